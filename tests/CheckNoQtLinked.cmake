@@ -1,0 +1,8 @@
+execute_process(COMMAND ldd "${BINARY}" OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "ldd failed on ${BINARY}")
+endif()
+if(out MATCHES "libQt6")
+  message(FATAL_ERROR "${BINARY} loads Qt:\n${out}")
+endif()
+message(STATUS "${BINARY}: no Qt library")

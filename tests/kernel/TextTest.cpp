@@ -1,0 +1,78 @@
+#include "kernel/QNText.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Utf8Case {
+    const char* name;
+    std::string utf8;
+    std::u16string utf16;
+};
+
+const Utf8Case kValid[] = {
+    {"Empty", "", u""},
+    {"Ascii", "Task 1", u"Task 1"},
+    {"TwoByte", "\xC3\xA9t\xC3\xA9", u"\u00E9t\u00E9"},
+    {"ThreeByte", "\xE6\x97\xA5", u"\u65E5"},
+    {"SurrogatePair", "\xF0\x9F\x93\x85", u"\U0001F4C5"},
+    {"LargestCodePoint", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+    {"EmbeddedNul", std::string("a\0b", 3), std::u16string(u"a\0b", 3)},
+    {"ReplacementCharItself", "\xEF\xBF\xBD", u"\uFFFD"},
+};
+
+TEST(TextConversion, ValidTextRoundTrips)
+{
+    for (const auto& c : kValid) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(qn::IsValidUtf8(c.utf8));
+        EXPECT_EQ(qn::Utf8ToUtf16(c.utf8), c.utf16);
+        EXPECT_EQ(qn::Utf16ToUtf8(c.utf16), c.utf8);
+    }
+}
+
+const Utf8Case kInvalidUtf8[] = {
+    {"LoneContinuation", "a\x80" "b", u"a\uFFFDb"},
+    {"OverlongSlash", "\xC0\xAF", u"\uFFFD\uFFFD"},
+    {"OverlongThreeByte", "\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},
+    {"EncodedSurrogate", "\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+    {"BeyondUnicode", "\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+    {"InvalidLeadByte", "\xFF" "x", u"\uFFFDx"},
+    {"TruncatedAtEnd", "ab\xE6\x97", u"ab\uFFFD"},
+    {"TruncatedBeforeAscii", "\xE6\x97" "c", u"\uFFFDc"},
+};
+
+TEST(TextConversion, InvalidUtf8BecomesReplacementCharacters)
+{
+    for (const auto& c : kInvalidUtf8) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(qn::IsValidUtf8(c.utf8));
+        EXPECT_EQ(qn::Utf8ToUtf16(c.utf8), c.utf16);
+    }
+}
+
+TEST(TextConversion, LoneSurrogatesBecomeReplacementCharacters)
+{
+    const struct {
+        const char* name;
+        std::u16string utf16;
+        std::string utf8;
+    } cases[] = {
+        {"HighAtEnd", std::u16string(u"a") + char16_t(0xD800), "a\xEF\xBF\xBD"},
+        {"LowAlone", std::u16string(1, char16_t(0xDC00)) + u"b", "\xEF\xBF\xBD" "b"},
+        {"HighThenAscii", std::u16string(1, char16_t(0xDBFF)) + u"x", "\xEF\xBF\xBDx"},
+        {"Reversed", std::u16string{char16_t(0xDC00), char16_t(0xD800)}, "\xEF\xBF\xBD\xEF\xBF\xBD"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(qn::Utf16ToUtf8(c.utf16), c.utf8);
+    }
+}
+
+TEST(TextConversion, AsciiWidensUnitByUnit)
+{
+    EXPECT_EQ(qn::AsciiToUtf16("VNPR"), u"VNPR");
+    EXPECT_EQ(qn::AsciiToUtf16("\xE9"), u"\u00E9");
+}
+
+} // namespace

@@ -1,0 +1,107 @@
+#include "tests/support/TestSupport.h"
+
+#include "kernel/QNAssert.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace qn::test {
+namespace {
+
+std::filesystem::path g_root;
+std::atomic<int> g_catchers{0};
+std::atomic<int> g_caught{0};
+std::atomic<unsigned> g_tempCounter{0};
+
+void FailOnSoftAssert(const char* expression, const char* file, int line)
+{
+    if (g_catchers.load() > 0) {
+        ++g_caught;
+        return;
+    }
+    ADD_FAILURE_AT(file, line) << "soft assertion failed: " << expression;
+}
+
+void RemoveRoot()
+{
+    if (!g_root.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(g_root, ec);
+    }
+}
+
+void SetEnv(const char* name, const std::filesystem::path& value)
+{
+    std::filesystem::create_directories(value);
+    ::setenv(name, value.c_str(), 1);
+}
+
+} // namespace
+
+void SetUpTestProcess()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base && *base ? base : "/tmp") + "/vantrel-test-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) {
+        pattern = "/tmp/vantrel-test-XXXXXX";
+        if (::mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+    }
+    g_root = pattern;
+    std::atexit(&RemoveRoot);
+
+    SetEnv("HOME", g_root / "home");
+    SetEnv("XDG_CONFIG_HOME", g_root / "home/.config");
+    SetEnv("XDG_DATA_HOME", g_root / "home/.local/share");
+    SetEnv("XDG_CACHE_HOME", g_root / "home/.cache");
+    SetEnv("XDG_RUNTIME_DIR", g_root / "runtime");
+    std::filesystem::permissions(g_root / "runtime", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+    SetEnv("TMPDIR", g_root / "tmp");
+
+    qn::SetAssertHandler(&FailOnSoftAssert);
+}
+
+std::filesystem::path TestDataPath(const std::string& relative)
+{
+    return std::filesystem::path(VANTREL_TEST_DATA_DIR) / relative;
+}
+
+std::filesystem::path SharedTestDataPath(const std::string& relative)
+{
+    return std::filesystem::path(VANTREL_SHARED_TESTDATA_DIR) / relative;
+}
+
+TempDir::TempDir()
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "temp";
+    for (char& c : name)
+        if (c == '/') c = '_';
+    const auto base = g_root.empty() ? std::filesystem::temp_directory_path() : g_root / "tmp";
+    m_path = base / (name + "." + std::to_string(g_tempCounter++));
+    std::filesystem::create_directories(m_path);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+SoftAssertCatcher::SoftAssertCatcher()
+{
+    if (g_catchers++ == 0)
+        g_caught = 0;
+}
+
+SoftAssertCatcher::~SoftAssertCatcher() { --g_catchers; }
+
+int SoftAssertCatcher::count() const { return g_caught.load(); }
+
+} // namespace qn::test

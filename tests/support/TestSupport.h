@@ -1,0 +1,48 @@
+#pragma once
+// Test-process set-up and small helpers shared by every test executable.
+//
+// Each test process gets its own temporary HOME, XDG config/data/cache/runtime folders and
+// TMPDIR (ctest -j runs processes in parallel; no test touches the user's real settings).
+// Soft assertions (QN_ASSERT) fail the current test unless a SoftAssertCatcher is alive.
+
+#include <filesystem>
+#include <string>
+
+namespace qn::test {
+
+// Called by the test mains before any test runs.
+void SetUpTestProcess();
+
+// tests/data/<relative>
+std::filesystem::path TestDataPath(const std::string& relative = {});
+// ../shared/testdata/<relative>; may not exist (tests skip with a message then).
+std::filesystem::path SharedTestDataPath(const std::string& relative = {});
+
+// A fresh folder under the process's temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::filesystem::path operator/(const std::string& name) const { return m_path / name; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// While alive, soft assertions are counted instead of failing the test: for tests that
+// check a programming error is caught and recovered from.
+class SoftAssertCatcher {
+public:
+    SoftAssertCatcher();
+    ~SoftAssertCatcher();
+    SoftAssertCatcher(const SoftAssertCatcher&) = delete;
+    SoftAssertCatcher& operator=(const SoftAssertCatcher&) = delete;
+
+    int count() const;
+};
+
+} // namespace qn::test

@@ -1,0 +1,35 @@
+# Sourced by ./run and ./test: installs the Debian packages that are missing, then
+# configures and builds into build/ (or $VANTREL_BUILD_DIR).
+set -euo pipefail
+
+VANTREL_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+VANTREL_BUILD_DIR="${VANTREL_BUILD_DIR:-$VANTREL_ROOT/build}"
+
+vantrel_packages=(
+  g++ cmake ninja-build ccache pkg-config
+  qt6-base-dev libgsf-1-dev libxml2-dev
+  libgtest-dev libgmock-dev libbenchmark-dev
+  fontconfig fonts-dejavu-core fonts-liberation2
+  poppler-utils python3-olefile python3-xlrd
+  xvfb xauth
+)
+
+vantrel_install_packages() {
+  local missing=()
+  for p in "${vantrel_packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$p")
+    fi
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+vantrel_build() {
+  cmake -S "$VANTREL_ROOT" -B "$VANTREL_BUILD_DIR" -G Ninja "$@" >/dev/null
+  cmake --build "$VANTREL_BUILD_DIR"
+}
