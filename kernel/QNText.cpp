@@ -1,5 +1,6 @@
 #include "kernel/QNText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace qn {
@@ -126,6 +127,69 @@ std::u16string AsciiToUtf16(std::string_view ascii)
     for (size_t i = 0; i < ascii.size(); ++i)
         out[i] = static_cast<unsigned char>(ascii[i]);
     return out;
+}
+
+
+namespace {
+
+template <typename Unit, typename Source>
+Unit* CopyConverted(Unit* buffer, const Source& converted, int bufferSize)
+{
+    if (converted.empty() || converted.size() > static_cast<size_t>(bufferSize)) {
+        buffer[0] = 0;
+        return nullptr;
+    }
+    std::copy(converted.begin(), converted.end(), buffer);
+    buffer[converted.size()] = 0;
+    return buffer;
+}
+
+template <typename Unit>
+size_t CountedLength(const Unit* text, int count)
+{
+    if (count >= 0)
+        return static_cast<size_t>(count);
+    size_t n = 0;
+    while (text[n] != 0)
+        ++n;
+    return n + 1; // the terminator is converted too
+}
+
+} // namespace
+
+char* WideToUtf8(char* buffer, const char16_t* text, int count, int bufferSize)
+{
+    if (buffer == nullptr || bufferSize < 0)
+        return nullptr;
+    if (text == nullptr) {
+        buffer[0] = 0;
+        return nullptr;
+    }
+    return CopyConverted(buffer, Utf16ToUtf8(std::u16string_view(text, CountedLength(text, count))), bufferSize);
+}
+
+char16_t* Utf8ToWide(char16_t* buffer, const char* text, int count, int bufferSize)
+{
+    if (buffer == nullptr || bufferSize < 0)
+        return nullptr;
+    if (text == nullptr) {
+        buffer[0] = 0;
+        return nullptr;
+    }
+    return CopyConverted(buffer, Utf8ToUtf16(std::string_view(text, CountedLength(text, count))), bufferSize);
+}
+
+char* AnsiToUtf8(char* buffer, const char* text, int count, int bufferSize)
+{
+    if (buffer == nullptr || bufferSize < 0)
+        return nullptr;
+    if (text == nullptr) {
+        buffer[0] = 0;
+        return nullptr;
+    }
+    // The multibyte encoding is UTF-8: decode and re-encode so invalid bytes become U+FFFD.
+    const std::u16string wide = Utf8ToUtf16(std::string_view(text, CountedLength(text, count)));
+    return CopyConverted(buffer, Utf16ToUtf8(wide), bufferSize);
 }
 
 } // namespace qn

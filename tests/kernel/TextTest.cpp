@@ -76,3 +76,46 @@ TEST(TextConversion, AsciiWidensUnitByUnit)
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextBuffers, ConvertIntoTerminatedBuffers)
+{
+    char narrow[8];
+    EXPECT_EQ(qn::WideToUtf8(narrow, u"\u00E9t\u00E9", 3, 7), narrow);
+    EXPECT_STREQ(narrow, "\xC3\xA9t\xC3\xA9");
+
+    // -1 converts the terminator too; the result is still terminated.
+    EXPECT_EQ(qn::WideToUtf8(narrow, u"abc", -1, 7), narrow);
+    EXPECT_STREQ(narrow, "abc");
+
+    char16_t wide[4];
+    EXPECT_EQ(qn::Utf8ToWide(wide, "\xF0\x9F\x93\x85x", 5, 3), wide);
+    EXPECT_EQ(std::u16string(wide), u"\U0001F4C5x");
+
+    EXPECT_EQ(qn::AnsiToUtf8(narrow, "a\xFF", 2, 7), narrow);
+    EXPECT_STREQ(narrow, "a\xEF\xBF\xBD");
+}
+
+TEST(TextBuffers, NothingConvertedGivesNullAndAnEmptyBuffer)
+{
+    const struct {
+        const char* name;
+        const char16_t* text;
+        int count;
+        int size;
+    } cases[] = {
+        {"EmptyText", u"", 0, 7},
+        {"NullText", nullptr, 3, 7},
+        {"TooSmall", u"abcdef", 6, 5},
+        {"MultibyteDoesNotFit", u"\u65E5", 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char buffer[8] = "garbage";
+        EXPECT_EQ(qn::WideToUtf8(buffer, c.text, c.count, c.size), nullptr);
+        EXPECT_STREQ(buffer, "");
+    }
+}
+
+} // namespace
