@@ -39,6 +39,8 @@ CQNArch::CQNArch(const void* data, size_t size, bool load)
 {
     if (data)
         m_ownedFile = CQNMemoryFile::MakeReadOnlyView(data, size);
+    else if (load)
+        m_ownedFile = CQNMemoryFile::MakeView(nullptr, 0); // nothing to read, not 5120 zeros
     else
         m_ownedFile = CQNMemoryFile::MakeFixed(5120);
     m_file = m_ownedFile.get();
@@ -49,6 +51,8 @@ CQNArch::CQNArch(void* data, size_t size, bool load)
 {
     if (data)
         m_ownedFile = CQNMemoryFile::MakeView(data, size);
+    else if (load)
+        m_ownedFile = CQNMemoryFile::MakeView(nullptr, 0);
     else
         m_ownedFile = CQNMemoryFile::MakeFixed(5120);
     m_file = m_ownedFile.get();

@@ -44,7 +44,7 @@ public:
     // temporary file deleted with the archive.
     CQNArch(const char16_t* path, bool load);
     // Over memory: a view of data (read-only when const), or without data a fixed buffer of
-    // 5120 bytes.
+    // 5120 bytes for storing (loading without data has nothing to read).
     CQNArch(const void* data, size_t size, bool load);
     CQNArch(void* data, size_t size, bool load);
     ~CQNArch() override;

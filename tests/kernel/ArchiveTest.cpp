@@ -69,6 +69,15 @@ TEST(ArchiveFailure, MemoryArchiveWithoutDataTakesExactly5120Bytes)
     EXPECT_EQ(archive.GetFailure(), EQNArchFailure::ShortWrite);
 }
 
+TEST(ArchiveFailure, LoadingWithoutDataReadsNothing)
+{
+    CQNArch archive(static_cast<const void*>(nullptr), 0, true);
+    uint32_t v = 5;
+    archive.ReadUInt(v);
+    EXPECT_EQ(v, 5u);
+    EXPECT_EQ(archive.GetFailure(), EQNArchFailure::NotOpen);
+}
+
 TEST(ArchiveFailure, ShortReadIsStickyAndStopsLaterReads)
 {
     const uint8_t bytes[] = {1, 0, 0, 0, 2, 0};
