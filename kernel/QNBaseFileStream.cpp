@@ -59,14 +59,14 @@ void IQNBaseFileStream::ReadWString(std::u16string& text)
     ReadInt(count);
     if (count == 0 || !CanReadBytes(count))
         return;
-    std::u16string units(static_cast<size_t>(count) / 2, u'\0');
-    const size_t got = Read(units.data(), units.size() * 2, kQNSizeUtf16);
+    // Read in place: the target's buffer is reused when it is large enough.
+    text.resize(static_cast<size_t>(count) / 2);
+    const size_t got = Read(text.data(), text.size() * 2, kQNSizeUtf16);
     if (count % 2 != 0) {
         char dropped = 0;
         Read(&dropped, 1, kQNSizeBytes);
     }
-    units.resize(got / 2);
-    text = std::move(units);
+    text.resize(got / 2);
 }
 
 void IQNBaseFileStream::ReadString(std::string& text)
@@ -75,10 +75,8 @@ void IQNBaseFileStream::ReadString(std::string& text)
     ReadInt(count);
     if (count == 0 || !CanReadBytes(count))
         return;
-    std::string bytes(static_cast<size_t>(count), '\0');
-    const size_t got = Read(bytes.data(), bytes.size(), kQNSizeBytes);
-    bytes.resize(got);
-    text = std::move(bytes);
+    text.resize(static_cast<size_t>(count));
+    text.resize(Read(text.data(), text.size(), kQNSizeBytes));
 }
 
 bool IQNBaseFileStream::CanReadBytes(int64_t byteCount)

@@ -3,14 +3,12 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <new>
 
 namespace {
 
-std::unique_ptr<uint8_t[]> Allocate(size_t size)
+QNOwnedBuffer Allocate(size_t size)
 {
-    // Zeroed, so that the unwritten tail of a buffer never carries stale bytes.
-    return std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size == 0 ? 1 : size]());
+    return QNOwnedBuffer(static_cast<uint8_t*>(std::calloc(size == 0 ? 1 : size, 1)));
 }
 
 } // namespace
@@ -88,12 +86,20 @@ bool CQNMemoryFile::SetCapacity(size_t size)
 {
     if (!IsOpen() || size <= m_capacity)
         return size == m_capacity && IsOpen();
-    auto grown = std::unique_ptr<uint8_t[]>(new (std::nothrow) uint8_t[size]);
-    if (!grown)
-        return false;
-    std::memcpy(grown.get(), m_buffer, m_capacity);
-    std::memset(grown.get() + m_capacity, 0, size - m_capacity);
-    m_owned = std::move(grown);
+    if (m_owned) {
+        auto* grown = static_cast<uint8_t*>(std::realloc(m_owned.get(), size));
+        if (!grown)
+            return false; // the old buffer stays
+        (void)m_owned.release();
+        m_owned.reset(grown);
+    } else {
+        // A view becomes a copy the file owns.
+        QNOwnedBuffer grown(static_cast<uint8_t*>(std::malloc(size)));
+        if (!grown)
+            return false;
+        std::memcpy(grown.get(), m_buffer, m_capacity);
+        m_owned = std::move(grown);
+    }
     m_buffer = m_owned.get();
     m_capacity = size;
     m_readOnly = false;
@@ -193,7 +199,7 @@ bool CQNMemoryFile::Attach(void* data, size_t size)
     return data != nullptr;
 }
 
-std::unique_ptr<uint8_t[]> CQNMemoryFile::Detach()
+QNOwnedBuffer CQNMemoryFile::Detach()
 {
     auto owned = std::move(m_owned);
     m_buffer = nullptr;

@@ -7,7 +7,8 @@
 // (not owned, not growable; read-only when the bytes are const).
 //
 // There is no end-of-data mark: the length is the capacity, and the bytes written into a file
-// that grew from empty are the first Tell() bytes of GetBuffer().
+// that grew from empty are the first Tell() bytes of GetBuffer(). A new buffer is zeroed; the
+// bytes a growth adds are not, until written.
 //
 // Growth: a write that does not fit grows the buffer to the larger of
 // capacity + request + step x (request div step) and twice the capacity, so long runs of
@@ -16,7 +17,15 @@
 #include "kernel/QNBaseFileStream.h"
 
 #include <cstddef>
+#include <cstdlib>
 #include <memory>
+
+// Memory files keep their bytes in malloc'd blocks, so that growing can extend a block in
+// place (large blocks are remapped, not copied).
+struct QNFreeBuffer {
+    void operator()(uint8_t* p) const { std::free(p); }
+};
+using QNOwnedBuffer = std::unique_ptr<uint8_t[], QNFreeBuffer>;
 
 class IQNMemoryFile : public IQNBaseFileStream {
 public:
@@ -24,7 +33,7 @@ public:
     virtual bool Attach(void* data, size_t size) = 0;
     // Hands the owned buffer to the caller and leaves the file closed. Null when the file only
     // viewed bytes it did not own (their owner keeps them).
-    virtual std::unique_ptr<uint8_t[]> Detach() = 0;
+    virtual QNOwnedBuffer Detach() = 0;
     // Grows an owned buffer to size bytes (never shrinks it).
     virtual bool SetCapacity(size_t size) = 0;
     virtual uint8_t* GetBuffer() = 0;
@@ -57,7 +66,7 @@ public:
     void Close() override;
 
     bool Attach(void* data, size_t size) override;
-    std::unique_ptr<uint8_t[]> Detach() override;
+    QNOwnedBuffer Detach() override;
     bool SetCapacity(size_t size) override;
     uint8_t* GetBuffer() override { return m_buffer; }
 
@@ -73,7 +82,7 @@ protected:
 private:
     size_t Remaining() const { return m_capacity - m_position; }
 
-    std::unique_ptr<uint8_t[]> m_owned; // the buffer when the file owns it
+    QNOwnedBuffer m_owned;        // the buffer when the file owns it
     uint8_t* m_buffer = nullptr;        // m_owned.get() or the viewed bytes
     size_t m_capacity = 0;
     size_t m_position = 0;
