@@ -1,6 +1,7 @@
 #include "kernel/QNFile.h"
 
 #include "kernel/QNText.h"
+#include "kernel/QNThreadManager.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -25,7 +26,11 @@ std::string MakeTemporaryName()
 
 } // namespace
 
-CQNFile::CQNFile(const char16_t* path, uint32_t mode) { Open(path, mode); }
+// The sync object is always none (see QNThreadManager.h), so the operations below do not
+// take the lock.
+CQNFile::CQNFile() : CQNSingleLock(CQNThreadManager::Instance().GetFileSyncObject()) {}
+
+CQNFile::CQNFile(const char16_t* path, uint32_t mode) : CQNFile() { Open(path, mode); }
 
 CQNFile::~CQNFile()
 {

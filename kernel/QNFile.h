@@ -42,7 +42,7 @@ public:
 
 class CQNFile : public IQNFile, public CQNSingleLock {
 public:
-    CQNFile() = default;
+    CQNFile();
     // Calls Open; test IsOpen afterwards.
     CQNFile(const char16_t* path, uint32_t mode);
     ~CQNFile() override;

@@ -1,5 +1,7 @@
 #include "kernel/QNMemoryFile.h"
 
+#include "kernel/QNThreadManager.h"
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -12,6 +14,10 @@ QNOwnedBuffer Allocate(size_t size)
 }
 
 } // namespace
+
+// The sync object is always none (see QNThreadManager.h), so the operations do not take the
+// lock.
+CQNMemoryFile::CQNMemoryFile() : CQNSingleLock(CQNThreadManager::Instance().GetFileSyncObject()) {}
 
 std::unique_ptr<CQNMemoryFile> CQNMemoryFile::MakeGrowable(size_t initialSize, size_t growStep)
 {

@@ -46,7 +46,7 @@ public:
     static std::unique_ptr<CQNMemoryFile> MakeView(void* data, size_t size);
     static std::unique_ptr<CQNMemoryFile> MakeReadOnlyView(const void* data, size_t size);
 
-    CQNMemoryFile() = default;
+    CQNMemoryFile();
     CQNMemoryFile(const CQNMemoryFile&) = delete;
     CQNMemoryFile& operator=(const CQNMemoryFile&) = delete;
 
