@@ -175,14 +175,11 @@ protected:
     std::unique_ptr<IQNBaseFileStream> Over(const std::u16string& text)
     {
         if (GetParam()) {
-            auto file = CreateQNMemoryFile(0, 16);
+            // A fixed file of exactly the text's size, so that the data ends where the text does.
+            auto file = CQNMemoryFile::MakeFixed(2 * text.size());
             file->Write(text.data(), 2 * text.size(), kQNSizeUtf16);
             file->Seek(0, kQNSeekBegin);
-            // Trim to the written length so the end is where the text ends.
-            auto copy = CQNMemoryFile::MakeFixed(2 * text.size());
-            copy->Write(file->GetBuffer(), 2 * text.size(), 0);
-            copy->Seek(0, kQNSeekBegin);
-            return copy;
+            return file;
         }
         const fs::path p = m_dir / "lines.txt";
         auto file = std::make_unique<CQNFile>(U16(p).c_str(), 15);
