@@ -175,7 +175,7 @@ protected:
     std::unique_ptr<IQNBaseFileStream> Over(const std::u16string& text)
     {
         if (GetParam()) {
-            // A fixed file of exactly the text's size, so that the data ends where the text does.
+            // A fixed file of exactly the lines' size, so that the data ends where they do.
             auto file = CQNMemoryFile::MakeFixed(2 * text.size());
             file->Write(text.data(), 2 * text.size(), kQNSizeUtf16);
             file->Seek(0, kQNSeekBegin);
