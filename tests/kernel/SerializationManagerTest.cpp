@@ -1,7 +1,8 @@
 #include "kernel/QNArch.h"
+#include "kernel/QNFileSaver.h"
 #include "kernel/QNMemoryFile.h"
 #include "kernel/QNSerializationManager.h"
-#include "kernel/QNVariant.h"
+#include "kernel/QNText.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -139,6 +140,24 @@ TEST_F(Container, RoundTripRestoresEveryItem)
     EXPECT_EQ(a.name, u"Projekt \u00DC");
     EXPECT_EQ(b.values, (std::vector<uint32_t>{0xFFFFFFFF}));
     EXPECT_EQ(manager.GetFileVersion(), 4);
+}
+
+TEST_F(Container, SavesAndOpensThroughADiskFile)
+{
+    ListItem& a = Add(30);
+    a.values = {10, 20};
+    a.name = u"Plan";
+    qn::test::TempDir dir;
+    const std::u16string path = qn::Utf8ToUtf16((dir / "plan.vnp").string());
+    const auto saved = StoreToPath(path, [&](CQNArch& archive) { return manager.Serialize(archive); });
+    ASSERT_TRUE(saved.ok()) << saved.error().message;
+
+    a.values.clear();
+    a.name.clear();
+    CQNArch archive(path.c_str(), true);
+    ASSERT_TRUE(manager.Serialize(archive));
+    EXPECT_EQ(a.values, (std::vector<uint32_t>{10, 20}));
+    EXPECT_EQ(a.name, u"Plan");
 }
 
 TEST_F(Container, HeaderChecks)
