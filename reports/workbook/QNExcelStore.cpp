@@ -249,7 +249,9 @@ void CQNExcelStore::WriteGlobals(CLEStore& out)
         const std::u16string_view name = std::u16string_view(font.m_name).substr(0, CQNExcelFont::kMaxNameLength);
         out.WriteRecordHeader(biff::kFont, 16 + 2 * name.size());
         out.WriteU16(uint16_t(font.m_size * 20)); // twips, truncated
-        out.WriteU16(uint16_t((font.m_italic ? 0x02 : 0) | (font.m_strikeout ? 0x08 : 0)));
+        // Bit 0 repeats the weight for readers that take boldness from the flags.
+        out.WriteU16(uint16_t((font.m_weight >= 700 ? 0x01 : 0) | (font.m_italic ? 0x02 : 0)
+                              | (font.m_strikeout ? 0x08 : 0)));
         out.WriteU16(font.m_autoColor ? 0x7FFF : font.m_color);
         out.WriteU16(font.m_weight);
         out.WriteU16(uint16_t(font.m_escapement));

@@ -210,8 +210,16 @@ std::vector<std::string> WalkWorkbook(const std::vector<uint8_t>& stream)
         return problems;
     }
     std::map<size_t, const BiffRecord*> byPosition;
-    for (const BiffRecord& r : records)
-        byPosition[r.position] = &r;
+    std::map<size_t, size_t> indexAt;
+    for (size_t i = 0; i < records.size(); ++i) {
+        byPosition[records[i].position] = &records[i];
+        indexAt[records[i].position] = i;
+    }
+    // The first cell record of its row: the record before it is no cell of the same row.
+    auto isFirstCellOfRow = [&](size_t position, int row) {
+        const size_t i = indexAt.at(position);
+        return i == 0 || !IsCellRecord(records[i - 1].id) || records[i - 1].U16(0) != row;
+    };
 
     const std::vector<BiffRecord> globals = GlobalsOf(records);
     if (globals.empty() || globals.back().id != kEof)
@@ -297,7 +305,7 @@ std::vector<std::string> WalkWorkbook(const std::vector<uint8_t>& stream)
                     if (!rowsWithCells.count(rowIndex))
                         continue;
                     if (cellIt == byPosition.end() || !IsCellRecord(cellIt->second->id)
-                        || cellIt->second->U16(0) != rowIndex)
+                        || cellIt->second->U16(0) != rowIndex || !isFirstCellOfRow(cellAt, rowIndex))
                         problem("DBCELL at " + Hex(r.position) + ": offset of row " + std::to_string(rowIndex)
                                 + " does not reach its first cell");
                 }

@@ -165,7 +165,7 @@ TEST_F(WorkbookGlobals, FontRecordsCarryHeightWeightAndName)
     ASSERT_EQ(fonts.size(), 9u);
     const BiffRecord& last = fonts.back();
     EXPECT_EQ(last.U16(0), 14 * 20);
-    EXPECT_EQ(last.U16(2), 0x02);
+    EXPECT_EQ(last.U16(2), 0x03); // bold and italic
     EXPECT_EQ(last.U16(4), 0x7FFF);
     EXPECT_EQ(last.U16(6), 700);
     EXPECT_EQ(last.body[14], 16);
