@@ -2,6 +2,7 @@
 
 #include "kernel/QNAssert.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -11,6 +12,13 @@ void CLEStore::WriteBytes(const void* data, size_t count)
 {
     if (count == 0)
         return;
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    if (m_position == m_bytes.size()) {
+        // Appending, the common case: no zero fill before the copy.
+        m_bytes.insert(m_bytes.end(), bytes, bytes + count);
+        m_position += count;
+        return;
+    }
     if (m_position + count > m_bytes.size())
         m_bytes.resize(m_position + count);
     std::memcpy(m_bytes.data() + m_position, data, count);
@@ -45,8 +53,11 @@ void CLEStore::WriteDouble(double value)
 void CLEStore::WriteUtf16(std::u16string_view text)
 {
     const size_t start = m_position;
-    if (m_position + 2 * text.size() > m_bytes.size())
+    if (m_position + 2 * text.size() > m_bytes.size()) {
+        if (m_bytes.capacity() < m_position + 2 * text.size())
+            m_bytes.reserve(std::max(m_bytes.capacity() * 2, m_position + 2 * text.size()));
         m_bytes.resize(m_position + 2 * text.size());
+    }
     uint8_t* out = m_bytes.data() + start;
     for (char16_t c : text) {
         *out++ = uint8_t(c);
