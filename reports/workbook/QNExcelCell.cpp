@@ -4,9 +4,14 @@
 #include "reports/workbook/LEStore.h"
 #include "reports/workbook/QNExcelStore.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qn {
+
+namespace {
+constexpr int kMaxFontPoints = 409;
+} // namespace
 
 void CQNExcelCell::SetString(std::u16string_view text)
 {
@@ -86,6 +91,8 @@ void CQNExcelCell::SetUnderline(int underline)
 
 void CQNExcelCell::SetFontSize(int points)
 {
+    // FONT heights run from 1 to 409 points; outside that the 16-bit twips would wrap.
+    points = std::clamp(points, 1, kMaxFontPoints);
     ChangeFont([points](CQNExcelFont& f) { f.m_size = points; });
 }
 

@@ -35,7 +35,7 @@ public:
     virtual void SetBold(bool bold) = 0;
     virtual void SetItalic(bool italic) = 0;
     virtual void SetUnderline(int underline) = 0;
-    virtual void SetFontSize(int points) = 0;
+    virtual void SetFontSize(int points) = 0; // 1 to 409, cut into that range
     virtual void SetEscapement(int escapement) = 0;
     virtual void SetFontName(std::u16string_view name) = 0; // cut to 34 characters
     virtual void SetFontColor(int red, int green, int blue) = 0;

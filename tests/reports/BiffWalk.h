@@ -33,6 +33,8 @@ std::vector<std::vector<BiffRecord>> SheetsOf(const std::vector<BiffRecord>& rec
 std::vector<uint16_t> IdsOf(const std::vector<BiffRecord>& records);
 size_t CountOf(const std::vector<BiffRecord>& records, uint16_t id);
 const BiffRecord* FirstOf(const std::vector<BiffRecord>& records, uint16_t id);
+// The answer would point into a vector about to go away.
+const BiffRecord* FirstOf(std::vector<BiffRecord>&& records, uint16_t id) = delete;
 
 // The texts of the SST (with its CONTINUE records) in the globals; empty when there is none.
 // A structural fault is reported through *problem.

@@ -124,7 +124,7 @@ TEST_F(WorkbookGlobals, PaletteKeepsFixedColoursAndAddsOthers)
     IQNExcelSheet& sheet = Sheet();
     sheet.GetCell(0, 0)->SetFontColor(255, 0, 0);
     EXPECT_EQ(Store().GetPalette().size(), 8u) << "pure red is fixed colour 2";
-    EXPECT_EQ(FirstOf(Globals(), biff::kPalette), nullptr);
+    EXPECT_EQ(CountOf(Globals(), biff::kPalette), 0u);
 
     sheet.GetCell(1, 0)->SetPatternColor(0x12, 0x34, 0x56);
     EXPECT_EQ(Store().FindOrAddColor(0x12, 0x34, 0x56), 8);
@@ -148,7 +148,8 @@ TEST_F(WorkbookGlobals, FullPaletteAnswersTheNearestColourInsteadOfOverflowing)
     EXPECT_EQ(Store().FindOrAddColor(250, 5, 5), 2); // red
     EXPECT_EQ(Store().GetPalette().size(), CQNExcelStore::kMaxPaletteColors);
     Sheet().GetCell(0, 0)->SetFontColor(1, 2, 3);
-    const BiffRecord* palette = FirstOf(Globals(), biff::kPalette);
+    const auto globals = Globals();
+    const BiffRecord* palette = FirstOf(globals, biff::kPalette);
     ASSERT_NE(palette, nullptr);
     EXPECT_EQ(palette->body.size(), 226u);
 }
@@ -176,13 +177,22 @@ TEST_F(WorkbookGlobals, FontRecordsCarryHeightWeightAndName)
     EXPECT_EQ(first.body[14], 5); // "Arial"
 }
 
-TEST_F(WorkbookGlobals, FontSizeInTwipsIsTruncated)
+TEST_F(WorkbookGlobals, FontHeightsInTwips)
 {
     CQNExcelFont font;
     font.m_size = 10.5;
-    Store().GetFontTable().FindOrAdd(font);
-    Store().GetSheet(0);
-    EXPECT_EQ(Only(Globals(), biff::kFont).back().U16(0), 210);
+    Store().GetFontTable().FindOrAdd(font); // truncated: 210
+    struct Case {
+        int points;
+        uint16_t twips;
+    } cases[] = {{8, 160}, {28, 560}, {0, 20}, {-5, 20}, {409, 8180}, {5000, 8180}};
+    int column = 0;
+    for (const Case& c : cases)
+        Sheet().GetCell(column++, 0)->SetFontSize(c.points);
+    std::vector<uint16_t> heights;
+    for (const auto& f : Only(Globals(), biff::kFont))
+        heights.push_back(f.U16(0));
+    EXPECT_EQ(heights, (std::vector<uint16_t>{200, 200, 200, 200, 200, 210, 160, 560, 20, 8180}));
 }
 
 TEST_F(WorkbookGlobals, NumberFormatsReuseExistingTextsAndNumberNewOnesFrom164)
@@ -204,6 +214,7 @@ TEST_F(WorkbookGlobals, NumberFormatsReuseExistingTextsAndNumberNewOnesFrom164)
         IQNExcelCell* cell = sheet.GetCell(column++, 0);
         EXPECT_TRUE(cell->SetNumberFormat(c.format));
         EXPECT_EQ(cell->GetNumberFormat(), c.format);
+        EXPECT_EQ(sheet.GetCell(column + 20, 0)->GetNumberFormat(), u"General") << "an unformatted cell";
         EXPECT_EQ(Store().GetFormats().FindOrAdd(c.format), c.index);
     }
     const auto formats = Only(Globals(), biff::kFormat);
