@@ -50,7 +50,27 @@ std::unique_ptr<IQNExcelStore> CreateExcelStore(std::u16string_view path)
     return store;
 }
 
+CQNExcelStore::CQNExcelStore() : CQNExcelParent(nullptr)
+{
+    AddStandardTables();
+}
+
 CQNExcelStore::CQNExcelStore(std::u16string_view path) : CQNExcelParent(nullptr), m_path(Utf16ToUtf8(path))
+{
+    AddStandardTables();
+    if (auto created = m_file.Create(m_path); !created) {
+        std::fprintf(stderr, "Error (%d) opening doc file: %s\n", created.error().code, m_path.c_str());
+        return;
+    }
+    m_file.SetClass(kWorkbookClassId);
+    if (auto stream = m_file.CreateStream("Workbook"); !stream) {
+        std::fprintf(stderr, "Error (%d) opening Excel Document Stream.\n", stream.error().code);
+        return;
+    }
+    m_open = true;
+}
+
+void CQNExcelStore::AddStandardTables()
 {
     // The standard XF records of a new workbook; XF 15 is the default cell format.
     m_xfs.push_back(StyleXF(0, 0, 0x00));
@@ -73,17 +93,6 @@ CQNExcelStore::CQNExcelStore(std::u16string_view path) : CQNExcelParent(nullptr)
 
     m_palette = {{0, 0, 0},     {255, 255, 255}, {255, 0, 0},   {0, 255, 0},
                  {0, 0, 255},   {255, 255, 0},   {255, 0, 255}, {0, 255, 255}};
-
-    if (auto created = m_file.Create(m_path); !created) {
-        std::fprintf(stderr, "Error (%d) opening doc file: %s\n", created.error().code, m_path.c_str());
-        return;
-    }
-    m_file.SetClass(kWorkbookClassId);
-    if (auto stream = m_file.CreateStream("Workbook"); !stream) {
-        std::fprintf(stderr, "Error (%d) opening Excel Document Stream.\n", stream.error().code);
-        return;
-    }
-    m_open = true;
 }
 
 CQNExcelStore::~CQNExcelStore()

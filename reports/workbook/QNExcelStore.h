@@ -57,7 +57,10 @@ public:
     static constexpr size_t kMaxPaletteColors = 64; // 8 fixed, 56 in the PALETTE record
     static constexpr size_t kMinStreamSize = 4096;
 
+    // A workbook on a file; IsOpen tells whether the file could be made.
     explicit CQNExcelStore(std::u16string_view path);
+    // A workbook without a file, for BuildStream alone; it is never open.
+    CQNExcelStore();
     ~CQNExcelStore() override;
 
     void AddSheet(std::u16string_view name) override;
@@ -91,6 +94,7 @@ public:
     std::vector<uint8_t> BuildStream();
 
 private:
+    void AddStandardTables();
     void ResolveCellFormats();
     void CollectSharedStrings();
     void WriteGlobals(CLEStore& out);
