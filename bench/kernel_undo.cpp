@@ -114,6 +114,20 @@ void BM_EditOneObject(benchmark::State& state)
 }
 BENCHMARK(BM_EditOneObject)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 
+// The same edit on one object that stays in the cache: the kernel's own cost per edit,
+// without the memory latency of touching a random object of a large heap.
+void BM_EditSameObject(benchmark::State& state)
+{
+    ItemWorkspace& w = SharedWorkspace(static_cast<std::size_t>(state.range(0)));
+    Item* item = w.items[w.items.size() / 2];
+    std::int32_t next = 0;
+    for (auto _ : state) {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        item->GetStateT<CQNStateRecordT<ItemFields>>()->duration = ++next;
+    }
+}
+BENCHMARK(BM_EditSameObject)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
 // One user edit appends one entry to a 100,000-entry list field; the history keeps every step.
 template <class TList>
 void AppendToListField(benchmark::State& state)

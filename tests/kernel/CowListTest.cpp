@@ -82,3 +82,46 @@ TEST(CowList, EdgeIndexes)
 }
 
 } // namespace
+
+#include "kernel/QNStateUndoManager.h"
+
+namespace {
+
+struct ListFields {
+    CQNCowList<std::int32_t> items;
+    bool operator==(const ListFields&) const = default;
+};
+using ListProp = CQNStateRecordT<ListFields>;
+
+class ListHolder : public CQNStateUndoObject {
+public:
+    using CQNStateUndoObject::CQNStateUndoObject;
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<ListProp>(); }
+};
+
+TEST(CowListRecord, HistoryStepsShareTheListAndRestoreIt)
+{
+    CQNStateUndoManager undo;
+    undo.BeginUpdate();
+    auto* holder = new ListHolder(&undo); // the manager destroys what it still tracks
+    for (std::int32_t i = 0; i < 1000; ++i)
+        holder->GetStateT<ListProp>()->items.push_back(i);
+    undo.EndUpdate();
+    // The fresh current record shares the committed record's list until it is written.
+    EXPECT_TRUE(static_cast<const ListProp*>(holder->GetCommittedRecord())->items.SharesWith(
+        holder->ReadStateT<ListProp>()->items));
+    for (std::int32_t step = 0; step < 3; ++step) {
+        undo.BeginUpdate();
+        holder->GetStateT<ListProp>()->items.push_back(-step);
+        undo.EndUpdate();
+    }
+    EXPECT_EQ(undo.GetUndoCount(), 4);
+    undo.Undo();
+    undo.Undo();
+    EXPECT_EQ(holder->ReadStateT<ListProp>()->items.size(), 1001u);
+    EXPECT_EQ(holder->ReadStateT<ListProp>()->items.back(), 0);
+    undo.Redo();
+    EXPECT_EQ(holder->ReadStateT<ListProp>()->items.back(), -1);
+}
+
+} // namespace

@@ -244,6 +244,19 @@ TEST(ObjectManager, FindObjectTranslatesRemappedIds)
     EXPECT_EQ(m.objects().FindObject(501), nullptr);
 }
 
+TEST(ObjectManager, ManagerOfCancelledUpdateIsForgotten)
+{
+    Model m;
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        ASSERT_TRUE(m.objects().RegisterManagerClass(nb_ClassID(0x4000), &MakeModelObject<kt::ThingManager>));
+        EXPECT_NE(m.objects().GetManager(nb_ClassID(0x4000)), nullptr);
+        update.Cancel(); // the manager object was made in this update: it is destroyed
+    }
+    EXPECT_EQ(m.objects().GetManager(nb_ClassID(0x4000)), nullptr);
+    EXPECT_NE(m.objects().GetManager(kt::kThingManagerID), nullptr);
+}
+
 TEST(ObjectManager, SingleInstanceClassAnswersExistingObject)
 {
     Model m;

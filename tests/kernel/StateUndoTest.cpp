@@ -106,15 +106,17 @@ TEST_F(StateUndo, ObjectMadeOutsideUpdateIsNeverRecorded)
 TEST_F(StateUndo, NewEditAfterUndoClearsRedoAndItsRecords)
 {
     Thing* t = m.Create(0);
-    const std::size_t baseline = m.RecordCount();
     t->SetValue(1);
+    // History: the creation and one change. After undo, undo and a new edit it has the same
+    // shape again, so it must hold the same number of records.
+    const std::size_t baseline = m.RecordCount();
     t->SetValue(2);
     undo.Undo();
     undo.Undo();
     t->SetValue(3);
     EXPECT_FALSE(undo.HasRedo());
-    // The history now holds the creation and one change: one record more than after creation.
-    EXPECT_EQ(m.RecordCount(), baseline + 1);
+    EXPECT_EQ(undo.GetUndoCount(), 2);
+    EXPECT_EQ(m.RecordCount(), baseline);
 }
 
 TEST_F(StateUndo, RedoShowsItsOwnValues)
