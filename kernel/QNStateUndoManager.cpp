@@ -12,7 +12,9 @@ CQNStateUndoCommand::CQNStateUndoCommand(CQNStateUndoManager& manager, CQNStateU
     : m_manager(manager), m_serial(object.m_serial), m_undoOld(undoOld),
       m_undoCurrent(undoCurrent), m_redoOld(redoOld), m_redoCurrent(redoCurrent)
 {
-    ForEachId(&CQNStateUndoObject::AddRef);
+    for (std::int32_t id : {m_undoOld, m_undoCurrent, m_redoOld, m_redoCurrent})
+        if (id > 0)
+            object.AddRef(id);
 }
 
 CQNStateUndoCommand::~CQNStateUndoCommand()
@@ -24,17 +26,9 @@ CQNStateUndoCommand::~CQNStateUndoCommand()
     // way back any more.
     if (m_manager.m_phase == CQNStateUndoManager::Phase::ClearingRedo && IsCreation() && object->IsDeleted())
         m_manager.m_pending.push_back(m_serial);
-    ForEachId(&CQNStateUndoObject::Release);
-}
-
-void CQNStateUndoCommand::ForEachId(void (CQNStateUndoObject::*op)(std::int32_t))
-{
-    CQNStateUndoObject* object = GetObject();
-    if (!object)
-        return;
     for (std::int32_t id : {m_undoOld, m_undoCurrent, m_redoOld, m_redoCurrent})
         if (id > 0)
-            (object->*op)(id);
+            object->Release(id);
 }
 
 CQNStateUndoObject* CQNStateUndoCommand::GetObject() const
@@ -106,10 +100,11 @@ void CQNStateUndoManager::UnregisterObject(CQNStateUndoObject* object)
 {
     if (!object || object->m_manager != this)
         return;
+    if (object->m_dirty)
+        RemoveDirty(object);
     m_tracked.erase(object->m_serial);
     object->m_manager = nullptr;
     object->m_serial = 0;
-    object->m_dirty = false; // its entry in the dirty list no longer resolves
 }
 
 bool CQNStateUndoManager::IsTracked(const CQNStateUndoObject* object) const
@@ -126,7 +121,18 @@ CQNStateUndoObject* CQNStateUndoManager::FindTracked(std::uint64_t serial) const
 void CQNStateUndoManager::MarkDirty(CQNStateUndoObject* object)
 {
     object->m_dirty = true;
-    m_dirty.push_back(object->m_serial);
+    object->m_dirtyIndex = m_dirty.size();
+    m_dirty.push_back(object);
+}
+
+void CQNStateUndoManager::RemoveDirty(CQNStateUndoObject* object)
+{
+    // Swap with the last entry: O(1), so destroying many written objects stays linear.
+    CQNStateUndoObject* last = m_dirty.back();
+    m_dirty[object->m_dirtyIndex] = last;
+    last->m_dirtyIndex = object->m_dirtyIndex;
+    m_dirty.pop_back();
+    object->m_dirty = false;
 }
 
 void CQNStateUndoManager::BeginUpdate(const char16_t* name)
@@ -163,18 +169,13 @@ void CQNStateUndoManager::OnBeginUpdate()
 
 std::vector<CQNStateUndoObject*> CQNStateUndoManager::TakeDirty()
 {
-    std::vector<std::uint64_t> serials = std::move(m_dirty);
+    std::vector<CQNStateUndoObject*> objects = std::move(m_dirty);
     m_dirty.clear();
     // Registration order gives a fixed order of commands within the macro.
-    std::sort(serials.begin(), serials.end());
-    serials.erase(std::unique(serials.begin(), serials.end()), serials.end());
-    std::vector<CQNStateUndoObject*> objects;
-    objects.reserve(serials.size());
-    for (std::uint64_t serial : serials)
-        if (CQNStateUndoObject* object = FindTracked(serial)) {
-            object->m_dirty = false;
-            objects.push_back(object);
-        }
+    std::sort(objects.begin(), objects.end(),
+              [](const CQNStateUndoObject* a, const CQNStateUndoObject* b) { return a->m_serial < b->m_serial; });
+    for (CQNStateUndoObject* object : objects)
+        object->m_dirty = false;
     return objects;
 }
 

@@ -54,7 +54,6 @@ public:
 
 private:
     bool Restore(bool undo);
-    void ForEachId(void (CQNStateUndoObject::*op)(std::int32_t));
 
     CQNStateUndoManager& m_manager;
     std::uint64_t m_serial;
@@ -117,6 +116,7 @@ private:
     friend class CQNStateUndoCommand;
 
     void MarkDirty(CQNStateUndoObject* object);
+    void RemoveDirty(CQNStateUndoObject* object);
     CQNStateUndoObject* FindTracked(std::uint64_t serial) const;
     // The dirty objects still tracked, in registration order; clears the list and flags.
     std::vector<CQNStateUndoObject*> TakeDirty();
@@ -128,7 +128,7 @@ private:
     void CheckDirtyListCoversChanges() const;
 
     std::unordered_map<std::uint64_t, CQNStateUndoObject*> m_tracked;
-    std::vector<std::uint64_t> m_dirty;
+    std::vector<CQNStateUndoObject*> m_dirty; // each object once (its m_dirty flag)
     std::vector<std::uint64_t> m_pending; // objects to destroy when the current phase ends
     CQNStateRestoreList m_restored;
     std::uint64_t m_nextSerial = 1;

@@ -147,6 +147,7 @@ private:
     std::map<std::int32_t, std::unique_ptr<CQNStateUndoObjectData>> m_records;
     std::int32_t m_nextSnapshotId = 1;
     std::uint64_t m_serial = 0; // identity within the manager; 0 while untracked
+    std::size_t m_dirtyIndex = 0; // place in the manager's dirty list while m_dirty
     bool m_deleted = false;
     bool m_dirty = false; // in the manager's dirty list
     bool m_new = false;   // registered during the update that is still open
