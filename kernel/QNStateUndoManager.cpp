@@ -204,7 +204,9 @@ void CQNStateUndoManager::RecordOne(CQNStateUndoObject& o)
         const std::int32_t undoOld = o.m_committed ? o.m_committed->GetSnapshotID() : -1;
         const std::int32_t undoCurrent = o.m_committed ? undoOld : o.m_current->GetSnapshotID();
         File(o, undoOld, undoCurrent, -1, -1);
+        // Only the command keeps the records now: once it is gone, a deleted object holds none.
         o.Assign(o.m_current, nullptr);
+        o.Assign(o.m_committed, nullptr);
         return;
     }
     if (o.m_committed) {

@@ -166,6 +166,19 @@ TEST_F(StateUndo, LevelLimitFreesRecordsOfDroppedCommands)
     EXPECT_EQ(m.RecordCount(), steady);
 }
 
+TEST_F(StateUndo, DeletedObjectHoldsNoRecordsOnceHistoryForgetsIt)
+{
+    Thing* t = m.Create(1);
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        t->MarkDeleted();
+    }
+    EXPECT_GT(t->GetRecordCount(), 0u);
+    undo.ClearAll();
+    EXPECT_EQ(t->GetRecordCount(), 0u);
+    EXPECT_FALSE(t->IsAlive());
+}
+
 TEST_F(StateUndo, ClearingRedoDestroysObjectsOnlyItCouldRecreate)
 {
     const std::size_t objects = m.objects().GetObjectCount();
