@@ -1,0 +1,93 @@
+#pragma once
+// Synchronous notification between framework objects. A broadcaster keeps the set of its
+// listeners (ordered by address, not by attachment; no caller may rely on the order) and
+// hands each a notification by pointer, on the caller's stack. Attachment is two-way: either
+// side may start it, and destroying either side detaches both ways, so no set ever holds a
+// destroyed object.
+//
+// Re-entrancy: a listener may send, add or remove listeners from inside OnNotify. A sending
+// walks a copy of the set taken at its start, so a listener added meanwhile waits for the next
+// sending; a listener removed (or destroyed) meanwhile is not called again.
+
+#include "kernel/RTTIObject.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+
+class CQNListener;
+class CQNNotification;
+
+class CQNBroadcaster : public virtual RTTIObject {
+public:
+    QN_RTTI_CLASS(CQNBroadcaster)
+    CQNBroadcaster() = default;
+    CQNBroadcaster(const CQNBroadcaster&) = delete;
+    CQNBroadcaster& operator=(const CQNBroadcaster&) = delete;
+    ~CQNBroadcaster() override;
+
+    // Null and an already attached listener are ignored.
+    virtual void AddListener(CQNListener* listener);
+    virtual void RemoveListener(CQNListener* listener);
+    // Asks the enabled listeners one by one until one answers true; answers that answer.
+    virtual bool SendNotification(CQNNotification* notification);
+    // Hands the notification to every enabled listener.
+    virtual void BroadcastNotification(CQNNotification* notification);
+
+    bool HasListener(const CQNListener* listener) const;
+    std::size_t GetListenerCount() const { return m_listeners.size(); }
+    bool IsSending() const { return m_sending > 0; }
+
+private:
+    friend class CQNListener;
+    struct ActiveCall; // one per sending in progress, innermost first
+    bool Send(CQNNotification* notification, bool stopAtFirstHandled);
+    void OnListenerDestroyed(CQNListener* listener);
+
+    // Listener -> attachment serial. The serial tells a listener attached after a sending
+    // began (possibly at the address of a destroyed one) from the one the sending copied.
+    std::map<CQNListener*, std::uint64_t> m_listeners;
+    std::uint64_t m_nextSerial = 1;
+    int m_sending = 0;
+    ActiveCall* m_activeCalls = nullptr;
+};
+
+class CQNListener : public virtual RTTIObject {
+public:
+    QN_RTTI_CLASS(CQNListener)
+    CQNListener() = default;
+    CQNListener(const CQNListener&) = delete;
+    CQNListener& operator=(const CQNListener&) = delete;
+    ~CQNListener() override;
+
+    // True means handled: it stops SendNotification; BroadcastNotification ignores it.
+    virtual bool OnNotify(CQNBroadcaster* sender, CQNNotification* notification) = 0;
+    // True only while a broadcaster is inside this listener's OnNotify.
+    virtual bool IsNotifying() const { return m_busy > 0; }
+
+    void AddBroadcaster(CQNBroadcaster* broadcaster);
+    void Enable(bool enabled) { m_enabled = enabled; }
+    bool IsEnabled() const { return m_enabled; }
+    const std::set<CQNBroadcaster*>& GetBroadcasters() const { return m_broadcasters; }
+
+private:
+    friend class CQNBroadcaster;
+    std::set<CQNBroadcaster*> m_broadcasters;
+    bool m_enabled = true;
+    int m_busy = 0;
+};
+
+// Both a broadcaster and a listener over one RTTIObject: the base of every framework view,
+// which hears its host and tells its own listeners.
+class CQNResponder : public CQNBroadcaster, public CQNListener {
+public:
+    QN_RTTI_CLASS(CQNResponder)
+    bool SendNotification(CQNNotification* notification) override
+    {
+        return CQNBroadcaster::SendNotification(notification);
+    }
+    void BroadcastNotification(CQNNotification* notification) override
+    {
+        CQNBroadcaster::BroadcastNotification(notification);
+    }
+};

@@ -1,0 +1,10 @@
+#include "kernel/QNKernelObject.h"
+
+#include "kernel/QNStateUndoManager.h"
+
+CQNKernelObject::CQNKernelObject(CQNKernelContext& context)
+    : CQNObject_RTTITyped(context), CQNStateUndoObject(nullptr)
+{
+    if (CQNStateUndoManager* undo = context.GetUndoManager())
+        undo->RegisterObject(this);
+}

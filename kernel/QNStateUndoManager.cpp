@@ -1,0 +1,319 @@
+#include "kernel/QNStateUndoManager.h"
+
+#include "kernel/QNAssert.h"
+
+#include <algorithm>
+
+// ---- CQNStateUndoCommand ---------------------------------------------------------------
+
+CQNStateUndoCommand::CQNStateUndoCommand(CQNStateUndoManager& manager, CQNStateUndoObject& object,
+                                         std::int32_t undoOld, std::int32_t undoCurrent,
+                                         std::int32_t redoOld, std::int32_t redoCurrent)
+    : m_manager(manager), m_serial(object.m_serial), m_undoOld(undoOld),
+      m_undoCurrent(undoCurrent), m_redoOld(redoOld), m_redoCurrent(redoCurrent)
+{
+    for (std::int32_t id : {m_undoOld, m_undoCurrent, m_redoOld, m_redoCurrent})
+        if (id > 0)
+            object.AddRef(id);
+}
+
+CQNStateUndoCommand::~CQNStateUndoCommand()
+{
+    CQNStateUndoObject* object = GetObject();
+    if (!object)
+        return; // its records went with it
+    // Discarding the redo history: an object whose creation this command could redo has no
+    // way back any more.
+    if (m_manager.m_phase == CQNStateUndoManager::Phase::ClearingRedo && IsCreation() && object->IsDeleted())
+        m_manager.m_pending.push_back(m_serial);
+    for (std::int32_t id : {m_undoOld, m_undoCurrent, m_redoOld, m_redoCurrent})
+        if (id > 0)
+            object->Release(id);
+}
+
+CQNStateUndoObject* CQNStateUndoCommand::GetObject() const
+{
+    return m_manager.FindTracked(m_serial);
+}
+
+bool CQNStateUndoCommand::Restore(bool undo)
+{
+    CQNStateUndoObject* object = GetObject();
+    if (!object)
+        return true;
+    const std::int32_t oldId = undo ? m_undoOld : m_redoOld;
+    const std::int32_t currentId = undo ? m_undoCurrent : m_redoCurrent;
+    object->Assign(object->m_committed, object->FindRecord(oldId));
+    // The current record is always a fresh copy: the recorded one must keep its values for
+    // the next undo or redo, whatever edits follow.
+    const CQNStateUndoObjectData* source = object->FindRecord(currentId);
+    object->Assign(object->m_current, source ? object->CopyOf(*source) : nullptr);
+
+    std::int32_t kind = 0;
+    if (IsCreation())
+        kind = undo ? CQNStateUndoObject::kRestoredDeleted : CQNStateUndoObject::kRestoredCreated;
+    else if (IsDeletion())
+        kind = undo ? CQNStateUndoObject::kRestoredCreated : CQNStateUndoObject::kRestoredDeleted;
+    else if (m_undoCurrent >= 1 && m_redoCurrent >= 1)
+        kind = CQNStateUndoObject::kRestoredChanged;
+    else
+        return true;
+    object->m_deleted = kind == CQNStateUndoObject::kRestoredDeleted;
+    m_manager.m_restored.emplace_back(kind, object);
+    object->OnStateRestored(kind);
+    return true;
+}
+
+// ---- CQNStateUndoManager ---------------------------------------------------------------
+
+CQNStateUndoManager::~CQNStateUndoManager()
+{
+    m_phase = Phase::Destroying;
+    // The history first: its commands look their objects up in the tracked table.
+    while (CQNCommandUndoManager::CancelMacro()) {
+    }
+    DeleteUndoCommands();
+    DeleteRedoCommands();
+    m_pending.clear();
+    std::vector<std::pair<std::uint64_t, CQNStateUndoObject*>> objects(m_tracked.begin(), m_tracked.end());
+    std::sort(objects.begin(), objects.end());
+    for (const auto& [serial, object] : objects)
+        if (FindTracked(serial) == object)
+            delete object; // unregisters itself
+    m_tracked.clear();
+}
+
+void CQNStateUndoManager::RegisterObject(CQNStateUndoObject* object)
+{
+    if (!object || !IsMacroOpen() || object->m_manager == this)
+        return;
+    if (!QN_ASSERT(object->m_manager == nullptr))
+        return;
+    object->m_manager = this;
+    object->m_serial = m_nextSerial++;
+    object->m_new = true;
+    m_tracked.emplace(object->m_serial, object);
+    MarkDirty(object); // its creation is a change of this update
+}
+
+void CQNStateUndoManager::UnregisterObject(CQNStateUndoObject* object)
+{
+    if (!object || object->m_manager != this)
+        return;
+    if (object->m_dirty)
+        RemoveDirty(object);
+    m_tracked.erase(object->m_serial);
+    object->m_manager = nullptr;
+    object->m_serial = 0;
+}
+
+bool CQNStateUndoManager::IsTracked(const CQNStateUndoObject* object) const
+{
+    return object && object->m_manager == this;
+}
+
+CQNStateUndoObject* CQNStateUndoManager::FindTracked(std::uint64_t serial) const
+{
+    const auto it = m_tracked.find(serial);
+    return it == m_tracked.end() ? nullptr : it->second;
+}
+
+void CQNStateUndoManager::MarkDirty(CQNStateUndoObject* object)
+{
+    object->m_dirty = true;
+    object->m_dirtyIndex = m_dirty.size();
+    m_dirty.push_back(object);
+}
+
+void CQNStateUndoManager::RemoveDirty(CQNStateUndoObject* object)
+{
+    // Swap with the last entry: O(1), so destroying many written objects stays linear.
+    CQNStateUndoObject* last = m_dirty.back();
+    m_dirty[object->m_dirtyIndex] = last;
+    last->m_dirtyIndex = object->m_dirtyIndex;
+    m_dirty.pop_back();
+    object->m_dirty = false;
+}
+
+void CQNStateUndoManager::BeginUpdate(const char16_t* name)
+{
+    CQNCommandUndoManager::BeginMacro(name);
+    UpdaterBegin();
+}
+
+void CQNStateUndoManager::EndUpdate()
+{
+    UpdaterEnd();
+    // Recording ran while this level's macro was still open, so its commands are in it.
+    CQNCommandUndoManager::EndMacro();
+}
+
+void CQNStateUndoManager::CancelUpdate()
+{
+    UpdaterCancel();
+    CQNCommandUndoManager::CancelMacro();
+}
+
+bool CQNStateUndoManager::CancelMacro()
+{
+    if (!IsMacroOpen())
+        return false;
+    CancelUpdate();
+    return true;
+}
+
+void CQNStateUndoManager::OnBeginUpdate()
+{
+    m_pending.clear();
+}
+
+std::vector<CQNStateUndoObject*> CQNStateUndoManager::TakeDirty()
+{
+    std::vector<CQNStateUndoObject*> objects = std::move(m_dirty);
+    m_dirty.clear();
+    // Registration order gives a fixed order of commands within the macro.
+    std::sort(objects.begin(), objects.end(),
+              [](const CQNStateUndoObject* a, const CQNStateUndoObject* b) { return a->m_serial < b->m_serial; });
+    for (CQNStateUndoObject* object : objects)
+        object->m_dirty = false;
+    return objects;
+}
+
+void CQNStateUndoManager::RecordChanges()
+{
+    m_phase = Phase::Recording;
+    CheckDirtyListCoversChanges();
+    for (CQNStateUndoObject* object : TakeDirty())
+        RecordOne(*object);
+    m_phase = Phase::Idle;
+    DeletePending();
+}
+
+void CQNStateUndoManager::RecordOne(CQNStateUndoObject& o)
+{
+    const bool isNew = o.m_new;
+    o.m_new = false;
+    if (o.m_deleted) {
+        if (isNew) {
+            // Made and deleted within this update: nothing to undo, nothing to keep.
+            m_pending.push_back(o.m_serial);
+            return;
+        }
+        if (!o.m_current)
+            return;
+        const std::int32_t undoOld = o.m_committed ? o.m_committed->GetSnapshotID() : -1;
+        const std::int32_t undoCurrent = o.m_committed ? undoOld : o.m_current->GetSnapshotID();
+        File(o, undoOld, undoCurrent, -1, -1);
+        // Only the command keeps the records now: once it is gone, a deleted object holds none.
+        o.Assign(o.m_current, nullptr);
+        o.Assign(o.m_committed, nullptr);
+        return;
+    }
+    if (o.m_committed) {
+        if (!o.m_current || o.m_current->IsEqual(*o.m_committed))
+            return;
+        File(o, o.m_committed->GetSnapshotID(), o.m_committed->GetSnapshotID(),
+             o.m_current->GetSnapshotID(), o.m_current->GetSnapshotID());
+    } else {
+        // A creation: the record made on first access becomes the committed one.
+        if (!o.FirstAccess())
+            return;
+        File(o, -1, -1, o.m_current->GetSnapshotID(), o.m_current->GetSnapshotID());
+        o.Assign(o.m_creation, nullptr);
+    }
+    // The written record is now history; edits go on in a fresh copy.
+    o.Assign(o.m_committed, o.m_current);
+    o.Assign(o.m_current, o.CopyOf(*o.m_committed));
+}
+
+void CQNStateUndoManager::File(CQNStateUndoObject& object, std::int32_t undoOld, std::int32_t undoCurrent,
+                               std::int32_t redoOld, std::int32_t redoCurrent)
+{
+    // A refused command (undo switched off) is deleted at once; the records advance anyway.
+    AddCommand(std::make_unique<CQNStateUndoCommand>(*this, object, undoOld, undoCurrent, redoOld, redoCurrent));
+}
+
+void CQNStateUndoManager::RollbackChanges()
+{
+    m_phase = Phase::RollingBack;
+    for (CQNStateUndoObject* object : TakeDirty())
+        RollbackOne(*object);
+    m_phase = Phase::Idle;
+    DeletePending();
+}
+
+void CQNStateUndoManager::RollbackOne(CQNStateUndoObject& o)
+{
+    const bool isNew = o.m_new;
+    o.m_new = false;
+    if (isNew) {
+        m_pending.push_back(o.m_serial);
+        return;
+    }
+    if (o.m_deleted) {
+        if (!o.m_current)
+            return;
+        o.m_deleted = false;
+    }
+    if (o.m_committed && o.m_current && !o.m_current->IsEqual(*o.m_committed))
+        o.m_current->CopyFrom(*o.m_committed);
+}
+
+void CQNStateUndoManager::DeletePending()
+{
+    std::vector<std::uint64_t> pending = std::move(m_pending);
+    m_pending.clear();
+    for (std::uint64_t serial : pending)
+        if (CQNStateUndoObject* object = FindTracked(serial))
+            delete object; // unregisters itself
+}
+
+void CQNStateUndoManager::ClearRedo()
+{
+    const Phase before = m_phase;
+    m_phase = Phase::ClearingRedo;
+    DeleteRedoCommands();
+    m_phase = before;
+    // Inside a recording or rollback the pending objects go when that phase ends.
+    if (before == Phase::Idle)
+        DeletePending();
+}
+
+bool CQNStateUndoManager::Undo()
+{
+    m_restored.clear();
+    const bool result = CQNCommandUndoManager::Undo();
+    if (!m_restored.empty()) {
+        CQNStateUndoNotification notification(0, &m_restored);
+        BroadcastNotification(&notification);
+    }
+    return result;
+}
+
+bool CQNStateUndoManager::Redo()
+{
+    m_restored.clear();
+    const bool result = CQNCommandUndoManager::Redo();
+    if (!m_restored.empty()) {
+        CQNStateUndoNotification notification(1, &m_restored);
+        BroadcastNotification(&notification);
+    }
+    return result;
+}
+
+void CQNStateUndoManager::CheckDirtyListCoversChanges() const
+{
+#ifdef QN_DEBUG_CHECKS
+    // Every object outside the dirty list must be clean: a write that bypassed GetState
+    // (or a record pointer kept across updates) would otherwise be lost from the history.
+    for (const auto& [serial, object] : m_tracked) {
+        if (object->m_dirty)
+            continue;
+        const bool clean = object->m_deleted
+                               ? object->m_current == nullptr
+                               : object->m_committed && object->m_current &&
+                                     object->m_current->IsEqual(*object->m_committed);
+        QN_ASSERT(clean && "object changed without GetState");
+    }
+#endif
+}

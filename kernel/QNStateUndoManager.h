@@ -1,0 +1,136 @@
+#pragma once
+// State undo: every update becomes one macro of snapshot differences.
+//
+// The kernel (or a grid or draw kernel) calls BeginUpdate/EndUpdate/CancelUpdate around every
+// change; brackets nest, and each level is also a macro level of the command-undo manager.
+// When the outermost level ends, RecordChanges turns each difference of the objects written
+// in the update (the dirty list, not every tracked object) into one CQNStateUndoCommand in the
+// open macro, which then lands on the undo stack as one step. A cancelled bracket rolls the
+// written objects back instead and files nothing.
+//
+// Objects: tracked objects register while an update is open (objects made outside an update
+// are never recorded). The manager destroys objects only where the rules say so: objects
+// made in a cancelled update, objects made and deleted within one update, objects whose
+// creation was undone when the redo history that could re-create them is discarded, and,
+// when the manager itself is destroyed, every object still tracked.
+//
+// Undo/Redo put the recorded records back, then broadcast one CQNStateUndoNotification
+// (code 0 after undo, 1 after redo) listing the restored objects in restore order, after the
+// plain after-undo/after-redo call of the command-undo manager.
+
+#include "kernel/QNCommandUndoManager.h"
+#include "kernel/QNNotification.h"
+#include "kernel/QNStateUndoObject.h"
+#include "kernel/QNUpdaterBase.h"
+
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class CQNStateUndoManager;
+
+using CQNStateRestoreList = std::vector<std::pair<std::int32_t, CQNStateUndoObject*>>;
+
+// Restores one object's records. Ids name records of the object; -1 for none. Undo makes the
+// record under the undo old id the committed record and a fresh copy of the record under the
+// undo current id the current record; redo does the same with the redo ids.
+class CQNStateUndoCommand : public IQNCommand {
+public:
+    CQNStateUndoCommand(CQNStateUndoManager& manager, CQNStateUndoObject& object,
+                        std::int32_t undoOld, std::int32_t undoCurrent,
+                        std::int32_t redoOld, std::int32_t redoCurrent);
+    ~CQNStateUndoCommand() override;
+
+    const char16_t* GetName() const override { return u""; }
+    bool Redo() override { return Restore(false); }
+    bool Undo() override { return Restore(true); }
+    bool HasContent() const override { return true; }
+
+    bool IsCreation() const { return m_undoCurrent < 0 && m_redoCurrent > 0; }
+    bool IsDeletion() const { return m_undoCurrent > 0 && m_redoCurrent < 0; }
+    // The object, or null once it is gone or no longer tracked.
+    CQNStateUndoObject* GetObject() const;
+
+private:
+    bool Restore(bool undo);
+
+    CQNStateUndoManager& m_manager;
+    std::uint64_t m_serial;
+    std::int32_t m_undoOld, m_undoCurrent, m_redoOld, m_redoCurrent;
+};
+
+class CQNStateUndoNotification : public CQNNotificationMessage {
+public:
+    QN_RTTI_CLASS(CQNStateUndoNotification)
+    CQNStateUndoNotification(std::int32_t code, const CQNStateRestoreList* restored)
+        : CQNNotificationMessage(code, reinterpret_cast<std::intptr_t>(restored), 0)
+    {
+    }
+    const CQNStateRestoreList& GetRestoreList() const
+    {
+        return *reinterpret_cast<const CQNStateRestoreList*>(GetFirst());
+    }
+};
+
+class CQNStateUndoManager : public CQNCommandUndoManager, public CQNUpdaterBase {
+public:
+    enum class Phase : std::int32_t { Idle = 0, Destroying = 1, Recording = 2, RollingBack = 3, ClearingRedo = 4 };
+
+    CQNStateUndoManager() = default;
+    // Deletes the history, then every object still tracked.
+    ~CQNStateUndoManager() override;
+
+    virtual void RegisterObject(CQNStateUndoObject* object);
+    virtual void UnregisterObject(CQNStateUndoObject* object);
+
+    // The update brackets (they are the macro operations of this manager).
+    void BeginUpdate(const char16_t* name);
+    void BeginUpdate() override { BeginUpdate(nullptr); }
+    void EndUpdate() override;
+    void CancelUpdate() override;
+    void BeginMacro(const char16_t* name = nullptr) override { BeginUpdate(name); }
+    void EndMacro() override { EndUpdate(); }
+    bool CancelMacro() override;
+
+    bool Undo() override;
+    bool Redo() override;
+    // Deletes the redo history; objects that only it could bring back are destroyed.
+    void ClearRedo() override;
+
+    bool IsTracked(const CQNStateUndoObject* object) const;
+    std::size_t GetTrackedCount() const { return m_tracked.size(); }
+    std::size_t GetDirtyCount() const { return m_dirty.size(); }
+    Phase GetPhase() const { return m_phase; }
+    const CQNStateRestoreList& GetRestoreList() const { return m_restored; }
+
+protected:
+    void OnBeginUpdate() override;
+    void OnEndUpdate() override { RecordChanges(); }
+    void OnCancelUpdate() override { RollbackChanges(); }
+    void RecordChanges();
+    void RollbackChanges();
+
+private:
+    friend class CQNStateUndoObject;
+    friend class CQNStateUndoCommand;
+
+    void MarkDirty(CQNStateUndoObject* object);
+    void RemoveDirty(CQNStateUndoObject* object);
+    CQNStateUndoObject* FindTracked(std::uint64_t serial) const;
+    // The dirty objects still tracked, in registration order; clears the list and flags.
+    std::vector<CQNStateUndoObject*> TakeDirty();
+    void RecordOne(CQNStateUndoObject& object);
+    void RollbackOne(CQNStateUndoObject& object);
+    void File(CQNStateUndoObject& object, std::int32_t undoOld, std::int32_t undoCurrent,
+              std::int32_t redoOld, std::int32_t redoCurrent);
+    void DeletePending();
+    void CheckDirtyListCoversChanges() const;
+
+    std::unordered_map<std::uint64_t, CQNStateUndoObject*> m_tracked;
+    std::vector<CQNStateUndoObject*> m_dirty; // each object once (its m_dirty flag)
+    std::vector<std::uint64_t> m_pending; // objects to destroy when the current phase ends
+    CQNStateRestoreList m_restored;
+    std::uint64_t m_nextSerial = 1;
+    Phase m_phase = Phase::Idle;
+};

@@ -1,0 +1,98 @@
+#include "kernel/QNStateUndoObject.h"
+
+#include "kernel/QNAssert.h"
+#include "kernel/QNStateUndoManager.h"
+
+CQNStateUndoObject::CQNStateUndoObject(CQNStateUndoManager* manager)
+{
+    if (manager)
+        manager->RegisterObject(this);
+}
+
+CQNStateUndoObject::~CQNStateUndoObject()
+{
+    if (m_manager)
+        m_manager->UnregisterObject(this);
+    m_creation = m_committed = m_current = nullptr;
+    m_records.clear();
+}
+
+void CQNStateUndoObject::MarkDeleted()
+{
+    if (m_deleted)
+        return;
+    OnDelete();
+    m_deleted = true;
+    if (!m_dirty && m_manager)
+        MarkDirty();
+}
+
+CQNStateUndoObjectData* CQNStateUndoObject::FirstAccess()
+{
+    if (m_deleted)
+        return nullptr;
+    if (!m_current) {
+        if (!m_creation)
+            Assign(m_creation, CreateState());
+        Assign(m_current, m_creation);
+    }
+    return m_current;
+}
+
+void CQNStateUndoObject::MarkDirty()
+{
+    m_manager->MarkDirty(this);
+}
+
+CQNStateUndoObjectData* CQNStateUndoObject::CreateState()
+{
+    std::unique_ptr<CQNStateUndoObjectData> record = CreateStateData();
+    if (!QN_ASSERT(record))
+        return nullptr;
+    const std::int32_t id = m_nextSnapshotId++;
+    record->m_snapshotId = id;
+    CQNStateUndoObjectData* raw = record.get();
+    m_records.emplace(id, std::move(record));
+    return raw;
+}
+
+CQNStateUndoObjectData* CQNStateUndoObject::FindRecord(std::int32_t id) const
+{
+    if (id < 1)
+        return nullptr;
+    const auto it = m_records.find(id);
+    return it == m_records.end() ? nullptr : it->second.get();
+}
+
+void CQNStateUndoObject::AddRef(std::int32_t id)
+{
+    if (CQNStateUndoObjectData* record = FindRecord(id))
+        ++record->m_refs;
+}
+
+void CQNStateUndoObject::Release(std::int32_t id)
+{
+    CQNStateUndoObjectData* record = FindRecord(id);
+    if (record && --record->m_refs <= 0)
+        m_records.erase(id);
+}
+
+void CQNStateUndoObject::Assign(CQNStateUndoObjectData*& slot, CQNStateUndoObjectData* rec)
+{
+    if (slot == rec)
+        return;
+    if (rec)
+        ++rec->m_refs;
+    CQNStateUndoObjectData* old = slot;
+    slot = rec;
+    if (old)
+        Release(old->m_snapshotId);
+}
+
+CQNStateUndoObjectData* CQNStateUndoObject::CopyOf(const CQNStateUndoObjectData& source)
+{
+    CQNStateUndoObjectData* copy = CreateState();
+    if (copy)
+        copy->CopyFrom(source);
+    return copy;
+}

@@ -1,0 +1,154 @@
+#pragma once
+// Snapshot records and the undoable part of an object.
+//
+// An undoable object keeps its data in a snapshot record (a class named after its owner with
+// the ending Prop, derived from CQNStateUndoObjectData) instead of fields of its own. It has a
+// committed record (its state when the last update ended) and a current record (the one its
+// setters write). When the outermost update ends, the state-undo manager turns every
+// difference into a command that names records by snapshot id.
+//
+// Access:
+//   - setters and loaders call GetState() (or GetStateT<Prop>()): it marks the object dirty, so
+//     recording visits only what was written. Never keep the pointer across updates.
+//   - getters call ReadState() (or ReadStateT<Prop>()): it never marks the object dirty.
+//   Both answer null once the object is marked deleted.
+//
+// Records named by a command are never written again: after recording, undo and redo the
+// current record is a fresh copy. A record lives while a command or the object's committed,
+// current or creation pointer names it (counted), so the undo history keeps exactly the
+// records it can still restore.
+//
+// A record class over a plain field struct (fields compared with ==, copied by assignment):
+//     struct CTaskFields { double start = 0; CQNCowList<int32_t> children; bool operator==(const CTaskFields&) const = default; };
+//     using CTaskProp = CQNStateRecordT<CTaskFields>;
+//     std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<CTaskProp>(); }
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+
+class CQNStateUndoManager;
+
+class IQNStateUndoObjectData {
+public:
+    virtual ~IQNStateUndoObjectData() = default;
+};
+
+class CQNStateUndoObjectData : public virtual IQNStateUndoObjectData {
+public:
+    CQNStateUndoObjectData() = default;
+    CQNStateUndoObjectData(const CQNStateUndoObjectData&) = delete;
+    CQNStateUndoObjectData& operator=(const CQNStateUndoObjectData&) = delete;
+
+    // Both take a record of the same class; the snapshot id is not compared or copied.
+    virtual bool IsEqual(const CQNStateUndoObjectData& other) const = 0;
+    virtual void CopyFrom(const CQNStateUndoObjectData& other) = 0;
+
+    // -1 until filed with its object, then 1, 2, 3, ... per object (never reused).
+    std::int32_t GetSnapshotID() const { return m_snapshotId; }
+
+private:
+    friend class CQNStateUndoObject;
+    std::int32_t m_snapshotId = -1;
+    std::int32_t m_refs = 0; // commands and live pointers naming the record
+};
+
+// A record whose fields are the struct TFields.
+template <class TFields>
+class CQNStateRecordT : public CQNStateUndoObjectData, public TFields {
+public:
+    bool IsEqual(const CQNStateUndoObjectData& other) const override
+    {
+        return static_cast<const TFields&>(*this) == static_cast<const TFields&>(Cast(other));
+    }
+    void CopyFrom(const CQNStateUndoObjectData& other) override
+    {
+        static_cast<TFields&>(*this) = static_cast<const TFields&>(Cast(other));
+    }
+
+private:
+    static const CQNStateRecordT& Cast(const CQNStateUndoObjectData& other)
+    {
+        return static_cast<const CQNStateRecordT&>(other);
+    }
+};
+
+class CQNStateUndoObject {
+public:
+    // Restore kinds reported to OnStateRestored.
+    enum : std::int32_t { kRestoredCreated = 1, kRestoredChanged = 2, kRestoredDeleted = 3 };
+
+    // With a manager the object registers there at once (accepted only while an update runs).
+    explicit CQNStateUndoObject(CQNStateUndoManager* manager = nullptr);
+    CQNStateUndoObject(const CQNStateUndoObject&) = delete;
+    CQNStateUndoObject& operator=(const CQNStateUndoObject&) = delete;
+    // Unregisters from the manager, then frees every record.
+    virtual ~CQNStateUndoObject();
+
+    // Runs OnDelete, then sets the deleted mark; the object stays for undo. A second call
+    // does nothing.
+    virtual void MarkDeleted();
+    virtual bool IsDeleted() const { return m_deleted; }
+    virtual void OnDelete() {}
+    // After undo or redo put records back: 1 created, 2 changed, 3 deleted (gone again).
+    virtual void OnStateRestored(std::int32_t /*kind*/) {}
+    // A new, default record of the object's record class.
+    virtual std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const = 0;
+    // The current record through GetState (write access).
+    virtual IQNStateUndoObjectData* GetStateData() { return GetState(); }
+
+    // Write access: the current record, made on first access; marks the object dirty.
+    CQNStateUndoObjectData* GetState()
+    {
+        CQNStateUndoObjectData* state = m_current && !m_deleted ? m_current : FirstAccess();
+        if (state && !m_dirty && m_manager)
+            MarkDirty();
+        return state;
+    }
+    // Read access: never marks the object dirty. The only record a read can make is an
+    // object's very first one, which its creation needs anyway.
+    const CQNStateUndoObjectData* ReadState() const
+    {
+        return m_current && !m_deleted ? m_current : const_cast<CQNStateUndoObject*>(this)->FirstAccess();
+    }
+    template <class TProp>
+    TProp* GetStateT() { return static_cast<TProp*>(GetState()); }
+    template <class TProp>
+    const TProp* ReadStateT() const { return static_cast<const TProp*>(ReadState()); }
+
+    // A new record filed under the next snapshot id (not yet named by anything).
+    CQNStateUndoObjectData* CreateState();
+
+    CQNStateUndoManager* GetUndoManager() const { return m_manager; }
+    // Records the object holds (live ones and those the undo history names).
+    std::size_t GetRecordCount() const { return m_records.size(); }
+    const CQNStateUndoObjectData* GetCommittedRecord() const { return m_committed; }
+    const CQNStateUndoObjectData* GetCurrentRecord() const { return m_current; }
+
+private:
+    friend class CQNStateUndoManager;
+    friend class CQNStateUndoCommand;
+
+    CQNStateUndoObjectData* FirstAccess();
+    void MarkDirty();
+    CQNStateUndoObjectData* FindRecord(std::int32_t id) const;
+    void AddRef(std::int32_t id);
+    void Release(std::int32_t id);
+    // Points a record slot at rec, keeping the reference counts.
+    void Assign(CQNStateUndoObjectData*& slot, CQNStateUndoObjectData* rec);
+    // A fresh record with the contents of source.
+    CQNStateUndoObjectData* CopyOf(const CQNStateUndoObjectData& source);
+
+    CQNStateUndoManager* m_manager = nullptr;
+    CQNStateUndoObjectData* m_creation = nullptr;
+    CQNStateUndoObjectData* m_committed = nullptr;
+    CQNStateUndoObjectData* m_current = nullptr;
+    std::map<std::int32_t, std::unique_ptr<CQNStateUndoObjectData>> m_records;
+    std::int32_t m_nextSnapshotId = 1;
+    std::uint64_t m_serial = 0; // identity within the manager; 0 while untracked
+    std::size_t m_dirtyIndex = 0; // place in the manager's dirty list while m_dirty
+    bool m_deleted = false;
+    bool m_dirty = false; // in the manager's dirty list
+    bool m_new = false;   // registered during the update that is still open
+};

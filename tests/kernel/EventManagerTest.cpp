@@ -1,0 +1,151 @@
+#include "kernel/QNEventManager.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum TestEventEnum : int { kA = 1, kB = 2 };
+
+class Ev : public CQNEventT<TestEventEnum> {
+public:
+    explicit Ev(TestEventEnum id, int* alive = nullptr) : m_id(id), m_alive(alive)
+    {
+        if (m_alive)
+            ++*m_alive;
+    }
+    ~Ev() override
+    {
+        if (m_alive)
+            --*m_alive;
+    }
+    TestEventEnum GetID() const override { return m_id; }
+
+private:
+    TestEventEnum m_id;
+    int* m_alive;
+};
+
+using Manager = CQNEventManagerT<TestEventEnum>;
+
+class Log : public CQNEventListenerT<TestEventEnum> {
+public:
+    std::vector<std::string> seen;
+    std::function<void(Event*)> onEvent;
+    int OnBeforeDispatch() override { return Note("before"); }
+    int OnAfterDispatch() override { return Note("after"); }
+    int OnBeginEvents(const EventList& batch) override { return Note("batch" + std::to_string(batch.size())); }
+    int OnEvent(Event* e) override
+    {
+        Note("ev" + std::to_string(e->GetID()));
+        if (onEvent)
+            onEvent(e);
+        return 0;
+    }
+
+private:
+    int Note(std::string s)
+    {
+        seen.push_back(std::move(s));
+        return 0;
+    }
+};
+
+TEST(EventManager, OneBatchInPostingOrder)
+{
+    Manager m;
+    Log l;
+    m.AddListener(&l);
+    m.AddListener(&l);
+    m.QueueEvent(std::make_unique<Ev>(kA));
+    m.QueueEvent(std::make_unique<Ev>(kB));
+    m.QueueEvent(std::make_unique<Ev>(kA), true);
+    EXPECT_EQ(l.seen, (std::vector<std::string>{"before", "batch3", "ev1", "ev2", "ev1", "after"}));
+}
+
+TEST(EventManager, EmptyDispatchStillFramesAnEmptyBatch)
+{
+    Manager m;
+    Log l;
+    m.AddListener(&l);
+    m.DispatchEvents();
+    EXPECT_EQ(l.seen, (std::vector<std::string>{"before", "batch0", "after"}));
+}
+
+TEST(EventManager, PostingDuringDeliveryByConfiguration)
+{
+    struct Case {
+        const char* name;
+        bool refuse, repeat;
+        std::vector<std::string> expected;
+        int leftAlive;
+    } cases[] = {
+        {"repeat: a second pass", false, true, {"before", "batch1", "ev1", "batch1", "ev2", "after"}, 0},
+        {"no repeat: dropped at the end", false, false, {"before", "batch1", "ev1", "after"}, 0},
+        {"refused at once", true, false, {"before", "batch1", "ev1", "after"}, 0},
+    };
+    for (const Case& c : cases) {
+        int alive = 0;
+        Manager m(c.refuse, c.repeat);
+        Log l;
+        l.onEvent = [&](CQNEventT<TestEventEnum>* e) {
+            if (e->GetID() == kA)
+                m.QueueEvent(std::make_unique<Ev>(kB, &alive));
+        };
+        m.AddListener(&l);
+        m.QueueEvent(std::make_unique<Ev>(kA, &alive), true);
+        EXPECT_EQ(l.seen, c.expected) << c.name;
+        EXPECT_EQ(alive, c.leftAlive) << c.name;
+        EXPECT_EQ(m.GetQueuedCount(), 0u) << c.name;
+    }
+}
+
+TEST(EventManager, SuspendedSkipsOneDispatchDisabledUntilEnabled)
+{
+    Manager m;
+    Log suspended, disabled;
+    m.AddListener(&suspended);
+    m.AddListener(&disabled);
+    suspended.Suspend();
+    disabled.Enable(false);
+    m.DispatchEvents();
+    EXPECT_TRUE(suspended.seen.empty());
+    EXPECT_FALSE(suspended.IsSuspended());
+    m.DispatchEvents();
+    EXPECT_EQ(suspended.seen.size(), 3u);
+    EXPECT_TRUE(disabled.seen.empty());
+}
+
+TEST(EventManager, DestroyedListenerIsForgottenEvenMidDispatch)
+{
+    Manager m;
+    auto first = std::make_unique<Log>();
+    auto second = std::make_unique<Log>();
+    Log* secondRaw = second.get();
+    first->onEvent = [&](CQNEventT<TestEventEnum>*) { second.reset(); };
+    m.AddListener(first.get());
+    m.AddListener(secondRaw);
+    m.QueueEvent(std::make_unique<Ev>(kA), true);
+    EXPECT_FALSE(m.HasListener(secondRaw));
+    first.reset();
+    m.DispatchEvents(); // no listeners left: nothing to call
+}
+
+TEST(EventManager, DiscardDeletesUndelivered)
+{
+    int alive = 0;
+    Manager m;
+    Log l;
+    m.AddListener(&l);
+    m.QueueEvent(std::make_unique<Ev>(kA, &alive));
+    m.DiscardEvents();
+    EXPECT_EQ(alive, 0);
+    m.DispatchEvents();
+    EXPECT_EQ(l.seen[1], "batch0");
+}
+
+} // namespace

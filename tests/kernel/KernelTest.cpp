@@ -1,0 +1,268 @@
+#include "TestModel.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using kt::Model;
+using kt::Thing;
+
+constexpr CQNEventEnum kChanged = CQNEventEnum(0x10403);
+constexpr CQNEventEnum kFollowUp = CQNEventEnum(0x10404);
+
+class TestEvent : public CQNKernelEventBase {
+public:
+    explicit TestEvent(CQNEventEnum id) : m_id(id) {}
+    CQNEventEnum GetID() const override { return m_id; }
+    std::unique_ptr<CQNKernelEventBase> Clone() const override { return std::make_unique<TestEvent>(m_id); }
+
+private:
+    CQNEventEnum m_id;
+};
+
+// Writes what it hears into a shared log: "name:begin", "name:batch3", "name:end".
+class LogListener : public CQNEventListener {
+public:
+    LogListener(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {}
+    int OnBeginDispatch() override { return Log("begin"); }
+    int OnEndDispatch() override { return Log("end"); }
+    int OnBeginEvents(const EventList& batch) override { return Log("batch" + std::to_string(batch.size())); }
+    int OnEvent(Event* e) override
+    {
+        if (onEvent)
+            onEvent(e);
+        return 0;
+    }
+    std::function<void(Event*)> onEvent;
+
+private:
+    int Log(const std::string& what)
+    {
+        m_log.push_back(m_name + ":" + what);
+        return 0;
+    }
+    std::string m_name;
+    std::vector<std::string>& m_log;
+};
+
+class Kernel : public ::testing::Test {
+protected:
+    Model m;
+    CQNKernel& kernel = *m.kernel;
+    std::vector<std::string> log;
+    LogListener model{"model", log};
+    LogListener view{"view", log};
+
+    void SetUp() override
+    {
+        kernel.GetKernelEventManager()->AddListener(&model);
+        kernel.GetSecondEventManager()->AddListener(&view);
+    }
+    void Post(CQNEventEnum id) { kernel.GetKernelEventManager()->PostEvent(std::make_unique<TestEvent>(id)); }
+};
+
+TEST_F(Kernel, NestedUpdatesGiveOneDispatchAndOneUndoStep)
+{
+    Thing* a = m.Create(0);
+    Thing* b = m.Create(0);
+    log.clear();
+    const int steps = m.undo.GetUndoCount();
+    {
+        CQNUpdateBracket<CQNKernel> outer(kernel);
+        a->SetValue(1);
+        Post(kChanged);
+        {
+            CQNUpdateBracket<CQNKernel> inner(kernel);
+            b->SetValue(1);
+            Post(kChanged);
+        }
+        EXPECT_TRUE(log.empty());
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"model:begin", "model:batch2", "model:end", "view:begin",
+                                             "view:batch2", "view:end"}));
+    EXPECT_EQ(m.undo.GetUndoCount(), steps + 1);
+    m.undo.Undo();
+    EXPECT_EQ(a->Value(), 0);
+    EXPECT_EQ(b->Value(), 0);
+}
+
+TEST_F(Kernel, ListenerBracketsDuringDeliveryAreInertAndJoinTheStep)
+{
+    Thing* a = m.Create(0);
+    Thing* b = m.Create(0);
+    int countSeen = -1;
+    model.onEvent = [&](CQNEventListener::Event*) {
+        kernel.BeginUpdate();
+        b->SetValue(5); // recorded into the update being closed
+        countSeen = kernel.GetUpdateCount();
+        kernel.EndUpdate();
+    };
+    const int steps = m.undo.GetUndoCount();
+    {
+        CQNUpdateBracket<CQNKernel> update(kernel);
+        a->SetValue(1);
+        Post(kChanged);
+    }
+    EXPECT_EQ(countSeen, 0);
+    EXPECT_EQ(kernel.GetUpdateCount(), 0);
+    EXPECT_EQ(m.undo.GetUndoCount(), steps + 1);
+    m.undo.Undo();
+    EXPECT_EQ(b->Value(), 0);
+}
+
+TEST_F(Kernel, HandlerPostingCausesFurtherPassAndOneCloneBatch)
+{
+    model.onEvent = [&](CQNEventListener::Event* e) {
+        if (e->GetID() == kChanged)
+            Post(kFollowUp);
+    };
+    std::vector<CQNEventEnum> viewIds;
+    view.onEvent = [&](CQNEventListener::Event* e) { viewIds.push_back(e->GetID()); };
+    {
+        CQNUpdateBracket<CQNKernel> update(kernel);
+        Post(kChanged);
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"model:begin", "model:batch1", "model:batch1", "model:end",
+                                             "view:begin", "view:batch2", "view:end"}));
+    EXPECT_EQ(viewIds, (std::vector<CQNEventEnum>{kChanged, kFollowUp}));
+}
+
+TEST_F(Kernel, SecondTierPostsWaitForNextUpdate)
+{
+    view.onEvent = [&](CQNEventListener::Event* e) {
+        if (e->GetID() == kChanged)
+            Post(kFollowUp);
+    };
+    {
+        CQNUpdateBracket<CQNKernel> update(kernel);
+        Post(kChanged);
+    }
+    EXPECT_EQ(kernel.GetKernelEventManager()->GetQueuedCount(), 1u);
+    EXPECT_EQ(kernel.GetSecondEventManager()->GetQueuedCount(), 0u);
+    log.clear();
+    kernel.BeginUpdate();
+    kernel.EndUpdate();
+    EXPECT_EQ(log[1], "model:batch1");
+    EXPECT_EQ(log[4], "view:batch0"); // the clone was refused while the view side dispatched
+}
+
+TEST_F(Kernel, CancelledUpdateDiscardsEventsAndRollsBack)
+{
+    Thing* a = m.Create(1);
+    log.clear();
+    {
+        CQNUpdateBracket<CQNKernel> update(kernel);
+        a->SetValue(2);
+        Post(kChanged);
+        update.Cancel();
+    }
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(a->Value(), 1);
+    EXPECT_EQ(kernel.GetKernelEventManager()->GetQueuedCount(), 0u);
+    EXPECT_EQ(kernel.GetSecondEventManager()->GetQueuedCount(), 0u);
+}
+
+TEST_F(Kernel, InnerCancelActsAsEnd)
+{
+    Thing* a = m.Create(1);
+    {
+        CQNUpdateBracket<CQNKernel> outer(kernel);
+        {
+            CQNUpdateBracket<CQNKernel> inner(kernel);
+            a->SetValue(2);
+            inner.Cancel();
+        }
+        EXPECT_EQ(kernel.GetUpdateCount(), 1);
+    }
+    EXPECT_EQ(a->Value(), 2);
+    m.undo.Undo();
+    EXPECT_EQ(a->Value(), 1);
+}
+
+TEST(ObjectManager, IdsComeFromTheCounterStartingAtZero)
+{
+    Model m; // the manager took id 0
+    EXPECT_NE(m.objects().GetManagerObject(kt::kThingManagerID), nullptr);
+    EXPECT_EQ(m.objects().GetManagerObject(kt::kThingManagerID)->GetID(), 0);
+    Thing* t = m.Create();
+    EXPECT_EQ(t->GetID(), 1);
+}
+
+TEST(ObjectManager, CreateAnswersManagerOrMakesObjectWithInit)
+{
+    Model m;
+    CQNObjectT<nb_ClassID>* manager = m.objects().GetManagerObject(kt::kThingManagerID);
+    EXPECT_EQ(m.objects().CreateObject(kt::kThingManagerID), manager);
+    EXPECT_EQ(static_cast<kt::ThingManager*>(manager)->registeredCalls, 1);
+    Thing* t = m.Create();
+    EXPECT_EQ(t->initCalls, 1);
+    EXPECT_EQ(m.objects().CreateObject(nb_ClassID(0x7777)), nullptr);
+}
+
+TEST(ObjectManager, RegisteringAManagerClassTwiceIsRefused)
+{
+    Model m;
+    const std::size_t before = m.objects().GetObjectCount();
+    EXPECT_FALSE(m.objects().RegisterManagerClass(kt::kThingManagerID, &MakeModelObject<kt::ThingManager>));
+    EXPECT_FALSE(m.objects().RegisterManagerClass(kt::kThingID, &MakeModelObject<kt::ThingManager>));
+    EXPECT_EQ(m.objects().GetObjectCount(), before);
+}
+
+TEST(ObjectManager, GetManagerByIdByKindAndMiss)
+{
+    Model m;
+    auto* manager = m.objects().GetManager(kt::kThingManagerID);
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(m.objects().GetManager(nb_ClassID(0x5555)), nullptr);
+
+    // A manager that is also a kind of 0x2000: found by the scan, then from the cache.
+    struct Wide : kt::ThingManager {
+        using ThingManager::ThingManager;
+        nb_ClassID GetClassID() const override { return nb_ClassID(0x3000); }
+        bool IsKindOf(nb_ClassID id) const override { return id == 0x3000 || id == 0x2000; }
+        void GetObjectClasses(FactoryMap&) override {}
+    };
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        ASSERT_TRUE(m.objects().RegisterManagerClass(nb_ClassID(0x3000), &MakeModelObject<Wide>));
+    }
+    CQNManager_RTTITyped* wide = m.objects().GetManager(nb_ClassID(0x3000));
+    EXPECT_EQ(m.objects().GetManager(nb_ClassID(0x2000)), wide);
+    EXPECT_EQ(m.objects().GetManager(nb_ClassID(0x2000)), wide);
+}
+
+TEST(ObjectManager, FindObjectTranslatesRemappedIds)
+{
+    Model m;
+    Thing* t = m.Create();
+    m.objects().GetIDRemap()[500] = t->GetID();
+    EXPECT_EQ(m.objects().FindObject(500), t);
+    EXPECT_EQ(m.objects().FindObject(t->GetID()), t);
+    EXPECT_EQ(m.objects().FindObject(501), nullptr);
+}
+
+TEST(ObjectManager, ManagerOfCancelledUpdateIsForgotten)
+{
+    Model m;
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        ASSERT_TRUE(m.objects().RegisterManagerClass(nb_ClassID(0x4000), &MakeModelObject<kt::ThingManager>));
+        EXPECT_NE(m.objects().GetManager(nb_ClassID(0x4000)), nullptr);
+        update.Cancel(); // the manager object was made in this update: it is destroyed
+    }
+    EXPECT_EQ(m.objects().GetManager(nb_ClassID(0x4000)), nullptr);
+    EXPECT_NE(m.objects().GetManager(kt::kThingManagerID), nullptr);
+}
+
+TEST(ObjectManager, SingleInstanceClassAnswersExistingObject)
+{
+    Model m;
+    Thing* first = m.Create();
+    m.objects().AddManagerClass(kt::kThingID);
+    EXPECT_EQ(m.objects().CreateObject(kt::kThingID), first);
+}
+
+} // namespace

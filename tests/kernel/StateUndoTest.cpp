@@ -1,0 +1,301 @@
+#include "TestModel.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using kt::Model;
+using kt::Thing;
+using kt::ThingProp;
+
+class StateUndo : public ::testing::Test {
+protected:
+    Model m;
+    CQNStateUndoManager& undo = m.undo;
+};
+
+TEST_F(StateUndo, CreationUndoesToDeletedAndRedoesWithValues)
+{
+    Thing* t = m.Create(7);
+    ASSERT_EQ(undo.GetUndoCount(), 1);
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_TRUE(t->IsDeleted());
+    EXPECT_EQ(t->ReadState(), nullptr);
+    ASSERT_TRUE(undo.Redo());
+    EXPECT_FALSE(t->IsDeleted());
+    EXPECT_EQ(t->Value(), 7);
+    EXPECT_EQ(t->restoredKinds, (std::vector<std::int32_t>{3, 1}));
+}
+
+TEST_F(StateUndo, ChangesOfOneUpdateAreOneCommand)
+{
+    Thing* t = m.Create(1);
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        t->SetValue(2);
+        t->SetValue(3);
+    }
+    EXPECT_EQ(undo.GetUndoCount(), 2);
+    auto* macro = dynamic_cast<CQNMacroCommand*>(undo.GetUndoCommand());
+    ASSERT_NE(macro, nullptr);
+    EXPECT_EQ(macro->GetCount(), 1u);
+    undo.Undo();
+    EXPECT_EQ(t->Value(), 1);
+    EXPECT_EQ(t->restoredKinds, (std::vector<std::int32_t>{2}));
+}
+
+TEST_F(StateUndo, ChangeSetBackGivesNoUndoStep)
+{
+    Thing* t = m.Create(1);
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        t->SetValue(5);
+        t->SetValue(1);
+    }
+    EXPECT_EQ(undo.GetUndoCount(), 1);
+}
+
+TEST_F(StateUndo, DeletionKeepsObjectAndUndoRevivesIt)
+{
+    Thing* t = m.Create(4);
+    const std::int32_t id = t->GetID();
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        t->GetStateT<ThingProp>()->value = 9; // written, then deleted in the same update
+        t->MarkDeleted();
+    }
+    EXPECT_EQ(m.objects().FindObject(id), t);
+    EXPECT_FALSE(t->IsAlive());
+    undo.Undo();
+    EXPECT_TRUE(t->IsAlive());
+    EXPECT_EQ(t->Value(), 4);
+    EXPECT_EQ(undo.GetRestoreList().size(), 1u);
+    EXPECT_EQ(undo.GetRestoreList()[0].first, 1);
+    undo.Redo();
+    EXPECT_FALSE(t->IsAlive());
+}
+
+TEST_F(StateUndo, CancelRemovesNewObjectsAndRestoresChanged)
+{
+    Thing* old = m.Create(1);
+    const std::size_t objects = m.objects().GetObjectCount();
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        m.objects().CreateObject(kt::kThingID);
+        old->SetValue(8);
+        update.Cancel();
+    }
+    EXPECT_EQ(m.objects().GetObjectCount(), objects);
+    EXPECT_EQ(old->Value(), 1);
+    EXPECT_EQ(undo.GetUndoCount(), 1);
+    old->SetValue(2);
+    EXPECT_EQ(undo.GetUndoCount(), 2);
+}
+
+TEST_F(StateUndo, ObjectMadeOutsideUpdateIsNeverRecorded)
+{
+    auto* t = static_cast<Thing*>(m.objects().CreateObject(kt::kThingID));
+    EXPECT_EQ(t->GetUndoManager(), nullptr);
+    t->SetValue(3);
+    EXPECT_EQ(undo.GetUndoCount(), 0);
+    EXPECT_EQ(t->Value(), 3);
+}
+
+TEST_F(StateUndo, NewEditAfterUndoClearsRedoAndItsRecords)
+{
+    Thing* t = m.Create(0);
+    t->SetValue(1);
+    // History: the creation and one change. After undo, undo and a new edit it has the same
+    // shape again, so it must hold the same number of records.
+    const std::size_t baseline = m.RecordCount();
+    t->SetValue(2);
+    undo.Undo();
+    undo.Undo();
+    t->SetValue(3);
+    EXPECT_FALSE(undo.HasRedo());
+    EXPECT_EQ(undo.GetUndoCount(), 2);
+    EXPECT_EQ(m.RecordCount(), baseline);
+}
+
+TEST_F(StateUndo, RedoShowsItsOwnValues)
+{
+    Thing* t = m.Create(0);
+    t->SetValue(1);
+    t->SetValue(2);
+    undo.Undo();
+    undo.Undo();
+    EXPECT_EQ(t->Value(), 0);
+    undo.Redo();
+    EXPECT_EQ(t->Value(), 1);
+    undo.Redo();
+    EXPECT_EQ(t->Value(), 2);
+    // Edits after a redo never reach the recorded records.
+    t->SetValue(5);
+    undo.Undo();
+    undo.Undo();
+    EXPECT_EQ(t->Value(), 1);
+    undo.Redo();
+    EXPECT_EQ(t->Value(), 2);
+}
+
+TEST_F(StateUndo, ObjectMadeAndDeletedInOneUpdateLeavesNothing)
+{
+    const std::size_t objects = m.objects().GetObjectCount();
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        auto* t = static_cast<Thing*>(m.objects().CreateObject(kt::kThingID));
+        t->GetStateT<ThingProp>()->value = 1;
+        t->MarkDeleted();
+    }
+    EXPECT_EQ(m.objects().GetObjectCount(), objects);
+    EXPECT_EQ(undo.GetUndoCount(), 0);
+}
+
+TEST_F(StateUndo, LevelLimitFreesRecordsOfDroppedCommands)
+{
+    Thing* t = m.Create(0);
+    ASSERT_TRUE(undo.SetLimit(2));
+    t->SetValue(1);
+    t->SetValue(2); // from here on every step drops one
+    const std::size_t steady = m.RecordCount();
+    for (int v = 3; v < 20; ++v)
+        t->SetValue(v);
+    EXPECT_EQ(undo.GetUndoCount(), 2);
+    EXPECT_EQ(m.RecordCount(), steady);
+}
+
+TEST_F(StateUndo, DeletedObjectHoldsNoRecordsOnceHistoryForgetsIt)
+{
+    Thing* t = m.Create(1);
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        t->MarkDeleted();
+    }
+    EXPECT_GT(t->GetRecordCount(), 0u);
+    undo.ClearAll();
+    EXPECT_EQ(t->GetRecordCount(), 0u);
+    EXPECT_FALSE(t->IsAlive());
+}
+
+TEST_F(StateUndo, ClearingRedoDestroysObjectsOnlyItCouldRecreate)
+{
+    const std::size_t objects = m.objects().GetObjectCount();
+    m.Create(1);
+    undo.Undo();
+    EXPECT_EQ(m.objects().GetObjectCount(), objects + 1); // kept for redo
+    undo.ClearRedo();
+    EXPECT_EQ(m.objects().GetObjectCount(), objects);
+
+    // The same through a new edit, which discards the redo history as it files its step.
+    Thing* kept = m.Create(1);
+    m.Create(2);
+    undo.Undo();
+    kept->SetValue(5);
+    EXPECT_EQ(m.objects().GetObjectCount(), objects + 1);
+}
+
+TEST_F(StateUndo, UndoAllThenRedoAllGivesIdenticalState)
+{
+    Thing* a = m.Create(1);
+    Thing* b = m.Create(2);
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        a->SetValue(10);
+        b->MarkDeleted();
+        m.objects().CreateObject(kt::kThingID);
+    }
+    a->SetValue(11);
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        b->SetValue(99); // deleted: no record to write
+        a->GetStateT<ThingProp>()->name = "renamed";
+    }
+    const auto final = m.State();
+    const int steps = undo.GetUndoCount();
+    while (undo.Undo()) {
+    }
+    for (const auto& [id, entry] : m.State())
+        EXPECT_FALSE(entry.first) << "object " << id << " still alive after undoing everything";
+    for (int i = 0; i < steps; ++i)
+        undo.Redo();
+    EXPECT_EQ(m.State(), final);
+}
+
+TEST_F(StateUndo, NotificationListsRestoredObjects)
+{
+    struct Listener : CQNListener {
+        std::vector<std::int32_t> codes;
+        std::size_t listed = 0;
+        int plainCalls = 0;
+        bool OnNotify(CQNBroadcaster*, CQNNotification* n) override
+        {
+            if (!n) {
+                ++plainCalls;
+                return false;
+            }
+            if (n->IsKindOf(&QN_CLASS_RECORD(CQNStateUndoNotification))) {
+                auto* s = static_cast<CQNStateUndoNotification*>(n);
+                codes.push_back(s->GetCode());
+                listed = s->GetRestoreList().size();
+            }
+            return false;
+        }
+    } listener;
+    undo.AddListener(&listener);
+    Thing* a = m.Create(1);
+    Thing* b = m.Create(1);
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        a->SetValue(2);
+        b->SetValue(2);
+    }
+    undo.Undo();
+    undo.Redo();
+    EXPECT_EQ(listener.codes, (std::vector<std::int32_t>{0, 1}));
+    EXPECT_EQ(listener.listed, 2u);
+    EXPECT_EQ(listener.plainCalls, 2);
+}
+
+TEST_F(StateUndo, RecordingVisitsOnlyWrittenObjects)
+{
+    std::vector<Thing*> things;
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        for (int i = 0; i < 50; ++i)
+            things.push_back(static_cast<Thing*>(m.objects().CreateObject(kt::kThingID)));
+    }
+    EXPECT_EQ(undo.GetDirtyCount(), 0u);
+    int sum = 0;
+    for (Thing* t : things)
+        sum += t->Value();
+    EXPECT_EQ(sum, 0);
+    EXPECT_EQ(undo.GetDirtyCount(), 0u); // reads mark nothing
+    things[3]->SetValue(1);
+    auto* macro = dynamic_cast<CQNMacroCommand*>(undo.GetUndoCommand());
+    ASSERT_NE(macro, nullptr);
+    EXPECT_EQ(macro->GetCount(), 1u);
+}
+
+#ifdef QN_DEBUG_CHECKS
+TEST_F(StateUndo, WriteThatBypassesGetStateIsCaught)
+{
+    Thing* t = m.Create(1);
+    qn::test::SoftAssertCatcher catcher;
+    const_cast<ThingProp*>(t->ReadStateT<ThingProp>())->value = 5;
+    m.Create(2);
+    EXPECT_EQ(catcher.count(), 1);
+}
+#endif
+
+TEST_F(StateUndo, UndoOfDestroyedObjectDoesNothing)
+{
+    Thing* t = m.Create(1);
+    t->SetValue(2);
+    delete t; // as a kernel destroying its objects would
+    EXPECT_TRUE(undo.Undo());
+    EXPECT_TRUE(undo.GetRestoreList().empty());
+}
+
+} // namespace
