@@ -202,8 +202,10 @@ void CTMGdiPlusDraw::Init(bool printing)
 
 void CTMGdiPlusDraw::SetAntiAlias(bool on)
 {
+    m_antiAlias = on;
     if (m_painter)
         m_painter->setRenderHint(QPainter::Antialiasing, on);
+    ApplyTransform();
 }
 
 double CTMGdiPlusDraw::GetDpiY() const
@@ -358,7 +360,18 @@ void CTMGdiPlusDraw::FillPath(const CTMBrush& brush)
     QBrush qbrush;
     if (!m_painter || !m_pathOpen || !MakeBrush(brush, qbrush))
         return;
-    m_painter->fillPath(m_path, qbrush);
+    Fill(qbrush);
+}
+
+void CTMGdiPlusDraw::Fill(const QBrush& brush)
+{
+    // Pattern tiles keep hard cell edges when scaled: sample them, do not filter them.
+    const bool tile = brush.style() == Qt::TexturePattern;
+    if (tile)
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter->fillPath(m_path, brush);
+    if (tile)
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
 }
 
 void CTMGdiPlusDraw::FillAndStrokePath(const CTMPen& pen, const CTMBrush& brush)
@@ -368,13 +381,13 @@ void CTMGdiPlusDraw::FillAndStrokePath(const CTMPen& pen, const CTMBrush& brush)
         return; // a pen of width 0: not even the fill
     QBrush qbrush;
     if (MakeBrush(brush, qbrush))
-        m_painter->fillPath(m_path, qbrush);
+        Fill(qbrush);
     m_painter->strokePath(m_path, qpen);
 }
 
 bool CTMGdiPlusDraw::MakeBrush(const CTMBrush& brush, QBrush& out) const
 {
-    const QTransform painterTransform = m_world * m_pixelShift;
+    const QTransform painterTransform = PainterTransform();
     switch (brush.GetType()) {
     case TM_BRUSH_SOLID: out = QBrush(ToQColor(brush.GetColor1())); return true;
     case TM_BRUSH_HATCH: {
@@ -410,10 +423,17 @@ bool CTMGdiPlusDraw::MakeBrush(const CTMBrush& brush, QBrush& out) const
 
 // --- transform ------------------------------------------------------------------------
 
+QTransform CTMGdiPlusDraw::PainterTransform() const
+{
+    // Qt's aliased rasteriser already samples pixels at whole coordinates; its smoothed one
+    // centres them on the halves, so only smoothed drawing is shifted.
+    return m_world * (m_antiAlias ? m_pixelShift : m_base);
+}
+
 void CTMGdiPlusDraw::ApplyTransform()
 {
     if (m_painter)
-        m_painter->setTransform(m_world * m_pixelShift);
+        m_painter->setTransform(PainterTransform());
 }
 
 void CTMGdiPlusDraw::Translate(double dx, double dy)
@@ -459,12 +479,13 @@ QRegion CTMGdiPlusDraw::DeviceRegion(double x, double y, double w, double h) con
 {
     if (!Finite(x) || !Finite(y) || !Finite(w) || !Finite(h))
         return {};
-    const QTransform t = m_world * m_pixelShift;
+    const QTransform t = m_world * m_base;
     const QRectF r = QRectF(x, y, w, h).normalized();
     if (t.type() <= QTransform::TxScale) {
-        // A pixel is inside when its centre is (left and top edges included).
+        // A pixel is inside when its centre, on whole coordinates, is (left and top edges
+        // included).
         const QRectF d = t.mapRect(r);
-        auto edge = [](double v) { return int(std::ceil(std::clamp(v - 0.5, -kMaxDevice, kMaxDevice))); };
+        auto edge = [](double v) { return int(std::ceil(std::clamp(v, -kMaxDevice, kMaxDevice))); };
         const int l = edge(d.left()), tp = edge(d.top()), rr = edge(d.right()), b = edge(d.bottom());
         if (rr <= l || b <= tp)
             return {};

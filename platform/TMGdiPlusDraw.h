@@ -98,12 +98,14 @@ public:
 
 private:
     void Init(bool printing);
+    QTransform PainterTransform() const;
     void ApplyTransform();
     void ApplyClip();
     QRegion DeviceRegion(double x, double y, double w, double h) const;
     // Starts a segment at p: continues the open figure or begins a new one.
     void JoinTo(double x, double y);
     bool MakeBrush(const CTMBrush& brush, QBrush& out) const;
+    void Fill(const QBrush& brush);
     QFont FontFor(const CTMFont& font) const;
     void DrawBitmap(double x, double y, double w, double h, const TMBMContext& image, const CQNRect* clip);
 
@@ -114,6 +116,7 @@ private:
 
     bool m_pathOpen = false;
     bool m_printing = false;
+    bool m_antiAlias = false;
     QPainterPath m_path;
     bool m_figureOpen = false;
     bool m_hasLastPoint = false;
@@ -121,7 +124,7 @@ private:
 
     QTransform m_world;
     QTransform m_base;       // the painter's own transform when we started
-    QTransform m_pixelShift; // half a pixel, then m_base
+    QTransform m_pixelShift; // half a pixel, then m_base (smoothed drawing only)
     std::deque<QTransform> m_transforms;
 
     std::optional<QRegion> m_clip; // device space; none = no clip
