@@ -158,9 +158,12 @@ CTMGdiPlusDraw::CTMGdiPlusDraw(QPaintDevice* device)
     Init(printing);
 }
 
-CTMGdiPlusDraw::CTMGdiPlusDraw(QPainter& painter, bool printing) : m_painter(&painter), m_restorePainter(true)
+CTMGdiPlusDraw::CTMGdiPlusDraw(QPainter& painter, bool printing) : m_painter(&painter)
 {
-    m_painter->save();
+    if (painter.isActive()) {
+        painter.save();
+        m_restorePainter = true;
+    }
     Init(printing);
 }
 
@@ -436,20 +439,27 @@ void CTMGdiPlusDraw::ApplyTransform()
         m_painter->setTransform(PainterTransform());
 }
 
+// A non-finite factor would leave a transform that draws nothing ever after: ignore it.
 void CTMGdiPlusDraw::Translate(double dx, double dy)
 {
+    if (!Finite(dx) || !Finite(dy))
+        return;
     m_world.translate(dx, dy);
     ApplyTransform();
 }
 
 void CTMGdiPlusDraw::Rotate(double degrees)
 {
+    if (!Finite(degrees))
+        return;
     m_world.rotate(degrees);
     ApplyTransform();
 }
 
 void CTMGdiPlusDraw::RotateAt(double degrees, double cx, double cy)
 {
+    if (!Finite(degrees) || !Finite(cx) || !Finite(cy))
+        return;
     m_world.translate(cx, cy);
     m_world.rotate(degrees);
     m_world.translate(-cx, -cy);
@@ -458,6 +468,8 @@ void CTMGdiPlusDraw::RotateAt(double degrees, double cx, double cy)
 
 void CTMGdiPlusDraw::Scale(double sx, double sy)
 {
+    if (!Finite(sx) || !Finite(sy))
+        return;
     m_world.scale(sx, sy);
     ApplyTransform();
 }

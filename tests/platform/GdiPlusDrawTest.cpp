@@ -43,8 +43,9 @@ TEST_F(GdiPlusDraw, OnePixelLineOnWholeCoordinatesIsOneCrispRow)
         for (int along = 0; along < 40; ++along) {
             ASSERT_EQ(at(along, 4), kWhite) << along;
             ASSERT_EQ(at(along, 6), kWhite) << along;
-            if (along > 2 && along < 30)
+            if (along > 2 && along < 30) {
                 ASSERT_EQ(at(along, 5), kBlack) << along;
+            }
         }
         // The flat ends stop on the end points: smoothed, the end pixels are half covered.
         EXPECT_EQ(at(2, 5) == kBlack, !c.antiAlias);
@@ -407,6 +408,13 @@ TEST_F(GdiPlusDraw, TransformsApplyBeforeWhatWasThere)
         {"rotate about a point", [](ITMGraphics& g) { g.RotateAt(180, 10, 10); }, {18, 18}, {1, 1}},
         {"push and pop restore", [](ITMGraphics& g) { g.PushTransform(); g.Translate(30, 30); g.PopTransform(); },
          {1, 1}, {31, 31}},
+        {"non-finite factors are ignored",
+         [](ITMGraphics& g) {
+             g.Scale(std::nan(""), 2);
+             g.Translate(INFINITY, 0);
+             g.Rotate(-INFINITY);
+         },
+         {1, 1}, {6, 6}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,4 +1,5 @@
 #include "drawing/graphics/QNImageService.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,8 @@
 
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -132,6 +135,20 @@ TEST_F(ImageService, HugeImageHeaderIsRefusedBeforeDecoding)
     TMBMContext bitmap;
     EXPECT_FALSE(m_loader.DecodePng(png.data(), png.size(), bitmap));
     EXPECT_FALSE(bitmap.IsValid());
+}
+
+TEST_F(ImageService, DecodesAPngWrittenElsewhereAsStraightArgb)
+{
+    // 3 x 2 RGBA written by another encoder: red opaque, green half, blue fully transparent.
+    std::ifstream file(qn::test::TestDataPath("fuzz/image_png/rgba_3x2"), std::ios::binary);
+    const std::vector<uint8_t> png((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(png.empty());
+    TMBMContext bitmap;
+    ASSERT_TRUE(m_loader.DecodePng(png.data(), png.size(), bitmap));
+    EXPECT_EQ(bitmap.GetPixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(bitmap.GetPixel(1, 0), 0x8000FF00u);
+    EXPECT_EQ(bitmap.GetPixel(2, 0) >> 24, 0u);
+    EXPECT_EQ(bitmap.GetPixel(0, 1), 0x280A141Eu);
 }
 
 TEST_F(ImageService, TruncatedPngDecodesToNothing)
