@@ -14,7 +14,7 @@
 // CQNImageServiceLoader loads the library and holds the service; when the library or its
 // entry point is missing it holds none, and images are then neither written nor read.
 
-#include "drawing/graphics/TMBitmap.h"
+#include "drawing/graphics/TMBMContext.h"
 #include "kernel/QNLibraryLoader.h"
 
 #include <cstddef>

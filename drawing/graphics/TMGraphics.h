@@ -17,7 +17,7 @@
 // Failures are silent: an operation that cannot be carried out has no visible effect.
 // Callers keep pushes and pops balanced within one drawing operation.
 
-#include "drawing/graphics/TMBitmap.h"
+#include "drawing/graphics/TMBMContext.h"
 #include "drawing/graphics/TMBrush.h"
 #include "drawing/graphics/TMFont.h"
 #include "drawing/graphics/TMPen.h"

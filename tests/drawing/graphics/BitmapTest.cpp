@@ -1,5 +1,5 @@
 #include "drawing/graphics/QNImageService.h"
-#include "drawing/graphics/TMBitmap.h"
+#include "drawing/graphics/TMBMContext.h"
 #include "drawing/graphics/TMFont.h"
 
 #include <gtest/gtest.h>

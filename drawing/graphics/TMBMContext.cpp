@@ -1,4 +1,4 @@
-#include "drawing/graphics/TMBitmap.h"
+#include "drawing/graphics/TMBMContext.h"
 
 #include <cstring>
 
