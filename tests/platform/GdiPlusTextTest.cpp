@@ -146,6 +146,14 @@ TEST_F(GdiPlusText, DrawStringAtPlacesTheTopLeftCornerAndMeasures)
     EXPECT_EQ(measured, width);
 }
 
+TEST_F(GdiPlusText, FaceThatIsNotInstalledFallsBackInsteadOfVanishing)
+{
+    Open(200, 40);
+    m_graphics->DrawString(0, 0, 200, 40, u"Still readable", -1, CTMFont(u"No Such Face Anywhere", 10), kInk, 0);
+    Finish();
+    EXPECT_GT(CountPainted(0, 0, 200, 40), 50);
+}
+
 TEST_F(GdiPlusText, BrushWithoutFillDrawsNoText)
 {
     Open(100, 40);
