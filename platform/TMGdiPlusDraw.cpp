@@ -46,7 +46,7 @@ bool MakePen(const CTMPen& pen, QPen& out)
         return false;
     out = QPen(QBrush(ToQColor(pen.GetColor())), w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
     out.setMiterLimit(kMiterLimit);
-    // Dash and gap lengths in pen widths, as the original surface's dash styles draw them.
+    // Dash and gap lengths in pen widths; stored drawings were laid out with these.
     QList<qreal> dashes;
     switch (pen.GetStyle()) {
     case TM_DASH_DASH: dashes = {3, 1}; break;
@@ -275,7 +275,7 @@ void CTMGdiPlusDraw::AddRectangle(double x, double y, double w, double h)
 {
     if (!m_pathOpen || !Finite(x) || !Finite(y) || !Finite(w) || !Finite(h))
         return;
-    // Corners in the original order (clockwise on screen), a closed figure of its own.
+    // Corners clockwise on screen from the top left, a closed figure of its own.
     m_path.moveTo(x, y);
     m_path.lineTo(x + w, y);
     m_path.lineTo(x + w, y + h);

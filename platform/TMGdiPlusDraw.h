@@ -2,10 +2,11 @@
 // CTMGdiPlusDraw: the graphics surface over QPainter, on a widget, into a bitmap context or
 // a QImage, and on a QPrinter. It lives for one paint or print pass.
 //
-// Device conventions kept from the program's original surface (see ITMGraphics): pixel
-// centres on whole coordinates (a half-pixel device offset under the world transform),
-// winding fills, flat caps, miter joins with limit 10, true-angle arcs, a clip kept in
-// device space, text never clipped, metrics from the target device.
+// Device conventions every painter relies on (see ITMGraphics): pixel centres on whole
+// coordinates (smoothed drawing gets a half-pixel device offset under the world transform;
+// Qt's aliased rasteriser needs none), winding fills, flat caps, miter joins with limit 10,
+// true-angle arcs, a clip kept in device space, text never clipped, metrics from the
+// target device. Images and pattern tiles map their pixels onto whole device pixels.
 //
 // Pens, brushes and fonts are built from their descriptions per call (fonts come from a
 // process-wide cache).
