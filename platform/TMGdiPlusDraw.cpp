@@ -75,9 +75,11 @@ bool MakePen(const CTMPen& pen, QPen& out)
 QString PrepareText(const char16_t* text, int n)
 {
     QString s = QString::fromUtf16(text, n);
-    s.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
-    s.replace(QChar('\n'), QChar::LineSeparator);
-    s.replace(QChar('\r'), QChar::LineSeparator);
+    if (std::any_of(text, text + n, [](char16_t c) { return c == u'\n' || c == u'\r'; })) {
+        s.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+        s.replace(QChar('\n'), QChar::LineSeparator);
+        s.replace(QChar('\r'), QChar::LineSeparator);
+    }
     return s;
 }
 
@@ -647,7 +649,11 @@ int CTMGdiPlusDraw::DrawString(double x, double y, double w, double h, const cha
             left = x + (w - line.width) * 0.5;
         else if (hAlign == 2)
             left = x + w - line.width;
-        m_painter->drawText(QPointF(left, top + double(i) * lineHeight + ascent), s.mid(line.start, line.length));
+        const QPointF baseline(left, top + double(i) * lineHeight + ascent);
+        if (line.start == 0 && line.length == s.size())
+            m_painter->drawText(baseline, s);
+        else
+            m_painter->drawText(baseline, s.mid(line.start, line.length));
     }
     return TM_OK;
 }
