@@ -68,12 +68,6 @@ struct CQNRect {
     constexpr CQNPoint BottomRight() const { return {right, bottom}; }
     constexpr CQNSize Size() const { return {right - left, bottom - top}; }
     constexpr CQNPoint GetCenter() const { return {(left + right) * 0.5, (top + bottom) * 0.5}; }
-    constexpr bool IsEmpty() const { return !(right > left) || !(bottom > top); }
-    // Left and top edges inside, right and bottom outside.
-    constexpr bool Contains(const CQNPoint& p) const
-    {
-        return p.x >= left && p.x < right && p.y >= top && p.y < bottom;
-    }
 
     friend constexpr bool operator==(const CQNRect& a, const CQNRect& b)
     {

@@ -35,9 +35,7 @@ TEST(Geometry, RectangleMeasures)
     EXPECT_EQ(r.Width(), 10);
     EXPECT_EQ(r.Height(), 15);
     EXPECT_EQ(r.GetCenter(), CQNPoint(5, 12.5));
-    EXPECT_TRUE(r.Contains({0, 5}));
-    EXPECT_FALSE(r.Contains({10, 5})) << "right edge outside";
-    EXPECT_TRUE(CQNRect(1, 1, 1, 5).IsEmpty());
+    EXPECT_EQ(r.Size(), CQNSize(10, 15));
 }
 
 TEST(Geometry, DoublePairsCompareExactly)
