@@ -1,0 +1,13 @@
+#pragma once
+// Resolves font descriptions to QFonts, cached for the life of the process (the UI thread
+// only). The QFont is sized in points; the device it is used on turns points into pixels.
+
+#include "drawing/graphics/TMFont.h"
+
+#include <QFont>
+
+// dpi only matters for sizes in pixel units.
+QFont TMResolveFont(const CTMFont& font, double dpi);
+// Family that a font description actually resolved to on this system ("Liberation Sans"
+// for "Arial").
+QString TMResolvedFamily(const CTMFont& font);

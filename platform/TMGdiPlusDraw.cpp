@@ -1,0 +1,744 @@
+#include "platform/TMGdiPlusDraw.h"
+
+#include "platform/TMFontCache.h"
+#include "platform/TMQtImage.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QPaintDevice>
+#include <QPen>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr double kRadiansToDegrees = 57.29577951308232;
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kMiterLimit = 10.0;
+// Layout flags of the generic typographic format: no fit black box, line limit, no clip.
+constexpr uint32_t kGenericTypographic = 0x0004 | 0x2000 | 0x4000;
+// Device coordinates are clamped to this before rounding to whole pixels.
+constexpr double kMaxDevice = double(1 << 28);
+
+QColor ToQColor(const TM_COLOR& c) { return QColor::fromRgba(c.ToArgb()); }
+
+bool Finite(double a) { return std::isfinite(a); }
+
+// 8 x 8 tile: a set bit paints `one`, a clear bit `zero` (straight ARGB).
+QImage TwoColourTile(const uint8_t* rows, QRgb zero, QRgb one)
+{
+    QImage tile(8, 8, QImage::Format_ARGB32_Premultiplied);
+    const QRgb pz = qPremultiply(zero), po = qPremultiply(one);
+    for (int y = 0; y < 8; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(tile.scanLine(y));
+        for (int x = 0; x < 8; ++x)
+            line[x] = (rows[y] & (0x80 >> x)) ? po : pz;
+    }
+    return tile;
+}
+
+bool MakePen(const CTMPen& pen, QPen& out)
+{
+    const double w = pen.GetWidth();
+    if (!(w > 0.0) || !Finite(w))
+        return false;
+    out = QPen(QBrush(ToQColor(pen.GetColor())), w, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin);
+    out.setMiterLimit(kMiterLimit);
+    // Dash and gap lengths in pen widths; stored drawings were laid out with these.
+    QList<qreal> dashes;
+    switch (pen.GetStyle()) {
+    case TM_DASH_DASH: dashes = {3, 1}; break;
+    case TM_DASH_DOT: dashes = {1, 1}; break;
+    case TM_DASH_DASHDOT: dashes = {3, 1, 1, 1}; break;
+    case TM_DASH_DASHDOTDOT: dashes = {3, 1, 1, 1, 1, 1}; break;
+    case TM_DASH_CUSTOM: {
+        const auto& list = pen.GetDashes();
+        const bool valid = !list.empty() && std::all_of(list.begin(), list.end(), [](double d) {
+            return Finite(d) && d > 0.0 && d < 1e6;
+        });
+        if (!valid)
+            break; // a list the surface refuses leaves the pen solid
+        dashes = QList<qreal>(list.begin(), list.end());
+        if (dashes.size() % 2 != 0) // an odd list repeats with dash and gap swapped
+            dashes.append(QList<qreal>(list.begin(), list.end()));
+        break;
+    }
+    default: break;
+    }
+    if (!dashes.isEmpty())
+        out.setDashPattern(dashes);
+    return true;
+}
+
+QString PrepareText(const char16_t* text, int n)
+{
+    QString s = QString::fromUtf16(text, n);
+    if (std::any_of(text, text + n, [](char16_t c) { return c == u'\n' || c == u'\r'; })) {
+        s.replace(QStringLiteral("\r\n"), QString(QChar::LineSeparator));
+        s.replace(QChar('\n'), QChar::LineSeparator);
+        s.replace(QChar('\r'), QChar::LineSeparator);
+    }
+    return s;
+}
+
+struct TextLine {
+    int start = 0;
+    int length = 0;
+    double width = 0.0;
+};
+
+double LineAdvance(const QFontMetricsF& fm, const QString& s, int start, int length, bool trailingSpaces)
+{
+    int end = start + length;
+    if (!trailingSpaces)
+        while (end > start && s.at(end - 1).isSpace())
+            --end;
+    return end > start ? fm.horizontalAdvance(s.mid(start, end - start)) : 0.0;
+}
+
+// Lines of the text: broken at line separators, and when wrapping at words (inside a word
+// too when one word is wider than the width).
+std::vector<TextLine> BreakLines(const QString& s, const QFont& font, const QPaintDevice* device,
+                                 const QFontMetricsF& fm, double width, bool wrap, bool trailingSpaces)
+{
+    std::vector<TextLine> lines;
+    int start = 0;
+    const int n = int(s.size());
+    while (start <= n) {
+        int end = int(s.indexOf(QChar::LineSeparator, start));
+        if (end < 0)
+            end = n;
+        const int length = end - start;
+        const double advance = LineAdvance(fm, s, start, length, trailingSpaces);
+        if (!wrap || advance <= width || length == 0) {
+            lines.push_back({start, length, advance});
+        } else {
+            QTextLayout layout(s.mid(start, length), font, device);
+            QTextOption option;
+            option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+            layout.setTextOption(option);
+            layout.setCacheEnabled(false);
+            layout.beginLayout();
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(width);
+                const int ls = start + line.textStart();
+                lines.push_back({ls, line.textLength(), LineAdvance(fm, s, ls, line.textLength(), trailingSpaces)});
+            }
+            layout.endLayout();
+        }
+        if (end == n)
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+double MaxWidth(const std::vector<TextLine>& lines, size_t count)
+{
+    double w = 0.0;
+    for (size_t i = 0; i < std::min(count, lines.size()); ++i)
+        w = std::max(w, lines[i].width);
+    return w;
+}
+
+int Round(double v) { return int(std::lround(std::clamp(v, -kMaxDevice, kMaxDevice))); }
+
+} // namespace
+
+// --- construction ---------------------------------------------------------------------
+
+CTMGdiPlusDraw::CTMGdiPlusDraw(QPaintDevice* device)
+{
+    bool printing = false;
+    if (device) {
+        printing = device->devType() == QInternal::Printer;
+        m_ownPainter = std::make_unique<QPainter>(device);
+        m_painter = m_ownPainter.get();
+    }
+    Init(printing);
+}
+
+CTMGdiPlusDraw::CTMGdiPlusDraw(QPainter& painter, bool printing) : m_painter(&painter)
+{
+    if (painter.isActive()) {
+        painter.save();
+        m_restorePainter = true;
+    }
+    Init(printing);
+}
+
+CTMGdiPlusDraw::CTMGdiPlusDraw(TMBMContext& bitmap)
+{
+    m_image = std::make_unique<QImage>(WrapBitmap(bitmap));
+    if (!m_image->isNull()) {
+        m_ownPainter = std::make_unique<QPainter>(m_image.get());
+        m_painter = m_ownPainter.get();
+    }
+    Init(false);
+}
+
+CTMGdiPlusDraw::~CTMGdiPlusDraw()
+{
+    if (m_restorePainter && m_painter)
+        m_painter->restore();
+}
+
+std::unique_ptr<ITMGraphics> CTMGdiPlusDraw::CreateForBitmap(TMBMContext& bitmap)
+{
+    return std::make_unique<CTMGdiPlusDraw>(bitmap);
+}
+
+void CTMGdiPlusDraw::Init(bool printing)
+{
+    m_printing = printing;
+    m_path.setFillRule(Qt::WindingFill);
+    if (m_painter && !m_painter->isActive())
+        m_painter = nullptr; // nothing to draw on: every operation is without effect
+    if (!m_painter)
+        return;
+    m_painter->setRenderHint(QPainter::Antialiasing, false);
+    m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+    m_base = m_painter->transform();
+    m_pixelShift = QTransform::fromTranslate(0.5, 0.5) * m_base;
+    ApplyTransform();
+}
+
+void CTMGdiPlusDraw::SetAntiAlias(bool on)
+{
+    m_antiAlias = on;
+    if (m_painter)
+        m_painter->setRenderHint(QPainter::Antialiasing, on);
+    ApplyTransform();
+}
+
+double CTMGdiPlusDraw::GetDpiY() const
+{
+    if (m_painter && m_painter->device())
+        return m_painter->device()->logicalDpiY();
+    return 96.0;
+}
+
+// --- path -----------------------------------------------------------------------------
+
+void CTMGdiPlusDraw::BeginPath()
+{
+    m_path = QPainterPath();
+    m_path.setFillRule(Qt::WindingFill);
+    m_figureOpen = false;
+    m_hasLastPoint = false;
+    m_pathOpen = true;
+}
+
+void CTMGdiPlusDraw::StartFigure(bool close)
+{
+    if (close && m_figureOpen)
+        m_path.closeSubpath();
+    m_figureOpen = false;
+}
+
+void CTMGdiPlusDraw::JoinTo(double x, double y)
+{
+    const QPointF p(x, y);
+    if (!m_figureOpen) {
+        m_path.moveTo(p);
+        m_figureOpen = true;
+    } else if (m_path.currentPosition() != p) {
+        m_path.lineTo(p);
+    }
+}
+
+void CTMGdiPlusDraw::AddLine(double x1, double y1, double x2, double y2)
+{
+    if (!m_pathOpen || !Finite(x1) || !Finite(y1) || !Finite(x2) || !Finite(y2))
+        return;
+    JoinTo(x1, y1);
+    m_path.lineTo(x2, y2);
+    m_lastPoint = {x2, y2};
+    m_hasLastPoint = true;
+}
+
+void CTMGdiPlusDraw::AddLines(const CQNPoint* points, int count)
+{
+    if (!m_pathOpen || !points || count < 2)
+        return;
+    for (int i = 0; i < count; ++i)
+        if (!Finite(points[i].x) || !Finite(points[i].y))
+            return;
+    JoinTo(points[0].x, points[0].y);
+    for (int i = 1; i < count; ++i)
+        m_path.lineTo(points[i].x, points[i].y);
+    m_lastPoint = points[count - 1];
+    m_hasLastPoint = true;
+}
+
+void CTMGdiPlusDraw::AddRectangle(double x, double y, double w, double h)
+{
+    if (!m_pathOpen || !Finite(x) || !Finite(y) || !Finite(w) || !Finite(h))
+        return;
+    // Corners clockwise on screen from the top left, a closed figure of its own.
+    m_path.moveTo(x, y);
+    m_path.lineTo(x + w, y);
+    m_path.lineTo(x + w, y + h);
+    m_path.lineTo(x, y + h);
+    m_path.closeSubpath();
+    m_figureOpen = false;
+    m_lastPoint = {x, y + h};
+    m_hasLastPoint = true;
+}
+
+void CTMGdiPlusDraw::AddEllipse(double x, double y, double w, double h)
+{
+    if (!m_pathOpen || !Finite(x) || !Finite(y) || !Finite(w) || !Finite(h))
+        return;
+    const QRectF r(x, y, w, h);
+    // Starts at 3 o'clock and runs clockwise on screen (negative sweep in Qt's angles),
+    // so that overlapping figures wind alike.
+    m_path.arcMoveTo(r, 0.0);
+    m_path.arcTo(r, 0.0, -360.0);
+    m_path.closeSubpath();
+    m_figureOpen = false;
+    m_lastPoint = {x + w, y + h * 0.5};
+    m_hasLastPoint = true;
+}
+
+void CTMGdiPlusDraw::AddArc(double x, double y, double w, double h, double start, double sweep)
+{
+    if (!m_pathOpen || !Finite(x) || !Finite(y) || !Finite(start) || !Finite(sweep) || !(w > 0.0) ||
+        !(h > 0.0) || !Finite(w) || !Finite(h))
+        return;
+    const double startDeg = start * kRadiansToDegrees;
+    const double sweepDeg = std::clamp(sweep * kRadiansToDegrees, -360.0, 360.0);
+    const double rx = w * 0.5, ry = h * 0.5;
+    // True angle (on the ray from the centre, clockwise on screen) to the ellipse's
+    // parameter, unwrapped so that it moves monotonically with the angle: both lie in the
+    // same quadrant, so they differ by less than a quarter turn.
+    auto parameter = [rx, ry](double degrees) {
+        const double a = degrees * kPi / 180.0;
+        const double t = std::atan2(rx * std::sin(a), ry * std::cos(a));
+        return a + std::remainder(t - a, 2.0 * kPi);
+    };
+    const double t0 = parameter(startDeg);
+    const double t1 = parameter(startDeg + sweepDeg);
+    // Qt's arc angles are parametric and counter-clockwise on screen.
+    const QRectF r(x, y, w, h);
+    const double qtStart = -t0 * 180.0 / kPi;
+    const double qtSweep = -(t1 - t0) * 180.0 / kPi;
+    if (m_figureOpen) {
+        m_path.arcTo(r, qtStart, qtSweep); // bridges from the figure's last point
+    } else {
+        m_path.arcMoveTo(r, qtStart);
+        m_path.arcTo(r, qtStart, qtSweep);
+        m_figureOpen = true;
+    }
+    m_lastPoint = {x + rx + rx * std::cos(t1), y + ry + ry * std::sin(t1)};
+    m_hasLastPoint = true;
+}
+
+void CTMGdiPlusDraw::AddBezier(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                               double y4)
+{
+    if (!m_pathOpen)
+        return;
+    for (double v : {x1, y1, x2, y2, x3, y3, x4, y4})
+        if (!Finite(v))
+            return;
+    JoinTo(x1, y1);
+    m_path.cubicTo(x2, y2, x3, y3, x4, y4);
+    m_lastPoint = {x4, y4};
+    m_hasLastPoint = true;
+}
+
+CQNPoint CTMGdiPlusDraw::GetLastPoint() const { return m_hasLastPoint ? m_lastPoint : CQNPoint(); }
+
+void CTMGdiPlusDraw::StrokePath(const CTMPen& pen)
+{
+    QPen qpen;
+    if (!m_painter || !m_pathOpen || !MakePen(pen, qpen))
+        return;
+    m_painter->strokePath(m_path, qpen);
+}
+
+void CTMGdiPlusDraw::FillPath(const CTMBrush& brush)
+{
+    QBrush qbrush;
+    if (!m_painter || !m_pathOpen || !MakeBrush(brush, qbrush))
+        return;
+    Fill(qbrush);
+}
+
+void CTMGdiPlusDraw::Fill(const QBrush& brush)
+{
+    // Pattern tiles keep hard cell edges when scaled: sample them, do not filter them.
+    const bool tile = brush.style() == Qt::TexturePattern;
+    if (tile)
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
+    m_painter->fillPath(m_path, brush);
+    if (tile)
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
+}
+
+void CTMGdiPlusDraw::FillAndStrokePath(const CTMPen& pen, const CTMBrush& brush)
+{
+    QPen qpen;
+    if (!m_painter || !m_pathOpen || !MakePen(pen, qpen))
+        return; // a pen of width 0: not even the fill
+    QBrush qbrush;
+    if (MakeBrush(brush, qbrush))
+        Fill(qbrush);
+    m_painter->strokePath(m_path, qpen);
+}
+
+bool CTMGdiPlusDraw::MakeBrush(const CTMBrush& brush, QBrush& out) const
+{
+    const QTransform painterTransform = PainterTransform();
+    switch (brush.GetType()) {
+    case TM_BRUSH_SOLID: out = QBrush(ToQColor(brush.GetColor1())); return true;
+    case TM_BRUSH_HATCH: {
+        out = QBrush(TwoColourTile(GetHatchMask(brush.GetHatchIndex()), brush.GetColor2().ToArgb(),
+                                   brush.GetColor1().ToArgb()));
+        // Hatches stay on the device's pixel grid whatever the world transform.
+        out.setTransform(painterTransform.inverted());
+        return true;
+    }
+    case TM_BRUSH_GRADIENT: {
+        const CQNPoint a = brush.GetStartPoint(), b = brush.GetEndPoint();
+        if (IsEqualDoublePair(a, b) || !Finite(a.x) || !Finite(a.y) || !Finite(b.x) || !Finite(b.y))
+            return false;
+        QLinearGradient g(a.x, a.y, b.x, b.y);
+        g.setColorAt(0.0, ToQColor(brush.GetColor1()));
+        g.setColorAt(1.0, ToQColor(brush.GetColor2()));
+        g.setSpread(QGradient::RepeatSpread);
+        out = QBrush(g);
+        return true;
+    }
+    case TM_BRUSH_PATTERN: {
+        if (!brush.GetPattern())
+            return false;
+        out = QBrush(TwoColourTile(brush.GetPattern(), brush.GetColor1().ToArgb(), brush.GetColor2().ToArgb()));
+        // Patterns follow the world transform, cell (i, j) of the tile on world pixel (i, j)
+        // without the half-pixel shift.
+        out.setTransform(m_world * m_base * painterTransform.inverted());
+        return true;
+    }
+    default: return false;
+    }
+}
+
+// --- transform ------------------------------------------------------------------------
+
+QTransform CTMGdiPlusDraw::PainterTransform() const
+{
+    // Qt's aliased rasteriser already samples pixels at whole coordinates; its smoothed one
+    // centres them on the halves, so only smoothed drawing is shifted.
+    return m_world * (m_antiAlias ? m_pixelShift : m_base);
+}
+
+void CTMGdiPlusDraw::ApplyTransform()
+{
+    if (m_painter)
+        m_painter->setTransform(PainterTransform());
+}
+
+// A non-finite factor would leave a transform that draws nothing ever after: ignore it.
+void CTMGdiPlusDraw::Translate(double dx, double dy)
+{
+    if (!Finite(dx) || !Finite(dy))
+        return;
+    m_world.translate(dx, dy);
+    ApplyTransform();
+}
+
+void CTMGdiPlusDraw::Rotate(double degrees)
+{
+    if (!Finite(degrees))
+        return;
+    m_world.rotate(degrees);
+    ApplyTransform();
+}
+
+void CTMGdiPlusDraw::RotateAt(double degrees, double cx, double cy)
+{
+    if (!Finite(degrees) || !Finite(cx) || !Finite(cy))
+        return;
+    m_world.translate(cx, cy);
+    m_world.rotate(degrees);
+    m_world.translate(-cx, -cy);
+    ApplyTransform();
+}
+
+void CTMGdiPlusDraw::Scale(double sx, double sy)
+{
+    if (!Finite(sx) || !Finite(sy))
+        return;
+    m_world.scale(sx, sy);
+    ApplyTransform();
+}
+
+void CTMGdiPlusDraw::PushTransform() { m_transforms.push_back(m_world); }
+
+void CTMGdiPlusDraw::PopTransform()
+{
+    if (m_transforms.empty())
+        return;
+    m_world = m_transforms.back();
+    m_transforms.pop_back();
+    ApplyTransform();
+}
+
+// --- clip -----------------------------------------------------------------------------
+
+QRegion CTMGdiPlusDraw::DeviceRegion(double x, double y, double w, double h) const
+{
+    if (!Finite(x) || !Finite(y) || !Finite(w) || !Finite(h))
+        return {};
+    const QTransform t = m_world * m_base;
+    const QRectF r = QRectF(x, y, w, h).normalized();
+    if (t.type() <= QTransform::TxScale) {
+        // A pixel is inside when its centre, on whole coordinates, is (left and top edges
+        // included).
+        const QRectF d = t.mapRect(r);
+        auto edge = [](double v) { return int(std::ceil(std::clamp(v, -kMaxDevice, kMaxDevice))); };
+        const int l = edge(d.left()), tp = edge(d.top()), rr = edge(d.right()), b = edge(d.bottom());
+        if (rr <= l || b <= tp)
+            return {};
+        return QRegion(l, tp, rr - l, b - tp);
+    }
+    QPolygonF poly = t.map(QPolygonF(r));
+    QPolygon pixels;
+    for (const QPointF& p : poly)
+        pixels << QPoint(Round(p.x()), Round(p.y()));
+    return QRegion(pixels, Qt::WindingFill);
+}
+
+void CTMGdiPlusDraw::ApplyClip()
+{
+    if (!m_painter)
+        return;
+    if (m_clip) {
+        const QTransform saved = m_painter->transform();
+        m_painter->setTransform(QTransform());
+        m_painter->setClipRegion(*m_clip);
+        m_painter->setTransform(saved);
+    } else {
+        m_painter->setClipping(false);
+    }
+}
+
+void CTMGdiPlusDraw::PushClipRect(double x, double y, double w, double h)
+{
+    m_clips.push_back(m_clip);
+    const QRegion r = DeviceRegion(x, y, w, h);
+    m_clip = m_clip ? m_clip->intersected(r) : r;
+    ApplyClip();
+}
+
+void CTMGdiPlusDraw::PopClip()
+{
+    if (m_clips.empty())
+        return;
+    m_clip = m_clips.back();
+    m_clips.pop_back();
+    ApplyClip();
+}
+
+// --- images ---------------------------------------------------------------------------
+
+void CTMGdiPlusDraw::DrawBitmap(double x, double y, double w, double h, const TMBMContext& image,
+                                const CQNRect* clip)
+{
+    if (!m_painter || !image.IsValid())
+        return;
+    if (clip) {
+        // Replaces the clip while drawing and leaves none behind.
+        m_clip = DeviceRegion(clip->left, clip->top, clip->Width(), clip->Height());
+        ApplyClip();
+    }
+    // Image pixel (i, j) covers world pixel (i, j) exactly: no half-pixel shift here.
+    m_painter->setTransform(m_world * m_base);
+    m_painter->drawImage(QRectF(x, y, w, h), WrapBitmap(image));
+    ApplyTransform();
+    if (clip) {
+        m_clip.reset();
+        ApplyClip();
+    }
+}
+
+void CTMGdiPlusDraw::DrawImage(double x, double y, const TMBMContext& image, const CQNRect* clip)
+{
+    DrawBitmap(x, y, image.GetWidth(), image.GetHeight(), image, clip);
+}
+
+void CTMGdiPlusDraw::DrawImage(double x, double y, const CTMBitmapPtr& image, const CQNRect* clip)
+{
+    if (image.Get())
+        DrawImage(x, y, *image.Get(), clip);
+}
+
+void CTMGdiPlusDraw::DrawImage(double x, double y, double w, double h, const TMBMContext& image,
+                               const CQNRect* clip)
+{
+    DrawBitmap(x, y, w, h, image, clip);
+}
+
+void CTMGdiPlusDraw::DrawImage(double x, double y, double w, double h, const CTMBitmapPtr& image,
+                               const CQNRect* clip)
+{
+    if (image.Get())
+        DrawBitmap(x, y, w, h, *image.Get(), clip);
+}
+
+// --- text -----------------------------------------------------------------------------
+
+QFont CTMGdiPlusDraw::FontFor(const CTMFont& font) const { return TMResolveFont(font, GetDpiY()); }
+
+int CTMGdiPlusDraw::DrawString(double x, double y, double w, double h, const char16_t* text, int length,
+                               const CTMFont& font, const CTMBrush& brush, uint32_t flags)
+{
+    QBrush qbrush;
+    if (!m_painter || !MakeBrush(brush, qbrush))
+        return TM_OK;
+    const int n = TMTextLength(text, length);
+    if (n == 0 || !Finite(x) || !Finite(y) || !Finite(w) || !Finite(h))
+        return TM_OK;
+    const uint32_t format = kGenericTypographic | (flags & 0xFFFF);
+    int hAlign = int((flags >> 16) & 3);
+    const int vAlign = int((flags >> 18) & 3);
+    if (format & TM_TEXT_RIGHT_TO_LEFT)
+        hAlign = hAlign == 0 ? 2 : hAlign == 2 ? 0 : hAlign;
+    const bool trailing = format & TM_TEXT_MEASURE_TRAILING_SPACES;
+    const bool wrap = !(format & TM_TEXT_NO_WRAP) && w > 0.0;
+
+    const QString s = PrepareText(text, n);
+    const QFont qfont = FontFor(font);
+    const QPaintDevice* device = m_painter->device();
+    const QFontMetricsF fm(qfont, device);
+    const double lineHeight = fm.lineSpacing();
+    const auto lines = BreakLines(s, qfont, device, fm, w, wrap, trailing);
+
+    if (flags & TM_TEXT_GROW_HEIGHT) {
+        // Only whole lines count as laid out in the rectangle: a rectangle lower than one
+        // line measures 0, and then gets as many line heights as the wrapped text needs.
+        const size_t fitting = h > 0.0 ? size_t(std::max(0.0, std::floor(h / lineHeight))) : lines.size();
+        if (MaxWidth(lines, fitting) == 0.0 && w > 0.0) {
+            const auto single = BreakLines(s, qfont, device, fm, 0.0, false, trailing);
+            const double uw = MaxWidth(single, single.size());
+            const double uh = double(single.size()) * lineHeight;
+            if (uw > w)
+                h = (uw / w + 0.99) * uh;
+        }
+    }
+
+    const double total = double(lines.size()) * lineHeight;
+    double top = y;
+    if (vAlign == 1)
+        top = y + (h - total) * 0.5;
+    else if (vAlign == 2)
+        top = y + h - total;
+
+    m_painter->setPen(QPen(qbrush, 0));
+    m_painter->setFont(qfont);
+    const double ascent = fm.ascent();
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const TextLine& line = lines[i];
+        if (line.length == 0)
+            continue;
+        double left = x;
+        if (hAlign == 1)
+            left = x + (w - line.width) * 0.5;
+        else if (hAlign == 2)
+            left = x + w - line.width;
+        const QPointF baseline(left, top + double(i) * lineHeight + ascent);
+        if (line.start == 0 && line.length == s.size())
+            m_painter->drawText(baseline, s);
+        else
+            m_painter->drawText(baseline, s.mid(line.start, line.length));
+    }
+    return TM_OK;
+}
+
+int CTMGdiPlusDraw::DrawStringAt(double x, double y, const char16_t* text, int length, const CTMFont& font,
+                                 const CTMBrush* brush, double* width)
+{
+    if (!m_painter)
+        return TM_GENERIC_ERROR;
+    QBrush qbrush;
+    if (brush && !MakeBrush(*brush, qbrush))
+        return TM_OK;
+    const int n = TMTextLength(text, length);
+    if (n == 0) {
+        if (width)
+            *width = 0.0;
+        return TM_OK;
+    }
+    const QString s = PrepareText(text, n);
+    const QFont qfont = FontFor(font);
+    const QFontMetricsF fm(qfont, m_painter->device());
+    const auto lines = BreakLines(s, qfont, m_painter->device(), fm, 0.0, false, false);
+    if (brush && Finite(x) && Finite(y)) {
+        m_painter->setPen(QPen(qbrush, 0));
+        m_painter->setFont(qfont);
+        const double lineHeight = fm.lineSpacing();
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].length > 0)
+                m_painter->drawText(QPointF(x, y + double(i) * lineHeight + fm.ascent()),
+                                    s.mid(lines[i].start, lines[i].length));
+    }
+    if (width)
+        *width = MaxWidth(lines, lines.size());
+    return TM_OK;
+}
+
+int CTMGdiPlusDraw::GetCharWidths(const char16_t* text, int length, const CTMFont& font, double* widths, int max)
+{
+    if (!text || !widths || !m_painter)
+        return 0;
+    const int total = TMTextLength(text, length);
+    const int n = std::min(total, max);
+    if (n <= 0)
+        return 0;
+    const QFontMetricsF fm(FontFor(font), m_painter->device());
+    // A space alone measures as nothing in the typographic layout; measure it before a letter.
+    const double space = fm.horizontalAdvance(QStringLiteral(" A")) - fm.horizontalAdvance(QStringLiteral("A"));
+    for (int i = 0; i < n; ++i) {
+        const char16_t c = text[i];
+        if (c == u' ') {
+            widths[i] = space;
+        } else if (QChar::isHighSurrogate(c) && i + 1 < total && QChar::isLowSurrogate(text[i + 1])) {
+            // A pair is one character: its width goes to the first unit.
+            widths[i] = fm.horizontalAdvance(QString::fromUtf16(text + i, 2));
+            if (i + 1 < n)
+                widths[++i] = 0.0;
+        } else {
+            widths[i] = fm.horizontalAdvance(QChar(c));
+        }
+    }
+    return n;
+}
+
+int CTMGdiPlusDraw::GetFontMetrics(const CTMFont& font, TMFontMetrics* metrics)
+{
+    if (!metrics)
+        return TM_INVALID_PARAMETER;
+    if (!m_painter)
+        return TM_GENERIC_ERROR;
+    const QFontMetricsF fm(FontFor(font), m_painter->device());
+    const double ascent = fm.ascent();
+    const int thickness = std::max(1, Round(fm.lineWidth()));
+    metrics->ascent = Round(ascent);
+    metrics->descent = Round(fm.descent());
+    metrics->externalLeading = Round(fm.leading());
+    metrics->underlineOffset = Round(ascent + fm.underlinePos());
+    metrics->underlineThickness = thickness;
+    metrics->strikeOutOffset = Round(ascent - fm.strikeOutPos());
+    metrics->strikeOutThickness = thickness;
+    return TM_OK;
+}
+
+void CTMGdiPlusDraw::DrawPath(const TMRecordedPath* path, CQNPoint origin, CQNSize size, const CTMPen* pen,
+                              const CTMBrush* brush)
+{
+    if (path)
+        ReplayRecordedPath(*this, *path, origin, size, pen, brush);
+}

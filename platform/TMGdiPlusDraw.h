@@ -1,0 +1,133 @@
+#pragma once
+// CTMGdiPlusDraw: the graphics surface over QPainter, on a widget, into a bitmap context or
+// a QImage, and on a QPrinter. It lives for one paint or print pass.
+//
+// Device conventions every painter relies on (see ITMGraphics): pixel centres on whole
+// coordinates (smoothed drawing gets a half-pixel device offset under the world transform;
+// Qt's aliased rasteriser needs none), winding fills, flat caps, miter joins with limit 10,
+// true-angle arcs, a clip kept in device space, text never clipped, metrics from the
+// target device. Images and pattern tiles map their pixels onto whole device pixels.
+//
+// Pens, brushes and fonts are built from their descriptions per call (fonts come from a
+// process-wide cache).
+
+#include "drawing/graphics/TMGraphics.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegion>
+#include <QTransform>
+
+#include <deque>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QPaintDevice;
+
+class CTMGdiPlusDraw : public ITMGraphics {
+public:
+    // Paints on a device (widget, QImage, QPrinter); the printing flag starts true for a
+    // printer.
+    explicit CTMGdiPlusDraw(QPaintDevice* device);
+    // Paints through a painter that is already active (a paint event's); its state is
+    // restored when this object goes.
+    CTMGdiPlusDraw(QPainter& painter, bool printing);
+    // Draws into the bitmap context in place; the context must outlive this object.
+    explicit CTMGdiPlusDraw(TMBMContext& bitmap);
+    ~CTMGdiPlusDraw() override;
+    CTMGdiPlusDraw(const CTMGdiPlusDraw&) = delete;
+    CTMGdiPlusDraw& operator=(const CTMGdiPlusDraw&) = delete;
+
+    static std::unique_ptr<ITMGraphics> CreateForBitmap(TMBMContext& bitmap);
+
+    QPainter* GetPainter() const { return m_painter; }
+
+    void SetAntiAlias(bool on) override;
+    double GetDpiY() const override;
+    bool IsPrinting() const override { return m_printing; }
+    void SetPrinting(bool printing) override { m_printing = printing; }
+
+    void BeginPath() override;
+    void StartFigure(bool close) override;
+    bool IsPathOpen() const override { return m_pathOpen; }
+    void StrokePath(const CTMPen& pen) override;
+    void FillPath(const CTMBrush& brush) override;
+    CQNPoint GetLastPoint() const override;
+    void FillAndStrokePath(const CTMPen& pen, const CTMBrush& brush) override;
+    using ITMGraphics::AddLine;
+    void AddLine(double x1, double y1, double x2, double y2) override;
+    void AddLines(const CQNPoint* points, int count) override;
+    using ITMGraphics::AddRectangle;
+    void AddRectangle(double x, double y, double w, double h) override;
+    void AddEllipse(double x, double y, double w, double h) override;
+    using ITMGraphics::AddArc;
+    void AddArc(double x, double y, double w, double h, double start, double sweep) override;
+    void AddBezier(double x1, double y1, double x2, double y2, double x3, double y3, double x4,
+                   double y4) override;
+
+    void Translate(double dx, double dy) override;
+    void Rotate(double degrees) override;
+    void RotateAt(double degrees, double cx, double cy) override;
+    void Scale(double sx, double sy) override;
+    void PushTransform() override;
+    void PopTransform() override;
+
+    void DrawImage(double x, double y, const TMBMContext& image, const CQNRect* clip = nullptr) override;
+    void DrawImage(double x, double y, const CTMBitmapPtr& image, const CQNRect* clip = nullptr) override;
+    void DrawImage(double x, double y, double w, double h, const TMBMContext& image,
+                   const CQNRect* clip = nullptr) override;
+    void DrawImage(double x, double y, double w, double h, const CTMBitmapPtr& image,
+                   const CQNRect* clip = nullptr) override;
+
+    int DrawString(double x, double y, double w, double h, const char16_t* text, int length, const CTMFont& font,
+                   const CTMBrush& brush, uint32_t flags) override;
+    int DrawStringAt(double x, double y, const char16_t* text, int length, const CTMFont& font,
+                     const CTMBrush* brush, double* width) override;
+    int GetCharWidths(const char16_t* text, int length, const CTMFont& font, double* widths, int max) override;
+    int GetFontMetrics(const CTMFont& font, TMFontMetrics* metrics) override;
+
+    void DrawPath(const TMRecordedPath* path, CQNPoint origin, CQNSize size, const CTMPen* pen,
+                  const CTMBrush* brush) override;
+
+    void PushClipRect(double x, double y, double w, double h) override;
+    void PopClip() override;
+
+    // For tests and hit tests: the current path in world coordinates.
+    const QPainterPath& GetPath() const { return m_path; }
+
+private:
+    void Init(bool printing);
+    QTransform PainterTransform() const;
+    void ApplyTransform();
+    void ApplyClip();
+    QRegion DeviceRegion(double x, double y, double w, double h) const;
+    // Starts a segment at p: continues the open figure or begins a new one.
+    void JoinTo(double x, double y);
+    bool MakeBrush(const CTMBrush& brush, QBrush& out) const;
+    void Fill(const QBrush& brush);
+    QFont FontFor(const CTMFont& font) const;
+    void DrawBitmap(double x, double y, double w, double h, const TMBMContext& image, const CQNRect* clip);
+
+    std::unique_ptr<QImage> m_image; // wraps a bitmap context
+    std::unique_ptr<QPainter> m_ownPainter;
+    QPainter* m_painter = nullptr;
+    bool m_restorePainter = false;
+
+    bool m_pathOpen = false;
+    bool m_printing = false;
+    bool m_antiAlias = false;
+    QPainterPath m_path;
+    bool m_figureOpen = false;
+    bool m_hasLastPoint = false;
+    CQNPoint m_lastPoint;
+
+    QTransform m_world;
+    QTransform m_base;       // the painter's own transform when we started
+    QTransform m_pixelShift; // half a pixel, then m_base (smoothed drawing only)
+    std::deque<QTransform> m_transforms;
+
+    std::optional<QRegion> m_clip; // device space; none = no clip
+    std::vector<std::optional<QRegion>> m_clips;
+};
