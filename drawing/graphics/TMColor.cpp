@@ -1,5 +1,7 @@
 #include "drawing/graphics/TMColor.h"
 
+#include "kernel/QNArch.h"
+
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -92,4 +94,21 @@ size_t DecodeColorRecord(std::span<const uint8_t> bytes, TM_COLOR& color)
     }
     color = c;
     return need;
+}
+
+void SerializeColor(CQNArch& archive, TM_COLOR& color)
+{
+    if (archive.IsStoring()) {
+        const std::vector<uint8_t> bytes = EncodeColorRecord(color);
+        archive.Write(bytes.data(), bytes.size(), kQNSizeBytes);
+        return;
+    }
+    // The kind decides how long the record is: read the fixed head first.
+    uint8_t bytes[36];
+    if (archive.Read(bytes, 4, kQNSizeBytes) != 4)
+        return;
+    const size_t rest = bytes[0] <= 2 ? 4 : bytes[0] == 3 ? 32 : 0;
+    if (rest && archive.Read(bytes + 4, rest, kQNSizeBytes) != rest)
+        return;
+    DecodeColorRecord(std::span<const uint8_t>(bytes, 4 + rest), color);
 }

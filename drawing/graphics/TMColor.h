@@ -86,3 +86,8 @@ std::vector<uint8_t> EncodeColorRecord(const TM_COLOR& color);
 // Reads one record from the front of bytes; returns the bytes used, 0 when they run out
 // (the colour is then left as it was).
 size_t DecodeColorRecord(std::span<const uint8_t> bytes, TM_COLOR& color);
+
+class CQNArch;
+// Writes or reads one colour record through an archive (the direction is the archive's).
+// A damaged record fails the archive and leaves the colour as it was.
+void SerializeColor(CQNArch& archive, TM_COLOR& color);

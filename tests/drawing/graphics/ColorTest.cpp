@@ -1,4 +1,6 @@
 #include "drawing/graphics/TMColor.h"
+#include "kernel/QNArch.h"
+#include "kernel/QNMemoryFile.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -157,6 +160,61 @@ TEST(ColorRecord, ShortInputReadsNothing)
         const TM_COLOR before = c;
         EXPECT_EQ(DecodeColorRecord(std::span(bytes.data(), n), c), 0u) << n;
         EXPECT_EQ(c, before);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(ColorArchive, EveryValueOfEveryKindRoundTripsThroughAnArchive)
+{
+    std::vector<TM_COLOR> colors;
+    for (uint8_t kind = 0; kind <= 3; ++kind)
+        for (int v = 0; v < 256; ++v)
+            colors.push_back(TM_COLOR::FromArgb(kind, uint8_t(v), uint8_t(255 - v), uint8_t(v / 2), uint8_t(v ^ 0x5A)));
+    colors.push_back(TM_COLOR(0x80FF0000u)); // the packed example: kind 1, blue, alpha 0x80
+    colors.push_back(TM_COLOR::FromArgb(7, 1, 2, 3, 4)); // unknown kind: head only
+
+    std::vector<uint8_t> expected;
+    for (const auto& c : colors) {
+        const auto bytes = EncodeColorRecord(c);
+        expected.insert(expected.end(), bytes.begin(), bytes.end());
+    }
+
+    auto file = CreateQNMemoryFile(0, 0);
+    CQNArch store(*file, false);
+    for (auto c : colors)
+        SerializeColor(store, c);
+    ASSERT_FALSE(store.IsFailed());
+    const int64_t written = store.Tell();
+    ASSERT_EQ(written, int64_t(expected.size()));
+    std::vector<uint8_t> bytes(static_cast<size_t>(written));
+    std::memcpy(bytes.data(), file->GetBuffer(), bytes.size());
+    EXPECT_EQ(bytes, expected);
+
+    CQNArch load(static_cast<const void*>(bytes.data()), bytes.size(), true);
+    for (size_t i = 0; i < colors.size(); ++i) {
+        TM_COLOR back(0x01020304u);
+        SerializeColor(load, back);
+        ASSERT_FALSE(load.IsFailed()) << i;
+        if (colors[i].kind <= 3)
+            EXPECT_EQ(back, colors[i]) << i;
+        else
+            EXPECT_EQ(back.kind, colors[i].kind);
+    }
+}
+
+TEST(ColorArchive, TruncatedRecordFailsTheArchiveAndKeepsTheColour)
+{
+    const auto bytes = EncodeColorRecord(TM_COLOR::FromArgb(3, 1, 2, 3, 4));
+    for (size_t n : {size_t(2), size_t(4), size_t(20)}) {
+        CQNArch load(static_cast<const void*>(bytes.data()), n, true);
+        TM_COLOR c(0x01020304u);
+        const TM_COLOR before = c;
+        SerializeColor(load, c);
+        EXPECT_TRUE(load.IsFailed()) << n;
+        EXPECT_EQ(c, before) << n;
     }
 }
 
