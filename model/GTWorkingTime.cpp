@@ -1,0 +1,288 @@
+#include "model/GTWorkingTime.h"
+
+#include "kernel/QNDateTime.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+bool InDayRange(double date)
+{
+    return std::isfinite(date) && date > kQNMinDayNumber - 1.0 && date < kQNMaxDayNumber + 1.0;
+}
+
+// The day of a date in InDayRange, as a double.
+double DayOf(double date)
+{
+    return std::trunc(date);
+}
+
+const SGTCalendarDay* WorkingRecord(const IGTCalendarMSGetData& calendar, double day)
+{
+    const SGTCalendarDay* record = calendar.GetDayRecord(day);
+    return record && record->working ? record : nullptr;
+}
+
+// The work of one week of the week pattern (no excepted days).
+double WeeklyWork(const IGTCalendarMSGetData& calendar)
+{
+    double work = 0.0;
+    for (int i = 0; i < 7; ++i) {
+        const SGTCalendarDay& record = calendar.GetWeekPatternDay(i);
+        if (record.working) {
+            for (const SGTShift& s : record.shifts)
+                work += s.to - s.from;
+        }
+    }
+    return work;
+}
+
+// Whole weeks that add or subtract may skip from day d on: every day of them is worked in
+// full (the position in the day lies outside it), none is an excepted day, and the remaining
+// work stays above one week's work plus the tolerance after them, so the day-by-day walk
+// would have passed them without stopping. 'direction' is +1 or -1.
+double WeeksToSkip(const IGTCalendarMSGetData& calendar, double d, double work, double weekWork, int direction)
+{
+    double weeks = std::floor((work - kGTWorkEps) / weekWork) - 1.0;
+    if (weeks < 1.0)
+        return 0.0;
+    const auto day = static_cast<int32_t>(d);
+    if (direction > 0) {
+        if (const auto excepted = calendar.NextExceptedDay(day))
+            weeks = std::min(weeks, std::floor((*excepted - d) / 7.0));
+        weeks = std::min(weeks, std::floor((kQNMaxDayNumber - d) / 7.0));
+    } else {
+        if (const auto excepted = calendar.PrevExceptedDay(day))
+            weeks = std::min(weeks, std::floor((d - *excepted) / 7.0));
+        weeks = std::min(weeks, std::floor((d - kQNMinDayNumber) / 7.0));
+    }
+    return std::max(weeks, 0.0);
+}
+
+} // namespace
+
+bool WorkingTimeAdd(const IGTCalendarMSGetData& calendar, double start, double work, double& out,
+                    TGTWorkIntervalMap* intervals)
+{
+    out = start;
+    if (!std::isfinite(work) || !InDayRange(start))
+        return false;
+    if (work < 0.0)
+        return WorkingTimeSubtract(calendar, start, -work, out, intervals);
+    if (work == 0.0)
+        return true;
+    if (!calendar.HasWorkingTime())
+        return false;
+    double d = DayOf(start);
+    // No day holds more than one day of work.
+    if (work > kQNMaxDayNumber - d + 1.0)
+        return false;
+    // With an interval map every interval is wanted, so there is nothing to skip.
+    const double weekWork = intervals ? 0.0 : WeeklyWork(calendar);
+    double result = start;
+    while (work > kGTWorkEps) {
+        if (weekWork > 0.0 && start - d <= 0.0) {
+            const double weeks = WeeksToSkip(calendar, d, work, weekWork, +1);
+            d += 7.0 * weeks;
+            work -= weeks * weekWork;
+        }
+        if (d > kQNMaxDayNumber)
+            return false;
+        if (const SGTCalendarDay* record = WorkingRecord(calendar, d)) {
+            const double t = start - d;
+            for (const SGTShift& s : record->shifts) {
+                if (work <= kGTWorkEps)
+                    break;
+                if (t >= s.to)
+                    continue;
+                const double from = t > s.from ? t : s.from;
+                result = d + s.to;
+                work -= s.to - from;
+                if (work <= kGTWorkEps)
+                    result = d + s.to + work; // hand back what the shift gave too much
+                if (intervals)
+                    intervals->emplace(d + from, result);
+            }
+        }
+        d += 1.0;
+    }
+    out = result;
+    return true;
+}
+
+bool WorkingTimeSubtract(const IGTCalendarMSGetData& calendar, double date, double work, double& out,
+                         TGTWorkIntervalMap* intervals)
+{
+    out = date;
+    if (!std::isfinite(work) || !InDayRange(date))
+        return false;
+    if (work < 0.0)
+        return WorkingTimeAdd(calendar, date, -work, out, intervals);
+    if (work == 0.0)
+        return true;
+    if (!calendar.HasWorkingTime())
+        return false;
+    double d = DayOf(date);
+    if (work > d - kQNMinDayNumber + 1.0)
+        return false;
+    const double weekWork = intervals ? 0.0 : WeeklyWork(calendar);
+    double result = date;
+    while (work > kGTWorkEps) {
+        if (weekWork > 0.0 && date - d >= 1.0) {
+            const double weeks = WeeksToSkip(calendar, d, work, weekWork, -1);
+            d -= 7.0 * weeks;
+            work -= weeks * weekWork;
+        }
+        if (d < kQNMinDayNumber)
+            return false;
+        if (const SGTCalendarDay* record = WorkingRecord(calendar, d)) {
+            const double t = date - d;
+            for (auto s = record->shifts.rbegin(); s != record->shifts.rend(); ++s) {
+                if (work <= kGTWorkEps)
+                    break;
+                if (t <= s->from)
+                    continue;
+                const double to = t < s->to ? t : s->to;
+                result = d + s->from;
+                work -= to - s->from;
+                if (work <= kGTWorkEps)
+                    result = d + s->from - work;
+                if (intervals)
+                    intervals->emplace(result, d + to);
+            }
+        }
+        d -= 1.0;
+    }
+    out = result;
+    return true;
+}
+
+bool WorkingTimeBetween(const IGTCalendarMSGetData& calendar, double from, double to, double& out,
+                        TGTWorkIntervalMap* intervals)
+{
+    out = 0.0;
+    if (!InDayRange(from) || !InDayRange(to))
+        return false;
+    const double diff = from - to;
+    if (diff >= -kGTWorkEps && diff <= kGTWorkEps)
+        return true;
+    if (diff > kGTWorkEps)
+        return false;
+    if (!calendar.HasWorkingTime())
+        return false;
+    const double weekWork = intervals ? 0.0 : WeeklyWork(calendar);
+    double work = 0.0;
+    for (double d = DayOf(from); d <= to; d += 1.0) {
+        // Days that lie wholly inside the span count their full shifts.
+        if (weekWork > 0.0 && from - d <= 0.0) {
+            double weeks = std::floor((to - d) / 7.0);
+            if (weeks >= 1.0) {
+                if (const auto excepted = calendar.NextExceptedDay(static_cast<int32_t>(d)))
+                    weeks = std::min(weeks, std::floor((*excepted - d) / 7.0));
+                d += 7.0 * weeks;
+                work += weeks * weekWork;
+            }
+        }
+        const SGTCalendarDay* record = WorkingRecord(calendar, d);
+        if (!record)
+            continue;
+        const double ta = from - d;
+        const double tb = to - d;
+        for (const SGTShift& s : record->shifts) {
+            if (ta >= s.to)
+                continue;
+            if (tb <= s.from)
+                break;
+            const double start = ta > s.from ? ta : s.from;
+            const double end = tb < s.to ? tb : s.to;
+            if (intervals)
+                intervals->emplace(d + start, d + end);
+            work += end - start;
+        }
+    }
+    out = work;
+    return true;
+}
+
+double WorkingTimeNext(const IGTCalendarMSGetData& calendar, double date)
+{
+    if (!InDayRange(date) || !calendar.HasWorkingTime())
+        return date;
+    for (double d = DayOf(date); d <= kQNMaxDayNumber; d += 1.0) {
+        const SGTCalendarDay* record = WorkingRecord(calendar, d);
+        if (!record)
+            continue;
+        const double t = date - d;
+        for (const SGTShift& s : record->shifts) {
+            if (t <= s.to)
+                return t < s.from ? d + s.from : date;
+        }
+    }
+    return date;
+}
+
+double WorkingTimePrev(const IGTCalendarMSGetData& calendar, double date)
+{
+    if (!InDayRange(date) || !calendar.HasWorkingTime())
+        return date;
+    for (double d = DayOf(date); d >= kQNMinDayNumber; d -= 1.0) {
+        const SGTCalendarDay* record = WorkingRecord(calendar, d);
+        if (!record)
+            continue;
+        const double t = date - d;
+        for (auto s = record->shifts.rbegin(); s != record->shifts.rend(); ++s) {
+            if (t >= s->from)
+                return t > s->to ? d + s->to : date;
+        }
+    }
+    return date;
+}
+
+double WorkingTimeDayStart(const IGTCalendarMSGetData& calendar, double date, bool* hasWork)
+{
+    const SGTCalendarDay* record = calendar.GetDayRecord(date);
+    const bool works = record && record->working && !record->shifts.empty();
+    if (hasWork)
+        *hasWork = works;
+    return works ? record->shifts.front().from : 0.0;
+}
+
+double WorkingTimeDayEnd(const IGTCalendarMSGetData& calendar, double date, bool* hasWork)
+{
+    const SGTCalendarDay* record = calendar.GetDayRecord(date);
+    const bool works = record && record->working && !record->shifts.empty();
+    if (hasWork)
+        *hasWork = works;
+    return works ? record->shifts.back().to : 0.0;
+}
+
+double WorkingTimeInDay(const IGTCalendarMSGetData& calendar, double date, double low, double high, bool useLow,
+                        bool useHigh)
+{
+    const SGTCalendarDay* record = calendar.GetDayRecord(date);
+    if (!record || !record->working)
+        return 0.0;
+    const double d = DayOf(date);
+    double work = 0.0;
+    for (const SGTShift& s : record->shifts) {
+        double start = s.from;
+        double end = s.to;
+        if (useLow) {
+            const double l = low - d;
+            if (l >= s.to)
+                continue;
+            if (s.from <= l)
+                start = l;
+        }
+        if (useHigh) {
+            const double h = high - d;
+            if (h <= start)
+                continue;
+            if (s.to >= h)
+                end = h;
+        }
+        work += end - start;
+    }
+    return work;
+}
