@@ -40,21 +40,6 @@ int64_t DayOfDate(int64_t year, int64_t month, int64_t day)
            - 2447064;
 }
 
-// A day number as a point on a continuous time line (day + time) and back. Both are the
-// identity from 1899-12-30 on; before it the day number runs backwards within each day.
-double ToTimeLine(double dayNumber)
-{
-    const double whole = std::trunc(dayNumber);
-    return whole + std::fabs(dayNumber - whole);
-}
-
-double FromTimeLine(double moment)
-{
-    const double whole = std::floor(moment);
-    const double time = moment - whole;
-    return whole >= 0.0 ? whole + time : whole - time;
-}
-
 class CDefaultDateFormatter final : public IQNDateFormatter {
 public:
     std::u16string FormatDate(const CQNDateTime& date, int style) const override
@@ -197,12 +182,20 @@ void AddTimeUnits(int unit, int count, double& dayNumber, int firstDayOfWeek)
         break;
     case QNTimeUnitHour:
     case QNTimeUnitMinute: {
-        // Hours and minutes step along the time line, so that before 1899-12-30 a step
-        // forward is still later (there the day number's fraction runs backwards).
         if (unit == QNTimeUnitHour)
             date.minute = 0;
-        const double step = unit == QNTimeUnitHour ? static_cast<double>(n) / 24.0 : static_cast<double>(n) / 1440.0;
-        result = FromTimeLine(ToTimeLine(date.GetDayNumber()) + step);
+        const int64_t minutes = unit == QNTimeUnitHour ? 60 * n : n;
+        const double step = static_cast<double>(minutes) / 1440.0;
+        const int64_t whole = DayOfDate(date.year, date.month, date.day);
+        result = date.GetDayNumber() + step;
+        if (whole < 0 || result < 0.0) {
+            // Before 1899-12-30 the fraction runs backwards within the day, so adding to
+            // the day number would step the wrong way: step whole minutes on the time line.
+            const int64_t moment = whole * 1440 + 60 * date.hour + date.minute + minutes;
+            const int64_t day = FloorDiv(moment, 1440);
+            const double time = static_cast<double>(FloorMod(moment, 1440)) / 1440.0;
+            result = day < 0 ? static_cast<double>(day) - time : static_cast<double>(day) + time;
+        }
         break;
     }
     default:
