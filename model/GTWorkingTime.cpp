@@ -18,6 +18,11 @@ double DayOf(double date)
     return std::trunc(date);
 }
 
+// A date written as day + time of day rounds to the nearest double, which for present-day
+// day numbers can lie a few 1e-12 on either side of a shift bound: next and previous treat
+// moments that close to a bound as on it, or Monday + 13:00 would snap back to 12:00.
+constexpr double kBoundTolerance = 1e-9;
+
 const SGTCalendarDay* WorkingRecord(const IGTCalendarMSGetData& calendar, double day)
 {
     const SGTCalendarDay* record = calendar.GetDayRecord(day);
@@ -78,7 +83,12 @@ bool WorkingTimeAdd(const IGTCalendarMSGetData& calendar, double start, double w
     // No day holds more than one day of work.
     if (work > kQNMaxDayNumber - d + 1.0)
         return false;
-    // With an interval map every interval is wanted, so there is nothing to skip.
+    // With an interval map every interval is wanted, so there is nothing to skip; a walk
+    // without the map first makes sure the amount is reachable before any interval is
+    // handed out.
+    double reached = start;
+    if (intervals && !WorkingTimeAdd(calendar, start, work, reached, nullptr))
+        return false;
     const double weekWork = intervals ? 0.0 : WeeklyWork(calendar);
     double result = start;
     while (work > kGTWorkEps) {
@@ -125,6 +135,9 @@ bool WorkingTimeSubtract(const IGTCalendarMSGetData& calendar, double date, doub
         return false;
     double d = DayOf(date);
     if (work > d - kQNMinDayNumber + 1.0)
+        return false;
+    double reached = date;
+    if (intervals && !WorkingTimeSubtract(calendar, date, work, reached, nullptr))
         return false;
     const double weekWork = intervals ? 0.0 : WeeklyWork(calendar);
     double result = date;
@@ -215,8 +228,8 @@ double WorkingTimeNext(const IGTCalendarMSGetData& calendar, double date)
             continue;
         const double t = date - d;
         for (const SGTShift& s : record->shifts) {
-            if (t <= s.to)
-                return t < s.from ? d + s.from : date;
+            if (t <= s.to + kBoundTolerance)
+                return t < s.from - kBoundTolerance ? d + s.from : date;
         }
     }
     return date;
@@ -232,8 +245,8 @@ double WorkingTimePrev(const IGTCalendarMSGetData& calendar, double date)
             continue;
         const double t = date - d;
         for (auto s = record->shifts.rbegin(); s != record->shifts.rend(); ++s) {
-            if (t >= s->from)
-                return t > s->to ? d + s->to : date;
+            if (t >= s->from - kBoundTolerance)
+                return t > s->to + kBoundTolerance ? d + s->to : date;
         }
     }
     return date;
