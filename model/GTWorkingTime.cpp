@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -43,26 +45,50 @@ double WeeklyWork(const IGTCalendarMSGetData& calendar)
     return work;
 }
 
+// The nearest excepted day at or ahead of a walk (direction +1) or at or behind it (-1),
+// looked up again only once the walk has passed it.
+class ExceptedDayCursor {
+public:
+    ExceptedDayCursor(const IGTCalendarMSGetData& calendar, int direction)
+        : m_calendar(calendar), m_direction(direction)
+    {
+    }
+
+    // Days from d to that excepted day; infinity when there is none.
+    double DistanceFrom(double d)
+    {
+        if (m_stale || (m_found && (m_direction > 0 ? d > m_day : d < m_day))) {
+            const auto day = static_cast<int32_t>(d);
+            const auto found = m_direction > 0 ? m_calendar.NextExceptedDay(day) : m_calendar.PrevExceptedDay(day);
+            m_found = found.has_value();
+            m_day = found.value_or(0);
+            m_stale = false;
+        }
+        if (!m_found)
+            return std::numeric_limits<double>::infinity();
+        return m_direction > 0 ? m_day - d : d - m_day;
+    }
+
+private:
+    const IGTCalendarMSGetData& m_calendar;
+    int m_direction;
+    bool m_stale = true;
+    bool m_found = false;
+    double m_day = 0.0;
+};
+
 // Whole weeks that add or subtract may skip from day d on: every day of them is worked in
 // full (the position in the day lies outside it), none is an excepted day, and the remaining
 // work stays above one week's work plus the tolerance after them, so the day-by-day walk
-// would have passed them without stopping. 'direction' is +1 or -1.
-double WeeksToSkip(const IGTCalendarMSGetData& calendar, double d, double work, double weekWork, int direction)
+// would have passed them without stopping.
+double WeeksToSkip(ExceptedDayCursor& excepted, double d, double work, double weekWork, int direction)
 {
     double weeks = std::floor((work - kGTWorkEps) / weekWork) - 1.0;
     if (weeks < 1.0)
         return 0.0;
-    const auto day = static_cast<int32_t>(d);
-    if (direction > 0) {
-        if (const auto excepted = calendar.NextExceptedDay(day))
-            weeks = std::min(weeks, std::floor((*excepted - d) / 7.0));
-        weeks = std::min(weeks, std::floor((kQNMaxDayNumber - d) / 7.0));
-    } else {
-        if (const auto excepted = calendar.PrevExceptedDay(day))
-            weeks = std::min(weeks, std::floor((d - *excepted) / 7.0));
-        weeks = std::min(weeks, std::floor((d - kQNMinDayNumber) / 7.0));
-    }
-    return std::max(weeks, 0.0);
+    weeks = std::min(weeks, std::floor(excepted.DistanceFrom(d) / 7.0));
+    const double daysLeft = direction > 0 ? kQNMaxDayNumber - d : d - kQNMinDayNumber;
+    return std::max(std::min(weeks, std::floor(daysLeft / 7.0)), 0.0);
 }
 
 } // namespace
@@ -90,10 +116,11 @@ bool WorkingTimeAdd(const IGTCalendarMSGetData& calendar, double start, double w
     if (intervals && !WorkingTimeAdd(calendar, start, work, reached, nullptr))
         return false;
     const double weekWork = intervals ? 0.0 : WeeklyWork(calendar);
+    ExceptedDayCursor excepted(calendar, +1);
     double result = start;
     while (work > kGTWorkEps) {
         if (weekWork > 0.0 && start - d <= 0.0) {
-            const double weeks = WeeksToSkip(calendar, d, work, weekWork, +1);
+            const double weeks = WeeksToSkip(excepted, d, work, weekWork, +1);
             d += 7.0 * weeks;
             work -= weeks * weekWork;
         }
@@ -140,10 +167,11 @@ bool WorkingTimeSubtract(const IGTCalendarMSGetData& calendar, double date, doub
     if (intervals && !WorkingTimeSubtract(calendar, date, work, reached, nullptr))
         return false;
     const double weekWork = intervals ? 0.0 : WeeklyWork(calendar);
+    ExceptedDayCursor excepted(calendar, -1);
     double result = date;
     while (work > kGTWorkEps) {
         if (weekWork > 0.0 && date - d >= 1.0) {
-            const double weeks = WeeksToSkip(calendar, d, work, weekWork, -1);
+            const double weeks = WeeksToSkip(excepted, d, work, weekWork, -1);
             d -= 7.0 * weeks;
             work -= weeks * weekWork;
         }
@@ -185,14 +213,14 @@ bool WorkingTimeBetween(const IGTCalendarMSGetData& calendar, double from, doubl
     if (!calendar.HasWorkingTime())
         return false;
     const double weekWork = intervals ? 0.0 : WeeklyWork(calendar);
+    ExceptedDayCursor excepted(calendar, +1);
     double work = 0.0;
     for (double d = DayOf(from); d <= to; d += 1.0) {
         // Days that lie wholly inside the span count their full shifts.
         if (weekWork > 0.0 && from - d <= 0.0) {
             double weeks = std::floor((to - d) / 7.0);
             if (weeks >= 1.0) {
-                if (const auto excepted = calendar.NextExceptedDay(static_cast<int32_t>(d)))
-                    weeks = std::min(weeks, std::floor((*excepted - d) / 7.0));
+                weeks = std::min(weeks, std::floor(excepted.DistanceFrom(d) / 7.0));
                 d += 7.0 * weeks;
                 work += weeks * weekWork;
             }
