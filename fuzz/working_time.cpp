@@ -144,16 +144,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (!ok) {
                 Check(Same(out, a) && Same(walked, a) && intervals.empty());
             } else {
+                // The day-by-day walk rounds once per shift; over years that adds up.
                 Check(std::isfinite(out));
-                Check(std::fabs(out - walked) < 1e-6);
+                Check(std::fabs(out - walked) < 1e-6 + 1e-10 * std::fabs(out - a));
             }
             break;
         }
         case 2: {
             const bool ok = WorkingTimeBetween(calendar, a, b, out, nullptr);
             Check(ok == WorkingTimeBetween(calendar, a, b, walked, &intervals));
-            Check(ok || (out == 0.0 && walked == 0.0));
-            Check(std::isfinite(out) && out >= 0.0 && std::fabs(out - walked) < 1e-6);
+            if (!ok)
+                Check(out == 0.0 && walked == 0.0);
+            else
+                Check(std::isfinite(out) && out >= 0.0 && std::fabs(out - walked) < 1e-6 + 1e-10 * std::fabs(b - a));
             break;
         }
         default: {
