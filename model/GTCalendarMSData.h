@@ -26,13 +26,6 @@
 
 inline constexpr int32_t kGTNoCalendar = -1;
 
-// Day number of a date: truncated toward zero to a 32-bit integer; nullopt when the date is
-// not finite or its day does not fit.
-std::optional<int32_t> GTDayNumberOf(double date);
-// Week day of a day number, 0 = Sunday: the remainder by 7 takes the day number's sign, minus
-// 1, plus 7 when negative. Day 0 (1899-12-30) is a Saturday.
-int GTWeekDayOf(int32_t dayNumber);
-
 // Inserts a shift into a day's time-ordered shifts. Refused (false) when it overlaps or
 // touches a shift already there; otherwise it goes in after every shift that ends before it.
 bool GTInsertShift(std::vector<SGTShift>& shifts, SGTShift shift);

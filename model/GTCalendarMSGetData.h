@@ -22,6 +22,13 @@ struct SGTCalendarDay {
     std::vector<SGTShift> shifts;
 };
 
+// Day number of a date: truncated toward zero to a 32-bit integer; nullopt when the date is
+// not finite or its day does not fit.
+std::optional<int32_t> GTDayNumberOf(double date);
+// Week day of a day number, 0 = Sunday: the remainder by 7 takes the day number's sign, minus
+// 1, plus 7 when negative. Day 0 (1899-12-30) is a Saturday.
+int GTWeekDayOf(int32_t dayNumber);
+
 class IGTCalendarMSGetData {
 public:
     virtual ~IGTCalendarMSGetData() = default;

@@ -45,51 +45,87 @@ double WeeklyWork(const IGTCalendarMSGetData& calendar)
     return work;
 }
 
-// The nearest excepted day at or ahead of a walk (direction +1) or at or behind it (-1),
-// looked up again only once the walk has passed it.
-class ExceptedDayCursor {
+double DayWork(const SGTCalendarDay& record)
+{
+    double work = 0.0;
+    if (record.working) {
+        for (const SGTShift& s : record.shifts)
+            work += s.to - s.from;
+    }
+    return work;
+}
+
+// Moves a walk over whole weeks at once. Every day passed must be worked in full (the walk's
+// position in the day lies outside it), which the caller makes sure of for the first day and
+// which then holds for all later ones. A week without excepted days holds the week pattern's
+// work; a week with some holds that corrected by their records. Work only grows along the way,
+// so a walk that still has work left after a week would not have stopped inside it.
+class WeekSkipper {
 public:
-    ExceptedDayCursor(const IGTCalendarMSGetData& calendar, int direction)
-        : m_calendar(calendar), m_direction(direction)
+    WeekSkipper(const IGTCalendarMSGetData& calendar, double weekWork, int direction)
+        : m_calendar(calendar), m_weekWork(weekWork), m_direction(direction)
     {
     }
 
-    // Days from d to that excepted day; infinity when there is none.
-    double DistanceFrom(double d)
+    // Moves d by whole weeks, at most maxDays days and at most maxWork work; answers the work
+    // passed.
+    double Skip(double& d, double maxWork, double maxDays)
     {
-        if (m_stale || (m_found && (m_direction > 0 ? d > m_day : d < m_day))) {
-            const auto day = static_cast<int32_t>(d);
-            const auto found = m_direction > 0 ? m_calendar.NextExceptedDay(day) : m_calendar.PrevExceptedDay(day);
-            m_found = found.has_value();
-            m_day = found.value_or(0);
-            m_stale = false;
+        double passed = 0.0;
+        for (;;) {
+            // Plain weeks up to the next excepted day.
+            double weeks = std::floor(std::min(maxDays, DistanceToExcepted(d)) / 7.0);
+            weeks = std::min(weeks, std::floor((maxWork - passed) / m_weekWork));
+            if (weeks >= 1.0) {
+                d += m_direction * 7.0 * weeks;
+                passed += weeks * m_weekWork;
+                maxDays -= 7.0 * weeks;
+            }
+            // Then the week that holds it, if the work and the days allow.
+            if (maxDays < 7.0 || DistanceToExcepted(d) >= 7.0)
+                return passed;
+            double work = m_weekWork;
+            const double last = d + m_direction * 6.0;
+            std::optional<int32_t> e = m_excepted;
+            for (; e && (m_direction > 0 ? *e <= last : *e >= last); e = After(*e)) {
+                const SGTCalendarDay* record = m_calendar.GetDayRecord(*e);
+                work += (record ? DayWork(*record) : 0.0) - DayWork(m_calendar.GetWeekPatternDay(GTWeekDayOf(*e)));
+            }
+            if (passed + work > maxWork)
+                return passed;
+            d += m_direction * 7.0;
+            passed += work;
+            maxDays -= 7.0;
+            m_excepted = e; // the first beyond the week, so the nearest from the new d
         }
-        if (!m_found)
-            return std::numeric_limits<double>::infinity();
-        return m_direction > 0 ? m_day - d : d - m_day;
     }
 
 private:
+    std::optional<int32_t> From(int32_t day) const
+    {
+        return m_direction > 0 ? m_calendar.NextExceptedDay(day) : m_calendar.PrevExceptedDay(day);
+    }
+    std::optional<int32_t> After(int32_t day) const { return From(day + m_direction); }
+
+    // Days from d to the nearest excepted day in the walk's direction (infinity when there is
+    // none), looked up again only once the walk has passed the one it knows.
+    double DistanceToExcepted(double d)
+    {
+        if (m_stale || (m_excepted && (m_direction > 0 ? d > *m_excepted : d < *m_excepted))) {
+            m_excepted = From(static_cast<int32_t>(d));
+            m_stale = false;
+        }
+        if (!m_excepted)
+            return std::numeric_limits<double>::infinity();
+        return m_direction > 0 ? *m_excepted - d : d - *m_excepted;
+    }
+
     const IGTCalendarMSGetData& m_calendar;
+    double m_weekWork;
     int m_direction;
     bool m_stale = true;
-    bool m_found = false;
-    double m_day = 0.0;
+    std::optional<int32_t> m_excepted;
 };
-
-// Whole weeks that add or subtract may skip from day d on: every day of them is worked in
-// full (the position in the day lies outside it), none is an excepted day, and the remaining
-// work stays above one week's work plus the tolerance after them, so the day-by-day walk
-// would have passed them without stopping.
-double WeeksToSkip(ExceptedDayCursor& excepted, double d, double work, double weekWork, int direction)
-{
-    double weeks = std::floor((work - kGTWorkEps) / weekWork) - 1.0;
-    if (weeks < 1.0)
-        return 0.0;
-    weeks = std::min(weeks, std::floor(excepted.DistanceFrom(d) / 7.0));
-    const double daysLeft = direction > 0 ? kQNMaxDayNumber - d : d - kQNMinDayNumber;
-    return std::max(std::min(weeks, std::floor(daysLeft / 7.0)), 0.0);
-}
 
 } // namespace
 
@@ -116,14 +152,12 @@ bool WorkingTimeAdd(const IGTCalendarMSGetData& calendar, double start, double w
     if (intervals && !WorkingTimeAdd(calendar, start, work, reached, nullptr))
         return false;
     const double weekWork = intervals ? 0.0 : WeeklyWork(calendar);
-    ExceptedDayCursor excepted(calendar, +1);
+    WeekSkipper skipper(calendar, weekWork, +1);
     double result = start;
     while (work > kGTWorkEps) {
-        if (weekWork > 0.0 && start - d <= 0.0) {
-            const double weeks = WeeksToSkip(excepted, d, work, weekWork, +1);
-            d += 7.0 * weeks;
-            work -= weeks * weekWork;
-        }
+        // Keep a week's work more than the tolerance for the walk: rounding differs.
+        if (weekWork > 0.0 && start - d <= 0.0)
+            work -= skipper.Skip(d, work - kGTWorkEps - weekWork, kQNMaxDayNumber - d);
         if (d > kQNMaxDayNumber)
             return false;
         if (const SGTCalendarDay* record = WorkingRecord(calendar, d)) {
@@ -167,14 +201,11 @@ bool WorkingTimeSubtract(const IGTCalendarMSGetData& calendar, double date, doub
     if (intervals && !WorkingTimeSubtract(calendar, date, work, reached, nullptr))
         return false;
     const double weekWork = intervals ? 0.0 : WeeklyWork(calendar);
-    ExceptedDayCursor excepted(calendar, -1);
+    WeekSkipper skipper(calendar, weekWork, -1);
     double result = date;
     while (work > kGTWorkEps) {
-        if (weekWork > 0.0 && date - d >= 1.0) {
-            const double weeks = WeeksToSkip(excepted, d, work, weekWork, -1);
-            d -= 7.0 * weeks;
-            work -= weeks * weekWork;
-        }
+        if (weekWork > 0.0 && date - d >= 1.0)
+            work -= skipper.Skip(d, work - kGTWorkEps - weekWork, d - kQNMinDayNumber);
         if (d < kQNMinDayNumber)
             return false;
         if (const SGTCalendarDay* record = WorkingRecord(calendar, d)) {
@@ -213,18 +244,12 @@ bool WorkingTimeBetween(const IGTCalendarMSGetData& calendar, double from, doubl
     if (!calendar.HasWorkingTime())
         return false;
     const double weekWork = intervals ? 0.0 : WeeklyWork(calendar);
-    ExceptedDayCursor excepted(calendar, +1);
+    WeekSkipper skipper(calendar, weekWork, +1);
     double work = 0.0;
     for (double d = DayOf(from); d <= to; d += 1.0) {
         // Days that lie wholly inside the span count their full shifts.
-        if (weekWork > 0.0 && from - d <= 0.0) {
-            double weeks = std::floor((to - d) / 7.0);
-            if (weeks >= 1.0) {
-                weeks = std::min(weeks, std::floor(excepted.DistanceFrom(d) / 7.0));
-                d += 7.0 * weeks;
-                work += weeks * weekWork;
-            }
-        }
+        if (weekWork > 0.0 && from - d <= 0.0)
+            work += skipper.Skip(d, std::numeric_limits<double>::infinity(), to - d);
         const SGTCalendarDay* record = WorkingRecord(calendar, d);
         if (!record)
             continue;
