@@ -31,7 +31,8 @@ inline constexpr int32_t kGTNoCalendar = -1;
 bool GTInsertShift(std::vector<SGTShift>& shifts, SGTShift shift);
 
 // Loaded shifts must be finite, inside [0, 1], non-empty, ordered and free of overlaps
-// (touching is accepted). Anything else would make the working-time loops run backwards.
+// (touching is accepted). Anything else would have the working-time walks count negative or
+// no work, and wander to the end of the supported dates.
 bool GTIsValidCalendarDay(const SGTCalendarDay& day);
 
 class CGTCalendarMSData {
