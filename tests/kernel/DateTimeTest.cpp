@@ -210,6 +210,8 @@ TEST(AddTimeUnits, MovesToTheUnitStartAndSteps)
          DayNumber(1899, 12, 30)},
         {"unknown unit", 9, 3, 0, DayNumber(2007, 3, 11, 18, 45, 30), DayNumber(2007, 3, 11, 18, 45, 30)},
         {"unsplittable date", QNTimeUnitDay, 1, 0, noDate, noDate},
+        {"a step beyond the day range", QNTimeUnitYear, 2000000000, 0, DayNumber(2007, 3, 11, 18),
+         DayNumber(2007, 3, 11, 18)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
