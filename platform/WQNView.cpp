@@ -358,8 +358,8 @@ void CWQNView::OnResize(int width, int height)
     EnsureBackBuffer(int(std::ceil(width * dpr)), int(std::ceil(height * dpr)));
     m_hbar.page = width;
     m_vbar.page = height;
-    ApplyBar(true, true);
-    ApplyBar(false, true);
+    ApplyBar(true);
+    ApplyBar(false);
     PositionChanged();
     CQNNotificationViewDelegate n(9);
     n.width = width;
@@ -463,7 +463,7 @@ CQNPoint CWQNView::GetScrollPosition()
     return m_scrollPosition;
 }
 
-void CWQNView::ApplyBar(bool horizontal, bool /*redraw*/)
+void CWQNView::ApplyBar(bool horizontal)
 {
     QScrollBar* bar = BarOf(m_plane, horizontal);
     CWQNScrollRecord& rec = horizontal ? m_hbar : m_vbar;
@@ -515,7 +515,7 @@ void CWQNView::SetContentRect(const CQNRect& rect)
         if (rec.page < rec.maximum)
             pos = std::min(pos, rec.maximum - rec.page);
         rec.position = pos;
-        ApplyBar(horizontal, true);
+        ApplyBar(horizontal);
         if (rec.position != wanted)
             clamped = true;
     }
@@ -531,7 +531,7 @@ void CWQNView::EndScroll(bool horizontal)
     if (extent < rec.maximum) {
         rec.minimum = 0;
         rec.maximum = std::max(extent, rec.page + rec.position);
-        ApplyBar(horizontal, true);
+        ApplyBar(horizontal);
     }
 }
 
@@ -573,7 +573,7 @@ void CWQNView::HandleScroll(bool horizontal, int code, std::int32_t thumb)
         return;
     }
     rec.position = std::int32_t(std::clamp(newPos - origin, -2147483648.0, 2147483647.0));
-    ApplyBar(horizontal, true);
+    ApplyBar(horizontal);
     newPos = rec.position + origin;
     PositionChanged();
 
@@ -622,7 +622,7 @@ void CWQNView::ScrollTo(double x, double y)
         const double current = rec.position + origin;
         if (answer != current && std::isfinite(answer)) {
             rec.position = std::int32_t(std::clamp(answer - origin, -2147483648.0, 2147483647.0));
-            ApplyBar(horizontal, WantsBar(horizontal));
+            ApplyBar(horizontal);
             moved[horizontal ? 0 : 1] = int(rec.position + origin - current);
             PositionChanged();
         }

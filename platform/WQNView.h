@@ -152,7 +152,7 @@ private:
     void SendMouse(int kind, double x, double y, std::int32_t modifiers);
     void EnsureBackBuffer(int width, int height);
     // Pushes a record into its Qt bar and shows or hides the bar.
-    void ApplyBar(bool horizontal, bool redraw);
+    void ApplyBar(bool horizontal);
     void EndScroll(bool horizontal);
     void ScrollWindow(int dx, int dy);
     bool WantsBar(bool horizontal) const { return horizontal ? m_wantH : m_wantV; }

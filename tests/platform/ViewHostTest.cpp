@@ -30,6 +30,7 @@ public:
     int pages = 1;
     std::vector<int> printed;
     std::vector<bool> printedOnPrinter;
+    std::vector<bool> wholeViewPrintable;
     CQNRect drawRect;
     TM_COLOR fill = TM_COLOR::Rgb(255, 0, 0);
 
@@ -70,6 +71,7 @@ public:
     {
         printed.push_back(page);
         printedOnPrinter.push_back(g && g->IsPrinting());
+        wholeViewPrintable.push_back(RectInUpdateRegion(CQNRect(5000, 5000, 5100, 5100)));
         if (g) {
             g->BeginPath();
             g->AddRectangle(100, 100, 400, 200);
@@ -203,6 +205,8 @@ TEST_F(ViewHost, ButtonsMapToTheirKindsAndEveryPressIsAccepted)
         {QEvent::MouseButtonDblClick, Qt::LeftButton, "mouse 3 5,6", false},
         {QEvent::MouseButtonRelease, Qt::LeftButton, "mouse 6 5,6", false},
         {QEvent::MouseButtonPress, Qt::RightButton, "mouse 7 5,6", false},
+        {QEvent::MouseButtonDblClick, Qt::RightButton, "mouse 7 5,6", false},
+        {QEvent::MouseButtonDblClick, Qt::MiddleButton, "mouse 10 5,6", true},
         {QEvent::MouseButtonRelease, Qt::RightButton, "mouse 9 5,6", false},
         {QEvent::MouseButtonPress, Qt::MiddleButton, "mouse 10 5,6", true},
         {QEvent::MouseButtonRelease, Qt::MiddleButton, "mouse 12 5,6", false},
@@ -473,6 +477,8 @@ TEST_F(ViewHost, PrintingThreePagesWritesThreePdfPages)
     ASSERT_TRUE(window.PrintView(printer));
     EXPECT_EQ(child.printed, (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(child.printedOnPrinter, (std::vector<bool>{true, true, true}));
+    EXPECT_EQ(child.wholeViewPrintable, (std::vector<bool>{true, true, true}))
+        << "parts of the view beyond the window's client area print too";
     EXPECT_EQ(view->GetGraphics(), nullptr) << "the printer graphics is gone afterwards";
     EXPECT_EQ(PdfPageCount(path), 3);
 
@@ -496,6 +502,23 @@ TEST_F(ViewHost, PrintingAPageRangePrintsOnlyThosePages)
     ASSERT_TRUE(window.PrintView(printer));
     EXPECT_EQ(child.printed, (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(PdfPageCount(path), 3);
+}
+
+TEST_F(ViewHost, PaintingTellsWhatLiesInTheUpdateRegion)
+{
+    struct RegionProbe : CQNView {
+        void Draw(ITMGraphics*, const CQNRect&) override
+        {
+            inside = RectInUpdateRegion(CQNRect(1, 1, 5, 5));
+            outside = RectInUpdateRegion(CQNRect(200, 150, 210, 160));
+        }
+        bool inside = false;
+        bool outside = true;
+    } probe;
+    view->AddListener(&probe);
+    client->repaint(QRect(0, 0, 20, 20));
+    EXPECT_TRUE(probe.inside);
+    EXPECT_FALSE(probe.outside);
 }
 
 TEST_F(ViewHost, UpdateRegionTestsPassOutsidePaintingAndPrinting)

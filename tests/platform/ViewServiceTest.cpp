@@ -1,4 +1,5 @@
 #include "platform/WQNDocument.h"
+#include "platform/WQNPlatformServices.h"
 #include "platform/WQNView.h"
 #include "platform/WQNWndWin.h"
 #include "tests/support/RecordingGraphics.h"
@@ -102,4 +103,15 @@ TEST(PlatformDocument, ModifiedWhenEitherFlagIsSet)
     EXPECT_EQ(doc.GetFrameworkDocument(), framework) << "the framework document is kept";
     EXPECT_FALSE(doc.IsModified()) << "opening clears the window's flag";
     EXPECT_EQ(doc.GetPathName(), u"/tmp/plan.vnp");
+}
+
+TEST(PlatformServices, BitmapResourcesLoadTheOwnImagesOnceInstalled)
+{
+    InstallFrameworkPlatformServices();
+    CTMBitmapPtr strip;
+    ASSERT_TRUE(strip.LoadFromResource(30996));
+    EXPECT_EQ(strip.GetWidth(), 32);
+    EXPECT_EQ(strip.GetHeight(), 16);
+    CTMBitmapPtr missing;
+    EXPECT_FALSE(missing.LoadFromResource(1));
 }
