@@ -88,8 +88,8 @@ public:
     // A wheel turn, with what the pointer is over: a horizontal bar scrolls horizontally.
     void HandleWheel(QWheelEvent* event, bool overHorizontalBar);
 
-    // Prints all pages the children report onto an active printer (Part of the scroll
-    // view window's printing). False when no painter could start on it.
+    // Prints the pages the children report (within the printer's page range), one print
+    // notification per page. False when there is nothing to print or no painter starts.
     bool PrintPages(QPrinter& printer);
     // Fills the framework application's printer information from the printer and screen.
     void ReadPrinterInfo(QPrinter& printer);

@@ -27,3 +27,11 @@ void CWQNViewWin::PrintPreview()
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintView(*p); });
     preview.exec();
 }
+
+bool CWQNViewWin::OnScrollBy(int dx, int dy)
+{
+    CWQNView* view = GetView();
+    const CQNPoint at = view->GetScrollPosition();
+    view->ScrollTo(at.x + dx, at.y + dy);
+    return true;
+}

@@ -22,6 +22,15 @@ public:
     // Shows the print preview dialog; the preview paints in printer units itself.
     void PrintPreview();
 
+    // Automatic scrolling (a drag near the edge): scrolls by the offsets through the view's
+    // ScrollTo, so the children may correct the move; always answers that it scrolled.
+    bool OnScrollBy(int dx, int dy);
+
+protected:
+    // Tab belongs to the view here, as every other key does; the plain window inside
+    // dialogs keeps Tab for moving between the dialog's controls.
+    bool focusNextPrevChild(bool) override { return false; }
+
 private:
     IQNDocument* m_document = nullptr;
 };

@@ -157,6 +157,7 @@ TEST_F(ViewHost, KeysSendTheirNotificationsInOrder)
         {"Escape", Qt::Key_Escape, QString(QChar(27)), {"key 2 27", "key 0 27"}},
         {"F2 has no character", Qt::Key_F2, "", {"key 0 113"}},
         {"Insert", Qt::Key_Insert, "", {"key 0 45"}},
+        {"Tab goes to the view, not to the next widget", Qt::Key_Tab, "\t", {"key 2 9", "key 0 9"}},
     };
     for (const Case& c : cases) {
         child.Clear();
@@ -387,6 +388,18 @@ TEST_F(ViewHost, ScrollToProposesWithStepZeroAndSendsNoScrolled)
     const int last = v.maximum - v.page + 1;
     EXPECT_EQ(child.log, (Log{"scroll 1 step 0 at 40", "scroll 2 step 0 at " + std::to_string(last)}));
     EXPECT_EQ(view->GetScrollPosition(), CQNPoint(40, last));
+}
+
+TEST_F(ViewHost, ScrollByMovesFromTheCurrentPositionThroughProposals)
+{
+    view->SetContentRect(CQNRect(0, 0, 1000, 1000));
+    view->ScrollTo(30, 40);
+    child.Clear();
+    EXPECT_TRUE(window.OnScrollBy(-10, 25));
+    EXPECT_EQ(view->GetScrollPosition(), CQNPoint(20, 65));
+    EXPECT_EQ(child.log, (Log{"scroll 1 step 0 at 20", "scroll 2 step 0 at 65"}));
+    EXPECT_TRUE(window.OnScrollBy(-500, 0)) << "answers that it scrolled even at the edge";
+    EXPECT_EQ(view->GetScrollPosition(), CQNPoint(0, 65));
 }
 
 TEST_F(ViewHost, ContentRectShowsBarsOnlyWhenTheContentDoesNotFit)
