@@ -192,10 +192,8 @@ void CQNView::OnNotifyDraw(CQNNotificationDraw& n)
     CQNRect rect(n.left, n.top, n.right, n.bottom);
     ClientToViewRect(rect);
     rect.Normalize();
-    if (!graphics) {
-        Draw(nullptr, rect);
-        return;
-    }
+    if (!graphics)
+        return; // nothing to draw on outside a paint or print
     // The zoom applies to this view only: siblings painting after it get the host's
     // transform back, not this view's scale on top of theirs.
     graphics->PushTransform();
