@@ -31,11 +31,12 @@ bool CQNDocument::Open(const char16_t*, void*) { return false; }
 
 bool CQNDocument::SaveAs(const char16_t* path, void* saveObject)
 {
-    if (!m_path || !m_saveObject)
+    // Without a new path Save would have nowhere to write: refused before anything changes.
+    if (!m_path || !m_saveObject || !path || !*path)
         return false;
     std::optional<std::u16string> oldPath = std::move(m_path);
     void* oldSaveObject = m_saveObject;
-    m_path = path ? std::optional<std::u16string>(path) : std::nullopt;
+    m_path = std::u16string(path);
     m_saveObject = saveObject;
     if (Save())
         return true;

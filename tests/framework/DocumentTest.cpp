@@ -152,6 +152,12 @@ TEST(FrameworkDocument, SaveAsNeedsAnOriginAndRestoresItWhenSaveFails)
     EXPECT_EQ(doc.GetSaveObject(), &saveObject);
 
     doc.saveResult = true;
+    doc.savedPath.clear();
+    EXPECT_FALSE(doc.SaveAs(nullptr, &otherObject)) << "no new path: nothing to save to";
+    EXPECT_FALSE(doc.SaveAs(u"", &otherObject));
+    EXPECT_EQ(doc.savedPath, u"") << "Save never ran";
+    EXPECT_EQ(std::u16string(doc.GetPath()), u"/tmp/old.vnp");
+
     EXPECT_TRUE(doc.SaveAs(u"/tmp/new.vnp", &otherObject));
     EXPECT_EQ(std::u16string(doc.GetPath()), u"/tmp/new.vnp");
     EXPECT_EQ(doc.GetSaveObject(), &otherObject);
