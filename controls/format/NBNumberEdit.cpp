@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -121,6 +122,8 @@ void CNBNumberEdit::Step(bool up)
     }
 
     v += up ? d : -d;
+    if (std::isinf(v)) // only past the largest double, with no maximum below it
+        v = std::copysign(std::numeric_limits<double>::max(), v);
 
     if (p > 0.0) {
         if (v <= 0.0) {
