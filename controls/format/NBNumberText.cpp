@@ -23,16 +23,16 @@ locale_t CLocale()
     return locale;
 }
 
-std::string PrintWithFormat(const std::string& spec, double value)
+std::string PrintWithFormat(const std::string& conversion, double value)
 {
     const locale_t c = CLocale();
     const locale_t previous = c ? uselocale(c) : static_cast<locale_t>(nullptr);
     std::string out;
-    // The spec is checked by the caller: one floating conversion, bounded width and precision.
-    const int length = std::snprintf(nullptr, 0, spec.c_str(), value);
+    // The conversion is checked by the caller: one floating conversion, bounded width and precision.
+    const int length = std::snprintf(nullptr, 0, conversion.c_str(), value);
     if (length > 0) {
         out.resize(static_cast<size_t>(length) + 1);
-        std::snprintf(out.data(), out.size(), spec.c_str(), value);
+        std::snprintf(out.data(), out.size(), conversion.c_str(), value);
         out.resize(static_cast<size_t>(length));
     }
     if (c)
@@ -111,21 +111,21 @@ std::u16string NBFormatNumber(std::u16string_view format, double value)
         }
         // %[flags][width][.precision][length]conversion
         size_t j = i + 1;
-        std::string spec = "%";
+        std::string conversion = "%";
         while (j < format.size() && std::u16string_view(u"-+ #0").find(format[j]) != std::u16string_view::npos)
-            spec.push_back(static_cast<char>(format[j++]));
+            conversion.push_back(static_cast<char>(format[j++]));
         size_t digits = 0;
         while (j < format.size() && IsDigit(format[j])) {
-            spec.push_back(static_cast<char>(format[j++]));
+            conversion.push_back(static_cast<char>(format[j++]));
             ++digits;
         }
         bool valid = digits <= 3;
         if (j < format.size() && format[j] == u'.') {
-            spec.push_back('.');
+            conversion.push_back('.');
             ++j;
             size_t precision = 0;
             while (j < format.size() && IsDigit(format[j])) {
-                spec.push_back(static_cast<char>(format[j++]));
+                conversion.push_back(static_cast<char>(format[j++]));
                 ++precision;
             }
             valid = valid && precision <= 3;
@@ -134,14 +134,14 @@ std::u16string NBFormatNumber(std::u16string_view format, double value)
             ++j; // the value is a double either way
         const bool floating = j < format.size() && std::u16string_view(u"fFeEgGaA").find(format[j]) != std::u16string_view::npos;
         if (!QN_ASSERT(valid && floating && !converted)) {
-            // Written as it stands, up to the character that ended the spec.
+            // Written as it stands, up to the character that ended the conversion.
             const size_t stop = j < format.size() ? j + 1 : j;
             out.append(format.substr(i, stop - i));
             i = stop;
             continue;
         }
-        spec.push_back(static_cast<char>(format[j]));
-        out += qn::AsciiToUtf16(PrintWithFormat(spec, value));
+        conversion.push_back(static_cast<char>(format[j]));
+        out += qn::AsciiToUtf16(PrintWithFormat(conversion, value));
         converted = true;
         i = j + 1;
     }
