@@ -55,7 +55,12 @@ void Duration(uint8_t control, const std::u16string& text)
 
 void Number(uint8_t control, const std::u16string& text)
 {
+    CNBFormatManager manager;
+    manager.SetCurrencySymbol(u"Fr.");
+    manager.SetCostFormat(control % 4);
     CNBNumberEdit edit;
+    if (control & 0x80)
+        edit.SetFormatManager(&manager, NBNumberCost);
     edit.m_precision = control % 7;
     edit.SetValue(7.0);
     edit.SetText(text);

@@ -1,5 +1,6 @@
 #include "controls/format/NBNumberEdit.h"
 
+#include "controls/format/NBComboEditBase.h"
 #include "controls/format/NBFormatManager.h"
 #include "controls/format/NBNumberText.h"
 
@@ -78,6 +79,14 @@ void CNBNumberEdit::UpdateText()
 
 bool CNBNumberEdit::ParseText()
 {
+    if (m_formatManager && m_kind == NBNumberCost) {
+        // The text shows the currency symbol, which may end in a point ("Fr.12.50").
+        double amount = 0.0;
+        if (!CNBComboEditBase::ParseCostAmount(GetText(), m_formatManager->GetCurrencySymbol(), amount))
+            return false;
+        m_value = Clamp(amount);
+        return true;
+    }
     const SNBNumberScan scan = NBScanNumber(GetText());
     if (scan.result != ENBNumberScan::Found)
         return false;

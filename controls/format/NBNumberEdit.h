@@ -6,7 +6,8 @@
 //
 // Text: with a format manager, a cost kind shows FormatCost and a percent kind
 // FormatPercent, while any other kind but plain leaves the text alone; otherwise the value
-// goes through the plain format ("%.1f"). Reading takes the first number (NBScanNumber).
+// goes through the plain format ("%.1f"). Reading takes the first number (NBScanNumber);
+// a cost shown by a format manager is read after its currency symbol.
 //
 // Stepping moves by one unit of the value's leading digit (1 at 5, 10 at 37, 100 at 250);
 // below 1 by one unit of its first significant decimal when a precision is set, else by 1.

@@ -129,6 +129,25 @@ TEST(NumberEdit, TextByKindAndFormatManager)
     }
 }
 
+TEST(NumberEdit, CostTextsReadBackWhateverTheCurrencySymbol)
+{
+    for (int layout = 0; layout <= 3; ++layout) {
+        CNBFormatManager manager;
+        manager.SetCostFormat(layout);
+        manager.SetCurrencySymbol(u"Fr.");
+        CNBNumberEdit edit;
+        edit.m_precision = 2;
+        edit.SetFormatManager(&manager, NBNumberCost);
+        edit.SetValue(12.5);
+        const std::u16string shown = edit.GetText();
+        edit.Commit();
+        EXPECT_DOUBLE_EQ(edit.GetValue(), 12.5) << U8(shown);
+        EXPECT_EQ(edit.GetText(), shown);
+        edit.Step(true);
+        EXPECT_DOUBLE_EQ(edit.GetValue(), 23) << U8(shown); // 22.5 to two significant digits
+    }
+}
+
 TEST(NumberEdit, CommitRewritesFromTheOldValueWhenUnreadable)
 {
     CNBNumberEdit edit;
