@@ -7,7 +7,8 @@
 // serialisation manager's, re-creates the objects under new ids and leaves the remap table
 // (stored id -> new id) filled, so that items read later find stored ids with
 // FindStoredObject; AfterSerialize, which runs last for this item, empties it. A failed load
-// cancels its kernel update and empties the table at once (no AfterSerialize follows).
+// of the table cancels its kernel update and empties the table at once; a load that fails in
+// a later item empties it in OnSerializeFailed.
 
 #include "kernel/QNSerializationItem.h"
 
@@ -25,8 +26,9 @@ public:
     void Serialize(CQNArch& archive) override;
     // Loading: forgets a remap table left by an earlier load that did not finish.
     void BeforeSerialize(CQNArch& archive) override;
-    // Loading: empties the remap table.
+    // Loading: empties the remap table (after a success or a failure).
     void AfterSerialize(CQNArch& archive) override;
+    void OnSerializeFailed(CQNArch& archive) override { AfterSerialize(archive); }
 
 private:
     CQNKernel& m_kernel;
