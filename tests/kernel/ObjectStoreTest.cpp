@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,30 @@ TEST(ObjectStore, GraphLoadsIntoAFreshKernelUnderNewIdsWithTheSameShape)
     EXPECT_EQ(target.kernel->GetUpdateCount(), 0);
     EXPECT_EQ(target.manager().log, (std::vector<std::string>{"begin", "end"}));
     EXPECT_EQ(target.objects().GetStoredFormatVersion(), 10);
+}
+
+// A file written by hand (the fuzz corpus's seed): managers, properties, three nodes in a
+// ring, a reference to an id the file lacks, and a mark.
+TEST(ObjectStore, HandWrittenFileLoads)
+{
+    std::ifstream in(qn::test::TestDataPath("fuzz/object_store/graph"), std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(bytes.empty());
+    NodeModel m;
+    ASSERT_TRUE(m.Load(bytes));
+    Node* a = m.FindByName(u"a");
+    Node* b = m.FindByName(u"b");
+    Node* c = m.FindByName(u"c");
+    ASSERT_TRUE(a && b && c);
+    EXPECT_EQ(a->Fields().next.Get(), b);
+    EXPECT_EQ(b->Fields().next.Get(), c);
+    EXPECT_EQ(c->Fields().next.Get(), a);
+    ASSERT_EQ(a->Fields().links.size(), 3u);
+    EXPECT_EQ(a->Fields().links[1].Get(), c);
+    EXPECT_TRUE(a->Fields().links[2].IsNone());
+    EXPECT_EQ(m.properties().GetValue(258)->GetDouble(), 8.0);
+    EXPECT_EQ(m.properties().GetValue(272)->GetString(), u"Task");
+    EXPECT_EQ(m.undo.GetLimit(), 25);
 }
 
 TEST(ObjectStore, ObjectRecordLayout)
