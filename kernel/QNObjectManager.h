@@ -7,7 +7,9 @@
 //                         in the manager's table from construction to destruction.
 //   CQNManagerT<K>        the manager face of an object that exists once per kernel.
 //   CQNObjectManagerT<K>  the object table: objects by id, factories by class id, managers by
-//                         class id (with a lookup cache), the id counter and the load seams.
+//                         class id (with a lookup cache), the id counter, and the object
+//                         store: the table's record in an archive, copy and paste.
+//   CQNObjectPtrBaseT<K>  a reference to an object by pointer and id (typed: QNObjectPtr.h).
 //
 // Two instantiations exist:
 //   - nb_ClassID (project model, QNKernel.h): CQNObject_RTTITyped, CQNContext_RTTITyped,
