@@ -75,4 +75,32 @@ void BM_ObjectStoreLoad(benchmark::State& state)
 }
 BENCHMARK(BM_ObjectStoreLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// Baseline for the load: the same million nodes made directly in one update, no archive.
+void BM_KernelCreateNodes(benchmark::State& state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto target = std::make_unique<NodeModel>();
+        state.ResumeTiming();
+        {
+            CQNUpdateBracket<CQNKernel> update(*target->kernel);
+            Node* previous = nullptr;
+            for (int i = 0; i < kNodes; ++i) {
+                auto* node = static_cast<Node*>(target->objects().CreateObject(qn::test::kNodeID));
+                NodeProp& p = node->Edit();
+                p.value = i;
+                p.name = u"Task " + std::u16string(1, char16_t(u'0' + i % 10));
+                if (previous)
+                    previous->Edit().next = node;
+                previous = node;
+            }
+        }
+        state.PauseTiming();
+        target.reset();
+        state.ResumeTiming();
+    }
+    state.counters["objects/s"] = benchmark::Counter(double(kNodes) * state.iterations(), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_KernelCreateNodes)->Unit(benchmark::kMillisecond)->Iterations(5);
+
 } // namespace

@@ -463,6 +463,36 @@ TEST(ObjectStore, ItemsAfterTheTableFindStoredIds)
     EXPECT_TRUE(again.objects().GetIDRemap().empty());
 }
 
+// Files of older versions may name classes by ids that changed since.
+TEST(ObjectStore, DecoderTranslatesStoredClassIdsByVersion)
+{
+    class Decoder : public CQNClassIDDecoderT<nb_ClassID> {
+    public:
+        nb_ClassID Decode(nb_ClassID stored, std::int32_t version) const override
+        {
+            return stored == nb_ClassID(0x9005) && version < 10 ? kNodeID : stored;
+        }
+    };
+    Decoder decoder;
+    NodeModel m;
+    m.objects().SetClassIDDecoder(&decoder);
+    Bytes old;
+    old.U32(0x37898563).U32(9).U32(1).U32(30).U32(9).U32(1);
+    old.U32(0x9005).I32(0).I32(8).Text(u"old").I32(-1).U32(0).I32(0);
+    ASSERT_TRUE(m.Load(old.data));
+    ASSERT_NE(m.FindByName(u"old"), nullptr);
+    EXPECT_EQ(m.objects().GetStoredFormatVersion(), 9);
+
+    Bytes current = old;
+    current.data[4] = 10;  // container version
+    current.data[16] = 10; // table version: 0x9005 is no class of version 10
+    NodeModel m2;
+    m2.objects().SetClassIDDecoder(&decoder);
+    EQNArchFailure failure = EQNArchFailure::None;
+    EXPECT_FALSE(m2.Load(current.data, &failure));
+    EXPECT_EQ(failure, EQNArchFailure::UnknownClass);
+}
+
 TEST(ObjectStore, QueuedReferencesFollowTheirCopies)
 {
     NodeModel m;
