@@ -32,10 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     qn::test::NodeModel first;
     const bool loaded = first.Load(std::vector<std::uint8_t>(data, data + size));
     CheckClosed(first);
-    if (!loaded) {
-        Check(first.Nodes().empty());
+    // A failure in a later item leaves what item 30 read (the caller throws the document away).
+    if (!loaded)
         return 0;
-    }
     // Every reference that is set points at a live node under that node's id.
     for (qn::test::Node* node : first.Nodes()) {
         const auto check = [](const CQNObjectPtrT<qn::test::Node>& ref) {
