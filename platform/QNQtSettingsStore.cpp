@@ -140,6 +140,9 @@ bool CQNQtSettingsStore::HasKey(const QNSettingsPath& key)
 {
     if (key.empty())
         return true;
+    // Keys this store created carry the marker: one lookup instead of listing the parent.
+    if (m_settings->contains(GroupOf(key) + u'/' + kKeyMarker))
+        return true;
     // beginGroup never fails, so existence is asked of the parent.
     const QNSettingsPath parent(key.begin(), key.end() - 1);
     m_settings->beginGroup(GroupOf(parent));
@@ -152,9 +155,13 @@ bool CQNQtSettingsStore::CreateKey(const QNSettingsPath& key)
 {
     if (!m_settings->isWritable())
         return false;
-    if (HasKey(key))
-        return true;
-    m_settings->setValue(GroupOf(key) + u'/' + kKeyMarker, QString());
+    // Every level gets the marker, so that later opens find each with one lookup.
+    QNSettingsPath path;
+    for (const auto& name : key) {
+        path.push_back(name);
+        if (!HasKey(path))
+            m_settings->setValue(GroupOf(path) + u'/' + kKeyMarker, QString());
+    }
     return true;
 }
 
