@@ -121,17 +121,16 @@ bool DecodeDib(const uint8_t* data, size_t size, TMBMContext& bitmap)
     if (masked) {
         if (bits != 16 && bits != 32)
             return false;
-        const int count = compression == kAlphaBitFields ? 4 : 3;
-        const uint8_t* at = data + 40;
+        // After a 40-byte header the masks follow it (three, or four with alpha); longer
+        // headers hold red, green and blue from byte 40 and, from 56 bytes up, alpha at 52.
+        const int count = headerSize == 40 ? (compression == kAlphaBitFields ? 4 : 3) : (headerSize >= 56 ? 4 : 3);
         if (headerSize == 40) {
             if (size < offset + 4u * count)
                 return false;
             offset += 4u * count;
         }
         for (int i = 0; i < count; ++i)
-            masks[i] = Get32(at + 4 * i);
-        if (headerSize >= 56)
-            masks[3] = Get32(data + 52);
+            masks[i] = Get32(data + 40 + 4 * i);
     } else if (compression != kRgb) {
         return false;
     }

@@ -105,6 +105,10 @@ TEST(Dib, ReadsWhatOtherProgramsWrite)
          {0xFF302010u}},
         {"ThirtyTwoBitsAlphaKept", MakeDib(40, 2, 1, 32, 0, 0, {}, {1, 2, 3, 0x80, 0, 0, 0, 0}), 2, 1,
          {0x80030201u, 0x00000000u}},
+        // A 52-byte header holds three masks only, whatever the compression says.
+        {"VersionTwoHeaderWithAlphaCompression",
+         MakeDib(52, 1, -1, 32, 6, 0, {}, {0x40, 0x30, 0x20, 0x10}, {0x00FF0000u, 0x0000FF00u, 0x000000FFu}), 1, 1,
+         {0xFF203040u}},
         {"VersionFiveHeaderWithAlphaMask",
          MakeDib(124, 1, -1, 32, 3, 0, {}, {0x40, 0x30, 0x20, 0x10},
                  {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}),
