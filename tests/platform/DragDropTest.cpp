@@ -287,3 +287,30 @@ TEST_F(DragDrop, DragDataComesFromTheChildren)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DragDrop, StartingADragAsksTheChildrenForTheirData)
+{
+    // Offscreen, Qt's drag ends at once: this checks the path up to it.
+    child.giveText = true;
+    child.dragText = u"abc";
+    std::vector<int> kinds;
+    struct Spy : CQNListener {
+        std::vector<int>* kinds;
+        bool OnNotify(CQNBroadcaster*, CQNNotification* n) override
+        {
+            if (dynamic_cast<CQNNotificationDragNDrop*>(n))
+                kinds->push_back(n->GetKind());
+            return false;
+        }
+    } spy;
+    spy.kinds = &kinds;
+    window.GetView()->AddListener(&spy);
+    const std::uint32_t formats[] = {Table().GetRtfFormat(), Table().GetTextFormat(), TaskFormat()};
+    window.GetView()->StartDragDrop(formats, 3);
+    EXPECT_EQ(kinds, (std::vector<int>{8, 10}));
+    window.GetView()->RemoveListener(&spy);
+}
+
+} // namespace
