@@ -74,9 +74,11 @@ _xmlParserCtxt* CXMLParserInterface::CreatePushParser(CSAXInterface& sax, const 
         m_entry->createPushParserCtxt(sax.GetHandlerBlock(), &sax, bytes, count, nullptr);
     if (!context)
         return nullptr;
-    // No substitution of entities (and so no loading of external ones), no network, no DTD
-    // loading; the expansion limits stay on (no XML_PARSE_HUGE).
-    m_entry->ctxtUseOptions(context, XML_PARSE_NONET);
+    // Entity references are replaced by their text (else "&amp;" in an attribute arrives as
+    // "&#38;"). Only the predefined ones can resolve: the SAX block records no declarations,
+    // the entity loader refuses everything while the parse runs, and the DTD is not loaded.
+    // No network; the expansion limits stay on (no XML_PARSE_HUGE).
+    m_entry->ctxtUseOptions(context, XML_PARSE_NOENT | XML_PARSE_NONET);
     return context;
 }
 
