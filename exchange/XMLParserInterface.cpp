@@ -10,6 +10,7 @@ struct CXMLParserInterface::EntryPoints {
     xmlParserCtxtPtr (*createPushParserCtxt)(xmlSAXHandlerPtr, void*, const char*, int, const char*) = nullptr;
     int (*parseChunk)(xmlParserCtxtPtr, const char*, int, int) = nullptr;
     void (*freeParserCtxt)(xmlParserCtxtPtr) = nullptr;
+    void (*freeDoc)(xmlDocPtr) = nullptr;
     void (*stopParser)(xmlParserCtxtPtr) = nullptr;
     int (*ctxtUseOptions)(xmlParserCtxtPtr, int) = nullptr;
     xmlExternalEntityLoader (*getExternalEntityLoader)() = nullptr;
@@ -54,6 +55,7 @@ bool CXMLParserInterface::ResolveEntryPoints()
     resolve(e.createPushParserCtxt, "xmlCreatePushParserCtxt");
     resolve(e.parseChunk, "xmlParseChunk");
     resolve(e.freeParserCtxt, "xmlFreeParserCtxt");
+    resolve(e.freeDoc, "xmlFreeDoc");
     resolve(e.stopParser, "xmlStopParser");
     resolve(e.ctxtUseOptions, "xmlCtxtUseOptions");
     resolve(e.getExternalEntityLoader, "xmlGetExternalEntityLoader");
@@ -97,8 +99,15 @@ void CXMLParserInterface::StopParser(_xmlParserCtxt* context)
 
 void CXMLParserInterface::FreeParser(_xmlParserCtxt* context)
 {
-    if (m_ready && context)
-        m_entry->freeParserCtxt(context);
+    if (!m_ready || !context)
+        return;
+    // A DOCTYPE that declares entities makes the parser keep a document of its own even in
+    // SAX mode; freeing the context leaves that to the caller.
+    if (context->myDoc) {
+        m_entry->freeDoc(context->myDoc);
+        context->myDoc = nullptr;
+    }
+    m_entry->freeParserCtxt(context);
 }
 
 int CXMLParserInterface::GetLineNumber(const _xmlParserCtxt* context) const
