@@ -1,5 +1,6 @@
 #include "exchange/XmlValueForms.h"
 
+#include "kernel/QNDateTime.h"
 #include "kernel/QNNumber.h"
 
 #include <cmath>
@@ -35,6 +36,27 @@ std::string FormatDuration(double days)
     const long long minutes = magnitude % 3600 / 60;
     const long long seconds = magnitude % 60;
     return "PT" + FormatInt(sign * hours) + "H" + FormatInt(sign * minutes) + "M" + FormatInt(sign * seconds) + "S";
+}
+
+std::string FormatDateTime(double dayNumber)
+{
+    if (!std::isfinite(dayNumber))
+        return {};
+    // The day is the integer part (toward zero) and the time its distance from it, as day
+    // numbers are read; the time is rounded first and may carry into the next day.
+    double day = std::trunc(dayNumber);
+    long long seconds = RoundToSeconds(std::fabs(dayNumber - day));
+    if (seconds >= 86400) {
+        seconds -= 86400;
+        day += 1.0;
+    }
+    CQNDateTime date;
+    if (!date.SetDayNumber(day))
+        return {};
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d", date.year, date.month, date.day,
+                  static_cast<int>(seconds / 3600), static_cast<int>(seconds % 3600 / 60), static_cast<int>(seconds % 60));
+    return text;
 }
 
 std::string FormatTimeOfDay(double dayFraction)

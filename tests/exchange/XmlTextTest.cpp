@@ -1,5 +1,6 @@
 #include "exchange/XmlText.h"
 #include "exchange/XmlValueForms.h"
+#include "kernel/QNDateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -122,6 +123,43 @@ TEST(XmlValueForms, TimesOfDayAreRoundedToWholeSeconds)
     }
 }
 
+double DayNumber(int year, int month, int day)
+{
+    CQNDateTime date;
+    date.year = year;
+    date.month = month;
+    date.day = day;
+    return date.GetDayNumber();
+}
+
+TEST(XmlValueForms, DateTimesAreRoundedToWholeSecondsBeforeTheyAreSplit)
+{
+    const double march5 = DayNumber(2025, 3, 5);
+    struct Case {
+        const char* why;
+        double dayNumber;
+        const char* expected;
+    } cases[] = {
+        {"a morning", march5 + 1.0 / 3.0, "2025-03-05T08:00:00"},
+        {"09:05, not 09:04:59", march5 + (9 * 60 + 5) / 1440.0, "2025-03-05T09:05:00"},
+        {"midnight", march5, "2025-03-05T00:00:00"},
+        {"an excepted day's last minute", march5 + 1.0 - 1.0 / 1440.0, "2025-03-05T23:59:00"},
+        {"half a second before midnight carries into the next day", march5 + 1.0 - 0.4 / 86400.0,
+         "2025-03-06T00:00:00"},
+        {"the day numbers' origin", 0.0, "1899-12-30T00:00:00"},
+        {"before the origin the fraction is still the time", -1.25, "1899-12-29T06:00:00"},
+        {"a leap day", DayNumber(2024, 2, 29) + 0.5, "2024-02-29T12:00:00"},
+        {"year 100", kQNMinDayNumber, "0100-01-01T00:00:00"},
+        {"not finite", std::numeric_limits<double>::infinity(), ""},
+        {"not a number", std::numeric_limits<double>::quiet_NaN(), ""},
+        {"no date", 1e12, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_EQ(qn::xml::FormatDateTime(c.dayNumber), c.expected);
+    }
+}
+
 TEST(XmlValueForms, EveryMinuteOfTheDayKeepsItsMinute)
 {
     for (int minute = 0; minute < 24 * 60; ++minute) {
@@ -131,6 +169,7 @@ TEST(XmlValueForms, EveryMinuteOfTheDayKeepsItsMinute)
         ASSERT_EQ(qn::xml::FormatTimeOfDay(fraction), expected) << minute;
         const std::string duration = "PT" + std::to_string(minute / 60) + "H" + std::to_string(minute % 60) + "M0S";
         ASSERT_EQ(qn::xml::FormatDuration(fraction), duration) << minute;
+        ASSERT_EQ(qn::xml::FormatDateTime(45000.0 + fraction), "2023-03-15T" + std::string(expected)) << minute;
     }
 }
 
