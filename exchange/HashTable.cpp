@@ -55,7 +55,8 @@ unsigned CHashTable::HashOf(const char* name) const { return name ? FullHash(nam
 
 bool CHashTable::Matches(const CHashItem* item, const char* name) const
 {
-    return item && name && item->m_hash == HashOf(name) && item->m_name == Cut(name);
+    // The names first: a different name is the common case and costs no hash.
+    return item && name && item->m_name == Cut(name) && item->m_hash == HashOf(name);
 }
 
 CHashItem* CHashTable::Find(const char* name)

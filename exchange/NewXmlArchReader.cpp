@@ -18,6 +18,29 @@ constexpr size_t kParseChunk = 64 * 1024;
 // Bytes the parser gets at creation, for detecting the encoding.
 constexpr size_t kHeadBytes = 4;
 
+// UTF-8 from the parser to UTF-16. Most text is ASCII: it is widened byte by byte. Answers
+// whether it was.
+bool WidenName(std::string_view bytes, std::u16string& out)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out = qn::Utf8ToUtf16(bytes);
+            return false;
+        }
+    }
+    out.resize(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i)
+        out[i] = static_cast<char16_t>(bytes[i]);
+    return true;
+}
+
+// Text also gets its private-use controls mapped back (ASCII holds none).
+void Widen(std::string_view bytes, std::u16string& out)
+{
+    if (!WidenName(bytes, out))
+        qn::xml::MapBackControls(out);
+}
+
 } // namespace
 
 int CNewXmlArch::Parse()
@@ -177,7 +200,8 @@ void CNewXmlArch::OnStartElement(const char* name, const char** attributes)
     m_tagStack.push_back(tag);
     if (IsSkipping(nullptr))
         return;
-    const std::u16string wideName = qn::Utf8ToUtf16(name);
+    std::u16string wideName;
+    WidenName(name, wideName);
     if (tag->AllowsParent(parent)) {
         tag->NewValueCell(CNewParamCell(attributes));
         if (CTagDelegateVoid* delegate = tag->GetDelegate())
@@ -194,7 +218,8 @@ void CNewXmlArch::OnEndElement(const char* name)
     CTagItem* tag = m_handler->FindTagNarrow(name);
     if (!tag || tag != m_tagStack.back())
         return;
-    const std::u16string wideName = qn::Utf8ToUtf16(name);
+    std::u16string wideName;
+    WidenName(name, wideName);
     if (IsSkipping(nullptr)) {
         if (IsSkipping(wideName.c_str())) {
             m_skipName.clear();
@@ -215,8 +240,7 @@ void CNewXmlArch::OnCharacters(const char* text, int length)
     CNewParamCell* cell = m_tagStack.back()->GetValueCell();
     if (!cell)
         return;
-    m_scratch = qn::Utf8ToUtf16(std::string_view(text, static_cast<size_t>(length)));
-    qn::xml::MapBackControls(m_scratch);
+    Widen(std::string_view(text, static_cast<size_t>(length)), m_scratch);
     cell->AppendText(m_scratch);
 }
 
@@ -227,8 +251,7 @@ void CNewXmlArch::OnCdataBlock(const char* text, int length)
     CNewParamCell* cell = m_tagStack.back()->GetValueCell();
     if (!cell)
         return;
-    m_scratch = qn::Utf8ToUtf16(std::string_view(text, static_cast<size_t>(length)));
-    qn::xml::MapBackControls(m_scratch);
+    Widen(std::string_view(text, static_cast<size_t>(length)), m_scratch);
     // The pieces of one section, and the sections of one occurrence, are joined.
     cell->GetCdata().Append(m_scratch);
 }
