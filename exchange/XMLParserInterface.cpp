@@ -5,6 +5,8 @@
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 
+#include <type_traits>
+
 struct CXMLParserInterface::EntryPoints {
     void (*initParser)() = nullptr;
     xmlParserCtxtPtr (*createPushParserCtxt)(xmlSAXHandlerPtr, void*, const char*, int, const char*) = nullptr;
