@@ -6,7 +6,7 @@
 
 namespace {
 
-void Put(std::vector<uint8_t>& out, uint32_t v, int bytes)
+void Put(std::vector<uint8_t>& out, uint64_t v, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
         out.push_back(uint8_t(v >> (8 * i)));
