@@ -113,6 +113,8 @@ TEST(ClipboardBetweenProcesses, RecordTextAndImageReachAnotherProgram)
         GTEST_SKIP() << "xvfb-run is not installed: the clipboard between two programs needs an X display";
     std::string output;
     const int code = RunSelf(xvfb, {"-a", QCoreApplication::applicationFilePath(), kTestFilter}, "writer", output);
+    if (code != 0 && output.find("[ RUN      ]") == std::string::npos)
+        GTEST_SKIP() << "no X display could be started under xvfb-run:\n" << output;
     EXPECT_EQ(code, 0) << output;
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
