@@ -111,7 +111,8 @@ struct CQNRect {
     }
 };
 
-// The window system's integer rectangle: each coordinate truncated toward zero.
+// The window system's integer rectangle: each coordinate truncated toward zero (values
+// beyond the int range stop at its ends, NaN gives 0).
 struct CQNIntRect {
     int left = 0;
     int top = 0;
@@ -119,9 +120,19 @@ struct CQNIntRect {
     int bottom = 0;
     friend constexpr bool operator==(const CQNIntRect&, const CQNIntRect&) = default;
 };
+constexpr int TruncateToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    return static_cast<int>(v);
+}
 constexpr CQNIntRect ToIntRect(const CQNRect& r)
 {
-    return {static_cast<int>(r.left), static_cast<int>(r.top), static_cast<int>(r.right), static_cast<int>(r.bottom)};
+    return {TruncateToInt(r.left), TruncateToInt(r.top), TruncateToInt(r.right), TruncateToInt(r.bottom)};
 }
 
 // Exact equality of two pairs of doubles; no tolerance on purpose (callers compare

@@ -62,7 +62,7 @@ struct GridFixture {
         return std::u16string(s.begin(), s.end());
     }
 
-    // Every alive object of the table that nothing reaches from the two managers.
+    // Alive objects of the table.
     int CountAlive()
     {
         int n = 0;
