@@ -332,6 +332,67 @@ TEST(GridStore, ReferencesThatDoNotLoadAreDropped)
     EXPECT_EQ(row->GetChild(0), nullptr);
 }
 
+TEST(GridStore, VersionOneHeaderRowIsUpgraded)
+{
+    TableWriter w;
+    CQNArch& a = w.Arch();
+    a.WriteInt(1);
+    a.WriteInt(4);
+    w.Object("CQNGridControl", 3, -1);
+    a.WriteInt(20);                      // the header row: a plain row in old tables
+    a.WriteUInt(0);                      // columns
+    a.WriteUInt(0);                      // display order
+    a.WriteBool(true);                   // header shown
+    a.WriteDouble(25);
+    a.WriteInt(1);
+    a.WriteInt(0);
+    for (int i = 0; i < 7; ++i)
+        a.WriteBool(i < 2);
+    a.WriteDouble(20);
+    a.WriteInt(0);
+    a.WriteInt(-1);
+    a.WriteInt(9);                       // root
+    a.WriteInt(0);
+    a.WriteBool(true);
+    w.Object("CQNGridControlRoot", 9, -1);
+    a.WriteInt(-1);
+    a.WriteBool(true);
+    a.WriteInt(-1);
+    a.WriteUInt(0);
+    w.Object("CQNGridControlRow", 20, -1);
+    a.WriteUInt(1);
+    a.WriteInt(21);
+    a.WriteBool(false);
+    a.WriteDouble(31);
+    a.WriteInt(0);
+    a.WriteBool(true);
+    a.WriteDouble(6);
+    a.WriteDouble(-1);
+    a.WriteInt(-1);
+    a.WriteInt(-1);
+    w.Object("CQNGridControlCell", 21, 20);
+    a.WriteUInt(0x43);
+    a.WriteWString(u"old");
+    a.WriteDouble(0);
+    a.WriteDouble(0);
+    a.WriteInt(1234);                    // the id old tables kept here
+    a.WriteInt(0);
+    a.WriteInt(-1);
+    a.WriteInt(-1);
+    GridFixture f;
+    ASSERT_TRUE(LoadGrid(f.kernel, w.Bytes()));
+    CQNGridControlRow* header = f.Grid().GetHeaderRow();
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->IsKindOf(&QN_CLASS_RECORD(CQNGridControlHeaderRow)));
+    EXPECT_DOUBLE_EQ(header->GetHeight(), 31);
+    ASSERT_EQ(header->GetChildCount(), 1);
+    auto* cell = static_cast<CQNGridControlCell*>(header->GetChild(0));
+    EXPECT_EQ(cell->GetRow(), header);
+    EXPECT_EQ(cell->GetFlags(), 0x43u) << "the extra id of old tables was read past";
+    EXPECT_EQ(f.Grid().GetRow(0), header);
+    EXPECT_EQ(OrphanCount(f), 0);
+}
+
 TEST(GridStore, CollapsedNodeAndRowLimitsComeBack)
 {
     GridFixture source;
