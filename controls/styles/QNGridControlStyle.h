@@ -1,8 +1,8 @@
 #pragma once
 // The grid's styles and style attributes: the style templates of QNStyleT.h over the grid
-// object base. Rows and cells paint through the style they use (Part of every row and cell:
-// own style, else a shared style by id, else the kernel's default style); a change of an
-// attribute is broadcast as a CQNGridControlStyleNotification down every chain below it.
+// object base. Rows and cells paint through the style they use (their own style, else a
+// shared style by id, else the kernel's default style); a change of an attribute is
+// broadcast as a CQNGridControlStyleNotification down every chain below it.
 
 #include "controls/grid/QNGridControlObject.h"
 #include "controls/styles/QNStyleT.h"

@@ -23,6 +23,7 @@ void BuildTree(GridFixture& f, int nodes = 1000)
     std::mt19937 random(7);
     std::vector<CQNGridControlNode*> all{&f.Root()};
     for (int start = 0; start < nodes; start += 100) {
+        const int steps = f.Undo().GetUndoCount();
         f.Grid().BeginUpdate();
         for (int i = start; i < start + 100 && i < nodes; ++i) {
             CQNGridControlNode* parent = all[random() % all.size()];
@@ -41,6 +42,7 @@ void BuildTree(GridFixture& f, int nodes = 1000)
             all.push_back(node);
         }
         f.Grid().EndUpdate();
+        EXPECT_EQ(f.Undo().GetUndoCount(), steps + 1) << "one undo step per bracket";
     }
 }
 

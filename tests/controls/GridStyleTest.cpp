@@ -189,6 +189,7 @@ TEST_F(StyleFixture, CopyFromTakesNameParentAndAttributesButNoLoop)
     ASSERT_NE(fill, nullptr);
     EXPECT_TRUE(fill->Get() == TM_COLOR::Rgb(1, 2, 3));
     EXPECT_NE(copy->GetAttrib(5), source->GetAttrib(5));
+    EXPECT_TRUE(Default()->HasListener(copy)) << "a copied parent is heard, not only named";
     // A style whose parent is the copy: copying it into the copy would close a loop.
     CQNGridControlStyle* below = NewStyle(copy);
     f.Grid().BeginUpdate();
