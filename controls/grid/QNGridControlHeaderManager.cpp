@@ -61,6 +61,10 @@ int CQNGridControlHeaderManager::InsertColumn(int index, double width, const std
         if (index < count) {
             p->columns.insert(static_cast<std::size_t>(index), MakeObjectRef(column));
             newIndex = index;
+            // The columns behind it move up one index; the display order follows them.
+            for (int& shown : m_displayOrder)
+                if (shown >= index)
+                    ++shown;
         } else {
             p->columns.push_back(MakeObjectRef(column));
         }

@@ -59,6 +59,23 @@ TEST(GridColumns, MoveColumnKeepsTheDisplayOrder)
     }
 }
 
+TEST(GridColumns, InsertingBeforeOthersKeepsThemShownWithTheirCells)
+{
+    GridFixture f;
+    f.AddColumns(3);
+    f.Grid().BeginUpdate();
+    CQNGridControlNode* node = f.Root().InsertChild(-1);
+    f.Grid().EndUpdate();
+    f.Grid().MoveColumn(2, 0);
+    ASSERT_EQ(f.Grid().GetDisplayOrder(), (std::vector<int>{0, 2, 1}));
+    EXPECT_EQ(f.Grid().InsertColumn(1, 30, u"new"), 1);
+    EXPECT_EQ(f.Grid().GetDisplayOrder(), (std::vector<int>{0, 1, 3, 2}));
+    EXPECT_EQ(f.Grid().GetColumnAtPosition(2)->GetCaption(), u"C2");
+    EXPECT_EQ(f.Grid().GetColumn(1)->GetCaption(), u"new");
+    ASSERT_EQ(node->GetRow()->GetChildCount(), 4);
+    EXPECT_EQ(static_cast<CQNGridControlCell*>(f.Grid().GetHeaderRow()->GetChild(3))->GetText(), u"C2");
+}
+
 TEST(GridColumns, HiddenColumnKeepsItsWidth)
 {
     GridFixture f;
