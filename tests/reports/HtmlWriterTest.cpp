@@ -87,6 +87,36 @@ TEST_F(HtmlWriter, SecondCellClosesTheFirst)
                        "\t</table>\r\n"));
 }
 
+TEST_F(HtmlWriter, ANestedTableIsClosedBeforeTheNextOuterCell)
+{
+    INBRTableRow& row = *Root().AddTable()->AddRow();
+    INBRTableCell& outer = *row.AddCell();
+    outer.SetText(u"outer");
+    INBRTable& nested = *outer.GetListObject()->AddTable();
+    nested.SetBorder(0);
+    nested.AddRow()->AddCell()->SetText(u"inner");
+    row.AddCell()->SetText(u"next");
+    const std::string td = "<td rowspan=\"1\" colspan=\"1\" align=\"left\" valign=\"middle\" nowrap >";
+    EXPECT_EQ(Written(),
+              Page("", "\t<table border=\"1\" cellpadding=\"0\" cellspacing=\"0\" width=\"1\">\r\n"
+                       "\t\t<tr>\r\n"
+                       "\t\t\t" + td + "\r\n"
+                       "\t\t\t\touter\r\n"
+                       "\t\t\t\t<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"1\">\r\n"
+                       "\t\t\t\t\t<tr>\r\n"
+                       "\t\t\t\t\t\t" + td + "\r\n"
+                       "\t\t\t\t\t\t\tinner\r\n"
+                       "\t\t\t\t\t\t</td>\r\n"
+                       "\t\t\t\t\t</tr>\r\n"
+                       "\t\t\t\t</table>\r\n"
+                       "\t\t\t</td>\r\n"
+                       "\t\t\t" + td + "\r\n"
+                       "\t\t\t\tnext\r\n"
+                       "\t\t\t</td>\r\n"
+                       "\t\t</tr>\r\n"
+                       "\t</table>\r\n"));
+}
+
 TEST_F(HtmlWriter, TextsAreEscapedInOrder)
 {
     struct Case {
