@@ -161,7 +161,7 @@ char* WideToUtf8(char* buffer, const char16_t* text, int count, int bufferSize)
 {
     if (buffer == nullptr || bufferSize < 0)
         return nullptr;
-    if (text == nullptr) {
+    if (text == nullptr || count < -1) {
         buffer[0] = 0;
         return nullptr;
     }
@@ -172,7 +172,7 @@ char16_t* Utf8ToWide(char16_t* buffer, const char* text, int count, int bufferSi
 {
     if (buffer == nullptr || bufferSize < 0)
         return nullptr;
-    if (text == nullptr) {
+    if (text == nullptr || count < -1) {
         buffer[0] = 0;
         return nullptr;
     }
@@ -183,7 +183,7 @@ char* AnsiToUtf8(char* buffer, const char* text, int count, int bufferSize)
 {
     if (buffer == nullptr || bufferSize < 0)
         return nullptr;
-    if (text == nullptr) {
+    if (text == nullptr || count < -1) {
         buffer[0] = 0;
         return nullptr;
     }

@@ -24,7 +24,7 @@ std::u16string AsciiToUtf16(std::string_view ascii);
 // Buffer conversions for callers that hand over C buffers (the XML parser binding). Each
 // writes the converted text into buffer, followed by a terminating zero, so the buffer must
 // hold bufferSize + 1 units. A count of -1 converts up to and including the text's own
-// terminator. The answer is buffer, or nullptr when nothing was converted (empty text, null
+// terminator; a more negative count converts nothing. The answer is buffer, or nullptr when nothing was converted (empty text, null
 // arguments, or a result longer than bufferSize); the buffer then holds an empty text.
 // The narrow (multibyte) encoding is UTF-8 here; invalid input becomes U+FFFD.
 char* WideToUtf8(char* buffer, const char16_t* text, int count, int bufferSize);

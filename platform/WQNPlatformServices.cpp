@@ -1,7 +1,9 @@
 #include "platform/WQNPlatformServices.h"
 
 #include "framework/QNApplication.h"
+#include "platform/QNQtSettingsStore.h"
 #include "platform/TMQtImage.h"
+#include "platform/WQNClipboardController.h"
 #include "platform/WQNDateFormatter.h"
 #include "platform/WQNMessageBox.h"
 
@@ -17,4 +19,6 @@ void InstallFrameworkPlatformServices()
     CQNApplication::SetQuitHandler(&QuitEventLoop);
     InstallBitmapResourceLoader();
     InstallSystemDateFormatter();
+    InstallQtSettingsStore();
+    InstallClipboardController();
 }

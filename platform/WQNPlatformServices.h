@@ -3,6 +3,7 @@
 // QApplication exists): the framework's message box shows Qt boxes, the framework
 // application's Quit ends the Qt event loop, and bitmap resources load from the window
 // layer's own images and the program's Qt resources, and dates are written in the system
-// locale's formats.
+// locale's formats; preferences go to the user's QSettings and the clipboard controller
+// works over QClipboard.
 
 void InstallFrameworkPlatformServices();

@@ -4,6 +4,7 @@
 #include "framework/QNApplication.h"
 #include "platform/TMGdiPlusDraw.h"
 #include "platform/TMQtImage.h"
+#include "platform/WQNOLEDragDrop.h"
 #include "platform/WQNResourceImages.h"
 #include "platform/WQNViewPlane.h"
 
@@ -443,7 +444,85 @@ void CWQNView::SetCursorPos(double x, double y)
         QCursor::setPos(client->mapToGlobal(QPoint(int(x), int(y))));
 }
 
-void CWQNView::StartDragDrop(const std::uint32_t*, std::int32_t) {}
+void CWQNView::StartDragDrop(const std::uint32_t* formats, std::int32_t count)
+{
+    StartViewDrag(*this, GetClientWnd(), formats, count);
+}
+
+std::uint32_t CWQNView::ChooseDropFormat(const std::uint32_t* formats, std::int32_t count, CQNView*)
+{
+    CQNNotificationDragNDrop n(0);
+    n.formats = formats;
+    n.formatCount = count;
+    BroadcastNotification(&n);
+    return n.format;
+}
+
+bool CWQNView::AcceptDrag(const std::uint32_t* formats, std::int32_t count, const CQNPoint& point, CQNView*)
+{
+    CQNNotificationDragNDrop n(1);
+    n.formats = formats;
+    n.formatCount = count;
+    n.x = point.x;
+    n.y = point.y;
+    BroadcastNotification(&n);
+    return n.answer;
+}
+
+bool CWQNView::DragOver(const CQNPoint& point, CQNView*)
+{
+    CQNNotificationDragNDrop n(2);
+    n.x = point.x;
+    n.y = point.y;
+    BroadcastNotification(&n);
+    return n.answer;
+}
+
+void CWQNView::DragLeave(CQNView*)
+{
+    CQNNotificationDragNDrop n(3);
+    BroadcastNotification(&n);
+}
+
+bool CWQNView::AcceptDragAgain(const std::uint32_t* formats, std::int32_t count, const CQNPoint& point, CQNView*)
+{
+    CQNNotificationDragNDrop n(4);
+    n.formats = formats;
+    n.formatCount = count;
+    n.x = point.x;
+    n.y = point.y;
+    BroadcastNotification(&n);
+    return n.answer;
+}
+
+void CWQNView::DropText(const std::u16string& text, const CQNPoint& point, CQNView*)
+{
+    CQNNotificationDragNDrop n(5);
+    n.text = text;
+    n.x = point.x;
+    n.y = point.y;
+    BroadcastNotification(&n);
+}
+
+void CWQNView::DropImage(TMBMContext* image, const CQNPoint& point, CQNView*)
+{
+    CQNNotificationDragNDrop n(6);
+    n.image = image;
+    n.x = point.x;
+    n.y = point.y;
+    BroadcastNotification(&n);
+}
+
+void CWQNView::DropData(const void* data, std::uint32_t size, std::uint32_t format, const CQNPoint& point, CQNView*)
+{
+    CQNNotificationDragNDrop n(7);
+    n.data = data;
+    n.size = size;
+    n.format = format;
+    n.x = point.x;
+    n.y = point.y;
+    BroadcastNotification(&n);
+}
 
 // Scrolling.
 

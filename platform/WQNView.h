@@ -119,10 +119,24 @@ public:
     bool HasGraphics() override { return m_graphics != nullptr; }
     bool PtInUpdateRegion(const CQNPoint& point) override;
     bool RectInUpdateRegion(const CQNRect& rect) override;
-    // Drag and drop starts belong to the drag-and-drop layer; nothing here yet.
+    // Runs a drag of the children's data (platform/WQNOLEDragDrop.h). QDrag draws the drag
+    // image itself: it cannot be hidden and shown while the drag runs.
     void StartDragDrop(const std::uint32_t* formats, std::int32_t count) override;
     void HideDragImage() override {}
     void ShowDragImage() override {}
+
+    // Drag-and-drop face, what the window's drop target calls: each builds the
+    // notification of its kind (0-7), broadcasts it to the children and answers its answer.
+    std::uint32_t ChooseDropFormat(const std::uint32_t* formats, std::int32_t count, CQNView* view) override;
+    bool AcceptDrag(const std::uint32_t* formats, std::int32_t count, const CQNPoint& point, CQNView* view) override;
+    bool DragOver(const CQNPoint& point, CQNView* view) override;
+    void DragLeave(CQNView* view) override;
+    bool AcceptDragAgain(const std::uint32_t* formats, std::int32_t count, const CQNPoint& point,
+                         CQNView* view) override;
+    void DropText(const std::u16string& text, const CQNPoint& point, CQNView* view) override;
+    void DropImage(TMBMContext* image, const CQNPoint& point, CQNView* view) override;
+    void DropData(const void* data, std::uint32_t size, std::uint32_t format, const CQNPoint& point,
+                  CQNView* view) override;
 
     // View service.
     TM_COLOR GetSystemColor(std::int32_t index) override;

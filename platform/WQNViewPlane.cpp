@@ -1,5 +1,6 @@
 #include "platform/WQNViewPlane.h"
 
+#include "platform/WQNOLEDragDrop.h"
 #include "platform/WQNView.h"
 
 #include <QEvent>
@@ -71,10 +72,12 @@ CWQNHostWindow::CWQNHostWindow(QWidget* parent) : QAbstractScrollArea(parent)
                 GetView()->HandleScroll(horizontal, QN_SB_ENDSCROLL);
         });
     }
+    RegisterViewDropTarget(viewport(), m_dropTarget, [this] { return GetView()->GetDragNDropDelegate(); });
 }
 
 CWQNHostWindow::~CWQNHostWindow()
 {
+    RevokeViewDropTarget(viewport(), m_dropTarget);
     // The view goes while its window still exists.
     DestroyView();
 }
@@ -98,6 +101,13 @@ bool CWQNHostWindow::viewportEvent(QEvent* event)
         // Every press is accepted: an ignored one hands the grab to the parent.
         event->accept();
         return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        if (m_dropTarget)
+            return m_dropTarget->HandleEvent(event);
+        return QAbstractScrollArea::viewportEvent(event);
     default: return QAbstractScrollArea::viewportEvent(event);
     }
 }

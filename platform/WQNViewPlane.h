@@ -14,6 +14,7 @@
 
 #include <memory>
 
+class CWQNOLEDropTarget;
 class CWQNView;
 class IQNDocument;
 
@@ -59,4 +60,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // Drops on the client area go to the view's drag-and-drop delegate.
+    std::unique_ptr<CWQNOLEDropTarget> m_dropTarget;
 };

@@ -109,6 +109,9 @@ TEST(TextBuffers, NothingConvertedGivesNullAndAnEmptyBuffer)
         {"NullText", nullptr, 3, 7},
         {"TooSmall", u"abcdef", 6, 5},
         {"MultibyteDoesNotFit", u"\u65E5", 1, 2},
+        {"TerminatorDoesNotFit", u"abc", -1, 3},
+        {"ZeroSize", u"abc", 3, 0},
+        {"CountBelowMinusOne", u"abc", -2, 7},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -116,6 +119,63 @@ TEST(TextBuffers, NothingConvertedGivesNullAndAnEmptyBuffer)
         EXPECT_EQ(qn::WideToUtf8(buffer, c.text, c.count, c.size), nullptr);
         EXPECT_STREQ(buffer, "");
     }
+}
+
+} // namespace
+
+namespace {
+
+// The two conversions from narrow text share their limits; a wide buffer counts UTF-16 units.
+TEST(TextBuffers, NarrowInputConvertsNothingOnTheSameLimits)
+{
+    const struct {
+        const char* name;
+        const char* text;
+        int count;
+        int wideSize;
+        int narrowSize;
+    } cases[] = {
+        {"EmptyText", "", 0, 7, 7},
+        {"NullText", nullptr, 3, 7, 7},
+        {"TooSmall", "abcdef", 6, 5, 5},
+        {"PairNeedsTwoUnits", "\xF0\x9F\x93\x85", 4, 1, 3},
+        {"TerminatorDoesNotFit", "abc", -1, 3, 3},
+        {"ZeroSize", "abc", 3, 0, 0},
+        {"CountBelowMinusOne", "abc", -2, 7, 7},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char16_t wide[8] = u"garbage";
+        EXPECT_EQ(qn::Utf8ToWide(wide, c.text, c.count, c.wideSize), nullptr);
+        EXPECT_EQ(wide[0], u'\0');
+        char narrow[8] = "garbage";
+        EXPECT_EQ(qn::AnsiToUtf8(narrow, c.text, c.count, c.narrowSize), nullptr);
+        EXPECT_STREQ(narrow, "");
+    }
+}
+
+TEST(TextBuffers, MinusOneConvertsThroughTheTerminator)
+{
+    char16_t wide[8] = u"garbage";
+    EXPECT_EQ(qn::Utf8ToWide(wide, "ab", -1, 3), wide);
+    EXPECT_EQ(std::u16string(wide, 4), std::u16string(u"ab\0\0", 4));
+    // An empty text with -1 still converts its terminator.
+    char narrow[4] = "xyz";
+    EXPECT_EQ(qn::WideToUtf8(narrow, u"", -1, 1), narrow);
+    EXPECT_STREQ(narrow, "");
+}
+
+TEST(TextBuffers, SurrogatePairsSurviveTheBuffers)
+{
+    const std::u16string text = u"a\U0001F4C5\U0010FFFFb";
+    char narrow[16];
+    ASSERT_EQ(qn::WideToUtf8(narrow, text.c_str(), static_cast<int>(text.size()), 15), narrow);
+    char16_t wide[16];
+    ASSERT_EQ(qn::Utf8ToWide(wide, narrow, -1, 15), wide);
+    EXPECT_EQ(std::u16string(wide), text);
+    // A count that splits the pair leaves a lone high surrogate: U+FFFD.
+    ASSERT_EQ(qn::WideToUtf8(narrow, text.c_str(), 2, 15), narrow);
+    EXPECT_STREQ(narrow, "a\xEF\xBF\xBD");
 }
 
 } // namespace
