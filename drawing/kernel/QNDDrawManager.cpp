@@ -118,7 +118,7 @@ void CQNDDrawManager::Serialize(CQNArch& archive)
     if (archive.IsStoring())
         WriteRef(archive, m_currentLayer);
     else
-        ReadRef(archive, m_currentLayer);
+        ReadRef(archive, m_loadedCurrentLayer);
 }
 
 void CQNDDrawManager::ResolveRefs()
@@ -126,6 +126,8 @@ void CQNDDrawManager::ResolveRefs()
     CQNDLayerManager::ResolveRefs();
     ResolveStorage(*this);
     // A current layer that did not load falls back to the bottom layer.
+    m_currentLayer = m_loadedCurrentLayer;
+    m_loadedCurrentLayer.Reset();
     if (!ResolveRef(m_currentLayer) || IndexOfLayer(m_currentLayer.ptr) < 0)
         m_currentLayer = MakeObjectRef(GetLayer(0));
 }

@@ -90,5 +90,7 @@ protected:
 private:
     std::vector<CQNRect> m_pendingInvalidations;
     CQNObjectRefT<CQNDLayer> m_currentLayer; // outside the record: undo never changes it
+    // Read by a load; becomes current only when the load succeeds.
+    CQNObjectRefT<CQNDLayer> m_loadedCurrentLayer;
     bool m_extentDirty = false;
 };
