@@ -1,6 +1,7 @@
 #include "drawing/kernel/QNDDrawManager.h"
 
 #include "drawing/interaction/QNDActiveZone.h"
+#include "drawing/kernel/QNDStyleManager.h"
 #include "kernel/QNStateUndoManager.h"
 
 CQNDDrawManager::CQNDDrawManager(CQNContext_RTTIObject& context) : CQNDLayerManager(context) {}
@@ -61,13 +62,14 @@ void CQNDDrawManager::ResetInteraction()
 
 void CQNDDrawManager::AttachStateManager()
 {
-    const CQNDDrawingStorageFields* f = ReadStorage();
-    if (!f)
+    // Every zone the load read (top-level drawings, their children and attached zones) takes
+    // its listeners back; zones that kept their listeners hold no stored list.
+    CQNObjectManager_RTTIObject* table = GetTable();
+    if (!table)
         return;
-    const auto items = f->items;
-    for (const auto& ref : items)
-        if (ref.ptr)
-            ref.ptr->ReattachListeners(nullptr);
+    for (const auto& [id, object] : table->GetObjects())
+        if (auto* zone = dynamic_cast<CQNDActiveZone*>(object); zone && zone->IsAlive())
+            zone->ReattachListeners(nullptr);
 }
 
 CQNDLayer* CQNDDrawManager::NewLayer()
@@ -89,6 +91,13 @@ CQNDLayer* CQNDDrawManager::GetCurrentLayer() const
 {
     CQNDLayer* layer = m_currentLayer.ptr;
     return layer && IndexOfLayer(layer) >= 0 ? layer : nullptr;
+}
+
+CQNDStyleManager* CQNDDrawManager::GetStyleManager() const
+{
+    CQNObjectManager_RTTIObject* table = GetTable();
+    return table ? dynamic_cast<CQNDStyleManager*>(table->GetManagerObject(&QN_CLASS_RECORD(CQNDStyleManager)))
+                 : nullptr;
 }
 
 void CQNDDrawManager::RemoveAll()

@@ -19,6 +19,8 @@
 
 #include <vector>
 
+class CQNDStyleManager;
+
 struct CQNDDrawManagerFields : CQNDDrawingStorageFields {
     bool operator==(const CQNDDrawManagerFields&) const = default;
 };
@@ -58,7 +60,8 @@ public:
 
     // Creates the first layer and makes it current; the interaction parts start afresh.
     virtual void ResetInteraction();
-    // After a load: every top-level drawing re-attaches its stored listeners.
+    // After a load: every loaded zone re-attaches its stored listeners (the interaction
+    // state manager stands in for empty references once it exists).
     virtual void AttachStateManager();
 
     // ---- layers ----
@@ -67,6 +70,9 @@ public:
     // False for a layer not in the list.
     virtual bool SetCurrentLayer(CQNDLayer* layer);
     virtual CQNDLayer* GetCurrentLayer() const;
+
+    // The kernel's style manager, looked up each time.
+    CQNDStyleManager* GetStyleManager() const;
 
     // The top-level drawings, then the layers: marked deleted (also when the draw manager
     // itself is deleted).

@@ -201,11 +201,12 @@ std::int32_t CQNDObject::StoredIdOf(const CQNDObject* object, std::int32_t id) c
     return FindKernelObject(id) == object ? id : -1;
 }
 
-CQNDObject* CQNDObject::FindLoaded(std::int32_t storedId) const
+CQNDObject* CQNDObject::FindLoaded(std::int32_t pendingId) const
 {
     CQNObjectManager_RTTIObject* table = GetTable();
-    if (!table || storedId == -1)
+    if (!table || pendingId > -2)
         return nullptr;
+    const std::int32_t storedId = -2 - pendingId;
     const auto& remap = table->GetIDRemap();
     const auto it = remap.find(storedId);
     return it == remap.end() ? nullptr : FindKernelObject(it->second);

@@ -23,6 +23,7 @@
 #include "kernel/QNObjectManager.h"
 #include "kernel/QNStateUndoObject.h"
 
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -174,13 +175,16 @@ public:
     {
         archive.WriteInt(StoredIdOf(static_cast<const CQNDObject*>(ref.ptr), ref.id));
     }
+    // A reference read from a file is pending until ResolveRef: it holds the stored id in
+    // a form no live id takes (-2 - id), so a record that a refused load leaves behind never
+    // compares equal to the one it replaced, and the cancel puts the old one back.
     template <class T>
     void ReadRef(CQNArch& archive, CQNObjectRefT<T>& ref)
     {
         std::int32_t id = -1;
         archive.ReadInt(id);
         ref.ptr = nullptr;
-        ref.id = id;
+        ref.id = PendingId(id);
     }
     // Only ids of objects read by the current load resolve, and only to a T; a reference
     // that does not resolve is emptied and answers false.
@@ -203,8 +207,12 @@ protected:
     const Prop* ReadObjectProp() const { return ReadStateT<Prop>(); }
 
 private:
+    static std::int32_t PendingId(std::int32_t storedId)
+    {
+        return storedId >= 0 && storedId < INT32_MAX - 2 ? -2 - storedId : -1;
+    }
     std::int32_t StoredIdOf(const CQNDObject* object, std::int32_t id) const;
-    CQNDObject* FindLoaded(std::int32_t storedId) const;
+    CQNDObject* FindLoaded(std::int32_t pendingId) const;
 };
 
 // The record of a manager adds nothing.

@@ -1,6 +1,7 @@
 #include "drawing/kernel/QNDrawKernel.h"
 
 #include "drawing/kernel/QNDDrawManager.h"
+#include "drawing/kernel/QNDStyleManager.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNAssert.h"
 #include "kernel/QNStateUndoManager.h"
@@ -23,6 +24,8 @@ CQNDrawKernel::CQNDrawKernel(CQNStateUndoManager* undo)
     // Objects register with the undo manager only inside an update; InitDefaultStyle closes
     // this one, so everything made while the kernel is set up is tracked.
     m_undo->BeginUpdate();
+    // The selection and live-move managers join here as they are built.
+    m_table->RegisterManagerClass(&QN_CLASS_RECORD(CQNDStyleManager), &MakeObject<CQNDStyleManager>);
 }
 
 CQNDrawKernel::~CQNDrawKernel()
@@ -64,7 +67,78 @@ void CQNDrawKernel::InitDefaultStyle()
     m_undo->ClearAll();
 }
 
-void CQNDrawKernel::FillDefaultStyle() {}
+namespace {
+
+enum class AttribKind { Color, Double, UInt, String };
+struct DefaultAttrib {
+    std::int32_t id;
+    AttribKind kind;
+    double number;        // the value of Double and UInt
+    std::uint32_t packed; // the colour of Color, 0xAABBGGRR
+};
+// The default style of every diagram, in the order it is made. Values of 0 leave the new
+// variant empty (kind 0), which reads as 0.
+const DefaultAttrib kDefaultAttribs[] = {
+    {QND_ATTR_LINE_COLOR, AttribKind::Color, 0, 0xFF000000u},
+    {QND_ATTR_SELECT_COLOR, AttribKind::Color, 0, 0xFF000000u},
+    {QND_ATTR_LINE_WIDTH, AttribKind::Double, 1.0, 0},
+    {QND_ATTR_LINE_STYLE, AttribKind::UInt, 1, 0},
+    {QND_ATTR_FILL_COLOR, AttribKind::Color, 0, 0xFF000000u},
+    {QND_ATTR_FILL_BACK_COLOR, AttribKind::Color, 0, 0xFFFFFFFFu},
+    {QND_ATTR_FILL_KIND, AttribKind::UInt, 1, 0},
+    {QND_ATTR_SHADOW_COLOR, AttribKind::Color, 0, 0xFF000000u},
+    {QND_ATTR_SHADOW_BACK_COLOR, AttribKind::Color, 0, 0xFF000000u},
+    {QND_ATTR_SHADOW_FILL_KIND, AttribKind::UInt, 1, 0},
+    {QND_ATTR_SHADOW_OFFSET, AttribKind::Double, 0.0, 0},
+    {QND_ATTR_SHADOW_ANGLE, AttribKind::Double, 1.57, 0},
+    {QND_ATTR_FONT_FACE, AttribKind::String, 0, 0},
+    {QND_ATTR_FONT_SIZE, AttribKind::UInt, 8, 0},
+    {QND_ATTR_FONT_STYLE, AttribKind::UInt, 0, 0},
+    {QND_ATTR_FONT_UNIT, AttribKind::UInt, 3, 0},
+    {QND_ATTR_TEXT_FLAGS, AttribKind::UInt, 0, 0},
+    {QND_ATTR_TEXT_COLOR, AttribKind::Color, 0, 0xFF000000u},
+    {QND_ATTR_FLAGS, AttribKind::UInt, 0, 0},
+    {QND_ATTR_ARROW_START, AttribKind::UInt, 0, 0},
+    {QND_ATTR_ARROW_END, AttribKind::UInt, 0, 0},
+};
+
+} // namespace
+
+CQNDStyleManager* CQNDrawKernel::GetStyleManager() const
+{
+    return dynamic_cast<CQNDStyleManager*>(m_table->GetManagerObject(&QN_CLASS_RECORD(CQNDStyleManager)));
+}
+
+CQNDStyle* CQNDrawKernel::GetDefaultStyle() const
+{
+    CQNDStyleManager* manager = GetStyleManager();
+    return manager ? manager->GetDefaultStyle() : nullptr;
+}
+
+void CQNDrawKernel::FillDefaultStyle()
+{
+    CQNDStyle* style = GetDefaultStyle();
+    if (!style)
+        return;
+    for (const DefaultAttrib& a : kDefaultAttribs) {
+        if (a.kind == AttribKind::Color) {
+            if (auto* attrib = dynamic_cast<IQNStyleAttribColor*>(
+                    style->CreateAttrib(a.id, &QN_CLASS_RECORD(CQNDStyleAttribColor))))
+                attrib->Set(MakeArgbColor(a.packed));
+            continue;
+        }
+        auto* attrib =
+            dynamic_cast<IQNStyleAttribVariant*>(style->CreateAttrib(a.id, &QN_CLASS_RECORD(CQNDStyleAttribVariant)));
+        if (!attrib)
+            continue;
+        if (a.kind == AttribKind::Double)
+            attrib->SetDouble(a.number);
+        else if (a.kind == AttribKind::UInt)
+            attrib->SetUInt(static_cast<std::uint32_t>(a.number));
+        else
+            attrib->SetString(u"Arial");
+    }
+}
 
 CQNDObject* CQNDrawKernel::FindStoredObject(std::int32_t storedId) const
 {
@@ -108,4 +182,15 @@ bool CQNDrawKernel::SerializeObjects(CQNArch& archive)
     return true;
 }
 
-void CQNDrawKernel::AfterLoad(const std::vector<CQNDObject*>&) {}
+void CQNDrawKernel::AfterLoad(const std::vector<CQNDObject*>&)
+{
+    // Parent chains that a damaged file closes into a loop are cut; every style listens to
+    // its parent again.
+    if (CQNDStyleManager* styles = GetStyleManager()) {
+        std::vector<CQNDStyle*> all;
+        for (const auto& [id, object] : m_table->GetObjects())
+            if (auto* style = dynamic_cast<CQNDStyle*>(object); style && style->IsAlive())
+                all.push_back(style);
+        styles->RepairAfterLoad(all);
+    }
+}

@@ -26,6 +26,8 @@
 
 class CQNArch;
 class CQNDDrawManager;
+class CQNDStyle;
+class CQNDStyleManager;
 class CQNStateUndoManager;
 
 class CQNDrawKernel {
@@ -45,6 +47,9 @@ public:
 
     // The draw manager (also an application's, derived from CQNDDrawManager), or null.
     CQNDDrawManager* GetDrawManager() const;
+    CQNDStyleManager* GetStyleManager() const;
+    // The root of every style chain of the kernel.
+    CQNDStyle* GetDefaultStyle() const;
     CQNDContext& GetContext() const { return *m_context; }
     CQNObjectManager_RTTIObject& GetObjectManager() const { return *m_table; }
     CQNStateUndoManager& GetUndoManager() const { return *m_undo; }
