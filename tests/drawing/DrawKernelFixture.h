@@ -86,9 +86,12 @@ struct DrawKernelFixture {
     explicit DrawKernelFixture(CQNStateUndoManager* undo = nullptr) : kernel(undo)
     {
         kernel.InitDefaultStyle();
-        CQNDUpdate update(Manager());
-        kernel.GetObjectManager().RegisterManagerClass(&QN_CLASS_RECORD(CTestDrawingFactory),
-                                                       &MakeObject<CTestDrawingFactory>);
+        {
+            CQNDUpdate update(Manager());
+            kernel.GetObjectManager().RegisterManagerClass(&QN_CLASS_RECORD(CTestDrawingFactory),
+                                                           &MakeObject<CTestDrawingFactory>);
+        }
+        kernel.GetUndoManager().ClearAll(); // tests start from an empty history
     }
 
     CQNDDrawManager& Manager() { return *kernel.GetDrawManager(); }

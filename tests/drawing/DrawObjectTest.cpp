@@ -2,6 +2,7 @@
 // bracket of the draw manager.
 #include "DrawKernelFixture.h"
 
+#include "drawing/kernel/QNDStyleManager.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,10 @@ TEST(DrawObjects, ConcreteRecordsCreateTheirClassAndAbstractOnesNothing)
         {R(CQNDVTActiveZone), true},      {R(CQNDVBActiveZone), true},     {R(CQNDRTActiveZone), true},
         {R(CQNDRBActiveZone), true},      {R(CQNDLBActiveZone), true},     {R(CQNDLTActiveZone), true},
         {R(CQNDClicableActiveZone), true}, {R(CQNDTriggerActiveZone), true}, {R(CQNDEditTextActiveZone), true},
-        {R(CQNDLayer), true},
+        {R(CQNDLayer), true},             {R(CQNDStyle), true},            {R(CQNDDefaultStyle), true},
+        {R(CQNDCurrentStyle), true},      {R(CQNDStyleAttribVariant), true}, {R(CQNDStyleAttribColor), true},
+        {R(CQNDStyleAttribPoint), true},  {R(CQNDStyleAttribSize), true},  {R(CQNDStyleAttribRect), true},
+        {R(CQNDStyleManager), true},      {R(CQNDDrawManager), true},
         {R(CQNDObject), false},           {R(CQNDManager), false},         {R(CQNDDrawing), false},
         {R(CQNDConnector), false},        {R(CQNDDrawingStorage), false},  {R(CQNDShape), false},
         {R(CQNDStyleAttrib), false},      {R(CQNDLayerManager), false},
@@ -112,12 +116,23 @@ TEST(DrawObjects, ObjectsMadeOneAfterAnotherGetConsecutiveIds)
     EXPECT_EQ(f.Table().GetObjects().at(b->GetID()), b);
 }
 
-TEST(DrawObjects, ManagerRecordsAnswerTheirSingleInstance)
+TEST(DrawObjects, SingleInstanceRecordsAnswerTheirOneObject)
 {
     DrawKernelFixture f;
-    CQNDObject* first = f.Create(R(CQNDDrawManager));
-    EXPECT_EQ(first, &f.Manager());
-    EXPECT_EQ(f.Create(R(CQNDDrawManager)), first);
+    struct Case {
+        const ClassID* record;
+        CQNDObject* instance;
+    } cases[] = {
+        {R(CQNDDrawManager), &f.Manager()},
+        {R(CQNDStyleManager), f.kernel.GetStyleManager()},
+        {R(CQNDDefaultStyle), f.kernel.GetDefaultStyle()},
+    };
+    CQNDUpdate update(f.Manager());
+    for (const Case& c : cases) {
+        ASSERT_NE(c.instance, nullptr) << c.record->GetName();
+        EXPECT_EQ(f.Create(c.record), c.instance) << c.record->GetName();
+        EXPECT_EQ(f.Create(c.record), c.instance) << c.record->GetName();
+    }
     EXPECT_EQ(f.kernel.GetContext().GetDrawManager(), &f.Manager());
 }
 
