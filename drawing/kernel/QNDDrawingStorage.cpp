@@ -68,9 +68,14 @@ bool CQNDDrawingStorage::Remove(CQNDActiveZone* drawing)
     const std::int32_t at = IndexOf(drawing);
     if (at < 0)
         return false;
-    if (CQNDDrawingStorageFields* f = WriteStorage())
-        f->items.erase(static_cast<std::size_t>(at));
-    Forget();
+    CQNDDrawingStorageFields* f = WriteStorage();
+    if (!f)
+        return false;
+    f->items.erase(static_cast<std::size_t>(at));
+    if (m_members.valid) {
+        m_members.ids.erase(drawing->GetID());
+        m_members.list = f->items;
+    }
     return true;
 }
 
