@@ -171,10 +171,7 @@ CQNGridControlObject* CQNGridControlObject::FindLoaded(std::int32_t storedId) co
     CQNObjectManager_RTTIObject* table = GetTable();
     if (!table || storedId == -1)
         return nullptr;
-    const auto& remap = table->GetIDRemap();
-    if (!remap.count(storedId))
-        return nullptr;
-    return dynamic_cast<CQNGridControlObject*>(table->FindObject(storedId));
+    return dynamic_cast<CQNGridControlObject*>(table->FindStoredObject(storedId));
 }
 
 void CQNGridControlObject::ResolveRefs()

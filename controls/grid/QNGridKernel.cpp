@@ -132,7 +132,7 @@ CQNGridControlStyle* CQNGridKernel::GetDefaultStyle() const
 
 CQNGridControlObject* CQNGridKernel::FindObject(std::int32_t storedId) const
 {
-    return dynamic_cast<CQNGridControlObject*>(m_table->FindObject(storedId));
+    return dynamic_cast<CQNGridControlObject*>(m_table->FindStoredObject(storedId));
 }
 
 bool CQNGridKernel::SerializeObjects(CQNArch& archive)
