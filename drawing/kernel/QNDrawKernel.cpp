@@ -161,9 +161,43 @@ bool CQNDrawKernel::SerializeObjects(CQNArch& archive)
     // Opens the context's update; a refused table cancels it, so nothing of it stays.
     CQNObjectManager_RTTIObject::LoadScope load(*m_table);
     std::vector<std::int32_t> newIds;
+    std::vector<CQNDObject*> loaded;
+    if (!ReadObjects(archive, newIds, loaded))
+        return false;
+    load.Commit();
+    return true;
+}
+
+bool CQNDrawKernel::CopyObjects(CQNArch& archive, const std::vector<std::int32_t>& ids)
+{
+    return m_table->CopyObjects(archive, ids);
+}
+
+bool CQNDrawKernel::PasteObjects(CQNArch& archive, std::vector<std::int32_t>* pastedIds)
+{
+    if (archive.IsFailed())
+        return false;
+    m_table->GetIDRemap().clear();
+    CQNObjectManager_RTTIObject::LoadScope load(*m_table);
+    std::vector<std::int32_t> newIds;
+    std::vector<CQNDObject*> loaded;
+    if (!ReadObjects(archive, newIds, loaded))
+        return false;
+    // Stored ids mean nothing once the paste is done.
+    m_table->GetIDRemap().clear();
+    for (auto* manager : m_table->GetManagers())
+        manager->OnObjectsPasted(newIds, {});
+    load.Commit();
+    if (pastedIds)
+        *pastedIds = std::move(newIds);
+    return true;
+}
+
+bool CQNDrawKernel::ReadObjects(CQNArch& archive, std::vector<std::int32_t>& newIds,
+                                std::vector<CQNDObject*>& loaded)
+{
     if (!m_table->LoadObjects(archive, kFormatVersion, &newIds))
         return false;
-    std::vector<CQNDObject*> loaded;
     loaded.reserve(newIds.size());
     std::unordered_set<const CQNDObject*> listed;
     const auto& objects = m_table->GetObjects();
@@ -178,7 +212,6 @@ bool CQNDrawKernel::SerializeObjects(CQNArch& archive)
         object->ResolveRefs();
     m_table->ResolveObjectPtrs();
     AfterLoad(loaded);
-    load.Commit();
     return true;
 }
 

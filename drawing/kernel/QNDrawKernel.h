@@ -60,6 +60,15 @@ public:
     // Stores or loads the object table by the archive's direction; false for a refused load.
     bool SerializeObjects(CQNArch& archive);
 
+    // Copy: the listed objects (current ids) and what the managers add (a style's own
+    // attributes and its parents up to the default style), in the table's record form.
+    bool CopyObjects(CQNArch& archive, const std::vector<std::int32_t>& ids);
+    // Paste: the copied objects made anew under new ids in one update (one undo step);
+    // references among them are re-linked, references to anything else become none, and a
+    // pasted style whose parent was not pasted takes this kernel's default style. The new
+    // ids, in reading order, go to pastedIds. A damaged record is refused whole.
+    bool PasteObjects(CQNArch& archive, std::vector<std::int32_t>* pastedIds = nullptr);
+
 protected:
     // The default style's attributes, in id order (ids 1-21).
     virtual void FillDefaultStyle();
@@ -67,6 +76,9 @@ protected:
     virtual void AfterLoad(const std::vector<CQNDObject*>& loaded);
 
 private:
+    // Loads records into the open load bracket and re-links them; the loaded objects.
+    bool ReadObjects(CQNArch& archive, std::vector<std::int32_t>& newIds, std::vector<CQNDObject*>& loaded);
+
     std::unique_ptr<CQNStateUndoManager> m_ownUndo;
     CQNStateUndoManager* m_undo = nullptr;
     std::unique_ptr<CQNDContext> m_context;

@@ -298,3 +298,41 @@ TEST(DrawStyleStore, LoadedParentLoopIsCut)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DrawStylePaste, PastedStyleWithoutItsParentTakesTheDefaultStyle)
+{
+    StyleFixture a;
+    CQNDStyle* style = a.Inheriting();
+    {
+        CQNDUpdate update(a.Manager());
+        style->SetName(u"copied");
+        dynamic_cast<IQNStyleAttribVariant*>(style->GetAttrib(QND_ATTR_LINE_WIDTH, true, true))->SetDouble(7.0);
+    }
+    auto file = CQNMemoryFile::MakeGrowable(4096, 4096);
+    {
+        CQNArch archive(*file, false);
+        ASSERT_TRUE(a.kernel.CopyObjects(archive, {style->GetID()}));
+        archive.Flush();
+    }
+
+    StyleFixture b;
+    std::vector<std::int32_t> pasted;
+    {
+        CQNArch archive(static_cast<const void*>(file->GetBuffer()), static_cast<std::size_t>(file->Tell()), true);
+        ASSERT_TRUE(b.kernel.PasteObjects(archive, &pasted));
+    }
+    ASSERT_EQ(pasted.size(), 2u); // the style and its own attribute
+    auto* copy = dynamic_cast<CQNDStyle*>(b.Table().GetObjects().at(pasted[0]));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetName(), u"copied");
+    EXPECT_EQ(copy->GetParent(), &b.Default());
+    EXPECT_DOUBLE_EQ(b.Attrib<IQNStyleAttribVariant>(*copy, QND_ATTR_LINE_WIDTH, true)->GetValue().ToDouble(), 7.0);
+    EXPECT_NE(b.Attrib<IQNStyleAttribVariant>(*copy, QND_ATTR_FONT_FACE), nullptr);
+    EXPECT_EQ(b.Undo().GetUndoCount(), 1);
+    ASSERT_TRUE(b.Undo().Undo());
+    EXPECT_FALSE(copy->IsAlive());
+}
+
+} // namespace
