@@ -1,0 +1,544 @@
+#include "drawing/interaction/QNDActiveZone.h"
+
+#include "drawing/interaction/QNDInnerMessage.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---- handle geometry -----------------------------------------------------------------------
+
+namespace {
+
+struct HandleRow {
+    std::uint32_t bit;
+    const ClassID* record;
+};
+
+const HandleRow kHandles[] = {
+    {kQNDHandleLeft, &QN_CLASS_RECORD(CQNDHLActiveZone)},
+    {kQNDHandleRight, &QN_CLASS_RECORD(CQNDHRActiveZone)},
+    {kQNDHandleTop, &QN_CLASS_RECORD(CQNDVTActiveZone)},
+    {kQNDHandleBottom, &QN_CLASS_RECORD(CQNDVBActiveZone)},
+    {kQNDHandleRightTop, &QN_CLASS_RECORD(CQNDRTActiveZone)},
+    {kQNDHandleRightBottom, &QN_CLASS_RECORD(CQNDRBActiveZone)},
+    {kQNDHandleLeftBottom, &QN_CLASS_RECORD(CQNDLBActiveZone)},
+    {kQNDHandleLeftTop, &QN_CLASS_RECORD(CQNDLTActiveZone)},
+};
+
+// Angles this close to 0 count as unturned (stored angles carry rounding noise).
+constexpr double kAngleEpsilon = 1e-6;
+
+bool IsTurned(double angle)
+{
+    return angle < -kAngleEpsilon || angle > kAngleEpsilon;
+}
+
+} // namespace
+
+CQNDHandleBox QNDHandleBox(std::uint32_t handleBit, const CQNSize& drawingSize, std::uint32_t present)
+{
+    const double w = drawingSize.cx;
+    const double h = drawingSize.cy;
+    const double t = (present & kQNDHandleLeftTop) ? 4.0 : 0.0;
+    const double b = (present & kQNDHandleLeftBottom) ? 4.0 : 0.0;
+    switch (handleBit) {
+    case kQNDHandleLeft:
+        return {{-4.0, t}, {8.0, h - t - b}};
+    case kQNDHandleRight:
+        return {{w - 4.0, t}, {8.0, h - t - b}};
+    case kQNDHandleTop:
+        return {{4.0, -4.0}, {w - 8.0, 8.0}};
+    case kQNDHandleBottom:
+        return {{4.0, h - 4.0}, {w - 8.0, 8.0}};
+    case kQNDHandleRightTop:
+        return {{w - 4.0, -4.0}, {8.0, 8.0}};
+    case kQNDHandleRightBottom:
+        return {{w - 4.0, h - 4.0}, {8.0, 8.0}};
+    case kQNDHandleLeftBottom:
+        return {{-4.0, h - 4.0}, {8.0, 8.0}};
+    case kQNDHandleLeftTop:
+        return {{-4.0, -4.0}, {8.0, 8.0}};
+    default:
+        return {};
+    }
+}
+
+const ClassID* QNDHandleClass(std::uint32_t handleBit)
+{
+    for (const HandleRow& row : kHandles)
+        if (row.bit == handleBit)
+            return row.record;
+    return nullptr;
+}
+
+std::uint32_t QNDHandleBitOf(const ClassID* handleClass)
+{
+    for (const HandleRow& row : kHandles)
+        if (row.record == handleClass)
+            return row.bit;
+    return 0;
+}
+
+std::int32_t QNDHandleCursor(std::uint32_t handleBit)
+{
+    return handleBit == kQNDHandleLeft || handleBit == kQNDHandleRight ? 2 : 3;
+}
+
+// ---- zone ----------------------------------------------------------------------------------
+
+void CQNDActiveZone::Init()
+{
+    CQNDObject::Init();
+    CQNDUpdate update(*this);
+    if (Prop* p = Write()) {
+        p->cursor = 1;
+        p->enabled = true;
+        p->origin = {0.0, 0.0};
+        p->size = {2.0, 2.0};
+        p->angle = 0.0;
+    }
+    UpdateViewOrigin();
+}
+
+void CQNDActiveZone::SetOwner(CQNDObject* owner)
+{
+    CQNDObject* old = GetOwner();
+    if (old == owner)
+        return;
+    CQNDUpdate update(*this);
+    if (old)
+        RemoveListener(old);
+    CQNDObject::SetOwner(owner);
+    if (owner)
+        AddListener(owner);
+    UpdateViewOrigin();
+}
+
+void CQNDActiveZone::AddListener(CQNListener* listener)
+{
+    if (!listener || HasListener(listener))
+        return;
+    CQNDObject::AddListener(listener);
+    m_listenerOrder.erase(std::remove(m_listenerOrder.begin(), m_listenerOrder.end(), listener),
+                          m_listenerOrder.end());
+    m_listenerOrder.push_back(listener);
+}
+
+void CQNDActiveZone::RemoveListener(CQNListener* listener)
+{
+    CQNDObject::RemoveListener(listener);
+    m_listenerOrder.erase(std::remove(m_listenerOrder.begin(), m_listenerOrder.end(), listener),
+                          m_listenerOrder.end());
+}
+
+void CQNDActiveZone::Assign(const CQNDActiveZone& other)
+{
+    m_liveOrigin = other.m_liveOrigin;
+    m_liveViewOrigin = other.m_liveViewOrigin;
+    m_liveSize = other.m_liveSize;
+    m_originUnrecorded = other.m_originUnrecorded;
+    m_sizeUnrecorded = other.m_sizeUnrecorded;
+    const Prop* source = other.Read();
+    if (source) {
+        CQNDUpdate update(*this);
+        if (Prop* p = Write()) {
+            p->enabled = source->enabled;
+            p->origin = source->origin;
+            p->size = source->size;
+            p->angle = source->angle;
+        }
+    }
+    UpdateViewOrigin();
+}
+
+void CQNDActiveZone::MoveByNotify(const CQNPoint& delta)
+{
+    if (delta.x == 0.0 && delta.y == 0.0)
+        return;
+    MoveBy(delta);
+    if (IsSending())
+        return;
+    CQNDInnerMessageAZChangeOrigin message(this, delta.x, delta.y);
+    BroadcastNotification(&message);
+}
+
+void CQNDActiveZone::OnClick(const CQNPoint&) {}
+
+std::int32_t CQNDActiveZone::GetCursor() const
+{
+    const Prop* p = Read();
+    return p ? p->cursor : 0;
+}
+
+void CQNDActiveZone::SetCursor(std::int32_t cursor)
+{
+    const Prop* r = Read();
+    if (!r || r->cursor == cursor)
+        return;
+    CQNDUpdate update(*this);
+    if (Prop* p = Write())
+        p->cursor = cursor;
+}
+
+CQNDActiveZone* CQNDActiveZone::GetOwnerDrawing() const
+{
+    CQNDObject* owner = GetOwner();
+    return owner && owner->IsKindOf(&QN_CLASS_RECORD(CQNDDrawing)) ? dynamic_cast<CQNDActiveZone*>(owner) : nullptr;
+}
+
+bool CQNDActiveZone::IsEnabled() const
+{
+    const Prop* p = Read();
+    return p && p->enabled;
+}
+
+void CQNDActiveZone::SetEnabled(bool enabled)
+{
+    const Prop* r = Read();
+    if (!r || r->enabled == enabled)
+        return;
+    CQNDUpdate update(*this);
+    if (Prop* p = Write())
+        p->enabled = enabled;
+}
+
+CQNRect CQNDActiveZone::GetBoundingRect() const
+{
+    const CQNPoint o = GetViewOrigin();
+    const CQNSize s = GetSize();
+    const double a = GetAngle();
+    if (!IsTurned(a))
+        return CQNRect(o, s);
+    const double c = std::cos(a);
+    const double n = std::sin(a);
+    double left = o.x, top = o.y, right = o.x, bottom = o.y;
+    for (const CQNPoint& corner : {CQNPoint(s.cx, s.cy), CQNPoint(0.0, s.cy), CQNPoint(s.cx, 0.0)}) {
+        const double x = o.x + corner.x * c - corner.y * n;
+        const double y = o.y + corner.x * n + corner.y * c;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    return CQNRect(left, top, right, bottom);
+}
+
+CQNPoint CQNDActiveZone::GetOrigin() const
+{
+    if (m_originUnrecorded)
+        return m_liveOrigin;
+    const Prop* p = Read();
+    return p ? p->origin : CQNPoint();
+}
+
+CQNPoint CQNDActiveZone::GetViewOrigin() const
+{
+    if (m_originUnrecorded)
+        return m_liveViewOrigin;
+    const Prop* p = Read();
+    return p ? p->viewOrigin : CQNPoint();
+}
+
+CQNSize CQNDActiveZone::GetSize() const
+{
+    if (m_sizeUnrecorded)
+        return m_liveSize;
+    const Prop* p = Read();
+    return p ? p->size : CQNSize();
+}
+
+double CQNDActiveZone::GetAngle() const
+{
+    const Prop* p = Read();
+    return p ? p->angle : 0.0;
+}
+
+void CQNDActiveZone::SetOrigin(const CQNPoint& origin)
+{
+    if (IsDeleted())
+        return;
+    if (m_originUnrecorded) {
+        m_liveOrigin = origin;
+    } else {
+        const Prop* r = Read();
+        if (r && r->origin == origin)
+            return;
+        CQNDUpdate update(*this);
+        if (Prop* p = Write())
+            p->origin = origin;
+    }
+    UpdateViewOrigin();
+}
+
+void CQNDActiveZone::SetSize(const CQNSize& size)
+{
+    if (IsDeleted())
+        return;
+    if (m_sizeUnrecorded) {
+        m_liveSize = size;
+        return;
+    }
+    const Prop* r = Read();
+    if (r && r->size == size)
+        return;
+    CQNDUpdate update(*this);
+    if (Prop* p = Write())
+        p->size = size;
+}
+
+void CQNDActiveZone::SetAngle(double angle)
+{
+    const Prop* r = Read();
+    if (!r || r->angle == angle)
+        return;
+    CQNDUpdate update(*this);
+    if (Prop* p = Write())
+        p->angle = angle;
+}
+
+void CQNDActiveZone::ResizeBy(const CQNSize& delta)
+{
+    if (delta.cx == 0.0 && delta.cy == 0.0)
+        return;
+    const CQNSize s = GetSize();
+    SetSize({s.cx + delta.cx, s.cy + delta.cy});
+}
+
+void CQNDActiveZone::MoveBy(const CQNPoint& delta)
+{
+    if (delta.x == 0.0 && delta.y == 0.0)
+        return;
+    const CQNPoint o = GetOrigin();
+    SetOrigin({o.x + delta.x, o.y + delta.y});
+}
+
+void CQNDActiveZone::BringToFront()
+{
+    if (CQNDActiveZone* drawing = GetOwnerDrawing(); drawing && drawing != this)
+        drawing->BringZoneToFront(this);
+}
+
+void CQNDActiveZone::SendToBack()
+{
+    if (CQNDActiveZone* drawing = GetOwnerDrawing(); drawing && drawing != this)
+        drawing->SendZoneToBack(this);
+}
+
+std::vector<CQNDActiveZone*>& CQNDActiveZone::CollectZonesInRect(std::vector<CQNDActiveZone*>& list,
+                                                                 const CQNRect& rect)
+{
+    if (!IsEnabled())
+        return list;
+    const CQNRect own(GetViewOrigin(), GetSize());
+    if (own.Intersects(rect))
+        list.push_back(this);
+    return list;
+}
+
+CQNDActiveZone* CQNDActiveZone::HitTest(const CQNPoint& point)
+{
+    if (!IsEnabled())
+        return nullptr;
+    const CQNPoint o = GetViewOrigin();
+    CQNRect rect(o, GetSize());
+    CQNPoint p = point;
+    const double a = GetAngle();
+    if (IsTurned(a)) {
+        // Into the zone's own frame: the inverse of the turn GetBoundingRect applies.
+        const double c = std::cos(a);
+        const double n = std::sin(a);
+        const double x = point.x - o.x;
+        const double y = point.y - o.y;
+        p = {o.x + x * c + y * n, o.y - x * n + y * c};
+    }
+    // Shape drawings and their handles are easier to grab with a margin.
+    if (CQNDActiveZone* drawing = GetOwnerDrawing(); drawing && drawing->IsKindOf(&QN_CLASS_RECORD(CQNDShapeDrawing)))
+        rect.Inflate(8.0);
+    return rect.PtInRect(p.x, p.y) ? this : nullptr;
+}
+
+bool CQNDActiveZone::Contains(const CQNPoint& point) const
+{
+    return GetBoundingRect().PtInRect(point.x, point.y);
+}
+
+bool CQNDActiveZone::Intersects(const CQNRect& rect) const
+{
+    return GetBoundingRect().Intersects(rect);
+}
+
+void CQNDActiveZone::ReattachListeners(CQNListener* fallback)
+{
+    const std::vector<CQNObjectRefT<CQNDObject>> stored = std::move(m_storedListeners);
+    m_storedListeners.clear();
+    for (const CQNObjectRefT<CQNDObject>& ref : stored) {
+        if (ref.ptr)
+            AddListener(ref.ptr);
+        else if (fallback)
+            AddListener(fallback);
+    }
+}
+
+void CQNDActiveZone::UpdateViewOrigin()
+{
+    if (IsDeleted())
+        return;
+    CQNPoint view = GetOrigin();
+    // Iterative walk: nesting depth is the caller's business, not the stack's.
+    std::int32_t steps = 0;
+    for (CQNDObject* owner = GetOwner(); owner && owner != this && steps < (1 << 20); ++steps) {
+        auto* zone = dynamic_cast<CQNDActiveZone*>(owner);
+        if (!zone)
+            break;
+        const CQNPoint o = zone->GetOrigin();
+        view.x += o.x;
+        view.y += o.y;
+        owner = zone->GetOwner();
+    }
+    // The view origin follows the origin: outside the history with an unrecorded origin,
+    // else recorded with it.
+    if (m_originUnrecorded) {
+        m_liveViewOrigin = view;
+        return;
+    }
+    const Prop* r = Read();
+    if (!r || r->viewOrigin == view)
+        return;
+    CQNDUpdate update(*this);
+    if (Prop* p = Write())
+        p->viewOrigin = view;
+}
+
+void CQNDActiveZone::SetOriginUnrecorded(bool on)
+{
+    if (on == m_originUnrecorded)
+        return;
+    // Switching keeps the zone where it is.
+    const CQNPoint origin = GetOrigin();
+    const CQNPoint view = GetViewOrigin();
+    m_originUnrecorded = on;
+    if (on) {
+        m_liveOrigin = origin;
+        m_liveViewOrigin = view;
+    } else {
+        SetOrigin(origin);
+    }
+}
+
+void CQNDActiveZone::SetSizeUnrecorded(bool on)
+{
+    if (on == m_sizeUnrecorded)
+        return;
+    const CQNSize size = GetSize();
+    m_sizeUnrecorded = on;
+    if (on)
+        m_liveSize = size;
+    else
+        SetSize(size);
+}
+
+void CQNDActiveZone::Serialize(CQNArch& archive)
+{
+    CQNDObject::Serialize(archive);
+    if (archive.IsStoring()) {
+        const Prop* p = Read();
+        const CQNPoint origin = GetOrigin();
+        const CQNSize size = GetSize();
+        const CQNPoint view = GetViewOrigin();
+        archive.WriteInt(p ? p->cursor : 0);
+        archive.WriteBool(p && p->enabled);
+        archive.WriteDouble(origin.x).WriteDouble(origin.y);
+        archive.WriteDouble(size.cx).WriteDouble(size.cy);
+        archive.WriteDouble(GetAngle());
+        archive.WriteDouble(view.x).WriteDouble(view.y);
+        std::vector<std::int32_t> ids;
+        for (CQNListener* listener : m_listenerOrder) {
+            if (!HasListener(listener))
+                continue;
+            auto* object = dynamic_cast<CQNDObject*>(listener);
+            const bool filed = object && object->IsAlive() && FindKernelObject(object->GetID()) == object;
+            ids.push_back(filed ? object->GetID() : -1);
+        }
+        archive.WriteUInt(static_cast<std::uint32_t>(ids.size()));
+        for (std::int32_t id : ids)
+            archive.WriteInt(id);
+        return;
+    }
+    Prop* p = Write();
+    if (!p)
+        return;
+    archive.ReadInt(p->cursor);
+    archive.ReadBool(p->enabled);
+    archive.ReadDouble(p->origin.x).ReadDouble(p->origin.y);
+    archive.ReadDouble(p->size.cx).ReadDouble(p->size.cy);
+    archive.ReadDouble(p->angle);
+    archive.ReadDouble(p->viewOrigin.x).ReadDouble(p->viewOrigin.y);
+    m_liveOrigin = p->origin;
+    m_liveSize = p->size;
+    m_liveViewOrigin = p->viewOrigin;
+    m_storedListeners.clear();
+    std::uint32_t count = 0;
+    if (!archive.ReadCount(count, 4))
+        return;
+    m_storedListeners.reserve(count);
+    for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
+        CQNObjectRefT<CQNDObject> ref;
+        ReadRef(archive, ref);
+        m_storedListeners.push_back(ref);
+    }
+}
+
+void CQNDActiveZone::ResolveRefs()
+{
+    CQNDObject::ResolveRefs();
+    for (CQNObjectRefT<CQNDObject>& ref : m_storedListeners)
+        ResolveRef(ref);
+}
+
+// ---- trigger and edit-text zones -------------------------------------------------------------
+
+void CQNDTriggerActiveZone::Serialize(CQNArch& archive)
+{
+    CQNDClicableActiveZone::Serialize(archive);
+    if (archive.IsStoring()) {
+        archive.WriteInt(GetValue());
+    } else if (Prop* p = GetStateT<Prop>()) {
+        archive.ReadInt(p->value);
+    }
+}
+
+std::int32_t CQNDTriggerActiveZone::GetValue() const
+{
+    const Prop* p = ReadStateT<Prop>();
+    return p ? p->value : 0;
+}
+
+void CQNDTriggerActiveZone::SetValue(std::int32_t value)
+{
+    const Prop* r = ReadStateT<Prop>();
+    if (!r || r->value == value)
+        return;
+    CQNDUpdate update(*this);
+    if (Prop* p = GetStateT<Prop>())
+        p->value = value;
+}
+
+void CQNDTriggerActiveZone::OnClick(const CQNPoint&)
+{
+    if (!IsEnabled())
+        return;
+    SetValue(GetValue() + 1);
+    if (IsSending())
+        return;
+    CQNDInnerMessageClickZone message(this);
+    BroadcastNotification(&message);
+}
+
+void CQNDEditTextActiveZone::OnClick(const CQNPoint& point)
+{
+    if (!IsEnabled() || IsSending())
+        return;
+    const CQNPoint view = GetViewOrigin();
+    CQNDInnerMessageTextZone message(this, {point.x - view.x, point.y - view.y});
+    BroadcastNotification(&message);
+}

@@ -1,0 +1,223 @@
+#pragma once
+// Active zones: the hit-testable rectangles of the draw kernel. A zone has an origin
+// (relative to its owner's origin), a size, a rotation angle about its origin (radians), an
+// enabled flag and a cursor number (1 arrow, 2 and 3 the two sizing cursors, 4 size-all,
+// 5 hand, 6 I-beam). Every drawing is a zone; a drawing also owns attached zones: the eight
+// resize handles, clickable zones (trigger and edit-text) and the application's own handles.
+// A zone tells its listeners (normally its owner) of moves and clicks through inner messages.
+//
+// Geometry lives in the snapshot record, so undo restores it, except while one of the two
+// unrecorded flags is set: then the origin (or the size) lives in a run-time field that undo
+// never touches. Drawings whose geometry is recomputed from the model set them in their Init.
+//
+// The view origin is the origin in view coordinates: the zone's origin plus the origins of
+// its owner chain for as long as the owners are zones. It is kept where the origin is (the
+// record, so undo puts it back with the origin, or the run-time field) and recomputed by
+// UpdateViewOrigin after every origin change.
+
+#include "drawing/kernel/QNDObject.h"
+#include "kernel/QNGeometry.h"
+
+#include <cstdint>
+#include <vector>
+
+class CQNDActiveZone;
+
+struct CQNDActiveZoneFields {
+    std::int32_t cursor = 1;
+    bool enabled = true;
+    CQNPoint origin{0.0, 0.0};
+    CQNSize size{2.0, 2.0};
+    double angle = 0.0;
+    CQNPoint viewOrigin{0.0, 0.0};
+    bool operator==(const CQNDActiveZoneFields&) const = default;
+};
+using CQNDActiveZoneProp = TQNPropT<CQNDObjectProp, CQNDActiveZoneFields>;
+using CQNDClicableActiveZoneProp = CQNDActiveZoneProp;
+using CQNDEditTextActiveZoneProp = CQNDActiveZoneProp;
+
+struct CQNDTriggerActiveZoneFields {
+    std::int32_t value = 0;
+    bool operator==(const CQNDTriggerActiveZoneFields&) const = default;
+};
+using CQNDTriggerActiveZoneProp = TQNPropT<CQNDActiveZoneProp, CQNDTriggerActiveZoneFields>;
+
+// ---- resize handles ------------------------------------------------------------------------
+
+// Mask bits of the eight handles, as a drawing's ShowHandle takes them.
+enum QNDHandleBit : std::uint32_t {
+    kQNDHandleLeft = 1,        // CQNDHLActiveZone
+    kQNDHandleRight = 2,       // CQNDHRActiveZone
+    kQNDHandleTop = 4,         // CQNDVTActiveZone
+    kQNDHandleBottom = 8,      // CQNDVBActiveZone
+    kQNDHandleRightTop = 16,   // CQNDRTActiveZone
+    kQNDHandleRightBottom = 32,// CQNDRBActiveZone
+    kQNDHandleLeftBottom = 64, // CQNDLBActiveZone
+    kQNDHandleLeftTop = 128,   // CQNDLTActiveZone
+};
+
+struct CQNDHandleBox {
+    CQNPoint origin;
+    CQNSize size;
+    friend bool operator==(const CQNDHandleBox&, const CQNDHandleBox&) = default;
+};
+
+// Where a handle sits relative to the drawing's origin, for a drawing of the given size that
+// has the handles of present (a mask). Handles are 8 units across, centred on the outline;
+// the side handles leave room for the left-top and left-bottom corner handles when present.
+CQNDHandleBox QNDHandleBox(std::uint32_t handleBit, const CQNSize& drawingSize, std::uint32_t present);
+// The class record of a handle bit (null for anything else) and back (0 for a class that is
+// no handle); the cursor a handle shows (2 for the left and right edges, 3 for the others).
+const ClassID* QNDHandleClass(std::uint32_t handleBit);
+std::uint32_t QNDHandleBitOf(const ClassID* handleClass);
+std::int32_t QNDHandleCursor(std::uint32_t handleBit);
+
+// ---- zone ----------------------------------------------------------------------------------
+
+class CQNDActiveZone : public CQNDObject {
+public:
+    QN_RTTI_CLASS(CQNDActiveZone)
+    using Prop = CQNDActiveZoneProp;
+    using CQNDObject::CQNDObject;
+
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
+    // Cursor 1, enabled, origin (0, 0), size (2, 2), angle 0.
+    void Init() override;
+    void Serialize(CQNArch& archive) override;
+    void ResolveRefs() override;
+
+    // Moves the owner's listener face from the old owner to the new one.
+    void SetOwner(CQNDObject* owner) override;
+    // Enabled flag, origin, size and angle of another zone, with its run-time origin, size
+    // and unrecorded flags; not the cursor or the owner.
+    virtual void Assign(const CQNDActiveZone& other);
+    // Moves by delta, then tells the listeners (CQNDInnerMessageAZChangeOrigin) unless this
+    // zone is already broadcasting. Nothing for (0, 0).
+    virtual void MoveByNotify(const CQNPoint& delta);
+    // Nothing here; trigger and edit-text zones count or report the click.
+    virtual void OnClick(const CQNPoint& point);
+    virtual std::int32_t GetCursor() const;
+    virtual void SetCursor(std::int32_t cursor);
+    // The owner when it is a drawing (a drawing answers itself), else null.
+    virtual CQNDActiveZone* GetOwnerDrawing() const;
+    virtual bool IsEnabled() const;
+    virtual void SetEnabled(bool enabled);
+    void Enable() { SetEnabled(true); }
+    void Disable() { SetEnabled(false); }
+    virtual CQNRect GetBoundingRect() const;
+    virtual CQNPoint GetOrigin() const;
+    virtual CQNPoint GetViewOrigin() const;
+    virtual CQNSize GetSize() const;
+    virtual double GetAngle() const;
+    virtual void SetOrigin(const CQNPoint& origin);
+    virtual void SetSize(const CQNSize& size);
+    virtual void SetAngle(double angle);
+    virtual void ResizeBy(const CQNSize& delta);
+    virtual void MoveBy(const CQNPoint& delta);
+    // Within the owner drawing's attached zones (the drawing overrides both to move itself
+    // within its layer). Nothing without an owner drawing.
+    virtual void BringToFront();
+    virtual void SendToBack();
+    // An enabled zone whose unturned rectangle meets rect (edges included) appends itself.
+    virtual std::vector<CQNDActiveZone*>& CollectZonesInRect(std::vector<CQNDActiveZone*>& list, const CQNRect& rect);
+    // The zone itself when the point lies in it (edges and 1e-8 outside them included), else
+    // null. A turned zone is tested by turning the point back into the zone's frame.
+    virtual CQNDActiveZone* HitTest(const CQNPoint& point);
+    virtual bool Contains(const CQNPoint& point) const;
+    virtual bool Intersects(const CQNRect& rect) const;
+    virtual bool IsOn() const { return false; }
+    virtual std::int32_t GetValue() const { return 0; }
+    // After a load: each stored listener reference joins the zone's broadcaster again; an
+    // empty one stands for the fallback (the interaction state manager), when given.
+    virtual void ReattachListeners(CQNListener* fallback);
+
+    // Recomputes the view origin from the owner chain (public: owners call it after they
+    // move, and the application's drawings after they set unrecorded origins).
+    void UpdateViewOrigin();
+
+    // The origin and the size outside the undo history (see the header comment).
+    bool IsOriginUnrecorded() const { return m_originUnrecorded; }
+    bool IsSizeUnrecorded() const { return m_sizeUnrecorded; }
+    void SetOriginUnrecorded(bool on);
+    void SetSizeUnrecorded(bool on);
+
+    // The listener references read by the last load, until ReattachListeners.
+    const std::vector<CQNObjectRefT<CQNDObject>>& GetStoredListeners() const { return m_storedListeners; }
+
+    // Listeners are kept in the order they joined, so the stored form is stable.
+    void AddListener(CQNListener* listener) override;
+    void RemoveListener(CQNListener* listener) override;
+
+protected:
+    const Prop* Read() const { return ReadStateT<Prop>(); }
+    Prop* Write() { return GetStateT<Prop>(); }
+    // The owner drawing's part in moving attached zones (overridden by drawings).
+    virtual void BringZoneToFront(CQNDActiveZone*) {}
+    virtual void SendZoneToBack(CQNDActiveZone*) {}
+
+private:
+    CQNPoint m_liveOrigin{0.0, 0.0};
+    CQNPoint m_liveViewOrigin{0.0, 0.0};
+    CQNSize m_liveSize{2.0, 2.0};
+    bool m_originUnrecorded = false;
+    bool m_sizeUnrecorded = false;
+    std::vector<CQNObjectRefT<CQNDObject>> m_storedListeners;
+    std::vector<CQNListener*> m_listenerOrder;
+};
+
+// Left, right, top and bottom edge handles and the four corner handles.
+#define QND_HANDLE_CLASS(Name, Cursor)                                      \
+    class Name : public CQNDActiveZone {                                    \
+    public:                                                                 \
+        QN_RTTI_CLASS(Name)                                                 \
+        using CQNDActiveZone::CQNDActiveZone;                               \
+        void Init() override                                                \
+        {                                                                   \
+            CQNDActiveZone::Init();                                         \
+            SetCursor(Cursor);                                              \
+        }                                                                   \
+    };
+QND_HANDLE_CLASS(CQNDHLActiveZone, 2)
+QND_HANDLE_CLASS(CQNDHRActiveZone, 2)
+QND_HANDLE_CLASS(CQNDVTActiveZone, 3)
+QND_HANDLE_CLASS(CQNDVBActiveZone, 3)
+QND_HANDLE_CLASS(CQNDRTActiveZone, 3)
+QND_HANDLE_CLASS(CQNDRBActiveZone, 3)
+QND_HANDLE_CLASS(CQNDLBActiveZone, 3)
+QND_HANDLE_CLASS(CQNDLTActiveZone, 3)
+#undef QND_HANDLE_CLASS
+
+// A zone the interaction states click; its own click does nothing.
+class CQNDClicableActiveZone : public CQNDActiveZone {
+public:
+    QN_RTTI_CLASS(CQNDClicableActiveZone)
+    using CQNDActiveZone::CQNDActiveZone;
+};
+
+// Counts its clicks; the lowest bit of the count is an on/off state.
+class CQNDTriggerActiveZone : public CQNDClicableActiveZone {
+public:
+    QN_RTTI_CLASS(CQNDTriggerActiveZone)
+    using Prop = CQNDTriggerActiveZoneProp;
+    using CQNDClicableActiveZone::CQNDClicableActiveZone;
+
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
+    void Serialize(CQNArch& archive) override;
+    // Enabled: counts the click, then sends CQNDInnerMessageClickZone unless already
+    // broadcasting. A disabled trigger ignores the click.
+    void OnClick(const CQNPoint& point) override;
+    bool IsOn() const override { return (GetValue() & 1) != 0; }
+    std::int32_t GetValue() const override;
+    virtual void SetOn(bool on) { SetValue(on ? 1 : 0); }
+    virtual void SetValue(std::int32_t value);
+};
+
+// A click asks the owner drawing to edit its text in place at the point.
+class CQNDEditTextActiveZone : public CQNDClicableActiveZone {
+public:
+    QN_RTTI_CLASS(CQNDEditTextActiveZone)
+    using CQNDClicableActiveZone::CQNDClicableActiveZone;
+    // Enabled and not already broadcasting: sends CQNDInnerMessageTextZone with the point
+    // relative to the zone's view origin.
+    void OnClick(const CQNPoint& point) override;
+};

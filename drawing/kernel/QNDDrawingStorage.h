@@ -1,0 +1,86 @@
+#pragma once
+// An ordered list of drawings in z-order (index 0 at the bottom, the last item on top): the
+// children of a drawing, the top-level drawings of the draw manager, the drawings of a layer,
+// the selection and the drawings being moved live. The list is a part of the containing
+// object's snapshot record, so every change is undone with that object and stored with it;
+// the storage itself has no field but a lookup cache.
+//
+// A storage lists references only; owning a drawing is a matter of the drawing's owner. The
+// operations do not open an update bracket: callers change storages inside their own.
+// Every drawing is an active zone, so items are held by their zone face.
+
+#include "drawing/kernel/QNDObject.h"
+#include "kernel/QNCowList.h"
+#include "kernel/QNGeometry.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+class CQNDActiveZone;
+
+struct CQNDDrawingStorageFields {
+    CQNCowList<CQNObjectRefT<CQNDActiveZone>> items; // compared by count and ids in order
+    bool operator==(const CQNDDrawingStorageFields&) const = default;
+};
+
+class CQNDDrawingStorage : public virtual RTTIObject {
+public:
+    QN_RTTI_CLASS(CQNDDrawingStorage)
+    CQNDDrawingStorage() = default;
+    CQNDDrawingStorage(const CQNDDrawingStorage&) = delete;
+    CQNDDrawingStorage& operator=(const CQNDDrawingStorage&) = delete;
+
+    // The storage part of the containing object's current record (null once it is deleted).
+    virtual const CQNDDrawingStorageFields* ReadStorage() const = 0;
+    virtual CQNDDrawingStorageFields* WriteStorage() = 0;
+
+    // Nothing here; the containers that own what they list override it.
+    virtual void RemoveAll() {}
+    virtual std::size_t Count() const;
+    virtual bool IsEmpty() const { return Count() == 0; }
+    // Null at or beyond Count.
+    virtual CQNDActiveZone* At(std::size_t index) const;
+    // The first item, from the bottom, of exactly that class (not a derived one).
+    virtual CQNDActiveZone* FindOfClass(const ClassID* classId) const;
+    // -1 for null and for a drawing not listed.
+    virtual std::int32_t IndexOf(const CQNDActiveZone* drawing) const;
+    virtual bool Contains(const CQNDActiveZone* drawing) const;
+    virtual void Clear();
+    // Appends on top; nothing for null or a drawing already listed.
+    virtual void Add(CQNDActiveZone* drawing);
+    virtual bool Remove(CQNDActiveZone* drawing);
+    // The same as Remove here; drawings and the draw manager mark the drawing deleted.
+    virtual bool Delete(CQNDActiveZone* drawing);
+    virtual void SendToBack(CQNDActiveZone* drawing);
+    virtual void BringToFront(CQNDActiveZone* drawing);
+    // Nothing when index >= Count, the drawing is absent or already there.
+    virtual void MoveTo(CQNDActiveZone* drawing, std::size_t index);
+    // From the top item down, each item's zones in rect, appended to one list.
+    virtual std::vector<CQNDActiveZone*>& CollectZonesInRect(std::vector<CQNDActiveZone*>& list, const CQNRect& rect);
+    // The first zone an item answers, from the top item down; null when none.
+    virtual CQNDActiveZone* HitTest(const CQNPoint& point);
+
+    // Stored form: the count (int32), then each item's id (-1 for one no longer filed).
+    // Loading queues the ids for ResolveStorage, which the container runs after the load.
+    void SerializeStorage(CQNArch& archive, CQNDObject& container);
+    // Items whose id names no loaded drawing leave the list (a null item would reach every
+    // painter and hit test).
+    void ResolveStorage(CQNDObject& container);
+    void CollectStorageRefs(std::vector<CQNDObject*>& refs) const;
+
+private:
+    // Ids of the listed items for the membership test of Add; valid while the cached list
+    // shares its structure with the record's (a restored or copied record rebuilds it).
+    struct MembershipCache {
+        CQNCowList<CQNObjectRefT<CQNDActiveZone>> list;
+        std::unordered_set<std::int32_t> ids;
+        bool valid = false;
+    };
+    const MembershipCache& Members() const;
+    void Remember(const CQNDDrawingStorageFields& fields, std::int32_t addedId) const;
+    void Forget() const { m_members.valid = false; }
+
+    mutable MembershipCache m_members;
+};

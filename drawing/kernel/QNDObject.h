@@ -1,0 +1,241 @@
+#pragma once
+// Base of every object of a draw kernel: drawings, zones and handles, shapes, styles and
+// their attributes, layers and the kernel's managers. An object is made only by the kernel's
+// object table through the factory filed under its class record, keeps its data in an
+// undoable snapshot record, changes only inside the draw manager's update bracket and is
+// deleted by being marked deleted (it stays for undo). Getters read the current record; a
+// deleted object has none and answers zero values.
+//
+// The class records of the whole drawing kernel are declared here: their names are what a
+// stored object table writes, and their base lists are what IsKindOf follows. Three lists
+// differ from the C++ derivation on purpose (files and kind tests rely on them):
+// CQNDSelectionManager names CQNDManager alone, CQNDWYSIWYGManager names CQNDManager before
+// CQNDDrawingStorage, and CQNDShapeFigure names CQNDShape.
+//
+// Loading: Serialize reads references as stored ids with null pointers (ReadRef); once every
+// object of the table exists, the kernel calls ResolveRefs on each loaded object, which
+// re-links them through the table of re-assigned ids (ResolveRef). CollectRefs lists what an
+// object refers to.
+
+#include "controls/styles/QNObjectRef.h"
+#include "kernel/QNArch.h"
+#include "kernel/QNBroadcaster.h"
+#include "kernel/QNObjectManager.h"
+#include "kernel/QNStateUndoObject.h"
+
+#include <climits>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+QN_DECLARE_CLASS_RECORD(CQNDObject);
+QN_DECLARE_CLASS_RECORD(CQNDManager);
+QN_DECLARE_CLASS_RECORD(CQNDActiveZone);
+QN_DECLARE_CLASS_RECORD(CQNDHLActiveZone);
+QN_DECLARE_CLASS_RECORD(CQNDHRActiveZone);
+QN_DECLARE_CLASS_RECORD(CQNDVTActiveZone);
+QN_DECLARE_CLASS_RECORD(CQNDVBActiveZone);
+QN_DECLARE_CLASS_RECORD(CQNDRTActiveZone);
+QN_DECLARE_CLASS_RECORD(CQNDRBActiveZone);
+QN_DECLARE_CLASS_RECORD(CQNDLBActiveZone);
+QN_DECLARE_CLASS_RECORD(CQNDLTActiveZone);
+QN_DECLARE_CLASS_RECORD(CQNDClicableActiveZone);
+QN_DECLARE_CLASS_RECORD(CQNDTriggerActiveZone);
+QN_DECLARE_CLASS_RECORD(CQNDEditTextActiveZone);
+QN_DECLARE_CLASS_RECORD(CQNDStyle);
+QN_DECLARE_CLASS_RECORD(CQNDDefaultStyle);
+QN_DECLARE_CLASS_RECORD(CQNDCurrentStyle);
+QN_DECLARE_CLASS_RECORD(CQNDStyleAttrib);
+QN_DECLARE_CLASS_RECORD(CQNDStyleAttribVariant);
+QN_DECLARE_CLASS_RECORD(CQNDStyleAttribColor);
+QN_DECLARE_CLASS_RECORD(CQNDStyleAttribPoint);
+QN_DECLARE_CLASS_RECORD(CQNDStyleAttribSize);
+QN_DECLARE_CLASS_RECORD(CQNDStyleAttribRect);
+QN_DECLARE_CLASS_RECORD(CQNDStyleManager);
+QN_DECLARE_CLASS_RECORD(CQNDLayer);
+QN_DECLARE_CLASS_RECORD(CQNDLayerManager);
+QN_DECLARE_CLASS_RECORD(CQNDDrawManager);
+QN_DECLARE_CLASS_RECORD(CQNDDrawingStorage);
+QN_DECLARE_CLASS_RECORD(CQNDDrawing);
+QN_DECLARE_CLASS_RECORD(CQNDConnector);
+QN_DECLARE_CLASS_RECORD(CQNDTextDrawing);
+QN_DECLARE_CLASS_RECORD(CQNDShape);
+QN_DECLARE_CLASS_RECORD(CQNDShapeLine);
+QN_DECLARE_CLASS_RECORD(CQNDShapeRectangle);
+QN_DECLARE_CLASS_RECORD(CQNDShapeEllipse);
+QN_DECLARE_CLASS_RECORD(CQNDShapeArc);
+QN_DECLARE_CLASS_RECORD(CQNDShapeBezier);
+QN_DECLARE_CLASS_RECORD(CQNDShapeFigure);
+QN_DECLARE_CLASS_RECORD(CQNDShapeDrawing);
+QN_DECLARE_CLASS_RECORD(CQNDWYSIWYGManager);
+QN_DECLARE_CLASS_RECORD(CQNDSelectionManager);
+QN_DECLARE_CLASS_RECORD(CQNDVectorDrawing);
+QN_DECLARE_CLASS_RECORD(CQNDrawKernelNotificationMessage);
+QN_DECLARE_CLASS_RECORD(CQNDStyleNotification);
+QN_DECLARE_CLASS_RECORD(CQNDInnerMessage);
+QN_DECLARE_CLASS_RECORD(CQNDInnerMessageAZ);
+QN_DECLARE_CLASS_RECORD(CQNDInnerMessageAZChangeOrigin);
+QN_DECLARE_CLASS_RECORD(CQNDInnerMessageAZChangeSize);
+QN_DECLARE_CLASS_RECORD(CQNDInnerMessageAZChangeAngle);
+QN_DECLARE_CLASS_RECORD(CQNDInnerMessageChangeVisible);
+QN_DECLARE_CLASS_RECORD(CQNDInnerMessageClickZone);
+QN_DECLARE_CLASS_RECORD(CQNDInnerMessageTextZone);
+QN_DECLARE_CLASS_RECORD(CQNDInnerMessageDeleteDrawing);
+
+class CQNDDrawManager;
+class CQNDObject;
+
+// The context every draw-kernel object holds: the object table (set when the table is
+// attached), the undo manager and the update bracket. The bracket is the draw manager's;
+// before the draw manager exists (while the kernel registers its managers) it is the undo
+// manager's own.
+class CQNDContext : public CQNContext_RTTIObject {
+public:
+    void BeginUpdate() override;
+    void EndUpdate() override;
+    void CancelUpdate() override;
+
+    CQNObjectManager_RTTIObject* GetTable() const { return GetObjectManager(); }
+    // The manager of the CQNDDrawManager record (also an application's derived one), or null.
+    CQNDDrawManager* GetDrawManager() const;
+    // The draw manager announces itself when it is registered and leaves when it goes.
+    void SetDrawManager(CQNDDrawManager* manager) { m_drawManager = manager; }
+
+    // While a load drops objects nothing refers to: deletions mark only the object itself.
+    bool IsSweeping() const { return m_sweeping; }
+    void SetSweeping(bool on) { m_sweeping = on; }
+
+private:
+    CQNDDrawManager* m_drawManager = nullptr;
+    bool m_sweeping = false;
+};
+
+// The record of every draw-kernel object: the owner reference.
+class CQNDObjectProp : public CQNStateUndoObjectData {
+public:
+    CQNObjectRefT<CQNDObject> owner;
+
+    bool IsEqual(const CQNStateUndoObjectData& other) const override
+    {
+        return owner.id == static_cast<const CQNDObjectProp&>(other).owner.id;
+    }
+    void CopyFrom(const CQNStateUndoObjectData& other) override
+    {
+        owner = static_cast<const CQNDObjectProp&>(other).owner;
+    }
+};
+
+class CQNDObject : public CQNObject_RTTIObject,
+                   public CQNStateUndoObject,
+                   public CQNBroadcaster,
+                   public CQNListener {
+public:
+    QN_RTTI_CLASS(CQNDObject)
+    using Prop = CQNDObjectProp;
+    using Context = CQNContext_RTTIObject;
+
+    // Registers with the kernel's undo manager (recorded only when made inside an update).
+    explicit CQNDObject(CQNContext_RTTIObject& context);
+
+    bool IsAlive() const override { return !IsDeleted(); }
+    // The part every object writes first: the owner's id (-1 for none).
+    void Serialize(CQNArch& archive) override;
+
+    virtual CQNDObject* GetOwner() const;
+    virtual void SetOwner(CQNDObject* owner);
+    CQNDContext& GetDContext() const { return static_cast<CQNDContext&>(GetContext()); }
+    CQNDDrawManager* GetDrawManager() const { return GetDContext().GetDrawManager(); }
+
+    // One level of the draw manager's update bracket.
+    virtual void BeginUpdate();
+    virtual void EndUpdate();
+    virtual void CancelUpdate();
+
+    // A deleted object stops listening; undo of the deletion lets it listen again.
+    void OnDelete() override;
+    void OnStateRestored(std::int32_t kind) override;
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override;
+    bool OnNotify(CQNBroadcaster*, CQNNotification*) override { return false; }
+
+    // ---- kernel services ----
+    CQNObjectManager_RTTIObject* GetTable() const { return GetDContext().GetTable(); }
+    CQNDObject* CreateKernelObject(const ClassID* classId);
+    // By current id.
+    CQNDObject* FindKernelObject(std::int32_t id) const;
+    void AddSingleInstanceClass(const ClassID* classId);
+    std::int32_t GetStoredFormatVersion() const;
+    bool IsKernelLoading() const;
+    bool IsSweeping() const { return GetDContext().IsSweeping(); }
+
+    // ---- references ----
+    // -1 for none, for an object no longer filed under the id, and for a deleted object
+    // (deleted objects are not stored).
+    template <class T>
+    void WriteRef(CQNArch& archive, const CQNObjectRefT<T>& ref) const
+    {
+        archive.WriteInt(StoredIdOf(static_cast<const CQNDObject*>(ref.ptr), ref.id));
+    }
+    // A reference read from a file is pending until ResolveRef: it holds the stored id in
+    // a form no live id takes (-2 - id), so a record that a refused load leaves behind never
+    // compares equal to the one it replaced, and the cancel puts the old one back.
+    template <class T>
+    void ReadRef(CQNArch& archive, CQNObjectRefT<T>& ref)
+    {
+        std::int32_t id = -1;
+        archive.ReadInt(id);
+        ref.ptr = nullptr;
+        ref.id = PendingId(id);
+    }
+    // Only ids of objects read by the current load resolve, and only to a T; a reference
+    // that does not resolve is emptied and answers false.
+    template <class T>
+    bool ResolveRef(CQNObjectRefT<T>& ref) const
+    {
+        T* object = dynamic_cast<T*>(FindLoaded(ref.id));
+        if (!object) {
+            ref.Reset();
+            return false;
+        }
+        ref.ptr = object;
+        ref.id = object->GetID();
+        return true;
+    }
+    virtual void ResolveRefs();
+    virtual void CollectRefs(std::vector<CQNDObject*>& refs) const;
+
+protected:
+    const Prop* ReadObjectProp() const { return ReadStateT<Prop>(); }
+
+private:
+    static std::int32_t PendingId(std::int32_t storedId)
+    {
+        return storedId >= 0 && storedId < INT32_MAX - 2 ? -2 - storedId : -1;
+    }
+    std::int32_t StoredIdOf(const CQNDObject* object, std::int32_t id) const;
+    CQNDObject* FindLoaded(std::int32_t pendingId) const;
+};
+
+// The record of a manager adds nothing.
+using CQNDManagerProp = CQNDObjectProp;
+
+// A draw-kernel object that is a manager of the kernel: made once, when its class is
+// registered, and found by class record.
+class CQNDManager : public CQNDObject, public CQNManager_RTTIObject {
+public:
+    QN_RTTI_CLASS(CQNDManager)
+    using Prop = CQNDManagerProp;
+    using FactoryMap = CQNManager_RTTIObject::FactoryMap;
+    using CQNDObject::CQNDObject;
+};
+
+// An update bracket of an object's kernel for one scope.
+class CQNDUpdate {
+public:
+    explicit CQNDUpdate(CQNDObject& object) : m_object(object) { m_object.BeginUpdate(); }
+    ~CQNDUpdate() { m_object.EndUpdate(); }
+    CQNDUpdate(const CQNDUpdate&) = delete;
+    CQNDUpdate& operator=(const CQNDUpdate&) = delete;
+
+private:
+    CQNDObject& m_object;
+};

@@ -1,0 +1,340 @@
+// Active zones and handles: geometry, hit tests, messages, unrecorded geometry and the
+// stored form.
+#include "DrawKernelFixture.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using qn::test::CTestDrawing;
+using qn::test::DrawKernelFixture;
+
+namespace {
+
+TEST(DrawHandles, BoxesOfADrawingWithEveryHandle)
+{
+    const std::uint32_t all = 0xFF;
+    struct Case {
+        std::uint32_t bit;
+        CQNDHandleBox box;
+    } cases[] = {
+        {kQNDHandleLeft, {{-4, 4}, {8, 2}}},
+        {kQNDHandleRight, {{16, 4}, {8, 2}}},
+        {kQNDHandleTop, {{4, -4}, {12, 8}}},
+        {kQNDHandleBottom, {{4, 6}, {12, 8}}},
+        {kQNDHandleRightTop, {{16, -4}, {8, 8}}},
+        {kQNDHandleRightBottom, {{16, 6}, {8, 8}}},
+        {kQNDHandleLeftBottom, {{-4, 6}, {8, 8}}},
+        {kQNDHandleLeftTop, {{-4, -4}, {8, 8}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(QNDHandleBox(c.bit, {20, 10}, all), c.box) << c.bit;
+}
+
+TEST(DrawHandles, SideHandlesLeaveRoomOnlyForTheLeftCornersPresent)
+{
+    struct Case {
+        const char* name;
+        std::uint32_t present;
+        CQNDHandleBox left;
+    } cases[] = {
+        {"edges only", kQNDHandleLeft | kQNDHandleRight, {{-4, 0}, {8, 10}}},
+        {"left-top", kQNDHandleLeft | kQNDHandleLeftTop, {{-4, 4}, {8, 6}}},
+        {"left-bottom", kQNDHandleLeft | kQNDHandleLeftBottom, {{-4, 0}, {8, 6}}},
+        // The right-hand corners do not shorten the side handles.
+        {"right corners", kQNDHandleLeft | kQNDHandleRightTop | kQNDHandleRightBottom, {{-4, 0}, {8, 10}}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(QNDHandleBox(kQNDHandleLeft, {20, 10}, c.present), c.left) << c.name;
+        CQNDHandleBox right = c.left;
+        right.origin.x = 16;
+        EXPECT_EQ(QNDHandleBox(kQNDHandleRight, {20, 10}, c.present), right) << c.name;
+    }
+}
+
+TEST(DrawHandles, ClassesBitsAndCursorsAgree)
+{
+    DrawKernelFixture f;
+    CQNDUpdate update(f.Manager());
+    for (std::uint32_t bit = 1; bit <= 128; bit <<= 1) {
+        const ClassID* record = QNDHandleClass(bit);
+        ASSERT_NE(record, nullptr) << bit;
+        EXPECT_EQ(QNDHandleBitOf(record), bit);
+        auto* handle = f.Create<CQNDActiveZone>(record);
+        ASSERT_NE(handle, nullptr) << record->GetName();
+        EXPECT_EQ(handle->GetCursor(), QNDHandleCursor(bit)) << record->GetName();
+    }
+    EXPECT_EQ(QNDHandleClass(3), nullptr);
+    EXPECT_EQ(QNDHandleBitOf(&QN_CLASS_RECORD(CQNDActiveZone)), 0u);
+}
+
+TEST(DrawZones, NewZoneHasTheDefaults)
+{
+    DrawKernelFixture f;
+    CQNDUpdate update(f.Manager());
+    auto* zone = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDActiveZone));
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->GetCursor(), 1);
+    EXPECT_TRUE(zone->IsEnabled());
+    EXPECT_EQ(zone->GetOrigin(), CQNPoint(0, 0));
+    EXPECT_EQ(zone->GetSize(), CQNSize(2, 2));
+    EXPECT_EQ(zone->GetAngle(), 0.0);
+    EXPECT_EQ(zone->GetOwnerDrawing(), nullptr);
+    EXPECT_FALSE(zone->IsOn());
+}
+
+TEST(DrawZones, BoundingRectTurnsOnlyBeyondTheAngleTolerance)
+{
+    DrawKernelFixture f;
+    auto* zone = f.Drawing({10, 20}, {4, 2});
+    const CQNRect flat(10, 20, 14, 22);
+    struct Case {
+        double angle;
+        bool turned;
+    } cases[] = {{0.0, false}, {1e-6, false}, {-1e-6, false}, {1.1e-6, true}, {-1.1e-6, true}};
+    for (const Case& c : cases) {
+        {
+            CQNDUpdate update(f.Manager());
+            zone->SetAngle(c.angle);
+        }
+        EXPECT_EQ(zone->GetBoundingRect() == flat, !c.turned) << c.angle;
+    }
+    {
+        CQNDUpdate update(f.Manager());
+        zone->SetAngle(std::numbers::pi / 2);
+    }
+    const CQNRect r = zone->GetBoundingRect();
+    EXPECT_NEAR(r.left, 8, 1e-9);
+    EXPECT_NEAR(r.top, 20, 1e-9);
+    EXPECT_NEAR(r.right, 10, 1e-9);
+    EXPECT_NEAR(r.bottom, 24, 1e-9);
+}
+
+TEST(DrawZones, HitTestIncludesEdgesWithinTolerance)
+{
+    DrawKernelFixture f;
+    auto* zone = f.Drawing({10, 10}, {10, 5});
+    struct Case {
+        CQNPoint point;
+        bool hit;
+    } cases[] = {
+        {{15, 12}, true},        {{10, 10}, true},          {{20, 15}, true},
+        {{20 + 5e-9, 12}, true}, {{20 + 1e-7, 12}, false},  {{10 - 5e-9, 15 + 5e-9}, true},
+        {{9.99, 12}, false},     {{15, 15.01}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zone->HitTest(c.point) == zone, c.hit) << c.point.x << ", " << c.point.y;
+    {
+        CQNDUpdate update(f.Manager());
+        zone->Disable();
+    }
+    EXPECT_EQ(zone->HitTest({15, 12}), nullptr);
+}
+
+// The turned zone is hit where GetBoundingRect puts it, not mirrored across its origin.
+TEST(DrawZones, TurnedZoneIsHitWhereItIsDrawn)
+{
+    DrawKernelFixture f;
+    auto* zone = f.Drawing({0, 0}, {10, 2});
+    {
+        CQNDUpdate update(f.Manager());
+        zone->SetAngle(std::numbers::pi / 2); // now spans x -2..0, y 0..10
+    }
+    struct Case {
+        CQNPoint point;
+        bool hit;
+    } cases[] = {{{-1, 5}, true}, {{-1.9, 9.9}, true}, {{1, 5}, false}, {{-1, -5}, false}, {{5, 1}, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(zone->HitTest(c.point) == zone, c.hit) << c.point.x << ", " << c.point.y;
+        EXPECT_EQ(zone->GetBoundingRect().PtInRect(c.point.x, c.point.y), c.hit);
+    }
+}
+
+TEST(DrawZones, ShapeDrawingZonesAreHitWithAMargin)
+{
+    DrawKernelFixture f;
+    CTestDrawing* shape = f.Drawing({100, 100}, {20, 10}, &QN_CLASS_RECORD(CTestShapeDrawing));
+    CTestDrawing* plain = f.Drawing({100, 100}, {20, 10});
+    CQNDActiveZone* shapeHandle;
+    CQNDActiveZone* plainHandle;
+    {
+        CQNDUpdate update(f.Manager());
+        shapeHandle = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDRBActiveZone));
+        plainHandle = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDRBActiveZone));
+        shapeHandle->SetOwner(shape);
+        plainHandle->SetOwner(plain);
+        const CQNDHandleBox box = QNDHandleBox(kQNDHandleRightBottom, {20, 10}, 0xFF);
+        for (CQNDActiveZone* h : {shapeHandle, plainHandle}) {
+            h->SetOrigin(box.origin);
+            h->SetSize(box.size);
+        }
+    }
+    // The handle spans view (116, 106)-(124, 114).
+    EXPECT_EQ(shapeHandle->GetViewOrigin(), CQNPoint(116, 106));
+    EXPECT_EQ(shapeHandle->HitTest({131.5, 121.5}), shapeHandle);
+    EXPECT_EQ(shapeHandle->HitTest({132.5, 110}), nullptr);
+    EXPECT_EQ(plainHandle->HitTest({124, 114}), plainHandle);
+    EXPECT_EQ(plainHandle->HitTest({125, 110}), nullptr);
+}
+
+TEST(DrawZones, ViewOriginSumsTheOwnerChain)
+{
+    DrawKernelFixture f;
+    CTestDrawing* drawing = f.Drawing({100, 50}, {40, 40});
+    CQNDActiveZone* middle;
+    CQNDActiveZone* inner;
+    {
+        CQNDUpdate update(f.Manager());
+        middle = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDClicableActiveZone));
+        inner = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDActiveZone));
+        middle->SetOwner(drawing);
+        middle->SetOrigin({10, 5});
+        inner->SetOwner(middle);
+        inner->SetOrigin({1, 2});
+    }
+    EXPECT_EQ(inner->GetViewOrigin(), CQNPoint(111, 57));
+    EXPECT_EQ(inner->GetOwnerDrawing(), nullptr); // its owner is a zone, not a drawing
+    EXPECT_EQ(middle->GetOwnerDrawing(), drawing);
+    std::vector<CQNDActiveZone*> found;
+    inner->CollectZonesInRect(found, CQNRect(113, 59, 120, 60)); // touches the corner
+    EXPECT_EQ(found.size(), 1u);
+}
+
+TEST(DrawZones, MoveByNotifyTellsListenersUnlessAlreadyBroadcasting)
+{
+    DrawKernelFixture f;
+    CTestDrawing* owner = f.Drawing({0, 0}, {50, 50});
+    CQNDActiveZone* handle;
+    {
+        CQNDUpdate update(f.Manager());
+        handle = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDHRActiveZone));
+        handle->SetOwner(owner);
+    }
+    handle->MoveByNotify({0, 0});
+    EXPECT_TRUE(owner->moved.empty());
+    handle->MoveByNotify({3, -1});
+    ASSERT_EQ(owner->moved.size(), 1u);
+    EXPECT_EQ(owner->moved[0], CQNPoint(3, -1));
+    EXPECT_EQ(handle->GetOrigin(), CQNPoint(3, -1));
+
+    // A listener that moves the zone from inside the zone's own broadcast: moved, no echo.
+    struct Mover : CTestDrawing {
+        using CTestDrawing::CTestDrawing;
+        CQNDActiveZone* zone = nullptr;
+        bool OnNotify(CQNBroadcaster* b, CQNNotification* n) override
+        {
+            CTestDrawing::OnNotify(b, n);
+            if (zone && moved.size() == 1)
+                zone->MoveByNotify({1, 1});
+            return false;
+        }
+    };
+    Mover* mover;
+    {
+        CQNDUpdate update(f.Manager());
+        mover = new Mover(f.kernel.GetContext()); // filed in the table, which owns it
+        mover->zone = handle;
+        handle->AddListener(mover);
+    }
+    handle->MoveByNotify({1, 0});
+    EXPECT_EQ(handle->GetOrigin(), CQNPoint(5, 0));
+    EXPECT_EQ(mover->moved.size(), 1u);
+    EXPECT_EQ(owner->moved.size(), 2u);
+}
+
+TEST(DrawZones, TriggerCountsClicksAndToggles)
+{
+    DrawKernelFixture f;
+    CTestDrawing* owner = f.Drawing({0, 0}, {50, 50});
+    CQNDTriggerActiveZone* trigger;
+    {
+        CQNDUpdate update(f.Manager());
+        trigger = f.Create<CQNDTriggerActiveZone>(&QN_CLASS_RECORD(CQNDTriggerActiveZone));
+        trigger->SetOwner(owner);
+    }
+    EXPECT_EQ(trigger->GetValue(), 0);
+    trigger->OnClick({1, 1});
+    EXPECT_TRUE(trigger->IsOn());
+    trigger->OnClick({1, 1});
+    EXPECT_FALSE(trigger->IsOn());
+    EXPECT_EQ(trigger->GetValue(), 2);
+    EXPECT_EQ(owner->clicks, 2);
+    {
+        CQNDUpdate update(f.Manager());
+        trigger->Disable();
+    }
+    trigger->OnClick({1, 1});
+    EXPECT_EQ(trigger->GetValue(), 2);
+    EXPECT_EQ(owner->clicks, 2);
+    {
+        CQNDUpdate update(f.Manager());
+        trigger->SetOn(true);
+    }
+    EXPECT_EQ(trigger->GetValue(), 1);
+    ASSERT_TRUE(f.Undo().Undo());
+    EXPECT_EQ(trigger->GetValue(), 2);
+}
+
+TEST(DrawZones, EditTextClickReportsThePointInsideTheZone)
+{
+    DrawKernelFixture f;
+    CTestDrawing* owner = f.Drawing({100, 200}, {50, 50});
+    CQNDEditTextActiveZone* text;
+    {
+        CQNDUpdate update(f.Manager());
+        text = f.Create<CQNDEditTextActiveZone>(&QN_CLASS_RECORD(CQNDEditTextActiveZone));
+        text->SetOwner(owner);
+        text->SetOrigin({5, 5});
+    }
+    text->OnClick({110, 207});
+    ASSERT_EQ(owner->textAt.size(), 1u);
+    EXPECT_EQ(owner->textAt[0], CQNPoint(5, 2));
+}
+
+TEST(DrawZones, UnrecordedOriginAndSizeStayOutOfUndo)
+{
+    DrawKernelFixture f;
+    CTestDrawing* bar = f.Drawing({10, 10}, {30, 8});
+    bar->SetOriginUnrecorded(true);
+    bar->SetSizeUnrecorded(true);
+    const auto steps = f.Undo().GetUndoCount();
+    {
+        CQNDUpdate update(f.Manager());
+        bar->SetOrigin({50, 60});
+        bar->SetSize({70, 9});
+        bar->SetCursor(4); // recorded as usual
+    }
+    EXPECT_EQ(f.Undo().GetUndoCount(), steps + 1);
+    ASSERT_TRUE(f.Undo().Undo());
+    EXPECT_EQ(bar->GetCursor(), 1);
+    EXPECT_EQ(bar->GetOrigin(), CQNPoint(50, 60));
+    EXPECT_EQ(bar->GetViewOrigin(), CQNPoint(50, 60));
+    EXPECT_EQ(bar->GetSize(), CQNSize(70, 9));
+}
+
+TEST(DrawZones, AssignCopiesGeometryButNotCursorOrOwner)
+{
+    DrawKernelFixture f;
+    CTestDrawing* owner = f.Drawing({0, 0}, {5, 5});
+    CTestDrawing* a = f.Drawing({1, 2}, {3, 4});
+    CTestDrawing* b = f.Drawing({0, 0}, {1, 1});
+    {
+        CQNDUpdate update(f.Manager());
+        a->SetAngle(0.5);
+        a->SetEnabled(false);
+        a->SetCursor(5);
+        a->SetOwner(owner);
+        b->Assign(*a);
+    }
+    EXPECT_EQ(b->GetOrigin(), CQNPoint(1, 2));
+    EXPECT_EQ(b->GetSize(), CQNSize(3, 4));
+    EXPECT_EQ(b->GetAngle(), 0.5);
+    EXPECT_FALSE(b->IsEnabled());
+    EXPECT_EQ(b->GetCursor(), 1);
+    EXPECT_EQ(b->GetOwner(), nullptr);
+}
+
+} // namespace

@@ -1,0 +1,200 @@
+// Storing and loading a draw kernel's object table.
+#include "DrawKernelFixture.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+using qn::test::CTestDrawing;
+using qn::test::DrawKernelFixture;
+using qn::test::LoadKernel;
+using qn::test::StoreKernel;
+
+namespace {
+
+template <class T>
+std::vector<T*> AliveOf(CQNDrawKernel& kernel, const ClassID* record)
+{
+    std::vector<T*> result;
+    for (const auto& [id, object] : kernel.GetObjectManager().GetObjects())
+        if (auto* o = dynamic_cast<T*>(object); o && o->IsAlive() && o->GetClassID() == record)
+            result.push_back(o);
+    return result;
+}
+
+// A drawing in a second layer with a right-bottom handle and a trigger zone.
+struct Diagram : DrawKernelFixture {
+    Diagram()
+    {
+        drawing = Drawing({30, 40}, {20, 10});
+        CQNDUpdate update(Manager());
+        layer = Manager().NewLayer();
+        Manager().SetCurrentLayer(layer);
+        Manager().Add(drawing);
+        layer->Add(drawing);
+        handle = Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDRBActiveZone));
+        handle->SetOwner(drawing);
+        handle->SetOrigin({16, 6});
+        handle->SetSize({8, 8});
+        trigger = Create<CQNDTriggerActiveZone>(&QN_CLASS_RECORD(CQNDTriggerActiveZone));
+        trigger->SetOwner(drawing);
+        trigger->SetValue(3);
+        trigger->SetAngle(0.25);
+        trigger->SetCursor(5);
+        layer->SetEnabled(false);
+    }
+    CTestDrawing* drawing = nullptr;
+    CQNDLayer* layer = nullptr;
+    CQNDActiveZone* handle = nullptr;
+    CQNDTriggerActiveZone* trigger = nullptr;
+};
+
+TEST(DrawStore, RoundTripKeepsZonesLayersAndListeners)
+{
+    Diagram a;
+    const std::vector<std::uint8_t> bytes = StoreKernel(a.kernel);
+
+    DrawKernelFixture b;
+    CQNDLayer* startLayer = b.Manager().GetLayer(0);
+    ASSERT_TRUE(LoadKernel(b.kernel, bytes));
+    EXPECT_TRUE(startLayer->IsDeleted()); // the stored layers replace the first one
+
+    CQNDDrawManager& m = b.Manager();
+    ASSERT_EQ(m.GetLayerCount(), 2u);
+    CQNDLayer* layer = m.GetLayer(1);
+    EXPECT_EQ(m.GetCurrentLayer(), layer);
+    EXPECT_FALSE(layer->IsEnabled());
+    EXPECT_TRUE(layer->IsVisible());
+    ASSERT_EQ(layer->Count(), 1u);
+    auto* drawing = dynamic_cast<CTestDrawing*>(layer->At(0));
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_EQ(m.At(0), drawing);
+    EXPECT_EQ(drawing->GetOrigin(), CQNPoint(30, 40));
+    EXPECT_EQ(drawing->GetSize(), CQNSize(20, 10));
+
+    auto handles = AliveOf<CQNDActiveZone>(b.kernel, &QN_CLASS_RECORD(CQNDRBActiveZone));
+    ASSERT_EQ(handles.size(), 1u);
+    EXPECT_EQ(handles[0]->GetOwner(), drawing);
+    EXPECT_EQ(handles[0]->GetViewOrigin(), CQNPoint(46, 46));
+    EXPECT_EQ(handles[0]->GetCursor(), 3);
+    // The stored listener (the owner) was re-attached after the load.
+    EXPECT_TRUE(handles[0]->HasListener(drawing));
+    handles[0]->MoveByNotify({1, 1});
+    EXPECT_EQ(drawing->moved.size(), 1u);
+
+    auto triggers = AliveOf<CQNDTriggerActiveZone>(b.kernel, &QN_CLASS_RECORD(CQNDTriggerActiveZone));
+    ASSERT_EQ(triggers.size(), 1u);
+    EXPECT_EQ(triggers[0]->GetValue(), 3);
+    EXPECT_EQ(triggers[0]->GetAngle(), 0.25);
+    EXPECT_EQ(triggers[0]->GetCursor(), 5);
+
+    // Storing the loaded kernel gives the same table again, ids aside: same size.
+    EXPECT_EQ(StoreKernel(b.kernel).size(), bytes.size());
+}
+
+TEST(DrawStore, UnrecordedOriginIsStoredAsTheLiveOne)
+{
+    DrawKernelFixture a;
+    CTestDrawing* bar = a.Drawing({1, 1}, {5, 5});
+    bar->SetOriginUnrecorded(true);
+    bar->SetOrigin({70, 80});
+    {
+        CQNDUpdate update(a.Manager());
+        a.Manager().Add(bar);
+    }
+    DrawKernelFixture b;
+    ASSERT_TRUE(LoadKernel(b.kernel, StoreKernel(a.kernel)));
+    ASSERT_EQ(b.Manager().Count(), 1u);
+    EXPECT_EQ(b.Manager().At(0)->GetOrigin(), CQNPoint(70, 80));
+}
+
+TEST(DrawStore, DeletedItemIsStoredAsNoneAndDroppedOnLoad)
+{
+    DrawKernelFixture a;
+    CTestDrawing* keep = a.Drawing({0, 0}, {1, 1});
+    CTestDrawing* gone = a.Drawing({5, 0}, {1, 1});
+    CQNDLayer* layer = a.Manager().GetLayer(0);
+    {
+        CQNDUpdate update(a.Manager());
+        layer->Add(keep);
+        layer->Add(gone);
+        gone->MarkDeleted(); // still listed: the reference no longer names a stored object
+    }
+    DrawKernelFixture b;
+    ASSERT_TRUE(LoadKernel(b.kernel, StoreKernel(a.kernel)));
+    CQNDLayer* loaded = b.Manager().GetLayer(0);
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->Count(), 1u);
+    EXPECT_EQ(loaded->At(0)->GetOrigin(), CQNPoint(0, 0));
+}
+
+std::vector<std::uint8_t> Bytes(const std::function<void(CQNArch&)>& write)
+{
+    auto file = CQNMemoryFile::MakeGrowable(256, 256);
+    {
+        CQNArch archive(*file, false);
+        write(archive);
+        archive.Flush();
+    }
+    const auto size = static_cast<std::size_t>(file->Tell());
+    return std::vector<std::uint8_t>(file->GetBuffer(), file->GetBuffer() + size);
+}
+
+void WriteLayer(CQNArch& a, std::int32_t id)
+{
+    a.WriteString("CQNDLayer");
+    a.WriteInt(id);
+    a.WriteInt(-1); // owner
+    a.WriteInt(0);  // no drawings
+    a.WriteBool(true);
+    a.WriteBool(true);
+}
+
+TEST(DrawStore, DamagedTablesAreRefusedWhole)
+{
+    Diagram good;
+    std::vector<std::uint8_t> truncated = StoreKernel(good.kernel);
+    truncated.resize(truncated.size() - 3);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } cases[] = {
+        {"unknown class", Bytes([](CQNArch& a) {
+             a.WriteUInt(2).WriteUInt(2);
+             WriteLayer(a, 1);
+             a.WriteString("CQNDNoSuchDrawing");
+             a.WriteInt(2).WriteInt(-1);
+         })},
+        {"abstract class", Bytes([](CQNArch& a) {
+             a.WriteUInt(2).WriteUInt(1);
+             a.WriteString("CQNDConnector");
+             a.WriteInt(2).WriteInt(-1);
+         })},
+        {"newer version", Bytes([](CQNArch& a) { a.WriteUInt(3).WriteUInt(0); })},
+        {"one id twice", Bytes([](CQNArch& a) {
+             a.WriteUInt(2).WriteUInt(2);
+             WriteLayer(a, 5);
+             WriteLayer(a, 5);
+         })},
+        {"count beyond the data", Bytes([](CQNArch& a) { a.WriteUInt(2).WriteUInt(1000); })},
+        {"truncated", truncated},
+    };
+    for (const Case& c : cases) {
+        Diagram f;
+        const std::size_t objects = f.Table().GetObjectCount();
+        const auto steps = f.Undo().GetUndoCount();
+        EXPECT_FALSE(LoadKernel(f.kernel, c.bytes)) << c.name;
+        EXPECT_EQ(f.Table().GetObjectCount(), objects) << c.name;
+        EXPECT_EQ(f.Undo().GetUndoCount(), steps) << c.name;
+        EXPECT_EQ(f.Manager().GetLayerCount(), 2u) << c.name;
+        EXPECT_FALSE(f.Manager().GetLayer(0)->IsDeleted()) << c.name;
+        EXPECT_EQ(f.Manager().GetCurrentLayer(), f.layer) << c.name;
+        EXPECT_EQ(f.trigger->GetValue(), 3) << c.name;
+        EXPECT_EQ(f.Manager().GetUpdateCount(), 0) << c.name;
+    }
+}
+
+} // namespace

@@ -1,0 +1,338 @@
+// Drawing styles and their attributes: the default style, inheritance through parents,
+// change notification, undo, deletion, and the stored form.
+#include "DrawKernelFixture.h"
+
+#include "drawing/kernel/QNDStyleManager.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using qn::test::CTestDrawing;
+using qn::test::DrawKernelFixture;
+using qn::test::LoadKernel;
+using qn::test::StoreKernel;
+
+namespace {
+
+struct StyleFixture : DrawKernelFixture {
+    CQNDStyleManager& Styles() { return *kernel.GetStyleManager(); }
+    CQNDStyle& Default() { return *kernel.GetDefaultStyle(); }
+    CQNDStyle* Inheriting(CQNDStyle* base = nullptr)
+    {
+        CQNDUpdate update(Manager());
+        return Styles().CreateStyle(base ? base : &Default(), true);
+    }
+    template <class Face>
+    Face* Attrib(IQNStyle& style, std::int32_t id, bool ownOnly = false, bool create = false)
+    {
+        return dynamic_cast<Face*>(style.GetAttrib(id, ownOnly, create));
+    }
+};
+
+// Listens to a style and counts what reaches it.
+struct StyleListener : CQNListener {
+    bool OnNotify(CQNBroadcaster*, CQNNotification* n) override
+    {
+        if (n->IsKindOf(&QN_CLASS_RECORD(CQNDStyleNotification)))
+            ++heard;
+        return false;
+    }
+    int heard = 0;
+};
+
+TEST(DrawDefaultStyle, HoldsTheTwentyOneAttributesWithTheirValues)
+{
+    StyleFixture f;
+    const TM_COLOR black = MakeArgbColor(0xFF000000u);
+    const TM_COLOR white = MakeArgbColor(0xFFFFFFFFu);
+    struct Case {
+        std::int32_t id;
+        const TM_COLOR* color; // null for a variant
+        std::int32_t kind;     // variant kind
+        double number;
+    } cases[] = {
+        {QND_ATTR_LINE_COLOR, &black, 0, 0},        {QND_ATTR_SELECT_COLOR, &black, 0, 0},
+        {QND_ATTR_LINE_WIDTH, nullptr, 6, 1.0},      {QND_ATTR_LINE_STYLE, nullptr, 5, 1},
+        {QND_ATTR_FILL_COLOR, &black, 0, 0},         {QND_ATTR_FILL_BACK_COLOR, &white, 0, 0},
+        {QND_ATTR_FILL_KIND, nullptr, 5, 1},         {QND_ATTR_SHADOW_COLOR, &black, 0, 0},
+        {QND_ATTR_SHADOW_BACK_COLOR, &black, 0, 0},  {QND_ATTR_SHADOW_FILL_KIND, nullptr, 5, 1},
+        {QND_ATTR_SHADOW_OFFSET, nullptr, 0, 0},     {QND_ATTR_SHADOW_ANGLE, nullptr, 6, 1.57},
+        {QND_ATTR_FONT_FACE, nullptr, 4, 0},         {QND_ATTR_FONT_SIZE, nullptr, 5, 8},
+        {QND_ATTR_FONT_STYLE, nullptr, 0, 0},        {QND_ATTR_FONT_UNIT, nullptr, 5, 3},
+        {QND_ATTR_TEXT_FLAGS, nullptr, 0, 0},        {QND_ATTR_TEXT_COLOR, &black, 0, 0},
+        {QND_ATTR_FLAGS, nullptr, 0, 0},             {QND_ATTR_ARROW_START, nullptr, 0, 0},
+        {QND_ATTR_ARROW_END, nullptr, 0, 0},
+    };
+    EXPECT_EQ(f.Default().OwnAttribs().size(), std::size(cases));
+    for (const Case& c : cases) {
+        IQNStyleAttrib* a = f.Default().GetAttrib(c.id, true, false);
+        ASSERT_NE(a, nullptr) << c.id;
+        EXPECT_EQ(a->GetId(), c.id);
+        if (c.color) {
+            auto* color = dynamic_cast<IQNStyleAttribColor*>(a);
+            ASSERT_NE(color, nullptr) << c.id;
+            EXPECT_EQ(a->GetAttribClass(), &QN_CLASS_RECORD(CQNDStyleAttribColor));
+            EXPECT_EQ(color->Get(), *c.color) << c.id;
+            EXPECT_EQ(color->Get().kind, 2) << c.id;
+            continue;
+        }
+        auto* variant = dynamic_cast<IQNStyleAttribVariant*>(a);
+        ASSERT_NE(variant, nullptr) << c.id;
+        EXPECT_EQ(variant->GetValue().GetKind(), c.kind) << c.id;
+        EXPECT_DOUBLE_EQ(variant->GetValue().ToDouble(), c.number) << c.id;
+    }
+    EXPECT_EQ(std::u16string(f.Attrib<IQNStyleAttribVariant>(f.Default(), QND_ATTR_FONT_FACE)->GetValue().GetString()),
+              u"Arial");
+    EXPECT_EQ(f.Undo().GetUndoCount(), 0);
+    EXPECT_EQ(f.Styles().GetCurrentStyle()->GetClassID(), &QN_CLASS_RECORD(CQNDCurrentStyle));
+}
+
+TEST(DrawStyles, InheritingStyleFindsAncestorsUnlessOwnOnly)
+{
+    StyleFixture f;
+    CQNDStyle* style = f.Inheriting();
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(style->GetParent(), &f.Default());
+    EXPECT_TRUE(style->OwnAttribs().empty());
+    auto* face = f.Attrib<IQNStyleAttribVariant>(*style, QND_ATTR_FONT_FACE);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(std::u16string(face->GetValue().GetString()), u"Arial");
+    EXPECT_EQ(style->GetAttrib(QND_ATTR_FONT_FACE, true, false), nullptr);
+
+    // Create on an own-only miss: a new own attribute of the ancestor's class, made once,
+    // holding the class's initial value.
+    IQNStyleAttrib* own;
+    {
+        CQNDUpdate update(f.Manager());
+        own = style->GetAttrib(QND_ATTR_FILL_COLOR, true, true);
+    }
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetAttribClass(), &QN_CLASS_RECORD(CQNDStyleAttribColor));
+    EXPECT_EQ(dynamic_cast<IQNStyleAttribColor*>(own)->Get(), TM_COLOR());
+    EXPECT_EQ(style->GetAttrib(QND_ATTR_FILL_COLOR, true, true), own);
+    EXPECT_EQ(f.Default().GetAttrib(30, false, true), nullptr); // no parent, no ancestor
+}
+
+TEST(DrawStyles, ChangeReachesEveryStyleAndListenerBelow)
+{
+    StyleFixture f;
+    CQNDStyle* child = f.Inheriting();
+    CQNDStyle* grandchild = f.Inheriting(child);
+    CQNDStyle* other = f.Inheriting();
+    StyleListener onChild, onGrandchild, onOther;
+    child->AddListener(&onChild);
+    grandchild->AddListener(&onGrandchild);
+    other->AddListener(&onOther);
+    CTestDrawing* drawing = f.Drawing({0, 0}, {1, 1});
+    grandchild->AddListener(drawing);
+
+    f.Attrib<IQNStyleAttribVariant>(f.Default(), QND_ATTR_LINE_WIDTH)->SetDouble(2.5);
+    EXPECT_EQ(onChild.heard, 1);
+    EXPECT_EQ(onGrandchild.heard, 1);
+    EXPECT_EQ(onOther.heard, 1);
+    EXPECT_EQ(drawing->heard.size(), 1u);
+    EXPECT_DOUBLE_EQ(f.Attrib<IQNStyleAttribVariant>(*grandchild, QND_ATTR_LINE_WIDTH)->GetValue().ToDouble(), 2.5);
+
+    // Moving the parent moves the listening: the old parent's changes no longer arrive.
+    {
+        CQNDUpdate update(f.Manager());
+        EXPECT_TRUE(grandchild->SetParent(other));
+    }
+    const int before = onGrandchild.heard;
+    f.Attrib<IQNStyleAttribVariant>(f.Default(), QND_ATTR_LINE_WIDTH)->SetDouble(3.0); // via other
+    f.Attrib<IQNStyleAttribVariant>(*child, QND_ATTR_LINE_WIDTH, true, true)->SetDouble(4.0);
+    EXPECT_EQ(onGrandchild.heard, before + 1);
+}
+
+TEST(DrawStyles, ParentThatWouldCloseALoopIsRefused)
+{
+    StyleFixture f;
+    CQNDStyle* a = f.Inheriting();
+    CQNDStyle* b = f.Inheriting(a);
+    CQNDUpdate update(f.Manager());
+    EXPECT_FALSE(a->SetParent(b));
+    EXPECT_FALSE(a->SetParent(a));
+    EXPECT_EQ(a->GetParent(), &f.Default());
+}
+
+TEST(DrawStyleAttribs, EqualValuesWriteNothingAndChangesAreOneUndoStep)
+{
+    StyleFixture f;
+    auto* size = f.Attrib<IQNStyleAttribVariant>(f.Default(), QND_ATTR_FONT_SIZE);
+    StyleListener listener;
+    f.Default().AddListener(&listener);
+    struct Case {
+        const char* name;
+        std::uint32_t value;
+        int steps;
+        int heard;
+    } cases[] = {{"same value", 8, 0, 0}, {"new value", 9, 1, 1}, {"again", 9, 1, 1}};
+    for (const Case& c : cases) {
+        size->SetUInt(c.value);
+        EXPECT_EQ(f.Undo().GetUndoCount(), c.steps) << c.name;
+        EXPECT_EQ(listener.heard, c.heard) << c.name;
+    }
+    // A stored unsigned 9 read as an int is equal: the kind stays.
+    size->SetInt(9);
+    EXPECT_EQ(size->GetValue().GetKind(), 5);
+    ASSERT_TRUE(f.Undo().Undo());
+    EXPECT_EQ(size->GetValue().GetUInt(), 8u);
+
+    CQNDStyle* style = f.Inheriting();
+    IQNStyleAttrib* created;
+    {
+        CQNDUpdate update(f.Manager());
+        created = style->CreateAttrib(300, &QN_CLASS_RECORD(CQNDStyleAttribRect));
+    }
+    auto* rect = dynamic_cast<IQNStyleAttribRect*>(created);
+    ASSERT_NE(rect, nullptr);
+    rect->Set(CQNRect(1, 2, 3, 4));
+    const auto steps = f.Undo().GetUndoCount();
+    rect->Set(CQNRect(1, 2, 3, 4));
+    EXPECT_EQ(f.Undo().GetUndoCount(), steps);
+    rect->Set(CQNRect(1, 2, 3, 5));
+    EXPECT_EQ(f.Undo().GetUndoCount(), steps + 1);
+    EXPECT_EQ(rect->Get(), CQNRect(1, 2, 3, 5));
+}
+
+TEST(DrawStyles, RemovedStyleStopsListeningAndDeletesItsAttributesUntilUndo)
+{
+    StyleFixture f;
+    CQNDStyle* style = f.Inheriting();
+    IQNStyleAttrib* own;
+    {
+        CQNDUpdate update(f.Manager());
+        own = style->GetAttrib(QND_ATTR_LINE_COLOR, true, true);
+    }
+    auto* ownObject = dynamic_cast<CQNDObject*>(own);
+    ASSERT_NE(ownObject, nullptr);
+    StyleListener below;
+    style->AddListener(&below);
+    {
+        CQNDUpdate update(f.Manager());
+        f.Styles().RemoveStyle(style);
+    }
+    EXPECT_TRUE(style->IsDeleted());
+    EXPECT_TRUE(ownObject->IsDeleted());
+    EXPECT_EQ(f.Styles().GetStyleCount(), 0u);
+    f.Attrib<IQNStyleAttribVariant>(f.Default(), QND_ATTR_LINE_WIDTH)->SetDouble(2.0);
+    EXPECT_EQ(below.heard, 0);
+
+    ASSERT_TRUE(f.Undo().Undo()); // the width
+    ASSERT_TRUE(f.Undo().Undo()); // the removal
+    EXPECT_FALSE(style->IsDeleted());
+    EXPECT_FALSE(ownObject->IsDeleted());
+    EXPECT_EQ(f.Styles().GetStyleCount(), 1u);
+    f.Attrib<IQNStyleAttribVariant>(f.Default(), QND_ATTR_LINE_WIDTH)->SetDouble(2.0);
+    EXPECT_EQ(below.heard, 1);
+}
+
+TEST(DrawStyles, PenOfTheDefaultStyle)
+{
+    StyleFixture f;
+    CTMPen pen;
+    f.Default().MakePen(pen, QND_ATTR_LINE_COLOR, QND_ATTR_LINE_STYLE, QND_ATTR_LINE_WIDTH, true);
+    EXPECT_EQ(pen.GetWidth(), 1.0);
+    EXPECT_EQ(pen.GetColor().Alpha(), 128);
+    EXPECT_EQ(pen.GetColor().Red(), 0);
+    CTMFont font;
+    f.Default().MakeFont(font, QND_ATTR_FONT_FACE, QND_ATTR_FONT_SIZE, QND_ATTR_FONT_STYLE, QND_ATTR_FONT_UNIT);
+    EXPECT_EQ(font.GetFace(), u"Arial");
+}
+
+// ---- stored form ---------------------------------------------------------------------------
+
+TEST(DrawStyleStore, LoadReplacesTheDefaultStylesAttributesAndKeepsChains)
+{
+    StyleFixture a;
+    CQNDStyle* style = a.Inheriting();
+    {
+        CQNDUpdate update(a.Manager());
+        a.Default().RemoveAttrib(QND_ATTR_TEXT_FLAGS);
+        style->SetName(u"bars");
+        dynamic_cast<IQNStyleAttribColor*>(style->GetAttrib(QND_ATTR_FILL_COLOR, true, true))
+            ->Set(MakeArgbColor(0x80112233u));
+    }
+    StyleFixture b;
+    std::vector<CQNDObject*> startUp;
+    for (const auto& [id, ref] : b.Default().OwnAttribs())
+        startUp.push_back(ref.ptr);
+    ASSERT_TRUE(LoadKernel(b.kernel, StoreKernel(a.kernel)));
+
+    for (CQNDObject* old : startUp)
+        EXPECT_TRUE(old->IsDeleted());
+    EXPECT_EQ(b.Default().OwnAttribs().size(), 20u);
+    EXPECT_EQ(b.Default().GetAttrib(QND_ATTR_TEXT_FLAGS, true, false), nullptr);
+    ASSERT_EQ(b.Styles().GetStyleCount(), 1u);
+    CQNDStyle* loaded = b.Styles().GetStyleAt(0);
+    EXPECT_EQ(loaded->GetName(), u"bars");
+    EXPECT_EQ(loaded->GetParent(), &b.Default());
+    auto* fill = b.Attrib<IQNStyleAttribColor>(*loaded, QND_ATTR_FILL_COLOR, true);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(fill->Get(), MakeArgbColor(0x80112233u));
+    EXPECT_EQ(fill->Get().kind, 2);
+    // The loaded style hears its loaded parent.
+    StyleListener listener;
+    loaded->AddListener(&listener);
+    b.Attrib<IQNStyleAttribVariant>(b.Default(), QND_ATTR_LINE_WIDTH)->SetDouble(5.0);
+    EXPECT_EQ(listener.heard, 1);
+}
+
+TEST(DrawStyleStore, LoadedParentLoopIsCut)
+{
+    StyleFixture a;
+    CQNDStyle* x = a.Inheriting();
+    CQNDStyle* y = a.Inheriting(x);
+    {
+        CQNDUpdate update(a.Manager());
+        x->SetLoadedParent(y); // what a damaged file could say
+    }
+    StyleFixture b;
+    ASSERT_TRUE(LoadKernel(b.kernel, StoreKernel(a.kernel)));
+    ASSERT_EQ(b.Styles().GetStyleCount(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        CQNDStyle* s = b.Styles().GetStyleAt(i);
+        EXPECT_TRUE(s->HasAncestorOrSelf(&b.Default())) << i; // every chain ends in the default
+        EXPECT_NE(s->GetAttrib(QND_ATTR_FONT_FACE), nullptr);
+    }
+}
+
+} // namespace
+
+namespace {
+
+TEST(DrawStylePaste, PastedStyleWithoutItsParentTakesTheDefaultStyle)
+{
+    StyleFixture a;
+    CQNDStyle* style = a.Inheriting();
+    {
+        CQNDUpdate update(a.Manager());
+        style->SetName(u"copied");
+        dynamic_cast<IQNStyleAttribVariant*>(style->GetAttrib(QND_ATTR_LINE_WIDTH, true, true))->SetDouble(7.0);
+    }
+    auto file = CQNMemoryFile::MakeGrowable(4096, 4096);
+    {
+        CQNArch archive(*file, false);
+        ASSERT_TRUE(a.kernel.CopyObjects(archive, {style->GetID()}));
+        archive.Flush();
+    }
+
+    StyleFixture b;
+    std::vector<std::int32_t> pasted;
+    {
+        CQNArch archive(static_cast<const void*>(file->GetBuffer()), static_cast<std::size_t>(file->Tell()), true);
+        ASSERT_TRUE(b.kernel.PasteObjects(archive, &pasted));
+    }
+    ASSERT_EQ(pasted.size(), 2u); // the style and its own attribute
+    auto* copy = dynamic_cast<CQNDStyle*>(b.Table().GetObjects().at(pasted[0]));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetName(), u"copied");
+    EXPECT_EQ(copy->GetParent(), &b.Default());
+    EXPECT_DOUBLE_EQ(b.Attrib<IQNStyleAttribVariant>(*copy, QND_ATTR_LINE_WIDTH, true)->GetValue().ToDouble(), 7.0);
+    EXPECT_NE(b.Attrib<IQNStyleAttribVariant>(*copy, QND_ATTR_FONT_FACE), nullptr);
+    EXPECT_EQ(b.Undo().GetUndoCount(), 1);
+    ASSERT_TRUE(b.Undo().Undo());
+    EXPECT_FALSE(copy->IsAlive());
+}
+
+} // namespace
