@@ -1,3 +1,4 @@
+#include "tests/support/CommaDecimalLocale.h"
 #include "exchange/NewXmlArch.h"
 #include "tests/exchange/XmlTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -145,48 +146,10 @@ TEST_F(XmlWriter, EachValueTypeHasItsForm)
               "<NotFinite>0.000000</NotFinite>\n");
 }
 
-// Switches the C runtime to a locale with a decimal comma while alive: an installed one, or
-// one compiled into the test's folder.
-class DecimalCommaLocale {
-public:
-    explicit DecimalCommaLocale(const std::filesystem::path& folder) : m_previous(std::setlocale(LC_ALL, nullptr))
-    {
-        for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"})
-            if (Use(name))
-                return;
-        const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() +
-                                    "' >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0 || std::filesystem::exists(folder / "de_DE.UTF-8" / "LC_NUMERIC")) {
-            ::setenv("LOCPATH", folder.c_str(), 1);
-            m_setPath = true;
-            Use("de_DE.UTF-8");
-        }
-    }
-    ~DecimalCommaLocale()
-    {
-        std::setlocale(LC_ALL, m_previous.c_str());
-        if (m_setPath)
-            ::unsetenv("LOCPATH");
-    }
-    bool Active() const { return m_active; }
-
-private:
-    bool Use(const char* name)
-    {
-        char text[16];
-        m_active = std::setlocale(LC_ALL, name) && std::snprintf(text, sizeof text, "%.1f", 0.5) > 0 &&
-                   std::string(text) == "0,5";
-        return m_active;
-    }
-    std::string m_previous;
-    bool m_setPath = false;
-    bool m_active = false;
-};
-
 TEST_F(XmlWriter, NumbersIgnoreTheUsersLocale)
 {
-    const DecimalCommaLocale comma(dir.path());
-    if (!comma.Active())
+    const qn::test::CommaDecimalLocale comma;
+    if (!comma.active())
         GTEST_SKIP() << "no locale with a decimal comma could be installed or compiled";
     OpenForWriting();
     archive.WriteElement(u"MinutesPerDay", 480.0);

@@ -1,4 +1,5 @@
 #include "kernel/QNNumber.h"
+#include "tests/support/CommaDecimalLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,12 @@ TEST(NumberText, DoublesRoundTripExactly)
 TEST(NumberText, FormattingIgnoresTheLocale)
 {
     // A comma-decimal locale must not leak into file formats.
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8") && !std::setlocale(LC_NUMERIC, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no comma-decimal locale installed";
+    const qn::test::CommaDecimalLocale locale;
+    if (!locale.active())
+        GTEST_SKIP() << "no comma-decimal locale could be installed or compiled";
     EXPECT_EQ(qn::FormatDouble(2.5), "2.5");
     EXPECT_EQ(qn::FormatFixed(2.5, 6), "2.500000");
     EXPECT_EQ(qn::ParseDouble("2.5"), 2.5);
-    std::setlocale(LC_NUMERIC, saved.c_str());
 }
 
 TEST(NumberText, FixedFormatting)

@@ -126,8 +126,8 @@ TEST(FormatManager, DatesAreTheUsersShortDateWithoutTime)
 
 TEST(FormatManager, NumbersIgnoreACommaDecimalLocale)
 {
-    fmtest::CommaDecimalLocale locale;
-    if (!locale.ok())
+    qn::test::CommaDecimalLocale locale;
+    if (!locale.active())
         GTEST_SKIP() << "no comma-decimal locale could be made";
     CNBFormatManager m;
     EXPECT_EQ(U8(m.FormatCost(0.5)), "0.50 $");

@@ -2,6 +2,7 @@
 // Doubles and fixtures shared by the format tests: windows that record what their value part
 // asks of them, a pinned date formatter, and a comma-decimal C locale.
 
+#include "tests/support/CommaDecimalLocale.h"
 #include "controls/format/NBComboEditBase.h"
 #include "controls/format/NBDateTimeBase.h"
 #include "controls/format/NBSpinEditBase.h"
@@ -66,19 +67,6 @@ public:
 
 private:
     std::unique_ptr<IQNDateFormatter> m_previous;
-};
-
-// Switches LC_NUMERIC to a comma-decimal locale for its scope (building one with localedef
-// into the test's temporary folder when none is installed); ok() is false when that fails.
-class CommaDecimalLocale {
-public:
-    CommaDecimalLocale();
-    ~CommaDecimalLocale();
-    bool ok() const { return m_ok; }
-
-private:
-    std::string m_saved;
-    bool m_ok = false;
 };
 
 double DayNumber(int year, int month, int day, int hour = 0, int minute = 0);

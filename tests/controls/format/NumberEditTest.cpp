@@ -205,8 +205,8 @@ TEST(NumberFormat, ConversionsThatAreNoDoubleAreWrittenAsTheyStand)
 
 TEST(NumberFormat, IgnoresACommaDecimalLocale)
 {
-    fmtest::CommaDecimalLocale locale;
-    if (!locale.ok())
+    qn::test::CommaDecimalLocale locale;
+    if (!locale.active())
         GTEST_SKIP() << "no comma-decimal locale could be made";
     char plain[16];
     std::snprintf(plain, sizeof plain, "%.1f", 0.5);
