@@ -1,5 +1,7 @@
 #include "exchange/XmlText.h"
 
+#include "kernel/QNText.h"
+
 #include <cstdint>
 
 namespace qn::xml {
@@ -7,38 +9,6 @@ namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
 constexpr char32_t kControlBase = 0xE000;
-
-void AppendUtf8(std::string& out, char32_t cp)
-{
-    if (cp < 0x80) {
-        out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else if (cp < 0x10000) {
-        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-}
-
-// The next code point of text at i (advanced); lone surrogates give U+FFFD.
-char32_t NextCodePoint(std::u16string_view text, size_t& i)
-{
-    const char16_t u = text[i++];
-    if (u < 0xD800 || u > 0xDFFF)
-        return u;
-    if (u <= 0xDBFF && i < text.size() && text[i] >= 0xDC00 && text[i] <= 0xDFFF) {
-        const char16_t lo = text[i++];
-        return 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(lo) - 0xDC00);
-    }
-    return kReplacement;
-}
 
 // A code point that XML can carry: controls to the private-use form, non-characters replaced.
 char32_t ToXmlChar(char32_t cp)

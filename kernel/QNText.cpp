@@ -48,6 +48,8 @@ char32_t DecodeUtf8(std::string_view bytes, size_t& i)
     return cp;
 }
 
+} // namespace
+
 void AppendUtf8(std::string& out, char32_t cp)
 {
     if (cp < 0x80) {
@@ -67,7 +69,17 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-} // namespace
+char32_t NextCodePoint(std::u16string_view utf16, size_t& i)
+{
+    const char16_t u = utf16[i++];
+    if (u < 0xD800 || u > 0xDFFF)
+        return u;
+    if (u <= 0xDBFF && i < utf16.size() && utf16[i] >= 0xDC00 && utf16[i] <= 0xDFFF) {
+        const char16_t lo = utf16[i++];
+        return 0x10000 + ((char32_t(u) - 0xD800) << 10) + (char32_t(lo) - 0xDC00);
+    }
+    return kReplacementChar;
+}
 
 std::u16string Utf8ToUtf16(std::string_view utf8)
 {
@@ -91,20 +103,8 @@ std::string Utf16ToUtf8(std::u16string_view utf16)
 {
     std::string out;
     out.reserve(utf16.size() * 3 / 2);
-    for (size_t i = 0; i < utf16.size(); ++i) {
-        char32_t cp = utf16[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 && utf16[i + 1] <= 0xDFFF) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (utf16[i + 1] - 0xDC00);
-                ++i;
-            } else {
-                cp = kReplacementChar;
-            }
-        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
-            cp = kReplacementChar;
-        }
-        AppendUtf8(out, cp);
-    }
+    for (size_t i = 0; i < utf16.size();)
+        AppendUtf8(out, NextCodePoint(utf16, i));
     return out;
 }
 

@@ -13,6 +13,12 @@ inline constexpr char16_t kReplacementChar = u'\uFFFD';
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view utf16);
 
+// Code-point steps for writers that transform text on the way (escaping, mapping): the next
+// code point of UTF-16 text at i (i advances past it; a lone surrogate gives U+FFFD), and the
+// UTF-8 bytes of one code point appended to out.
+char32_t NextCodePoint(std::u16string_view utf16, size_t& i);
+void AppendUtf8(std::string& out, char32_t codePoint);
+
 // True when the bytes are well-formed UTF-8 (no overlong forms, no surrogates).
 bool IsValidUtf8(std::string_view bytes);
 
