@@ -3,6 +3,7 @@
 #include "controls/edit/NBEdit.h"
 #include "controls/edit/NBSpinBut.h"
 #include "controls/edit/NBSpinEdit.h"
+#include "controls/edit/NBSpinEditDuration.h"
 #include "controls/edit/NBSpinEditNumber.h"
 #include "controls/format/NBDurationEdit.h"
 #include "controls/format/NBFormatManager.h"
@@ -524,6 +525,57 @@ TEST_F(EditWindow, ScreenshotOfEachWindowOverACell)
         EXPECT_EQ(w->parentWidget(), window.viewport());
     }
     Screenshot("edit-windows");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditWindow, DialogSpinEditIsItsOwnValuePart)
+{
+    CNBSpinEditDuration edit;
+    ASSERT_TRUE(edit.CreateIn(window.viewport(), 1001, true, true, false));
+    edit.SetValue(3, 1);
+    EXPECT_EQ(edit.GetText(), u"3.0 h");
+    edit.Show(cell, nullptr);
+    Type(Qt::Key_Up);
+    EXPECT_EQ(edit.GetText(), u"4.0 h");
+    edit.SetSel(0, -1);
+    Type(Qt::Key_8, "8");
+    FocusElsewhere(); // commits through its own value part
+    EXPECT_EQ(edit.GetText(), u"8.0 h");
+    EXPECT_EQ(edit.GetValue(), 8.0);
+}
+
+TEST_F(EditWindow, ValuePartOutlivesAClosedHostWindow)
+{
+    auto hostWindow = std::make_unique<CWQNWndWin>();
+    EditHostView otherHost;
+    hostWindow->GetView()->AddListener(&otherHost);
+    auto w = std::make_unique<CNBSpinEdit>();
+    w->CreateInHost(&otherHost, true, true, false);
+    CNBDurationEdit part(std::move(w));
+    part.Show(cell, nullptr);
+    hostWindow.reset(); // Qt deletes the child controls with their window
+    part.SetValue(2, 2);
+    EXPECT_EQ(part.GetText(), u"");
+    part.Hide();
+    part.Show(cell, nullptr);
+}
+
+TEST_F(EditWindow, ClickAtPutsTheCaretWhereItClicks)
+{
+    auto part = MakeName();
+    part->SetText(u"0123456789");
+    part->Show(cell, nullptr);
+    QLineEdit* line = static_cast<CNBEdit*>(part->GetWindow())->GetWidget();
+    line->setCursorPosition(0);
+    part->ClickAt(95, 10);
+    EXPECT_EQ(line->cursorPosition(), 10);
+    part->SetSel(2, 5);
+    EXPECT_EQ(line->selectedText(), "234");
+    part->SetSel(0, -1);
+    EXPECT_EQ(line->selectedText(), "0123456789");
 }
 
 } // namespace

@@ -337,19 +337,35 @@ TEST_F(MonthCalendar, HitTestFindsEachPart)
     EXPECT_EQ(calendar.HitTest(500, 500, column, row), QNCalPartNone);
 }
 
+TEST_F(MonthCalendar, HoveredStepButtonLightsItsArrows)
+{
+    auto arrowPixel = [&] {
+        window.viewport()->update();
+        // Inside the first left-pointing triangle of the previous-year button.
+        return window.viewport()->grab().toImage().pixelColor(8, 9);
+    };
+    const QColor idle = arrowPixel();
+    calendar.OnMouseMove(5, 5, 0);
+    EXPECT_EQ(calendar.GetHotPart(), 1);
+    const QColor hot = arrowPixel();
+    EXPECT_GT(hot.green(), 200);
+    EXPECT_LT(hot.red(), 100);
+    EXPECT_LT(idle.green() - idle.red(), 30); // grey
+    calendar.OnMouseLeave(0, 0, 0);
+    EXPECT_EQ(calendar.GetHotPart(), 0);
+}
+
 TEST_F(MonthCalendar, PaintsSelectedDayInHighlightColours)
 {
     window.viewport()->update();
     const QImage shot = window.viewport()->grab().toImage();
     if (const char* dir = std::getenv("VANTREL_SCREENSHOT_DIR"))
         shot.save(QString::fromLocal8Bit(dir) + "/month-calendar.png");
-    const CQNPoint selected = CellCentre(5, 2); // Mar 15
     const CQNRect cell = calendar.GetCellRect(5, 2);
     const QColor highlight = window.viewport()->palette().color(QPalette::Highlight);
     EXPECT_EQ(shot.pixelColor(int(cell.left) + 3, int(cell.top) + 3), highlight);
     const CQNRect plain = calendar.GetCellRect(1, 2); // Mar 11, day kind 1: white
     EXPECT_EQ(shot.pixelColor(int(plain.left) + 3, int(plain.top) + 3), QColor(255, 255, 255));
-    (void)selected;
 }
 
 } // namespace
