@@ -38,9 +38,49 @@ std::int32_t ModifierBits(Qt::KeyboardModifiers m)
     return bits;
 }
 
+// The UTF-16 unit a key types, as the keyboard layout gives it; 0 for keys that type
+// nothing (navigation, function and modifier keys, Delete).
+std::int32_t CharacterOf(const QKeyEvent& e, std::int32_t vk)
+{
+    switch (e.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return 9;
+    default: break;
+    }
+    if ((vk >= 16 && vk <= 20) || (vk >= 33 && vk <= 46) || vk == 93 || (vk >= 112 && vk <= 135))
+        return 0;
+    const QString text = e.text();
+    if (text.isEmpty())
+        return 0;
+    const char16_t c = text.at(0).unicode();
+    return c == 0x7F ? 0 : c;
+}
+
+QScrollBar* BarOf(CWQNViewPlane* plane, bool horizontal)
+{
+    if (!plane)
+        return nullptr;
+    QAbstractScrollArea* area = plane->GetHostWindow();
+    if (!area)
+        return nullptr;
+    return horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
+}
+
+QRect ToQRect(const CQNRect& r)
+{
+    const int l = int(r.left), t = int(r.top), rr = int(r.right), b = int(r.bottom);
+    return QRect(QPoint(std::min(l, rr), std::min(t, b)), QPoint(std::max(l, rr) - 1, std::max(t, b) - 1));
+}
+
+} // namespace
+
 // The virtual-key code the views compare, by Qt key (never by text: on X11 Delete carries
 // U+007F). 0 for keys without one.
-std::int32_t VirtualKeyOf(int key)
+std::int32_t WQNVirtualKeyOf(int key)
 {
     switch (key) {
     case Qt::Key_Backspace: return 8;
@@ -87,45 +127,6 @@ std::int32_t VirtualKeyOf(int key)
     return 0;
 }
 
-// The UTF-16 unit a key types, as the keyboard layout gives it; 0 for keys that type
-// nothing (navigation, function and modifier keys, Delete).
-std::int32_t CharacterOf(const QKeyEvent& e, std::int32_t vk)
-{
-    switch (e.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab: return 9;
-    default: break;
-    }
-    if ((vk >= 16 && vk <= 20) || (vk >= 33 && vk <= 46) || vk == 93 || (vk >= 112 && vk <= 135))
-        return 0;
-    const QString text = e.text();
-    if (text.isEmpty())
-        return 0;
-    const char16_t c = text.at(0).unicode();
-    return c == 0x7F ? 0 : c;
-}
-
-QScrollBar* BarOf(CWQNViewPlane* plane, bool horizontal)
-{
-    if (!plane)
-        return nullptr;
-    QAbstractScrollArea* area = plane->GetHostWindow();
-    if (!area)
-        return nullptr;
-    return horizontal ? area->horizontalScrollBar() : area->verticalScrollBar();
-}
-
-QRect ToQRect(const CQNRect& r)
-{
-    const int l = int(r.left), t = int(r.top), rr = int(r.right), b = int(r.bottom);
-    return QRect(QPoint(std::min(l, rr), std::min(t, b)), QPoint(std::max(l, rr) - 1, std::max(t, b) - 1));
-}
-
-} // namespace
 
 std::int32_t ProposeScrollPosition(const CWQNScrollRecord& bar, int code, std::int32_t thumb, std::int32_t& step)
 {
@@ -279,7 +280,7 @@ void CWQNView::OnKey(QKeyEvent* e, bool press)
     if (!press && e->isAutoRepeat())
         return; // a held key repeats downs only, as the views expect
     const std::int32_t mods = ModifierBits(e->modifiers());
-    const std::int32_t vk = VirtualKeyOf(e->key());
+    const std::int32_t vk = WQNVirtualKeyOf(e->key());
     if (press && vk >= 37 && vk <= 40) {
         static constexpr int kMoveKind[] = {0, 2, 1, 3}; // left, up, right, down
         CQNNotificationKeyMove move(kMoveKind[vk - 37]);

@@ -68,6 +68,10 @@ enum QNScrollCodeEnum : int {
     QN_SB_ENDSCROLL = 8,
 };
 
+// The virtual-key code the views compare for a Qt key (Enter 13, Escape 27, arrows 37-40,
+// Delete 46 ...), by key, never by text; 0 for keys without one.
+std::int32_t WQNVirtualKeyOf(int qtKey);
+
 // Lines scroll 10 units.
 inline constexpr std::int32_t kScrollLine = 10;
 
