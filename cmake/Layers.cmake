@@ -126,3 +126,15 @@ function(vantrel_is_qt_free out name)
     set(${out} TRUE PARENT_SCOPE)
   endif()
 endfunction()
+
+# Every layer that has a target, in the order of building: what the executable, the
+# benchmarks and the fuzz targets link.
+function(vantrel_existing_layers out)
+  set(result "")
+  foreach(layer IN LISTS VANTREL_LAYERS)
+    if(TARGET ${layer})
+      list(APPEND result ${layer})
+    endif()
+  endforeach()
+  set(${out} ${result} PARENT_SCOPE)
+endfunction()

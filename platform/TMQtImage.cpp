@@ -1,5 +1,7 @@
 #include "platform/TMQtImage.h"
 
+#include "platform/WQNResourceImages.h"
+
 #include <QString>
 
 #include <cstring>
@@ -56,6 +58,10 @@ bool CopyImageToBitmap(const QImage& image, TMBMContext& bitmap)
 
 bool LoadBitmapResource(unsigned id, TMBMContext& into)
 {
+    // The window layer's own images first, then the program's resources.
+    const std::span<const unsigned char> own = FindResourceImage(id);
+    if (!own.empty())
+        return CopyImageToBitmap(QImage::fromData(own.data(), int(own.size()), "PNG"), into);
     const QImage image(QStringLiteral(":/bitmaps/%1.png").arg(id));
     return CopyImageToBitmap(image, into);
 }

@@ -14,7 +14,8 @@ QImage WrapBitmap(const TMBMContext& bitmap); // read-only
 // Copies an image into a context (straight ARGB); false for a null or oversized image.
 bool CopyImageToBitmap(const QImage& image, TMBMContext& bitmap);
 
-// Bitmap resource n is ":/bitmaps/<n>.png" in the program's Qt resources.
+// Bitmap resource n: the window layer's own image n, else ":/bitmaps/<n>.png" in the
+// program's Qt resources.
 bool LoadBitmapResource(unsigned id, TMBMContext& into);
 // Lets CTMBitmapPtr::LoadFromResource reach LoadBitmapResource; called once at start-up.
 void InstallBitmapResourceLoader();

@@ -1,0 +1,8 @@
+#pragma once
+// PNG bytes of the window layer's own images by resource number: 30980 and 30981 (the two
+// program cursors), 30996 (the drag-mark strip). Empty for any other number.
+
+#include <cstddef>
+#include <span>
+
+std::span<const unsigned char> FindResourceImage(unsigned id);

@@ -1,0 +1,3 @@
+#include "platform/WQNWndWin.h"
+
+CWQNWndWin::CWQNWndWin(QWidget* parent) : CWQNHostWindow(parent) {}

@@ -1,0 +1,84 @@
+#include "framework/QNMessageBox.h"
+#include "platform/WQNMessageBox.h"
+
+#include <QAbstractButton>
+#include <QMainWindow>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Installs the Qt presenter and a runner that records the box and presses a button.
+class MessageBoxSeam {
+public:
+    explicit MessageBoxSeam(QMessageBox::StandardButton press)
+    {
+        m_previousPresenter = SetMessageBoxPresenter(&ShowQtMessageBox);
+        m_previousRunner = SetMessageBoxRunner([this, press](QMessageBox& box) {
+            ++shown;
+            buttons = box.standardButtons();
+            icon = box.icon();
+            text = box.text();
+            title = box.windowTitle();
+            hasParent = box.parentWidget() != nullptr;
+            return press;
+        });
+    }
+    ~MessageBoxSeam()
+    {
+        SetMessageBoxRunner(std::move(m_previousRunner));
+        SetMessageBoxPresenter(m_previousPresenter);
+    }
+    int shown = 0;
+    QMessageBox::StandardButtons buttons;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QString text;
+    QString title;
+    bool hasParent = false;
+
+private:
+    QNMessageBoxPresenter m_previousPresenter = nullptr;
+    QNMessageBoxRunner m_previousRunner;
+};
+
+} // namespace
+
+TEST(MessageBox, StylesShowTheirButtonsAndIconsAndAnswerTheFrameworkCodes)
+{
+    QMainWindow main;
+    struct Case {
+        std::uint32_t style;
+        QMessageBox::StandardButtons buttons;
+        QMessageBox::Icon icon;
+        QMessageBox::StandardButton press;
+        int answer;
+    };
+    const Case cases[] = {
+        {0x101, QMessageBox::Ok, QMessageBox::Information, QMessageBox::Ok, QN_ANSWER_OK},
+        {0x301, QMessageBox::Ok, QMessageBox::Warning, QMessageBox::Ok, QN_ANSWER_OK},
+        {0x00C, QMessageBox::Yes | QMessageBox::No, QMessageBox::NoIcon, QMessageBox::Yes, QN_ANSWER_YES},
+        {0x204, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::Yes, QN_ANSWER_YES},
+        {0x204, QMessageBox::Yes | QMessageBox::No, QMessageBox::Question, QMessageBox::No, QN_ANSWER_NO},
+        {0x002, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoIcon, QMessageBox::Ok, QN_ANSWER_OK},
+        {0x002, QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::NoIcon, QMessageBox::Cancel, QN_ANSWER_OTHER},
+        {0x400, QMessageBox::Ok, QMessageBox::Critical, QMessageBox::NoButton, QN_ANSWER_OTHER},
+    };
+    for (const Case& c : cases) {
+        MessageBoxSeam seam(c.press);
+        EXPECT_EQ(ShowMessageBox(u"Could not save document", u"Vantrel Project 3", c.style), c.answer)
+            << std::hex << c.style;
+        ASSERT_EQ(seam.shown, 1);
+        EXPECT_EQ(seam.buttons, c.buttons) << std::hex << c.style;
+        EXPECT_EQ(seam.icon, c.icon) << std::hex << c.style;
+        EXPECT_EQ(seam.text, "Could not save document");
+        EXPECT_EQ(seam.title, "Vantrel Project 3");
+        EXPECT_TRUE(seam.hasParent) << "shown over the main window";
+    }
+}
+
+TEST(MessageBox, WithoutAMainWindowNothingIsShownAndTheAnswerIsOne)
+{
+    MessageBoxSeam seam(QMessageBox::Ok);
+    EXPECT_EQ(ShowMessageBox(u"text", u"caption", 0x101), QN_ANSWER_OTHER);
+    EXPECT_EQ(seam.shown, 0);
+}
