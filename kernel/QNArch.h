@@ -14,6 +14,7 @@
 
 #include "kernel/QNBaseFileStream.h"
 #include "kernel/QNBlockSerializer.h"
+#include "kernel/RTTIObject.h"
 
 #include <memory>
 
@@ -36,8 +37,9 @@ enum class EQNArchFailure : uint8_t {
 // A sentence for a user ("The file ends too early.").
 const char* DescribeArchFailure(EQNArchFailure failure);
 
-class CQNArch : public IQNBaseFileStream, public CQNBlockSerializer {
+class CQNArch : public IQNBaseFileStream, public CQNBlockSerializer, public virtual RTTIObject {
 public:
+    QN_RTTI_CLASS(CQNArch)
     // Over a given file, not owned; storing = !load.
     CQNArch(IQNBaseFileStream& file, bool load);
     // Over its own disk file: mode 5 for loading, 14 for storing; a null path gives a

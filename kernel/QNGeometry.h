@@ -69,11 +69,71 @@ struct CQNRect {
     constexpr CQNSize Size() const { return {right - left, bottom - top}; }
     constexpr CQNPoint GetCenter() const { return {(left + right) * 0.5, (top + bottom) * 0.5}; }
 
+    // Hit tests and invalidation of the grid and the draw kernel. Points on an edge, and
+    // within 1e-8 outside it, count as inside: layout positions are sums of doubles.
+    constexpr bool PtInRect(double x, double y) const
+    {
+        return left - 1e-8 <= x && x <= right + 1e-8 && top - 1e-8 <= y && y <= bottom + 1e-8;
+    }
+    // Rectangles that only touch intersect.
+    constexpr bool Intersects(const CQNRect& other) const
+    {
+        return left <= other.right && other.left <= right && top <= other.bottom && other.top <= bottom;
+    }
+    // Each side moves outwards by its amount (negative amounts shrink).
+    constexpr CQNRect& Inflate(double dl, double dt, double dr, double db)
+    {
+        left -= dl;
+        top -= dt;
+        right += dr;
+        bottom += db;
+        return *this;
+    }
+    constexpr CQNRect& Inflate(double d) { return Inflate(d, d, d, d); }
+    // Width or height exactly 0.
+    constexpr bool IsEmpty() const { return right - left == 0.0 || bottom - top == 0.0; }
+    // False, and unchanged, when other has no width or height or the two do not meet;
+    // otherwise becomes the common part.
+    constexpr bool IntersectWith(const CQNRect& other)
+    {
+        if (other.IsEmpty() || !Intersects(other))
+            return false;
+        left = left > other.left ? left : other.left;
+        top = top > other.top ? top : other.top;
+        right = right < other.right ? right : other.right;
+        bottom = bottom < other.bottom ? bottom : other.bottom;
+        return true;
+    }
+
     friend constexpr bool operator==(const CQNRect& a, const CQNRect& b)
     {
         return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
     }
 };
+
+// The window system's integer rectangle: each coordinate truncated toward zero (values
+// beyond the int range stop at its ends, NaN gives 0).
+struct CQNIntRect {
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+    friend constexpr bool operator==(const CQNIntRect&, const CQNIntRect&) = default;
+};
+constexpr int TruncateToInt(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v <= -2147483648.0)
+        return -2147483647 - 1;
+    if (v >= 2147483647.0)
+        return 2147483647;
+    return static_cast<int>(v);
+}
+constexpr CQNIntRect ToIntRect(const CQNRect& r)
+{
+    return {TruncateToInt(r.left), TruncateToInt(r.top), TruncateToInt(r.right), TruncateToInt(r.bottom)};
+}
 
 // Exact equality of two pairs of doubles; no tolerance on purpose (callers compare
 // values they stored themselves).

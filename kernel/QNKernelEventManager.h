@@ -43,6 +43,9 @@ public:
             m_second->QueueEvent(event->Clone(), false);
         QueueEvent(std::move(event), dispatchNow);
     }
+    // Posts a CQNEventUpdateKernelProp for the property (QNKernelProperty.h), not dispatched
+    // at once.
+    void PostPropertyUpdate(std::int32_t propertyId);
 
 private:
     CQNEventManagerT<CQNEventEnum>* m_second = nullptr;

@@ -25,7 +25,8 @@ public:
     virtual std::int32_t GetID() const = 0;
 };
 
-class CQNKernelObject : public CQNObject_RTTITyped, public CQNStateUndoObject, public IQNKernelObject {
+// IQNKernelObject is a virtual base: interfaces of model classes carry the same face.
+class CQNKernelObject : public CQNObject_RTTITyped, public CQNStateUndoObject, public virtual IQNKernelObject {
 public:
     // Takes an id, files the object, and registers its state-undo part with the kernel's
     // undo manager (accepted only while an update is open).

@@ -7,7 +7,9 @@
 //                         in the manager's table from construction to destruction.
 //   CQNManagerT<K>        the manager face of an object that exists once per kernel.
 //   CQNObjectManagerT<K>  the object table: objects by id, factories by class id, managers by
-//                         class id (with a lookup cache), the id counter and the load seams.
+//                         class id (with a lookup cache), the id counter, and the object
+//                         store: the table's record in an archive, copy and paste.
+//   CQNObjectPtrBaseT<K>  a reference to an object by pointer and id (typed: QNObjectPtr.h).
 //
 // Two instantiations exist:
 //   - nb_ClassID (project model, QNKernel.h): CQNObject_RTTITyped, CQNContext_RTTITyped,
@@ -35,6 +37,7 @@
 // table deletes the objects still filed when it is destroyed; the state-undo manager deletes
 // the ones its rules discard (see QNStateUndoManager.h). Nothing else deletes kernel objects.
 
+#include "kernel/QNArch.h"
 #include "kernel/QNAssert.h"
 #include "kernel/RTTIObject.h"
 
@@ -43,11 +46,11 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <type_traits>
 #include <unordered_set>
 #include <vector>
 
-class CQNArch; // the archive; kernel objects are stored by the object store
 class CQNStateUndoManager;
 
 template <class K>
@@ -138,6 +141,89 @@ private:
     std::int32_t m_id = -1;
 };
 
+// A reference from one kernel object to another: the object (null for none) and its id (-1
+// for none). Not owning, not counted. Stored as the id (CQNObjectManagerT::WriteObjectRef);
+// loaded as the stored id, then re-linked by the object store once every object exists.
+//
+// While a load or paste waits to re-link a reference, the reference is queued in its object
+// manager; a queued reference that is copied queues its copy too and leaves the queue when
+// destroyed, so references may move (vector growth, copy-on-write lists, record copies)
+// between being read and being re-linked. CQNObjectPtrT<T> (QNObjectPtr.h) is the typed form.
+template <class K>
+class CQNObjectPtrBaseT {
+public:
+    using Object = CQNObjectT<K>;
+
+    CQNObjectPtrBaseT() = default;
+    CQNObjectPtrBaseT(const CQNObjectPtrBaseT& other) : m_object(other.m_object), m_id(other.m_id)
+    {
+        if (other.m_queue)
+            other.m_queue->QueueObjectRef(*this);
+    }
+    CQNObjectPtrBaseT& operator=(const CQNObjectPtrBaseT& other)
+    {
+        if (this == &other)
+            return *this;
+        Leave();
+        m_object = other.m_object;
+        m_id = other.m_id;
+        if (other.m_queue)
+            other.m_queue->QueueObjectRef(*this);
+        return *this;
+    }
+    virtual ~CQNObjectPtrBaseT() { Leave(); }
+
+    std::int32_t GetID() const { return m_id; }
+    Object* GetObject() const { return m_object; }
+    bool IsNone() const { return m_object == nullptr; }
+
+    // Points at object (none for null, or for an object the reference's type does not
+    // accept), taking its current id.
+    void Bind(Object* object)
+    {
+        if (object && Accept(object)) {
+            m_object = object;
+            m_id = object->GetID();
+        } else {
+            Accept(nullptr);
+            m_object = nullptr;
+            m_id = -1;
+        }
+    }
+    void Reset() { Bind(nullptr); }
+    // Loading: the id as stored, not yet pointing anywhere.
+    void SetStoredID(std::int32_t id)
+    {
+        Accept(nullptr);
+        m_object = nullptr;
+        m_id = id;
+    }
+    bool IsQueued() const { return m_queue != nullptr; }
+
+    // Same target and id (records compare their references this way).
+    bool operator==(const CQNObjectPtrBaseT& other) const
+    {
+        return m_object == other.m_object && m_id == other.m_id;
+    }
+
+protected:
+    // The typed form takes the object if it is of its type; null clears it.
+    virtual bool Accept(Object* /*object*/) { return true; }
+
+private:
+    friend class CQNObjectManagerT<K>;
+    void Leave()
+    {
+        if (m_queue)
+            m_queue->ForgetObjectRef(*this);
+    }
+
+    Object* m_object = nullptr;
+    std::int32_t m_id = -1;
+    std::uint32_t m_queueIndex = 0;
+    CQNObjectManagerT<K>* m_queue = nullptr; // set while queued for re-linking
+};
+
 template <class K>
 using CQNFactoryMapT = std::map<K, std::unique_ptr<CQNObjectT<K>> (*)(CQNContextT<K>&),
                                 typename CQNClassIDTraits<K>::Less>;
@@ -197,6 +283,7 @@ public:
     CQNObjectManagerT& operator=(const CQNObjectManagerT&) = delete;
     virtual ~CQNObjectManagerT()
     {
+        ClearObjectRefs();
         // Lowest id first; each destructor takes its object out of the table.
         while (!m_objects.empty()) {
             Object* object = m_objects.begin()->second;
@@ -216,9 +303,27 @@ public:
     }
     virtual void SetClassIDDecoder(CQNClassIDDecoderT<K>* decoder) { m_decoder = decoder; }
     virtual bool IsSameClass(K a, K b) const { return CQNClassIDTraits<K>::IsSame(a, b); }
-    // Stored form of a class id; filled in by the object store.
-    virtual void WriteClassID(CQNArch& /*archive*/, K /*id*/) {}
-    virtual K ReadClassID(CQNArch& /*archive*/) { return K{}; }
+    // Stored form of a class id: a value as unsigned 32-bit; a class record as its name
+    // (WriteString), read back through the class registry (null for an unknown name).
+    virtual void WriteClassID(CQNArch& archive, K id)
+    {
+        if constexpr (std::is_pointer_v<K>)
+            archive.WriteString(id ? id->GetName() : "");
+        else
+            archive.WriteUInt(static_cast<std::uint32_t>(id));
+    }
+    virtual K ReadClassID(CQNArch& archive)
+    {
+        if constexpr (std::is_pointer_v<K>) {
+            std::string name;
+            archive.ReadString(name);
+            return archive.IsFailed() || name.empty() ? nullptr : FindClassIDByName(name.c_str());
+        } else {
+            std::uint32_t value = 0;
+            archive.ReadUInt(value);
+            return static_cast<K>(static_cast<std::int32_t>(value));
+        }
+    }
 
     Context* GetContext() const { return m_context; }
     CQNClassIDDecoderT<K>* GetClassIDDecoder() const { return m_decoder; }
@@ -307,14 +412,19 @@ public:
     Manager* GetManager(K classId) { return LookupManager(classId).manager; }
     Object* GetManagerObject(K classId) { return LookupManager(classId).object; }
 
-    // Looks the id up after translating it through the remap table of a load or paste.
+    // Two lookups, never mixed: a current id is looked up as it is (also while a load or
+    // paste fills the remap table, whose stored ids may equal unrelated current ids); an id
+    // read from a file or the clipboard only through the remap table, so an id the load did
+    // not remap finds nothing.
     Object* FindObject(std::int32_t id) const
     {
-        const auto remap = m_remap.find(id);
-        if (remap != m_remap.end())
-            id = remap->second;
         const auto it = m_objects.find(id);
         return it == m_objects.end() ? nullptr : it->second;
+    }
+    Object* FindStoredObject(std::int32_t storedId) const
+    {
+        const auto remap = m_remap.find(storedId);
+        return remap == m_remap.end() ? nullptr : FindObject(remap->second);
     }
 
     const std::map<std::int32_t, Object*>& GetObjects() const { return m_objects; }
@@ -342,7 +452,326 @@ public:
         return result;
     }
 
+    // ---- Object store --------------------------------------------------------------------
+    //
+    // Record of an object table (all values little-endian, 32-bit):
+    //     format version, object count, then per object in ascending id order:
+    //     class id (WriteClassID), object id, the object's own data (its Serialize).
+    // Only live objects are written. Loading re-creates every object through its factory (a
+    // manager class reads into the existing manager) under a new id, records stored id -> new
+    // id in the remap table and re-links the queued references through that table only.
+    //
+    // A load or paste runs inside one update of the context. It fails (false, the reason on
+    // the archive) on a short read, a count larger than the data, an unknown class, an object
+    // id given twice or negative, or a format version newer than the caller reads; the update
+    // is then cancelled (at the outermost level that destroys what the load made and puts
+    // back what it changed), the remap table and the queue are emptied and every manager
+    // still hears OnEndLoad.
+
+    // Opens the load bracket: update, loading flag, OnBeginLoad, empty queue, recording on.
+    void BeginLoad()
+    {
+        if (m_context)
+            m_context->BeginUpdate();
+        m_loading = true;
+        for (Manager* manager : GetManagers())
+            manager->OnBeginLoad();
+        ClearObjectRefs();
+        m_recordingIds = true;
+    }
+    // Closes a load that succeeded: OnEndLoad, loading flag off, update closed (which delivers
+    // the queued events).
+    void EndLoad()
+    {
+        m_recordingIds = false;
+        for (Manager* manager : GetManagers())
+            manager->OnEndLoad();
+        m_loading = false;
+        if (m_context)
+            m_context->EndUpdate();
+    }
+    // Closes a load that failed.
+    void AbortLoad()
+    {
+        m_recordingIds = false;
+        ClearObjectRefs();
+        m_remap.clear();
+        // Cancelled before the managers hear the end, so they see what is left, not objects
+        // that the cancel is about to destroy.
+        if (m_context)
+            m_context->CancelUpdate();
+        for (Manager* manager : GetManagers())
+            manager->OnEndLoad();
+        m_loading = false;
+    }
+
+    // Load bracket for a scope: aborts unless Commit ran.
+    class LoadScope {
+    public:
+        explicit LoadScope(CQNObjectManagerT& manager) : m_manager(&manager) { manager.BeginLoad(); }
+        LoadScope(const LoadScope&) = delete;
+        LoadScope& operator=(const LoadScope&) = delete;
+        ~LoadScope()
+        {
+            if (m_manager)
+                m_manager->AbortLoad();
+        }
+        void Commit()
+        {
+            if (m_manager)
+                m_manager->EndLoad();
+            m_manager = nullptr;
+        }
+
+    private:
+        CQNObjectManagerT* m_manager;
+    };
+
+    // Stored id -> new id while recording; false (and nothing recorded) for an id already
+    // recorded, which keeps its first entry.
+    bool RecordRemappedID(std::int32_t storedId, std::int32_t newId)
+    {
+        if (!m_recordingIds)
+            return true;
+        // Files store ids ascending: appending at the end is O(1).
+        if (m_remap.empty() || storedId > m_remap.rbegin()->first) {
+            m_remap.emplace_hint(m_remap.end(), storedId, newId);
+            return true;
+        }
+        return m_remap.emplace(storedId, newId).second;
+    }
+
+    // While recording, queues the reference for ResolveObjectPtrs.
+    void QueueObjectRef(CQNObjectPtrBaseT<K>& ref)
+    {
+        if (!m_recordingIds || ref.m_queue == this)
+            return;
+        if (ref.m_queue)
+            ref.m_queue->ForgetObjectRef(ref);
+        ref.m_queue = this;
+        ref.m_queueIndex = static_cast<std::uint32_t>(m_refs.size());
+        m_refs.push_back(&ref);
+    }
+    void ForgetObjectRef(CQNObjectPtrBaseT<K>& ref)
+    {
+        if (ref.m_queue != this || !QN_ASSERT(ref.m_queueIndex < m_refs.size()))
+            return;
+        CQNObjectPtrBaseT<K>* last = m_refs.back();
+        m_refs[ref.m_queueIndex] = last;
+        last->m_queueIndex = ref.m_queueIndex;
+        m_refs.pop_back();
+        ref.m_queue = nullptr;
+    }
+    std::size_t GetQueuedRefCount() const { return m_refs.size(); }
+
+    // Recording off; every queued reference is re-linked through the remap table: a stored id
+    // that was remapped points at the new object (when of the reference's type) and takes its
+    // id; -1, an id not remapped, or an object of another type become none.
+    void ResolveObjectPtrs()
+    {
+        m_recordingIds = false;
+        std::vector<CQNObjectPtrBaseT<K>*> refs;
+        refs.swap(m_refs);
+        for (CQNObjectPtrBaseT<K>* ref : refs) {
+            ref->m_queue = nullptr;
+            ref->Bind(ref->m_id == -1 ? nullptr : FindStoredObject(ref->m_id));
+        }
+    }
+
+    // One reference as its id, or -1 when it names no live object of the table (an object
+    // deleted but kept for undo, one filed under another id, or none at all).
+    void WriteObjectRef(CQNArch& archive, const CQNObjectPtrBaseT<K>& ref) const
+    {
+        std::int32_t id = ref.GetID();
+        if (id != -1) {
+            const Object* object = FindObject(id);
+            if (!object || object != ref.GetObject() || !object->IsAlive())
+                id = -1;
+        }
+        archive.WriteInt(id);
+    }
+    // A list of references: the count, then one id each as WriteObjectRef writes it.
+    template <class Refs>
+    void WriteObjectRefs(CQNArch& archive, const Refs& refs) const
+    {
+        archive.WriteUInt(static_cast<std::uint32_t>(refs.size()));
+        for (const auto& ref : refs)
+            WriteObjectRef(archive, ref);
+    }
+    // Reads a reference's stored id. While a load records, it is queued for re-linking;
+    // otherwise (an item read after the objects) it is re-linked at once through the remap
+    // table.
+    void ReadObjectRef(CQNArch& archive, CQNObjectPtrBaseT<K>& ref)
+    {
+        std::int32_t id = -1;
+        archive.ReadInt(id);
+        if (archive.IsFailed() || id == -1) {
+            ref.Reset();
+            return;
+        }
+        ref.SetStoredID(id);
+        if (m_recordingIds)
+            QueueObjectRef(ref);
+        else
+            ref.Bind(FindStoredObject(id));
+    }
+    // A list written by WriteObjectRefs into a container with resize and operator[].
+    template <class Refs>
+    bool ReadObjectRefs(CQNArch& archive, Refs& refs)
+    {
+        std::uint32_t count = 0;
+        if (!archive.ReadCount(count, 4))
+            return false;
+        refs.clear();
+        refs.resize(count);
+        for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i)
+            ReadObjectRef(archive, refs[i]);
+        return !archive.IsFailed();
+    }
+
+    // Storing: the object's id, then its data. Loading: reads the stored id, records it
+    // against the object's own id, then the data; false for a damaged id.
+    bool SerializeWithID(CQNArch& archive, Object& object)
+    {
+        if (archive.IsStoring()) {
+            archive.WriteInt(object.GetID());
+            object.Serialize(archive);
+            return !archive.IsFailed();
+        }
+        std::int32_t storedId = -1;
+        archive.ReadInt(storedId);
+        if (archive.IsFailed())
+            return false;
+        // Ids are never negative, and one id names one object: a second record under the
+        // same id would take the first one's references.
+        if (storedId < 0 || !RecordRemappedID(storedId, object.GetID())) {
+            archive.SetFailure(EQNArchFailure::BadValue);
+            return false;
+        }
+        object.Serialize(archive);
+        return !archive.IsFailed();
+    }
+
+    // Writes the format version to store, then the live objects of the table (all when ids is
+    // null, else those listed, in list order, each once).
+    bool StoreObjects(CQNArch& archive, const std::vector<std::int32_t>* ids = nullptr)
+    {
+        archive.WriteUInt(static_cast<std::uint32_t>(m_formatVersion));
+        std::vector<Object*> objects;
+        if (ids) {
+            std::unordered_set<std::int32_t> seen;
+            for (std::int32_t id : *ids)
+                if (Object* object = FindObject(id); object && object->IsAlive() && seen.insert(id).second)
+                    objects.push_back(object);
+        } else {
+            objects.reserve(m_objects.size());
+            for (const auto& [id, object] : m_objects)
+                if (object->IsAlive())
+                    objects.push_back(object);
+        }
+        archive.WriteUInt(static_cast<std::uint32_t>(objects.size()));
+        for (Object* object : objects) {
+            if (archive.IsFailed())
+                return false;
+            WriteClassID(archive, object->GetClassID());
+            SerializeWithID(archive, *object);
+        }
+        return !archive.IsFailed();
+    }
+
+    // Inside a load bracket: reads the format version (refused when newer than maxVersion,
+    // unless that is negative) and the objects; the new ids in reading order go to newIds.
+    bool LoadObjects(CQNArch& archive, std::int64_t maxVersion = -1, std::vector<std::int32_t>* newIds = nullptr)
+    {
+        std::uint32_t version = 0;
+        archive.ReadUInt(version);
+        if (archive.IsFailed())
+            return false;
+        m_storedVersion = static_cast<std::int32_t>(version);
+        if (maxVersion >= 0 && version > static_cast<std::uint64_t>(maxVersion)) {
+            archive.SetFailure(EQNArchFailure::NewerVersion);
+            return false;
+        }
+        // An object takes at least its class id and its id.
+        std::uint32_t count = 0;
+        if (!archive.ReadCount(count, 8))
+            return false;
+        if (newIds)
+            newIds->reserve(newIds->size() + count);
+        for (; count > 0; --count) {
+            K classId = ReadClassID(archive);
+            if (archive.IsFailed())
+                return false;
+            if (m_decoder)
+                classId = m_decoder->Decode(classId, m_storedVersion);
+            Object* object = CreateObject(classId);
+            // Records carry no length: an object that cannot be made leaves the rest unreadable.
+            if (!object) {
+                archive.SetFailure(EQNArchFailure::UnknownClass);
+                return false;
+            }
+            if (!SerializeWithID(archive, *object))
+                return false;
+            if (newIds)
+                newIds->push_back(object->GetID());
+        }
+        return true;
+    }
+
+    // The whole table: stored, or loaded in its own load bracket (the remap table stays
+    // filled after a successful load, for what is read next; the caller empties it).
+    bool SerializeObjects(CQNArch& archive)
+    {
+        if (archive.IsStoring())
+            return StoreObjects(archive);
+        m_remap.clear();
+        LoadScope load(*this);
+        if (!LoadObjects(archive))
+            return false;
+        ResolveObjectPtrs();
+        load.Commit();
+        return true;
+    }
+
+    // Copy: the listed objects and those the managers add (CollectRelatedObjects), live ones
+    // only, each once, in the record form above. Ids are current ids.
+    bool CopyObjects(CQNArch& archive, std::vector<std::int32_t> ids)
+    {
+        for (Manager* manager : GetManagers())
+            manager->CollectRelatedObjects(ids);
+        return StoreObjects(archive, &ids);
+    }
+
+    // Paste: the copied objects are made anew under new ids inside one update (one undo
+    // step); references between them are re-linked to the new copies, references to anything
+    // else become none. The remap table (stored id -> new id) moves into remap; every manager
+    // hears OnObjectsPasted with the new ids in reading order and the caller's parameters,
+    // then OnEndLoad. Refuses data newer than GetFormatVersion.
+    bool PasteObjects(CQNArch& archive, std::map<std::int32_t, std::int32_t>& remap,
+                      const std::map<std::uint32_t, std::uint32_t>& params)
+    {
+        m_remap.clear();
+        LoadScope load(*this);
+        std::vector<std::int32_t> newIds;
+        if (!LoadObjects(archive, m_formatVersion, &newIds))
+            return false;
+        ResolveObjectPtrs();
+        remap = std::move(m_remap);
+        m_remap.clear();
+        for (Manager* manager : GetManagers())
+            manager->OnObjectsPasted(newIds, std::map<std::uint32_t, std::uint32_t>(params));
+        load.Commit();
+        return true;
+    }
+
 private:
+    void ClearObjectRefs()
+    {
+        for (CQNObjectPtrBaseT<K>* ref : m_refs)
+            ref->m_queue = nullptr;
+        m_refs.clear();
+    }
+
     struct ManagerEntry {
         Object* object = nullptr;
         Manager* manager = nullptr;
@@ -398,6 +827,7 @@ private:
     std::set<K, Less> m_managerClasses;
     std::unordered_set<const Object*> m_managerObjects;
     std::map<std::int32_t, std::int32_t> m_remap;
+    std::vector<CQNObjectPtrBaseT<K>*> m_refs; // queued for re-linking; each knows its index
     Context* m_context = nullptr;
     CQNClassIDDecoderT<K>* m_decoder = nullptr;
     std::int32_t m_nextId = 0;

@@ -7,8 +7,8 @@
 //
 // Hooks: BeforeSerialize runs on every registered item before the file is read or written
 // (also on items the file lacks, and also when the load then fails), AfterSerialize after a
-// successful store or load only, in descending id order. An item that prepares state in
-// BeforeSerialize must expect that AfterSerialize may not follow.
+// successful store or load only, in descending id order; after a failure OnSerializeFailed
+// runs instead, in the same order.
 
 #include <cstdint>
 
@@ -24,6 +24,9 @@ public:
     virtual void Serialize(CQNArch& archive) = 0;
     virtual void BeforeSerialize(CQNArch& /*archive*/) {}
     virtual void AfterSerialize(CQNArch& /*archive*/) {}
+    // After a failed store or load, in place of AfterSerialize (descending id order): drop
+    // what BeforeSerialize or Serialize prepared for AfterSerialize.
+    virtual void OnSerializeFailed(CQNArch& /*archive*/) {}
     // Takes the item out of its manager.
     virtual ~IQNSerializationItem();
     virtual uint32_t GetItemID() const = 0;

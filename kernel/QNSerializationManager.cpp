@@ -66,8 +66,11 @@ bool CQNSerializationManager::Serialize(CQNArch& archive)
         item->BeforeSerialize(archive);
 
     const bool ok = archive.IsStoring() ? Store(archive) : Load(archive);
-    if (!ok)
+    if (!ok) {
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            (*it)->OnSerializeFailed(archive);
         return false;
+    }
 
     for (auto it = items.rbegin(); it != items.rend(); ++it)
         (*it)->AfterSerialize(archive);

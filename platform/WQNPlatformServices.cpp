@@ -2,6 +2,7 @@
 
 #include "framework/QNApplication.h"
 #include "platform/TMQtImage.h"
+#include "platform/WQNDateFormatter.h"
 #include "platform/WQNMessageBox.h"
 
 #include <QCoreApplication>
@@ -15,4 +16,5 @@ void InstallFrameworkPlatformServices()
     InstallMessageBoxPresenter();
     CQNApplication::SetQuitHandler(&QuitEventLoop);
     InstallBitmapResourceLoader();
+    InstallSystemDateFormatter();
 }

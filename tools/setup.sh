@@ -10,7 +10,7 @@ vantrel_packages=(
   qt6-base-dev libgsf-1-dev libxml2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-dejavu-core fonts-liberation2
-  poppler-utils python3-olefile python3-xlrd
+  poppler-utils python3-olefile python3-xlrd libxml2-utils tidy python3-lxml unrtf
   xvfb xauth
 )
 

@@ -2,6 +2,7 @@
 // main window; VANTREL_EXIT_AFTER_START=1 quits as soon as the event loop runs (smoke test).
 
 #include "QNVersion.h"
+#include "platform/WQNPlatformServices.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QN_PRODUCT_NAME);
     QApplication::setApplicationVersion(QN_VERSION_STRING);
     QApplication::setWindowIcon(QIcon(":/app/vantrel.png"));
+    InstallFrameworkPlatformServices();
 
     QMainWindow window;
     window.setWindowTitle(QN_PRODUCT_NAME);

@@ -274,4 +274,13 @@ TEST(ArchiveBlocks, CircularLinksInADamagedFileEndTheSearch)
     EXPECT_EQ(in.FindBlock(finder), -1);
 }
 
+TEST(Archive, AnswersWithItsClassRecord)
+{
+    CQNArch archive(static_cast<const void*>(nullptr), 0, true);
+    const RTTIObject& object = archive;
+    EXPECT_EQ(object.GetClassID(), FindClassIDByName("CQNArch"));
+    EXPECT_TRUE(object.IsKindOf(&QN_CLASS_RECORD(RTTIObject)));
+    EXPECT_FALSE(object.IsKindOf(&QN_CLASS_RECORD(CQNNotification)));
+}
+
 } // namespace

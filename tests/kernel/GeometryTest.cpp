@@ -52,3 +52,59 @@ TEST(Geometry, DegreesPerRadianKeepsItsRounding)
 }
 
 } // namespace
+
+namespace {
+
+TEST(GeometryRectOps, PointInsideIncludesEdgesWithinTolerance)
+{
+    const CQNRect r(0, 0, 10, 5);
+    const struct {
+        double x, y;
+        bool inside;
+    } cases[] = {
+        {0, 0, true},          {10, 5, true},          {-1e-9, 2, true},        {10 + 1e-9, 2, true},
+        {-1e-7, 2, false},     {5, 5 + 1e-7, false},   {5, 2.5, true},          {11, 2, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(r.PtInRect(c.x, c.y), c.inside) << c.x << ", " << c.y;
+}
+
+TEST(GeometryRectOps, TouchingRectanglesIntersect)
+{
+    const CQNRect r(0, 0, 10, 10);
+    EXPECT_TRUE(r.Intersects(CQNRect(10, 0, 20, 10))) << "sharing the right edge";
+    EXPECT_TRUE(r.Intersects(CQNRect(10, 10, 20, 20))) << "sharing a corner";
+    EXPECT_FALSE(r.Intersects(CQNRect(10.5, 0, 20, 10)));
+    EXPECT_TRUE(r.Intersects(CQNRect(2, 2, 3, 3)));
+}
+
+TEST(GeometryRectOps, InflateEmptyAndIntersectWith)
+{
+    CQNRect r(0, 0, 10, 10);
+    r.Inflate(1, 2, 3, 4);
+    EXPECT_EQ(r, CQNRect(-1, -2, 13, 14));
+    r.Inflate(-1);
+    EXPECT_EQ(r, CQNRect(0, -1, 12, 13));
+    EXPECT_TRUE(CQNRect(1, 1, 1, 5).IsEmpty());
+    EXPECT_TRUE(CQNRect(1, 1, 5, 1).IsEmpty());
+    EXPECT_FALSE(CQNRect(1, 1, 1.5, 5).IsEmpty());
+
+    CQNRect a(0, 0, 10, 10);
+    EXPECT_TRUE(a.IntersectWith(CQNRect(5, -5, 20, 5)));
+    EXPECT_EQ(a, CQNRect(5, 0, 10, 5));
+    CQNRect b(0, 0, 10, 10);
+    EXPECT_FALSE(b.IntersectWith(CQNRect(3, 3, 3, 8))) << "the other has no width";
+    EXPECT_FALSE(b.IntersectWith(CQNRect(20, 20, 30, 30)));
+    EXPECT_EQ(b, CQNRect(0, 0, 10, 10)) << "unchanged when refused";
+    EXPECT_TRUE(b.IntersectWith(CQNRect(10, 0, 20, 10))) << "touching meets";
+    EXPECT_EQ(b, CQNRect(10, 0, 10, 10));
+}
+
+TEST(GeometryRectOps, IntegerRectangleTruncatesTowardZero)
+{
+    EXPECT_EQ(ToIntRect(CQNRect(1.9, -1.9, 10.5, 20.99)), (CQNIntRect{1, -1, 10, 20}));
+    EXPECT_EQ(ToIntRect(CQNRect(-1e12, 0, 1e12, 0)).left, -2147483647 - 1);
+    EXPECT_EQ(ToIntRect(CQNRect(-1e12, 0, 1e12, 0)).right, 2147483647);
+}
+
+} // namespace

@@ -234,13 +234,17 @@ TEST(ObjectManager, GetManagerByIdByKindAndMiss)
     EXPECT_EQ(m.objects().GetManager(nb_ClassID(0x2000)), wide);
 }
 
-TEST(ObjectManager, FindObjectTranslatesRemappedIds)
+TEST(ObjectManager, CurrentAndStoredIdsAreLookedUpApart)
 {
     Model m;
-    Thing* t = m.Create();
-    m.objects().GetIDRemap()[500] = t->GetID();
-    EXPECT_EQ(m.objects().FindObject(500), t);
-    EXPECT_EQ(m.objects().FindObject(t->GetID()), t);
+    Thing* a = m.Create();
+    Thing* b = m.Create();
+    // Stored id = a's current id, remapped to b: the two lookups must not mix.
+    m.objects().GetIDRemap()[a->GetID()] = b->GetID();
+    EXPECT_EQ(m.objects().FindObject(a->GetID()), a);
+    EXPECT_EQ(m.objects().FindStoredObject(a->GetID()), b);
+    // A stored id without a remap entry finds nothing, even where a current object has it.
+    EXPECT_EQ(m.objects().FindStoredObject(b->GetID()), nullptr);
     EXPECT_EQ(m.objects().FindObject(501), nullptr);
 }
 

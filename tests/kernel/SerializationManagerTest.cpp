@@ -25,6 +25,7 @@ public:
     uint32_t GetItemID() const override { return m_id; }
     void BeforeSerialize(CQNArch&) override { m_log.push_back("before " + std::to_string(m_id)); }
     void AfterSerialize(CQNArch&) override { m_log.push_back("after " + std::to_string(m_id)); }
+    void OnSerializeFailed(CQNArch&) override { m_log.push_back("failed " + std::to_string(m_id)); }
     void Serialize(CQNArch& archive) override
     {
         m_log.push_back("serialize " + std::to_string(m_id));
@@ -194,7 +195,8 @@ TEST_F(Container, HeaderChecks)
         EXPECT_EQ(archive.GetFailure(), c.failure);
         // A refused header reads no item and finishes none.
         EXPECT_EQ(item.values.size(), c.loads ? 1u : 0u);
-        EXPECT_EQ(log.back(), c.loads ? "after 30" : "before 30");
+        EXPECT_EQ(log.back(), c.loads ? "after 30" : "failed 30");
+        EXPECT_EQ(std::count(log.begin(), log.end(), "serialize 30"), c.loads ? 1 : 0);
     }
 }
 
@@ -251,6 +253,10 @@ TEST_F(Container, DamagedItemListsStopTheLoadWithoutAfterHooks)
         EXPECT_EQ(archive.GetFailure(), c.failure);
         for (const auto& line : log)
             EXPECT_EQ(line.rfind("after", 0), std::string::npos) << line;
+        // Every item hears of the failure instead, in descending id order.
+        ASSERT_GE(log.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(log.end() - 2, log.end()),
+                  (std::vector<std::string>{"failed 60", "failed 30"}));
     }
 }
 

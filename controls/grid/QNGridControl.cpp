@@ -1,0 +1,344 @@
+#include "controls/grid/QNGridControl.h"
+
+#include "controls/grid/QNGridControlCell.h"
+#include "controls/grid/QNGridControlColumnHeader.h"
+#include "controls/styles/QNGridControlStyleManager.h"
+#include "kernel/QNStateUndoManager.h"
+
+#include <unordered_set>
+
+void CQNGridControl::RegisterClasses(FactoryMap& classes)
+{
+    classes[&QN_CLASS_RECORD(CQNGridControlCell)] = &MakeObject<CQNGridControlCell>;
+    classes[&QN_CLASS_RECORD(CQNGridControlRow)] = &MakeObject<CQNGridControlRow>;
+    classes[&QN_CLASS_RECORD(CQNGridControlColumnHeader)] = &MakeObject<CQNGridControlColumnHeader>;
+    classes[&QN_CLASS_RECORD(CQNGridControlHeaderRow)] = &MakeObject<CQNGridControlHeaderRow>;
+    classes[&QN_CLASS_RECORD(CQNGridControlNode)] = &MakeObject<CQNGridControlNode>;
+    classes[&QN_CLASS_RECORD(CQNGridControlRoot)] = &MakeObject<CQNGridControlRoot>;
+    AddSingleInstanceClass(&QN_CLASS_RECORD(CQNGridControlHeaderRow));
+    AddSingleInstanceClass(&QN_CLASS_RECORD(CQNGridControlRoot));
+}
+
+void CQNGridControl::InitManager()
+{
+    BeginUpdate();
+    SetContainerRow(dynamic_cast<CQNGridControlRow*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlHeaderRow))));
+    m_root = MakeObjectRef(dynamic_cast<CQNGridControlRoot*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlRoot))));
+    // One listener for the default style: a change repaints the grid once instead of
+    // reaching every row and cell.
+    if (CQNGridControlStyleManager* styles = GetStyleManager())
+        if (CQNGridControlStyle* def = styles->GetDefaultStyle())
+            def->AddListener(this);
+    if (CQNStateUndoManager* undo = GetGridContext().GetUndoManager())
+        undo->AddListener(this);
+    RebuildRows(true);
+    EndUpdate();
+}
+
+void CQNGridControl::OnLoadEnded()
+{
+    CQNGridControlHeaderManager::OnLoadEnded();
+    RepairTree();
+    TranslateStyleIds();
+    if (CQNGridControlRoot* root = GetRoot())
+        root->Reattach();
+    if (CQNGridControlStyleManager* styles = GetStyleManager())
+        if (CQNGridControlStyle* def = styles->GetDefaultStyle())
+            def->AddListener(this);
+    RebuildRows(true);
+    RecalcColumns(true);
+}
+
+CQNGridControlNode* CQNGridControl::InsertNode(CQNGridControlNode* parent, int index)
+{
+    if (!parent || parent->IsDeleted())
+        return nullptr;
+    BeginUpdate();
+    auto* node = dynamic_cast<CQNGridControlNode*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlNode)));
+    auto* row = dynamic_cast<CQNGridControlRow*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlRow)));
+    if (node && row) {
+        node->SetContainerRow(row);
+        row->SetOwner(node);
+        node->SetParent(parent);
+        if (auto* children = parent->WriteChildren()) {
+            const int count = static_cast<int>(children->size());
+            const std::size_t at = index >= 0 && index < count ? static_cast<std::size_t>(index) : children->size();
+            children->insert(at, MakeObjectRef(node));
+        }
+        MarkFullListDirty();
+        GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
+    }
+    EndUpdate();
+    return node;
+}
+
+void CQNGridControl::RemoveNode(CQNGridControlNode* parent, int index)
+{
+    if (!parent || index < 0 || index >= parent->GetChildCount())
+        return;
+    BeginUpdate();
+    if (CQNGridControlNode* child = parent->GetChildNode(index))
+        child->MarkDeleted();
+    if (auto* children = parent->WriteChildren())
+        children->erase(static_cast<std::size_t>(index));
+    MarkFullListDirty();
+    GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
+    GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
+    EndUpdate();
+}
+
+void CQNGridControl::MoveNode(CQNGridControlNode* node, CQNGridControlNode* parent, int index)
+{
+    if (!node || !parent || index < 0 || index > parent->GetChildCount())
+        return;
+    CQNGridControlNode* oldParent = node->GetParent();
+    const int oldIndex = node->GetIndexInParent();
+    if (oldParent == parent && oldIndex == index)
+        return;
+    // A node moved into its own subtree would leave the tree as a loop.
+    if (parent->IsUnder(node))
+        return;
+    BeginUpdate();
+    if (oldParent == parent && oldIndex >= 0 && oldIndex < index)
+        --index;
+    if (oldParent && oldIndex >= 0)
+        if (auto* children = oldParent->WriteChildren())
+            children->erase(static_cast<std::size_t>(oldIndex));
+    if (auto* children = parent->WriteChildren())
+        children->insert(static_cast<std::size_t>(index), MakeObjectRef(node));
+    node->SetParent(parent);
+    GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
+    EndUpdate();
+}
+
+void CQNGridControl::SetNodeExpanded(CQNGridControlNode* node, bool expanded)
+{
+    if (!node)
+        return;
+    node->SetExpandedFlag(expanded);
+    RebuildRows(true);
+    GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
+    CQNGridControlRow* row = node->GetRow();
+    Notify(GridNotifyCode::NodeExpanded, row ? row->GetIndex() : -1, expanded ? 1 : 0);
+    InvalidateView();
+}
+
+CQNGridControlNode* CQNGridControl::GetNodeOfRow(CQNGridControlRow* row) const
+{
+    if (!row)
+        return nullptr;
+    auto* node = dynamic_cast<CQNGridControlNode*>(row->GetContainer());
+    return node ? node : GetRoot();
+}
+
+void CQNGridControl::SetTreeColumn(int column)
+{
+    const Prop* r = ReadStateT<Prop>();
+    if (!r || r->treeColumn == column)
+        return;
+    BeginUpdate();
+    if (Prop* p = GetStateT<Prop>())
+        p->treeColumn = column;
+    InvalidateView();
+    EndUpdate();
+}
+
+int CQNGridControl::GetTreeColumn() const
+{
+    const Prop* p = ReadStateT<Prop>();
+    return p ? p->treeColumn : 0;
+}
+
+void CQNGridControl::ShowTree(bool shown)
+{
+    if (m_treeShown == shown)
+        return;
+    m_treeShown = shown;
+    InvalidateView();
+}
+
+void CQNGridControl::RebuildRows(bool force)
+{
+    if (!m_fullListDirty && !force)
+        return;
+    for (CQNGridControlRow* row : m_fullRows)
+        row->SetIndex(-1);
+    m_fullRows.clear();
+    if (CQNGridControlRow* header = GetHeaderRow(); header && header->IsAlive())
+        m_fullRows.push_back(header);
+    // Depth first without recursion: a chain of 100,000 nodes is a valid tree.
+    std::vector<CQNGridControlNode*> stack;
+    std::unordered_set<const CQNGridControlNode*> seen;
+    auto pushChildren = [&stack](const CQNGridControlNode* node) {
+        if (const auto* children = node->ReadChildren())
+            for (std::size_t i = children->size(); i-- > 0;)
+                stack.push_back((*children)[i].ptr);
+    };
+    if (CQNGridControlRoot* root = GetRoot())
+        pushChildren(root);
+    while (!stack.empty()) {
+        CQNGridControlNode* node = stack.back();
+        stack.pop_back();
+        if (!node || node->IsDeleted() || !seen.insert(node).second)
+            continue;
+        if (CQNGridControlRow* row = node->GetRow(); row && row->IsAlive())
+            m_fullRows.push_back(row);
+        pushChildren(node);
+    }
+    for (std::size_t i = 0; i < m_fullRows.size(); ++i)
+        m_fullRows[i]->SetIndex(static_cast<int>(i));
+    m_fullListDirty = false;
+}
+
+void CQNGridControl::SortByColumn(int column)
+{
+    int state = kSortAscending;
+    if (column == m_sortColumn)
+        state = (m_sortState + 1) % 3;
+    m_sortState = state;
+    m_sortColumn = state == kUnsorted ? -1 : column;
+    RebuildRows(true);
+    InvalidateView();
+}
+
+void CQNGridControl::Serialize(CQNArch& archive)
+{
+    CQNGridControlCustom::Serialize(archive);
+    if (archive.IsStoring()) {
+        WriteRef(archive, m_root);
+        archive.WriteInt(GetTreeColumn());
+        archive.WriteBool(m_treeShown);
+        return;
+    }
+    ReadRef(archive, m_root);
+    if (Prop* p = GetStateT<Prop>())
+        archive.ReadInt(p->treeColumn);
+    archive.ReadBool(m_treeShown);
+}
+
+void CQNGridControl::ResolveRefs()
+{
+    CQNGridControlCustom::ResolveRefs();
+    if (!ResolveRef(m_root))
+        // The kernel's own root stays the root: a grid never goes without a tree.
+        m_root = MakeObjectRef(dynamic_cast<CQNGridControlRoot*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlRoot))));
+    if (!m_row.ptr)
+        SetContainerRow(dynamic_cast<CQNGridControlRow*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlHeaderRow))));
+}
+
+void CQNGridControl::CollectRefs(std::vector<CQNGridControlObject*>& refs) const
+{
+    CQNGridControlCustom::CollectRefs(refs);
+    refs.push_back(m_root.ptr);
+}
+
+bool CQNGridControl::OnNotify(CQNBroadcaster* sender, CQNNotification* notification)
+{
+    if (!notification)
+        return false;
+    if (notification->IsKindOf(&QN_CLASS_RECORD(CQNGridControlStyleNotification))) {
+        InvalidateView();
+        return false;
+    }
+    if (notification->IsKindOf(&QN_CLASS_RECORD(CQNStateUndoNotification))) {
+        // Undo and redo put records back outside any grid update: rebuild what they moved.
+        RebuildRows(true);
+        GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
+        GetGridContext().SetLayoutFlag(kGridColumnLayoutDirty);
+        InvalidateView();
+        return false;
+    }
+    return CQNGridControlCustom::OnNotify(sender, notification);
+}
+
+std::intptr_t CQNGridControl::Notify(GridNotifyCode code, std::intptr_t object, std::intptr_t value)
+{
+    CQNGridNotificationMessage message(code, object, value, this);
+    BroadcastNotification(&message);
+    return message.GetValue();
+}
+
+CQNGridControl::CTreeLoadGuard CQNGridControl::SaveTreeGuard() const
+{
+    CTreeLoadGuard guard;
+    guard.header = SaveLoadGuard();
+    guard.root = m_root;
+    guard.treeShown = m_treeShown;
+    guard.rootExpanded = m_root.ptr ? m_root.ptr->IsExpanded() : true;
+    return guard;
+}
+
+void CQNGridControl::RestoreTreeGuard(const CTreeLoadGuard& guard)
+{
+    RestoreLoadGuard(guard.header);
+    m_root = guard.root;
+    m_treeShown = guard.treeShown;
+    if (m_root.ptr)
+        m_root.ptr->SetExpandedFlag(guard.rootExpanded);
+}
+
+void CQNGridControl::RepairTree()
+{
+    CQNGridControlRoot* root = GetRoot();
+    if (!root)
+        return;
+    root->SetLoadedParent(nullptr);
+    std::unordered_set<const CQNGridControlNode*> seen{root};
+    std::vector<CQNGridControlNode*> stack{root};
+    while (!stack.empty()) {
+        CQNGridControlNode* node = stack.back();
+        stack.pop_back();
+        const auto* children = node->ReadChildren();
+        if (!children)
+            continue;
+        CQNCowList<CQNObjectRefT<CQNGridControlNode>> kept;
+        bool changed = false;
+        for (const auto& child : *children) {
+            if (!child.ptr || child.ptr->IsDeleted() || !seen.insert(child.ptr).second) {
+                changed = true; // a node met twice, or a loop back up the tree
+                continue;
+            }
+            kept.push_back(child);
+            if (child.ptr->GetParent() != node)
+                child.ptr->SetLoadedParent(node);
+            stack.push_back(child.ptr);
+        }
+        if (changed)
+            if (auto* write = node->WriteChildren())
+                *write = kept;
+    }
+}
+
+void CQNGridControl::TranslateStyleIds()
+{
+    CQNObjectManager_RTTIObject* table = GetTable();
+    if (!table)
+        return;
+    const auto& remap = table->GetIDRemap();
+    auto translate = [&](std::int32_t stored) -> std::int32_t {
+        if (stored <= 0)
+            return stored;
+        const auto it = remap.find(stored);
+        if (it == remap.end())
+            return 0;
+        const auto object = table->GetObjects().find(it->second);
+        const bool isStyle = object != table->GetObjects().end() &&
+                             dynamic_cast<CQNGridControlStyle*>(object->second) != nullptr;
+        return isStyle ? it->second : 0;
+    };
+    std::unordered_set<const void*> done; // single instances can stand for several stored ids
+    for (const auto& [stored, current] : remap) {
+        const auto object = table->GetObjects().find(current);
+        if (object == table->GetObjects().end() || !done.insert(object->second).second)
+            continue;
+        if (auto* row = dynamic_cast<CQNGridControlRow*>(object->second)) {
+            const std::int32_t id = row->GetStyleId();
+            if (id > 0)
+                row->SetLoadedStyleId(translate(id));
+        } else if (auto* cell = dynamic_cast<CQNGridControlCell*>(object->second)) {
+            const std::int32_t id = cell->GetStyleId();
+            if (id > 0)
+                cell->SetLoadedStyleId(translate(id));
+        }
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The grid every owner uses: the grid view with a tree of nodes on top. It keeps the root
+// node and turns the tree into the full row list (header row first, then depth first, each
+// node's row before its children's). It is a manager of the grid kernel: registering it
+// creates the header row and the root and reports the classes of rows, cells, columns and
+// nodes to the kernel's object table.
+//
+// Sorting, filtering, the layout and the tree column's painting come with the view; this
+// class gives the tree operations, the stored fields and the end of a load.
+
+#include "controls/grid/QNGridControlCustom.h"
+#include "controls/grid/QNGridControlNode.h"
+#include "controls/grid/QNGridNotificationMessage.h"
+
+struct CQNGridControlFields {
+    std::int32_t treeColumn = 0;
+    bool operator==(const CQNGridControlFields&) const = default;
+};
+using CQNGridControlProp = TQNPropT<CQNGridControlCustomProp, CQNGridControlFields>;
+
+class CQNGridControl : public CQNGridControlCustom {
+public:
+    QN_RTTI_CLASS(CQNGridControl)
+    using Prop = CQNGridControlProp;
+    using CQNGridControlCustom::CQNGridControlCustom;
+
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
+
+    void RegisterClasses(FactoryMap& classes) override;
+    // Creates the header row and the root, then rebuilds the rows.
+    void InitManager() override;
+    // Header upgrade, tree repair, style ids, Reattach, then a forced rebuild.
+    void OnLoadEnded() override;
+
+    CQNGridControlRoot* GetRoot() const { return m_root.ptr; }
+
+    // A new node with its row (and one cell per column) under parent at index (appended
+    // when the index is out of range). Null for a null parent.
+    CQNGridControlNode* InsertNode(CQNGridControlNode* parent, int index);
+    void RemoveNode(CQNGridControlNode* parent, int index);
+    // Refused for a null node or parent, when nothing would change, when index exceeds the
+    // new parent's child count, and when the new parent lies in the node's own subtree.
+    void MoveNode(CQNGridControlNode* node, CQNGridControlNode* parent, int index);
+    void SetNodeExpanded(CQNGridControlNode* node, bool expanded);
+    // The node holding the row; the root for the header row; null for null.
+    CQNGridControlNode* GetNodeOfRow(CQNGridControlRow* row) const;
+
+    void SetTreeColumn(int column);
+    int GetTreeColumn() const;
+    void ShowTree(bool shown);
+    bool IsTreeFlagShown() const { return m_treeShown; }
+
+    // Rebuilds the full row list when nodes were inserted or removed, or when forced.
+    void RebuildRows(bool force) override;
+    // Sort state cycles 0 -> 1 -> 2 -> 0 on the same column; another column starts at 0.
+    void SortByColumn(int column) override;
+
+    void Serialize(CQNArch& archive) override;
+    void ResolveRefs() override;
+    void CollectRefs(std::vector<CQNGridControlObject*>& refs) const override;
+    bool OnNotify(CQNBroadcaster* sender, CQNNotification* notification) override;
+
+    // Sends a grid notification to the listeners; answers the value as the owner left it.
+    std::intptr_t Notify(GridNotifyCode code, std::intptr_t object = 0, std::intptr_t value = 0);
+
+    struct CTreeLoadGuard {
+        CLoadGuard header;
+        CQNObjectRefT<CQNGridControlRoot> root;
+        bool treeShown = true;
+        bool rootExpanded = true;
+    };
+    CTreeLoadGuard SaveTreeGuard() const;
+    void RestoreTreeGuard(const CTreeLoadGuard& guard);
+
+private:
+    // Loaded trees may repeat nodes or close loops: each node is kept under the first parent
+    // that reaches it from the root, and its parent field is made to agree.
+    void RepairTree();
+    // Shared-style ids of rows and cells name stored ids; they become the styles' new ids
+    // (0 or less stays; an id that names no loaded style becomes 0, the default style).
+    void TranslateStyleIds();
+
+    CQNObjectRefT<CQNGridControlRoot> m_root;
+    bool m_treeShown = true;
+};

@@ -1,0 +1,95 @@
+#pragma once
+// A cell of a row: its text, a flag word and its style. A new cell is left-aligned and
+// read-only (flags 0x41); owners clear bit 64 to make it editable. The cells of the header
+// row answer the captions of their columns whatever text they store.
+//
+// Flag word: bits 0-1 horizontal alignment (1 left, 2 right, 3 centre), bits 2-3 vertical
+// alignment (0 or 1 top, 2 bottom, 3 centre), 64 read-only, 128 checked.
+
+#include "controls/grid/QNGridControlObject.h"
+#include "controls/styles/QNStyle.h"
+
+#include <cstdint>
+#include <string>
+
+class CQNGridControlRow;
+class CQNGridControlStyle;
+
+enum QNGridCellFlag : std::uint32_t {
+    kGridCellAlignLeft = 1,
+    kGridCellAlignRight = 2,
+    kGridCellAlignCentre = 3,
+    kGridCellReadOnly = 64,
+    kGridCellChecked = 128,
+};
+
+struct CQNGridControlCellFields {
+    std::uint32_t flags = 0x41;
+    double spare1 = 0.0;
+    double spare2 = 0.0;
+    std::int32_t spareNumber = 0;
+    CQNObjectRefT<CQNGridControlStyle> ownStyle;
+    std::int32_t styleId = -1;
+    std::u16string text;
+    bool operator==(const CQNGridControlCellFields&) const = default;
+};
+using CQNGridControlCellProp = TQNPropT<CQNGridControlObjectProp, CQNGridControlCellFields>;
+
+class CQNGridControlCell : public CQNGridControlObject, public IQNStyleContainer {
+public:
+    QN_RTTI_CLASS(CQNGridControlCell)
+    using Prop = CQNGridControlCellProp;
+    using CQNGridControlObject::CQNGridControlObject;
+
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
+    void Serialize(CQNArch& archive) override;
+
+    std::u16string GetText() const;
+    void SetText(const std::u16string& text);
+
+    std::uint32_t GetFlags() const;
+    void SetFlags(std::uint32_t bits, bool on) override;
+    // word = (mask AND (value << shift)) OR (word AND NOT mask)
+    void SetFlagField(std::uint32_t mask, std::uint32_t value, int shift) override;
+    std::uint32_t GetHAlign() const { return GetFlags() & 3u; }
+    std::uint32_t GetVAlign() const { return (GetFlags() & 12u) >> 2; }
+    bool IsReadOnly() const { return (GetFlags() & kGridCellReadOnly) != 0; }
+    bool IsChecked() const override { return (GetFlags() & kGridCellChecked) != 0; }
+
+    CQNGridControlRow* GetRow() const;
+    int GetColumnIndex() const { return m_columnIndex; }
+    void SetColumnIndex(int index) { m_columnIndex = index; }
+    // Width of the text as last painted.
+    double GetTextExtent() const { return m_textExtent; }
+    void SetTextExtent(double extent) { m_textExtent = extent; }
+
+    // ---- styles ----
+    bool HasOwnStyle() const;
+    // Own style; else null with parentOnly; else the row's style (or the default style) for a
+    // style id of 0 or less, else the style of that id.
+    virtual IQNStyle* GetStyle(bool parentOnly = false);
+    virtual void SetStyle(IQNStyle* style);
+    virtual std::int32_t GetStyleId() const;
+    virtual void SetStyleId(std::int32_t id);
+    virtual IQNStyle* GetOwnStyle();
+    IQNStyle* GetContainerStyle() override { return GetStyle(); }
+    void SetContainerStyle(IQNStyle* style) override { SetStyle(style); }
+    IQNStyle* GetContainerOwnStyle() override { return GetOwnStyle(); }
+    // Listens to its own or shared style only; a cell that follows its row hears nothing
+    // (its row repaints the whole row).
+    void Resubscribe();
+    void SetLoadedStyleId(std::int32_t id);
+
+    void OnDelete() override;
+    void OnStateRestored(std::int32_t kind) override;
+    bool OnNotify(CQNBroadcaster* sender, CQNNotification* notification) override;
+    void ResolveRefs() override;
+    void CollectRefs(std::vector<CQNGridControlObject*>& refs) const override;
+
+private:
+    const Prop* Read() const { return ReadStateT<Prop>(); }
+    Prop* Write() { return GetStateT<Prop>(); }
+
+    int m_columnIndex = -1;
+    double m_textExtent = 0.0;
+};

@@ -1,0 +1,213 @@
+#include "controls/grid/QNGridControlNode.h"
+
+#include "controls/grid/QNGridControl.h"
+#include "controls/grid/QNGridControlCell.h"
+
+#include <unordered_set>
+
+CQNGridControl* CQNGridControlNode::GetGridControl() const
+{
+    return dynamic_cast<CQNGridControl*>(GetGridContext().GetGrid());
+}
+
+void CQNGridControlNode::Serialize(CQNArch& archive)
+{
+    CQNGridControlObject::Serialize(archive);
+    if (archive.IsStoring()) {
+        WriteRef(archive, m_row);
+        archive.WriteBool(m_expanded);
+        const Prop* p = Read();
+        WriteRef(archive, p ? p->parent : CQNObjectRefT<CQNGridControlNode>());
+        archive.WriteUInt(p ? static_cast<std::uint32_t>(p->children.size()) : 0);
+        if (p)
+            for (const auto& child : p->children)
+                WriteRef(archive, child);
+        return;
+    }
+    Prop* p = Write();
+    if (!p)
+        return;
+    ReadRef(archive, m_row);
+    archive.ReadBool(m_expanded);
+    ReadRef(archive, p->parent);
+    p->children.clear();
+    std::uint32_t count = 0;
+    if (!archive.ReadCount(count, 4))
+        return;
+    for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
+        CQNObjectRefT<CQNGridControlNode> ref;
+        ReadRef(archive, ref);
+        p->children.push_back(ref);
+    }
+}
+
+CQNGridControlNode* CQNGridControlNode::InsertChild(int index)
+{
+    CQNGridControl* grid = GetGridControl();
+    return grid ? grid->InsertNode(this, index) : nullptr;
+}
+
+void CQNGridControlNode::RemoveChild(int index)
+{
+    if (CQNGridControl* grid = GetGridControl())
+        grid->RemoveNode(this, index);
+}
+
+void CQNGridControlNode::MoveTo(CQNGridControlNode* parent, int index)
+{
+    if (CQNGridControl* grid = GetGridControl())
+        grid->MoveNode(this, parent, index);
+}
+
+void CQNGridControlNode::SetExpanded(bool expanded)
+{
+    if (CQNGridControl* grid = GetGridControl())
+        grid->SetNodeExpanded(this, expanded);
+}
+
+void CQNGridControlNode::RemoveAllChildren()
+{
+    BeginUpdate();
+    for (int i = GetChildCount() - 1; i >= 0; --i)
+        RemoveChild(i);
+    EndUpdate();
+}
+
+CQNGridControlNode* CQNGridControlNode::GetParent() const
+{
+    const Prop* p = Read();
+    return p ? p->parent.ptr : nullptr;
+}
+
+void CQNGridControlNode::SetParent(CQNGridControlNode* parent)
+{
+    const Prop* r = Read();
+    if (!r || r->parent.ptr == parent)
+        return;
+    BeginUpdate();
+    if (Prop* p = Write())
+        p->parent = MakeObjectRef(parent);
+    EndUpdate();
+}
+
+void CQNGridControlNode::SetLoadedParent(CQNGridControlNode* parent)
+{
+    if (Prop* p = Write())
+        p->parent = MakeObjectRef(parent);
+}
+
+int CQNGridControlNode::GetIndexInParent() const
+{
+    const CQNGridControlNode* parent = GetParent();
+    const auto* children = parent ? parent->ReadChildren() : nullptr;
+    if (!children)
+        return -1;
+    const std::size_t at = children->IndexOf(MakeObjectRef(const_cast<CQNGridControlNode*>(this)));
+    return at < children->size() ? static_cast<int>(at) : -1;
+}
+
+int CQNGridControlNode::GetLevel() const
+{
+    int level = 0;
+    // Parent chains are kept free of loops (MoveNode refuses them, loads repair them).
+    for (const CQNGridControlNode* n = GetParent(); n; n = n->GetParent())
+        ++level;
+    return level;
+}
+
+bool CQNGridControlNode::IsUnder(const CQNGridControlNode* node) const
+{
+    for (const CQNGridControlNode* n = this; n; n = n->GetParent())
+        if (n == node)
+            return true;
+    return false;
+}
+
+int CQNGridControlNode::GetChildCount() const
+{
+    const Prop* p = Read();
+    return p ? static_cast<int>(p->children.size()) : 0;
+}
+
+CQNGridControlObject* CQNGridControlNode::GetChild(int index) const
+{
+    return GetChildNode(index);
+}
+
+CQNGridControlNode* CQNGridControlNode::GetChildNode(int index) const
+{
+    const Prop* p = Read();
+    if (!p || index < 0 || static_cast<std::size_t>(index) >= p->children.size())
+        return nullptr;
+    return p->children[static_cast<std::size_t>(index)].ptr;
+}
+
+const CQNCowList<CQNObjectRefT<CQNGridControlNode>>* CQNGridControlNode::ReadChildren() const
+{
+    const Prop* p = Read();
+    return p ? &p->children : nullptr;
+}
+
+CQNCowList<CQNObjectRefT<CQNGridControlNode>>* CQNGridControlNode::WriteChildren()
+{
+    Prop* p = Write();
+    return p ? &p->children : nullptr;
+}
+
+void CQNGridControlNode::Reattach()
+{
+    std::vector<CQNGridControlNode*> stack{this};
+    std::unordered_set<const CQNGridControlNode*> seen;
+    while (!stack.empty()) {
+        CQNGridControlNode* node = stack.back();
+        stack.pop_back();
+        if (!node || !seen.insert(node).second)
+            continue;
+        if (CQNGridControlRow* row = node->GetRow()) {
+            row->SetContainer(node);
+            row->Resubscribe();
+            row->RenumberCells();
+            for (int i = 0; i < row->GetChildCount(); ++i)
+                if (auto* cell = dynamic_cast<CQNGridControlCell*>(row->GetChild(i)))
+                    cell->Resubscribe();
+        }
+        if (const auto* children = node->ReadChildren())
+            for (const auto& child : *children)
+                stack.push_back(child.ptr);
+    }
+}
+
+void CQNGridControlNode::OnDelete()
+{
+    CQNGridControlObject::OnDelete();
+    if (IsSweeping())
+        return;
+    if (CQNGridControlRow* row = GetRow())
+        row->MarkDeleted();
+}
+
+void CQNGridControlNode::ResolveRefs()
+{
+    CQNGridControlObject::ResolveRefs();
+    if (!ResolveRef(m_row))
+        m_row.Reset();
+    Prop* p = Write();
+    if (!p)
+        return;
+    if (!ResolveRef(p->parent))
+        p->parent.Reset();
+    CQNCowList<CQNObjectRefT<CQNGridControlNode>> kept;
+    for (CQNObjectRefT<CQNGridControlNode> ref : p->children)
+        if (ResolveRef(ref) && ref.ptr != this)
+            kept.push_back(ref);
+    p->children = kept;
+}
+
+void CQNGridControlNode::CollectRefs(std::vector<CQNGridControlObject*>& refs) const
+{
+    CQNGridControlObject::CollectRefs(refs);
+    refs.push_back(m_row.ptr);
+    if (const Prop* p = Read())
+        for (const auto& child : p->children)
+            refs.push_back(child.ptr);
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The row tree: every node carries one row; the root is the invisible top node (level 0)
+// without a row of its own. Inserting, removing and moving nodes goes through the grid
+// control, which keeps the full row list in tree order. Removing a node marks it deleted
+// (its row and cells follow); its children stay attached to it, out of the tree, and come
+// back with it on undo.
+
+#include "controls/grid/QNGridControlObject.h"
+#include "controls/grid/QNGridControlRow.h"
+#include "kernel/QNCowList.h"
+
+class CQNGridControl;
+class CQNGridControlNode;
+
+struct CQNGridControlNodeFields {
+    CQNObjectRefT<CQNGridControlNode> parent;
+    CQNCowList<CQNObjectRefT<CQNGridControlNode>> children;
+    bool operator==(const CQNGridControlNodeFields&) const = default;
+};
+using CQNGridControlNodeProp = TQNPropT<CQNGridControlObjectProp, CQNGridControlNodeFields>;
+
+class CQNGridControlNode : public CQNGridControlObject, public CQNGridControlRowContainer {
+public:
+    QN_RTTI_CLASS(CQNGridControlNode)
+    using Prop = CQNGridControlNodeProp;
+    using CQNGridControlObject::CQNGridControlObject;
+
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
+    void Serialize(CQNArch& archive) override;
+    bool IsGridView() const override { return false; }
+
+    CQNGridControlRow* GetRow() const { return GetContainerRow(); }
+
+    // Through the grid control (one update each).
+    CQNGridControlNode* InsertChild(int index);
+    void RemoveChild(int index);
+    void MoveTo(CQNGridControlNode* parent, int index);
+    void SetExpanded(bool expanded);
+    // Inside one update, from the last child to the first.
+    void RemoveAllChildren();
+
+    // Not undoable (an object field), but stored.
+    bool IsExpanded() const { return m_expanded; }
+    void SetExpandedFlag(bool expanded) { m_expanded = expanded; }
+
+    CQNGridControlNode* GetParent() const;
+    void SetParent(CQNGridControlNode* parent);
+    int GetIndexInParent() const;
+    int GetLevel() const;
+    // True when node is this node or one of its ancestors.
+    bool IsUnder(const CQNGridControlNode* node) const;
+    int GetChildCount() const override;
+    CQNGridControlObject* GetChild(int index) const override;
+    CQNGridControlNode* GetChildNode(int index) const;
+
+    // Links the subtree again after a load: each row gets its holder, rows and cells listen
+    // to their styles again and cells are renumbered. Iterative, so deep trees are fine.
+    virtual void Reattach();
+
+    void OnDelete() override;
+    void ResolveRefs() override;
+    void CollectRefs(std::vector<CQNGridControlObject*>& refs) const override;
+
+    // The children list as stored in the record (for the grid's tree operations).
+    const CQNCowList<CQNObjectRefT<CQNGridControlNode>>* ReadChildren() const;
+    CQNCowList<CQNObjectRefT<CQNGridControlNode>>* WriteChildren();
+    // Load repair writes the parent without an update.
+    void SetLoadedParent(CQNGridControlNode* parent);
+
+    CQNGridControl* GetGridControl() const;
+
+private:
+    const Prop* Read() const { return ReadStateT<Prop>(); }
+    Prop* Write() { return GetStateT<Prop>(); }
+
+    bool m_expanded = true;
+};
+
+class CQNGridControlRoot : public CQNGridControlNode {
+public:
+    QN_RTTI_CLASS(CQNGridControlRoot)
+    using CQNGridControlNode::CQNGridControlNode;
+};

@@ -1,0 +1,175 @@
+#pragma once
+// Base of every grid object: rows, cells, nodes, columns, styles, attributes, the style
+// manager and the grid control itself. An object is made only by the grid kernel's object
+// table (by class record), keeps its data in an undoable snapshot record, changes only
+// inside the grid's update bracket and is deleted by being marked deleted (it stays for
+// undo). Getters read the current record; a deleted object has none and answers zero values.
+//
+// The class records of every grid class are declared here (names are stored in files).
+//
+// Loading: Serialize reads references as stored ids with null pointers (ReadRef); once every
+// object of the table exists, the kernel calls ResolveRefs on each loaded object, which
+// resolves them through the table of re-assigned ids (ResolveRef) and drops what did not
+// load. CollectRefs lists the objects an object refers to; the kernel's load uses it to find
+// objects nothing refers to any more.
+
+#include "controls/grid/QNGridControlContext.h"
+#include "controls/styles/QNObjectRef.h"
+#include "kernel/QNArch.h"
+#include "kernel/QNBroadcaster.h"
+#include "kernel/QNObjectManager.h"
+#include "kernel/QNStateUndoObject.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+QN_DECLARE_CLASS_RECORD(CQNGridControlObject);
+QN_DECLARE_CLASS_RECORD(CQNGridControlManager);
+QN_DECLARE_CLASS_RECORD(CQNGridControlRowContainer);
+QN_DECLARE_CLASS_RECORD(CQNGridControlCell);
+QN_DECLARE_CLASS_RECORD(CQNGridControlRow);
+QN_DECLARE_CLASS_RECORD(CQNGridControlColumnHeader);
+QN_DECLARE_CLASS_RECORD(CQNGridControlHeaderManager);
+QN_DECLARE_CLASS_RECORD(CQNGridControlHeaderRow);
+QN_DECLARE_CLASS_RECORD(CQNGridControlCustom);
+QN_DECLARE_CLASS_RECORD(CQNGridControlNode);
+QN_DECLARE_CLASS_RECORD(CQNGridControlRoot);
+QN_DECLARE_CLASS_RECORD(CQNGridControl);
+QN_DECLARE_CLASS_RECORD(CQNGridNotificationMessage);
+QN_DECLARE_CLASS_RECORD(CQNGridControlStyle);
+QN_DECLARE_CLASS_RECORD(CQNGridControlDefaultStyle);
+QN_DECLARE_CLASS_RECORD(CQNGridControlCurrentStyle);
+QN_DECLARE_CLASS_RECORD(CQNGridControlStyleAttrib);
+QN_DECLARE_CLASS_RECORD(CQNGridControlStyleAttribVariant);
+QN_DECLARE_CLASS_RECORD(CQNGridControlStyleAttribColor);
+QN_DECLARE_CLASS_RECORD(CQNGridControlStyleAttribPoint);
+QN_DECLARE_CLASS_RECORD(CQNGridControlStyleAttribSize);
+QN_DECLARE_CLASS_RECORD(CQNGridControlStyleAttribRect);
+QN_DECLARE_CLASS_RECORD(CQNGridControlStyleManager);
+QN_DECLARE_CLASS_RECORD(CQNGridControlStyleNotification);
+
+class CQNGridControlObject;
+
+// The record of every grid object: the owner reference.
+class CQNGridControlObjectProp : public CQNStateUndoObjectData {
+public:
+    CQNObjectRefT<CQNGridControlObject> owner;
+
+    bool IsEqual(const CQNStateUndoObjectData& other) const override
+    {
+        return owner.id == static_cast<const CQNGridControlObjectProp&>(other).owner.id;
+    }
+    void CopyFrom(const CQNStateUndoObjectData& other) override
+    {
+        owner = static_cast<const CQNGridControlObjectProp&>(other).owner;
+    }
+};
+
+class CQNGridControlObject : public CQNObject_RTTIObject,
+                             public CQNStateUndoObject,
+                             public CQNBroadcaster,
+                             public CQNListener {
+public:
+    QN_RTTI_CLASS(CQNGridControlObject)
+    using Prop = CQNGridControlObjectProp;
+    using Context = CQNContext_RTTIObject;
+
+    // Registers with the kernel's undo manager (recorded only when made inside an update).
+    explicit CQNGridControlObject(CQNContext_RTTIObject& context);
+
+    bool IsAlive() const override { return !IsDeleted(); }
+    // The stored part every grid object writes first: the owner's id (-1 for none).
+    void Serialize(CQNArch& archive) override;
+
+    virtual void SetOwner(CQNGridControlObject* owner);
+    virtual CQNGridControlObject* GetOwner() const;
+    CQNGridControlContext& GetGridContext() const;
+    std::uint8_t* GetLayoutFlags() const { return GetGridContext().GetLayoutFlags(); }
+
+    // One level of the grid's update bracket.
+    virtual void BeginUpdate();
+    virtual void EndUpdate();
+    virtual void CancelUpdate();
+
+    // A row's cells or a node's children; null out of range.
+    virtual CQNGridControlObject* GetChild(int index) const;
+    virtual int GetChildCount() const { return 0; }
+    // Flag word of a cell; nothing for other objects.
+    virtual void SetFlags(std::uint32_t bits, bool on);
+    virtual void SetFlagField(std::uint32_t mask, std::uint32_t value, int shift);
+    virtual bool IsChecked() const { return false; }
+
+    bool OnNotify(CQNBroadcaster*, CQNNotification*) override { return false; }
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override;
+
+    // ---- kernel services ----
+    CQNObjectManager_RTTIObject* GetTable() const { return GetGridContext().GetTable(); }
+    CQNGridControlObject* CreateKernelObject(const ClassID* classId);
+    // By id, through the table of re-assigned ids of the last load first.
+    CQNGridControlObject* FindKernelObject(std::int32_t id) const;
+    void AddSingleInstanceClass(const ClassID* classId);
+    std::int32_t GetStoredFormatVersion() const;
+    bool IsKernelLoading() const;
+    bool IsSweeping() const { return GetGridContext().IsSweeping(); }
+
+    // ---- references ----
+    // -1 for none, for an object no longer filed under the id, and for a deleted object
+    // (deleted objects are not stored).
+    template <class T>
+    void WriteRef(CQNArch& archive, const CQNObjectRefT<T>& ref) const
+    {
+        archive.WriteInt(StoredIdOf(static_cast<const CQNGridControlObject*>(ref.ptr), ref.id));
+    }
+    template <class T>
+    void ReadRef(CQNArch& archive, CQNObjectRefT<T>& ref)
+    {
+        std::int32_t id = -1;
+        archive.ReadInt(id);
+        ref.ptr = nullptr;
+        ref.id = id;
+    }
+    // Only ids of the objects read by the current load resolve (an id that merely matches
+    // some other object of the table must not link to it); the object must be a T. A
+    // reference that does not resolve is emptied and answers false.
+    template <class T>
+    bool ResolveRef(CQNObjectRefT<T>& ref) const
+    {
+        T* object = dynamic_cast<T*>(FindLoaded(ref.id));
+        if (!object) {
+            ref.Reset();
+            return false;
+        }
+        ref.ptr = object;
+        ref.id = object->GetID();
+        return true;
+    }
+    virtual void ResolveRefs();
+    virtual void CollectRefs(std::vector<CQNGridControlObject*>& refs) const;
+
+protected:
+    const Prop* ReadObjectProp() const { return ReadStateT<Prop>(); }
+
+private:
+    std::int32_t StoredIdOf(const CQNGridControlObject* object, std::int32_t id) const;
+    CQNGridControlObject* FindLoaded(std::int32_t storedId) const;
+};
+
+// The record of a manager adds nothing.
+using CQNGridControlManagerProp = CQNGridControlObjectProp;
+
+// A grid object that is a manager of the kernel: made once, when its class is registered.
+class CQNGridControlManager : public CQNGridControlObject, public CQNManager_RTTIObject {
+public:
+    QN_RTTI_CLASS(CQNGridControlManager)
+    using Prop = CQNGridControlManagerProp;
+    using FactoryMap = CQNManager_RTTIObject::FactoryMap;
+    using CQNGridControlObject::CQNGridControlObject;
+};
+
+// Casts an object of the table to a grid object class, null for anything else.
+template <class T>
+T* GridObjectCast(CQNObjectT<const ClassID*>* object)
+{
+    return dynamic_cast<T*>(object);
+}

@@ -1,0 +1,412 @@
+#include "controls/grid/QNGridControlRow.h"
+
+#include "controls/grid/QNGridControl.h"
+#include "controls/grid/QNGridControlCell.h"
+#include "controls/styles/QNGridControlStyleManager.h"
+#include "kernel/QNNotification.h"
+
+#include <cmath>
+
+void CQNGridControlRowContainer::SetContainerRow(CQNGridControlRow* row)
+{
+    m_row = MakeObjectRef(row);
+    if (row)
+        row->SetContainer(this);
+}
+
+CQNGridControlStyle* GridDefaultStyle(const CQNGridControlObject& object)
+{
+    return static_cast<CQNGridControlStyle*>(
+        CQNGridStyleTraits::DefaultStyleOf(const_cast<CQNGridControlObject&>(object)));
+}
+
+CQNGridControlStyle* GridStyleById(const CQNGridControlObject& object, std::int32_t id)
+{
+    if (id <= 0)
+        return GridDefaultStyle(object);
+    // Current ids, not stored ones: the table of re-assigned ids is not consulted.
+    CQNObjectManager_RTTIObject* table = object.GetTable();
+    if (!table)
+        return nullptr;
+    const auto it = table->GetObjects().find(id);
+    auto* style = it == table->GetObjects().end() ? nullptr : dynamic_cast<CQNGridControlStyle*>(it->second);
+    return style && style->IsAlive() ? style : nullptr;
+}
+
+CQNGridControlCustom* CQNGridControlRow::GetGrid() const
+{
+    return GetGridContext().GetGrid();
+}
+
+void CQNGridControlRow::Init()
+{
+    CQNGridControlCustom* grid = GetGrid();
+    if (Prop* p = Write())
+        p->height = grid ? grid->GetDefaultRowHeight() : 20.0;
+    if (IsKernelLoading())
+        return; // the stored data and Reattach supply the rest
+    const int columns = grid ? grid->GetColumnCount() : 0;
+    BeginUpdate();
+    // Appended in one go and numbered once: a row of n cells costs O(n), not O(n^2).
+    if (Prop* p = Write())
+        for (int i = 0; i < columns; ++i) {
+            auto* cell = dynamic_cast<CQNGridControlCell*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlCell)));
+            if (!cell)
+                break;
+            cell->SetOwner(this);
+            p->cells.push_back(MakeObjectRef(cell));
+        }
+    RenumberCells();
+    GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
+    GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
+    EndUpdate();
+    Resubscribe();
+}
+
+void CQNGridControlRow::Serialize(CQNArch& archive)
+{
+    CQNGridControlObject::Serialize(archive);
+    if (archive.IsStoring()) {
+        const Prop* p = Read();
+        if (!p) {
+            archive.WriteUInt(0);
+            return;
+        }
+        archive.WriteUInt(static_cast<std::uint32_t>(p->cells.size()));
+        for (const auto& cell : p->cells)
+            WriteRef(archive, cell);
+        archive.WriteBool(p->spareFlag);
+        archive.WriteDouble(p->height);
+        archive.WriteInt(p->spareNumber);
+        archive.WriteBool(p->resizable);
+        archive.WriteDouble(p->minHeight);
+        archive.WriteDouble(p->maxHeight);
+        archive.WriteInt(p->styleId);
+        WriteRef(archive, p->ownStyle);
+        return;
+    }
+    Prop* p = Write();
+    if (!p)
+        return;
+    p->cells.clear();
+    p->dataObject = nullptr;
+    std::uint32_t count = 0;
+    if (!archive.ReadCount(count, 4))
+        return;
+    for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
+        CQNObjectRefT<CQNGridControlCell> ref;
+        ReadRef(archive, ref);
+        p->cells.push_back(ref);
+    }
+    archive.ReadBool(p->spareFlag);
+    archive.ReadDouble(p->height);
+    archive.ReadInt(p->spareNumber);
+    archive.ReadBool(p->resizable);
+    archive.ReadDouble(p->minHeight);
+    archive.ReadDouble(p->maxHeight);
+    archive.ReadInt(p->styleId);
+    ReadRef(archive, p->ownStyle);
+    if (!std::isfinite(p->height) || !std::isfinite(p->minHeight) || !std::isfinite(p->maxHeight))
+        archive.SetFailure(EQNArchFailure::BadValue);
+}
+
+CQNGridControlCell* CQNGridControlRow::InsertCell(int index)
+{
+    const Prop* r = Read();
+    if (!r)
+        return nullptr;
+    BeginUpdate();
+    auto* cell = dynamic_cast<CQNGridControlCell*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlCell)));
+    if (cell) {
+        cell->SetOwner(this);
+        if (Prop* p = Write()) {
+            const std::size_t at = index < 0 ? 0 : static_cast<std::size_t>(index);
+            p->cells.insert(at, MakeObjectRef(cell));
+        }
+        RenumberCells();
+        cell->Resubscribe();
+    }
+    EndUpdate();
+    return cell;
+}
+
+void CQNGridControlRow::RemoveCell(int index)
+{
+    const Prop* r = Read();
+    if (!r || index < 0 || static_cast<std::size_t>(index) >= r->cells.size())
+        return;
+    BeginUpdate();
+    if (Prop* p = Write()) {
+        if (CQNGridControlCell* cell = p->cells[static_cast<std::size_t>(index)].ptr)
+            cell->MarkDeleted();
+        p->cells.erase(static_cast<std::size_t>(index));
+    }
+    RenumberCells();
+    EndUpdate();
+}
+
+CQNGridControlObject* CQNGridControlRow::GetChild(int index) const
+{
+    return GetCell(index);
+}
+
+CQNGridControlCell* CQNGridControlRow::GetCell(int index) const
+{
+    const Prop* p = Read();
+    if (!p || index < 0 || static_cast<std::size_t>(index) >= p->cells.size())
+        return nullptr;
+    return p->cells[static_cast<std::size_t>(index)].ptr;
+}
+
+int CQNGridControlRow::GetChildCount() const
+{
+    const Prop* p = Read();
+    return p ? static_cast<int>(p->cells.size()) : 0;
+}
+
+void CQNGridControlRow::RenumberCells()
+{
+    const Prop* p = Read();
+    if (!p)
+        return;
+    int index = 0;
+    for (const auto& ref : p->cells) {
+        if (ref.ptr)
+            ref.ptr->SetColumnIndex(index);
+        ++index;
+    }
+}
+
+double CQNGridControlRow::GetHeight() const
+{
+    const Prop* p = Read();
+    return p ? p->height : 0.0;
+}
+
+double CQNGridControlRow::GetMinHeight() const
+{
+    const Prop* p = Read();
+    return p ? p->minHeight : 0.0;
+}
+
+double CQNGridControlRow::GetMaxHeight() const
+{
+    const Prop* p = Read();
+    return p ? p->maxHeight : 0.0;
+}
+
+bool CQNGridControlRow::IsResizable() const
+{
+    const Prop* p = Read();
+    return p && p->resizable;
+}
+
+void CQNGridControlRow::SetHeight(double height)
+{
+    const Prop* r = Read();
+    if (!r || !std::isfinite(height))
+        return;
+    if (r->minHeight > -1.0 && height < r->minHeight)
+        height = r->minHeight;
+    if (r->maxHeight > -1.0 && height > r->maxHeight)
+        height = r->maxHeight;
+    if (std::fabs(height - r->height) <= 1e-6)
+        return;
+    BeginUpdate();
+    double old = r->height;
+    if (Prop* p = Write())
+        p->height = height;
+    GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
+    GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
+    CQNNotificationMessage message(1, m_fullIndex, reinterpret_cast<std::intptr_t>(&old));
+    BroadcastNotification(&message);
+    EndUpdate();
+}
+
+void CQNGridControlRow::SetMinHeight(double height)
+{
+    const Prop* r = Read();
+    if (!r || !std::isfinite(height))
+        return;
+    if (r->maxHeight > -1.0 && height > r->maxHeight)
+        height = r->maxHeight;
+    if (std::fabs(height - r->minHeight) <= 1e-6)
+        return;
+    BeginUpdate();
+    if (Prop* p = Write())
+        p->minHeight = height;
+    SetHeight(GetHeight());
+    EndUpdate();
+}
+
+void CQNGridControlRow::SetVisible(bool visible)
+{
+    // The focus cell belongs to the selection, which clears it when its row hides.
+    m_visible = visible;
+}
+
+CQNInplaceEditBaseData* CQNGridControlRow::GetDataObject() const
+{
+    const Prop* p = Read();
+    return p ? p->dataObject : nullptr;
+}
+
+void CQNGridControlRow::SetDataObject(CQNInplaceEditBaseData* data)
+{
+    const Prop* r = Read();
+    if (!r || r->dataObject == data)
+        return;
+    if (Prop* p = Write())
+        p->dataObject = data;
+}
+
+bool CQNGridControlRow::HasOwnStyle() const
+{
+    const Prop* p = Read();
+    return p && p->ownStyle.ptr;
+}
+
+IQNStyle* CQNGridControlRow::GetStyle()
+{
+    const Prop* p = Read();
+    if (!p)
+        return nullptr;
+    if (p->ownStyle.ptr)
+        return p->ownStyle.ptr;
+    return GridStyleById(*this, p->styleId);
+}
+
+void CQNGridControlRow::SetStyle(IQNStyle* style)
+{
+    auto* gridStyle = dynamic_cast<CQNGridControlStyle*>(style);
+    const Prop* r = Read();
+    if (!r || (style && !gridStyle) || r->ownStyle.ptr == gridStyle)
+        return;
+    BeginUpdate();
+    if (Prop* p = Write())
+        p->ownStyle = MakeObjectRef(gridStyle);
+    Resubscribe();
+    if (m_fullIndex >= 0)
+        if (CQNGridControlCustom* grid = GetGrid())
+            grid->InvalidateRow(this);
+    EndUpdate();
+}
+
+std::int32_t CQNGridControlRow::GetStyleId() const
+{
+    const Prop* p = Read();
+    return p ? p->styleId : -1;
+}
+
+void CQNGridControlRow::SetStyleId(std::int32_t id)
+{
+    const Prop* r = Read();
+    if (!r || r->styleId == id)
+        return;
+    BeginUpdate();
+    if (Prop* p = Write())
+        p->styleId = id;
+    Resubscribe();
+    if (m_fullIndex >= 0)
+        if (CQNGridControlCustom* grid = GetGrid())
+            grid->InvalidateRow(this);
+    EndUpdate();
+}
+
+void CQNGridControlRow::SetLoadedStyleId(std::int32_t id)
+{
+    if (Prop* p = Write())
+        p->styleId = id;
+}
+
+IQNStyle* CQNGridControlRow::GetOwnStyle()
+{
+    const Prop* r = Read();
+    if (!r)
+        return nullptr;
+    if (r->ownStyle.ptr)
+        return r->ownStyle.ptr;
+    CQNGridControlCustom* grid = GetGrid();
+    CQNGridControlStyleManager* manager = grid ? grid->GetStyleManager() : nullptr;
+    if (!manager)
+        return nullptr;
+    BeginUpdate();
+    auto* base = dynamic_cast<CQNGridControlStyle*>(GetStyle());
+    CQNGridControlStyle* own = manager->CreateStyle(base, true);
+    if (Prop* p = Write())
+        p->ownStyle = MakeObjectRef(own);
+    Resubscribe();
+    EndUpdate();
+    return own;
+}
+
+void CQNGridControlRow::Resubscribe()
+{
+    CQNGridControlStyle* style = IsDeleted() ? nullptr : dynamic_cast<CQNGridControlStyle*>(GetStyle());
+    if (style && style == GridDefaultStyle(*this))
+        style = nullptr; // the grid control hears the default style for everyone
+    const std::vector<CQNBroadcaster*> heard(GetBroadcasters().begin(), GetBroadcasters().end());
+    for (CQNBroadcaster* b : heard)
+        if (b != style)
+            b->RemoveListener(this);
+    if (style)
+        style->AddListener(this);
+}
+
+void CQNGridControlRow::OnDelete()
+{
+    CQNGridControlObject::OnDelete();
+    if (IsSweeping())
+        return;
+    if (const Prop* p = Read()) {
+        for (const auto& cell : p->cells)
+            if (cell.ptr)
+                cell.ptr->MarkDeleted();
+        if (p->ownStyle.ptr)
+            if (CQNGridControlCustom* grid = GetGrid())
+                if (CQNGridControlStyleManager* manager = grid->GetStyleManager())
+                    manager->RemoveStyle(p->ownStyle.ptr);
+    }
+}
+
+void CQNGridControlRow::OnStateRestored(std::int32_t kind)
+{
+    CQNGridControlObject::OnStateRestored(kind);
+    Resubscribe();
+}
+
+bool CQNGridControlRow::OnNotify(CQNBroadcaster*, CQNNotification* notification)
+{
+    if (notification && notification->IsKindOf(&QN_CLASS_RECORD(CQNGridControlStyleNotification)) && m_fullIndex >= 0)
+        if (CQNGridControlCustom* grid = GetGrid())
+            grid->InvalidateRow(this);
+    return false;
+}
+
+void CQNGridControlRow::ResolveRefs()
+{
+    CQNGridControlObject::ResolveRefs();
+    Prop* p = Write();
+    if (!p)
+        return;
+    // Cells that did not load are dropped: painting and GetChild never meet a null cell.
+    CQNCowList<CQNObjectRefT<CQNGridControlCell>> kept;
+    for (CQNObjectRefT<CQNGridControlCell> ref : p->cells)
+        if (ResolveRef(ref))
+            kept.push_back(ref);
+    p->cells = kept;
+    if (!ResolveRef(p->ownStyle))
+        p->ownStyle.Reset();
+}
+
+void CQNGridControlRow::CollectRefs(std::vector<CQNGridControlObject*>& refs) const
+{
+    CQNGridControlObject::CollectRefs(refs);
+    if (const Prop* p = Read()) {
+        for (const auto& cell : p->cells)
+            refs.push_back(cell.ptr);
+        refs.push_back(p->ownStyle.ptr);
+        if (p->styleId > 0)
+            refs.push_back(GridStyleById(*this, p->styleId));
+    }
+}

@@ -1,0 +1,139 @@
+#pragma once
+// Rows of the grid. Every row holds one cell per column index (it owns them); the row at
+// full index 0 is the header row, whose cells answer the column captions. A row is held by a
+// node of the tree (or, for the header row, by the grid view), reached through its container.
+//
+// Styles: a row paints with its own style when it has one, else with the shared style its
+// style id names (0 or less: the kernel's default style). A row listens only to a style that
+// is not the default style: a change of the default style repaints the whole grid once
+// through the grid control, instead of reaching every row and cell.
+
+#include "controls/grid/QNGridControlObject.h"
+#include "controls/styles/QNStyle.h"
+#include "kernel/QNCowList.h"
+
+#include <cstdint>
+
+class CQNGridControlCell;
+class CQNGridControlCustom;
+class CQNGridControlRow;
+class CQNGridControlStyle;
+class CQNInplaceEditBaseData;
+
+// Holds one row and is its back-pointer: a node, or the grid view for the header row.
+class CQNGridControlRowContainer : public virtual RTTIObject {
+public:
+    QN_RTTI_CLASS(CQNGridControlRowContainer)
+    // True for the grid view (the header row's holder), false for a node.
+    virtual bool IsGridView() const = 0;
+
+    CQNGridControlRow* GetContainerRow() const { return m_row.ptr; }
+    // Stores the reference and points the row's container back at this holder.
+    void SetContainerRow(CQNGridControlRow* row);
+
+protected:
+    CQNObjectRefT<CQNGridControlRow> m_row;
+};
+
+struct CQNGridControlRowFields {
+    CQNCowList<CQNObjectRefT<CQNGridControlCell>> cells; // one per column index; owned
+    bool spareFlag = false;
+    double height = 0.0;
+    CQNInplaceEditBaseData* dataObject = nullptr; // the owner's row data; not owned, not stored
+    std::int32_t spareNumber = 0;
+    bool resizable = true;
+    double minHeight = 6.0;  // -1: none
+    double maxHeight = -1.0; // -1: none
+    CQNObjectRefT<CQNGridControlStyle> ownStyle;
+    std::int32_t styleId = -1; // shared style's object id; 0 or less: the default style
+    bool operator==(const CQNGridControlRowFields&) const = default;
+};
+using CQNGridControlRowProp = TQNPropT<CQNGridControlObjectProp, CQNGridControlRowFields>;
+
+class CQNGridControlRow : public CQNGridControlObject, public IQNStyleContainer {
+public:
+    QN_RTTI_CLASS(CQNGridControlRow)
+    using Prop = CQNGridControlRowProp;
+    using CQNGridControlObject::CQNGridControlObject;
+
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
+    // The grid's default row height; unless loading, one cell per column.
+    void Init() override;
+    void Serialize(CQNArch& archive) override;
+
+    // ---- cells ----
+    CQNGridControlCell* InsertCell(int index);
+    void RemoveCell(int index);
+    CQNGridControlObject* GetChild(int index) const override;
+    int GetChildCount() const override;
+    CQNGridControlCell* GetCell(int index) const;
+    // Each cell's column index becomes its place in the list.
+    void RenumberCells();
+
+    // ---- size ----
+    double GetHeight() const;
+    void SetHeight(double height);
+    double GetMinHeight() const;
+    void SetMinHeight(double height);
+    double GetMaxHeight() const;
+    bool IsResizable() const;
+
+    // ---- layout fields (set by the grid) ----
+    CQNGridControlRowContainer* GetContainer() const { return m_container; }
+    void SetContainer(CQNGridControlRowContainer* container) { m_container = container; }
+    bool IsVisible() const { return m_visible; }
+    void SetVisible(bool visible);
+    int GetIndex() const { return m_fullIndex; }
+    void SetIndex(int index) { m_fullIndex = index; }
+    int GetVisibleIndex() const { return m_visibleIndex; }
+    void SetVisibleIndex(int index) { m_visibleIndex = index; }
+
+    CQNInplaceEditBaseData* GetDataObject() const;
+    // Binds the row to the owner's data; nothing is sent and no layout flag is set.
+    void SetDataObject(CQNInplaceEditBaseData* data);
+
+    // ---- styles ----
+    bool HasOwnStyle() const;
+    virtual IQNStyle* GetStyle();
+    virtual void SetStyle(IQNStyle* style);
+    virtual std::int32_t GetStyleId() const;
+    virtual void SetStyleId(std::int32_t id);
+    virtual IQNStyle* GetOwnStyle();
+    IQNStyle* GetContainerStyle() override { return GetStyle(); }
+    void SetContainerStyle(IQNStyle* style) override { SetStyle(style); }
+    IQNStyle* GetContainerOwnStyle() override { return GetOwnStyle(); }
+    // Listens to the style it uses (nothing when that is the default style) and to nothing else.
+    void Resubscribe();
+    // Writes the translated shared-style id while a load ends.
+    void SetLoadedStyleId(std::int32_t id);
+
+    void OnDelete() override;
+    void OnStateRestored(std::int32_t kind) override;
+    bool OnNotify(CQNBroadcaster* sender, CQNNotification* notification) override;
+    void ResolveRefs() override;
+    void CollectRefs(std::vector<CQNGridControlObject*>& refs) const override;
+
+    CQNGridControlCustom* GetGrid() const;
+
+protected:
+    const Prop* Read() const { return ReadStateT<Prop>(); }
+    Prop* Write() { return GetStateT<Prop>(); }
+
+private:
+    CQNGridControlRowContainer* m_container = nullptr;
+    int m_fullIndex = -1;
+    int m_visibleIndex = -1;
+    bool m_visible = false;
+};
+
+// The row at full index 0; its cells answer the captions of the columns.
+class CQNGridControlHeaderRow : public CQNGridControlRow {
+public:
+    QN_RTTI_CLASS(CQNGridControlHeaderRow)
+    using CQNGridControlRow::CQNGridControlRow;
+};
+
+// The style a row or cell uses, read without changing anything: null for none.
+CQNGridControlStyle* GridStyleById(const CQNGridControlObject& object, std::int32_t id);
+// The kernel's default style.
+CQNGridControlStyle* GridDefaultStyle(const CQNGridControlObject& object);

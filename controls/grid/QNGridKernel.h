@@ -1,0 +1,74 @@
+#pragma once
+// The kernel of one grid: an object table that makes every grid object by class record and
+// files it by id, the context every object holds, and the state-undo manager its objects
+// record into (the owner's, normally the document's, or one of its own).
+//
+// Owners (views and dialogs) do, in this order:
+//     CQNGridKernel kernel(&documentUndo);   // or nullptr: the kernel makes its own
+//     kernel.Init();                          // grid control, default style; clears history
+//     CQNGridControl* grid = kernel.GetGridControl();
+//     grid->BeginUpdate(); ...columns, nodes, rows, cells...; grid->EndUpdate();
+// Storing and loading write and read the object table (format version 2):
+//     int32 version, int32 count of alive objects, then per object in id order its class
+//     name (archive string), its id (int32) and its own data.
+// A load reads into a kernel whose Init ran; a damaged table is refused whole (the load's
+// update is cancelled, so nothing of it stays).
+//
+// Destruction: the table first (it deletes every grid object), then the context, then the
+// undo manager when the kernel made it.
+
+#include "controls/grid/QNGridControlContext.h"
+#include "kernel/QNObjectManager.h"
+
+#include <cstdint>
+#include <memory>
+
+class CQNArch;
+class CQNGridControl;
+class CQNGridControlObject;
+class CQNGridControlStyleManager;
+class CQNGridControlStyle;
+class CQNStateUndoManager;
+
+class CQNGridKernel {
+public:
+    static constexpr std::int32_t kFormatVersion = 2;
+
+    explicit CQNGridKernel(CQNStateUndoManager* undo = nullptr);
+    CQNGridKernel(const CQNGridKernel&) = delete;
+    CQNGridKernel& operator=(const CQNGridKernel&) = delete;
+    virtual ~CQNGridKernel();
+
+    // Once, right after construction: registers the grid control, fills the default
+    // style's attributes 1-19, closes the constructor's update and clears the undo history.
+    virtual void Init();
+    // False when the class was registered before.
+    virtual bool RegisterGridControl();
+
+    CQNGridControl* GetGridControl() const;
+    CQNGridControlStyleManager* GetStyleManager() const;
+    CQNGridControlStyle* GetDefaultStyle() const;
+    CQNObjectManager_RTTIObject& GetObjectManager() const { return *m_table; }
+    CQNGridControlContext& GetContext() const { return *m_context; }
+    CQNStateUndoManager& GetUndoManager() const { return *m_undo; }
+    // An object by the id a stored table gave it (through the ids the last load re-assigned).
+    CQNGridControlObject* FindObject(std::int32_t storedId) const;
+
+    // Stores or loads the object table by the archive's direction. A load answers false
+    // (and leaves the kernel as it was) when the table is damaged: an unknown class, a
+    // newer version, a count beyond the data, a short read.
+    bool SerializeObjects(CQNArch& archive);
+
+private:
+    bool StoreObjects(CQNArch& archive);
+    bool LoadObjects(CQNArch& archive);
+    // Objects that nothing alive reaches from the managers any more are marked deleted
+    // without an undo record.
+    void SweepOrphans();
+
+    std::unique_ptr<CQNStateUndoManager> m_ownUndo;
+    CQNStateUndoManager* m_undo = nullptr;
+    std::unique_ptr<CQNGridControlContext> m_context;
+    std::unique_ptr<CQNObjectManager_RTTIObject> m_table;
+    bool m_initDone = false;
+};

@@ -1,0 +1,66 @@
+#include "controls/styles/QNGridControlStyle.h"
+
+#include "controls/styles/QNGridControlStyleManager.h"
+
+void CQNGridStyleTraits::RegisterStyleClasses(CQNGridControlManager::FactoryMap& classes)
+{
+    classes[&QN_CLASS_RECORD(CQNGridControlStyle)] = &MakeObject<CQNGridControlStyle>;
+    classes[&QN_CLASS_RECORD(CQNGridControlDefaultStyle)] = &MakeObject<CQNGridControlDefaultStyle>;
+    classes[&QN_CLASS_RECORD(CQNGridControlCurrentStyle)] = &MakeObject<CQNGridControlCurrentStyle>;
+    classes[&QN_CLASS_RECORD(CQNGridControlStyleAttribVariant)] = &MakeObject<CQNGridControlStyleAttribVariant>;
+    classes[&QN_CLASS_RECORD(CQNGridControlStyleAttribColor)] = &MakeObject<CQNGridControlStyleAttribColor>;
+    classes[&QN_CLASS_RECORD(CQNGridControlStyleAttribPoint)] = &MakeObject<CQNGridControlStyleAttribPoint>;
+    classes[&QN_CLASS_RECORD(CQNGridControlStyleAttribSize)] = &MakeObject<CQNGridControlStyleAttribSize>;
+    classes[&QN_CLASS_RECORD(CQNGridControlStyleAttribRect)] = &MakeObject<CQNGridControlStyleAttribRect>;
+}
+
+CQNGridControlObject* CQNGridStyleTraits::DefaultStyleOf(CQNGridControlObject& object)
+{
+    CQNObjectManager_RTTIObject* table = object.GetTable();
+    auto* manager = table ? dynamic_cast<CQNGridControlStyleManager*>(
+                                table->GetManagerObject(&QN_CLASS_RECORD(CQNGridControlStyleManager)))
+                          : nullptr;
+    return manager ? manager->GetDefaultStyle() : nullptr;
+}
+
+TM_COLOR CQNGridStyleTraits::DefaultColor(std::int32_t id)
+{
+    switch (id) {
+    case QND_ATTR_LINE_COLOR:
+        return TM_COLOR::Rgb(222, 222, 222);
+    case QND_ATTR_FILL_COLOR:
+        return TM_COLOR::Rgb(255, 255, 255);
+    default:
+        return TM_COLOR::Rgb(0, 0, 0);
+    }
+}
+
+CQNVariant CQNGridStyleTraits::DefaultValue(std::int32_t id)
+{
+    CQNVariant v;
+    switch (id) {
+    case QND_ATTR_LINE_WIDTH:
+        v.SetDouble(1.0);
+        break;
+    case QND_ATTR_LINE_STYLE:
+    case QND_ATTR_FILL_KIND:
+    case QND_ATTR_SHADOW_FILL_KIND:
+        v.SetUInt(1);
+        break;
+    case QND_ATTR_SHADOW_ANGLE:
+        v.SetDouble(1.57);
+        break;
+    case QND_ATTR_FONT_FACE:
+        v.SetString(u"Arial");
+        break;
+    case QND_ATTR_FONT_SIZE:
+        v.SetUInt(8);
+        break;
+    case QND_ATTR_FONT_UNIT:
+        v.SetUInt(3);
+        break;
+    default:
+        break; // 11, 15, 17, 19 and unknown ids read as 0
+    }
+    return v;
+}

@@ -1,0 +1,257 @@
+// The reading half of the XML archive: the parse, the tag stack and the skip state.
+#include "exchange/NewXmlArch.h"
+
+#include "exchange/NewParamCell.h"
+#include "exchange/TagTable.h"
+#include "exchange/XMLParserInterface.h"
+#include "exchange/XmlText.h"
+#include "kernel/QNArch.h"
+#include "kernel/QNText.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The parser takes the file in pieces of this size.
+constexpr size_t kParseChunk = 64 * 1024;
+// Bytes the parser gets at creation, for detecting the encoding.
+constexpr size_t kHeadBytes = 4;
+
+// UTF-8 from the parser to UTF-16. Most text is ASCII: it is widened byte by byte. Answers
+// whether it was.
+bool WidenName(std::string_view bytes, std::u16string& out)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out = qn::Utf8ToUtf16(bytes);
+            return false;
+        }
+    }
+    out.resize(bytes.size());
+    for (size_t i = 0; i < bytes.size(); ++i)
+        out[i] = static_cast<char16_t>(bytes[i]);
+    return true;
+}
+
+// Text also gets its private-use controls mapped back (ASCII holds none).
+void Widen(std::string_view bytes, std::u16string& out)
+{
+    if (!WidenName(bytes, out))
+        qn::xml::MapBackControls(out);
+}
+
+} // namespace
+
+int CNewXmlArch::Parse()
+{
+    m_error = kErrNone;
+    if (!IsReading() || m_context)
+        return SetError(kErrCommand);
+    if (!IsOpen() && !Open(m_fileName.c_str(), kReading, m_logFlag))
+        return SetError(kErrOpenFile);
+    if (!m_handler || !m_handler->GetSerializer() || !m_handler->GetArchive())
+        return SetError(kErrInitialization);
+    if (!m_parser.ResolveEntryPoints()) {
+        Close();
+        return SetError(kErrLoadLibrary);
+    }
+
+    Init();
+    m_tagStack.clear();
+    m_skipName.clear();
+    m_skipIndex = -1;
+    m_stopRequested = false;
+    m_pendingFailure = kErrNone;
+    const CXMLParserInterface::EntityLoaderGuard noExternalEntities(m_parser);
+
+    std::vector<char> chunk(kParseChunk);
+    size_t count = m_stream->Read(chunk.data(), chunk.size(), kQNSizeBytes);
+    const size_t head = std::min(count, kHeadBytes);
+    m_context = m_parser.CreatePushParser(*this, chunk.data(), static_cast<int>(head));
+    if (!m_context) {
+        Close();
+        return SetError(kErrCreateObject);
+    }
+
+    // After every piece: a handler's failure first, then the parser's own verdict. The parse
+    // ends at the first error, and a document cut short fails at the final piece.
+    auto settle = [this](int answer) {
+        if (m_pendingFailure != kErrNone)
+            SetError(m_pendingFailure);
+        if (answer != 0 && m_error == kErrNone && !m_stopRequested)
+            SetError(kErrParsing);
+        return m_error == kErrNone && !m_stopRequested;
+    };
+    bool going = true;
+    if (count > head)
+        going = settle(m_parser.ParseChunk(m_context, chunk.data() + head, static_cast<int>(count - head), false));
+    while (going) {
+        count = m_stream->Read(chunk.data(), chunk.size(), kQNSizeBytes);
+        if (count == 0)
+            break;
+        going = settle(m_parser.ParseChunk(m_context, chunk.data(), static_cast<int>(count), false));
+    }
+    if (going)
+        settle(m_parser.ParseChunk(m_context, nullptr, 0, true));
+    else
+        m_parser.StopParser(m_context);
+
+    const int result = m_error;
+    Close();
+    return result;
+}
+
+void CNewXmlArch::StopParser()
+{
+    if (m_context)
+        m_stopRequested = true;
+}
+
+void CNewXmlArch::OnCallbackException(std::exception_ptr exception)
+{
+    int code = kErrUnknown;
+    try {
+        std::rethrow_exception(exception);
+    } catch (ErrCode thrown) {
+        code = thrown;
+    } catch (...) {
+    }
+    if (code <= kErrNone || code > kErrUnknown)
+        code = kErrUnknown;
+    if (m_pendingFailure == kErrNone)
+        m_pendingFailure = code;
+    m_stopRequested = true;
+}
+
+int CNewXmlArch::GetLineNumber() const
+{
+    if (!m_locator || !m_context)
+        return -1;
+    return m_parser.GetLineNumber(m_context);
+}
+
+// --- tag stack and skipping ---
+
+int CNewXmlArch::TopIndexOf(std::u16string_view name) const
+{
+    const std::string narrow = qn::Utf16ToUtf8(name);
+    for (int i = static_cast<int>(m_tagStack.size()) - 1; i >= 0; --i)
+        if (narrow == m_tagStack[static_cast<size_t>(i)]->GetName())
+            return i;
+    return -1;
+}
+
+bool CNewXmlArch::IsSkipping(const char16_t* name) const
+{
+    if (m_skipIndex < 0)
+        return false;
+    if (!name)
+        return true;
+    return m_skipName == name && TopIndexOf(name) == m_skipIndex;
+}
+
+bool CNewXmlArch::StartSkipping(const char16_t* name)
+{
+    if (!name)
+        return false;
+    const int index = TopIndexOf(name);
+    if (index < 0 || (m_skipIndex >= 0 && index >= m_skipIndex))
+        return false;
+    m_skipName = name;
+    m_skipIndex = index;
+    return true;
+}
+
+CNewParamCell* CNewXmlArch::GetValueCell(const char16_t* name)
+{
+    if (!IsReading() || !m_context || !m_handler)
+        return nullptr;
+    return m_handler->GetValueCell(name);
+}
+
+bool CNewXmlArch::DropElement(const char16_t* name)
+{
+    if (!IsReading() || !m_context || !m_handler)
+        return false;
+    CTagItem* tag = m_handler->FindTag(name);
+    if (!tag)
+        return false;
+    tag->DeleteValueCell();
+    return StartSkipping(name);
+}
+
+// --- parser events ---
+
+void CNewXmlArch::OnEndDocument()
+{
+    m_skipName.clear();
+    m_skipIndex = -1;
+}
+
+void CNewXmlArch::OnStartElement(const char* name, const char** attributes)
+{
+    if (!m_handler || !name || Stopping())
+        return;
+    CTagItem* tag = m_handler->FindTagNarrow(name);
+    if (!tag)
+        return; // unknown: its text goes to the known element around it
+    CTagItem* parent = m_tagStack.empty() ? nullptr : m_tagStack.back();
+    m_tagStack.push_back(tag);
+    if (IsSkipping(nullptr))
+        return;
+    std::u16string wideName;
+    WidenName(name, wideName);
+    if (tag->AllowsParent(parent)) {
+        tag->NewValueCell(CNewParamCell(attributes));
+        if (CTagDelegateVoid* delegate = tag->GetDelegate())
+            delegate->OnStart(wideName.c_str());
+    } else {
+        StartSkipping(wideName.c_str());
+    }
+}
+
+void CNewXmlArch::OnEndElement(const char* name)
+{
+    if (!m_handler || m_tagStack.empty() || !name || Stopping())
+        return;
+    CTagItem* tag = m_handler->FindTagNarrow(name);
+    if (!tag || tag != m_tagStack.back())
+        return;
+    std::u16string wideName;
+    WidenName(name, wideName);
+    if (IsSkipping(nullptr)) {
+        if (IsSkipping(wideName.c_str())) {
+            m_skipName.clear();
+            m_skipIndex = -1;
+        }
+        m_tagStack.pop_back();
+        return;
+    }
+    m_tagStack.pop_back();
+    if (CTagDelegateVoid* delegate = tag->GetDelegate())
+        delegate->OnEnd(wideName.c_str());
+}
+
+void CNewXmlArch::OnCharacters(const char* text, int length)
+{
+    if (!text || length <= 0 || m_tagStack.empty() || IsSkipping(nullptr) || Stopping())
+        return;
+    CNewParamCell* cell = m_tagStack.back()->GetValueCell();
+    if (!cell)
+        return;
+    Widen(std::string_view(text, static_cast<size_t>(length)), m_scratch);
+    cell->AppendText(m_scratch);
+}
+
+void CNewXmlArch::OnCdataBlock(const char* text, int length)
+{
+    if (!text || length < 0 || m_tagStack.empty() || IsSkipping(nullptr) || Stopping())
+        return;
+    CNewParamCell* cell = m_tagStack.back()->GetValueCell();
+    if (!cell)
+        return;
+    Widen(std::string_view(text, static_cast<size_t>(length)), m_scratch);
+    // The pieces of one section, and the sections of one occurrence, are joined.
+    cell->GetCdata().Append(m_scratch);
+}

@@ -1,0 +1,70 @@
+#pragma once
+// The RTF report writer (output kind 3): one font (Arial), a colour table gathered from the
+// report's texts before anything else is written, paragraphs for the root's texts and RTF
+// tables for the root's tables. Line ends are CR LF.
+//
+// RTF wants a row's cell definitions (widths, borders, vertical merges and alignment)
+// before the row's content, while the walk delivers the content first: each table is
+// buffered row by row, and the definitions go in front of each row when the table ends,
+// once every column width is known. Tables nested in cells are not laid out as tables:
+// their texts become further paragraphs of the enclosing cell.
+
+#include "reports/NBRFileSink.h"
+#include "reports/NBROutput.h"
+
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace qn {
+
+class CNBROutputRTF final : public INBROutput {
+public:
+    bool Open() override;
+    Result<void> Close() override;
+    void BeginRoot(INBRRoot& root) override;
+    void BeginTable(INBRTable& table) override;
+    void BeginRow(INBRTableRow& row) override;
+    void BeginCell(INBRTableCell& cell) override;
+    void BeginText(INBRText& text) override;
+    void EndTable(INBRTable& table) override;
+    void EndRow(INBRTableRow& row) override;
+    void EndCell(INBRTableCell& cell) override;
+    void SetFileName(std::u16string fileName) override { m_fileName = std::move(fileName); }
+    std::u16string GetFileName() const override { return m_fileName; }
+    bool OpenInShell(INBRShellOpener& opener) override;
+    bool PrintInShell(INBRShellOpener& opener) override;
+
+    std::filesystem::path GetPath() const { return PathOf(m_fileName, u".rtf"); }
+
+    // A text as RTF run content: "##SPACE##" markers become blanks, control characters
+    // are escaped, characters above 127 become signed 16-bit "\u" codes with a one-byte
+    // fallback, grouped under one "\uc1".
+    static std::string EscapeText(std::u16string_view text);
+    // Font size in half-points from a text's size (1-7) or heading level.
+    static int HalfPoints(int size, int heading);
+
+private:
+    void WriteTableText(std::string_view bytes);
+    std::string CellDefinitions(INBRTableRow& row, int rowIndex);
+    int SpanWidth(int first, int span, bool fillMissing);
+
+    std::u16string m_fileName;
+    CNBRFileSink m_file;
+
+    int m_rowIndex = 0;
+    int m_position = 0;
+    // (grid column, row index) -> the cell above that spans into it
+    std::map<std::pair<int, int>, INBRTableCell*> m_covered;
+    // Each row's content, behind which its definitions are put when the table ends.
+    std::vector<std::string> m_rows;
+    std::map<int, int> m_columnWidths; // grid column -> twips
+    std::map<int, int> m_colorIndex;   // 0x00BBGGRR -> colour-table index
+    INBRTableCell* m_currentCell = nullptr;
+    INBRTable* m_table = nullptr;
+    int m_tableBorder = 0;
+    int m_nestedTables = 0; // tables open inside the current table
+};
+
+} // namespace qn

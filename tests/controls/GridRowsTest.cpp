@@ -1,0 +1,290 @@
+// Rows, cells and the row tree.
+#include "GridFixture.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using qn::test::GridFixture;
+
+namespace {
+
+struct RowsFixture : ::testing::Test {
+    RowsFixture() { f.AddColumns(3, 1); }
+    CQNGridControlNode* Insert(CQNGridControlNode* parent, int index = -1)
+    {
+        f.Grid().BeginUpdate();
+        CQNGridControlNode* node = parent->InsertChild(index);
+        f.Grid().EndUpdate();
+        return node;
+    }
+    CQNGridControlCell* Cell(CQNGridControlNode* node, int column)
+    {
+        return static_cast<CQNGridControlCell*>(node->GetRow()->GetChild(column));
+    }
+    GridFixture f;
+};
+
+TEST_F(RowsFixture, NewRowHasDefaultHeightAndOneReadOnlyLeftCellPerColumn)
+{
+    CQNGridControlNode* node = Insert(&f.Root());
+    CQNGridControlRow* row = node->GetRow();
+    EXPECT_DOUBLE_EQ(row->GetHeight(), 20.0);
+    ASSERT_EQ(row->GetChildCount(), 3);
+    for (int c = 0; c < 3; ++c) {
+        CQNGridControlCell* cell = Cell(node, c);
+        EXPECT_EQ(cell->GetFlags(), 0x41u);
+        EXPECT_TRUE(cell->IsReadOnly());
+        EXPECT_EQ(cell->GetHAlign(), 1u);
+        EXPECT_EQ(cell->GetText(), u"");
+        EXPECT_EQ(cell->GetColumnIndex(), c);
+        EXPECT_EQ(cell->GetRow(), row);
+    }
+    EXPECT_EQ(row->GetChild(3), nullptr);
+    EXPECT_EQ(row->GetIndex(), 1);
+    EXPECT_EQ(f.Grid().GetRow(0), f.Grid().GetHeaderRow());
+}
+
+TEST_F(RowsFixture, FlagFieldsWriteAlignmentsAndBits)
+{
+    CQNGridControlCell* cell = Cell(Insert(&f.Root()), 0);
+    f.Grid().BeginUpdate();
+    cell->SetFlags(kGridCellReadOnly, false);
+    cell->SetFlagField(3, 3, 0);
+    cell->SetFlagField(12, 2, 2);
+    f.Grid().EndUpdate();
+    EXPECT_FALSE(cell->IsReadOnly());
+    EXPECT_EQ(cell->GetHAlign(), 3u);
+    EXPECT_EQ(cell->GetVAlign(), 2u);
+    EXPECT_FALSE(cell->IsChecked());
+}
+
+TEST_F(RowsFixture, HeaderCellsAnswerTheCaptions)
+{
+    CQNGridControlRow* header = f.Grid().GetHeaderRow();
+    auto* cell = static_cast<CQNGridControlCell*>(header->GetChild(2));
+    f.Grid().BeginUpdate();
+    cell->SetText(u"stored");
+    f.Grid().EndUpdate();
+    EXPECT_EQ(cell->GetText(), u"C2");
+}
+
+struct HeightCase {
+    const char* name;
+    double minHeight; // applied first with SetMinHeight, NaN for none
+    double set;
+    double expected;
+    int notifications;
+};
+
+class HeightCounter : public CQNListener {
+public:
+    bool OnNotify(CQNBroadcaster*, CQNNotification* n) override
+    {
+        if (n->IsKindOf(&QN_CLASS_RECORD(CQNNotificationMessage)) && static_cast<CQNNotificationMessage*>(n)->GetCode() == 1) {
+            ++count;
+            old = *reinterpret_cast<double*>(static_cast<CQNNotificationMessage*>(n)->GetSecond());
+        }
+        return false;
+    }
+    int count = 0;
+    double old = -1;
+};
+
+TEST_F(RowsFixture, SetHeightKeepsToTheLimits)
+{
+    const HeightCase cases[] = {
+        {"below the minimum", 20, 10, 20, 0},
+        {"no upper bound", 20, 500, 500, 1},
+        {"change within 1e-6 is none", -1, 20 + 5e-7, 20, 0},
+        {"plain change", -1, 33, 33, 1},
+    };
+    for (const HeightCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQNGridControlRow* row = Insert(&f.Root())->GetRow();
+        f.Grid().BeginUpdate();
+        if (c.minHeight >= 0)
+            row->SetMinHeight(c.minHeight);
+        f.Grid().EndUpdate();
+        HeightCounter counter;
+        row->AddListener(&counter);
+        f.Grid().BeginUpdate();
+        row->SetHeight(c.set);
+        f.Grid().EndUpdate();
+        EXPECT_DOUBLE_EQ(row->GetHeight(), c.expected);
+        EXPECT_EQ(counter.count, c.notifications);
+        if (c.notifications) {
+            EXPECT_DOUBLE_EQ(counter.old, 20.0) << "the old height travels with the message";
+        }
+    }
+}
+
+TEST_F(RowsFixture, RaisingTheMinimumGrowsTheRow)
+{
+    CQNGridControlRow* row = Insert(&f.Root())->GetRow();
+    f.Grid().BeginUpdate();
+    row->SetMinHeight(-1);
+    row->SetHeight(6);
+    row->SetMinHeight(20);
+    f.Grid().EndUpdate();
+    EXPECT_DOUBLE_EQ(row->GetHeight(), 20.0);
+}
+
+TEST_F(RowsFixture, StyleIdZeroMeansTheDefaultStyleAndOwnStylesInheritIt)
+{
+    CQNGridControlRow* row = Insert(&f.Root())->GetRow();
+    CQNGridControlStyle* def = f.kernel.GetDefaultStyle();
+    f.Grid().BeginUpdate();
+    row->SetStyleId(0);
+    f.Grid().EndUpdate();
+    EXPECT_EQ(row->GetStyle(), def);
+    EXPECT_FALSE(row->HasOwnStyle());
+    f.Grid().BeginUpdate();
+    IQNStyle* own = row->GetOwnStyle();
+    f.Grid().EndUpdate();
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(row->HasOwnStyle());
+    EXPECT_EQ(own->GetParent(), def);
+    EXPECT_EQ(row->GetStyle(), own);
+    EXPECT_EQ(row->GetOwnStyle(), own) << "made once";
+    // A cell that follows its row reads the row's style, and its own style inherits it.
+    CQNGridControlCell* cell = static_cast<CQNGridControlCell*>(row->GetChild(1));
+    EXPECT_EQ(cell->GetStyle(), own);
+    EXPECT_EQ(cell->GetStyle(true), nullptr);
+    f.Grid().BeginUpdate();
+    IQNStyle* cellOwn = cell->GetOwnStyle();
+    f.Grid().EndUpdate();
+    EXPECT_EQ(cellOwn->GetParent(), own);
+}
+
+TEST_F(RowsFixture, RowsAndCellsOnTheDefaultStyleDoNotListenToIt)
+{
+    for (int i = 0; i < 20; ++i)
+        Insert(&f.Root());
+    CQNGridControlStyle* def = f.kernel.GetDefaultStyle();
+    // The grid control, plus nothing per row or cell.
+    EXPECT_LE(def->GetListenerCount(), 2u);
+    EXPECT_TRUE(def->HasListener(&f.Grid()));
+    CQNGridControlRow* row = f.Root().GetChildNode(0)->GetRow();
+    f.Grid().BeginUpdate();
+    auto* own = static_cast<CQNGridControlStyle*>(row->GetOwnStyle());
+    f.Grid().EndUpdate();
+    EXPECT_TRUE(own->HasListener(row));
+    EXPECT_TRUE(def->HasListener(own)) << "a change of the default style reaches the own style";
+}
+
+TEST_F(RowsFixture, RemovingANodeAndUndoingBringsTheSubtreeBack)
+{
+    CQNGridControlNode* a = Insert(&f.Root());
+    CQNGridControlNode* b = Insert(a);
+    Insert(b);
+    f.Grid().BeginUpdate();
+    static_cast<CQNGridControlCell*>(b->GetRow()->GetChild(2))->SetText(u"keep");
+    f.Grid().EndUpdate();
+    const std::string before = qn::test::DescribeTree(f.Grid());
+    EXPECT_EQ(f.Grid().GetFullRowCount(), 4);
+
+    f.Grid().BeginUpdate();
+    f.Root().RemoveChild(0);
+    f.Grid().EndUpdate();
+    EXPECT_TRUE(a->IsDeleted());
+    EXPECT_TRUE(a->GetRow()->IsDeleted());
+    EXPECT_EQ(f.Grid().GetFullRowCount(), 1);
+    EXPECT_EQ(a->GetChildCount(), 0) << "a deleted node's record reads as null";
+
+    ASSERT_TRUE(f.Undo().Undo());
+    EXPECT_FALSE(a->IsDeleted());
+    EXPECT_EQ(qn::test::DescribeTree(f.Grid()), before);
+    EXPECT_EQ(f.Grid().GetFullRowCount(), 4);
+}
+
+struct MoveCase {
+    const char* name;
+    int from;        // index of the moved child of the root
+    int to;          // target index
+    bool intoFirst;  // move under the first child instead of the root
+    std::vector<int> expected; // the root's children, by their original index
+};
+
+TEST_F(RowsFixture, MoveNodeReordersAndRefusesLoops)
+{
+    const MoveCase cases[] = {
+        {"forward lands before the target", 0, 2, false, {1, 0, 2}},
+        {"backward", 2, 0, false, {2, 0, 1}},
+        {"same place", 1, 1, false, {0, 1, 2}},
+        {"past the count is refused", 0, 4, false, {0, 1, 2}},
+        {"under another node", 2, 0, true, {0, 1}},
+        {"into its own subtree is refused", 0, 0, true, {0, 1, 2}},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        f.Grid().BeginUpdate();
+        f.Root().RemoveAllChildren();
+        std::vector<CQNGridControlNode*> nodes;
+        for (int i = 0; i < 3; ++i)
+            nodes.push_back(f.Root().InsertChild(-1));
+        f.Grid().EndUpdate();
+        CQNGridControlNode* target = c.intoFirst ? nodes[0] : &f.Root();
+        f.Grid().BeginUpdate();
+        nodes[static_cast<std::size_t>(c.from)]->MoveTo(target, c.to);
+        f.Grid().EndUpdate();
+        std::vector<int> order;
+        for (int i = 0; i < f.Root().GetChildCount(); ++i)
+            for (int k = 0; k < 3; ++k)
+                if (f.Root().GetChildNode(i) == nodes[static_cast<std::size_t>(k)])
+                    order.push_back(k);
+        EXPECT_EQ(order, c.expected);
+        for (CQNGridControlNode* n : nodes)
+            EXPECT_LE(n->GetLevel(), 2);
+    }
+}
+
+TEST_F(RowsFixture, TreeQueries)
+{
+    CQNGridControlNode* a = Insert(&f.Root());
+    CQNGridControlNode* b = Insert(a);
+    CQNGridControlNode* c = Insert(a, 0);
+    EXPECT_EQ(f.Root().GetLevel(), 0);
+    EXPECT_EQ(b->GetLevel(), 2);
+    EXPECT_EQ(c->GetIndexInParent(), 0);
+    EXPECT_EQ(b->GetIndexInParent(), 1);
+    EXPECT_EQ(f.Root().GetIndexInParent(), -1);
+    EXPECT_TRUE(b->IsUnder(a));
+    EXPECT_TRUE(b->IsUnder(b));
+    EXPECT_FALSE(a->IsUnder(b));
+    EXPECT_EQ(f.Grid().GetNodeOfRow(b->GetRow()), b);
+    EXPECT_EQ(f.Grid().GetNodeOfRow(f.Grid().GetHeaderRow()), &f.Root());
+    EXPECT_EQ(f.Grid().GetNodeOfRow(nullptr), nullptr);
+    // Tree order: a, c, b.
+    EXPECT_EQ(a->GetRow()->GetIndex(), 1);
+    EXPECT_EQ(c->GetRow()->GetIndex(), 2);
+    EXPECT_EQ(b->GetRow()->GetIndex(), 3);
+    EXPECT_EQ(f.Grid().GetRow(4), nullptr);
+}
+
+TEST_F(RowsFixture, AddingAColumnGivesEveryRowACell)
+{
+    CQNGridControlNode* a = Insert(&f.Root());
+    f.Grid().BeginUpdate();
+    CQNGridControlNode* b = a->InsertChild(-1); // listed only when the update ends
+    f.Grid().AddColumn(10, u"late");
+    f.Grid().EndUpdate();
+    for (CQNGridControlRow* row : {f.Grid().GetHeaderRow(), a->GetRow(), b->GetRow()}) {
+        ASSERT_EQ(row->GetChildCount(), 4);
+        EXPECT_EQ(static_cast<CQNGridControlCell*>(row->GetChild(3))->GetColumnIndex(), 3);
+    }
+}
+
+TEST_F(RowsFixture, DeepChainsNeedNoRecursion)
+{
+    f.Grid().BeginUpdate();
+    CQNGridControlNode* node = &f.Root();
+    for (int i = 0; i < 20000; ++i)
+        node = node->InsertChild(-1);
+    f.Grid().EndUpdate();
+    EXPECT_EQ(f.Grid().GetFullRowCount(), 20001);
+    EXPECT_EQ(node->GetLevel(), 20000);
+    f.Root().Reattach();
+}
+
+} // namespace

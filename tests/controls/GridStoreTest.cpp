@@ -1,0 +1,420 @@
+// Storing and loading a grid kernel's object table.
+#include "GridFixture.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+
+using qn::test::DescribeTree;
+using qn::test::GridFixture;
+using qn::test::LoadGrid;
+using qn::test::StoreGrid;
+
+namespace {
+
+// A 1,000-node tree with 5 columns, built in updates of 100 nodes each; random parents,
+// texts, heights, flags and collapsed nodes.
+void BuildTree(GridFixture& f, int nodes = 1000)
+{
+    f.AddColumns(5, 1);
+    std::mt19937 random(7);
+    std::vector<CQNGridControlNode*> all{&f.Root()};
+    for (int start = 0; start < nodes; start += 100) {
+        const int steps = f.Undo().GetUndoCount();
+        f.Grid().BeginUpdate();
+        for (int i = start; i < start + 100 && i < nodes; ++i) {
+            CQNGridControlNode* parent = all[random() % all.size()];
+            CQNGridControlNode* node = parent->InsertChild(static_cast<int>(random() % 3) - 1);
+            CQNGridControlRow* row = node->GetRow();
+            for (int c = 0; c < 5; ++c) {
+                auto* cell = static_cast<CQNGridControlCell*>(row->GetChild(c));
+                cell->SetText(u"n" + GridFixture::Utf16Number(i) + u"c" + GridFixture::Utf16Number(c));
+                if ((i + c) % 7 == 0)
+                    cell->SetFlags(kGridCellReadOnly, false);
+            }
+            if (i % 11 == 0)
+                row->SetHeight(20.0 + i % 13);
+            if (i % 17 == 0)
+                node->SetExpandedFlag(false);
+            all.push_back(node);
+        }
+        f.Grid().EndUpdate();
+        EXPECT_EQ(f.Undo().GetUndoCount(), steps + 1) << "one undo step per bracket";
+    }
+}
+
+int OrphanCount(GridFixture& f)
+{
+    // Reachable: what the two managers lead to.
+    std::vector<CQNGridControlObject*> stack{&f.Grid(), f.kernel.GetStyleManager()};
+    std::set<CQNGridControlObject*> reached;
+    std::vector<CQNGridControlObject*> refs;
+    while (!stack.empty()) {
+        CQNGridControlObject* o = stack.back();
+        stack.pop_back();
+        if (!o || !o->IsAlive() || !reached.insert(o).second)
+            continue;
+        refs.clear();
+        o->CollectRefs(refs);
+        stack.insert(stack.end(), refs.begin(), refs.end());
+    }
+    int orphans = 0;
+    for (const auto& [id, object] : f.kernel.GetObjectManager().GetObjects())
+        if (object->IsAlive() && !reached.count(dynamic_cast<CQNGridControlObject*>(object)))
+            ++orphans;
+    return orphans;
+}
+
+std::int32_t ReadInt32(const std::vector<std::uint8_t>& bytes, std::size_t at)
+{
+    std::int32_t v = 0;
+    std::memcpy(&v, bytes.data() + at, 4);
+    return v;
+}
+
+TEST(GridStore, TableStartsWithVersionTwoAndCountsAliveObjects)
+{
+    GridFixture f;
+    f.AddColumns(2);
+    f.Grid().BeginUpdate();
+    f.Root().InsertChild(-1);
+    f.Root().InsertChild(-1);
+    f.Grid().EndUpdate();
+    f.Grid().BeginUpdate();
+    f.Root().RemoveChild(0); // a deleted node, row and cells are not stored
+    f.Grid().EndUpdate();
+    const std::vector<std::uint8_t> bytes = StoreGrid(f.kernel);
+    ASSERT_GE(bytes.size(), 8u);
+    EXPECT_EQ(ReadInt32(bytes, 0), 2);
+    EXPECT_EQ(ReadInt32(bytes, 4), f.CountAlive());
+    // The first object: its class name as a counted string, then its id.
+    const std::int32_t nameLength = ReadInt32(bytes, 8);
+    const std::string firstName(bytes.begin() + 12, bytes.begin() + 12 + nameLength);
+    EXPECT_EQ(firstName, "CQNGridControlStyleManager");
+}
+
+TEST(GridStore, RoundTripGivesTheSameTreeUnderNewIdsAndNoOrphans)
+{
+    GridFixture source;
+    BuildTree(source);
+    source.Grid().MoveColumn(2, -1);
+    source.Grid().MoveColumn(4, 1);
+    source.Grid().GetColumn(3)->SetResizable(true);
+    const std::string tree = DescribeTree(source.Grid());
+    const std::vector<int> order = source.Grid().GetDisplayOrder();
+    std::vector<std::uint8_t> bytes = StoreGrid(source.kernel);
+
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE(round);
+        GridFixture target;
+        ASSERT_TRUE(LoadGrid(target.kernel, bytes));
+        EXPECT_EQ(DescribeTree(target.Grid()), tree);
+        EXPECT_EQ(target.Grid().GetDisplayOrder(), order);
+        EXPECT_EQ(target.Grid().GetColumnCount(), 5);
+        EXPECT_EQ(target.Grid().GetFixedColumnCount(), 1);
+        EXPECT_TRUE(target.Grid().IsHeaderShown());
+        EXPECT_TRUE(target.Grid().GetColumn(3)->IsResizable());
+        EXPECT_DOUBLE_EQ(target.Grid().GetColumn(2)->GetStoredWidth(), 52.0);
+        EXPECT_EQ(target.Grid().GetSortColumn(), -1);
+        EXPECT_EQ(target.Grid().GetFullRowCount(), 1001);
+        EXPECT_EQ(static_cast<CQNGridControlCell*>(target.Grid().GetHeaderRow()->GetChild(4))->GetText(), u"C4");
+        EXPECT_EQ(target.kernel.GetDefaultStyle()->OwnAttribs().size(), 19u);
+        EXPECT_EQ(OrphanCount(target), 0);
+        EXPECT_EQ(target.Grid().GetRow(5)->GetDataObject(), nullptr);
+        bytes = StoreGrid(target.kernel);
+    }
+}
+
+TEST(GridStore, LoadingIntoAGridThatHasRowsReplacesThemWithoutOrphans)
+{
+    GridFixture source;
+    BuildTree(source, 50);
+    const std::vector<std::uint8_t> bytes = StoreGrid(source.kernel);
+    GridFixture target;
+    BuildTree(target, 30);
+    ASSERT_TRUE(LoadGrid(target.kernel, bytes));
+    EXPECT_EQ(DescribeTree(target.Grid()), DescribeTree(source.Grid()));
+    EXPECT_EQ(OrphanCount(target), 0);
+    EXPECT_EQ(StoreGrid(target.kernel).size(), bytes.size()) << "nothing of the old grid is stored again";
+}
+
+TEST(GridStore, LoadedTreeCanBeEditedAndUndone)
+{
+    GridFixture source;
+    BuildTree(source, 20);
+    GridFixture target;
+    ASSERT_TRUE(LoadGrid(target.kernel, StoreGrid(source.kernel)));
+    target.Undo().ClearAll();
+    const std::string loaded = DescribeTree(target.Grid());
+    target.Grid().BeginUpdate();
+    target.Root().GetChildNode(0)->InsertChild(0);
+    target.Root().RemoveChild(target.Root().GetChildCount() - 1);
+    target.Grid().EndUpdate();
+    EXPECT_NE(DescribeTree(target.Grid()), loaded);
+    ASSERT_TRUE(target.Undo().Undo());
+    EXPECT_EQ(DescribeTree(target.Grid()), loaded);
+}
+
+// A table rewritten by hand: the bytes of one stored object replaced.
+std::vector<std::uint8_t> ReplaceFirst(std::vector<std::uint8_t> bytes, const std::string& from, const std::string& to)
+{
+    const auto it = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    EXPECT_NE(it, bytes.end());
+    std::copy(to.begin(), to.end(), it);
+    return bytes;
+}
+
+TEST(GridStore, DamagedTablesAreRefusedWhole)
+{
+    GridFixture source;
+    BuildTree(source, 10);
+    const std::vector<std::uint8_t> good = StoreGrid(source.kernel);
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    };
+    std::vector<std::uint8_t> newer = good;
+    newer[0] = 3;
+    std::vector<std::uint8_t> hugeCount = good;
+    hugeCount[7] = 0x7f;
+    const Case cases[] = {
+        // Same length, so every later byte stays where it was: only the name is unknown.
+        {"unknown class", ReplaceFirst(good, "CQNGridControlCell", "CQNGridControlCelX")},
+        {"newer version", newer},
+        {"count beyond the data", hugeCount},
+        {"cut short", std::vector<std::uint8_t>(good.begin(), good.begin() + static_cast<long>(good.size() / 2))},
+        {"empty", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture target;
+        BuildTree(target, 5);
+        const std::string before = DescribeTree(target.Grid());
+        const std::size_t objects = target.kernel.GetObjectManager().GetObjectCount();
+        const int alive = target.CountAlive();
+        EXPECT_FALSE(LoadGrid(target.kernel, c.bytes));
+        EXPECT_EQ(DescribeTree(target.Grid()), before);
+        EXPECT_EQ(target.kernel.GetObjectManager().GetObjectCount(), objects) << "what the load made is gone";
+        EXPECT_EQ(target.CountAlive(), alive);
+        EXPECT_EQ(target.Grid().GetFullRowCount(), 6);
+        EXPECT_FALSE(target.kernel.GetObjectManager().IsLoading());
+        // The grid still works.
+        target.Grid().BeginUpdate();
+        target.Root().InsertChild(-1);
+        target.Grid().EndUpdate();
+        EXPECT_EQ(target.Grid().GetFullRowCount(), 7);
+    }
+}
+
+TEST(GridStore, SharedStyleIdsFollowTheirStylesToTheirNewIds)
+{
+    GridFixture source;
+    source.AddColumns(2);
+    source.Grid().BeginUpdate();
+    CQNGridControlStyle* shared = source.kernel.GetStyleManager()->CreateStyle(source.kernel.GetDefaultStyle(), true);
+    shared->SetName(u"shared");
+    CQNGridControlNode* a = source.Root().InsertChild(-1);
+    CQNGridControlNode* b = source.Root().InsertChild(-1);
+    a->GetRow()->SetStyleId(shared->GetID());
+    static_cast<CQNGridControlCell*>(b->GetRow()->GetChild(1))->SetStyleId(shared->GetID());
+    b->GetRow()->SetStyleId(0);
+    source.Grid().EndUpdate();
+
+    GridFixture target;
+    target.AddColumns(7); // shifts every id the load hands out
+    ASSERT_TRUE(LoadGrid(target.kernel, StoreGrid(source.kernel)));
+    CQNGridControlRow* rowA = target.Root().GetChildNode(0)->GetRow();
+    CQNGridControlRow* rowB = target.Root().GetChildNode(1)->GetRow();
+    ASSERT_NE(rowA->GetStyle(), nullptr);
+    EXPECT_EQ(rowA->GetStyle()->GetName(), u"shared");
+    EXPECT_NE(rowA->GetStyleId(), shared->GetID());
+    EXPECT_EQ(static_cast<CQNGridControlCell*>(rowB->GetChild(1))->GetStyle()->GetName(), u"shared");
+    EXPECT_EQ(rowB->GetStyleId(), 0);
+    EXPECT_EQ(rowB->GetStyle(), target.kernel.GetDefaultStyle());
+    auto* loadedShared = static_cast<CQNGridControlStyle*>(rowA->GetStyle());
+    EXPECT_TRUE(loadedShared->HasListener(rowA)) << "a loaded row listens to its shared style";
+}
+
+// A table built by hand from the writers of the objects: the stored ids can say anything.
+class TableWriter {
+public:
+    TableWriter() : m_file(CQNMemoryFile::MakeGrowable(1024, 1024)), m_archive(*m_file, false) {}
+    void Header(std::int32_t count)
+    {
+        m_archive.WriteInt(2);
+        m_archive.WriteInt(count);
+    }
+    void Object(const char* name, std::int32_t id, std::int32_t owner)
+    {
+        m_archive.WriteString(name);
+        m_archive.WriteInt(id);
+        m_archive.WriteInt(owner);
+    }
+    CQNArch& Arch() { return m_archive; }
+    std::vector<std::uint8_t> Bytes()
+    {
+        m_archive.Flush();
+        const auto size = static_cast<std::size_t>(m_file->Tell());
+        return std::vector<std::uint8_t>(m_file->GetBuffer(), m_file->GetBuffer() + size);
+    }
+    void Style(const char* name, std::int32_t id, std::int32_t parent)
+    {
+        Object(name, id, -1);
+        m_archive.WriteWString(u"s");
+        m_archive.WriteInt(parent);
+        m_archive.WriteUInt(0);
+    }
+
+private:
+    std::unique_ptr<CQNMemoryFile> m_file;
+    CQNArch m_archive;
+};
+
+TEST(GridStore, LoadedStyleLoopsAreCut)
+{
+    TableWriter w;
+    w.Header(3);
+    w.Style("CQNGridControlStyle", 100, 101);
+    w.Style("CQNGridControlStyle", 101, 100);
+    // The style manager lists both.
+    w.Object("CQNGridControlStyleManager", 5, -1);
+    w.Arch().WriteUInt(2);
+    w.Arch().WriteInt(100);
+    w.Arch().WriteInt(101);
+    w.Arch().WriteUInt(0);
+    w.Arch().WriteInt(-1);
+    w.Arch().WriteInt(-1);
+    GridFixture f;
+    ASSERT_TRUE(LoadGrid(f.kernel, w.Bytes()));
+    CQNGridControlStyleManager* manager = f.kernel.GetStyleManager();
+    ASSERT_EQ(manager->GetStyleCount(), 2u);
+    for (std::size_t i = 0; i < 2; ++i) {
+        CQNGridControlStyle* style = manager->GetStyleAt(i);
+        EXPECT_EQ(style->GetAttrib(13, false, false), f.kernel.GetDefaultStyle()->GetAttrib(13))
+            << "lookups end at the default style";
+    }
+    EXPECT_EQ(manager->GetDefaultStyle(), f.kernel.GetDefaultStyle()) << "an unresolved default keeps the kernel's";
+}
+
+TEST(GridStore, ReferencesThatDoNotLoadAreDropped)
+{
+    GridFixture f;
+    f.AddColumns(2);
+    TableWriter w;
+    w.Header(2);
+    // A row naming a cell that is not in the table, and a stored id that matches a live
+    // object of the target kernel (which must not be linked).
+    w.Object("CQNGridControlRow", 500, -1);
+    w.Arch().WriteUInt(2);
+    w.Arch().WriteInt(501);
+    w.Arch().WriteInt(3);
+    w.Arch().WriteBool(false);
+    w.Arch().WriteDouble(20);
+    w.Arch().WriteInt(0);
+    w.Arch().WriteBool(true);
+    w.Arch().WriteDouble(6);
+    w.Arch().WriteDouble(-1);
+    w.Arch().WriteInt(-1);
+    w.Arch().WriteInt(777);
+    w.Object("CQNGridControlRoot", 9, -1);
+    w.Arch().WriteInt(500); // the row, although a root has none
+    w.Arch().WriteBool(true);
+    w.Arch().WriteInt(-1);
+    w.Arch().WriteUInt(1);
+    w.Arch().WriteInt(42); // a child that is not there
+    ASSERT_TRUE(LoadGrid(f.kernel, w.Bytes()));
+    EXPECT_EQ(f.Root().GetChildCount(), 0);
+    CQNGridControlRow* row = f.Root().GetRow();
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->GetChildCount(), 0) << "no null cell stays in the list";
+    EXPECT_FALSE(row->HasOwnStyle());
+    EXPECT_EQ(row->GetChild(0), nullptr);
+}
+
+TEST(GridStore, VersionOneHeaderRowIsUpgraded)
+{
+    TableWriter w;
+    CQNArch& a = w.Arch();
+    a.WriteInt(1);
+    a.WriteInt(4);
+    w.Object("CQNGridControl", 3, -1);
+    a.WriteInt(20);                      // the header row: a plain row in old tables
+    a.WriteUInt(0);                      // columns
+    a.WriteUInt(0);                      // display order
+    a.WriteBool(true);                   // header shown
+    a.WriteDouble(25);
+    a.WriteInt(1);
+    a.WriteInt(0);
+    for (int i = 0; i < 7; ++i)
+        a.WriteBool(i < 2);
+    a.WriteDouble(20);
+    a.WriteInt(0);
+    a.WriteInt(-1);
+    a.WriteInt(9);                       // root
+    a.WriteInt(0);
+    a.WriteBool(true);
+    w.Object("CQNGridControlRoot", 9, -1);
+    a.WriteInt(-1);
+    a.WriteBool(true);
+    a.WriteInt(-1);
+    a.WriteUInt(0);
+    w.Object("CQNGridControlRow", 20, -1);
+    a.WriteUInt(1);
+    a.WriteInt(21);
+    a.WriteBool(false);
+    a.WriteDouble(31);
+    a.WriteInt(0);
+    a.WriteBool(true);
+    a.WriteDouble(6);
+    a.WriteDouble(-1);
+    a.WriteInt(-1);
+    a.WriteInt(-1);
+    w.Object("CQNGridControlCell", 21, 20);
+    a.WriteUInt(0x43);
+    a.WriteWString(u"old");
+    a.WriteDouble(0);
+    a.WriteDouble(0);
+    a.WriteInt(1234);                    // the id old tables kept here
+    a.WriteInt(0);
+    a.WriteInt(-1);
+    a.WriteInt(-1);
+    GridFixture f;
+    ASSERT_TRUE(LoadGrid(f.kernel, w.Bytes()));
+    CQNGridControlRow* header = f.Grid().GetHeaderRow();
+    ASSERT_NE(header, nullptr);
+    EXPECT_TRUE(header->IsKindOf(&QN_CLASS_RECORD(CQNGridControlHeaderRow)));
+    EXPECT_DOUBLE_EQ(header->GetHeight(), 31);
+    ASSERT_EQ(header->GetChildCount(), 1);
+    auto* cell = static_cast<CQNGridControlCell*>(header->GetChild(0));
+    EXPECT_EQ(cell->GetRow(), header);
+    EXPECT_EQ(cell->GetFlags(), 0x43u) << "the extra id of old tables was read past";
+    EXPECT_EQ(f.Grid().GetRow(0), header);
+    EXPECT_EQ(OrphanCount(f), 0);
+}
+
+TEST(GridStore, CollapsedNodeAndRowLimitsComeBack)
+{
+    GridFixture source;
+    source.AddColumns(1);
+    source.Grid().BeginUpdate();
+    CQNGridControlNode* node = source.Root().InsertChild(-1);
+    node->InsertChild(-1);
+    node->SetExpandedFlag(false);
+    node->GetRow()->SetMinHeight(25);
+    source.Grid().SetTreeColumn(0);
+    source.Grid().EndUpdate();
+    GridFixture target;
+    ASSERT_TRUE(LoadGrid(target.kernel, StoreGrid(source.kernel)));
+    CQNGridControlNode* loaded = target.Root().GetChildNode(0);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_FALSE(loaded->IsExpanded());
+    EXPECT_DOUBLE_EQ(loaded->GetRow()->GetMinHeight(), 25);
+    EXPECT_DOUBLE_EQ(loaded->GetRow()->GetHeight(), 25);
+    EXPECT_EQ(loaded->GetChildCount(), 1);
+    EXPECT_EQ(loaded->GetChildNode(0)->GetParent(), loaded);
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+#include "reports/NBROutputRTF.h"
+#include "tests/reports/ReportFixture.h"
+
+namespace qn::test {
+namespace {
+
+const std::string kStart = "{\\rtf1\\ansi\\deff0\r\n"
+                           "{\\fonttbl\r\n"
+                           "{\\f0\\froman\\fprq2\\fcharset1 Arial;}\r\n"
+                           "}\r\n";
+const std::string kBlackOnly = "{\\colortbl;\\red0\\green0\\blue0;}\r\n";
+const std::string kBorders = "\\clbrdrt\\brdrs\\brdrw20\\brdrcf1\\clbrdrl\\brdrs\\brdrw20\\brdrcf1"
+                             "\\clbrdrb\\brdrs\\brdrw20\\brdrcf1\\clbrdrr\\brdrs\\brdrw20\\brdrcf1";
+
+class RtfWriter : public ReportFixture {
+protected:
+    std::string Written()
+    {
+        m_path = WriteWith(m_writer, "report", u".rtf");
+        return ReadFileBytes(m_path);
+    }
+
+    CNBROutputRTF m_writer;
+    std::filesystem::path m_path;
+};
+
+TEST_F(RtfWriter, RootTextIsAParagraph)
+{
+    INBRText& text = *Root().AddText();
+    text.SetText(u"Report");
+    text.SetHeading(2);
+    text.SetBold(true);
+    EXPECT_EQ(Written(), kStart + kBlackOnly
+                             + "\\pard\\plain\r\n"
+                               "{\\f0\\fs40\\b Report}\r\n"
+                               "\\par\r\n"
+                               "}");
+}
+
+TEST_F(RtfWriter, ColoursGetIndicesInOrderOfFirstUse)
+{
+    INBRText& red = *Root().AddText();
+    red.SetText(u"red");
+    red.SetColor(0x0000FF);
+    INBRTableCell& cell = *Root().AddTable()->AddRow()->AddCell();
+    cell.SetText(u"blue");
+    cell.GetFirstText()->SetColor(0xFF0000);
+    INBRText& again = *Root().AddText();
+    again.SetText(u"red again");
+    again.SetColor(0x0000FF);
+    const std::string rtf = Written();
+    EXPECT_NE(rtf.find("{\\colortbl;\\red0\\green0\\blue0;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\r\n"),
+              std::string::npos)
+        << rtf;
+    EXPECT_NE(rtf.find("{\\f0\\fs16\\cf2 red}"), std::string::npos);
+    EXPECT_NE(rtf.find("{\\f0\\fs16\\cf3 blue}"), std::string::npos);
+    EXPECT_NE(rtf.find("{\\f0\\fs16\\cf2 red again}"), std::string::npos);
+}
+
+TEST_F(RtfWriter, FontSizesInHalfPoints)
+{
+    struct Case {
+        int size, heading, expected;
+    } cases[] = {
+        {1, 0, 16}, {3, 0, 24}, {7, 0, 56}, {9, 0, 56}, {-1, 0, 56}, {0, 1, 48},
+        {0, 2, 40}, {0, 3, 34}, {0, 4, 28}, {0, 5, 16}, {0, 0, 16}, {2, 1, 20},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CNBROutputRTF::HalfPoints(c.size, c.heading), c.expected) << c.size << " " << c.heading;
+}
+
+TEST_F(RtfWriter, TextsAreEscaped)
+{
+    struct Case {
+        const char* name;
+        std::u16string text;
+        std::string expected;
+    } cases[] = {
+        {"control characters", u"a\\b{c}d", "a\\\\b\\{c\\}d"},
+        {"tab", u"a\tb", "a\\tab b"},
+        {"CR LF is one paragraph", u"a\r\nb", "a\\par b"},
+        {"LF and CR", u"a\nb\rc", "a\\par b\\par c"},
+        {"one accent", u"é", "{\\uc1\\u233z}"},
+        {"accents share a group", u"éü!", "{\\uc1\\u233z\\u252z}!"},
+        {"above 32767 is negative", u"\uFF01", "{\\uc1\\u-255z}"},
+        {"surrogate pair as two units", u"😀", "{\\uc1\\u-10179z\\u-8704z}"},
+        {"blank markers", u"##SPACE## ##SPACE##x", "  x"},
+        {"placeholder-like text stays text", u"*INSERT_ROW_0*", "*INSERT_ROW_0*"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CNBROutputRTF::EscapeText(c.text), c.expected) << c.name;
+}
+
+TEST_F(RtfWriter, TableRowsCarryTheirDefinitionsFirst)
+{
+    INBRTable& table = *Root().AddTable();
+    INBRTableRow& row = *table.AddRow();
+    INBRTableCell& a = *row.AddCell();
+    a.SetText(u"a");
+    a.SetWidth(100);
+    a.SetAlign(0);
+    a.SetVAlign(0);
+    INBRTableCell& b = *row.AddCell();
+    b.SetAlign(2);
+    b.SetVAlign(2);
+    EXPECT_EQ(Written(), kStart + kBlackOnly
+                             + "\\trowd" + kBorders + "\\clvertalt\\clftsWidth3\\clwWidth1600\\cellx1600"
+                             + "\\clvertalb\\clftsWidth3\\clwWidth5000\\cellx6600\r\n"
+                               "\\pard\\plain\\intbl\\qr\r\n"
+                               "{\\f0\\fs16 a}\r\n"
+                               "\\cell\r\n"
+                               "\\pard\\plain\\intbl\\qc\r\n"
+                               "{\\f0\\fs16 }\r\n"
+                               "\\cell\r\n"
+                               "\\row\r\n"
+                               "}");
+}
+
+TEST_F(RtfWriter, BorderZeroHasNoBorderWords)
+{
+    INBRTable& table = AddGrid(1, 1);
+    table.SetBorder(0);
+    const std::string rtf = Written();
+    EXPECT_EQ(rtf.find("\\clbrdr"), std::string::npos);
+    EXPECT_NE(rtf.find("\\trowd\\clvertalc\\clftsWidth3\\clwWidth5000\\cellx5000\r\n"), std::string::npos) << rtf;
+}
+
+TEST_F(RtfWriter, ARowSpanMergesDownwards)
+{
+    INBRTable& table = *Root().AddTable();
+    INBRTableRow& header = *table.AddRow();
+    INBRTableCell& name = *header.AddCell();
+    name.SetText(u"Name");
+    name.SetRowSpan(2);
+    name.SetWidth(50);
+    INBRTableCell& dates = *header.AddCell();
+    dates.SetText(u"Dates");
+    dates.SetColSpan(2);
+    INBRTableRow& sub = *table.AddRow();
+    sub.AddCell()->SetText(u"Start");
+    sub.AddCell()->SetText(u"Finish");
+    const std::string rtf = Written();
+
+    const std::string firstRow = "\\trowd\\clvmgf" + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth800\\cellx800"
+        + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth10000\\cellx10800\r\n";
+    const std::string secondRow = "\\trowd\\clvmrg" + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth800\\cellx800"
+        + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth5000\\cellx5800"
+        + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth5000\\cellx10800\r\n"
+        + "\\cell\r\n" // the covered position comes first
+        + "\\pard\\plain\\intbl\\ql\r\n{\\f0\\fs16 Start}\r\n\\cell\r\n";
+    EXPECT_NE(rtf.find(firstRow), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find(secondRow), std::string::npos) << rtf;
+}
+
+TEST_F(RtfWriter, AnEmptyCellInABorderedTableHasNoBorders)
+{
+    INBRTableRow& row = *Root().AddTable()->AddRow();
+    row.AddCell();
+    EXPECT_NE(Written().find("\\trowd\\clvertalc\\clftsWidth3\\clwWidth5000\\cellx5000\r\n"), std::string::npos);
+}
+
+TEST_F(RtfWriter, PlaceholderLikeTaskNamesDoNotInjectRows)
+{
+    INBRTable& table = AddGrid(2, 1);
+    table.GetRow(0)->GetCell(0)->SetText(u"*INSERT_ROW_1*");
+    const std::string rtf = Written();
+    EXPECT_NE(rtf.find("{\\f0\\fs16 *INSERT_ROW_1*}"), std::string::npos) << rtf;
+    size_t rows = 0;
+    for (size_t at = 0; (at = rtf.find("\\trowd", at)) != std::string::npos; ++at)
+        ++rows;
+    EXPECT_EQ(rows, 2u);
+}
+
+TEST_F(RtfWriter, NestedTablesBecomeParagraphsOfTheirCell)
+{
+    INBRTableCell& cell = *AddGrid(1, 1).GetRow(0)->GetCell(0);
+    INBRTable& nested = *cell.GetListObject()->AddTable();
+    nested.AddRow()->AddCell()->SetText(u"inner");
+    const std::string rtf = Written();
+    EXPECT_NE(rtf.find("{\\f0\\fs16 r0c0}\r\n\\pard\\plain\\intbl\\ql\r\n{\\f0\\fs16 inner}\r\n\\cell\r\n\\row\r\n"),
+              std::string::npos)
+        << rtf;
+}
+
+TEST_F(RtfWriter, AFileThatCannotBeCreatedIsReported)
+{
+    m_writer.SetFileName(Utf8ToUtf16((m_dir / "missing-folder" / "report").string()));
+    EXPECT_FALSE(Store().Write(m_writer).ok());
+    RecordingShellOpener opener;
+    EXPECT_FALSE(m_writer.PrintInShell(opener));
+    EXPECT_TRUE(opener.calls.empty());
+}
+
+TEST_F(RtfWriter, UnrtfKeepsCellsAndAccents)
+{
+    if (!HaveProgram("/usr/bin/unrtf"))
+        GTEST_SKIP() << "unrtf is not installed";
+    Root().AddText()->SetText(u"Résumé");
+    INBRTable& table = *Root().AddTable();
+    INBRTableRow& row = *table.AddRow();
+    row.AddCell()->SetText(u"Café");
+    row.AddCell()->SetText(u"Tea");
+    table.AddRow()->AddCell()->SetText(u"Cake");
+    Written();
+    std::string html;
+    ASSERT_EQ(RunCommand("/usr/bin/unrtf --html " + ShellQuoted(m_path.string()), &html), 0) << html;
+    EXPECT_NE(html.find("<td"), std::string::npos) << html;
+    for (const char* expected : {"Caf", "Tea", "Cake", "sum"})
+        EXPECT_NE(html.find(expected), std::string::npos) << expected << "\n" << html;
+    // unrtf writes é as an entity or as UTF-8, by version.
+    EXPECT_TRUE(html.find("&eacute;") != std::string::npos || html.find("&#233;") != std::string::npos
+                || html.find("\xC3\xA9") != std::string::npos)
+        << html;
+    size_t cells = 0;
+    for (size_t at = 0; (at = html.find("<td", at)) != std::string::npos; ++at)
+        ++cells;
+    EXPECT_EQ(cells, 3u) << html;
+}
+
+} // namespace
+} // namespace qn::test
