@@ -1,9 +1,12 @@
 #include "model/GTCalendarManagerMS.h"
 
 #include "kernel/QNArch.h"
+#include "kernel/QNKernelProperty.h"
+#include "model/GTModelKernel.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTEventManager.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -385,9 +388,17 @@ bool CGTCalendarManagerMS::AddExceptedDayShift(CGTCalendarMS* calendar, double d
 
 // ---- units ----
 
-int CGTCalendarManagerMS::ReadIntProperty(int /*id*/, int fallback) const
+int CGTCalendarManagerMS::ReadIntProperty(int id, int fallback) const
 {
-    return fallback;
+    const CQNKernelProperty* props = GTGetKernelProperty(GetKernel());
+    const CQNVariant* value = props ? props->GetValue(id) : nullptr;
+    if (!value)
+        return fallback;
+    // Old files store doubles: the integer part counts (7.5 hours per day are 7).
+    const double v = value->ToDouble();
+    if (!std::isfinite(v) || v < 0.0 || v > 1e6)
+        return 0; // the conversions put their stand-in values in place of this
+    return static_cast<int>(v);
 }
 
 int CGTCalendarManagerMS::GetHoursPerDay() const
