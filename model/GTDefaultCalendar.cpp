@@ -1,5 +1,9 @@
 #include "model/GTDefaultCalendar.h"
 
+#include "kernel/QNArch.h"
+#include "model/GTCalendarMSData.h"
+
+#include <algorithm>
 #include <cmath>
 
 void CGTDefaultCalendar::SetWorkingDay(int weekDay, bool working)
@@ -34,4 +38,43 @@ SGTShift CGTDefaultCalendar::GetInterval(int index) const
     if (index < 0 || index >= GetIntervalCount())
         return {};
     return m_prop.m_intervals[static_cast<size_t>(index)];
+}
+
+void CGTDefaultCalendar::Serialize(CQNArch& archive)
+{
+    if (archive.IsStoring()) {
+        archive.WriteUInt(static_cast<uint32_t>(m_prop.m_intervals.size()));
+        for (const SGTShift& i : m_prop.m_intervals) {
+            archive.WriteDouble(i.from);
+            archive.WriteDouble(i.to);
+        }
+        for (bool working : m_prop.m_working)
+            archive.WriteBool(working);
+        return;
+    }
+    uint32_t count = 0;
+    if (!archive.ReadCount(count, 16))
+        return;
+    CGTDefaultCalendarProp loaded;
+    loaded.m_intervals.assign(count, SGTShift{});
+    for (SGTShift& i : loaded.m_intervals) {
+        archive.ReadDouble(i.from);
+        archive.ReadDouble(i.to);
+    }
+    for (bool& working : loaded.m_working)
+        archive.ReadBool(working);
+    if (archive.IsFailed())
+        return;
+    // The intervals become every working day's shifts: checked in time order.
+    const bool finite = std::all_of(loaded.m_intervals.begin(), loaded.m_intervals.end(),
+                                    [](const SGTShift& i) { return std::isfinite(i.from) && std::isfinite(i.to); });
+    SGTCalendarDay day;
+    day.shifts = loaded.m_intervals;
+    if (finite) // a NaN would break the sort's ordering
+        std::sort(day.shifts.begin(), day.shifts.end(), [](const SGTShift& a, const SGTShift& b) { return a.from < b.from; });
+    if (!finite || !GTIsValidCalendarDay(day)) {
+        archive.SetFailure(EQNArchFailure::BadValue);
+        return;
+    }
+    m_prop = std::move(loaded);
 }

@@ -7,6 +7,8 @@
 #include "model/GTCalendarMSGetData.h"
 
 #include <array>
+
+class CQNArch;
 #include <vector>
 
 class CGTDefaultCalendarProp {
@@ -33,6 +35,12 @@ public:
     // {0, 0} for an index out of range.
     SGTShift GetInterval(int index) const;
     int GetIntervalCount() const { return static_cast<int>(m_prop.m_intervals.size()); }
+
+    // u32 interval count, per interval f64 from and to, then the seven working flags (Sunday
+    // first). Intervals load in the order stored; a list the working-time walks cannot use
+    // (outside the day, empty, reversed, overlapping, not finite) fails the archive and
+    // leaves the calendar as it was.
+    void Serialize(CQNArch& archive);
 
 private:
     CGTDefaultCalendarProp m_prop;

@@ -1,0 +1,259 @@
+#include "model/GTTask.h"
+
+#include "kernel/QNArch.h"
+#include "model/GTCalendarManagerMS.h"
+#include "model/GTModelKernel.h"
+#include "model/GTProject.h"
+#include "model/GTTaskManager.h"
+#include "model/GTTreeItem.h"
+#include "model/GTTreeItemManager.h"
+
+namespace {
+
+bool Near(double a, double b)
+{
+    return std::fabs(a - b) <= kGTTaskEps;
+}
+
+constexpr std::int32_t kFirstVersionWithCriticalPath = 10;
+
+} // namespace
+
+bool CGTTaskFields::operator==(const CGTTaskFields& o) const
+{
+    return name == o.name && note == o.note && hyperlink == o.hyperlink && hyperlinkType == o.hyperlinkType
+           && durationUnit == o.durationUnit && lastEntered == o.lastEntered && previousEntered == o.previousEntered
+           && milestone == o.milestone && hasDeadline == o.hasDeadline && critical == o.critical
+           && baseCost == o.baseCost && cost == o.cost && Near(start, o.start) && Near(finish, o.finish)
+           && Near(duration, o.duration) && Near(designStart, o.designStart) && Near(designFinish, o.designFinish)
+           && Near(designDuration, o.designDuration) && Near(complete, o.complete) && Near(deadline, o.deadline)
+           && Near(earlyStart, o.earlyStart) && Near(earlyFinish, o.earlyFinish) && Near(lateStart, o.lateStart)
+           && Near(lateFinish, o.lateFinish) && Near(startSlack, o.startSlack) && Near(finishSlack, o.finishSlack);
+}
+
+const CGTTaskFields& CGTTask::Fields() const
+{
+    static const CGTTaskFields empty;
+    const auto* prop = ReadStateT<CGTTaskProp>();
+    return prop ? static_cast<const CGTTaskFields&>(*prop) : empty;
+}
+
+void CGTTask::Init()
+{
+    CQNKernel* kernel = GetKernel();
+    auto* prop = GetStateT<CGTTaskProp>();
+    if (!prop)
+        return;
+    // A loaded or pasted task takes its name from the data: counting a default name here
+    // would move the counter on every open, and an empty stored name must stay empty.
+    if (!GTIsLoading(kernel))
+        prop->name = MakeDefaultName(kernel, 272, 273);
+    const double date = GTGetPropertyDouble(kernel, kGTPropNewDate).value_or(0.0);
+    prop->start = prop->designStart = prop->finish = prop->designFinish = date;
+}
+
+void CGTTask::Serialize(CQNArch& archive)
+{
+    auto* objects = GetContext().GetObjectManager();
+    if (!objects)
+        return;
+    if (archive.IsStoring()) {
+        const CGTTaskFields& f = Fields();
+        objects->WriteObjectRef(archive, m_reference);
+        archive.WriteBool(f.hasDeadline);
+        archive.WriteBool(f.milestone);
+        for (double v : {f.baseCost, f.duration, f.finish, f.start, f.complete, f.cost, f.deadline, f.designDuration,
+                         f.designFinish, f.designStart, f.earlyStart, f.earlyFinish, f.lateStart, f.lateFinish,
+                         f.startSlack, f.finishSlack})
+            archive.WriteDouble(v);
+        archive.WriteBool(f.critical);
+        archive.WriteWString(f.name);
+        archive.WriteWString(f.note);
+        archive.WriteUInt(static_cast<std::uint32_t>(f.lastEntered));
+        archive.WriteUInt(static_cast<std::uint32_t>(f.previousEntered));
+        archive.WriteUInt(static_cast<std::uint32_t>(f.durationUnit));
+        return;
+    }
+    auto* prop = GetStateT<CGTTaskProp>();
+    if (!prop)
+        return;
+    objects->ReadObjectRef(archive, m_reference);
+    CGTTaskFields f; // the hyperlink is not stored: a loaded task has none
+    archive.ReadBool(f.hasDeadline);
+    archive.ReadBool(f.milestone);
+    for (double* v : {&f.baseCost, &f.duration, &f.finish, &f.start, &f.complete, &f.cost, &f.deadline,
+                      &f.designDuration, &f.designFinish, &f.designStart})
+        archive.ReadDouble(*v);
+    if (objects->GetStoredFormatVersion() < 0 || objects->GetStoredFormatVersion() >= kFirstVersionWithCriticalPath) {
+        for (double* v : {&f.earlyStart, &f.earlyFinish, &f.lateStart, &f.lateFinish, &f.startSlack, &f.finishSlack})
+            archive.ReadDouble(*v);
+        archive.ReadBool(f.critical);
+    }
+    archive.ReadWString(f.name);
+    archive.ReadWString(f.note);
+    std::uint32_t last = 0, previous = 0, unit = 0;
+    archive.ReadUInt(last);
+    archive.ReadUInt(previous);
+    archive.ReadUInt(unit);
+    f.lastEntered = static_cast<std::int32_t>(last);
+    f.previousEntered = static_cast<std::int32_t>(previous);
+    f.durationUnit = static_cast<std::int32_t>(unit);
+    if (!archive.IsFailed())
+        static_cast<CGTTaskFields&>(*prop) = std::move(f);
+}
+
+CGTTreeItem* CGTTask::GetItem() const
+{
+    return dynamic_cast<CGTTreeItem*>(m_reference.GetObject());
+}
+
+CGTTaskManager* CGTTask::GetTaskManager() const
+{
+    auto* objects = GetContext().GetObjectManager();
+    return objects ? dynamic_cast<CGTTaskManager*>(objects->GetManagerObject(kGTClassTaskManager)) : nullptr;
+}
+
+bool CGTTask::IsProjectSummary() const
+{
+    const CGTTreeItem* item = GetItem();
+    if (!item || item->GetParentItem())
+        return false;
+    const CGTTreeItemManager* tree = item->GetManager();
+    return tree && tree->GetOwnerProject();
+}
+
+IGTProject* CGTTask::GetProjectInterface()
+{
+    if (!IsProjectSummary())
+        return nullptr;
+    return GetItem()->GetManager()->GetOwnerProject();
+}
+
+IGTTreeItem* CGTTask::GetTreeItem() const
+{
+    return GetItem();
+}
+
+EGTTaskKind CGTTask::GetKind() const
+{
+    const CGTTreeItem* item = GetItem();
+    if (item && item->GetChildCount() > 0)
+        return GTTaskKindPhase;
+    return Fields().milestone ? GTTaskKindMilestone : GTTaskKindTask;
+}
+
+EGTScheduleMode CGTTask::GetScheduleMode() const
+{
+    const std::int32_t a = Fields().lastEntered;
+    const std::int32_t b = Fields().previousEntered;
+    switch (a) {
+    case GTEnteredStart:
+        return b == GTEnteredFinish ? GTScheduleFixed : GTScheduleStartDriven;
+    case GTEnteredFinish:
+        return b == GTEnteredStart ? GTScheduleFixed : GTScheduleFinishDriven;
+    case GTEnteredDuration:
+        return b == GTEnteredFinish ? GTScheduleFinishDriven : GTScheduleStartDriven;
+    default:
+        return GTScheduleNone;
+    }
+}
+
+std::int32_t CGTTask::GetLastEnteredDate() const
+{
+    const std::int32_t a = Fields().lastEntered;
+    const std::int32_t b = Fields().previousEntered;
+    if (a == GTEnteredStart || a == GTEnteredFinish)
+        return a;
+    if (b == GTEnteredStart || b == GTEnteredFinish)
+        return b;
+    return GTEnteredStart;
+}
+
+bool CGTTask::IsRootTask() const
+{
+    const CGTTreeItem* item = GetItem();
+    return item && item->IsRoot();
+}
+
+double CGTTask::GetDurationInUnit() const
+{
+    auto* objects = GetContext().GetObjectManager();
+    auto* calendars =
+        objects ? dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
+    return calendars ? calendars->DaysToUnit(Fields().duration, Fields().durationUnit) : Fields().duration;
+}
+
+std::int32_t CGTTask::GetChildCount() const
+{
+    const CGTTreeItem* item = GetItem();
+    return item ? item->GetChildCount() : 0;
+}
+
+IGTTask* CGTTask::GetChild(std::int32_t i) const
+{
+    const CGTTreeItem* item = GetItem();
+    CGTTreeItem* child = item ? item->GetChildItem(i) : nullptr;
+    return child ? child->GetTask() : nullptr;
+}
+
+IGTTask* CGTTask::InsertChild(std::int32_t position)
+{
+    CGTTaskManager* m = GetTaskManager();
+    return m ? m->InsertChildTask(this, position) : nullptr;
+}
+
+std::int32_t CGTTask::DeleteChild(std::int32_t i)
+{
+    if (CGTTaskManager* m = GetTaskManager())
+        m->DeleteChildTask(this, i);
+    return 0;
+}
+
+IGTTreeItem* CGTTask::FindTreeItemOf(IGTProject* project) const
+{
+    if (!project)
+        return nullptr;
+    CGTTreeItem* item = GetItem();
+    if (!item)
+        return nullptr;
+    if (static_cast<IGTProject*>(item->GetOwnerProject()) == project)
+        return item;
+    for (std::int32_t i = 0; i < item->GetLinkedCount(); ++i) {
+        CGTTreeItem* copy = item->GetLinkedItem(i);
+        if (copy && static_cast<IGTProject*>(copy->GetOwnerProject()) == project)
+            return copy;
+    }
+    return nullptr;
+}
+
+void CGTTask::SetName(std::u16string_view name)
+{
+    if (CGTTaskManager* m = GetTaskManager())
+        m->SetTaskName(this, name);
+}
+
+void CGTTask::SetNote(std::u16string_view note)
+{
+    if (CGTTaskManager* m = GetTaskManager())
+        m->SetTaskNote(this, note);
+}
+
+bool CGTTask::SetMilestone(bool milestone)
+{
+    CGTTaskManager* m = GetTaskManager();
+    return m && m->SetTaskMilestone(this, milestone);
+}
+
+void CGTTask::Delete()
+{
+    if (CGTTaskManager* m = GetTaskManager())
+        m->DeleteTaskTree(this);
+}
+
+void CGTTask::AttachToTreeItem(CGTTreeItem* item)
+{
+    if (!item)
+        return;
+    m_reference.Bind(item);
+    item->SetObjectOnAllCopies(this);
+}

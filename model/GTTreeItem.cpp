@@ -1,0 +1,289 @@
+#include "model/GTTreeItem.h"
+
+#include "kernel/QNArch.h"
+#include "model/GTProject.h"
+#include "model/GTProjectManager.h"
+#include "model/GTTask.h"
+#include "model/GTTreeItemManager.h"
+
+#include <vector>
+
+const CGTTreeItemFields& CGTTreeItem::Fields() const
+{
+    static const CGTTreeItemFields empty;
+    const auto* prop = ReadStateT<CGTTreeItemProp>();
+    return prop ? static_cast<const CGTTreeItemFields&>(*prop) : empty;
+}
+
+CGTTreeItemManager* CGTTreeItem::GetManager() const
+{
+    return static_cast<CGTTreeItemManager*>(
+        dynamic_cast<CGTTreeItemManager*>(m_manager.GetObject()));
+}
+
+void CGTTreeItem::SetManager(CGTTreeItemManager* manager)
+{
+    m_manager.Bind(manager);
+}
+
+IGTTreeItemManager* CGTTreeItem::GetTreeItemManager() const
+{
+    return GetManager();
+}
+
+CGTProject* CGTTreeItem::GetOwnerProject() const
+{
+    const CGTTreeItemManager* manager = GetManager();
+    return manager ? manager->GetOwnerProject() : nullptr;
+}
+
+bool CGTTreeItem::GetObjectFlag() const
+{
+    const CGTTreeItemObject* object = GetObject();
+    return object && object->GetObjectFlag();
+}
+
+bool CGTTreeItem::IsProjectRoot() const
+{
+    const CGTTreeItemObject* object = GetObject();
+    return object && object->IsProjectSummary();
+}
+
+IGTTask* CGTTreeItem::GetTask() const
+{
+    CGTTreeItemObject* object = IsDeleted() ? nullptr : GetObject();
+    return object ? object->GetTaskInterface() : nullptr;
+}
+
+IGTProject* CGTTreeItem::GetProject() const
+{
+    CGTTreeItemObject* object = IsDeleted() ? nullptr : GetObject();
+    return object ? object->GetProjectInterface() : nullptr;
+}
+
+CGTTreeItem* CGTTreeItem::GetParentItem() const
+{
+    return IsDeleted() ? nullptr : Fields().parent.Get();
+}
+
+CGTTreeItem* CGTTreeItem::GetChildItem(std::int32_t i) const
+{
+    const auto& children = Fields().children;
+    if (i < 0 || static_cast<std::size_t>(i) >= children.size())
+        return nullptr;
+    return children[static_cast<std::size_t>(i)].Get();
+}
+
+CGTTreeItem* CGTTreeItem::GetLinkedItem(std::int32_t i) const
+{
+    const auto& linked = Fields().linked;
+    if (!QN_ASSERT(i >= 0 && static_cast<std::size_t>(i) < linked.size()))
+        return nullptr;
+    return linked[static_cast<std::size_t>(i)].Get();
+}
+
+std::int32_t CGTTreeItem::IndexOfChild(const CGTTreeItem* child) const
+{
+    if (!child)
+        return -1;
+    const auto& children = Fields().children;
+    // Siblings' rows ascend in list order while the rows are current: binary search first.
+    const std::int32_t row = child->GetTreePos();
+    if (row >= 0) {
+        std::size_t lo = 0, hi = children.size();
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            const CGTTreeItem* c = children[mid].Get();
+            const std::int32_t r = c ? c->GetTreePos() : -1;
+            if (r >= 0 && r < row)
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        if (lo < children.size() && children[lo].Get() == child)
+            return static_cast<std::int32_t>(lo);
+    }
+    std::int32_t index = 0;
+    for (const CGTTreeItemRef& c : children) {
+        if (c.Get() == child)
+            return index;
+        ++index;
+    }
+    return -1;
+}
+
+std::int32_t CGTTreeItem::GetIndex() const
+{
+    const CGTTreeItem* parent = GetParentItem();
+    return parent ? parent->IndexOfChild(this) : -1;
+}
+
+std::int32_t CGTTreeItem::GetLevel() const
+{
+    std::int32_t level = -1;
+    for (const CGTTreeItem* p = GetParentItem(); p; p = p->GetParentItem())
+        ++level;
+    return level;
+}
+
+void CGTTreeItem::MoveUp()
+{
+    CGTTreeItem* parent = GetParentItem();
+    if (parent && parent->GetManager())
+        parent->GetManager()->MoveItemUp(parent, GetIndex());
+}
+
+void CGTTreeItem::MoveDown()
+{
+    CGTTreeItem* parent = GetParentItem();
+    if (parent && parent->GetManager())
+        parent->GetManager()->MoveItemDown(parent, GetIndex());
+}
+
+bool CGTTreeItem::IsDescendantOf(const IGTTreeItem* item) const
+{
+    if (!item)
+        return true;
+    for (const CGTTreeItem* p = GetParentItem(); p; p = p->GetParentItem())
+        if (static_cast<const IGTTreeItem*>(p) == item)
+            return true;
+    return false;
+}
+
+void CGTTreeItem::SetObject(CGTTreeItemObject* object)
+{
+    if (auto* p = GetStateT<CGTTreeItemProp>())
+        p->object.Set(object);
+}
+
+void CGTTreeItem::SetObjectOnAllCopies(CGTTreeItemObject* object)
+{
+    CGTTreeItem* master = GetMasterOrSelf();
+    if (!master)
+        return;
+    master->SetObject(object);
+    const auto linked = master->Fields().linked;
+    for (const CGTTreeItemRef& copy : linked)
+        if (copy)
+            copy->SetObject(object);
+}
+
+void CGTTreeItem::SetTreePos(std::int32_t pos)
+{
+    if (auto* p = GetStateT<CGTTreeItemProp>())
+        p->treePos = pos;
+}
+
+void CGTTreeItem::InsertChildRef(std::int32_t position, CGTTreeItem* child)
+{
+    auto* p = GetStateT<CGTTreeItemProp>();
+    if (!p)
+        return;
+    const std::size_t at = position < 0 || static_cast<std::size_t>(position) > p->children.size()
+                               ? p->children.size()
+                               : static_cast<std::size_t>(position);
+    p->children.insert(at, CGTTreeItemRef(child));
+}
+
+void CGTTreeItem::RemoveChildRef(const CGTTreeItem* child)
+{
+    const std::int32_t index = IndexOfChild(child);
+    if (index < 0)
+        return;
+    if (auto* p = GetStateT<CGTTreeItemProp>())
+        p->children.erase(static_cast<std::size_t>(index));
+}
+
+void CGTTreeItem::SwapChildren(std::int32_t a, std::int32_t b)
+{
+    auto* p = GetStateT<CGTTreeItemProp>();
+    const auto n = static_cast<std::int32_t>(Fields().children.size());
+    if (!p || a < 0 || b < 0 || a >= n || b >= n)
+        return;
+    const CGTTreeItemRef first = p->children[static_cast<std::size_t>(a)];
+    const CGTTreeItemRef second = p->children[static_cast<std::size_t>(b)];
+    p->children.set(static_cast<std::size_t>(a), second);
+    p->children.set(static_cast<std::size_t>(b), first);
+}
+
+void CGTTreeItem::SetParentRef(CGTTreeItem* parent)
+{
+    if (auto* p = GetStateT<CGTTreeItemProp>())
+        p->parent.Set(parent);
+}
+
+void CGTTreeItem::AddLinkedCopy(CGTTreeItem* copy)
+{
+    if (!copy)
+        return;
+    for (const CGTTreeItemRef& c : Fields().linked)
+        if (c.GetID() == copy->GetID())
+            return;
+    if (auto* p = GetStateT<CGTTreeItemProp>())
+        p->linked.push_back(CGTTreeItemRef(copy));
+    if (auto* p = copy->GetStateT<CGTTreeItemProp>())
+        p->master.Set(this);
+}
+
+void CGTTreeItem::RemoveLinkedCopy(CGTTreeItem* copy)
+{
+    if (!copy)
+        return;
+    std::size_t index = 0;
+    for (const CGTTreeItemRef& c : Fields().linked) {
+        if (c.GetID() == copy->GetID()) {
+            if (auto* p = GetStateT<CGTTreeItemProp>())
+                p->linked.erase(index);
+            if (auto* p = copy->GetStateT<CGTTreeItemProp>())
+                p->master.Reset();
+            return;
+        }
+        ++index;
+    }
+}
+
+void CGTTreeItem::SetMaster(CGTTreeItem* master)
+{
+    if (CGTTreeItem* old = GetMaster())
+        old->RemoveLinkedCopy(this);
+    if (!master)
+        return;
+    if (CGTTreeItem* top = master->GetMaster())
+        master = top;
+    master->AddLinkedCopy(this);
+    SetObject(master->GetObject());
+}
+
+void CGTTreeItem::Serialize(CQNArch& archive)
+{
+    auto* objects = GetContext().GetObjectManager();
+    if (!objects)
+        return;
+    if (archive.IsStoring()) {
+        const CGTTreeItemFields& f = Fields();
+        objects->WriteObjectRef(archive, m_manager);
+        objects->WriteObjectRef(archive, f.parent);
+        objects->WriteObjectRef(archive, f.object);
+        objects->WriteObjectRef(archive, f.master);
+        objects->WriteObjectRefs(archive, f.children);
+        objects->WriteObjectRefs(archive, f.linked);
+        archive.WriteUInt(static_cast<std::uint32_t>(f.treePos));
+        return;
+    }
+    auto* p = GetStateT<CGTTreeItemProp>();
+    if (!p)
+        return;
+    objects->ReadObjectRef(archive, m_manager);
+    objects->ReadObjectRef(archive, p->parent);
+    objects->ReadObjectRef(archive, p->object);
+    objects->ReadObjectRef(archive, p->master);
+    // Read into vectors (they resize); the copies into the lists stay queued for re-linking.
+    std::vector<CGTTreeItemRef> children, linked;
+    objects->ReadObjectRefs(archive, children);
+    objects->ReadObjectRefs(archive, linked);
+    p->children = CQNCowList<CGTTreeItemRef>(children.begin(), children.end());
+    p->linked = CQNCowList<CGTTreeItemRef>(linked.begin(), linked.end());
+    std::uint32_t pos = 0;
+    archive.ReadUInt(pos);
+    p->treePos = static_cast<std::int32_t>(pos);
+}

@@ -1,0 +1,124 @@
+#pragma once
+// Nodes of a project's task tree. An item has a parent, ordered children, the task it
+// carries and a row number (1, 2, 3 ... depth first; the root 0). Items of an inserted
+// subproject are linked copies: they carry their master's task and name it as master; the
+// master lists its copies. Every structural change goes through the tree-item manager
+// (model/GTTreeItemManager.h), inside a kernel update.
+//
+// Finding an item's index among its siblings uses the row numbers: siblings' rows ascend in
+// list order, so a binary search finds it (a linear search stands in where rows are stale
+// within an update).
+
+#include "kernel/QNCowList.h"
+#include "kernel/QNKernelObject.h"
+#include "kernel/QNObjectPtr.h"
+#include "model/GTClassID.h"
+#include "model/GTTreeItemObject.h"
+
+class CGTTreeItemManager;
+class CGTProject;
+class IGTTask;
+class IGTProject;
+class IGTTreeItemManager;
+
+using CGTTreeItemRef = CQNObjectPtrT<class CGTTreeItem>;
+
+struct CGTTreeItemFields {
+    CQNObjectPtrT<CGTTreeItemObject> object;
+    CGTTreeItemRef parent;
+    CQNCowList<CGTTreeItemRef> children;
+    CQNCowList<CGTTreeItemRef> linked;
+    CGTTreeItemRef master;
+    std::int32_t treePos = -1;
+
+    bool operator==(const CGTTreeItemFields& o) const
+    {
+        return object.GetID() == o.object.GetID() && parent.GetID() == o.parent.GetID() && children == o.children
+               && linked == o.linked && master.GetID() == o.master.GetID() && treePos == o.treePos;
+    }
+};
+using CGTTreeItemProp = CQNStateRecordT<CGTTreeItemFields>;
+
+class IGTTreeItem : public virtual IQNKernelObject {
+public:
+    virtual bool GetObjectFlag() const = 0;
+    virtual bool IsProjectRoot() const = 0;
+    virtual IGTTask* GetTask() const = 0;
+    virtual IGTProject* GetProject() const = 0;
+    virtual std::int32_t GetIndex() const = 0;
+    // The root -1, its children 0.
+    virtual std::int32_t GetLevel() const = 0;
+    virtual std::int32_t GetTreePos() const = 0;
+    virtual void MoveUp() = 0;
+    virtual void MoveDown() = 0;
+    // Null answers true; the item itself false.
+    virtual bool IsDescendantOf(const IGTTreeItem* item) const = 0;
+    virtual IGTTreeItem* GetParent() const = 0;
+    virtual std::int32_t GetChildCount() const = 0;
+    virtual IGTTreeItem* GetChild(std::int32_t i) const = 0;
+    virtual std::int32_t GetLinkedCount() const = 0;
+    virtual IGTTreeItem* GetLinked(std::int32_t i) const = 0;
+    virtual IGTTreeItemManager* GetTreeItemManager() const = 0;
+};
+
+class CGTTreeItem : public IGTTreeItem, public CQNKernelObject {
+public:
+    explicit CGTTreeItem(CQNKernelContext& context) : CQNKernelObject(context) {}
+
+    nb_ClassID GetClassID() const override { return kGTClassTreeItem; }
+    bool IsKindOf(nb_ClassID id) const override { return id == kGTClassTreeItem; }
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override
+    {
+        return std::make_unique<CGTTreeItemProp>();
+    }
+    void Serialize(CQNArch& archive) override;
+
+    // IGTTreeItem
+    bool GetObjectFlag() const override;
+    bool IsProjectRoot() const override;
+    IGTTask* GetTask() const override;
+    IGTProject* GetProject() const override;
+    std::int32_t GetIndex() const override;
+    std::int32_t GetLevel() const override;
+    std::int32_t GetTreePos() const override { return Fields().treePos; }
+    void MoveUp() override;
+    void MoveDown() override;
+    bool IsDescendantOf(const IGTTreeItem* item) const override;
+    IGTTreeItem* GetParent() const override { return GetParentItem(); }
+    std::int32_t GetChildCount() const override { return static_cast<std::int32_t>(Fields().children.size()); }
+    IGTTreeItem* GetChild(std::int32_t i) const override { return GetChildItem(i); }
+    std::int32_t GetLinkedCount() const override { return static_cast<std::int32_t>(Fields().linked.size()); }
+    IGTTreeItem* GetLinked(std::int32_t i) const override { return GetLinkedItem(i); }
+    IGTTreeItemManager* GetTreeItemManager() const override;
+
+    CGTTreeItemManager* GetManager() const;
+    void SetManager(CGTTreeItemManager* manager);
+    CGTProject* GetOwnerProject() const;
+    bool IsRoot() const { return !GetParentItem(); }
+    bool IsMaster() const { return !Fields().master; }
+    CGTTreeItem* GetMaster() const { return Fields().master.Get(); }
+    CGTTreeItem* GetMasterOrSelf() { return IsMaster() ? this : GetMaster(); }
+    CGTTreeItemObject* GetObject() const { return Fields().object.Get(); }
+    void SetObject(CGTTreeItemObject* object);
+    void SetObjectOnAllCopies(CGTTreeItemObject* object);
+    void SetTreePos(std::int32_t pos);
+    CGTTreeItem* GetParentItem() const;
+    CGTTreeItem* GetChildItem(std::int32_t i) const;
+    CGTTreeItem* GetLinkedItem(std::int32_t i) const;
+    // The index of a child, or -1.
+    std::int32_t IndexOfChild(const CGTTreeItem* child) const;
+
+    // List edits only (the manager keeps the rest consistent).
+    void InsertChildRef(std::int32_t position, CGTTreeItem* child);
+    void RemoveChildRef(const CGTTreeItem* child);
+    void SwapChildren(std::int32_t a, std::int32_t b);
+    void SetParentRef(CGTTreeItem* parent);
+    void AddLinkedCopy(CGTTreeItem* copy);
+    void RemoveLinkedCopy(CGTTreeItem* copy);
+    void SetMaster(CGTTreeItem* master);
+
+    const CGTTreeItemFields& Fields() const;
+
+private:
+    CQNObjectPtr m_manager; // the owning tree-item manager
+};

@@ -1,0 +1,554 @@
+#include "model/GTTreeItemManager.h"
+
+#include "kernel/QNArch.h"
+#include "kernel/QNUpdateBracket.h"
+#include "model/GTEventManager.h"
+#include "model/GTProject.h"
+#include "model/GTProjectManager.h"
+#include "model/GTTask.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+namespace {
+
+CGTEventManager* Events(const CQNKernelObject& object)
+{
+    return CGTEventManager::Find(object.GetKernel());
+}
+
+std::int32_t ClampPosition(std::int32_t position, const CGTTreeItem& parent)
+{
+    const std::int32_t count = parent.GetChildCount();
+    return position < 0 ? 0 : std::min(position, count);
+}
+
+} // namespace
+
+// ---- tree walk ----
+
+CTreeItemAlgorithm::CTreeItemAlgorithm(const CGTTreeItemManager* manager, EGTIterDirection direction,
+                                       CGTTreeItem* start, bool includeSubprojects)
+    : m_manager(manager),
+      m_start(start ? start : (manager ? manager->GetRoot() : nullptr)),
+      m_direction(direction >= 0 ? 1 : -1),
+      m_includeSubprojects(includeSubprojects)
+{
+    // A backward walk is at its end from the start.
+    if (m_direction > 0 && m_start && m_start->GetChildCount() > 0) {
+        m_parent = m_start;
+        m_index = 0;
+    }
+    if (!m_includeSubprojects && !IsEnd() && Get()->IsProjectRoot())
+        Step(1);
+}
+
+CGTTreeItem* CTreeItemAlgorithm::Get() const
+{
+    return IsEnd() ? nullptr : m_parent->GetChildItem(m_index);
+}
+
+bool CTreeItemAlgorithm::IsEqual(const IteratorAlgorithmT<CGTTreeItem>& other) const
+{
+    const auto* same = dynamic_cast<const CTreeItemAlgorithm*>(&other);
+    return same && same->m_parent == m_parent && same->m_index == m_index;
+}
+
+void CTreeItemAlgorithm::Step(std::int32_t k)
+{
+    if (k * m_direction <= 0)
+        return;
+    do {
+        if (IsEnd())
+            return;
+        CGTTreeItem* current = Get();
+        if (current && current->GetChildCount() > 0 && (m_includeSubprojects || !current->IsProjectRoot())) {
+            m_path.push_back(m_index);
+            m_parent = current;
+            m_index = 0;
+        } else {
+            ++m_index;
+            while (m_index >= m_parent->GetChildCount()) {
+                CGTTreeItem* up = m_parent->GetParentItem();
+                if (m_parent == m_start || !up) {
+                    m_parent = nullptr;
+                    m_index = -1;
+                    m_path.clear();
+                    return;
+                }
+                // The index of the parent was kept on the way down.
+                std::int32_t parentIndex;
+                if (!m_path.empty()) {
+                    parentIndex = m_path.back();
+                    m_path.pop_back();
+                } else {
+                    parentIndex = m_parent->GetIndex();
+                }
+                m_index = parentIndex + 1;
+                m_parent = up;
+            }
+        }
+    } while (!m_includeSubprojects && !IsEnd() && Get()->IsProjectRoot());
+}
+
+CTreeItemAlgorithmTaskOnly::CTreeItemAlgorithmTaskOnly(const CGTTreeItemManager* manager, EGTIterDirection direction,
+                                                       CGTTreeItem* start, bool includeSubprojects)
+    : CTreeItemAlgorithm(manager, direction, start, includeSubprojects)
+{
+    // Only the first item is tested: a phase met later is returned like any other item.
+    if (!IsEnd()) {
+        IGTTask* task = Get()->GetTask();
+        if (task && task->IsPhase())
+            Step(1);
+    }
+}
+
+// ---- the manager ----
+
+void CGTTreeItemManager::Init()
+{
+    if (CQNKernel* kernel = GetKernel())
+        if (CQNKernelEventManager* events = kernel->GetKernelEventManager())
+            events->AddListener(this);
+}
+
+void CGTTreeItemManager::Serialize(CQNArch& archive)
+{
+    auto* objects = GetContext().GetObjectManager();
+    if (!objects)
+        return;
+    if (archive.IsStoring()) {
+        objects->WriteObjectRef(archive, m_project);
+        objects->WriteObjectRef(archive, ReadStateT<CGTTreeItemManagerProp>()->root);
+        return;
+    }
+    objects->ReadObjectRef(archive, m_project);
+    if (auto* p = GetStateT<CGTTreeItemManagerProp>())
+        objects->ReadObjectRef(archive, p->root);
+    if (auto* projects = dynamic_cast<CGTProjectManager*>(objects->GetManagerObject(kGTClassProjectManager)))
+        projects->NoteLoadedTree(this, archive);
+}
+
+int CGTTreeItemManager::OnBeginDispatch()
+{
+    return CQNEventListener::OnBeginDispatch();
+}
+
+int CGTTreeItemManager::OnEndDispatch()
+{
+    if (m_renumberNeeded && !IsDeleted())
+        RenumberItems();
+    m_renumberNeeded = false;
+    return CQNEventListener::OnEndDispatch();
+}
+
+IGTProject* CGTTreeItemManager::GetProject() const
+{
+    return GetOwnerProject();
+}
+
+CGTProject* CGTTreeItemManager::GetOwnerProject() const
+{
+    return dynamic_cast<CGTProject*>(m_project.GetObject());
+}
+
+void CGTTreeItemManager::SetProject(CGTProject* project)
+{
+    m_project.Bind(project);
+}
+
+CGTTreeItem* CGTTreeItemManager::GetRoot() const
+{
+    const auto* p = ReadStateT<CGTTreeItemManagerProp>();
+    return p ? p->root.Get() : nullptr;
+}
+
+IteratorT<IGTTreeItem> CGTTreeItemManager::GetItems(IGTTreeItem* start, bool includeSubprojects) const
+{
+    return IteratorT<IGTTreeItem>(std::make_unique<CGTInterfaceAlgT<IGTTreeItem, CTreeItemAlgorithm>>(
+        CTreeItemAlgorithm(this, GTIterForward, dynamic_cast<CGTTreeItem*>(start), includeSubprojects)));
+}
+
+IteratorT<IGTTreeItem> CGTTreeItemManager::GetItemsReverse(IGTTreeItem* start, bool includeSubprojects) const
+{
+    return IteratorT<IGTTreeItem>(std::make_unique<CGTInterfaceAlgT<IGTTreeItem, CTreeItemAlgorithm>>(
+        CTreeItemAlgorithm(this, GTIterBackward, dynamic_cast<CGTTreeItem*>(start), includeSubprojects)));
+}
+
+IteratorT<IGTTreeItem> CGTTreeItemManager::GetTaskItems(IGTTreeItem* start, bool includeSubprojects) const
+{
+    return IteratorT<IGTTreeItem>(std::make_unique<CGTInterfaceAlgT<IGTTreeItem, CTreeItemAlgorithmTaskOnly>>(
+        CTreeItemAlgorithmTaskOnly(this, GTIterForward, dynamic_cast<CGTTreeItem*>(start), includeSubprojects)));
+}
+
+IteratorT<IGTTreeItem> CGTTreeItemManager::GetTaskItemsReverse(IGTTreeItem* start, bool includeSubprojects) const
+{
+    return IteratorT<IGTTreeItem>(std::make_unique<CGTInterfaceAlgT<IGTTreeItem, CTreeItemAlgorithmTaskOnly>>(
+        CTreeItemAlgorithmTaskOnly(this, GTIterBackward, dynamic_cast<CGTTreeItem*>(start), includeSubprojects)));
+}
+
+CGTTreeItem* CGTTreeItemManager::CreateRoot()
+{
+    auto* objects = GetContext().GetObjectManager();
+    auto* root = objects ? dynamic_cast<CGTTreeItem*>(objects->CreateObject(kGTClassTreeItem)) : nullptr;
+    if (!root)
+        return nullptr;
+    if (auto* p = GetStateT<CGTTreeItemManagerProp>())
+        p->root.Set(root);
+    root->SetManager(this);
+    root->SetTreePos(0);
+    if (CGTEventManager* events = Events(*this))
+        events->PostTreeItemAdd(root);
+    return root;
+}
+
+void CGTTreeItemManager::NoteRowsShiftFrom(std::int32_t row)
+{
+    m_renumberNeeded = true;
+    // A row below 0 is an item made in this update: it lies after a point already noted.
+    if (row >= 0)
+        m_renumberFrom = std::min(m_renumberFrom, row);
+}
+
+std::int32_t CGTTreeItemManager::RowOfPlace(CGTTreeItem* parent, std::int32_t position) const
+{
+    if (!parent)
+        return -1;
+    position = ClampPosition(position, *parent);
+    if (position == 0)
+        return parent->GetTreePos() >= 0 ? parent->GetTreePos() + 1 : -1;
+    const CGTTreeItem* before = parent->GetChildItem(position - 1);
+    return before && before->GetTreePos() >= 0 ? before->GetTreePos() + 1 : -1;
+}
+
+void CGTTreeItemManager::SetItemParent(CGTTreeItem* item, CGTTreeItem* parent, std::int32_t position)
+{
+    if (!item || item->IsDeleted())
+        return;
+    CGTTreeItem* oldParent = item->Fields().parent.Get();
+    if (parent == oldParent) {
+        if (!oldParent || position == item->GetIndex())
+            return;
+    }
+    // An item under itself or one of its descendants would make the tree a cycle.
+    if (parent && (parent == item || parent->IsDescendantOf(item)))
+        return;
+    if (CGTTreeItemManager* tree = item->GetManager())
+        tree->NoteRowsShiftFrom(item->GetTreePos());
+    if (oldParent)
+        oldParent->RemoveChildRef(item);
+    if (parent) {
+        if (CGTTreeItemManager* tree = parent->GetManager())
+            tree->NoteRowsShiftFrom(tree->RowOfPlace(parent, position < 0 ? parent->GetChildCount() : position));
+        parent->InsertChildRef(position, item);
+        item->SetParentRef(parent);
+    }
+    if (CGTEventManager* events = Events(*this))
+        events->PostTreeItemChangeParent(item, oldParent, parent);
+}
+
+CGTTreeItem* CGTTreeItemManager::AddChildItem(CGTTreeItem* parent, std::int32_t position, CGTTreeItem* master,
+                                              std::set<CGTTask*>* added)
+{
+    if (!parent)
+        return nullptr;
+    position = ClampPosition(position, *parent);
+    auto* objects = GetContext().GetObjectManager();
+    auto* item = objects ? dynamic_cast<CGTTreeItem*>(objects->CreateObject(kGTClassTreeItem)) : nullptr;
+    if (!item)
+        return nullptr;
+    item->SetManager(this);
+    if (CGTEventManager* events = Events(*this))
+        events->PostTreeItemAdd(item);
+    SetItemParent(item, parent, position);
+    if (master) {
+        item->SetMaster(master);
+        if (added)
+            if (auto* task = dynamic_cast<CGTTask*>(item->GetObject()))
+                added->insert(task);
+    }
+    return item;
+}
+
+CGTTreeItem* CGTTreeItemManager::InsertChild(CGTTreeItem* parent, std::int32_t position)
+{
+    if (!parent)
+        return nullptr;
+    if (CGTTreeItem* master = parent->GetMaster()) {
+        const std::int32_t at = ClampPosition(position, *parent);
+        if (CGTTreeItemManager* tree = master->GetManager())
+            tree->InsertChild(master, at);
+        return parent->GetChildItem(at);
+    }
+    BeginBatch();
+    position = ClampPosition(position, *parent);
+    CGTTreeItem* item = AddChildItem(parent, position, nullptr, &m_addedTasks);
+    const auto copies = parent->Fields().linked;
+    for (const CGTTreeItemRef& copy : copies)
+        if (copy && copy->GetManager())
+            copy->GetManager()->AddChildItem(copy.Get(), position, item, &m_addedTasks);
+    EndBatch();
+    return item;
+}
+
+void CGTTreeItemManager::RemoveChild(CGTTreeItem* parent, std::int32_t index)
+{
+    if (!parent)
+        return;
+    BeginBatch();
+    if (parent->IsMaster()) {
+        const auto copies = parent->Fields().linked;
+        for (const CGTTreeItemRef& copy : copies)
+            if (copy && copy->GetManager())
+                copy->GetManager()->DeleteItemTree(copy->GetChildItem(index), &m_removedTasks);
+    }
+    DeleteItemTree(parent->GetChildItem(index), &m_removedTasks);
+    EndBatch();
+}
+
+void CGTTreeItemManager::RemoveChildOfMaster(CGTTreeItem* item, std::int32_t index)
+{
+    if (item && item->IsMaster())
+        RemoveChild(item, index);
+}
+
+void CGTTreeItemManager::DeleteItem(CGTTreeItem* item)
+{
+    if (!item)
+        return;
+    BeginBatch();
+    while (item->IsMaster() && item->GetLinkedCount() > 0) {
+        CGTTreeItem* copy = item->GetLinkedItem(0);
+        CGTTreeItemManager* tree = copy ? copy->GetManager() : nullptr;
+        if (!tree) {
+            item->RemoveLinkedCopy(copy);
+            continue;
+        }
+        tree->DeleteItemTree(copy, &m_removedTasks);
+    }
+    DeleteItemTree(item, &m_removedTasks);
+    EndBatch();
+}
+
+void CGTTreeItemManager::DeleteItemTree(CGTTreeItem* item, std::set<CGTTask*>* removed)
+{
+    if (!item || item->IsDeleted())
+        return;
+    // Children first, walked with a stack: a tree may be as deep as it is long.
+    std::vector<CGTTreeItem*> stack{item};
+    while (!stack.empty()) {
+        CGTTreeItem* top = stack.back();
+        if (CGTTreeItem* child = top->GetChildItem(0); child && !child->IsDeleted()) {
+            stack.push_back(child);
+            continue;
+        }
+        stack.pop_back();
+        if (top->GetChildCount() > 0) {
+            // A deleted item still listed (damaged data): drop the entry so the walk ends.
+            if (auto* p = top->GetStateT<CGTTreeItemProp>())
+                p->children.erase(0);
+            stack.push_back(top);
+            continue;
+        }
+        CGTTreeItem* parent = top->Fields().parent.Get();
+        auto* task = dynamic_cast<CGTTask*>(top->GetObject());
+        if (CGTEventManager* events = Events(*this))
+            events->PostTreeItemDel(top, task, parent);
+        CGTTreeItemManager* tree = top->GetManager() ? top->GetManager() : this;
+        tree->SetItemParent(top, nullptr, -1);
+        top->SetMaster(nullptr);
+        if (removed && task)
+            removed->insert(task);
+        top->MarkDeleted();
+    }
+}
+
+void CGTTreeItemManager::MoveUpInTree(CGTTreeItem* item)
+{
+    CGTTreeItem* parent = item ? item->GetParentItem() : nullptr;
+    if (!parent)
+        return;
+    const std::int32_t index = item->GetIndex();
+    if (index <= 0)
+        return;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    CGTTreeItem* sibling = parent->GetChildItem(index - 1);
+    NoteRowsShiftFrom(sibling ? sibling->GetTreePos() : 0);
+    parent->SwapChildren(index - 1, index);
+    if (CGTEventManager* events = Events(*this)) {
+        events->PostTreeItemMoveUp(item);
+        events->PostTreeItemMoveDown(sibling);
+    }
+}
+
+void CGTTreeItemManager::MoveDownInTree(CGTTreeItem* item)
+{
+    CGTTreeItem* parent = item ? item->GetParentItem() : nullptr;
+    if (!parent)
+        return;
+    const std::int32_t index = item->GetIndex();
+    if (index < 0 || index + 1 >= parent->GetChildCount())
+        return;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    CGTTreeItem* sibling = parent->GetChildItem(index + 1);
+    NoteRowsShiftFrom(item->GetTreePos());
+    parent->SwapChildren(index, index + 1);
+    if (CGTEventManager* events = Events(*this)) {
+        events->PostTreeItemMoveDown(item);
+        events->PostTreeItemMoveUp(sibling);
+    }
+}
+
+void CGTTreeItemManager::MoveItemUp(CGTTreeItem* parent, std::int32_t index)
+{
+    if (!parent || index <= 0)
+        return;
+    parent = parent->GetMasterOrSelf();
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    if (CGTTreeItem* child = parent->GetChildItem(index); child && child->GetManager())
+        child->GetManager()->MoveUpInTree(child);
+    const auto copies = parent->Fields().linked;
+    for (const CGTTreeItemRef& copy : copies)
+        if (CGTTreeItem* child = copy ? copy->GetChildItem(index) : nullptr; child && child->GetManager())
+            child->GetManager()->MoveUpInTree(child);
+}
+
+void CGTTreeItemManager::MoveItemDown(CGTTreeItem* parent, std::int32_t index)
+{
+    if (!parent || index < 0 || index >= parent->GetChildCount())
+        return;
+    parent = parent->GetMasterOrSelf();
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    if (CGTTreeItem* child = parent->GetChildItem(index); child && child->GetManager())
+        child->GetManager()->MoveDownInTree(child);
+    const auto copies = parent->Fields().linked;
+    for (const CGTTreeItemRef& copy : copies)
+        if (CGTTreeItem* child = copy ? copy->GetChildItem(index) : nullptr; child && child->GetManager())
+            child->GetManager()->MoveDownInTree(child);
+}
+
+void CGTTreeItemManager::BeginBatch()
+{
+    if (m_batchDepth++ == 0) {
+        m_removedTasks.clear();
+        m_addedTasks.clear();
+    }
+}
+
+void CGTTreeItemManager::EndBatch()
+{
+    if (m_batchDepth <= 0 || --m_batchDepth > 0)
+        return;
+    // The links between removed (or added) tasks are reported here once a link manager
+    // exists; until then there are no links to report.
+    m_removedTasks.clear();
+    m_addedTasks.clear();
+}
+
+void CGTTreeItemManager::RenumberItems()
+{
+    const std::int32_t from = m_renumberFrom;
+    m_renumberFrom = INT_MAX;
+    Renumber(from);
+}
+
+void CGTTreeItemManager::RenumberAll()
+{
+    m_renumberFrom = INT_MAX;
+    Renumber(0);
+}
+
+void CGTTreeItemManager::Renumber(std::int32_t fromRow)
+{
+    CGTTreeItem* root = GetRoot();
+    if (!root || fromRow == INT_MAX)
+        return;
+    struct Frame {
+        CGTTreeItem* parent;
+        std::int32_t index;
+    };
+    std::vector<Frame> path;
+    // Rows before fromRow are still right, and ascend among siblings: descend by binary search
+    // to the last item numbered below fromRow, then renumber everything after it.
+    CGTTreeItem* node = root;
+    if (fromRow > 1) {
+        for (;;) {
+            const auto& children = node->Fields().children;
+            std::size_t lo = 0, hi = children.size();
+            while (lo < hi) {
+                const std::size_t mid = lo + (hi - lo) / 2;
+                const CGTTreeItem* c = children[mid].Get();
+                const std::int32_t r = c ? c->GetTreePos() : -1;
+                if (r >= 1 && r < fromRow)
+                    lo = mid + 1;
+                else
+                    hi = mid;
+            }
+            if (lo == 0)
+                break;
+            path.push_back({node, static_cast<std::int32_t>(lo - 1)});
+            node = children[lo - 1].Get();
+        }
+    }
+    std::int32_t counter = node == root ? 1 : node->GetTreePos() + 1;
+    CGTEventManager* events = Events(*this);
+
+    const auto current = [&]() { return path.back().parent->GetChildItem(path.back().index); };
+    // Steps to the next item in depth-first order; false at the end.
+    const auto advance = [&](CGTTreeItem* item) {
+        if (item && item->GetChildCount() > 0) {
+            path.push_back({item, 0});
+            return true;
+        }
+        while (!path.empty()) {
+            Frame& f = path.back();
+            if (++f.index < f.parent->GetChildCount())
+                return true;
+            path.pop_back();
+        }
+        return false;
+    };
+    bool more;
+    if (node == root) {
+        path.clear();
+        more = root->GetChildCount() > 0;
+        if (more)
+            path.push_back({root, 0});
+    } else {
+        more = advance(node);
+    }
+    while (more) {
+        CGTTreeItem* item = current();
+        if (item && item->GetTreePos() != counter) {
+            if (events)
+                events->PostTreeItemChangeTreePos(item, item->GetTreePos());
+            item->SetTreePos(counter);
+        }
+        ++counter;
+        more = advance(item);
+    }
+}
+
+bool CGTTreeItemManager::HasConsistentShape() const
+{
+    CGTTreeItem* root = GetRoot();
+    if (!root)
+        return false;
+    if (root->Fields().parent)
+        return false;
+    std::unordered_set<const CGTTreeItem*> seen{root};
+    std::vector<const CGTTreeItem*> stack{root};
+    while (!stack.empty()) {
+        const CGTTreeItem* item = stack.back();
+        stack.pop_back();
+        for (const CGTTreeItemRef& ref : item->Fields().children) {
+            const CGTTreeItem* child = ref.Get();
+            // A missing child, one that names another parent, or one met twice (a loop, or
+            // an item listed under two parents) would make every walk wrong or endless.
+            if (!child || child->IsDeleted() || child->Fields().parent.Get() != item || !seen.insert(child).second)
+                return false;
+            stack.push_back(child);
+        }
+    }
+    return true;
+}

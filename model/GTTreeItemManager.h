@@ -1,0 +1,159 @@
+#pragma once
+// A project's task tree (class 0x1009, one object per project): the root item and every
+// structural change of the tree: inserting and deleting items, moving them among their
+// siblings, changing their parent, renumbering the rows.
+//
+// Row numbers: structural changes note the first row they may shift; once per update (at the
+// end of the event dispatch) the rows from there on are renumbered and each item whose number
+// changed posts CGTEventTreeItemChangeTreePos with its old number. So appending costs a
+// constant and inserting at the top one pass over the rows below, however many items the
+// update touched.
+//
+// Refusals are silent: nothing changes and nothing is posted. An item is never placed under
+// itself or one of its descendants.
+
+#include "kernel/QNKernelObject.h"
+#include "kernel/QNObjectPtr.h"
+#include "model/GTClassID.h"
+#include "model/GTIterator.h"
+#include "model/GTTreeItem.h"
+
+#include <climits>
+#include <set>
+#include <vector>
+
+class CGTTask;
+class IGTProject;
+
+struct CGTTreeItemManagerFields {
+    CGTTreeItemRef root;
+    bool operator==(const CGTTreeItemManagerFields& o) const { return root.GetID() == o.root.GetID(); }
+};
+using CGTTreeItemManagerProp = CQNStateRecordT<CGTTreeItemManagerFields>;
+
+class IGTTreeItemManager : public virtual IQNKernelObject {
+public:
+    virtual IGTTreeItem* GetRootItem() const = 0;
+    virtual IGTProject* GetProject() const = 0;
+    // Depth first from the start item (null = the root), which is itself not returned.
+    virtual IteratorT<IGTTreeItem> GetItems(IGTTreeItem* start, bool includeSubprojects) const = 0;
+    // Always empty.
+    virtual IteratorT<IGTTreeItem> GetItemsReverse(IGTTreeItem* start, bool includeSubprojects) const = 0;
+    // As GetItems, passing over the first item when its task is a phase.
+    virtual IteratorT<IGTTreeItem> GetTaskItems(IGTTreeItem* start, bool includeSubprojects) const = 0;
+    virtual IteratorT<IGTTreeItem> GetTaskItemsReverse(IGTTreeItem* start, bool includeSubprojects) const = 0;
+};
+
+// The depth-first walk over a tree (class-typed face). It keeps the indexes of the items it
+// descended through, so climbing back costs nothing.
+class CTreeItemAlgorithm : public IteratorAlgorithmT<CGTTreeItem> {
+public:
+    CTreeItemAlgorithm(const CGTTreeItemManager* manager, EGTIterDirection direction, CGTTreeItem* start,
+                       bool includeSubprojects);
+    std::unique_ptr<IteratorAlgorithmT<CGTTreeItem>> Clone() const override
+    {
+        return std::make_unique<CTreeItemAlgorithm>(*this);
+    }
+    void Next() override { Step(1); }
+    void Prev() override { Step(-1); }
+    bool IsEnd() const override { return !m_parent || m_index < 0; }
+    CGTTreeItem* Get() const override;
+    bool IsEqual(const IteratorAlgorithmT<CGTTreeItem>& other) const override;
+    void Step(std::int32_t k);
+
+protected:
+    const CGTTreeItemManager* m_manager;
+    CGTTreeItem* m_start;
+    CGTTreeItem* m_parent = nullptr;
+    std::int32_t m_index = -1;
+    std::int32_t m_direction;
+    bool m_includeSubprojects;
+    std::vector<std::int32_t> m_path; // index of each ancestor below the start item
+};
+
+class CTreeItemAlgorithmTaskOnly : public CTreeItemAlgorithm {
+public:
+    CTreeItemAlgorithmTaskOnly(const CGTTreeItemManager* manager, EGTIterDirection direction, CGTTreeItem* start,
+                               bool includeSubprojects);
+    std::unique_ptr<IteratorAlgorithmT<CGTTreeItem>> Clone() const override
+    {
+        return std::make_unique<CTreeItemAlgorithmTaskOnly>(*this);
+    }
+};
+
+class CGTTreeItemManager : public IGTTreeItemManager, public CQNKernelManager, public CQNEventListener {
+public:
+    explicit CGTTreeItemManager(CQNKernelContext& context) : CQNKernelManager(context) {}
+
+    nb_ClassID GetClassID() const override { return kGTClassTreeItemManager; }
+    bool IsKindOf(nb_ClassID id) const override { return id == kGTClassTreeItemManager; }
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override
+    {
+        return std::make_unique<CGTTreeItemManagerProp>();
+    }
+    // Listens to the kernel event manager.
+    void Init() override;
+    void Serialize(CQNArch& archive) override;
+
+    int OnBeginDispatch() override;
+    int OnEndDispatch() override;
+
+    // IGTTreeItemManager
+    IGTTreeItem* GetRootItem() const override { return GetRoot(); }
+    IGTProject* GetProject() const override;
+    IteratorT<IGTTreeItem> GetItems(IGTTreeItem* start, bool includeSubprojects) const override;
+    IteratorT<IGTTreeItem> GetItemsReverse(IGTTreeItem* start, bool includeSubprojects) const override;
+    IteratorT<IGTTreeItem> GetTaskItems(IGTTreeItem* start, bool includeSubprojects) const override;
+    IteratorT<IGTTreeItem> GetTaskItemsReverse(IGTTreeItem* start, bool includeSubprojects) const override;
+
+    CGTTreeItem* GetRoot() const;
+    CGTProject* GetOwnerProject() const;
+    void SetProject(CGTProject* project);
+    // Makes the root item (row 0) and posts its add event.
+    CGTTreeItem* CreateRoot();
+
+    // Places an item under a new parent at a position (-1 appends). Refused for the same
+    // place, for the item itself or one of its descendants as parent. A null parent only
+    // takes the item out of its parent's list (deletion does this).
+    void SetItemParent(CGTTreeItem* item, CGTTreeItem* parent, std::int32_t position);
+    // A new item under parent at the clamped position; with a master it becomes its copy.
+    CGTTreeItem* AddChildItem(CGTTreeItem* parent, std::int32_t position, CGTTreeItem* master,
+                              std::set<CGTTask*>* added);
+    // A new child (and one under every linked copy of the parent).
+    CGTTreeItem* InsertChild(CGTTreeItem* parent, std::int32_t position);
+    void RemoveChild(CGTTreeItem* parent, std::int32_t index);
+    void RemoveChildOfMaster(CGTTreeItem* item, std::int32_t index);
+    // Deletes the item with its subtree and its linked copies; children first.
+    void DeleteItem(CGTTreeItem* item);
+    void DeleteItemTree(CGTTreeItem* item, std::set<CGTTask*>* removed);
+    void MoveUpInTree(CGTTreeItem* item);
+    void MoveDownInTree(CGTTreeItem* item);
+    void MoveItemUp(CGTTreeItem* parent, std::int32_t index);
+    void MoveItemDown(CGTTreeItem* parent, std::int32_t index);
+    void BeginBatch();
+    void EndBatch();
+    // Renumbers the rows from the first one a change since the last renumbering may have
+    // shifted.
+    void RenumberItems();
+    // Renumbers every row (after a load).
+    void RenumberAll();
+
+    // Notes that rows from the given one on may have shifted.
+    void NoteRowsShiftFrom(std::int32_t row);
+    // The row from which an item placed at position under parent shifts the rows.
+    std::int32_t RowOfPlace(CGTTreeItem* parent, std::int32_t position) const;
+
+    // Whether the tree read by a load has one shape: every child names its parent, parents
+    // list their children once, no item is reachable twice and no parent chain loops.
+    bool HasConsistentShape() const;
+
+private:
+    void Renumber(std::int32_t fromRow);
+
+    CQNObjectPtr m_project;
+    std::int32_t m_batchDepth = 0;
+    std::set<CGTTask*> m_removedTasks;
+    std::set<CGTTask*> m_addedTasks;
+    bool m_renumberNeeded = false;
+    std::int32_t m_renumberFrom = INT_MAX;
+};
