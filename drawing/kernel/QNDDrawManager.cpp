@@ -1,6 +1,7 @@
 #include "drawing/kernel/QNDDrawManager.h"
 
 #include "drawing/interaction/QNDActiveZone.h"
+#include "drawing/kernel/QNDDrawing.h"
 #include "drawing/kernel/QNDStyleManager.h"
 #include "kernel/QNStateUndoManager.h"
 
@@ -34,6 +35,60 @@ void CQNDDrawManager::OnCancelUpdate()
     if (CQNStateUndoManager* undo = GetDContext().GetUndoManager())
         undo->CancelUpdate();
 }
+
+void CQNDDrawManager::InvalidateDocRect(const CQNRect& rect)
+{
+    AddPendingInvalidation(rect);
+    if (GetUpdateCount() == 0 && !IsInEnd())
+        FlushInvalidations();
+}
+
+CQNDDrawing* CQNDDrawManager::CreateDrawing(const ClassID* drawingClass)
+{
+    CQNDUpdate update(*this);
+    CQNDObject* object = CreateKernelObject(drawingClass);
+    auto* drawing = dynamic_cast<CQNDDrawing*>(object);
+    if (!drawing) {
+        if (object)
+            object->MarkDeleted();
+        return nullptr;
+    }
+    CQNDDrawingStorage::Add(drawing);
+    drawing->SetOwner(this);
+    // Every draw manager keeps a current layer; a drawing made before one exists (while the
+    // kernel is being set up) gets it from the first layer.
+    CQNDLayer* layer = GetCurrentLayer();
+    if (!layer && HasNoLayers())
+        SetCurrentLayer(layer = NewLayer());
+    if (layer)
+        drawing->SetLayer(layer);
+    return drawing;
+}
+
+bool CQNDDrawManager::Delete(CQNDActiveZone* drawing)
+{
+    if (!drawing || drawing->GetOwner() != this)
+        return false;
+    drawing->MarkDeleted();
+    return true;
+}
+
+void CQNDDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* area)
+{
+    for (std::size_t i = 0; i < GetLayerCount(); ++i) {
+        CQNDLayer* layer = GetLayer(i);
+        if (!layer || !layer->IsVisible())
+            continue;
+        const CQNDDrawingStorageFields* r = layer->ReadStorage();
+        if (!r)
+            continue;
+        for (const auto& ref : r->items)
+            if (auto* drawing = dynamic_cast<CQNDDrawing*>(ref.ptr))
+                drawing->Paint(graphics, area);
+    }
+}
+
+void CQNDDrawManager::DropFromInteraction(CQNDActiveZone*) {}
 
 void CQNDDrawManager::RegisterClasses(FactoryMap& classes)
 {
