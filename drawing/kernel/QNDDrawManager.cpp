@@ -2,6 +2,7 @@
 
 #include "drawing/interaction/QNDActiveZone.h"
 #include "drawing/kernel/QNDDrawing.h"
+#include "drawing/kernel/QNDSelectionManager.h"
 #include "drawing/kernel/QNDStyleManager.h"
 #include "kernel/QNStateUndoManager.h"
 
@@ -88,7 +89,49 @@ void CQNDDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* area)
     }
 }
 
-void CQNDDrawManager::DropFromInteraction(CQNDActiveZone*) {}
+void CQNDDrawManager::DropFromInteraction(CQNDActiveZone* drawing) { Deselect(drawing); }
+
+CQNDSelectionManager* CQNDDrawManager::GetSelectionManager() const
+{
+    CQNObjectManager_RTTIObject* table = GetTable();
+    return table ? dynamic_cast<CQNDSelectionManager*>(table->GetManagerObject(&QN_CLASS_RECORD(CQNDSelectionManager)))
+                 : nullptr;
+}
+
+void CQNDDrawManager::Select(CQNDActiveZone* drawing)
+{
+    if (CQNDSelectionManager* selection = GetSelectionManager())
+        selection->Add(drawing);
+}
+
+void CQNDDrawManager::Deselect(CQNDActiveZone* drawing)
+{
+    if (CQNDSelectionManager* selection = GetSelectionManager())
+        selection->Remove(drawing);
+}
+
+void CQNDDrawManager::ClearSelection()
+{
+    CQNDSelectionManager* selection = GetSelectionManager();
+    if (!selection)
+        return;
+    // Each deselected drawing repaints; DeselectAll alone would leave their handles drawn.
+    while (CQNDActiveZone* first = selection->At(0))
+        if (!selection->Remove(first))
+            break;
+    selection->DeselectAll();
+}
+
+void CQNDDrawManager::SelectAll()
+{
+    ClearSelection();
+    CQNDSelectionManager* selection = GetSelectionManager();
+    const CQNDDrawingStorageFields* r = ReadStorage();
+    if (!selection || !r)
+        return;
+    for (const auto& ref : r->items)
+        selection->Add(ref.ptr);
+}
 
 void CQNDDrawManager::RegisterClasses(FactoryMap& classes)
 {

@@ -21,6 +21,7 @@
 #include <vector>
 
 class CQNDDrawing;
+class CQNDSelectionManager;
 class CQNDStyleManager;
 class ITMGraphics;
 
@@ -84,6 +85,14 @@ public:
     // Layer by layer from the bottom, each visible layer's drawings from the bottom up. Area
     // null: everything.
     virtual void PaintDrawings(ITMGraphics& graphics, const CQNRect* area);
+
+    // ---- selection (outside the undo history) ----
+    CQNDSelectionManager* GetSelectionManager() const;
+    virtual void Select(CQNDActiveZone* drawing);
+    virtual void Deselect(CQNDActiveZone* drawing);
+    virtual void ClearSelection();
+    // Clears, then selects every top-level drawing in list order.
+    virtual void SelectAll();
 
     // ---- layers ----
     // A new layer, appended on top of the list.

@@ -124,7 +124,6 @@ void CQNDDrawing::OnDelete()
         CQNDUpdate update(*this);
         if (CQNDDrawManager* manager = GetDrawManager())
             manager->DropFromInteraction(this);
-        m_selected = false;
         Invalidate();
         CQNDInnerMessageDeleteDrawing message(this);
         BroadcastNotification(&message);
@@ -464,7 +463,19 @@ std::int32_t CQNDDrawing::SetLayer(CQNDLayer* layer)
     return 0;
 }
 
-// ---- visibility ----------------------------------------------------------------------------
+// ---- selection and visibility ------------------------------------------------------------
+
+void CQNDDrawing::Select()
+{
+    if (CQNDDrawManager* manager = GetDrawManager())
+        manager->Select(this);
+}
+
+void CQNDDrawing::Deselect()
+{
+    if (CQNDDrawManager* manager = GetDrawManager())
+        manager->Deselect(this);
+}
 
 bool CQNDDrawing::IsVisible() const
 {

@@ -103,6 +103,9 @@ public:
 
     // ---- selection and visibility ----
     virtual bool IsSelected() const { return m_selected; }
+    // Through the draw manager's selection.
+    virtual void Select();
+    virtual void Deselect();
     // The selection manager's part: the flag only.
     void SetSelectedFlag(bool selected) { m_selected = selected; }
     virtual bool IsVisible() const;

@@ -4,6 +4,7 @@
 #include "DrawKernelFixture.h"
 
 #include "drawing/kernel/QNDDrawing.h"
+#include "drawing/kernel/QNDSelectionManager.h"
 #include "drawing/kernel/QNDStyleManager.h"
 #include "tests/support/RecordingGraphics.h"
 #include "tests/support/TestSupport.h"
@@ -399,4 +400,83 @@ TEST(DrawingStore, RoundTripKeepsTreeZonesStyleAndLayer)
     EXPECT_EQ(parent->GetLayer(), m.GetCurrentLayer());
     ASSERT_EQ(parent->Count(), 1u);
     EXPECT_EQ(parent->At(0)->GetViewOrigin(), CQNPoint(4, 6));
+}
+
+TEST(DrawingSelection, SelectingIsOutsideTheHistoryAndListsADrawingOnce)
+{
+    BoxKernel f;
+    CTestBox* a = f.Box({0, 0}, {10, 10});
+    CTestBox* b = f.Box({20, 0}, {10, 10});
+    f.Undo().ClearAll();
+    CQNDSelectionManager* selection = f.Manager().GetSelectionManager();
+    ASSERT_NE(selection, nullptr);
+    b->Select();
+    a->Select();
+    b->Select();
+    ASSERT_EQ(selection->Count(), 2u);
+    EXPECT_EQ(selection->At(0), b); // in selection order
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_FALSE(f.Undo().Undo());
+    EXPECT_EQ(selection->Count(), 2u);
+}
+
+TEST(DrawingSelection, UndoAndRedoEmptyTheSelection)
+{
+    BoxKernel f;
+    CTestBox* a = f.Box({0, 0}, {10, 10});
+    CTestBox* b = f.Box({20, 0}, {10, 10});
+    f.Manager().SelectAll();
+    ASSERT_EQ(f.Manager().GetSelectionManager()->Count(), 2u);
+    ASSERT_TRUE(f.Undo().Undo()); // b's creation
+    EXPECT_TRUE(f.Manager().GetSelectionManager()->IsEmpty());
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_FALSE(b->IsSelected());
+    a->Select();
+    ASSERT_TRUE(f.Undo().Redo());
+    EXPECT_FALSE(a->IsSelected());
+}
+
+TEST(DrawingSelection, RemoveRepaintsAndDeselectAllDoesNot)
+{
+    BoxKernel f;
+    CTestBox* a = f.Box({0, 0}, {10, 10});
+    CTestBox* b = f.Box({20, 0}, {10, 10});
+    CQNDSelectionManager* selection = f.Manager().GetSelectionManager();
+    a->Select();
+    b->Select();
+    CQNDUpdate update(f.Manager());
+    EXPECT_FALSE(selection->Remove(nullptr));
+    EXPECT_TRUE(selection->Remove(a));
+    EXPECT_FALSE(selection->Remove(a));
+    EXPECT_EQ(f.Manager().GetPendingInvalidations().size(), 1u);
+    selection->DeselectAll();
+    EXPECT_EQ(f.Manager().GetPendingInvalidations().size(), 1u);
+    EXPECT_FALSE(b->IsSelected());
+    EXPECT_TRUE(selection->IsEmpty());
+}
+
+TEST(DrawingSelection, DeletingASelectedDrawingDeselectsItAndLoadStartsEmpty)
+{
+    std::vector<std::uint8_t> bytes;
+    {
+        BoxKernel f;
+        CTestBox* a = f.Box({0, 0}, {10, 10});
+        CTestBox* b = f.Box({20, 0}, {10, 10});
+        a->Select();
+        b->Select();
+        {
+            CQNDUpdate update(f.Manager());
+            a->MarkDeleted();
+        }
+        ASSERT_EQ(f.Manager().GetSelectionManager()->Count(), 1u);
+        EXPECT_EQ(f.Manager().GetSelectionManager()->At(0), b);
+        bytes = qn::test::StoreKernel(f.kernel);
+    }
+    BoxKernel g;
+    ASSERT_TRUE(qn::test::LoadKernel(g.kernel, bytes));
+    ASSERT_EQ(g.Manager().CQNDDrawingStorage::Count(), 1u);
+    EXPECT_TRUE(g.Manager().GetSelectionManager()->IsEmpty());
+    auto* b = dynamic_cast<CTestBox*>(g.Manager().At(0));
+    ASSERT_NE(b, nullptr);
+    EXPECT_FALSE(b->IsSelected());
 }
