@@ -281,6 +281,15 @@ CQNDActiveZone* CQNDDrawing::HitTest(const CQNPoint& point)
 {
     if (!IsVisible())
         return nullptr;
+    // Most drawings of a large diagram are far from the point: without children or attached
+    // zones only the drawing's own box can answer, so its widened bounds decide cheaply
+    // (the margin covers the grab margin that shape drawings add).
+    if (const Prop* r = ReadD(); r && r->items.empty() && r->zones.empty()) {
+        CQNRect bounds = GetBoundingRect();
+        bounds.Inflate(8.0);
+        if (point.x < bounds.left || point.x > bounds.right || point.y < bounds.top || point.y > bounds.bottom)
+            return nullptr;
+    }
     if (CQNDActiveZone* hit = CQNDDrawingStorage::HitTest(point))
         return hit;
     if (!IsEnabled())

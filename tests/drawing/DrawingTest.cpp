@@ -480,3 +480,26 @@ TEST(DrawingSelection, DeletingASelectedDrawingDeselectsItAndLoadStartsEmpty)
     ASSERT_NE(b, nullptr);
     EXPECT_FALSE(b->IsSelected());
 }
+
+TEST(DrawingHitTest, EdgesCountTurnedDrawingsAndFarPointsMiss)
+{
+    struct Case {
+        CQNPoint point;
+        double angle;
+        bool hit;
+    };
+    const Case cases[] = {
+        {{40, 30}, 0.0, true},   // the far corner, edges included
+        {{41, 30}, 0.0, false},
+        {{25, 25}, 0.0, true},
+        {{15, 30}, 1.5707963267948966, true}, // turned a quarter about its origin
+        {{35, 25}, 1.5707963267948966, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.point.x * 1000 + c.point.y + c.angle);
+        BoxKernel f;
+        CTestBox* box = f.Box({20, 20}, {20, 10});
+        box->SetAngle(c.angle);
+        EXPECT_EQ(box->HitTest(c.point) == box, c.hit);
+    }
+}
