@@ -1,6 +1,8 @@
 #include "drawing/kernel/QNDDrawManager.h"
 
 #include "drawing/interaction/QNDActiveZone.h"
+#include "drawing/kernel/QNDDrawing.h"
+#include "drawing/kernel/QNDSelectionManager.h"
 #include "drawing/kernel/QNDStyleManager.h"
 #include "kernel/QNStateUndoManager.h"
 
@@ -33,6 +35,102 @@ void CQNDDrawManager::OnCancelUpdate()
     // The pending rectangles stay for the next end step.
     if (CQNStateUndoManager* undo = GetDContext().GetUndoManager())
         undo->CancelUpdate();
+}
+
+void CQNDDrawManager::InvalidateDocRect(const CQNRect& rect)
+{
+    AddPendingInvalidation(rect);
+    if (GetUpdateCount() == 0 && !IsInEnd())
+        FlushInvalidations();
+}
+
+CQNDDrawing* CQNDDrawManager::CreateDrawing(const ClassID* drawingClass)
+{
+    CQNDUpdate update(*this);
+    CQNDObject* object = CreateKernelObject(drawingClass);
+    auto* drawing = dynamic_cast<CQNDDrawing*>(object);
+    if (!drawing) {
+        if (object)
+            object->MarkDeleted();
+        return nullptr;
+    }
+    CQNDDrawingStorage::Add(drawing);
+    drawing->SetOwner(this);
+    // Every draw manager keeps a current layer; a drawing made before one exists (while the
+    // kernel is being set up) gets it from the first layer.
+    CQNDLayer* layer = GetCurrentLayer();
+    if (!layer && HasNoLayers())
+        SetCurrentLayer(layer = NewLayer());
+    if (layer)
+        drawing->SetLayer(layer);
+    return drawing;
+}
+
+bool CQNDDrawManager::Delete(CQNDActiveZone* drawing)
+{
+    if (!drawing || drawing->GetOwner() != this)
+        return false;
+    drawing->MarkDeleted();
+    return true;
+}
+
+void CQNDDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* area)
+{
+    for (std::size_t i = 0; i < GetLayerCount(); ++i) {
+        CQNDLayer* layer = GetLayer(i);
+        if (!layer || !layer->IsVisible())
+            continue;
+        const CQNDDrawingStorageFields* r = layer->ReadStorage();
+        if (!r)
+            continue;
+        for (const auto& ref : r->items)
+            if (auto* drawing = dynamic_cast<CQNDDrawing*>(ref.ptr))
+                drawing->Paint(graphics, area);
+    }
+}
+
+void CQNDDrawManager::DropFromInteraction(CQNDActiveZone* drawing) { Deselect(drawing); }
+
+CQNDSelectionManager* CQNDDrawManager::GetSelectionManager() const
+{
+    CQNObjectManager_RTTIObject* table = GetTable();
+    return table ? dynamic_cast<CQNDSelectionManager*>(table->GetManagerObject(&QN_CLASS_RECORD(CQNDSelectionManager)))
+                 : nullptr;
+}
+
+void CQNDDrawManager::Select(CQNDActiveZone* drawing)
+{
+    if (CQNDSelectionManager* selection = GetSelectionManager())
+        selection->Add(drawing);
+}
+
+void CQNDDrawManager::Deselect(CQNDActiveZone* drawing)
+{
+    if (CQNDSelectionManager* selection = GetSelectionManager())
+        selection->Remove(drawing);
+}
+
+void CQNDDrawManager::ClearSelection()
+{
+    CQNDSelectionManager* selection = GetSelectionManager();
+    if (!selection)
+        return;
+    // Each deselected drawing repaints; DeselectAll alone would leave their handles drawn.
+    while (CQNDActiveZone* first = selection->At(0))
+        if (!selection->Remove(first))
+            break;
+    selection->DeselectAll();
+}
+
+void CQNDDrawManager::SelectAll()
+{
+    ClearSelection();
+    CQNDSelectionManager* selection = GetSelectionManager();
+    const CQNDDrawingStorageFields* r = ReadStorage();
+    if (!selection || !r)
+        return;
+    for (const auto& ref : r->items)
+        selection->Add(ref.ptr);
 }
 
 void CQNDDrawManager::RegisterClasses(FactoryMap& classes)

@@ -17,9 +17,13 @@
 #include "kernel/QNGeometry.h"
 #include "kernel/QNUpdaterBase.h"
 
+#include <cstdint>
 #include <vector>
 
+class CQNDDrawing;
+class CQNDSelectionManager;
 class CQNDStyleManager;
+class ITMGraphics;
 
 struct CQNDDrawManagerFields : CQNDDrawingStorageFields {
     bool operator==(const CQNDDrawManagerFields&) const = default;
@@ -46,6 +50,14 @@ public:
     // A view rectangle to repaint when the outermost bracket ends.
     void AddPendingInvalidation(const CQNRect& rect) { m_pendingInvalidations.push_back(rect); }
     const std::vector<CQNRect>& GetPendingInvalidations() const { return m_pendingInvalidations; }
+    // A document rectangle to repaint: collected while a bracket is open (the end step hands
+    // them over at once), handed over at once otherwise.
+    void InvalidateDocRect(const CQNRect& rect);
+    // Shift, Ctrl or Alt held at the last mouse move (0: none); handles keep the aspect by it.
+    std::uint32_t GetLastModifiers() const { return m_lastModifiers; }
+    void SetLastModifiers(std::uint32_t modifiers) { m_lastModifiers = modifiers; }
+    // A drawing being deleted leaves the interaction parts (hot drawing, selection).
+    virtual void DropFromInteraction(CQNDActiveZone* drawing);
     // The document size is recomputed at most once per outermost bracket.
     void SetExtentDirty() { m_extentDirty = true; }
     bool IsExtentDirty() const { return m_extentDirty; }
@@ -63,6 +75,24 @@ public:
     // After a load: every loaded zone re-attaches its stored listeners (the interaction
     // state manager stands in for empty references once it exists).
     virtual void AttachStateManager();
+
+    // ---- drawings ----
+    // A new drawing of the class, on top of the top-level list and in the current layer;
+    // null (and nothing made) for a class that is no drawing.
+    virtual CQNDDrawing* CreateDrawing(const ClassID* drawingClass);
+    // A top-level drawing is marked deleted (its deletion takes it out of the list).
+    bool Delete(CQNDActiveZone* drawing) override;
+    // Layer by layer from the bottom, each visible layer's drawings from the bottom up. Area
+    // null: everything.
+    virtual void PaintDrawings(ITMGraphics& graphics, const CQNRect* area);
+
+    // ---- selection (outside the undo history) ----
+    CQNDSelectionManager* GetSelectionManager() const;
+    virtual void Select(CQNDActiveZone* drawing);
+    virtual void Deselect(CQNDActiveZone* drawing);
+    virtual void ClearSelection();
+    // Clears, then selects every top-level drawing in list order.
+    virtual void SelectAll();
 
     // ---- layers ----
     // A new layer, appended on top of the list.
@@ -99,4 +129,5 @@ private:
     // Read by a load; becomes current only when the load succeeds.
     CQNObjectRefT<CQNDLayer> m_loadedCurrentLayer;
     bool m_extentDirty = false;
+    std::uint32_t m_lastModifiers = 0;
 };

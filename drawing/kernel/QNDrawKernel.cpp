@@ -1,6 +1,7 @@
 #include "drawing/kernel/QNDrawKernel.h"
 
 #include "drawing/kernel/QNDDrawManager.h"
+#include "drawing/kernel/QNDSelectionManager.h"
 #include "drawing/kernel/QNDStyleManager.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNAssert.h"
@@ -24,7 +25,8 @@ CQNDrawKernel::CQNDrawKernel(CQNStateUndoManager* undo)
     // Objects register with the undo manager only inside an update; InitDefaultStyle closes
     // this one, so everything made while the kernel is set up is tracked.
     m_undo->BeginUpdate();
-    // The selection and live-move managers join here as they are built.
+    // The selection manager first of all managers; the live-move manager joins here too.
+    m_table->RegisterManagerClass(&QN_CLASS_RECORD(CQNDSelectionManager), &MakeObject<CQNDSelectionManager>);
     m_table->RegisterManagerClass(&QN_CLASS_RECORD(CQNDStyleManager), &MakeObject<CQNDStyleManager>);
 }
 

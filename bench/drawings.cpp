@@ -1,0 +1,146 @@
+// 10,000 bars in two layers plus 10,000 thin link-sized drawings: painting one 1920 x 1080
+// viewport, moving every bar in one bracket and repainting, and idle hit tests.
+#include "drawing/graphics/TMBMContext.h"
+#include "drawing/kernel/QNDDrawManager.h"
+#include "drawing/kernel/QNDDrawing.h"
+#include "drawing/kernel/QNDrawKernel.h"
+#include "kernel/QNStateUndoManager.h"
+#include "platform/TMGdiPlusDraw.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+QN_DECLARE_CLASS_RECORD(CBenchBar);
+QN_DECLARE_CLASS_RECORD(CBenchBarFactory);
+
+namespace {
+
+class CBenchBar : public CQNDDrawing {
+public:
+    QN_RTTI_CLASS(CBenchBar)
+    using CQNDDrawing::CQNDDrawing;
+    void DrawContent(ITMGraphics& g) override
+    {
+        static const CTMPen pen(TM_COLOR::Rgb(40, 40, 90), 1.0);
+        static const CTMBrush fill(TM_BRUSH_SOLID, TM_COLOR::Rgb(180, 200, 255));
+        const CQNSize s = GetSize();
+        g.BeginPath();
+        g.AddRectangle(0, 0, s.cx, s.cy);
+        g.FillAndStrokePath(pen, fill);
+    }
+};
+
+class CBenchBarFactory : public CQNDManager {
+public:
+    QN_RTTI_CLASS(CBenchBarFactory)
+    using CQNDManager::CQNDManager;
+    void RegisterClasses(FactoryMap& classes) override { classes[&QN_CLASS_RECORD(CBenchBar)] = &MakeObject<CBenchBar>; }
+};
+
+void EnsureApplication()
+{
+    static std::unique_ptr<QGuiApplication> app;
+    if (app)
+        return;
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    static int argc = 1;
+    static char name[] = "bench_drawings";
+    static char* argv[] = {name, nullptr};
+    app = std::make_unique<QGuiApplication>(argc, argv);
+}
+
+struct Diagram {
+    CQNDrawKernel kernel;
+    std::vector<CQNDDrawing*> bars;
+
+    Diagram()
+    {
+        kernel.InitDefaultStyle();
+        CQNDDrawManager& m = *kernel.GetDrawManager();
+        {
+            CQNDUpdate update(m);
+            kernel.GetObjectManager().RegisterManagerClass(&QN_CLASS_RECORD(CBenchBarFactory),
+                                                           &MakeObject<CBenchBarFactory>);
+        }
+        CQNDUpdate update(m);
+        CQNDLayer* links = m.GetCurrentLayer();
+        CQNDLayer* top = m.NewLayer();
+        // Rows of 20 units; bars 60 wide, one link-sized drawing under each bar.
+        for (int i = 0; i < 10000; ++i) {
+            const double x = (i % 50) * 80.0, y = (i / 50) * 20.0;
+            m.SetCurrentLayer(links);
+            CQNDDrawing* link = m.CreateDrawing(&QN_CLASS_RECORD(CBenchBar));
+            link->SetOrigin({x + 60, y + 8});
+            link->SetSize({20, 2});
+            m.SetCurrentLayer(i % 2 ? top : links);
+            CQNDDrawing* bar = m.CreateDrawing(&QN_CLASS_RECORD(CBenchBar));
+            bar->SetOrigin({x, y + 2});
+            bar->SetSize({60, 14});
+            bars.push_back(bar);
+        }
+        kernel.GetUndoManager().ClearAll();
+    }
+};
+
+void BM_PaintViewport(benchmark::State& state)
+{
+    EnsureApplication();
+    Diagram d;
+    TMBMContext bitmap;
+    bitmap.Create(1920, 1080);
+    const CQNRect area(0, 0, 1920, 1080);
+    for (auto _ : state) {
+        CTMGdiPlusDraw g(bitmap);
+        d.kernel.GetDrawManager()->PaintDrawings(g, &area);
+        benchmark::DoNotOptimize(bitmap.Data());
+    }
+}
+BENCHMARK(BM_PaintViewport)->Unit(benchmark::kMillisecond);
+
+void BM_MoveAllBarsAndRepaint(benchmark::State& state)
+{
+    EnsureApplication();
+    Diagram d;
+    TMBMContext bitmap;
+    bitmap.Create(1920, 1080);
+    const CQNRect area(0, 0, 1920, 1080);
+    CQNDDrawManager& m = *d.kernel.GetDrawManager();
+    double step = 1.0;
+    for (auto _ : state) {
+        {
+            CQNDUpdate update(m);
+            for (CQNDDrawing* bar : d.bars)
+                bar->MoveBy({step, 0});
+        }
+        step = -step;
+        CTMGdiPlusDraw g(bitmap);
+        m.PaintDrawings(g, &area);
+        benchmark::DoNotOptimize(bitmap.Data());
+    }
+}
+BENCHMARK(BM_MoveAllBarsAndRepaint)->Unit(benchmark::kMillisecond);
+
+void BM_IdleHitTests(benchmark::State& state)
+{
+    Diagram d;
+    CQNDDrawManager& m = *d.kernel.GetDrawManager();
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i)
+            benchmark::DoNotOptimize(m.CQNDDrawingStorage::HitTest({(i % 400) * 10.0, (i / 400) * 160.0}));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+}
+BENCHMARK(BM_IdleHitTests)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+#define R(Name) &QN_CLASS_RECORD(Name)
+QN_DEFINE_CLASS_RECORD(CBenchBar, R(CQNDDrawing));
+QN_DEFINE_CLASS_RECORD(CBenchBarFactory, R(CQNDManager));
+#undef R

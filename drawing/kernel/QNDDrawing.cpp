@@ -1,0 +1,1048 @@
+#include "drawing/kernel/QNDDrawing.h"
+
+#include "drawing/graphics/TMGraphics.h"
+#include "drawing/interaction/QNDInnerMessage.h"
+#include "drawing/kernel/QNDDrawManager.h"
+#include "drawing/kernel/QNDStyleManager.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+constexpr double kDegreesPerRadian = 57.29577951308232;
+
+CQNDDrawing* AsDrawing(CQNDActiveZone* zone) { return dynamic_cast<CQNDDrawing*>(zone); }
+
+// Handle classes in the order ShowHandles creates them.
+constexpr std::uint32_t kHandleOrder[] = {kQNDHandleLeft,        kQNDHandleRight,      kQNDHandleTop,
+                                          kQNDHandleBottom,      kQNDHandleRightTop,   kQNDHandleRightBottom,
+                                          kQNDHandleLeftBottom,  kQNDHandleLeftTop};
+
+} // namespace
+
+void CQNDDrawing::Init()
+{
+    CQNDActiveZone::Init();
+    m_lineWidth = 1.0;
+    m_selected = false;
+    m_liveCopy = false;
+    m_highlight = false;
+    if (!IsKernelLoading())
+        Relisten(nullptr, GetStyle(false));
+}
+
+// ---- stored form ---------------------------------------------------------------------------
+
+void CQNDDrawing::Serialize(CQNArch& archive)
+{
+    CQNDActiveZone::Serialize(archive);
+    SerializeStorage(archive, *this);
+    if (archive.IsStoring()) {
+        const Prop* r = ReadD();
+        if (!r)
+            return;
+        archive.WriteBool(r->visible);
+        archive.WriteInt(r->followsOwner);
+        WriteRef(archive, r->ownStyle);
+        // A shared style is written as its id; a style id naming nothing is written as 0.
+        CQNDStyle* shared = r->styleId > 0 ? dynamic_cast<CQNDStyle*>(FindKernelObject(r->styleId)) : nullptr;
+        archive.WriteInt(shared && !shared->IsDeleted() ? r->styleId : 0);
+        WriteRef(archive, r->layer);
+        archive.WriteInt(static_cast<std::int32_t>(r->zones.size()));
+        for (const auto& zone : r->zones)
+            WriteRef(archive, zone);
+        return;
+    }
+    Prop* p = WriteD();
+    if (!p)
+        return;
+    archive.ReadBool(p->visible);
+    archive.ReadInt(p->followsOwner);
+    ReadRef(archive, p->ownStyle);
+    ReadRef(archive, m_loadedStyle);
+    ReadRef(archive, p->layer);
+    std::int32_t count = 0;
+    archive.ReadInt(count);
+    p->zones.clear();
+    for (std::int32_t i = 0; i < count && !archive.IsFailed(); ++i) {
+        CQNObjectRefT<CQNDActiveZone> ref;
+        ReadRef(archive, ref);
+        p->zones.push_back(ref);
+    }
+    p->styleId = 0;
+    p->editParam = 0;
+}
+
+void CQNDDrawing::ResolveRefs()
+{
+    CQNDActiveZone::ResolveRefs();
+    ResolveStorage(*this);
+    Prop* p = WriteD();
+    if (!p)
+        return;
+    ResolveRef(p->ownStyle);
+    ResolveRef(p->layer);
+    // The style id is renumbered with the style it names; one naming nothing loaded is 0.
+    p->styleId = ResolveRef(m_loadedStyle) ? m_loadedStyle.id : 0;
+    m_loadedStyle.Reset();
+    // Unresolved zones leave the list: a null zone would reach every hit test.
+    CQNCowList<CQNObjectRefT<CQNDActiveZone>> zones;
+    for (auto ref : p->zones)
+        if (ResolveRef(ref))
+            zones.push_back(ref);
+    p->zones = std::move(zones);
+}
+
+void CQNDDrawing::CollectRefs(std::vector<CQNDObject*>& refs) const
+{
+    CQNDActiveZone::CollectRefs(refs);
+    CollectStorageRefs(refs);
+    const Prop* r = ReadD();
+    if (!r)
+        return;
+    if (r->ownStyle.ptr)
+        refs.push_back(r->ownStyle.ptr);
+    if (r->layer.ptr)
+        refs.push_back(r->layer.ptr);
+    if (CQNDStyle* shared = GetStyle(false); shared && r->styleId > 0)
+        refs.push_back(shared);
+    for (const auto& zone : r->zones)
+        if (zone.ptr)
+            refs.push_back(zone.ptr);
+}
+
+// ---- lifecycle -----------------------------------------------------------------------------
+
+void CQNDDrawing::OnDelete()
+{
+    if (IsSweeping()) {
+        CQNDActiveZone::OnDelete();
+        return;
+    }
+    {
+        CQNDUpdate update(*this);
+        if (CQNDDrawManager* manager = GetDrawManager())
+            manager->DropFromInteraction(this);
+        Invalidate();
+        CQNDInnerMessageDeleteDrawing message(this);
+        BroadcastNotification(&message);
+        if (const Prop* r = ReadD()) {
+            const auto zones = r->zones;
+            for (const auto& zone : zones)
+                if (zone.ptr && !zone.ptr->IsDeleted())
+                    zone.ptr->MarkDeleted();
+        }
+        ReleaseOwnStyleQuietly();
+        Clear();
+        if (CQNDDrawingStorage* holder = GetOwnerStorage())
+            holder->Remove(this);
+        if (CQNDLayer* layer = ReadD() ? ReadD()->layer.ptr : nullptr)
+            layer->Remove(this);
+    }
+    CQNDActiveZone::OnDelete();
+}
+
+void CQNDDrawing::SetOwner(CQNDObject* owner)
+{
+    if (GetOwner() == owner)
+        return;
+    CQNDUpdate update(*this);
+    CQNDObject::SetOwner(owner);
+    UpdateViewOrigin();
+    RenewSubtreeViewOrigins();
+}
+
+void CQNDDrawing::MoveByNotify(const CQNPoint& delta)
+{
+    if (delta.x == 0.0 && delta.y == 0.0)
+        return;
+    CQNDUpdate update(*this);
+    MoveBy(delta);
+}
+
+// ---- geometry ------------------------------------------------------------------------------
+
+void CQNDDrawing::SetOrigin(const CQNPoint& origin)
+{
+    if (IsDeleted())
+        return;
+    const CQNPoint old = GetOrigin();
+    if (old == origin)
+        return;
+    const bool bracket = !IsOriginUnrecorded();
+    if (bracket)
+        BeginUpdate();
+    Invalidate();
+    CQNDActiveZone::SetOrigin(origin);
+    RenewSubtreeViewOrigins();
+    PlaceHandles();
+    if (IsVisible() && !IsSending()) {
+        CQNDInnerMessageAZChangeOrigin message(this, origin.x - old.x, origin.y - old.y);
+        BroadcastNotification(&message);
+    }
+    Invalidate();
+    if (bracket)
+        EndUpdate();
+}
+
+void CQNDDrawing::SetSize(const CQNSize& size)
+{
+    if (IsDeleted())
+        return;
+    const CQNSize old = GetSize();
+    if (old == size)
+        return;
+    const bool bracket = !IsSizeUnrecorded();
+    if (bracket)
+        BeginUpdate();
+    Invalidate();
+    CQNDActiveZone::SetSize(size);
+    PlaceHandles();
+    if (IsVisible() && !IsSending()) {
+        CQNDInnerMessageAZChangeSize message(this, size.cx - old.cx, size.cy - old.cy);
+        BroadcastNotification(&message);
+    }
+    Invalidate();
+    if (bracket)
+        EndUpdate();
+    if (CQNDDrawManager* manager = GetDrawManager())
+        manager->SetExtentDirty();
+}
+
+void CQNDDrawing::SetAngle(double angle)
+{
+    if (IsDeleted())
+        return;
+    const double old = GetAngle();
+    if (old == angle)
+        return;
+    CQNDUpdate update(*this);
+    Invalidate();
+    CQNDActiveZone::SetAngle(angle);
+    PlaceHandles();
+    if (IsVisible() && !IsSending()) {
+        CQNDInnerMessageAZChangeAngle message(this, angle - old);
+        BroadcastNotification(&message);
+    }
+    Invalidate();
+}
+
+void CQNDDrawing::ResizeTo(const CQNSize& size)
+{
+    if (size.cx == 0.0 && size.cy == 0.0)
+        return;
+    CQNDUpdate update(*this);
+    SetSize(size);
+}
+
+void CQNDDrawing::RenewSubtreeViewOrigins()
+{
+    // Iterative: a deep chain of children must not exhaust the stack.
+    std::vector<CQNDDrawing*> pending{this};
+    while (!pending.empty()) {
+        CQNDDrawing* d = pending.back();
+        pending.pop_back();
+        if (d != this)
+            d->UpdateViewOrigin();
+        const Prop* r = d->ReadD();
+        if (!r)
+            continue;
+        for (const auto& zone : r->zones)
+            if (zone.ptr)
+                zone.ptr->UpdateViewOrigin();
+        for (const auto& child : r->items)
+            if (CQNDDrawing* c = AsDrawing(child.ptr); c && c != this)
+                pending.push_back(c);
+    }
+}
+
+void CQNDDrawing::BringToFront()
+{
+    if (CQNDLayer* layer = GetLayer(); layer && layer->Contains(this)) {
+        CQNDUpdate update(*this);
+        layer->BringToFront(this);
+        Invalidate();
+    }
+}
+
+void CQNDDrawing::SendToBack()
+{
+    if (CQNDLayer* layer = GetLayer(); layer && layer->Contains(this)) {
+        CQNDUpdate update(*this);
+        layer->SendToBack(this);
+        Invalidate();
+    }
+}
+
+// ---- hit testing ---------------------------------------------------------------------------
+
+CQNDActiveZone* CQNDDrawing::HitTest(const CQNPoint& point)
+{
+    if (!IsVisible())
+        return nullptr;
+    // Most drawings of a large diagram are far from the point: without children or attached
+    // zones only the drawing's own box can answer, so its widened bounds decide cheaply
+    // (the margin covers the grab margin that shape drawings add).
+    if (const Prop* r = ReadD(); r && r->items.empty() && r->zones.empty()) {
+        CQNRect bounds = GetBoundingRect();
+        bounds.Inflate(8.0);
+        if (point.x < bounds.left || point.x > bounds.right || point.y < bounds.top || point.y > bounds.bottom)
+            return nullptr;
+    }
+    if (CQNDActiveZone* hit = CQNDDrawingStorage::HitTest(point))
+        return hit;
+    if (!IsEnabled())
+        return nullptr;
+    if (const Prop* r = ReadD()) {
+        for (std::size_t i = r->zones.size(); i-- > 0;)
+            if (CQNDActiveZone* zone = r->zones[i].ptr)
+                if (CQNDActiveZone* hit = zone->HitTest(point))
+                    return hit;
+    }
+    return CQNDActiveZone::HitTest(point);
+}
+
+std::vector<CQNDActiveZone*>& CQNDDrawing::CollectZonesInRect(std::vector<CQNDActiveZone*>& list,
+                                                              const CQNRect& rect)
+{
+    if (!IsVisible())
+        return list;
+    CQNDDrawingStorage::CollectZonesInRect(list, rect);
+    if (!IsEnabled())
+        return list;
+    if (const Prop* r = ReadD()) {
+        for (std::size_t i = r->zones.size(); i-- > 0;)
+            if (CQNDActiveZone* zone = r->zones[i].ptr)
+                zone->CollectZonesInRect(list, rect);
+    }
+    return CQNDActiveZone::CollectZonesInRect(list, rect);
+}
+
+void CQNDDrawing::ReattachListeners(CQNListener* fallback)
+{
+    CQNDActiveZone::ReattachListeners(fallback);
+    if (CQNDStyle* style = GetStyle(false))
+        style->AddListener(this);
+    const Prop* r = ReadD();
+    if (!r)
+        return;
+    for (const auto& zone : r->zones)
+        if (zone.ptr)
+            zone.ptr->ReattachListeners(fallback);
+    for (const auto& child : r->items)
+        if (child.ptr)
+            child.ptr->ReattachListeners(fallback);
+}
+
+// ---- children ------------------------------------------------------------------------------
+
+void CQNDDrawing::Add(CQNDActiveZone* zone)
+{
+    CQNDDrawing* drawing = AsDrawing(zone);
+    if (!drawing || drawing == this || drawing->GetOwner() == this)
+        return;
+    // A drawing cannot become a child of its own descendant: the tree would close a loop.
+    for (CQNDObject* up = GetOwner(); up; up = up->GetOwner()) {
+        if (up == drawing)
+            return;
+        if (!dynamic_cast<CQNDDrawing*>(up))
+            break;
+    }
+    CQNDUpdate update(*this);
+    if (CQNDDrawingStorage* holder = drawing->GetOwnerStorage())
+        holder->Remove(drawing);
+    if (CQNDLayer* layer = drawing->ReadD() ? drawing->ReadD()->layer.ptr : nullptr) {
+        layer->Remove(drawing);
+        if (Prop* p = drawing->WriteD())
+            p->layer.Reset();
+    }
+    CQNDDrawingStorage::Add(drawing);
+    AttachChild(drawing);
+    drawing->SetOwner(this);
+    drawing->Invalidate();
+}
+
+bool CQNDDrawing::Remove(CQNDActiveZone* zone)
+{
+    CQNDDrawing* drawing = AsDrawing(zone);
+    if (!drawing || drawing->GetOwner() != this)
+        return false;
+    CQNDUpdate update(*this);
+    drawing->Invalidate();
+    CQNDDrawingStorage::Remove(drawing);
+    DetachChild(drawing);
+    drawing->SetFollowsOwner(0);
+    drawing->SetOwner(nullptr);
+    return true;
+}
+
+bool CQNDDrawing::Delete(CQNDActiveZone* zone)
+{
+    CQNDDrawing* drawing = AsDrawing(zone);
+    if (!drawing || drawing->GetOwner() != this)
+        return false;
+    drawing->MarkDeleted();
+    return true;
+}
+
+void CQNDDrawing::Clear()
+{
+    if (IsEmpty())
+        return;
+    CQNDUpdate update(*this);
+    // Each deletion takes the child out of the list; a child that stays would loop.
+    while (CQNDActiveZone* first = At(0)) {
+        first->MarkDeleted();
+        if (At(0) == first)
+            CQNDDrawingStorage::Remove(first);
+    }
+}
+
+void CQNDDrawing::AddChild(CQNDActiveZone* drawing)
+{
+    if (AsDrawing(drawing))
+        Add(drawing);
+}
+
+void CQNDDrawing::AttachChild(CQNDDrawing* child)
+{
+    if (!child)
+        return;
+    child->AddListener(this);
+    AddListener(child);
+}
+
+void CQNDDrawing::DetachChild(CQNDDrawing* child)
+{
+    if (!child)
+        return;
+    child->RemoveListener(this);
+    RemoveListener(child);
+}
+
+CQNDDrawingStorage* CQNDDrawing::GetOwnerStorage() const
+{
+    return dynamic_cast<CQNDDrawingStorage*>(GetOwner());
+}
+
+std::int32_t CQNDDrawing::FollowsOwner() const
+{
+    const Prop* r = ReadD();
+    return r ? r->followsOwner : 0;
+}
+
+void CQNDDrawing::SetFollowsOwner(std::int32_t value)
+{
+    const Prop* r = ReadD();
+    if (!r || r->followsOwner == value)
+        return;
+    CQNDUpdate update(*this);
+    if (Prop* p = WriteD())
+        p->followsOwner = value;
+}
+
+// ---- layer ---------------------------------------------------------------------------------
+
+CQNDLayer* CQNDDrawing::GetLayer() const
+{
+    if (auto* parent = dynamic_cast<CQNDDrawing*>(GetOwner()))
+        return parent->GetLayer();
+    const Prop* r = ReadD();
+    return r ? r->layer.ptr : nullptr;
+}
+
+std::int32_t CQNDDrawing::SetLayer(CQNDLayer* layer)
+{
+    CQNDDrawManager* manager = GetDrawManager();
+    if (!layer || !manager || manager->IndexOfLayer(layer) < 0)
+        return -1;
+    const Prop* r = ReadD();
+    if (!r)
+        return -1;
+    if (r->layer.ptr == layer && layer->Contains(this))
+        return 0;
+    CQNDUpdate update(*this);
+    if (r->layer.ptr)
+        r->layer.ptr->Remove(this);
+    layer->Add(this);
+    if (Prop* p = WriteD())
+        p->layer = MakeObjectRef(layer);
+    Invalidate();
+    return 0;
+}
+
+// ---- selection and visibility ------------------------------------------------------------
+
+void CQNDDrawing::Select()
+{
+    if (CQNDDrawManager* manager = GetDrawManager())
+        manager->Select(this);
+}
+
+void CQNDDrawing::Deselect()
+{
+    if (CQNDDrawManager* manager = GetDrawManager())
+        manager->Deselect(this);
+}
+
+bool CQNDDrawing::IsVisible() const
+{
+    if (m_visibilityOverride)
+        return m_overrideVisible;
+    const Prop* r = ReadD();
+    return r && r->visible;
+}
+
+void CQNDDrawing::SetVisible(bool visible)
+{
+    if (IsDeleted() || IsVisible() == visible)
+        return;
+    const bool bracket = !m_visibilityOverride;
+    if (bracket)
+        BeginUpdate();
+    // Hiding invalidates while still visible, so the area it covered repaints.
+    if (!visible)
+        InvalidateOwnArea();
+    if (m_visibilityOverride)
+        m_overrideVisible = visible;
+    else if (Prop* p = WriteD())
+        p->visible = visible;
+    if (const Prop* r = ReadD()) {
+        const auto children = r->items;
+        for (const auto& child : children)
+            if (CQNDDrawing* c = AsDrawing(child.ptr))
+                c->SetVisible(visible);
+    }
+    CQNDInnerMessageChangeVisible message(this);
+    BroadcastNotification(&message);
+    if (visible)
+        InvalidateOwnArea();
+    if (bracket)
+        EndUpdate();
+}
+
+// ---- handles -------------------------------------------------------------------------------
+
+bool CQNDDrawing::ShowHandle(const ClassID* handleClass, std::uint32_t mask)
+{
+    const std::uint32_t bit = QNDHandleBitOf(handleClass);
+    if (bit == 0)
+        return false;
+    const ClassID* exact = QNDHandleClass(bit);
+    CQNDActiveZone* handle = FindZoneOfClass(exact);
+    bool created = false;
+    if (!handle) {
+        if ((mask & bit) == 0)
+            return false;
+        handle = AddZone(QNDHandleCursor(bit), exact);
+        created = handle != nullptr;
+    }
+    if (handle)
+        handle->SetEnabled((mask & bit) != 0);
+    return created;
+}
+
+bool CQNDDrawing::ShowHandles(std::uint32_t mask)
+{
+    CQNDUpdate update(*this);
+    bool created = false;
+    for (std::uint32_t bit : kHandleOrder)
+        created = ShowHandle(QNDHandleClass(bit), mask) || created;
+    if (created)
+        PlaceHandles();
+    return created;
+}
+
+void CQNDDrawing::PlaceHandles()
+{
+    const Prop* r = ReadD();
+    if (!r || r->zones.empty())
+        return;
+    std::uint32_t present = 0;
+    for (std::uint32_t bit : kHandleOrder)
+        if (FindZoneOfClass(QNDHandleClass(bit)))
+            present |= bit;
+    const CQNSize size = GetSize();
+    for (std::uint32_t bit : kHandleOrder) {
+        if ((present & bit) == 0)
+            continue;
+        CQNDActiveZone* handle = FindZoneOfClass(QNDHandleClass(bit));
+        const CQNDHandleBox box = QNDHandleBox(bit, size, present);
+        handle->SetOrigin(box.origin);
+        handle->SetSize(box.size);
+    }
+    const auto zones = r->zones;
+    for (const auto& zone : zones)
+        if (zone.ptr && zone.ptr->IsKindOf(&QN_CLASS_RECORD(CQNDClicableActiveZone)))
+            PlaceClickableZone(zone.ptr);
+}
+
+// ---- resizing ------------------------------------------------------------------------------
+
+void CQNDDrawing::ResizeLeft(double dx, bool keepAspect)
+{
+    if (dx == 0.0)
+        return;
+    const CQNSize s = GetSize();
+    if (keepAspect && s.cx != 0.0) {
+        const double c = dx * s.cy / s.cx;
+        ResizeTop(c / 2, false);
+        ResizeBottom(-c / 2, false);
+        ResizeLeft(dx, false);
+        return;
+    }
+    const CQNSize m = GetMinSize();
+    if (s.cx - dx < m.cx)
+        return;
+    const CQNPoint o = GetOrigin();
+    ResizeTo({s.cx - dx, s.cy});
+    SetOrigin({o.x + dx, o.y});
+}
+
+void CQNDDrawing::ResizeRight(double dx, bool keepAspect)
+{
+    if (dx == 0.0)
+        return;
+    const CQNSize s = GetSize();
+    if (keepAspect && s.cx != 0.0) {
+        const double c = dx * s.cy / s.cx;
+        ResizeTop(-c / 2, false);
+        ResizeBottom(c / 2, false);
+        ResizeRight(dx, false);
+        return;
+    }
+    ResizeTo({std::max(s.cx + dx, GetMinSize().cx), s.cy});
+}
+
+void CQNDDrawing::ResizeTop(double dy, bool keepAspect)
+{
+    if (dy == 0.0)
+        return;
+    const CQNSize s = GetSize();
+    if (keepAspect && s.cy != 0.0) {
+        const double c = dy * s.cx / s.cy;
+        ResizeLeft(c / 2, false);
+        ResizeRight(-c / 2, false);
+        ResizeTop(dy, false);
+        return;
+    }
+    const CQNSize m = GetMinSize();
+    if (s.cy - dy < m.cy) {
+        dy = s.cy - m.cy;
+        if (dy <= 0.0)
+            dy = 0.0;
+    }
+    if (dy == 0.0)
+        return;
+    const CQNPoint o = GetOrigin();
+    ResizeTo({s.cx, s.cy - dy});
+    SetOrigin({o.x, o.y + dy});
+}
+
+void CQNDDrawing::ResizeBottom(double dy, bool keepAspect)
+{
+    if (dy == 0.0)
+        return;
+    const CQNSize s = GetSize();
+    if (keepAspect && s.cy != 0.0) {
+        const double c = dy * s.cx / s.cy;
+        ResizeLeft(-c / 2, false);
+        ResizeRight(c / 2, false);
+        ResizeBottom(dy, false);
+        return;
+    }
+    ResizeTo({s.cx, std::max(s.cy + dy, GetMinSize().cy)});
+}
+
+void CQNDDrawing::ResizeLeftTop(double dx, double dy, bool keepAspect)
+{
+    const CQNSize s = GetSize();
+    if (keepAspect && s.cy != 0.0) {
+        const double f = s.cx / s.cy;
+        if (s.cx - dx <= f * (s.cy - dy))
+            dx = f * dy;
+        else
+            dy = dx / f;
+    }
+    ResizeLeft(dx, false);
+    ResizeTop(dy, false);
+}
+
+void CQNDDrawing::ResizeRightTop(double dx, double dy, bool keepAspect)
+{
+    const CQNSize s = GetSize();
+    if (keepAspect && s.cy != 0.0) {
+        const double f = s.cx / s.cy;
+        if (s.cx + dx <= f * (s.cy - dy))
+            dx = -(dy * f);
+        else
+            dy = -(dx / f);
+    }
+    ResizeRight(dx, false);
+    ResizeTop(dy, false);
+}
+
+void CQNDDrawing::ResizeLeftBottom(double dx, double dy, bool keepAspect)
+{
+    const CQNSize s = GetSize();
+    if (keepAspect && s.cy != 0.0) {
+        const double f = s.cx / s.cy;
+        if (s.cx - dx <= f * (s.cy + dy))
+            dx = -(dy * f);
+        else
+            dy = -(dx / f);
+    }
+    ResizeLeft(dx, false);
+    ResizeBottom(dy, false);
+}
+
+void CQNDDrawing::ResizeRightBottom(double dx, double dy, bool keepAspect)
+{
+    const CQNSize s = GetSize();
+    if (keepAspect && s.cy != 0.0) {
+        const double f = s.cx / s.cy;
+        if (s.cx + dx <= f * (s.cy + dy))
+            dx = f * dy;
+        else
+            dy = dx / f;
+    }
+    ResizeRight(dx, false);
+    ResizeBottom(dy, false);
+}
+
+// ---- attached zones ------------------------------------------------------------------------
+
+CQNDActiveZone* CQNDDrawing::AddZone(std::int32_t cursor, const ClassID* zoneClass)
+{
+    CQNDUpdate update(*this);
+    CQNDObject* object = CreateKernelObject(zoneClass);
+    auto* zone = dynamic_cast<CQNDActiveZone*>(object);
+    if (!QN_ASSERT(zone && "AddZone takes a zone class with a factory")) {
+        if (object)
+            object->MarkDeleted();
+        return nullptr;
+    }
+    zone->SetCursor(cursor);
+    if (Prop* p = WriteD())
+        p->zones.push_back(MakeObjectRef(zone));
+    AttachZone(zone);
+    return zone;
+}
+
+std::size_t CQNDDrawing::GetZoneCount() const
+{
+    const Prop* r = ReadD();
+    return r ? r->zones.size() : 0;
+}
+
+CQNDActiveZone* CQNDDrawing::GetZone(std::size_t index) const
+{
+    const Prop* r = ReadD();
+    return r && index < r->zones.size() ? r->zones[index].ptr : nullptr;
+}
+
+std::int32_t CQNDDrawing::IndexOfZone(const CQNDActiveZone* zone) const
+{
+    const Prop* r = ReadD();
+    if (!zone || !r || zone->GetOwner() != this)
+        return -1;
+    for (std::size_t i = 0; i < r->zones.size(); ++i)
+        if (r->zones[i].ptr == zone)
+            return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+CQNDActiveZone* CQNDDrawing::FindZoneOfClass(const ClassID* zoneClass) const
+{
+    if (const Prop* r = ReadD())
+        for (const auto& zone : r->zones)
+            if (zone.ptr && zone.ptr->GetClassID() == zoneClass)
+                return zone.ptr;
+    return nullptr;
+}
+
+void CQNDDrawing::SendZoneToBack(CQNDActiveZone* zone) { MoveZoneTo(zone, 0); }
+
+void CQNDDrawing::BringZoneToFront(CQNDActiveZone* zone)
+{
+    const std::size_t count = GetZoneCount();
+    if (count > 0)
+        MoveZoneTo(zone, count - 1);
+}
+
+void CQNDDrawing::MoveZoneTo(CQNDActiveZone* zone, std::size_t index)
+{
+    const std::int32_t at = IndexOfZone(zone);
+    if (at < 0 || index >= GetZoneCount() || static_cast<std::size_t>(at) == index)
+        return;
+    CQNDUpdate update(*this);
+    if (Prop* p = WriteD()) {
+        const auto ref = p->zones[static_cast<std::size_t>(at)];
+        p->zones.erase(static_cast<std::size_t>(at));
+        p->zones.insert(index, ref);
+    }
+}
+
+void CQNDDrawing::AttachZone(CQNDActiveZone* zone)
+{
+    if (!zone)
+        return;
+    zone->AddListener(this);
+    zone->SetOwner(this);
+}
+
+void CQNDDrawing::DetachZone(CQNDActiveZone* zone)
+{
+    if (!zone)
+        return;
+    zone->SetOwner(nullptr);
+    zone->RemoveListener(this);
+}
+
+// ---- style ---------------------------------------------------------------------------------
+
+CQNDStyle* CQNDDrawing::GetStyle(bool ownOnly) const
+{
+    const Prop* r = ReadD();
+    if (!r)
+        return nullptr;
+    if (r->ownStyle.ptr)
+        return r->ownStyle.ptr;
+    if (ownOnly)
+        return nullptr;
+    if (r->styleId <= 0) {
+        CQNDDrawManager* manager = GetDrawManager();
+        CQNDStyleManager* styles = manager ? manager->GetStyleManager() : nullptr;
+        return styles ? styles->GetDefaultStyle() : nullptr;
+    }
+    auto* style = dynamic_cast<CQNDStyle*>(FindKernelObject(r->styleId));
+    return style && !style->IsDeleted() ? style : nullptr;
+}
+
+void CQNDDrawing::Relisten(CQNDStyle* from, CQNDStyle* to)
+{
+    if (from)
+        from->RemoveListener(this);
+    if (to)
+        to->AddListener(this);
+}
+
+void CQNDDrawing::SetOwnStyle(CQNDStyle* style)
+{
+    const Prop* r = ReadD();
+    if (!r || r->ownStyle.ptr == style)
+        return;
+    CQNDUpdate update(*this);
+    CQNDStyle* before = GetStyle(false);
+    if (Prop* p = WriteD())
+        p->ownStyle = MakeObjectRef(style);
+    Relisten(before, GetStyle(false));
+    RecomputeLineWidth(GetStyle(false));
+    Invalidate();
+}
+
+std::int32_t CQNDDrawing::GetStyleId() const
+{
+    const Prop* r = ReadD();
+    return r ? r->styleId : 0;
+}
+
+void CQNDDrawing::SetStyleId(std::int32_t id)
+{
+    const Prop* r = ReadD();
+    if (!r || r->styleId == id)
+        return;
+    CQNDUpdate update(*this);
+    CQNDStyle* before = GetStyle(false);
+    if (Prop* p = WriteD())
+        p->styleId = id;
+    Relisten(before, GetStyle(false));
+    Invalidate();
+}
+
+CQNDStyle* CQNDDrawing::GetOwnStyle()
+{
+    if (CQNDStyle* own = GetStyle(true))
+        return own;
+    CQNDDrawManager* manager = GetDrawManager();
+    CQNDStyleManager* styles = manager ? manager->GetStyleManager() : nullptr;
+    if (!styles || IsDeleted())
+        return nullptr;
+    CQNDUpdate update(*this);
+    CQNDStyle* applied = GetStyle(false);
+    Relisten(applied, nullptr);
+    CQNDStyle* own = styles->CreateStyle(applied, true);
+    if (Prop* p = WriteD())
+        p->ownStyle = MakeObjectRef(own);
+    Relisten(nullptr, own);
+    RecomputeLineWidth(own);
+    return own;
+}
+
+void CQNDDrawing::ReleaseOwnStyle()
+{
+    CQNDStyle* own = GetStyle(true);
+    if (!own)
+        return;
+    CQNDUpdate update(*this);
+    ReleaseOwnStyleQuietly();
+    // Back on the style that applies without an own one.
+    Relisten(nullptr, GetStyle(false));
+    Invalidate();
+}
+
+void CQNDDrawing::ReleaseOwnStyleQuietly()
+{
+    CQNDStyle* own = GetStyle(true);
+    if (!own)
+        return;
+    own->RemoveListener(this);
+    CQNDDrawManager* manager = GetDrawManager();
+    if (CQNDStyleManager* styles = manager ? manager->GetStyleManager() : nullptr)
+        styles->RemoveStyle(own);
+    if (!own->IsDeleted())
+        own->MarkDeleted();
+    if (Prop* p = WriteD())
+        p->ownStyle.Reset();
+}
+
+void CQNDDrawing::RecomputeLineWidth(CQNDStyle* style)
+{
+    double width = 0.0;
+    if (style) {
+        if (auto* a = dynamic_cast<IQNStyleAttribVariant*>(style->GetAttrib(QND_ATTR_LINE_WIDTH)))
+            width += a->GetValue().ToDouble();
+        if (auto* a = dynamic_cast<IQNStyleAttribVariant*>(style->GetAttrib(QND_ATTR_SHADOW_OFFSET)))
+            width += a->GetValue().ToDouble();
+    }
+    m_lineWidth = width;
+}
+
+bool CQNDDrawing::GetStyleFlag(std::int32_t n) const
+{
+    if (n < 1 || n > 4)
+        return false;
+    CQNDStyle* style = GetStyle(false);
+    auto* a = style ? dynamic_cast<IQNStyleAttribVariant*>(style->GetAttrib(QND_ATTR_FLAGS)) : nullptr;
+    const std::int32_t flags = a ? a->GetValue().ToInt() : 0;
+    return (flags >> (n - 1) & 1) != 0;
+}
+
+// ---- painting and invalidation -------------------------------------------------------------
+
+bool CQNDDrawing::Paint(ITMGraphics& graphics, const CQNRect* area)
+{
+    if (!IsVisible())
+        return false;
+    // The bounds are tested before any transform is pushed: most drawings of a large
+    // diagram lie outside the repainted area. Children are still visited.
+    const bool own = IsPaintNeeded(area);
+    const Prop* r = ReadD();
+    const bool hasChildren = r && !r->items.empty();
+    if (!own && !hasChildren)
+        return IsSelected();
+    graphics.PushTransform();
+    const CQNPoint p = GetOrigin();
+    graphics.Translate(p.x, p.y);
+    graphics.RotateAt(GetAngle() * kDegreesPerRadian, 0.0, 0.0);
+    if (own)
+        DrawContent(graphics);
+    if (hasChildren) {
+        const auto children = r->items;
+        for (const auto& child : children)
+            if (CQNDDrawing* c = AsDrawing(child.ptr))
+                c->Paint(graphics, area);
+    }
+    graphics.PopTransform();
+    return IsSelected();
+}
+
+bool CQNDDrawing::IsPaintNeeded(const CQNRect* area)
+{
+    CQNRect r = GetBoundingRect();
+    if (r.Width() == 0.0 || r.Height() == 0.0)
+        return false;
+    WidenArea(r);
+    if (!area)
+        return true;
+    return r.left <= area->right && r.right >= area->left && r.top <= area->bottom && r.bottom >= area->top &&
+           area->Width() > 0.0 && area->Height() > 0.0;
+}
+
+void CQNDDrawing::Invalidate()
+{
+    if (!IsVisible())
+        return;
+    // Iterative over the subtree; a hidden child hides its own children.
+    std::vector<CQNDDrawing*> pending{this};
+    while (!pending.empty()) {
+        CQNDDrawing* d = pending.back();
+        pending.pop_back();
+        if (!d->IsVisible())
+            continue;
+        d->InvalidateOwnArea();
+        if (const Prop* r = d->ReadD())
+            for (std::size_t i = r->items.size(); i-- > 0;)
+                if (CQNDDrawing* c = AsDrawing(r->items[i].ptr); c && c != this)
+                    pending.push_back(c);
+    }
+}
+
+void CQNDDrawing::InvalidateOwnArea()
+{
+    CQNRect r = GetBoundingRect();
+    if (r.Width() == 0.0 || r.Height() == 0.0)
+        return;
+    r.left -= m_lineWidth;
+    r.top -= m_lineWidth;
+    r.right += m_lineWidth;
+    r.bottom += m_lineWidth;
+    WidenArea(r);
+    if (CQNDDrawManager* manager = GetDrawManager())
+        manager->InvalidateDocRect(r);
+}
+
+// ---- notifications -------------------------------------------------------------------------
+
+bool CQNDDrawing::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification)
+{
+    if (auto* style = dynamic_cast<CQNDStyle*>(broadcaster)) {
+        RecomputeLineWidth(style);
+        Invalidate();
+        return true;
+    }
+    auto* zone = dynamic_cast<CQNDActiveZone*>(broadcaster);
+    if (!zone || !notification)
+        return false;
+    if (auto* move = dynamic_cast<CQNDInnerMessageAZChangeOrigin*>(notification)) {
+        if (zone == GetOwner() && FollowsOwner() != 0) {
+            const CQNPoint o = GetOrigin();
+            SetOrigin({o.x + move->GetDX(), o.y + move->GetDY()});
+        } else if (zone->GetOwner() == this && !dynamic_cast<CQNDDrawing*>(zone)) {
+            CQNDDrawManager* manager = GetDrawManager();
+            const bool keep = manager && manager->GetLastModifiers() != 0;
+            const double dx = move->GetDX();
+            const double dy = move->GetDY();
+            switch (QNDHandleBitOf(zone->GetClassID())) {
+            case kQNDHandleLeft: ResizeLeft(dx, keep); break;
+            case kQNDHandleRight: ResizeRight(dx, keep); break;
+            case kQNDHandleTop: ResizeTop(dy, keep); break;
+            case kQNDHandleBottom: ResizeBottom(dy, keep); break;
+            case kQNDHandleRightTop: ResizeRightTop(dx, dy, !keep); break;
+            case kQNDHandleRightBottom: ResizeRightBottom(dx, dy, !keep); break;
+            case kQNDHandleLeftBottom: ResizeLeftBottom(dx, dy, !keep); break;
+            case kQNDHandleLeftTop: ResizeLeftTop(dx, dy, !keep); break;
+            default: break;
+            }
+        }
+        return true;
+    }
+    if (notification->IsKindOf(&QN_CLASS_RECORD(CQNDInnerMessageClickZone))) {
+        if (zone->GetOwner() == this && zone->IsKindOf(&QN_CLASS_RECORD(CQNDClicableActiveZone)) &&
+            !dynamic_cast<CQNDDrawing*>(zone))
+            OnClickZone(zone);
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,198 @@
+#pragma once
+// A drawing: the node of a diagram. It is an active zone (origin, size, angle, enabled) that
+// also lists child drawings (its storage face), owns attached zones (handles and clickable
+// zones, last on top), applies a style (its own, a shared one by id, or the default) and
+// sits in one layer when it is top-level. Everything but the run-time flags below lives in
+// the snapshot record, so it is undone with the drawing and stored with it.
+//
+// Coordinates: origin and size are in document units relative to the owner drawing; the
+// view origin (the zone's) is the absolute position that painting and hit tests use.
+//
+// Areas a drawing invalidates go to the draw manager's pending list, which the outermost
+// update bracket hands to the view at once (so a bracket that moves thousands of drawings
+// repaints once).
+
+#include "drawing/interaction/QNDActiveZone.h"
+#include "drawing/kernel/QNDDrawingStorage.h"
+#include "drawing/kernel/QNDLayer.h"
+#include "drawing/kernel/QNDStyle.h"
+#include "kernel/QNCowList.h"
+
+#include <cstdint>
+#include <vector>
+
+class ITMGraphics;
+
+struct CQNDDrawingFields : CQNDDrawingStorageFields {
+    bool visible = true;
+    std::int32_t followsOwner = 0;
+    CQNObjectRefT<CQNDStyle> ownStyle;
+    std::int32_t styleId = 0; // a shared style's id; 0 or less: the default style
+    CQNObjectRefT<CQNDLayer> layer;
+    CQNCowList<CQNObjectRefT<CQNDActiveZone>> zones; // attached zones, last on top
+    std::int32_t editParam = 0;                      // not stored
+    bool operator==(const CQNDDrawingFields&) const = default;
+};
+using CQNDDrawingProp = TQNPropT<CQNDActiveZoneProp, CQNDDrawingFields>;
+
+class CQNDDrawing : public CQNDActiveZone, public CQNDDrawingStorage {
+public:
+    QN_RTTI_CLASS(CQNDDrawing)
+    using Prop = CQNDDrawingProp;
+    using CQNDActiveZone::CQNDActiveZone;
+    // Both faces move something to the front or back: the zone face moves the drawing in its
+    // layer, the storage face moves a child.
+    using CQNDActiveZone::BringToFront;
+    using CQNDActiveZone::SendToBack;
+    using CQNDDrawingStorage::BringToFront;
+    using CQNDDrawingStorage::SendToBack;
+    using CQNDActiveZone::Contains;
+    using CQNDDrawingStorage::Contains;
+
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
+    const CQNDDrawingStorageFields* ReadStorage() const override { return ReadStateT<Prop>(); }
+    CQNDDrawingStorageFields* WriteStorage() override { return GetStateT<Prop>(); }
+
+    // Line width 1, not selected, no live copy or highlight; listens to the default style.
+    void Init() override;
+    void Serialize(CQNArch& archive) override;
+    void ResolveRefs() override;
+    void CollectRefs(std::vector<CQNDObject*>& refs) const override;
+    void OnDelete() override;
+
+    // Writes the owner only: listening between parent and child is AttachChild's.
+    void SetOwner(CQNDObject* owner) override;
+    void MoveByNotify(const CQNPoint& delta) override;
+    CQNDActiveZone* GetOwnerDrawing() const override { return const_cast<CQNDDrawing*>(this); }
+
+    // ---- geometry: equal values are no-ops; old and new areas invalidated ----
+    void SetOrigin(const CQNPoint& origin) override;
+    void SetSize(const CQNSize& size) override;
+    void SetAngle(double angle) override;
+    virtual void ResizeTo(const CQNSize& size);
+    virtual CQNSize GetMinSize() const { return {2.0, 2.0}; }
+
+    // Within the drawing's layer (children are in no layer list: nothing).
+    void BringToFront() override;
+    void SendToBack() override;
+
+    // ---- hit testing (both faces) ----
+    CQNDActiveZone* HitTest(const CQNPoint& point) override;
+    std::vector<CQNDActiveZone*>& CollectZonesInRect(std::vector<CQNDActiveZone*>& list, const CQNRect& rect) override;
+    void ReattachListeners(CQNListener* fallback) override;
+
+    // ---- storage face: children ----
+    void Add(CQNDActiveZone* drawing) override;
+    bool Remove(CQNDActiveZone* drawing) override;
+    bool Delete(CQNDActiveZone* drawing) override;
+    void Clear() override;
+    void RemoveAll() override { OnDelete(); }
+    // Adopts a drawing from wherever it is listed; nothing for null or a non-drawing.
+    virtual void AddChild(CQNDActiveZone* drawing);
+    virtual void AttachChild(CQNDDrawing* child);
+    virtual void DetachChild(CQNDDrawing* child);
+    // The parent drawing or the draw manager, else null.
+    virtual CQNDDrawingStorage* GetOwnerStorage() const;
+    virtual std::int32_t FollowsOwner() const;
+    void SetFollowsOwner(std::int32_t value);
+
+    // ---- layer ----
+    virtual CQNDLayer* GetLayer() const;
+    // -1 (and nothing) for a layer the draw manager does not list; else 0.
+    virtual std::int32_t SetLayer(CQNDLayer* layer);
+
+    // ---- selection and visibility ----
+    virtual bool IsSelected() const { return m_selected; }
+    // Through the draw manager's selection.
+    virtual void Select();
+    virtual void Deselect();
+    // The selection manager's part: the flag only.
+    void SetSelectedFlag(bool selected) { m_selected = selected; }
+    virtual bool IsVisible() const;
+    virtual void Show() { SetVisible(true); }
+    virtual void Hide() { SetVisible(false); }
+    void SetVisible(bool visible);
+    // With the override on, visibility lives outside the history and needs no bracket.
+    void SetVisibilityOverride(bool on) { m_visibilityOverride = on; }
+    bool HasVisibilityOverride() const { return m_visibilityOverride; }
+    virtual bool IsLiveCopy() const { return m_liveCopy; }
+    virtual void SetLiveCopy(bool on) { m_liveCopy = on; }
+    bool IsHighlighted() const { return m_highlight; }
+    void SetHighlighted(bool on) { m_highlight = on; }
+
+    // ---- handles ----
+    // True when the handle was created; false for a class that is no handle.
+    virtual bool ShowHandle(const ClassID* handleClass, std::uint32_t mask);
+    virtual bool ShowHandles(std::uint32_t mask);
+    virtual void HideHandles() { ShowHandles(0); }
+    virtual void PlaceHandles();
+    virtual void PlaceClickableZone(CQNDActiveZone*) {}
+    virtual void OnClickZone(CQNDActiveZone*) {}
+
+    // ---- resizing from a handle (document units; each step brackets itself) ----
+    virtual void ResizeLeft(double dx, bool keepAspect);
+    virtual void ResizeRight(double dx, bool keepAspect);
+    virtual void ResizeTop(double dy, bool keepAspect);
+    virtual void ResizeBottom(double dy, bool keepAspect);
+    virtual void ResizeLeftTop(double dx, double dy, bool keepAspect);
+    virtual void ResizeRightTop(double dx, double dy, bool keepAspect);
+    virtual void ResizeLeftBottom(double dx, double dy, bool keepAspect);
+    virtual void ResizeRightBottom(double dx, double dy, bool keepAspect);
+
+    // ---- attached zones ----
+    virtual CQNDActiveZone* AddZone(std::int32_t cursor, const ClassID* zoneClass);
+    virtual bool HasNoZones() const { return GetZoneCount() == 0; }
+    virtual std::size_t GetZoneCount() const;
+    virtual CQNDActiveZone* GetZone(std::size_t index) const;
+    virtual std::int32_t IndexOfZone(const CQNDActiveZone* zone) const;
+    virtual CQNDActiveZone* FindZoneOfClass(const ClassID* zoneClass) const;
+    void SendZoneToBack(CQNDActiveZone* zone) override;
+    void BringZoneToFront(CQNDActiveZone* zone) override;
+    virtual void MoveZoneTo(CQNDActiveZone* zone, std::size_t index);
+    virtual void AttachZone(CQNDActiveZone* zone);
+    virtual void DetachZone(CQNDActiveZone* zone);
+
+    // ---- style ----
+    // The style that applies (own only: the own style or none).
+    virtual CQNDStyle* GetStyle(bool ownOnly) const;
+    virtual void SetOwnStyle(CQNDStyle* style);
+    virtual std::int32_t GetStyleId() const;
+    virtual void SetStyleId(std::int32_t id);
+    // Makes an own style inheriting from the applied one when there is none.
+    virtual CQNDStyle* GetOwnStyle();
+    virtual void ReleaseOwnStyle();
+    // Bits 0-3 of the flags attribute for n = 1..4; false for any other n.
+    virtual bool GetStyleFlag(std::int32_t n) const;
+    double GetLineWidth() const { return m_lineWidth; }
+
+    // ---- painting and invalidation ----
+    // False for a hidden drawing; else whether it is selected. Area null: no clipping.
+    virtual bool Paint(ITMGraphics& graphics, const CQNRect* area);
+    virtual bool IsPaintNeeded(const CQNRect* area);
+    // Paints the drawing in its own coordinates (origin at 0, 0).
+    virtual void DrawContent(ITMGraphics& graphics) = 0;
+    virtual void WidenArea(CQNRect&) const {}
+    virtual void Invalidate();
+    virtual void InvalidateOwnArea();
+
+    bool OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification) override;
+
+protected:
+    const Prop* ReadD() const { return ReadStateT<Prop>(); }
+    Prop* WriteD() { return GetStateT<Prop>(); }
+    void Relisten(CQNDStyle* from, CQNDStyle* to);
+    void RecomputeLineWidth(CQNDStyle* style);
+    // Children and attached zones follow a moved origin in view coordinates.
+    void RenewSubtreeViewOrigins();
+    // Takes the own style out of the style manager and deletes it, without repainting.
+    void ReleaseOwnStyleQuietly();
+
+private:
+    CQNObjectRefT<CQNDStyle> m_loadedStyle; // the stored style id until the load resolves it
+    double m_lineWidth = 1.0;
+    bool m_selected = false;
+    bool m_liveCopy = false;
+    bool m_highlight = false;
+    bool m_visibilityOverride = false;
+    bool m_overrideVisible = true;
+};
