@@ -172,7 +172,7 @@ void CQNGridControl::RebuildRows(bool force)
     auto pushChildren = [&stack](const CQNGridControlNode* node) {
         if (const auto* children = node->ReadChildren())
             for (std::size_t i = children->size(); i-- > 0;)
-                stack.push_back((*children)[i].ptr);
+                stack.push_back((*children)[i].Get());
     };
     if (CQNGridControlRoot* root = GetRoot())
         pushChildren(root);
@@ -222,14 +222,14 @@ void CQNGridControl::ResolveRefs()
     if (!ResolveRef(m_root))
         // The kernel's own root stays the root: a grid never goes without a tree.
         m_root = MakeObjectRef(dynamic_cast<CQNGridControlRoot*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlRoot))));
-    if (!m_row.ptr)
+    if (!m_row.Get())
         SetContainerRow(dynamic_cast<CQNGridControlRow*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlHeaderRow))));
 }
 
 void CQNGridControl::CollectRefs(std::vector<CQNGridControlObject*>& refs) const
 {
     CQNGridControlCustom::CollectRefs(refs);
-    refs.push_back(m_root.ptr);
+    refs.push_back(m_root.Get());
 }
 
 bool CQNGridControl::OnNotify(CQNBroadcaster* sender, CQNNotification* notification)
@@ -264,7 +264,7 @@ CQNGridControl::CTreeLoadGuard CQNGridControl::SaveTreeGuard() const
     guard.header = SaveLoadGuard();
     guard.root = m_root;
     guard.treeShown = m_treeShown;
-    guard.rootExpanded = m_root.ptr ? m_root.ptr->IsExpanded() : true;
+    guard.rootExpanded = m_root.Get() ? m_root.Get()->IsExpanded() : true;
     return guard;
 }
 
@@ -273,8 +273,8 @@ void CQNGridControl::RestoreTreeGuard(const CTreeLoadGuard& guard)
     RestoreLoadGuard(guard.header);
     m_root = guard.root;
     m_treeShown = guard.treeShown;
-    if (m_root.ptr)
-        m_root.ptr->SetExpandedFlag(guard.rootExpanded);
+    if (m_root.Get())
+        m_root.Get()->SetExpandedFlag(guard.rootExpanded);
 }
 
 void CQNGridControl::RepairTree()
@@ -294,14 +294,14 @@ void CQNGridControl::RepairTree()
         CQNCowList<CQNObjectRefT<CQNGridControlNode>> kept;
         bool changed = false;
         for (const auto& child : *children) {
-            if (!child.ptr || child.ptr->IsDeleted() || !seen.insert(child.ptr).second) {
+            if (!child.Get() || child.Get()->IsDeleted() || !seen.insert(child.Get()).second) {
                 changed = true; // a node met twice, or a loop back up the tree
                 continue;
             }
             kept.push_back(child);
-            if (child.ptr->GetParent() != node)
-                child.ptr->SetLoadedParent(node);
-            stack.push_back(child.ptr);
+            if (child.Get()->GetParent() != node)
+                child.Get()->SetLoadedParent(node);
+            stack.push_back(child.Get());
         }
         if (changed)
             if (auto* write = node->WriteChildren())

@@ -32,7 +32,7 @@ public:
     // Header upgrade, tree repair, style ids, Reattach, then a forced rebuild.
     void OnLoadEnded() override;
 
-    CQNGridControlRoot* GetRoot() const { return m_root.ptr; }
+    CQNGridControlRoot* GetRoot() const { return m_root.Get(); }
 
     // A new node with its row (and one cell per column) under parent at index (appended
     // when the index is out of range). Null for a null parent.
