@@ -5,7 +5,10 @@
 #include "controls/styles/QNGridControlStyleManager.h"
 #include "kernel/QNStateUndoManager.h"
 
+#include <algorithm>
+#include <string>
 #include <unordered_set>
+#include <utility>
 
 void CQNGridControl::RegisterClasses(FactoryMap& classes)
 {
@@ -117,7 +120,6 @@ void CQNGridControl::SetNodeExpanded(CQNGridControlNode* node, bool expanded)
         return;
     node->SetExpandedFlag(expanded);
     RebuildRows(true);
-    GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
     CQNGridControlRow* row = node->GetRow();
     Notify(GridNotifyCode::NodeExpanded, row ? row->GetIndex() : -1, expanded ? 1 : 0);
     InvalidateView();
@@ -157,10 +159,8 @@ void CQNGridControl::ShowTree(bool shown)
     InvalidateView();
 }
 
-void CQNGridControl::RebuildRows(bool force)
+void CQNGridControl::RebuildFullList()
 {
-    if (!m_fullListDirty && !force)
-        return;
     for (CQNGridControlRow* row : m_fullRows)
         row->SetIndex(-1);
     m_fullRows.clear();
@@ -188,6 +188,112 @@ void CQNGridControl::RebuildRows(bool force)
     for (std::size_t i = 0; i < m_fullRows.size(); ++i)
         m_fullRows[i]->SetIndex(static_cast<int>(i));
     m_fullListDirty = false;
+}
+
+
+bool CQNGridControl::IsSortActive() const
+{
+    return GetSortState() != kUnsorted && m_comparator && m_comparator->IsSortable(GetSortColumn());
+}
+
+bool CQNGridControl::IsFilterActive() const
+{
+    return m_comparator && m_comparator->IsFilterActive();
+}
+
+bool CQNGridControl::IsTreeShown() const
+{
+    return m_treeShown && !IsFilterActive() && !IsSortActive();
+}
+
+bool CQNGridControl::RowComesBefore(CQNGridControlRow* a, CQNGridControlRow* b, int column, bool descending) const
+{
+    if (descending)
+        std::swap(a, b);
+    if (m_comparator) {
+        const int r = m_comparator->Compare(a, b, column);
+        if (r != 0)
+            return r == 2;
+    }
+    const CQNGridControlCell* ca = a ? a->GetCell(column) : nullptr;
+    const CQNGridControlCell* cb = b ? b->GetCell(column) : nullptr;
+    return (ca ? ca->GetText() : std::u16string()) < (cb ? cb->GetText() : std::u16string());
+}
+
+void CQNGridControl::RebuildRows(bool force)
+{
+    if (m_fullListDirty || force)
+        RebuildFullList();
+    std::uint8_t* flags = GetLayoutFlags();
+    if (!force && !flags[kGridRowsLayoutDirty])
+        return;
+    ClearLayoutRows();
+    double top = 0.0;
+    if (CQNGridControlRow* header = GetHeaderRow(); header && header->IsAlive() && GetHeaderRowCount() > 0)
+        AddVisibleRow(header, top);
+    CQNGridControlRoot* root = GetRoot();
+    const bool filter = IsFilterActive();
+    const bool sort = IsSortActive();
+    // Depth first without recursion; wanted tells whether a node's row is laid out.
+    std::vector<CQNGridControlNode*> stack;
+    auto pushChildren = [&stack](const CQNGridControlNode* node) {
+        if (const auto* children = node->ReadChildren())
+            for (std::size_t i = children->size(); i-- > 0;)
+                stack.push_back((*children)[i].Get());
+    };
+    std::unordered_set<const CQNGridControlNode*> seen;
+    if (filter || sort) {
+        std::vector<CQNGridControlRow*> rows;
+        if (root)
+            pushChildren(root);
+        while (!stack.empty()) {
+            CQNGridControlNode* node = stack.back();
+            stack.pop_back();
+            if (!node || node->IsDeleted() || !seen.insert(node).second)
+                continue;
+            if (CQNGridControlRow* row = node->GetRow(); row && row->IsAlive() && row->GetHeight() != 0.0)
+                rows.push_back(row);
+            pushChildren(node);
+        }
+        const int column = GetSortColumn();
+        if (sort) {
+            // Stable: an owner's comparator need not be a strict weak order, and rows that
+            // compare equal keep their tree order.
+            const bool descending = GetSortState() == kSortDescending;
+            std::stable_sort(rows.begin(), rows.end(), [&](CQNGridControlRow* a, CQNGridControlRow* b) {
+                return RowComesBefore(a, b, column, descending);
+            });
+        }
+        m_rowsFiltered = false;
+        for (CQNGridControlRow* row : rows) {
+            const bool shown = m_comparator ? m_comparator->IsRowShown(row, column) : true;
+            row->SetVisible(shown);
+            if (shown)
+                AddVisibleRow(row, top);
+        }
+        if (sort)
+            Notify(GridNotifyCode::RowsSorted);
+        if (m_rowsFiltered)
+            Notify(GridNotifyCode::RowsFiltered);
+    } else if (root && root->IsExpanded()) {
+        pushChildren(root);
+        while (!stack.empty()) {
+            CQNGridControlNode* node = stack.back();
+            stack.pop_back();
+            if (!node || node->IsDeleted() || !seen.insert(node).second)
+                continue;
+            CQNGridControlRow* row = node->GetRow();
+            if (row && row->IsAlive()) {
+                row->SetVisible(true);
+                if (row->GetHeight() != 0.0)
+                    AddVisibleRow(row, top);
+            }
+            if (node->IsExpanded())
+                pushChildren(node);
+        }
+    }
+    flags[kGridRowsLayoutDirty] = 0;
+    Notify(GridNotifyCode::RowsRebuilt);
 }
 
 void CQNGridControl::SortByColumn(int column)
@@ -241,10 +347,13 @@ bool CQNGridControl::OnNotify(CQNBroadcaster* sender, CQNNotification* notificat
         return false;
     }
     if (notification->IsKindOf(&QN_CLASS_RECORD(CQNStateUndoNotification))) {
-        // Undo and redo put records back outside any grid update: rebuild what they moved.
+        // Undo and redo put records back outside any grid update: rebuild what they moved and
+        // keep the selection by layout row.
+        SaveSelection();
+        RecalcColumns(true);
         RebuildRows(true);
-        GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
-        GetGridContext().SetLayoutFlag(kGridColumnLayoutDirty);
+        ClearSelection();
+        RestoreSelection();
         InvalidateView();
         return false;
     }
@@ -341,4 +450,25 @@ void CQNGridControl::TranslateStyleIds()
                 cell->SetLoadedStyleId(translate(id));
         }
     }
+}
+
+void CQNGridControl::OnSelectionChanged()
+{
+    Notify(GridNotifyCode::SelectionChanged);
+}
+
+void CQNGridControl::OnSelectionRepainted()
+{
+    Notify(GridNotifyCode::SelectionRepainted);
+}
+
+void CQNGridControl::OnFocusCellChanged()
+{
+    Notify(GridNotifyCode::FocusCellChanged);
+}
+
+CQNGridControlNode* CQNGridControl::GetNodeAt(int index, bool layout) const
+{
+    CQNGridControlRow* row = layout ? GetLayoutRow(index) : (index > 0 ? GetRow(index) : nullptr);
+    return row ? dynamic_cast<CQNGridControlNode*>(row->GetContainer()) : nullptr;
 }

@@ -13,8 +13,11 @@
 // view; the seams they fill are the virtual operations marked "view" below.
 
 #include "controls/grid/QNGridControlHeaderManager.h"
+#include "controls/grid/QNGridControlSelectManager.h"
+#include "kernel/QNGeometry.h"
 #include "kernel/QNUpdaterBase.h"
 
+#include <map>
 #include <vector>
 
 class CQNGridControlStyleManager;
@@ -36,7 +39,21 @@ struct CQNGridControlCustomFields {
 };
 using CQNGridControlCustomProp = TQNPropT<CQNGridControlHeaderManagerProp, CQNGridControlCustomFields>;
 
-class CQNGridControlCustom : public CQNGridControlHeaderManager, public CQNUpdaterBase {
+// One shown row of the layout and its top (content coordinates).
+struct CQNGridLayoutRow {
+    CQNGridControlRow* row = nullptr;
+    double top = 0.0;
+};
+// One column of the layout (display order) and its left; hidden columns have width 0.
+struct CQNGridLayoutColumn {
+    CQNGridControlColumnHeader* column = nullptr;
+    double left = 0.0;
+    double width = 0.0;
+};
+
+class CQNGridControlCustom : public CQNGridControlHeaderManager,
+                             public CQNGridControlSelectManager,
+                             public CQNUpdaterBase {
 public:
     QN_RTTI_CLASS(CQNGridControlCustom)
     using Prop = CQNGridControlCustomProp;
@@ -62,8 +79,55 @@ public:
     bool IsFullListDirty() const { return m_fullListDirty; }
     virtual void RebuildRows(bool force) = 0;
     void RebuildRowsNow() { RebuildRows(true); }
-    virtual void RecalcColumns(bool /*force*/) {}
+    // Column layout and its position index, when the column-layout flag is set or forced.
+    virtual void RecalcColumns(bool force);
     double GetDefaultRowHeight() const;
+
+    // ---- layout (content coordinates, view units) ----
+    int GetLayoutRowCount() const { return static_cast<int>(m_layoutRows.size()); }
+    virtual CQNGridControlRow* GetLayoutRow(int visibleIndex) const;
+    // The row and its top; null (top untouched) outside the layout.
+    CQNGridControlRow* GetLayoutRowAt(int visibleIndex, double& top) const;
+    const std::vector<CQNGridLayoutRow>& GetLayoutRows() const { return m_layoutRows; }
+    const std::vector<CQNGridLayoutColumn>& GetLayoutColumns() const { return m_layoutColumns; }
+    double GetFixedRowsHeight() const;
+    double GetFixedColumnsWidth() const;
+    double GetContentRight() const;
+    double GetContentBottom() const;
+    // Left of the column and top of the row; fixed ones moved by the scroll unless noScroll.
+    bool GetCellPosition(int visibleRow, int position, double& left, double& top, bool noScroll = false) const;
+    bool GetCellRect(int visibleRow, int position, CQNRect& rect, bool noScroll = false) const;
+    bool GetRangeRect(const CQNGridSelectionRange& range, CQNRect& rect, bool noScroll = false) const;
+
+    // ---- hit testing (view coordinates; logarithmic through the position indexes) ----
+    CQNGridControlRow* RowFromPoint(double y, int& visibleIndex, bool raw = false) const;
+    CQNGridControlColumnHeader* ColumnFromPoint(double x, int& position, bool raw = false) const;
+    // Display position and layout row under the point; -1, -1 outside, and for fixed cells
+    // unless includeFixed.
+    void CellFromPoint(double x, double y, int& position, int& visibleRow, bool includeFixed) const;
+
+    // What the view host shows: the scroll position (content point at the client's top left)
+    // and the client rectangle in view units from (0, 0).
+    void SetScrollPosition(double x, double y) { m_scrollX = x; m_scrollY = y; }
+    double GetScrollX() const { return m_scrollX; }
+    double GetScrollY() const { return m_scrollY; }
+    void SetClientSize(double width, double height) { m_clientWidth = width; m_clientHeight = height; }
+
+    // ---- selection (layout coordinates unless byIndex is false) ----
+    int GetFixedRowCount() const override { return GetHeaderRowCount(); }
+    bool IsValidCell(int row, int column) const override;
+    bool CanSetFocus(int oldRow, int oldColumn, int& row, int& column, bool keepLook) override;
+    void SelectAll() override;
+    bool GetSelectedRows(std::vector<int>& rows) const override;
+    // Full-list row index and column index unless layoutCoordinates; FocusCellChanged when
+    // the focus moved.
+    bool SetFocusCell(int row, int column, bool select, bool layoutCoordinates);
+    virtual void OnFocusCellChanged() {}
+    bool SetFocusCell(int row, int column, bool clearFirst) override;
+    void SaveSelection();
+    // The saved rows still in the layout, added as coalesced ranges with one report, then
+    // the saved focus.
+    void RestoreSelection();
 
     // ---- settings of the record ----
     const CQNGridControlCustomFields* ReadSettings() const { return ReadStateT<Prop>(); }
@@ -89,6 +153,29 @@ protected:
     void OnEndUpdate() override;
     void OnCancelUpdate() override;
 
+    // Appends a row to the layout at top and advances top by its height.
+    void AddVisibleRow(CQNGridControlRow* row, double& top);
+    void ClearLayoutRows();
+
     std::vector<CQNGridControlRow*> m_fullRows;
     bool m_fullListDirty = false;
+
+private:
+    struct CRowPos {
+        int index;
+        double height;
+    };
+    struct CColumnPos {
+        int position;
+        double width;
+    };
+    std::vector<CQNGridLayoutRow> m_layoutRows;
+    std::map<double, CRowPos> m_rowIndex;
+    std::vector<CQNGridLayoutColumn> m_layoutColumns;
+    std::map<double, CColumnPos> m_columnIndex;
+    double m_scrollX = 0.0;
+    double m_scrollY = 0.0;
+    double m_clientWidth = 0.0;
+    double m_clientHeight = 0.0;
+    bool m_inFocusChange = false;
 };
