@@ -69,6 +69,14 @@ public:
     void OnSelectionChanged() override;
     void OnSelectionRepainted() override;
     void OnFocusCellChanged() override;
+    std::intptr_t NotifyOwner(int code, std::intptr_t object, std::intptr_t value) override
+    {
+        return Notify(static_cast<GridNotifyCode>(code), object, value);
+    }
+    bool GetCellTextRect(int visibleRow, int position, CQNRect& rect) override;
+    void DrawCellImages(ITMGraphics& graphics, CQNGridControlCell* cell, CQNRect& rect) override;
+    // True and the node toggled when the point hits an expand button of the tree column.
+    bool ToggleNodeAt(double x, double y, double left);
     // Sort state cycles 0 -> 1 -> 2 -> 0 on the same column; another column starts at 0.
     void SortByColumn(int column) override;
 

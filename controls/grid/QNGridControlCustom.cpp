@@ -283,8 +283,13 @@ bool CQNGridControlCustom::GetRangeRect(const CQNGridSelectionRange& range, CQNR
 {
     int firstColumn = range.firstColumn;
     int lastColumn = range.lastColumn;
-    if (range.columnsValid && firstColumn > lastColumn)
+    if (!range.columnsValid) {
+        // A whole-row range spans every column.
+        firstColumn = 0;
+        lastColumn = static_cast<int>(m_layoutColumns.size()) - 1;
+    } else if (firstColumn > lastColumn) {
         std::swap(firstColumn, lastColumn);
+    }
     CQNRect first;
     CQNRect last;
     if (!GetCellRect(std::min(range.firstRow, range.lastRow), firstColumn, first, noScroll) ||

@@ -14,14 +14,18 @@
 
 #include "controls/grid/QNGridControlHeaderManager.h"
 #include "controls/grid/QNGridControlSelectManager.h"
+#include "drawing/graphics/TMFont.h"
 #include "kernel/QNGeometry.h"
 #include "kernel/QNUpdaterBase.h"
 
+#include <cstdint>
 #include <map>
 #include <vector>
 
 class CQNGridControlStyleManager;
 class CQNGridControlCell;
+class IQNViewService;
+class ITMGraphics;
 
 struct CQNGridControlCustomFields {
     bool horizontalLines = true; // flag 1
@@ -112,6 +116,31 @@ public:
     double GetScrollX() const { return m_scrollX; }
     double GetScrollY() const { return m_scrollY; }
     void SetClientSize(double width, double height) { m_clientWidth = width; m_clientHeight = height; }
+    // The client area in view units.
+    CQNRect GetClientViewRect() const
+    {
+        return CQNRect(m_scrollX, m_scrollY, m_scrollX + m_clientWidth, m_scrollY + m_clientHeight);
+    }
+
+    // ---- painting (view units; the graphics is already translated by minus the scroll) ----
+    // The standard drawing services of the host (header items, expanders, system colours).
+    void SetViewService(IQNViewService* service) { m_viewService = service; }
+    IQNViewService* GetViewService() const { return m_viewService; }
+    // Paints the clip (the visible rectangle when null); waits while the layout is stale.
+    void Paint(ITMGraphics& graphics, const CQNRect* clip);
+    // Layout rows [firstRow, endRow) by display positions [firstPos, endPos).
+    void DrawCells(ITMGraphics& graphics, int firstRow, int endRow, int firstPos, int endPos, const CQNRect& clip);
+    virtual void DrawCell(ITMGraphics& graphics, CQNRect rect, int row, int column, CQNGridControlCell* cell,
+                          bool fixed);
+    void DrawSelection(ITMGraphics& graphics, const CQNRect& rect);
+    // Insets of the text inside a cell; the tree grid adds the indentation.
+    virtual bool GetCellTextRect(int visibleRow, int position, CQNRect& rect);
+    // Images of a cell and the tree's expand button; moves rect's left past them.
+    virtual void DrawCellImages(ITMGraphics& graphics, CQNGridControlCell* cell, CQNRect& rect);
+    const CTMFont& GetGridFont() const { return m_font; }
+    void SetSelectionColor(std::int32_t color) { m_selectionColor = color; }
+    // True while a layout flag or the full-list mark is set: painting waits for the layout.
+    bool IsLayoutStale();
 
     // ---- selection (layout coordinates unless byIndex is false) ----
     int GetFixedRowCount() const override { return GetHeaderRowCount(); }
@@ -123,6 +152,8 @@ public:
     // the focus moved.
     bool SetFocusCell(int row, int column, bool select, bool layoutCoordinates);
     virtual void OnFocusCellChanged() {}
+    // Sends a grid notification to the owner; answers the value as the owner left it.
+    virtual std::intptr_t NotifyOwner(int code, std::intptr_t object, std::intptr_t value) { (void)code; (void)object; return value; }
     bool SetFocusCell(int row, int column, bool clearFirst) override;
     void SaveSelection();
     // The saved rows still in the layout, added as coalesced ranges with one report, then
@@ -178,4 +209,18 @@ private:
     double m_clientWidth = 0.0;
     double m_clientHeight = 0.0;
     bool m_inFocusChange = false;
+    IQNViewService* m_viewService = nullptr;
+    CTMFont m_font{u"Arial", 10.0};
+    std::int32_t m_selectionColor = -1;
+    double m_focusFrameWidth = 2.0;
+    // Character advances by font face and size: texts are measured at every paint.
+    struct CAdvanceCache {
+        CTMFont font;
+        std::vector<double> widths; // by UTF-16 code unit below 0x2000; -1 unknown
+    };
+    std::vector<CAdvanceCache> m_advances;
+    double MeasureText(ITMGraphics& graphics, const std::u16string& text, const CTMFont& font);
+    // Layout rows whose band meets [top, bottom] (content coordinates): [first, end).
+    void RowsInBand(double top, double bottom, int& first, int& end) const;
+    void PositionsInBand(double left, double right, int& first, int& end) const;
 };
