@@ -429,3 +429,26 @@ void CQNGridControlCustom::RestoreSelection()
     if (m_savedFocusRow >= 0)
         SetFocusCell(m_savedFocusRow, m_savedFocusColumn, false);
 }
+
+// ---- settings ------------------------------------------------------------------------------
+
+void CQNGridControlCustom::ResetLayout()
+{
+    BeginUpdate();
+    if (Prop* p = GetStateT<Prop>()) {
+        p->horizontalLines = p->verticalLines = p->sizingInFixedOnly = p->spareFlag4 = p->rowSizing = true;
+        p->noFocusFrame = false;
+        p->wholeRowHighlight = true;
+        p->defaultRowHeight = 20.0;
+    }
+    m_fullListDirty = true;
+    GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
+    EndUpdate();
+}
+
+void CQNGridControlCustom::SetInnerDividersOnly(bool on)
+{
+    // Views set it while they build the grid, as a plain option of the current record.
+    if (auto* p = const_cast<Prop*>(ReadStateT<Prop>()))
+        p->sizingInFixedOnly = on;
+}

@@ -160,6 +160,13 @@ public:
     // the saved focus.
     void RestoreSelection();
 
+    // Inside one update: flags 1 to 5 and the whole-row highlight on, default row height 20,
+    // the full list marked for rebuilding. Owners call it once before adding columns.
+    void ResetLayout();
+    // Flag 3 (dividers only in the header row and the fixed columns), written straight into
+    // the current record: no update, no undo step, no relayout.
+    void SetInnerDividersOnly(bool on);
+
     // ---- settings of the record ----
     const CQNGridControlCustomFields* ReadSettings() const { return ReadStateT<Prop>(); }
 

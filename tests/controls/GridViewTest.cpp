@@ -307,3 +307,21 @@ TEST(GridFilter, ReportsOnlyWhenARowWasRejected)
     EXPECT_EQ(f.recorder.codes, (std::vector<int>{24, 25}));
     EXPECT_EQ(f.LayoutTexts(), "H 0.0 2.0 ");
 }
+
+TEST(GridSettings, ResetLayoutTurnsOnTheViewFlagsAndInnerDividersNeedNoUpdate)
+{
+    ViewFixture f(2);
+    CQNGridControl& g = f.Grid();
+    const int steps = f.Undo().GetUndoCount();
+    g.SetInnerDividersOnly(true);
+    EXPECT_TRUE(g.ReadSettings()->sizingInFixedOnly);
+    EXPECT_EQ(f.Undo().GetUndoCount(), steps);
+    g.ResetLayout();
+    const CQNGridControlCustomFields& s = *g.ReadSettings();
+    EXPECT_TRUE(s.horizontalLines && s.verticalLines && s.sizingInFixedOnly && s.spareFlag4 && s.rowSizing);
+    EXPECT_FALSE(s.noFocusFrame);
+    EXPECT_TRUE(s.wholeRowHighlight);
+    EXPECT_FALSE(s.wholeColumnHighlight);
+    EXPECT_DOUBLE_EQ(s.defaultRowHeight, 20.0);
+    EXPECT_EQ(g.GetLayoutRowCount(), 3);
+}
