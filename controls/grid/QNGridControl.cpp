@@ -168,7 +168,7 @@ void CQNGridControl::RebuildFullList()
         m_fullRows.push_back(header);
     // Depth first without recursion: a chain of 100,000 nodes is a valid tree.
     std::vector<CQNGridControlNode*> stack;
-    std::unordered_set<const CQNGridControlNode*> seen;
+    const std::uint32_t stamp = ++m_walkStamp;
     auto pushChildren = [&stack](const CQNGridControlNode* node) {
         if (const auto* children = node->ReadChildren())
             for (std::size_t i = children->size(); i-- > 0;)
@@ -179,7 +179,7 @@ void CQNGridControl::RebuildFullList()
     while (!stack.empty()) {
         CQNGridControlNode* node = stack.back();
         stack.pop_back();
-        if (!node || node->IsDeleted() || !seen.insert(node).second)
+        if (!node || node->IsDeleted() || !node->MarkWalked(stamp))
             continue;
         if (CQNGridControlRow* row = node->GetRow(); row && row->IsAlive())
             m_fullRows.push_back(row);
@@ -241,7 +241,7 @@ void CQNGridControl::RebuildRows(bool force)
             for (std::size_t i = children->size(); i-- > 0;)
                 stack.push_back((*children)[i].Get());
     };
-    std::unordered_set<const CQNGridControlNode*> seen;
+    const std::uint32_t stamp = ++m_walkStamp;
     if (filter || sort) {
         std::vector<CQNGridControlRow*> rows;
         if (root)
@@ -249,7 +249,7 @@ void CQNGridControl::RebuildRows(bool force)
         while (!stack.empty()) {
             CQNGridControlNode* node = stack.back();
             stack.pop_back();
-            if (!node || node->IsDeleted() || !seen.insert(node).second)
+            if (!node || node->IsDeleted() || !node->MarkWalked(stamp))
                 continue;
             if (CQNGridControlRow* row = node->GetRow(); row && row->IsAlive() && row->GetHeight() != 0.0)
                 rows.push_back(row);
@@ -280,7 +280,7 @@ void CQNGridControl::RebuildRows(bool force)
         while (!stack.empty()) {
             CQNGridControlNode* node = stack.back();
             stack.pop_back();
-            if (!node || node->IsDeleted() || !seen.insert(node).second)
+            if (!node || node->IsDeleted() || !node->MarkWalked(stamp))
                 continue;
             CQNGridControlRow* row = node->GetRow();
             if (row && row->IsAlive()) {

@@ -112,4 +112,5 @@ private:
     bool m_treeShown = true;
     CQNRowsComparator* m_comparator = nullptr;
     bool m_rowsFiltered = false;
+    std::uint32_t m_walkStamp = 0;
 };
