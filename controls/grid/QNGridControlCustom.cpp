@@ -359,7 +359,48 @@ bool CQNGridControlCustom::CanSetFocus(int, int, int& row, int& column, bool)
         if (CQNGridControlColumnHeader* held = GetColumn(settings->focusColumn))
             column = held->GetPosition();
     const int firstRow = GetHeaderRowCount();
-    return IsValidCell(row, column) && row >= firstRow && GetLayoutRow(row) && column >= 0;
+    if (!IsValidCell(row, column) || row < firstRow || !GetLayoutRow(row) || column < 0)
+        return false;
+    ScrollToCell(row, column, true);
+    return true;
+}
+
+void CQNGridControlCustom::InvalidateRange(const CQNGridSelectionRange&)
+{
+    InvalidateView();
+    OnSelectionRepainted();
+}
+
+void CQNGridControlCustom::ScrollToCell(int row, int column, bool layoutCoordinates)
+{
+    if (!layoutCoordinates) {
+        CQNGridControlColumnHeader* header = GetColumn(column);
+        column = header ? header->GetPosition() : -1;
+        CQNGridControlRow* fullRow = GetRow(row);
+        row = fullRow ? fullRow->GetVisibleIndex() : -1;
+    }
+    CQNRect cell;
+    if (!GetCellRect(row, column, cell))
+        return;
+    const CQNRect view = GetClientViewRect();
+    const double width = GetFixedColumnsWidth();
+    const double height = GetFixedRowsHeight();
+    double x = m_scrollX;
+    double y = m_scrollY;
+    if (column >= GetFixedColumnCount()) {
+        if (cell.right > view.right)
+            x = cell.right - view.right + m_scrollX + 1.0;
+        if (view.left + width > cell.left)
+            x = cell.left - width;
+    }
+    if (row >= GetFixedRowCount()) {
+        if (cell.bottom > view.bottom)
+            y = cell.bottom - view.bottom + m_scrollY + 1.0;
+        if (view.top + height > cell.top)
+            y = cell.top - height;
+    }
+    m_scrollX = x;
+    m_scrollY = y;
 }
 
 void CQNGridControlCustom::SelectAll()

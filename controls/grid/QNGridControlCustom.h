@@ -142,10 +142,16 @@ public:
     // True while a layout flag or the full-list mark is set: painting waits for the layout.
     bool IsLayoutStale();
 
+    // Scrolls so that the cell is in view (fixed rows and columns never move their axis).
+    // Layout row and display position unless byIndex is false (full-list row, column index).
+    virtual void ScrollToCell(int row, int column, bool layoutCoordinates);
+
     // ---- selection (layout coordinates unless byIndex is false) ----
     int GetFixedRowCount() const override { return GetHeaderRowCount(); }
     bool IsValidCell(int row, int column) const override;
     bool CanSetFocus(int oldRow, int oldColumn, int& row, int& column, bool keepLook) override;
+    // Repaints the range and tells the owner (SelectionRepainted).
+    void InvalidateRange(const CQNGridSelectionRange& range) override;
     void SelectAll() override;
     bool GetSelectedRows(std::vector<int>& rows) const override;
     // Full-list row index and column index unless layoutCoordinates; FocusCellChanged when

@@ -325,3 +325,23 @@ TEST(GridSettings, ResetLayoutTurnsOnTheViewFlagsAndInnerDividersNeedNoUpdate)
     EXPECT_DOUBLE_EQ(s.defaultRowHeight, 20.0);
     EXPECT_EQ(g.GetLayoutRowCount(), 3);
 }
+
+TEST(GridScroll, FocusMovesScrollTheCellIntoView)
+{
+    struct Case {
+        const char* name;
+        int row, column;
+        double scrollX, scrollY;
+    } cases[] = {
+        {"already in view: nothing moves", 2, 1, 0.0, 0.0},
+        {"below the client area", 30, 1, 0.0, 30 * 20.0 + 19.0 - 200.0 + 1.0},
+        {"right of the client area", 3, 2, 50.0 + 51.0 + 52.0 - 1.0 - 120.0 + 1.0, 0.0},
+    };
+    for (const Case& c : cases) {
+        ViewFixture f(40);
+        f.Grid().SetClientSize(120.0, 200.0);
+        ASSERT_TRUE(f.Grid().SetFocusCell(c.row, c.column, true)) << c.name;
+        EXPECT_DOUBLE_EQ(f.Grid().GetScrollX(), c.scrollX) << c.name;
+        EXPECT_DOUBLE_EQ(f.Grid().GetScrollY(), c.scrollY) << c.name;
+    }
+}
