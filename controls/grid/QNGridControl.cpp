@@ -5,7 +5,10 @@
 #include "controls/styles/QNGridControlStyleManager.h"
 #include "kernel/QNStateUndoManager.h"
 
+#include <algorithm>
+#include <string>
 #include <unordered_set>
+#include <utility>
 
 void CQNGridControl::RegisterClasses(FactoryMap& classes)
 {
@@ -117,7 +120,6 @@ void CQNGridControl::SetNodeExpanded(CQNGridControlNode* node, bool expanded)
         return;
     node->SetExpandedFlag(expanded);
     RebuildRows(true);
-    GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
     CQNGridControlRow* row = node->GetRow();
     Notify(GridNotifyCode::NodeExpanded, row ? row->GetIndex() : -1, expanded ? 1 : 0);
     InvalidateView();
@@ -157,10 +159,8 @@ void CQNGridControl::ShowTree(bool shown)
     InvalidateView();
 }
 
-void CQNGridControl::RebuildRows(bool force)
+void CQNGridControl::RebuildFullList()
 {
-    if (!m_fullListDirty && !force)
-        return;
     for (CQNGridControlRow* row : m_fullRows)
         row->SetIndex(-1);
     m_fullRows.clear();
@@ -168,18 +168,18 @@ void CQNGridControl::RebuildRows(bool force)
         m_fullRows.push_back(header);
     // Depth first without recursion: a chain of 100,000 nodes is a valid tree.
     std::vector<CQNGridControlNode*> stack;
-    std::unordered_set<const CQNGridControlNode*> seen;
+    const std::uint32_t stamp = ++m_walkStamp;
     auto pushChildren = [&stack](const CQNGridControlNode* node) {
         if (const auto* children = node->ReadChildren())
             for (std::size_t i = children->size(); i-- > 0;)
-                stack.push_back((*children)[i].ptr);
+                stack.push_back((*children)[i].Get());
     };
     if (CQNGridControlRoot* root = GetRoot())
         pushChildren(root);
     while (!stack.empty()) {
         CQNGridControlNode* node = stack.back();
         stack.pop_back();
-        if (!node || node->IsDeleted() || !seen.insert(node).second)
+        if (!node || node->IsDeleted() || !node->MarkWalked(stamp))
             continue;
         if (CQNGridControlRow* row = node->GetRow(); row && row->IsAlive())
             m_fullRows.push_back(row);
@@ -188,6 +188,112 @@ void CQNGridControl::RebuildRows(bool force)
     for (std::size_t i = 0; i < m_fullRows.size(); ++i)
         m_fullRows[i]->SetIndex(static_cast<int>(i));
     m_fullListDirty = false;
+}
+
+
+bool CQNGridControl::IsSortActive() const
+{
+    return GetSortState() != kUnsorted && m_comparator && m_comparator->IsSortable(GetSortColumn());
+}
+
+bool CQNGridControl::IsFilterActive() const
+{
+    return m_comparator && m_comparator->IsFilterActive();
+}
+
+bool CQNGridControl::IsTreeShown() const
+{
+    return m_treeShown && !IsFilterActive() && !IsSortActive();
+}
+
+bool CQNGridControl::RowComesBefore(CQNGridControlRow* a, CQNGridControlRow* b, int column, bool descending) const
+{
+    if (descending)
+        std::swap(a, b);
+    if (m_comparator) {
+        const int r = m_comparator->Compare(a, b, column);
+        if (r != 0)
+            return r == 2;
+    }
+    const CQNGridControlCell* ca = a ? a->GetCell(column) : nullptr;
+    const CQNGridControlCell* cb = b ? b->GetCell(column) : nullptr;
+    return (ca ? ca->GetText() : std::u16string()) < (cb ? cb->GetText() : std::u16string());
+}
+
+void CQNGridControl::RebuildRows(bool force)
+{
+    if (m_fullListDirty || force)
+        RebuildFullList();
+    std::uint8_t* flags = GetLayoutFlags();
+    if (!force && !flags[kGridRowsLayoutDirty])
+        return;
+    ClearLayoutRows();
+    double top = 0.0;
+    if (CQNGridControlRow* header = GetHeaderRow(); header && header->IsAlive() && GetHeaderRowCount() > 0)
+        AddVisibleRow(header, top);
+    CQNGridControlRoot* root = GetRoot();
+    const bool filter = IsFilterActive();
+    const bool sort = IsSortActive();
+    // Depth first without recursion; wanted tells whether a node's row is laid out.
+    std::vector<CQNGridControlNode*> stack;
+    auto pushChildren = [&stack](const CQNGridControlNode* node) {
+        if (const auto* children = node->ReadChildren())
+            for (std::size_t i = children->size(); i-- > 0;)
+                stack.push_back((*children)[i].Get());
+    };
+    const std::uint32_t stamp = ++m_walkStamp;
+    if (filter || sort) {
+        std::vector<CQNGridControlRow*> rows;
+        if (root)
+            pushChildren(root);
+        while (!stack.empty()) {
+            CQNGridControlNode* node = stack.back();
+            stack.pop_back();
+            if (!node || node->IsDeleted() || !node->MarkWalked(stamp))
+                continue;
+            if (CQNGridControlRow* row = node->GetRow(); row && row->IsAlive() && row->GetHeight() != 0.0)
+                rows.push_back(row);
+            pushChildren(node);
+        }
+        const int column = GetSortColumn();
+        if (sort) {
+            // Stable: an owner's comparator need not be a strict weak order, and rows that
+            // compare equal keep their tree order.
+            const bool descending = GetSortState() == kSortDescending;
+            std::stable_sort(rows.begin(), rows.end(), [&](CQNGridControlRow* a, CQNGridControlRow* b) {
+                return RowComesBefore(a, b, column, descending);
+            });
+        }
+        m_rowsFiltered = false;
+        for (CQNGridControlRow* row : rows) {
+            const bool shown = m_comparator ? m_comparator->IsRowShown(row, column) : true;
+            row->SetVisible(shown);
+            if (shown)
+                AddVisibleRow(row, top);
+        }
+        if (sort)
+            Notify(GridNotifyCode::RowsSorted);
+        if (m_rowsFiltered)
+            Notify(GridNotifyCode::RowsFiltered);
+    } else if (root && root->IsExpanded()) {
+        pushChildren(root);
+        while (!stack.empty()) {
+            CQNGridControlNode* node = stack.back();
+            stack.pop_back();
+            if (!node || node->IsDeleted() || !node->MarkWalked(stamp))
+                continue;
+            CQNGridControlRow* row = node->GetRow();
+            if (row && row->IsAlive()) {
+                row->SetVisible(true);
+                if (row->GetHeight() != 0.0)
+                    AddVisibleRow(row, top);
+            }
+            if (node->IsExpanded())
+                pushChildren(node);
+        }
+    }
+    flags[kGridRowsLayoutDirty] = 0;
+    Notify(GridNotifyCode::RowsRebuilt);
 }
 
 void CQNGridControl::SortByColumn(int column)
@@ -222,14 +328,14 @@ void CQNGridControl::ResolveRefs()
     if (!ResolveRef(m_root))
         // The kernel's own root stays the root: a grid never goes without a tree.
         m_root = MakeObjectRef(dynamic_cast<CQNGridControlRoot*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlRoot))));
-    if (!m_row.ptr)
+    if (!m_row.Get())
         SetContainerRow(dynamic_cast<CQNGridControlRow*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlHeaderRow))));
 }
 
 void CQNGridControl::CollectRefs(std::vector<CQNGridControlObject*>& refs) const
 {
     CQNGridControlCustom::CollectRefs(refs);
-    refs.push_back(m_root.ptr);
+    refs.push_back(m_root.Get());
 }
 
 bool CQNGridControl::OnNotify(CQNBroadcaster* sender, CQNNotification* notification)
@@ -241,10 +347,13 @@ bool CQNGridControl::OnNotify(CQNBroadcaster* sender, CQNNotification* notificat
         return false;
     }
     if (notification->IsKindOf(&QN_CLASS_RECORD(CQNStateUndoNotification))) {
-        // Undo and redo put records back outside any grid update: rebuild what they moved.
+        // Undo and redo put records back outside any grid update: rebuild what they moved and
+        // keep the selection by layout row.
+        SaveSelection();
+        RecalcColumns(true);
         RebuildRows(true);
-        GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
-        GetGridContext().SetLayoutFlag(kGridColumnLayoutDirty);
+        ClearSelection();
+        RestoreSelection();
         InvalidateView();
         return false;
     }
@@ -264,7 +373,7 @@ CQNGridControl::CTreeLoadGuard CQNGridControl::SaveTreeGuard() const
     guard.header = SaveLoadGuard();
     guard.root = m_root;
     guard.treeShown = m_treeShown;
-    guard.rootExpanded = m_root.ptr ? m_root.ptr->IsExpanded() : true;
+    guard.rootExpanded = m_root.Get() ? m_root.Get()->IsExpanded() : true;
     return guard;
 }
 
@@ -273,8 +382,8 @@ void CQNGridControl::RestoreTreeGuard(const CTreeLoadGuard& guard)
     RestoreLoadGuard(guard.header);
     m_root = guard.root;
     m_treeShown = guard.treeShown;
-    if (m_root.ptr)
-        m_root.ptr->SetExpandedFlag(guard.rootExpanded);
+    if (m_root.Get())
+        m_root.Get()->SetExpandedFlag(guard.rootExpanded);
 }
 
 void CQNGridControl::RepairTree()
@@ -294,14 +403,14 @@ void CQNGridControl::RepairTree()
         CQNCowList<CQNObjectRefT<CQNGridControlNode>> kept;
         bool changed = false;
         for (const auto& child : *children) {
-            if (!child.ptr || child.ptr->IsDeleted() || !seen.insert(child.ptr).second) {
+            if (!child.Get() || child.Get()->IsDeleted() || !seen.insert(child.Get()).second) {
                 changed = true; // a node met twice, or a loop back up the tree
                 continue;
             }
             kept.push_back(child);
-            if (child.ptr->GetParent() != node)
-                child.ptr->SetLoadedParent(node);
-            stack.push_back(child.ptr);
+            if (child.Get()->GetParent() != node)
+                child.Get()->SetLoadedParent(node);
+            stack.push_back(child.Get());
         }
         if (changed)
             if (auto* write = node->WriteChildren())
@@ -341,4 +450,25 @@ void CQNGridControl::TranslateStyleIds()
                 cell->SetLoadedStyleId(translate(id));
         }
     }
+}
+
+void CQNGridControl::OnSelectionChanged()
+{
+    Notify(GridNotifyCode::SelectionChanged);
+}
+
+void CQNGridControl::OnSelectionRepainted()
+{
+    Notify(GridNotifyCode::SelectionRepainted);
+}
+
+void CQNGridControl::OnFocusCellChanged()
+{
+    Notify(GridNotifyCode::FocusCellChanged);
+}
+
+CQNGridControlNode* CQNGridControl::GetNodeAt(int index, bool layout) const
+{
+    CQNGridControlRow* row = layout ? GetLayoutRow(index) : (index > 0 ? GetRow(index) : nullptr);
+    return row ? dynamic_cast<CQNGridControlNode*>(row->GetContainer()) : nullptr;
 }

@@ -11,6 +11,7 @@
 #include "controls/grid/QNGridControlCustom.h"
 #include "controls/grid/QNGridControlNode.h"
 #include "controls/grid/QNGridNotificationMessage.h"
+#include "controls/grid/QNRowsComparator.h"
 
 struct CQNGridControlFields {
     std::int32_t treeColumn = 0;
@@ -32,7 +33,7 @@ public:
     // Header upgrade, tree repair, style ids, Reattach, then a forced rebuild.
     void OnLoadEnded() override;
 
-    CQNGridControlRoot* GetRoot() const { return m_root.ptr; }
+    CQNGridControlRoot* GetRoot() const { return m_root.Get(); }
 
     // A new node with its row (and one cell per column) under parent at index (appended
     // when the index is out of range). Null for a null parent.
@@ -50,8 +51,32 @@ public:
     void ShowTree(bool shown);
     bool IsTreeFlagShown() const { return m_treeShown; }
 
-    // Rebuilds the full row list when nodes were inserted or removed, or when forced.
+    // The full row list when nodes were inserted or removed (or forced), then the layout
+    // when the rows-layout flag is set (or forced); every layout rebuild ends with RowsRebuilt.
     void RebuildRows(bool force) override;
+
+    // ---- sorting and filtering through the owner's comparator (not owned) ----
+    void SetRowsComparator(CQNRowsComparator* comparator) { m_comparator = comparator; }
+    CQNRowsComparator* GetRowsComparator() const { return m_comparator; }
+    void SetRowsFiltered() { m_rowsFiltered = true; }
+    bool IsSortActive() const;
+    bool IsFilterActive() const;
+    // The tree flag, and neither a filter nor a sort active.
+    bool IsTreeShown() const;
+    // The node of the row at a layout index (layout) or a full-list index above 0.
+    CQNGridControlNode* GetNodeAt(int index, bool layout) const;
+
+    void OnSelectionChanged() override;
+    void OnSelectionRepainted() override;
+    void OnFocusCellChanged() override;
+    std::intptr_t NotifyOwner(int code, std::intptr_t object, std::intptr_t value) override
+    {
+        return Notify(static_cast<GridNotifyCode>(code), object, value);
+    }
+    bool GetCellTextRect(int visibleRow, int position, CQNRect& rect) override;
+    void DrawCellImages(ITMGraphics& graphics, CQNGridControlCell* cell, CQNRect& rect) override;
+    // True and the node toggled when the point hits an expand button of the tree column.
+    bool ToggleNodeAt(double x, double y, double left);
     // Sort state cycles 0 -> 1 -> 2 -> 0 on the same column; another column starts at 0.
     void SortByColumn(int column) override;
 
@@ -80,6 +105,12 @@ private:
     // (0 or less stays; an id that names no loaded style becomes 0, the default style).
     void TranslateStyleIds();
 
+    void RebuildFullList();
+    bool RowComesBefore(CQNGridControlRow* a, CQNGridControlRow* b, int column, bool descending) const;
+
     CQNObjectRefT<CQNGridControlRoot> m_root;
     bool m_treeShown = true;
+    CQNRowsComparator* m_comparator = nullptr;
+    bool m_rowsFiltered = false;
+    std::uint32_t m_walkStamp = 0;
 };

@@ -106,7 +106,7 @@ CQNGridControlRow* CQNGridControlCell::GetRow() const
 bool CQNGridControlCell::HasOwnStyle() const
 {
     const Prop* p = Read();
-    return p && p->ownStyle.ptr;
+    return p && p->ownStyle.Get();
 }
 
 IQNStyle* CQNGridControlCell::GetStyle(bool parentOnly)
@@ -114,8 +114,8 @@ IQNStyle* CQNGridControlCell::GetStyle(bool parentOnly)
     const Prop* p = Read();
     if (!p)
         return nullptr;
-    if (p->ownStyle.ptr)
-        return p->ownStyle.ptr;
+    if (p->ownStyle.Get())
+        return p->ownStyle.Get();
     if (parentOnly)
         return nullptr;
     if (p->styleId <= 0) {
@@ -131,7 +131,7 @@ void CQNGridControlCell::SetStyle(IQNStyle* style)
 {
     auto* gridStyle = dynamic_cast<CQNGridControlStyle*>(style);
     const Prop* r = Read();
-    if (!r || (style && !gridStyle) || r->ownStyle.ptr == gridStyle)
+    if (!r || (style && !gridStyle) || r->ownStyle.Get() == gridStyle)
         return;
     BeginUpdate();
     if (Prop* p = Write())
@@ -169,8 +169,8 @@ IQNStyle* CQNGridControlCell::GetOwnStyle()
     const Prop* r = Read();
     if (!r)
         return nullptr;
-    if (r->ownStyle.ptr)
-        return r->ownStyle.ptr;
+    if (r->ownStyle.Get())
+        return r->ownStyle.Get();
     CQNGridControlCustom* grid = GetGridContext().GetGrid();
     CQNGridControlStyleManager* manager = grid ? grid->GetStyleManager() : nullptr;
     if (!manager)
@@ -189,8 +189,8 @@ void CQNGridControlCell::Resubscribe()
 {
     CQNGridControlStyle* style = nullptr;
     if (const Prop* p = IsDeleted() ? nullptr : Read()) {
-        if (p->ownStyle.ptr)
-            style = p->ownStyle.ptr;
+        if (p->ownStyle.Get())
+            style = p->ownStyle.Get();
         else if (p->styleId > 0)
             style = GridStyleById(*this, p->styleId);
     }
@@ -210,10 +210,10 @@ void CQNGridControlCell::OnDelete()
     if (IsSweeping())
         return;
     if (const Prop* p = Read())
-        if (p->ownStyle.ptr)
+        if (p->ownStyle.Get())
             if (CQNGridControlCustom* grid = GetGridContext().GetGrid())
                 if (CQNGridControlStyleManager* manager = grid->GetStyleManager())
-                    manager->RemoveStyle(p->ownStyle.ptr);
+                    manager->RemoveStyle(p->ownStyle.Get());
 }
 
 void CQNGridControlCell::OnStateRestored(std::int32_t kind)
@@ -244,7 +244,7 @@ void CQNGridControlCell::CollectRefs(std::vector<CQNGridControlObject*>& refs) c
 {
     CQNGridControlObject::CollectRefs(refs);
     if (const Prop* p = Read()) {
-        refs.push_back(p->ownStyle.ptr);
+        refs.push_back(p->ownStyle.Get());
         if (p->styleId > 0)
             refs.push_back(GridStyleById(*this, p->styleId));
     }

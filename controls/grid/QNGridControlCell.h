@@ -7,13 +7,13 @@
 // alignment (0 or 1 top, 2 bottom, 3 centre), 64 read-only, 128 checked.
 
 #include "controls/grid/QNGridControlObject.h"
+#include "controls/styles/QNGridControlStyle.h"
 #include "controls/styles/QNStyle.h"
 
 #include <cstdint>
 #include <string>
 
 class CQNGridControlRow;
-class CQNGridControlStyle;
 
 enum QNGridCellFlag : std::uint32_t {
     kGridCellAlignLeft = 1,

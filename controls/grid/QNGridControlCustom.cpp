@@ -1,8 +1,12 @@
 #include "controls/grid/QNGridControlCustom.h"
 
 #include "controls/grid/QNGridControlCell.h"
+#include "controls/grid/QNGridControlColumnHeader.h"
 #include "controls/styles/QNGridControlStyleManager.h"
 #include "kernel/QNStateUndoManager.h"
+
+#include <algorithm>
+#include <utility>
 
 CQNGridControlCustom::CQNGridControlCustom(CQNContext_RTTIObject& context) : CQNGridControlHeaderManager(context)
 {
@@ -156,4 +160,336 @@ void CQNGridControlCustom::Serialize(CQNArch& archive)
     archive.ReadDouble(p->defaultRowHeight);
     archive.ReadInt(p->spareNumber);
     archive.ReadInt(p->focusColumn);
+}
+
+// ---- layout --------------------------------------------------------------------------------
+
+void CQNGridControlCustom::RecalcColumns(bool force)
+{
+    std::uint8_t* flags = GetLayoutFlags();
+    if (!force && !flags[kGridColumnLayoutDirty])
+        return;
+    m_layoutColumns.clear();
+    m_columnIndex.clear();
+    double left = 0.0;
+    const int count = GetDisplayColumnCount();
+    for (int position = 0; position < count; ++position) {
+        CQNGridControlColumnHeader* column = GetColumnAtPosition(position);
+        const double width = column ? std::max(0.0, column->GetWidth()) : 0.0;
+        m_layoutColumns.push_back({column, left, width});
+        // A zero-width column would take the key of the column after it and hide it from
+        // hit tests: only columns with a width are filed.
+        if (width > 0.0)
+            m_columnIndex[left] = {position, width};
+        left += width;
+    }
+    flags[kGridColumnLayoutDirty] = 0;
+}
+
+void CQNGridControlCustom::ClearLayoutRows()
+{
+    for (const CQNGridLayoutRow& entry : m_layoutRows)
+        if (entry.row)
+            entry.row->SetVisibleIndex(-1);
+    m_layoutRows.clear();
+    m_rowIndex.clear();
+}
+
+void CQNGridControlCustom::AddVisibleRow(CQNGridControlRow* row, double& top)
+{
+    const int index = static_cast<int>(m_layoutRows.size());
+    const double height = row->GetHeight();
+    m_layoutRows.push_back({row, top});
+    row->SetVisibleIndex(index);
+    if (height > 0.0)
+        m_rowIndex[top] = {index, height};
+    top += height;
+}
+
+CQNGridControlRow* CQNGridControlCustom::GetLayoutRow(int visibleIndex) const
+{
+    return visibleIndex >= 0 && visibleIndex < GetLayoutRowCount() ? m_layoutRows[visibleIndex].row : nullptr;
+}
+
+CQNGridControlRow* CQNGridControlCustom::GetLayoutRowAt(int visibleIndex, double& top) const
+{
+    if (visibleIndex < 0 || visibleIndex >= GetLayoutRowCount())
+        return nullptr;
+    top = m_layoutRows[visibleIndex].top;
+    return m_layoutRows[visibleIndex].row;
+}
+
+double CQNGridControlCustom::GetFixedRowsHeight() const
+{
+    double height = 0.0;
+    const int fixed = std::min(GetFixedRowCount(), GetFullRowCount());
+    for (int i = 0; i < fixed; ++i)
+        if (m_fullRows[i] && m_fullRows[i]->GetVisibleIndex() >= 0)
+            height += m_fullRows[i]->GetHeight();
+    return height;
+}
+
+double CQNGridControlCustom::GetFixedColumnsWidth() const
+{
+    double width = 0.0;
+    const int fixed = std::min<int>(GetFixedColumnCount(), static_cast<int>(m_layoutColumns.size()));
+    for (int i = 0; i < fixed; ++i)
+        width += m_layoutColumns[i].width;
+    return width;
+}
+
+double CQNGridControlCustom::GetContentRight() const
+{
+    return m_layoutColumns.empty() ? 0.0 : m_layoutColumns.back().left + m_layoutColumns.back().width;
+}
+
+double CQNGridControlCustom::GetContentBottom() const
+{
+    if (m_layoutRows.empty())
+        return 0.0;
+    return m_layoutRows.back().top + m_layoutRows.back().row->GetHeight();
+}
+
+bool CQNGridControlCustom::GetCellPosition(int visibleRow, int position, double& left, double& top, bool noScroll) const
+{
+    if (visibleRow < 0 || visibleRow >= GetLayoutRowCount() || position < 0 ||
+        position >= static_cast<int>(m_layoutColumns.size()))
+        return false;
+    left = m_layoutColumns[position].left;
+    top = m_layoutRows[visibleRow].top;
+    if (!noScroll) {
+        if (position < GetFixedColumnCount())
+            left += m_scrollX;
+        if (visibleRow < GetFixedRowCount())
+            top += m_scrollY;
+    }
+    return true;
+}
+
+bool CQNGridControlCustom::GetCellRect(int visibleRow, int position, CQNRect& rect, bool noScroll) const
+{
+    double left = 0.0;
+    double top = 0.0;
+    if (!IsValidCell(visibleRow, position) || !GetCellPosition(visibleRow, position, left, top, noScroll)) {
+        rect = CQNRect();
+        return false;
+    }
+    rect = CQNRect(left, top, left + m_layoutColumns[position].width - 1.0,
+                   top + m_layoutRows[visibleRow].row->GetHeight() - 1.0);
+    return true;
+}
+
+bool CQNGridControlCustom::GetRangeRect(const CQNGridSelectionRange& range, CQNRect& rect, bool noScroll) const
+{
+    int firstColumn = range.firstColumn;
+    int lastColumn = range.lastColumn;
+    if (!range.columnsValid) {
+        // A whole-row range spans every column.
+        firstColumn = 0;
+        lastColumn = static_cast<int>(m_layoutColumns.size()) - 1;
+    } else if (firstColumn > lastColumn) {
+        std::swap(firstColumn, lastColumn);
+    }
+    CQNRect first;
+    CQNRect last;
+    if (!GetCellRect(std::min(range.firstRow, range.lastRow), firstColumn, first, noScroll) ||
+        !GetCellRect(std::max(range.firstRow, range.lastRow), lastColumn, last, noScroll)) {
+        rect = CQNRect();
+        return false;
+    }
+    rect = CQNRect(first.left, first.top, last.right, last.bottom);
+    return true;
+}
+
+// ---- hit testing ---------------------------------------------------------------------------
+
+CQNGridControlRow* CQNGridControlCustom::RowFromPoint(double y, int& visibleIndex, bool raw) const
+{
+    visibleIndex = -1;
+    // y is in view coordinates: fixed rows stand still at their layout position plus the
+    // scroll offset.
+    if (!raw && y < GetFixedRowsHeight() + m_scrollY)
+        y -= m_scrollY;
+    auto it = m_rowIndex.upper_bound(y + 1e-6);
+    if (it == m_rowIndex.begin())
+        return nullptr;
+    --it;
+    if (y > it->first + it->second.height)
+        return nullptr;
+    visibleIndex = it->second.index;
+    return m_layoutRows[visibleIndex].row;
+}
+
+CQNGridControlColumnHeader* CQNGridControlCustom::ColumnFromPoint(double x, int& position, bool raw) const
+{
+    position = -1;
+    if (!raw && x <= GetFixedColumnsWidth() + m_scrollX)
+        x -= m_scrollX;
+    auto it = m_columnIndex.upper_bound(x + 1e-6);
+    if (it == m_columnIndex.begin())
+        return nullptr;
+    --it;
+    if (x > it->first + it->second.width)
+        return nullptr;
+    position = it->second.position;
+    return m_layoutColumns[position].column;
+}
+
+void CQNGridControlCustom::CellFromPoint(double x, double y, int& position, int& visibleRow, bool includeFixed) const
+{
+    ColumnFromPoint(x, position);
+    RowFromPoint(y, visibleRow);
+    if (position < 0 || visibleRow < 0 ||
+        (!includeFixed && (position < GetFixedColumnCount() || visibleRow < GetFixedRowCount()))) {
+        position = visibleRow = -1;
+    }
+}
+
+// ---- selection -----------------------------------------------------------------------------
+
+bool CQNGridControlCustom::IsValidCell(int row, int column) const
+{
+    return row >= 0 && row < GetLayoutRowCount() && column >= 0 && column < static_cast<int>(m_layoutColumns.size());
+}
+
+bool CQNGridControlCustom::CanSetFocus(int, int, int& row, int& column, bool)
+{
+    const CQNGridControlCustomFields* settings = ReadSettings();
+    if (settings && settings->focusColumn >= 0)
+        if (CQNGridControlColumnHeader* held = GetColumn(settings->focusColumn))
+            column = held->GetPosition();
+    const int firstRow = GetHeaderRowCount();
+    if (!IsValidCell(row, column) || row < firstRow || !GetLayoutRow(row) || column < 0)
+        return false;
+    ScrollToCell(row, column, true);
+    return true;
+}
+
+void CQNGridControlCustom::InvalidateRange(const CQNGridSelectionRange&)
+{
+    InvalidateView();
+    OnSelectionRepainted();
+}
+
+void CQNGridControlCustom::ScrollToCell(int row, int column, bool layoutCoordinates)
+{
+    if (!layoutCoordinates) {
+        CQNGridControlColumnHeader* header = GetColumn(column);
+        column = header ? header->GetPosition() : -1;
+        CQNGridControlRow* fullRow = GetRow(row);
+        row = fullRow ? fullRow->GetVisibleIndex() : -1;
+    }
+    CQNRect cell;
+    if (!GetCellRect(row, column, cell))
+        return;
+    const CQNRect view = GetClientViewRect();
+    const double width = GetFixedColumnsWidth();
+    const double height = GetFixedRowsHeight();
+    double x = m_scrollX;
+    double y = m_scrollY;
+    if (column >= GetFixedColumnCount()) {
+        if (cell.right > view.right)
+            x = cell.right - view.right + m_scrollX + 1.0;
+        if (view.left + width > cell.left)
+            x = cell.left - width;
+    }
+    if (row >= GetFixedRowCount()) {
+        if (cell.bottom > view.bottom)
+            y = cell.bottom - view.bottom + m_scrollY + 1.0;
+        if (view.top + height > cell.top)
+            y = cell.top - height;
+    }
+    m_scrollX = x;
+    m_scrollY = y;
+}
+
+void CQNGridControlCustom::SelectAll()
+{
+    // Clearing, selecting everything and placing the focus report as one change.
+    const bool held = AreNotificationsHeld();
+    HoldNotifications(true);
+    CQNGridControlSelectManager::SelectAll();
+    CQNGridControlSelectManager::SetFocusCell(GetFixedRowCount(), GetFixedColumnCount(), false);
+    HoldNotifications(held);
+    if (!held)
+        FlushSelectionChange();
+    InvalidateView();
+}
+
+bool CQNGridControlCustom::GetSelectedRows(std::vector<int>& rows) const
+{
+    const bool any = CQNGridControlSelectManager::GetSelectedRows(rows);
+    if (any && rows.empty())
+        for (int row = GetFixedRowCount(); row < GetLayoutRowCount(); ++row)
+            rows.push_back(row);
+    return any;
+}
+
+bool CQNGridControlCustom::SetFocusCell(int row, int column, bool clearFirst)
+{
+    int oldRow = -1;
+    int oldColumn = -1;
+    GetFocusCell(oldRow, oldColumn);
+    const bool moved = CQNGridControlSelectManager::SetFocusCell(row, column, clearFirst);
+    if (moved) {
+        int newRow = -1;
+        int newColumn = -1;
+        GetFocusCell(newRow, newColumn);
+        if (newRow != oldRow || newColumn != oldColumn)
+            OnFocusCellChanged();
+    }
+    return moved;
+}
+
+bool CQNGridControlCustom::SetFocusCell(int row, int column, bool select, bool layoutCoordinates)
+{
+    if (!layoutCoordinates) {
+        CQNGridControlColumnHeader* header = GetColumn(column);
+        column = header ? header->GetPosition() : -1;
+        CQNGridControlRow* fullRow = GetRow(row);
+        row = fullRow ? fullRow->GetVisibleIndex() : -1;
+    }
+    return SetFocusCell(row, column, select);
+}
+
+void CQNGridControlCustom::SaveSelection()
+{
+    GetSelectedRows(m_savedRows);
+    m_savedFocusRow = m_focusRow;
+    m_savedFocusColumn = m_focusColumn;
+}
+
+void CQNGridControlCustom::RestoreSelection()
+{
+    std::vector<int> rows;
+    rows.reserve(m_savedRows.size());
+    for (int row : m_savedRows)
+        if (row < GetLayoutRowCount())
+            rows.push_back(row);
+    AddRows(std::move(rows));
+    if (m_savedFocusRow >= 0)
+        SetFocusCell(m_savedFocusRow, m_savedFocusColumn, false);
+}
+
+// ---- settings ------------------------------------------------------------------------------
+
+void CQNGridControlCustom::ResetLayout()
+{
+    BeginUpdate();
+    if (Prop* p = GetStateT<Prop>()) {
+        p->horizontalLines = p->verticalLines = p->sizingInFixedOnly = p->spareFlag4 = p->rowSizing = true;
+        p->noFocusFrame = false;
+        p->wholeRowHighlight = true;
+        p->defaultRowHeight = 20.0;
+    }
+    m_fullListDirty = true;
+    GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
+    EndUpdate();
+}
+
+void CQNGridControlCustom::SetInnerDividersOnly(bool on)
+{
+    // Views set it while they build the grid, as a plain option of the current record.
+    if (auto* p = const_cast<Prop*>(ReadStateT<Prop>()))
+        p->sizingInFixedOnly = on;
 }

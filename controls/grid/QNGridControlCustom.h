@@ -13,12 +13,19 @@
 // view; the seams they fill are the virtual operations marked "view" below.
 
 #include "controls/grid/QNGridControlHeaderManager.h"
+#include "controls/grid/QNGridControlSelectManager.h"
+#include "drawing/graphics/TMFont.h"
+#include "kernel/QNGeometry.h"
 #include "kernel/QNUpdaterBase.h"
 
+#include <cstdint>
+#include <map>
 #include <vector>
 
 class CQNGridControlStyleManager;
 class CQNGridControlCell;
+class IQNViewService;
+class ITMGraphics;
 
 struct CQNGridControlCustomFields {
     bool horizontalLines = true; // flag 1
@@ -36,7 +43,21 @@ struct CQNGridControlCustomFields {
 };
 using CQNGridControlCustomProp = TQNPropT<CQNGridControlHeaderManagerProp, CQNGridControlCustomFields>;
 
-class CQNGridControlCustom : public CQNGridControlHeaderManager, public CQNUpdaterBase {
+// One shown row of the layout and its top (content coordinates).
+struct CQNGridLayoutRow {
+    CQNGridControlRow* row = nullptr;
+    double top = 0.0;
+};
+// One column of the layout (display order) and its left; hidden columns have width 0.
+struct CQNGridLayoutColumn {
+    CQNGridControlColumnHeader* column = nullptr;
+    double left = 0.0;
+    double width = 0.0;
+};
+
+class CQNGridControlCustom : public CQNGridControlHeaderManager,
+                             public CQNGridControlSelectManager,
+                             public CQNUpdaterBase {
 public:
     QN_RTTI_CLASS(CQNGridControlCustom)
     using Prop = CQNGridControlCustomProp;
@@ -62,8 +83,95 @@ public:
     bool IsFullListDirty() const { return m_fullListDirty; }
     virtual void RebuildRows(bool force) = 0;
     void RebuildRowsNow() { RebuildRows(true); }
-    virtual void RecalcColumns(bool /*force*/) {}
+    // Column layout and its position index, when the column-layout flag is set or forced.
+    virtual void RecalcColumns(bool force);
     double GetDefaultRowHeight() const;
+
+    // ---- layout (content coordinates, view units) ----
+    int GetLayoutRowCount() const { return static_cast<int>(m_layoutRows.size()); }
+    virtual CQNGridControlRow* GetLayoutRow(int visibleIndex) const;
+    // The row and its top; null (top untouched) outside the layout.
+    CQNGridControlRow* GetLayoutRowAt(int visibleIndex, double& top) const;
+    const std::vector<CQNGridLayoutRow>& GetLayoutRows() const { return m_layoutRows; }
+    const std::vector<CQNGridLayoutColumn>& GetLayoutColumns() const { return m_layoutColumns; }
+    double GetFixedRowsHeight() const;
+    double GetFixedColumnsWidth() const;
+    double GetContentRight() const;
+    double GetContentBottom() const;
+    // Left of the column and top of the row; fixed ones moved by the scroll unless noScroll.
+    bool GetCellPosition(int visibleRow, int position, double& left, double& top, bool noScroll = false) const;
+    bool GetCellRect(int visibleRow, int position, CQNRect& rect, bool noScroll = false) const;
+    bool GetRangeRect(const CQNGridSelectionRange& range, CQNRect& rect, bool noScroll = false) const;
+
+    // ---- hit testing (view coordinates; logarithmic through the position indexes) ----
+    CQNGridControlRow* RowFromPoint(double y, int& visibleIndex, bool raw = false) const;
+    CQNGridControlColumnHeader* ColumnFromPoint(double x, int& position, bool raw = false) const;
+    // Display position and layout row under the point; -1, -1 outside, and for fixed cells
+    // unless includeFixed.
+    void CellFromPoint(double x, double y, int& position, int& visibleRow, bool includeFixed) const;
+
+    // What the view host shows: the scroll position (content point at the client's top left)
+    // and the client rectangle in view units from (0, 0).
+    void SetScrollPosition(double x, double y) { m_scrollX = x; m_scrollY = y; }
+    double GetScrollX() const { return m_scrollX; }
+    double GetScrollY() const { return m_scrollY; }
+    void SetClientSize(double width, double height) { m_clientWidth = width; m_clientHeight = height; }
+    // The client area in view units.
+    CQNRect GetClientViewRect() const
+    {
+        return CQNRect(m_scrollX, m_scrollY, m_scrollX + m_clientWidth, m_scrollY + m_clientHeight);
+    }
+
+    // ---- painting (view units; the graphics is already translated by minus the scroll) ----
+    // The standard drawing services of the host (header items, expanders, system colours).
+    void SetViewService(IQNViewService* service) { m_viewService = service; }
+    IQNViewService* GetViewService() const { return m_viewService; }
+    // Paints the clip (the visible rectangle when null); waits while the layout is stale.
+    void Paint(ITMGraphics& graphics, const CQNRect* clip);
+    // Layout rows [firstRow, endRow) by display positions [firstPos, endPos).
+    void DrawCells(ITMGraphics& graphics, int firstRow, int endRow, int firstPos, int endPos, const CQNRect& clip);
+    virtual void DrawCell(ITMGraphics& graphics, CQNRect rect, int row, int column, CQNGridControlCell* cell,
+                          bool fixed);
+    void DrawSelection(ITMGraphics& graphics, const CQNRect& rect);
+    // Insets of the text inside a cell; the tree grid adds the indentation.
+    virtual bool GetCellTextRect(int visibleRow, int position, CQNRect& rect);
+    // Images of a cell and the tree's expand button; moves rect's left past them.
+    virtual void DrawCellImages(ITMGraphics& graphics, CQNGridControlCell* cell, CQNRect& rect);
+    const CTMFont& GetGridFont() const { return m_font; }
+    void SetSelectionColor(std::int32_t color) { m_selectionColor = color; }
+    // True while a layout flag or the full-list mark is set: painting waits for the layout.
+    bool IsLayoutStale();
+
+    // Scrolls so that the cell is in view (fixed rows and columns never move their axis).
+    // Layout row and display position unless byIndex is false (full-list row, column index).
+    virtual void ScrollToCell(int row, int column, bool layoutCoordinates);
+
+    // ---- selection (layout coordinates unless byIndex is false) ----
+    int GetFixedRowCount() const override { return GetHeaderRowCount(); }
+    bool IsValidCell(int row, int column) const override;
+    bool CanSetFocus(int oldRow, int oldColumn, int& row, int& column, bool keepLook) override;
+    // Repaints the range and tells the owner (SelectionRepainted).
+    void InvalidateRange(const CQNGridSelectionRange& range) override;
+    void SelectAll() override;
+    bool GetSelectedRows(std::vector<int>& rows) const override;
+    // Full-list row index and column index unless layoutCoordinates; FocusCellChanged when
+    // the focus moved.
+    bool SetFocusCell(int row, int column, bool select, bool layoutCoordinates);
+    virtual void OnFocusCellChanged() {}
+    // Sends a grid notification to the owner; answers the value as the owner left it.
+    virtual std::intptr_t NotifyOwner(int code, std::intptr_t object, std::intptr_t value) { (void)code; (void)object; return value; }
+    bool SetFocusCell(int row, int column, bool clearFirst) override;
+    void SaveSelection();
+    // The saved rows still in the layout, added as coalesced ranges with one report, then
+    // the saved focus.
+    void RestoreSelection();
+
+    // Inside one update: flags 1 to 5 and the whole-row highlight on, default row height 20,
+    // the full list marked for rebuilding. Owners call it once before adding columns.
+    void ResetLayout();
+    // Flag 3 (dividers only in the header row and the fixed columns), written straight into
+    // the current record: no update, no undo step, no relayout.
+    void SetInnerDividersOnly(bool on);
 
     // ---- settings of the record ----
     const CQNGridControlCustomFields* ReadSettings() const { return ReadStateT<Prop>(); }
@@ -89,6 +197,43 @@ protected:
     void OnEndUpdate() override;
     void OnCancelUpdate() override;
 
+    // Appends a row to the layout at top and advances top by its height.
+    void AddVisibleRow(CQNGridControlRow* row, double& top);
+    void ClearLayoutRows();
+
     std::vector<CQNGridControlRow*> m_fullRows;
     bool m_fullListDirty = false;
+
+private:
+    struct CRowPos {
+        int index;
+        double height;
+    };
+    struct CColumnPos {
+        int position;
+        double width;
+    };
+    std::vector<CQNGridLayoutRow> m_layoutRows;
+    std::map<double, CRowPos> m_rowIndex;
+    std::vector<CQNGridLayoutColumn> m_layoutColumns;
+    std::map<double, CColumnPos> m_columnIndex;
+    double m_scrollX = 0.0;
+    double m_scrollY = 0.0;
+    double m_clientWidth = 0.0;
+    double m_clientHeight = 0.0;
+    bool m_inFocusChange = false;
+    IQNViewService* m_viewService = nullptr;
+    CTMFont m_font{u"Arial", 10.0};
+    std::int32_t m_selectionColor = -1;
+    double m_focusFrameWidth = 2.0;
+    // Character advances by font face and size: texts are measured at every paint.
+    struct CAdvanceCache {
+        CTMFont font;
+        std::vector<double> widths; // by UTF-16 code unit below 0x2000; -1 unknown
+    };
+    std::vector<CAdvanceCache> m_advances;
+    double MeasureText(ITMGraphics& graphics, const std::u16string& text, const CTMFont& font);
+    // Layout rows whose band meets [top, bottom] (content coordinates): [first, end).
+    void RowsInBand(double top, double bottom, int& first, int& end) const;
+    void PositionsInBand(double left, double right, int& first, int& end) const;
 };

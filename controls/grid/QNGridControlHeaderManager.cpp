@@ -35,7 +35,7 @@ CQNGridControlColumnHeader* CQNGridControlHeaderManager::GetColumn(int index) co
     const Prop* p = ReadHeader();
     if (!p || index < 0 || static_cast<std::size_t>(index) >= p->columns.size())
         return nullptr;
-    return p->columns[static_cast<std::size_t>(index)].ptr;
+    return p->columns[static_cast<std::size_t>(index)].Get();
 }
 
 int CQNGridControlHeaderManager::AddColumn(double width, const std::u16string& caption)
@@ -171,8 +171,8 @@ void CQNGridControlHeaderManager::RenumberColumns()
         return;
     int index = 0;
     for (const auto& ref : p->columns) {
-        if (ref.ptr)
-            ref.ptr->SetColumnIndex(index);
+        if (ref.Get())
+            ref.Get()->SetColumnIndex(index);
         ++index;
     }
 }
@@ -214,8 +214,8 @@ void CQNGridControlHeaderManager::OnLoadEnded()
     m_displayOrder = std::move(order);
     if (const Prop* p = ReadHeader())
         for (const auto& ref : p->columns)
-            if (ref.ptr)
-                ref.ptr->AddListener(this);
+            if (ref.Get())
+                ref.Get()->AddListener(this);
 }
 
 void CQNGridControlHeaderManager::Serialize(CQNArch& archive)
@@ -284,10 +284,10 @@ void CQNGridControlHeaderManager::ResolveRefs()
 void CQNGridControlHeaderManager::CollectRefs(std::vector<CQNGridControlObject*>& refs) const
 {
     CQNGridControlManager::CollectRefs(refs);
-    refs.push_back(m_row.ptr);
+    refs.push_back(m_row.Get());
     if (const Prop* p = ReadHeader())
         for (const auto& column : p->columns)
-            refs.push_back(column.ptr);
+            refs.push_back(column.Get());
 }
 
 bool CQNGridControlHeaderManager::OnNotify(CQNBroadcaster* sender, CQNNotification* notification)

@@ -76,13 +76,13 @@ void CQNGridControlNode::RemoveAllChildren()
 CQNGridControlNode* CQNGridControlNode::GetParent() const
 {
     const Prop* p = Read();
-    return p ? p->parent.ptr : nullptr;
+    return p ? p->parent.Get() : nullptr;
 }
 
 void CQNGridControlNode::SetParent(CQNGridControlNode* parent)
 {
     const Prop* r = Read();
-    if (!r || r->parent.ptr == parent)
+    if (!r || r->parent.Get() == parent)
         return;
     BeginUpdate();
     if (Prop* p = Write())
@@ -139,7 +139,7 @@ CQNGridControlNode* CQNGridControlNode::GetChildNode(int index) const
     const Prop* p = Read();
     if (!p || index < 0 || static_cast<std::size_t>(index) >= p->children.size())
         return nullptr;
-    return p->children[static_cast<std::size_t>(index)].ptr;
+    return p->children[static_cast<std::size_t>(index)].Get();
 }
 
 const CQNCowList<CQNObjectRefT<CQNGridControlNode>>* CQNGridControlNode::ReadChildren() const
@@ -173,7 +173,7 @@ void CQNGridControlNode::Reattach()
         }
         if (const auto* children = node->ReadChildren())
             for (const auto& child : *children)
-                stack.push_back(child.ptr);
+                stack.push_back(child.Get());
     }
 }
 
@@ -198,7 +198,7 @@ void CQNGridControlNode::ResolveRefs()
         p->parent.Reset();
     CQNCowList<CQNObjectRefT<CQNGridControlNode>> kept;
     for (CQNObjectRefT<CQNGridControlNode> ref : p->children)
-        if (ResolveRef(ref) && ref.ptr != this)
+        if (ResolveRef(ref) && ref.Get() != this)
             kept.push_back(ref);
     p->children = kept;
 }
@@ -206,8 +206,8 @@ void CQNGridControlNode::ResolveRefs()
 void CQNGridControlNode::CollectRefs(std::vector<CQNGridControlObject*>& refs) const
 {
     CQNGridControlObject::CollectRefs(refs);
-    refs.push_back(m_row.ptr);
+    refs.push_back(m_row.Get());
     if (const Prop* p = Read())
         for (const auto& child : p->children)
-            refs.push_back(child.ptr);
+            refs.push_back(child.Get());
 }

@@ -41,6 +41,15 @@ public:
 
     // Not undoable (an object field), but stored.
     bool IsExpanded() const { return m_expanded; }
+    // Tree walks without a visited set: a walk takes a fresh stamp and a node answers false
+    // when it was reached before in the same walk.
+    bool MarkWalked(std::uint32_t stamp) const
+    {
+        if (m_walkStamp == stamp)
+            return false;
+        m_walkStamp = stamp;
+        return true;
+    }
     void SetExpandedFlag(bool expanded) { m_expanded = expanded; }
 
     CQNGridControlNode* GetParent() const;
@@ -73,6 +82,7 @@ private:
     const Prop* Read() const { return ReadStateT<Prop>(); }
     Prop* Write() { return GetStateT<Prop>(); }
 
+    mutable std::uint32_t m_walkStamp = 0;
     bool m_expanded = true;
 };
 

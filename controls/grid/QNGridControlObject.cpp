@@ -86,7 +86,7 @@ void CQNGridControlObject::Serialize(CQNArch& archive)
 void CQNGridControlObject::SetOwner(CQNGridControlObject* owner)
 {
     const Prop* r = ReadObjectProp();
-    if (!r || r->owner.ptr == owner)
+    if (!r || r->owner.Get() == owner)
         return;
     BeginUpdate();
     if (Prop* p = GetStateT<Prop>())
@@ -97,7 +97,7 @@ void CQNGridControlObject::SetOwner(CQNGridControlObject* owner)
 CQNGridControlObject* CQNGridControlObject::GetOwner() const
 {
     const Prop* p = ReadObjectProp();
-    return p ? p->owner.ptr : nullptr;
+    return p ? p->owner.Get() : nullptr;
 }
 
 void CQNGridControlObject::BeginUpdate()
@@ -152,26 +152,6 @@ bool CQNGridControlObject::IsKernelLoading() const
 {
     CQNObjectManager_RTTIObject* table = GetTable();
     return table && table->IsLoading();
-}
-
-std::int32_t CQNGridControlObject::StoredIdOf(const CQNGridControlObject* object, std::int32_t id) const
-{
-    if (!object || id == -1 || !object->IsAlive())
-        return -1;
-    CQNObjectManager_RTTIObject* table = GetTable();
-    if (!table)
-        return -1;
-    const auto& objects = table->GetObjects();
-    const auto it = objects.find(id);
-    return it != objects.end() && dynamic_cast<const CQNGridControlObject*>(it->second) == object ? id : -1;
-}
-
-CQNGridControlObject* CQNGridControlObject::FindLoaded(std::int32_t storedId) const
-{
-    CQNObjectManager_RTTIObject* table = GetTable();
-    if (!table || storedId == -1)
-        return nullptr;
-    return dynamic_cast<CQNGridControlObject*>(table->FindStoredObject(storedId));
 }
 
 void CQNGridControlObject::ResolveRefs()

@@ -7,10 +7,9 @@
 //
 // The class records of every grid class are declared here (names are stored in files).
 //
-// Loading: Serialize reads references as stored ids with null pointers (ReadRef); once every
-// object of the table exists, the kernel calls ResolveRefs on each loaded object, which
-// resolves them through the table of re-assigned ids (ResolveRef) and drops what did not
-// load. CollectRefs lists the objects an object refers to; the kernel's load uses it to find
+// Loading: Serialize reads references as stored ids (ReadRef), which the kernel's table
+// re-links once every object exists; the kernel then calls ResolveRefs on each loaded object,
+// which drops what did not resolve. CollectRefs lists the objects an object refers to; the kernel's load uses it to find
 // objects nothing refers to any more.
 
 #include "controls/grid/QNGridControlContext.h"
@@ -58,7 +57,7 @@ public:
 
     bool IsEqual(const CQNStateUndoObjectData& other) const override
     {
-        return owner.id == static_cast<const CQNGridControlObjectProp&>(other).owner.id;
+        return owner.GetID() == static_cast<const CQNGridControlObjectProp&>(other).owner.GetID();
     }
     void CopyFrom(const CQNStateUndoObjectData& other) override
     {
@@ -114,35 +113,31 @@ public:
     bool IsSweeping() const { return GetGridContext().IsSweeping(); }
 
     // ---- references ----
-    // -1 for none, for an object no longer filed under the id, and for a deleted object
-    // (deleted objects are not stored).
+    // Through the kernel's table: -1 for none, for an object no longer filed under the id and
+    // for a deleted object (deleted objects are not stored). Reading queues the reference;
+    // the table re-links it once every object of the load exists.
     template <class T>
     void WriteRef(CQNArch& archive, const CQNObjectRefT<T>& ref) const
     {
-        archive.WriteInt(StoredIdOf(static_cast<const CQNGridControlObject*>(ref.ptr), ref.id));
+        if (CQNObjectManager_RTTIObject* table = GetTable())
+            table->WriteObjectRef(archive, ref);
+        else
+            archive.WriteInt(-1);
     }
     template <class T>
     void ReadRef(CQNArch& archive, CQNObjectRefT<T>& ref)
     {
-        std::int32_t id = -1;
-        archive.ReadInt(id);
-        ref.ptr = nullptr;
-        ref.id = id;
-    }
-    // Only ids of the objects read by the current load resolve (an id that merely matches
-    // some other object of the table must not link to it); the object must be a T. A
-    // reference that does not resolve is emptied and answers false.
-    template <class T>
-    bool ResolveRef(CQNObjectRefT<T>& ref) const
-    {
-        T* object = dynamic_cast<T*>(FindLoaded(ref.id));
-        if (!object) {
+        if (CQNObjectManager_RTTIObject* table = GetTable())
+            table->ReadObjectRef(archive, ref);
+        else
             ref.Reset();
-            return false;
-        }
-        ref.ptr = object;
-        ref.id = object->GetID();
-        return true;
+    }
+    // After the table re-linked the load's references: false for one that named no object
+    // of the load (or one of another type); it is empty then.
+    template <class T>
+    static bool ResolveRef(CQNObjectRefT<T>& ref)
+    {
+        return ref.Get() != nullptr;
     }
     virtual void ResolveRefs();
     virtual void CollectRefs(std::vector<CQNGridControlObject*>& refs) const;
@@ -151,8 +146,6 @@ protected:
     const Prop* ReadObjectProp() const { return ReadStateT<Prop>(); }
 
 private:
-    std::int32_t StoredIdOf(const CQNGridControlObject* object, std::int32_t id) const;
-    CQNGridControlObject* FindLoaded(std::int32_t storedId) const;
 };
 
 // The record of a manager adds nothing.

@@ -137,7 +137,7 @@ void CQNGridControlRow::RemoveCell(int index)
         return;
     BeginUpdate();
     if (Prop* p = Write()) {
-        if (CQNGridControlCell* cell = p->cells[static_cast<std::size_t>(index)].ptr)
+        if (CQNGridControlCell* cell = p->cells[static_cast<std::size_t>(index)].Get())
             cell->MarkDeleted();
         p->cells.erase(static_cast<std::size_t>(index));
     }
@@ -155,7 +155,7 @@ CQNGridControlCell* CQNGridControlRow::GetCell(int index) const
     const Prop* p = Read();
     if (!p || index < 0 || static_cast<std::size_t>(index) >= p->cells.size())
         return nullptr;
-    return p->cells[static_cast<std::size_t>(index)].ptr;
+    return p->cells[static_cast<std::size_t>(index)].Get();
 }
 
 int CQNGridControlRow::GetChildCount() const
@@ -171,8 +171,8 @@ void CQNGridControlRow::RenumberCells()
         return;
     int index = 0;
     for (const auto& ref : p->cells) {
-        if (ref.ptr)
-            ref.ptr->SetColumnIndex(index);
+        if (ref.Get())
+            ref.Get()->SetColumnIndex(index);
         ++index;
     }
 }
@@ -263,7 +263,7 @@ void CQNGridControlRow::SetDataObject(CQNInplaceEditBaseData* data)
 bool CQNGridControlRow::HasOwnStyle() const
 {
     const Prop* p = Read();
-    return p && p->ownStyle.ptr;
+    return p && p->ownStyle.Get();
 }
 
 IQNStyle* CQNGridControlRow::GetStyle()
@@ -271,8 +271,8 @@ IQNStyle* CQNGridControlRow::GetStyle()
     const Prop* p = Read();
     if (!p)
         return nullptr;
-    if (p->ownStyle.ptr)
-        return p->ownStyle.ptr;
+    if (p->ownStyle.Get())
+        return p->ownStyle.Get();
     return GridStyleById(*this, p->styleId);
 }
 
@@ -280,7 +280,7 @@ void CQNGridControlRow::SetStyle(IQNStyle* style)
 {
     auto* gridStyle = dynamic_cast<CQNGridControlStyle*>(style);
     const Prop* r = Read();
-    if (!r || (style && !gridStyle) || r->ownStyle.ptr == gridStyle)
+    if (!r || (style && !gridStyle) || r->ownStyle.Get() == gridStyle)
         return;
     BeginUpdate();
     if (Prop* p = Write())
@@ -324,8 +324,8 @@ IQNStyle* CQNGridControlRow::GetOwnStyle()
     const Prop* r = Read();
     if (!r)
         return nullptr;
-    if (r->ownStyle.ptr)
-        return r->ownStyle.ptr;
+    if (r->ownStyle.Get())
+        return r->ownStyle.Get();
     CQNGridControlCustom* grid = GetGrid();
     CQNGridControlStyleManager* manager = grid ? grid->GetStyleManager() : nullptr;
     if (!manager)
@@ -360,12 +360,12 @@ void CQNGridControlRow::OnDelete()
         return;
     if (const Prop* p = Read()) {
         for (const auto& cell : p->cells)
-            if (cell.ptr)
-                cell.ptr->MarkDeleted();
-        if (p->ownStyle.ptr)
+            if (cell.Get())
+                cell.Get()->MarkDeleted();
+        if (p->ownStyle.Get())
             if (CQNGridControlCustom* grid = GetGrid())
                 if (CQNGridControlStyleManager* manager = grid->GetStyleManager())
-                    manager->RemoveStyle(p->ownStyle.ptr);
+                    manager->RemoveStyle(p->ownStyle.Get());
     }
 }
 
@@ -404,8 +404,8 @@ void CQNGridControlRow::CollectRefs(std::vector<CQNGridControlObject*>& refs) co
     CQNGridControlObject::CollectRefs(refs);
     if (const Prop* p = Read()) {
         for (const auto& cell : p->cells)
-            refs.push_back(cell.ptr);
-        refs.push_back(p->ownStyle.ptr);
+            refs.push_back(cell.Get());
+        refs.push_back(p->ownStyle.Get());
         if (p->styleId > 0)
             refs.push_back(GridStyleById(*this, p->styleId));
     }

@@ -9,6 +9,7 @@
 // through the grid control, instead of reaching every row and cell.
 
 #include "controls/grid/QNGridControlObject.h"
+#include "controls/styles/QNGridControlStyle.h"
 #include "controls/styles/QNStyle.h"
 #include "kernel/QNCowList.h"
 
@@ -17,7 +18,6 @@
 class CQNGridControlCell;
 class CQNGridControlCustom;
 class CQNGridControlRow;
-class CQNGridControlStyle;
 class CQNInplaceEditBaseData;
 
 // Holds one row and is its back-pointer: a node, or the grid view for the header row.
@@ -27,7 +27,7 @@ public:
     // True for the grid view (the header row's holder), false for a node.
     virtual bool IsGridView() const = 0;
 
-    CQNGridControlRow* GetContainerRow() const { return m_row.ptr; }
+    CQNGridControlRow* GetContainerRow() const { return m_row.Get(); }
     // Stores the reference and points the row's container back at this holder.
     void SetContainerRow(CQNGridControlRow* row);
 

@@ -137,23 +137,7 @@ CQNGridControlObject* CQNGridKernel::FindObject(std::int32_t storedId) const
 
 bool CQNGridKernel::SerializeObjects(CQNArch& archive)
 {
-    return archive.IsStoring() ? StoreObjects(archive) : LoadObjects(archive);
-}
-
-bool CQNGridKernel::StoreObjects(CQNArch& archive)
-{
-    std::vector<CQNGridControlObject*> alive;
-    for (const auto& [id, object] : m_table->GetObjects()) // ascending ids
-        if (auto* o = dynamic_cast<CQNGridControlObject*>(object); o && o->IsAlive())
-            alive.push_back(o);
-    archive.WriteInt(m_table->GetFormatVersion());
-    archive.WriteInt(static_cast<std::int32_t>(alive.size()));
-    for (CQNGridControlObject* o : alive) {
-        archive.WriteString(o->GetClassID()->GetName());
-        archive.WriteInt(o->GetID());
-        o->Serialize(archive);
-    }
-    return !archive.IsFailed();
+    return archive.IsStoring() ? m_table->StoreObjects(archive) : LoadObjects(archive);
 }
 
 bool CQNGridKernel::LoadObjects(CQNArch& archive)
@@ -162,83 +146,46 @@ bool CQNGridKernel::LoadObjects(CQNArch& archive)
         return false;
     CQNGridControl* grid = GetGridControl();
     const CQNGridControl::CTreeLoadGuard guard = grid ? grid->SaveTreeGuard() : CQNGridControl::CTreeLoadGuard{};
-    auto& remap = m_table->GetIDRemap();
-    remap.clear();
+    m_table->GetIDRemap().clear();
 
+    // The outer bracket keeps the orphan sweep inside the load's update (after the managers
+    // heard the end of the load) and rolls everything back when the load fails.
     m_context->BeginUpdate();
-    for (auto* manager : m_table->GetManagers())
-        manager->OnBeginLoad();
-    m_table->SetLoading(true);
-    m_table->SetRecordingIDs(true);
-
-    std::int32_t version = -1;
-    archive.ReadInt(version);
-    if (!archive.IsFailed() && version > kFormatVersion)
-        archive.SetFailure(EQNArchFailure::NewerVersion);
-    else if (!archive.IsFailed() && version < 1)
-        archive.SetFailure(EQNArchFailure::BadValue);
-    m_table->SetStoredFormatVersion(version);
-    std::int32_t count = -1;
-    archive.ReadInt(count);
-    if (!archive.IsFailed() && count < 0)
-        archive.SetFailure(EQNArchFailure::BadValue);
-    // Smallest object: a class name of one byte with its count, an id and an owner id.
-    if (!archive.IsFailed())
-        archive.CheckCount(static_cast<std::uint64_t>(count), 13);
-
-    std::vector<CQNGridControlObject*> loaded;
-    std::unordered_set<const CQNGridControlObject*> listed;
-    std::string name;
-    for (std::int32_t i = 0; i < count && !archive.IsFailed(); ++i) {
-        name.clear();
-        archive.ReadString(name);
-        if (archive.IsFailed())
-            break;
-        // An object of a class this kernel cannot make would leave its data unread and every
-        // later record misread: the table is refused.
-        const ClassID* classId = FindClassIDByName(name.c_str());
-        auto* object = classId && (m_table->HasFactory(classId) || m_table->IsManagerClass(classId))
-                           ? dynamic_cast<CQNGridControlObject*>(m_table->CreateObject(classId))
-                           : nullptr;
-        if (!object) {
-            archive.SetFailure(EQNArchFailure::UnknownClass);
-            break;
+    std::vector<std::int32_t> newIds;
+    bool ok = false;
+    {
+        CQNObjectManager_RTTIObject::LoadScope load(*m_table);
+        ok = m_table->LoadObjects(archive, kFormatVersion, &newIds);
+        if (ok && m_table->GetStoredFormatVersion() < 1) {
+            archive.SetFailure(EQNArchFailure::BadValue);
+            ok = false;
         }
-        std::int32_t storedId = -1;
-        archive.ReadInt(storedId);
-        if (!archive.IsFailed() && !remap.emplace(storedId, object->GetID()).second) {
-            archive.SetFailure(EQNArchFailure::BadValue); // two objects under one id
-            break;
-        }
-        object->Serialize(archive);
-        if (listed.insert(object).second)
-            loaded.push_back(object);
-    }
-
-    if (archive.IsFailed()) {
-        m_table->SetLoading(false);
-        m_table->SetRecordingIDs(false);
-        remap.clear();
-        if (grid)
+        if (ok) {
+            m_table->ResolveObjectPtrs();
+            // A manager reads into its existing object: it may be listed more than once.
+            std::unordered_set<std::int32_t> seen;
+            for (std::int32_t id : newIds)
+                if (seen.insert(id).second)
+                    if (auto* object = dynamic_cast<CQNGridControlObject*>(m_table->FindObject(id)))
+                        object->ResolveRefs();
+            if (CQNGridControlStyleManager* styles = GetStyleManager()) {
+                std::vector<CQNGridControlStyle*> all;
+                for (const auto& [id, object] : m_table->GetObjects())
+                    if (auto* style = dynamic_cast<CQNGridControlStyle*>(object); style && style->IsAlive())
+                        all.push_back(style);
+                styles->RepairAfterLoad(all);
+            }
+            load.Commit();
+        } else if (grid) {
             grid->RestoreTreeGuard(guard);
+        }
+    }
+    if (!ok) {
+        m_table->GetIDRemap().clear();
         m_context->CancelUpdate(); // rolls every record back and drops what the load made
         return false;
     }
-
-    for (CQNGridControlObject* object : loaded)
-        object->ResolveRefs();
-    m_table->SetRecordingIDs(false);
-    if (CQNGridControlStyleManager* styles = GetStyleManager()) {
-        std::vector<CQNGridControlStyle*> all;
-        for (const auto& [id, object] : m_table->GetObjects())
-            if (auto* style = dynamic_cast<CQNGridControlStyle*>(object); style && style->IsAlive())
-                all.push_back(style);
-        styles->RepairAfterLoad(all);
-    }
-    for (auto* manager : m_table->GetManagers())
-        manager->OnEndLoad();
     SweepOrphans();
-    m_table->SetLoading(false);
     m_context->EndUpdate();
     return true;
 }

@@ -8,9 +8,9 @@
 //     kernel.Init();                          // grid control, default style; clears history
 //     CQNGridControl* grid = kernel.GetGridControl();
 //     grid->BeginUpdate(); ...columns, nodes, rows, cells...; grid->EndUpdate();
-// Storing and loading write and read the object table (format version 2):
-//     int32 version, int32 count of alive objects, then per object in id order its class
-//     name (archive string), its id (int32) and its own data.
+// Storing and loading write and read the object table through the kernel's object store
+// (format version 2): version, count of alive objects, then per object in id order its class
+// name (archive string), its id (int32) and its own data.
 // A load reads into a kernel whose Init ran; a damaged table is refused whole (the load's
 // update is cancelled, so nothing of it stays).
 //
@@ -60,7 +60,8 @@ public:
     bool SerializeObjects(CQNArch& archive);
 
 private:
-    bool StoreObjects(CQNArch& archive);
+    // The table's own load, with the grid's repairs between re-linking and the end of the
+    // load's update.
     bool LoadObjects(CQNArch& archive);
     // Objects that nothing alive reaches from the managers any more are marked deleted
     // without an undo record.

@@ -1,40 +1,19 @@
 #pragma once
-// A reference from one class-record kernel object to another: the object pointer and its
-// object id. Not owned, not counted. An empty reference is a null pointer with id -1.
-// References compare by id, so a record that names the same objects compares equal.
-//
-// Stored form: the id as int32 (-1 for none). While a table is loaded, the id read from the
-// file is kept with a null pointer; the kernel's load resolves it once every object exists.
-// Header-only on purpose: the grid kernel and the draw kernel both use it.
+// Object references and snapshot records shared by the grid kernel and the draw kernel.
 
+#include "kernel/QNObjectPtr.h"
 #include "kernel/QNStateUndoObject.h"
 
 #include <cstdint>
 
 template <class T>
-struct CQNObjectRefT {
-    T* ptr = nullptr;
-    std::int32_t id = -1;
+using CQNObjectRefT = CQNObjectPtrT<T, const ClassID*>;
 
-    CQNObjectRefT() = default;
-    CQNObjectRefT(T* object, std::int32_t objectId) : ptr(object), id(object ? objectId : -1) {}
-
-    T* Get() const { return ptr; }
-    bool IsSet() const { return ptr != nullptr; }
-    void Reset()
-    {
-        ptr = nullptr;
-        id = -1;
-    }
-
-    friend bool operator==(const CQNObjectRefT& a, const CQNObjectRefT& b) { return a.id == b.id; }
-};
-
-// A reference made from an object that answers GetID.
+// A reference made from an object (empty for null).
 template <class T>
 CQNObjectRefT<T> MakeObjectRef(T* object)
 {
-    return object ? CQNObjectRefT<T>(object, object->GetID()) : CQNObjectRefT<T>();
+    return CQNObjectRefT<T>(object);
 }
 
 // A snapshot record that appends the fields of TFields to the record TBase. Comparison and

@@ -26,9 +26,12 @@
 //     void AddSingleInstanceClass(const ClassID*), std::int32_t GetStoredFormatVersion();
 //   - GetOwner(), SetOwner(Object*), IsSweeping() (an orphan sweep deletes without cascades);
 //   - Serialize(CQNArch&) writes the object part (the owner id);
-//   - WriteRef / ReadRef (archive, CQNObjectRefT<T>&) and, after a load, ResolveRef (ref),
-//     false when the stored id names no object of the load or one of another class;
-//   - virtual ResolveRefs() and CollectRefs(std::vector<Object*>&) for the kernel's load.
+//   - WriteRef / ReadRef (archive, CQNObjectRefT<T>&), which go through the kernel table's
+//     WriteObjectRef / ReadObjectRef (CQNObjectRefT<T> is the kernel's CQNObjectPtrT<T> over
+//     class records), and ResolveRef (ref): after the table re-linked a load's references,
+//     false when the reference stayed empty (no object of the load, or one of another class);
+//   - virtual ResolveRefs() (drops what did not re-link) and CollectRefs(std::vector<Object*>&)
+//     for the kernel's load.
 
 #include "controls/styles/QNObjectRef.h"
 #include "controls/styles/QNStyle.h"
@@ -300,7 +303,7 @@ public:
     TQNStyleT* GetParentStyle() const
     {
         const Prop* p = Read();
-        return p ? p->parent.ptr : nullptr;
+        return p ? p->parent.Get() : nullptr;
     }
 
     bool SetParent(IQNStyle* parent) override
@@ -348,8 +351,8 @@ public:
         TQNObjectUpdate<Object> update(*this);
         Prop* p = Write();
         const auto it = p->attribs.find(id);
-        if (it->second.ptr)
-            it->second.ptr->MarkDeleted();
+        if (it->second.Get())
+            it->second.Get()->MarkDeleted();
         p->attribs.erase(it);
         BroadcastStyleChange();
     }
@@ -362,8 +365,8 @@ public:
         TQNObjectUpdate<Object> update(*this);
         Prop* p = Write();
         for (auto& [id, ref] : p->attribs)
-            if (ref.ptr)
-                ref.ptr->MarkDeleted();
+            if (ref.Get())
+                ref.Get()->MarkDeleted();
         p->attribs.clear();
         BroadcastStyleChange();
     }
@@ -454,8 +457,8 @@ public:
         std::int32_t steps = 0;
         for (TQNStyleT* style = this; style && steps < kMaxChain; ++steps) {
             for (const auto& [id, ref] : style->OwnAttribs())
-                if (ref.ptr)
-                    ids.push_back(ref.ptr->GetID());
+                if (ref.Get())
+                    ids.push_back(ref.Get()->GetID());
             TQNStyleT* parent = style->GetParentStyle();
             if (!parent || parent == defaultStyle)
                 break;
@@ -480,8 +483,8 @@ public:
             Relisten(GetParentStyle(), nullptr);
             if (const Prop* p = Read())
                 for (const auto& [id, ref] : p->attribs)
-                    if (ref.ptr)
-                        ref.ptr->MarkDeleted();
+                    if (ref.Get())
+                        ref.Get()->MarkDeleted();
         }
     }
 
@@ -552,18 +555,18 @@ public:
         if (!this->ResolveRef(p->parent))
             p->parent.Reset();
         for (auto it = p->attribs.begin(); it != p->attribs.end();)
-            it = this->ResolveRef(it->second) && dynamic_cast<AttribBase*>(it->second.ptr) ? std::next(it)
+            it = this->ResolveRef(it->second) && dynamic_cast<AttribBase*>(it->second.Get()) ? std::next(it)
                                                                                           : p->attribs.erase(it);
     }
     void CollectRefs(std::vector<Object*>& refs) const override
     {
         Object::CollectRefs(refs);
         if (const Prop* p = Read()) {
-            if (p->parent.ptr)
-                refs.push_back(p->parent.ptr);
+            if (p->parent.Get())
+                refs.push_back(p->parent.Get());
             for (const auto& [id, ref] : p->attribs)
-                if (ref.ptr)
-                    refs.push_back(ref.ptr);
+                if (ref.Get())
+                    refs.push_back(ref.Get());
         }
     }
 
@@ -604,7 +607,7 @@ private:
 
     static IQNStyleAttrib* AttribOf(const AttribRef& ref)
     {
-        return ref.ptr && !ref.ptr->IsDeleted() ? dynamic_cast<IQNStyleAttrib*>(ref.ptr) : nullptr;
+        return ref.Get() && !ref.Get()->IsDeleted() ? dynamic_cast<IQNStyleAttrib*>(ref.Get()) : nullptr;
     }
     IQNStyleAttrib* FindOwn(std::int32_t id) const
     {
@@ -716,12 +719,12 @@ public:
     TStyle* GetDefaultStyle() const
     {
         const Prop* p = Read();
-        return p ? p->defaultStyle.ptr : nullptr;
+        return p ? p->defaultStyle.Get() : nullptr;
     }
     TStyle* GetCurrentStyle() const
     {
         const Prop* p = Read();
-        return p ? p->currentStyle.ptr : nullptr;
+        return p ? p->currentStyle.Get() : nullptr;
     }
     std::size_t GetStyleCount() const
     {
@@ -731,7 +734,7 @@ public:
     TStyle* GetStyleAt(std::size_t index) const
     {
         const Prop* p = Read();
-        return p && index < p->styles.size() ? p->styles[index].ptr : nullptr;
+        return p && index < p->styles.size() ? p->styles[index].Get() : nullptr;
     }
 
     // A new style filed with the manager; with a base it inherits from it (inherit) or
@@ -812,8 +815,8 @@ public:
             def->MarkDeleted();
         if (auto* p = Write()) {
             for (const StyleRef& ref : p->styles)
-                if (ref.ptr)
-                    ref.ptr->MarkDeleted();
+                if (ref.Get())
+                    ref.Get()->MarkDeleted();
             p->styles.clear();
         }
     }
@@ -858,11 +861,11 @@ public:
         Manager::CollectRefs(refs);
         if (const Prop* p = Read()) {
             for (const StyleRef& ref : p->styles)
-                refs.push_back(ref.ptr);
+                refs.push_back(ref.Get());
             for (const StyleRef& ref : p->otherStyles)
-                refs.push_back(ref.ptr);
-            refs.push_back(p->defaultStyle.ptr);
-            refs.push_back(p->currentStyle.ptr);
+                refs.push_back(ref.Get());
+            refs.push_back(p->defaultStyle.Get());
+            refs.push_back(p->currentStyle.Get());
         }
     }
 
@@ -898,8 +901,8 @@ public:
             style->Relink();
         if (const Prop* p = Read())
             for (const StyleRef& ref : p->styles)
-                if (ref.ptr)
-                    ref.ptr->AddListener(this);
+                if (ref.Get())
+                    ref.Get()->AddListener(this);
     }
 
 protected:

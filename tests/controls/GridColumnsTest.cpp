@@ -113,7 +113,9 @@ TEST(GridColumns, SetWidthIsSilentWhenUnchangedAndUndoable)
     column->SetWidth(80.0);
     EXPECT_EQ(counter.count, 1);
     EXPECT_EQ(f.Undo().GetUndoCount(), steps + 1);
-    EXPECT_EQ(f.kernel.GetContext().GetLayoutFlags()[kGridColumnLayoutDirty], 1);
+    // The update's end laid the columns out again with the new width.
+    EXPECT_EQ(f.kernel.GetContext().GetLayoutFlags()[kGridColumnLayoutDirty], 0);
+    EXPECT_DOUBLE_EQ(f.Grid().GetLayoutColumns().at(0).width, 80.0);
     ASSERT_TRUE(f.Undo().Undo());
     EXPECT_DOUBLE_EQ(column->GetWidth(), 50.0);
 }
