@@ -372,8 +372,8 @@ void CQNDActiveZone::ReattachListeners(CQNListener* fallback)
     const std::vector<CQNObjectRefT<CQNDObject>> stored = std::move(m_storedListeners);
     m_storedListeners.clear();
     for (const CQNObjectRefT<CQNDObject>& ref : stored) {
-        if (ref.ptr)
-            AddListener(ref.ptr);
+        if (ref.Get())
+            AddListener(ref.Get());
         else if (fallback)
             AddListener(fallback);
     }

@@ -84,7 +84,7 @@ void CQNDDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* area)
         if (!r)
             continue;
         for (const auto& ref : r->items)
-            if (auto* drawing = dynamic_cast<CQNDDrawing*>(ref.ptr))
+            if (auto* drawing = dynamic_cast<CQNDDrawing*>(ref.Get()))
                 drawing->Paint(graphics, area);
     }
 }
@@ -130,7 +130,7 @@ void CQNDDrawManager::SelectAll()
     if (!selection || !r)
         return;
     for (const auto& ref : r->items)
-        selection->Add(ref.ptr);
+        selection->Add(ref.Get());
 }
 
 void CQNDDrawManager::RegisterClasses(FactoryMap& classes)
@@ -187,7 +187,7 @@ bool CQNDDrawManager::SetCurrentLayer(CQNDLayer* layer)
 
 CQNDLayer* CQNDDrawManager::GetCurrentLayer() const
 {
-    CQNDLayer* layer = m_currentLayer.ptr;
+    CQNDLayer* layer = m_currentLayer.Get();
     return layer && IndexOfLayer(layer) >= 0 ? layer : nullptr;
 }
 
@@ -203,8 +203,8 @@ void CQNDDrawManager::RemoveAll()
     if (const CQNDDrawingStorageFields* r = ReadStorage()) {
         const auto items = r->items;
         for (const auto& ref : items)
-            if (ref.ptr && !ref.ptr->IsDeleted())
-                ref.ptr->MarkDeleted();
+            if (ref.Get() && !ref.Get()->IsDeleted())
+                ref.Get()->MarkDeleted();
         if (CQNDDrawingStorageFields* f = WriteStorage())
             f->items.clear();
     }
@@ -235,7 +235,7 @@ void CQNDDrawManager::ResolveRefs()
     // A current layer that did not load falls back to the bottom layer.
     m_currentLayer = m_loadedCurrentLayer;
     m_loadedCurrentLayer.Reset();
-    if (!ResolveRef(m_currentLayer) || IndexOfLayer(m_currentLayer.ptr) < 0)
+    if (!ResolveRef(m_currentLayer) || IndexOfLayer(m_currentLayer.Get()) < 0)
         m_currentLayer = MakeObjectRef(GetLayer(0));
 }
 

@@ -84,7 +84,7 @@ void CQNDDrawing::ResolveRefs()
     ResolveRef(p->ownStyle);
     ResolveRef(p->layer);
     // The style id is renumbered with the style it names; one naming nothing loaded is 0.
-    p->styleId = ResolveRef(m_loadedStyle) ? m_loadedStyle.id : 0;
+    p->styleId = ResolveRef(m_loadedStyle) ? m_loadedStyle.GetID() : 0;
     m_loadedStyle.Reset();
     // Unresolved zones leave the list: a null zone would reach every hit test.
     CQNCowList<CQNObjectRefT<CQNDActiveZone>> zones;
@@ -101,15 +101,15 @@ void CQNDDrawing::CollectRefs(std::vector<CQNDObject*>& refs) const
     const Prop* r = ReadD();
     if (!r)
         return;
-    if (r->ownStyle.ptr)
-        refs.push_back(r->ownStyle.ptr);
-    if (r->layer.ptr)
-        refs.push_back(r->layer.ptr);
+    if (r->ownStyle.Get())
+        refs.push_back(r->ownStyle.Get());
+    if (r->layer.Get())
+        refs.push_back(r->layer.Get());
     if (CQNDStyle* shared = GetStyle(false); shared && r->styleId > 0)
         refs.push_back(shared);
     for (const auto& zone : r->zones)
-        if (zone.ptr)
-            refs.push_back(zone.ptr);
+        if (zone.Get())
+            refs.push_back(zone.Get());
 }
 
 // ---- lifecycle -----------------------------------------------------------------------------
@@ -130,14 +130,14 @@ void CQNDDrawing::OnDelete()
         if (const Prop* r = ReadD()) {
             const auto zones = r->zones;
             for (const auto& zone : zones)
-                if (zone.ptr && !zone.ptr->IsDeleted())
-                    zone.ptr->MarkDeleted();
+                if (zone.Get() && !zone.Get()->IsDeleted())
+                    zone.Get()->MarkDeleted();
         }
         ReleaseOwnStyleQuietly();
         Clear();
         if (CQNDDrawingStorage* holder = GetOwnerStorage())
             holder->Remove(this);
-        if (CQNDLayer* layer = ReadD() ? ReadD()->layer.ptr : nullptr)
+        if (CQNDLayer* layer = ReadD() ? ReadD()->layer.Get() : nullptr)
             layer->Remove(this);
     }
     CQNDActiveZone::OnDelete();
@@ -249,10 +249,10 @@ void CQNDDrawing::RenewSubtreeViewOrigins()
         if (!r)
             continue;
         for (const auto& zone : r->zones)
-            if (zone.ptr)
-                zone.ptr->UpdateViewOrigin();
+            if (zone.Get())
+                zone.Get()->UpdateViewOrigin();
         for (const auto& child : r->items)
-            if (CQNDDrawing* c = AsDrawing(child.ptr); c && c != this)
+            if (CQNDDrawing* c = AsDrawing(child.Get()); c && c != this)
                 pending.push_back(c);
     }
 }
@@ -296,7 +296,7 @@ CQNDActiveZone* CQNDDrawing::HitTest(const CQNPoint& point)
         return nullptr;
     if (const Prop* r = ReadD()) {
         for (std::size_t i = r->zones.size(); i-- > 0;)
-            if (CQNDActiveZone* zone = r->zones[i].ptr)
+            if (CQNDActiveZone* zone = r->zones[i].Get())
                 if (CQNDActiveZone* hit = zone->HitTest(point))
                     return hit;
     }
@@ -313,7 +313,7 @@ std::vector<CQNDActiveZone*>& CQNDDrawing::CollectZonesInRect(std::vector<CQNDAc
         return list;
     if (const Prop* r = ReadD()) {
         for (std::size_t i = r->zones.size(); i-- > 0;)
-            if (CQNDActiveZone* zone = r->zones[i].ptr)
+            if (CQNDActiveZone* zone = r->zones[i].Get())
                 zone->CollectZonesInRect(list, rect);
     }
     return CQNDActiveZone::CollectZonesInRect(list, rect);
@@ -328,11 +328,11 @@ void CQNDDrawing::ReattachListeners(CQNListener* fallback)
     if (!r)
         return;
     for (const auto& zone : r->zones)
-        if (zone.ptr)
-            zone.ptr->ReattachListeners(fallback);
+        if (zone.Get())
+            zone.Get()->ReattachListeners(fallback);
     for (const auto& child : r->items)
-        if (child.ptr)
-            child.ptr->ReattachListeners(fallback);
+        if (child.Get())
+            child.Get()->ReattachListeners(fallback);
 }
 
 // ---- children ------------------------------------------------------------------------------
@@ -352,7 +352,7 @@ void CQNDDrawing::Add(CQNDActiveZone* zone)
     CQNDUpdate update(*this);
     if (CQNDDrawingStorage* holder = drawing->GetOwnerStorage())
         holder->Remove(drawing);
-    if (CQNDLayer* layer = drawing->ReadD() ? drawing->ReadD()->layer.ptr : nullptr) {
+    if (CQNDLayer* layer = drawing->ReadD() ? drawing->ReadD()->layer.Get() : nullptr) {
         layer->Remove(drawing);
         if (Prop* p = drawing->WriteD())
             p->layer.Reset();
@@ -449,7 +449,7 @@ CQNDLayer* CQNDDrawing::GetLayer() const
     if (auto* parent = dynamic_cast<CQNDDrawing*>(GetOwner()))
         return parent->GetLayer();
     const Prop* r = ReadD();
-    return r ? r->layer.ptr : nullptr;
+    return r ? r->layer.Get() : nullptr;
 }
 
 std::int32_t CQNDDrawing::SetLayer(CQNDLayer* layer)
@@ -460,11 +460,11 @@ std::int32_t CQNDDrawing::SetLayer(CQNDLayer* layer)
     const Prop* r = ReadD();
     if (!r)
         return -1;
-    if (r->layer.ptr == layer && layer->Contains(this))
+    if (r->layer.Get() == layer && layer->Contains(this))
         return 0;
     CQNDUpdate update(*this);
-    if (r->layer.ptr)
-        r->layer.ptr->Remove(this);
+    if (r->layer.Get())
+        r->layer.Get()->Remove(this);
     layer->Add(this);
     if (Prop* p = WriteD())
         p->layer = MakeObjectRef(layer);
@@ -511,7 +511,7 @@ void CQNDDrawing::SetVisible(bool visible)
     if (const Prop* r = ReadD()) {
         const auto children = r->items;
         for (const auto& child : children)
-            if (CQNDDrawing* c = AsDrawing(child.ptr))
+            if (CQNDDrawing* c = AsDrawing(child.Get()))
                 c->SetVisible(visible);
     }
     CQNDInnerMessageChangeVisible message(this);
@@ -574,8 +574,8 @@ void CQNDDrawing::PlaceHandles()
     }
     const auto zones = r->zones;
     for (const auto& zone : zones)
-        if (zone.ptr && zone.ptr->IsKindOf(&QN_CLASS_RECORD(CQNDClicableActiveZone)))
-            PlaceClickableZone(zone.ptr);
+        if (zone.Get() && zone.Get()->IsKindOf(&QN_CLASS_RECORD(CQNDClicableActiveZone)))
+            PlaceClickableZone(zone.Get());
 }
 
 // ---- resizing ------------------------------------------------------------------------------
@@ -739,7 +739,7 @@ std::size_t CQNDDrawing::GetZoneCount() const
 CQNDActiveZone* CQNDDrawing::GetZone(std::size_t index) const
 {
     const Prop* r = ReadD();
-    return r && index < r->zones.size() ? r->zones[index].ptr : nullptr;
+    return r && index < r->zones.size() ? r->zones[index].Get() : nullptr;
 }
 
 std::int32_t CQNDDrawing::IndexOfZone(const CQNDActiveZone* zone) const
@@ -748,7 +748,7 @@ std::int32_t CQNDDrawing::IndexOfZone(const CQNDActiveZone* zone) const
     if (!zone || !r || zone->GetOwner() != this)
         return -1;
     for (std::size_t i = 0; i < r->zones.size(); ++i)
-        if (r->zones[i].ptr == zone)
+        if (r->zones[i].Get() == zone)
             return static_cast<std::int32_t>(i);
     return -1;
 }
@@ -757,8 +757,8 @@ CQNDActiveZone* CQNDDrawing::FindZoneOfClass(const ClassID* zoneClass) const
 {
     if (const Prop* r = ReadD())
         for (const auto& zone : r->zones)
-            if (zone.ptr && zone.ptr->GetClassID() == zoneClass)
-                return zone.ptr;
+            if (zone.Get() && zone.Get()->GetClassID() == zoneClass)
+                return zone.Get();
     return nullptr;
 }
 
@@ -807,8 +807,8 @@ CQNDStyle* CQNDDrawing::GetStyle(bool ownOnly) const
     const Prop* r = ReadD();
     if (!r)
         return nullptr;
-    if (r->ownStyle.ptr)
-        return r->ownStyle.ptr;
+    if (r->ownStyle.Get())
+        return r->ownStyle.Get();
     if (ownOnly)
         return nullptr;
     if (r->styleId <= 0) {
@@ -831,7 +831,7 @@ void CQNDDrawing::Relisten(CQNDStyle* from, CQNDStyle* to)
 void CQNDDrawing::SetOwnStyle(CQNDStyle* style)
 {
     const Prop* r = ReadD();
-    if (!r || r->ownStyle.ptr == style)
+    if (!r || r->ownStyle.Get() == style)
         return;
     CQNDUpdate update(*this);
     CQNDStyle* before = GetStyle(false);
@@ -951,7 +951,7 @@ bool CQNDDrawing::Paint(ITMGraphics& graphics, const CQNRect* area)
     if (hasChildren) {
         const auto children = r->items;
         for (const auto& child : children)
-            if (CQNDDrawing* c = AsDrawing(child.ptr))
+            if (CQNDDrawing* c = AsDrawing(child.Get()))
                 c->Paint(graphics, area);
     }
     graphics.PopTransform();
@@ -984,7 +984,7 @@ void CQNDDrawing::Invalidate()
         d->InvalidateOwnArea();
         if (const Prop* r = d->ReadD())
             for (std::size_t i = r->items.size(); i-- > 0;)
-                if (CQNDDrawing* c = AsDrawing(r->items[i].ptr); c && c != this)
+                if (CQNDDrawing* c = AsDrawing(r->items[i].Get()); c && c != this)
                     pending.push_back(c);
     }
 }

@@ -11,7 +11,7 @@ std::size_t CQNDDrawingStorage::Count() const
 CQNDActiveZone* CQNDDrawingStorage::At(std::size_t index) const
 {
     const CQNDDrawingStorageFields* f = ReadStorage();
-    return f && index < f->items.size() ? f->items[index].ptr : nullptr;
+    return f && index < f->items.size() ? f->items[index].Get() : nullptr;
 }
 
 CQNDActiveZone* CQNDDrawingStorage::FindOfClass(const ClassID* classId) const
@@ -20,8 +20,8 @@ CQNDActiveZone* CQNDDrawingStorage::FindOfClass(const ClassID* classId) const
     if (!f)
         return nullptr;
     for (const auto& ref : f->items)
-        if (ref.ptr && ref.ptr->GetClassID() == classId)
-            return ref.ptr;
+        if (ref.Get() && ref.Get()->GetClassID() == classId)
+            return ref.Get();
     return nullptr;
 }
 
@@ -32,7 +32,7 @@ std::int32_t CQNDDrawingStorage::IndexOf(const CQNDActiveZone* drawing) const
         return -1;
     // Items are unique, so the last match is the only one; recent items are found first.
     for (std::size_t i = f->items.size(); i-- > 0;)
-        if (f->items[i].ptr == drawing)
+        if (f->items[i].Get() == drawing)
             return static_cast<std::int32_t>(i);
     return -1;
 }
@@ -120,7 +120,7 @@ std::vector<CQNDActiveZone*>& CQNDDrawingStorage::CollectZonesInRect(std::vector
     // A copy shares the structure (O(1)) and stays valid if a zone edits the list.
     const auto items = f->items;
     for (std::size_t i = items.size(); i-- > 0;)
-        if (CQNDActiveZone* zone = items[i].ptr)
+        if (CQNDActiveZone* zone = items[i].Get())
             zone->CollectZonesInRect(list, rect);
     return list;
 }
@@ -132,7 +132,7 @@ CQNDActiveZone* CQNDDrawingStorage::HitTest(const CQNPoint& point)
         return nullptr;
     const auto items = f->items;
     for (std::size_t i = items.size(); i-- > 0;)
-        if (CQNDActiveZone* zone = items[i].ptr)
+        if (CQNDActiveZone* zone = items[i].Get())
             if (CQNDActiveZone* hit = zone->HitTest(point))
                 return hit;
     return nullptr;
@@ -172,7 +172,7 @@ void CQNDDrawingStorage::ResolveStorage(CQNDObject& container)
     CQNCowList<CQNObjectRefT<CQNDActiveZone>> kept;
     std::unordered_set<std::int32_t> seen;
     for (CQNObjectRefT<CQNDActiveZone> ref : r->items)
-        if (container.ResolveRef(ref) && seen.insert(ref.id).second)
+        if (container.ResolveRef(ref) && seen.insert(ref.GetID()).second)
             kept.push_back(ref);
     if (CQNDDrawingStorageFields* f = WriteStorage())
         f->items = kept;
@@ -183,8 +183,8 @@ void CQNDDrawingStorage::CollectStorageRefs(std::vector<CQNDObject*>& refs) cons
 {
     if (const CQNDDrawingStorageFields* f = ReadStorage())
         for (const auto& ref : f->items)
-            if (ref.ptr)
-                refs.push_back(ref.ptr);
+            if (ref.Get())
+                refs.push_back(ref.Get());
 }
 
 const CQNDDrawingStorage::MembershipCache& CQNDDrawingStorage::Members() const
@@ -200,7 +200,7 @@ const CQNDDrawingStorage::MembershipCache& CQNDDrawingStorage::Members() const
         m_members.ids.clear();
         m_members.ids.reserve(f->items.size());
         for (const auto& ref : f->items)
-            m_members.ids.insert(ref.id);
+            m_members.ids.insert(ref.GetID());
         m_members.list = f->items;
         m_members.valid = true;
     }

@@ -70,7 +70,7 @@ std::size_t CQNDLayerManager::GetLayerCount() const
 CQNDLayer* CQNDLayerManager::GetLayer(std::size_t index) const
 {
     const CQNDLayerListFields* f = ReadLayers();
-    return f && index < f->layers.size() ? f->layers[index].ptr : nullptr;
+    return f && index < f->layers.size() ? f->layers[index].Get() : nullptr;
 }
 
 std::int32_t CQNDLayerManager::IndexOfLayer(const CQNDLayer* layer) const
@@ -80,7 +80,7 @@ std::int32_t CQNDLayerManager::IndexOfLayer(const CQNDLayer* layer) const
         return -1;
     // A diagram has a handful of layers: a scan is the fastest lookup.
     for (std::size_t i = 0; i < f->layers.size(); ++i)
-        if (f->layers[i].ptr == layer)
+        if (f->layers[i].Get() == layer)
             return static_cast<std::int32_t>(i);
     return -1;
 }
@@ -160,8 +160,8 @@ void CQNDLayerManager::SerializeLayers(CQNArch& archive)
         return;
     const auto old = f->layers;
     for (const auto& ref : old)
-        if (ref.ptr)
-            ref.ptr->MarkDeleted();
+        if (ref.Get())
+            ref.Get()->MarkDeleted();
     f->layers.clear();
     std::int32_t count = 0;
     archive.ReadInt(count);
@@ -193,6 +193,6 @@ void CQNDLayerManager::CollectRefs(std::vector<CQNDObject*>& refs) const
     CQNDManager::CollectRefs(refs);
     if (const CQNDLayerListFields* f = ReadLayers())
         for (const auto& ref : f->layers)
-            if (ref.ptr)
-                refs.push_back(ref.ptr);
+            if (ref.Get())
+                refs.push_back(ref.Get());
 }

@@ -119,13 +119,13 @@ void CQNDObject::Serialize(CQNArch& archive)
 CQNDObject* CQNDObject::GetOwner() const
 {
     const Prop* p = ReadObjectProp();
-    return p ? p->owner.ptr : nullptr;
+    return p ? p->owner.Get() : nullptr;
 }
 
 void CQNDObject::SetOwner(CQNDObject* owner)
 {
     const Prop* r = ReadObjectProp();
-    if (!r || (r->owner.ptr == owner && r->owner.id == (owner ? owner->GetID() : -1)))
+    if (!r || (r->owner.Get() == owner && r->owner.GetID() == (owner ? owner->GetID() : -1)))
         return;
     CQNDUpdate update(*this);
     if (Prop* p = GetStateT<Prop>())
@@ -192,24 +192,6 @@ bool CQNDObject::IsKernelLoading() const
 {
     CQNObjectManager_RTTIObject* table = GetTable();
     return table && table->IsLoading();
-}
-
-std::int32_t CQNDObject::StoredIdOf(const CQNDObject* object, std::int32_t id) const
-{
-    if (!object || id == -1 || !object->IsAlive())
-        return -1;
-    return FindKernelObject(id) == object ? id : -1;
-}
-
-CQNDObject* CQNDObject::FindLoaded(std::int32_t pendingId) const
-{
-    CQNObjectManager_RTTIObject* table = GetTable();
-    if (!table || pendingId > -2)
-        return nullptr;
-    const std::int32_t storedId = -2 - pendingId;
-    const auto& remap = table->GetIDRemap();
-    const auto it = remap.find(storedId);
-    return it == remap.end() ? nullptr : FindKernelObject(it->second);
 }
 
 void CQNDObject::ResolveRefs()

@@ -117,7 +117,7 @@ public:
 
     bool IsEqual(const CQNStateUndoObjectData& other) const override
     {
-        return owner.id == static_cast<const CQNDObjectProp&>(other).owner.id;
+        return owner == static_cast<const CQNDObjectProp&>(other).owner;
     }
     void CopyFrom(const CQNStateUndoObjectData& other) override
     {
@@ -168,37 +168,30 @@ public:
     bool IsSweeping() const { return GetDContext().IsSweeping(); }
 
     // ---- references ----
-    // -1 for none, for an object no longer filed under the id, and for a deleted object
-    // (deleted objects are not stored).
+    // Written as the id of a live object filed under it, -1 otherwise; read as a stored id
+    // that the kernel's table re-links once every object of the load exists.
     template <class T>
     void WriteRef(CQNArch& archive, const CQNObjectRefT<T>& ref) const
     {
-        archive.WriteInt(StoredIdOf(static_cast<const CQNDObject*>(ref.ptr), ref.id));
+        if (CQNObjectManager_RTTIObject* table = GetTable())
+            table->WriteObjectRef(archive, ref);
+        else
+            archive.WriteInt(-1);
     }
-    // A reference read from a file is pending until ResolveRef: it holds the stored id in
-    // a form no live id takes (-2 - id), so a record that a refused load leaves behind never
-    // compares equal to the one it replaced, and the cancel puts the old one back.
     template <class T>
     void ReadRef(CQNArch& archive, CQNObjectRefT<T>& ref)
     {
-        std::int32_t id = -1;
-        archive.ReadInt(id);
-        ref.ptr = nullptr;
-        ref.id = PendingId(id);
-    }
-    // Only ids of objects read by the current load resolve, and only to a T; a reference
-    // that does not resolve is emptied and answers false.
-    template <class T>
-    bool ResolveRef(CQNObjectRefT<T>& ref) const
-    {
-        T* object = dynamic_cast<T*>(FindLoaded(ref.id));
-        if (!object) {
+        if (CQNObjectManager_RTTIObject* table = GetTable())
+            table->ReadObjectRef(archive, ref);
+        else
             ref.Reset();
-            return false;
-        }
-        ref.ptr = object;
-        ref.id = object->GetID();
-        return true;
+    }
+    // After the table re-linked the load's references: false for one that named no object
+    // of the load (or one of another type); it is empty then.
+    template <class T>
+    static bool ResolveRef(CQNObjectRefT<T>& ref)
+    {
+        return ref.Get() != nullptr;
     }
     virtual void ResolveRefs();
     virtual void CollectRefs(std::vector<CQNDObject*>& refs) const;
@@ -206,13 +199,6 @@ public:
 protected:
     const Prop* ReadObjectProp() const { return ReadStateT<Prop>(); }
 
-private:
-    static std::int32_t PendingId(std::int32_t storedId)
-    {
-        return storedId >= 0 && storedId < INT32_MAX - 2 ? -2 - storedId : -1;
-    }
-    std::int32_t StoredIdOf(const CQNDObject* object, std::int32_t id) const;
-    CQNDObject* FindLoaded(std::int32_t pendingId) const;
 };
 
 // The record of a manager adds nothing.

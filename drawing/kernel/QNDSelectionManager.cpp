@@ -33,7 +33,7 @@ bool CQNDSelectionManager::Remove(CQNDActiveZone* zone)
     if (!drawing || !drawing->IsSelected())
         return false;
     for (std::size_t i = 0; i < m_list.items.size(); ++i)
-        if (m_list.items[i].ptr == drawing) {
+        if (m_list.items[i].Get() == drawing) {
             m_list.items.erase(i);
             break;
         }
@@ -45,7 +45,7 @@ bool CQNDSelectionManager::Remove(CQNDActiveZone* zone)
 void CQNDSelectionManager::DeselectAll()
 {
     for (const auto& ref : m_list.items)
-        if (auto* drawing = dynamic_cast<CQNDDrawing*>(ref.ptr))
+        if (auto* drawing = dynamic_cast<CQNDDrawing*>(ref.Get()))
             drawing->SetSelectedFlag(false);
     m_list.items.clear();
 }

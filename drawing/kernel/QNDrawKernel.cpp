@@ -209,10 +209,11 @@ bool CQNDrawKernel::ReadObjects(CQNArch& archive, std::vector<std::int32_t>& new
         if (object && listed.insert(object).second)
             loaded.push_back(object);
     }
-    // Re-link through the ids this load re-assigned, while they are still recorded.
+    // The table re-links through the ids this load re-assigned; each object then drops what
+    // did not resolve.
+    m_table->ResolveObjectPtrs();
     for (CQNDObject* object : loaded)
         object->ResolveRefs();
-    m_table->ResolveObjectPtrs();
     AfterLoad(loaded);
     return true;
 }

@@ -256,7 +256,7 @@ TEST(DrawStyleStore, LoadReplacesTheDefaultStylesAttributesAndKeepsChains)
     StyleFixture b;
     std::vector<CQNDObject*> startUp;
     for (const auto& [id, ref] : b.Default().OwnAttribs())
-        startUp.push_back(ref.ptr);
+        startUp.push_back(ref.Get());
     ASSERT_TRUE(LoadKernel(b.kernel, StoreKernel(a.kernel)));
 
     for (CQNDObject* old : startUp)
