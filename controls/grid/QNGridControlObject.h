@@ -68,7 +68,8 @@ public:
 class CQNGridControlObject : public CQNObject_RTTIObject,
                              public CQNStateUndoObject,
                              public CQNBroadcaster,
-                             public CQNListener {
+                             public CQNListener,
+                             public TQNObjectRefIO<CQNGridControlObject> {
 public:
     QN_RTTI_CLASS(CQNGridControlObject)
     using Prop = CQNGridControlObjectProp;
@@ -116,29 +117,7 @@ public:
     // Through the kernel's table: -1 for none, for an object no longer filed under the id and
     // for a deleted object (deleted objects are not stored). Reading queues the reference;
     // the table re-links it once every object of the load exists.
-    template <class T>
-    void WriteRef(CQNArch& archive, const CQNObjectRefT<T>& ref) const
-    {
-        if (CQNObjectManager_RTTIObject* table = GetTable())
-            table->WriteObjectRef(archive, ref);
-        else
-            archive.WriteInt(-1);
-    }
-    template <class T>
-    void ReadRef(CQNArch& archive, CQNObjectRefT<T>& ref)
-    {
-        if (CQNObjectManager_RTTIObject* table = GetTable())
-            table->ReadObjectRef(archive, ref);
-        else
-            ref.Reset();
-    }
-    // After the table re-linked the load's references: false for one that named no object
-    // of the load (or one of another type); it is empty then.
-    template <class T>
-    static bool ResolveRef(CQNObjectRefT<T>& ref)
-    {
-        return ref.Get() != nullptr;
-    }
+    // WriteRef, ReadRef and ResolveRef come from TQNObjectRefIO.
     virtual void ResolveRefs();
     virtual void CollectRefs(std::vector<CQNGridControlObject*>& refs) const;
 

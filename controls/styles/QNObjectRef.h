@@ -1,6 +1,8 @@
 #pragma once
 // Object references and snapshot records shared by the grid kernel and the draw kernel.
 
+#include "kernel/QNArch.h"
+#include "kernel/QNObjectManager.h"
 #include "kernel/QNObjectPtr.h"
 #include "kernel/QNStateUndoObject.h"
 
@@ -36,4 +38,35 @@ public:
 
 private:
     static const TQNPropT& Cast(const CQNStateUndoObjectData& other) { return static_cast<const TQNPropT&>(other); }
+};
+
+// Reading and writing references through the kernel's table, shared by the grid's and the
+// draw kernel's object bases (Derived answers GetTable()). Written: -1 for none, for an
+// object no longer filed under the id and for a deleted object. Read: the reference is queued
+// and the table re-links it once every object of the load exists; ResolveRef then says whether
+// it named an object of the load (of the right type), an empty reference otherwise.
+template <class Derived>
+class TQNObjectRefIO {
+public:
+    template <class T>
+    void WriteRef(CQNArch& archive, const CQNObjectRefT<T>& ref) const
+    {
+        if (CQNObjectManager_RTTIObject* table = static_cast<const Derived*>(this)->GetTable())
+            table->WriteObjectRef(archive, ref);
+        else
+            archive.WriteInt(-1);
+    }
+    template <class T>
+    void ReadRef(CQNArch& archive, CQNObjectRefT<T>& ref)
+    {
+        if (CQNObjectManager_RTTIObject* table = static_cast<const Derived*>(this)->GetTable())
+            table->ReadObjectRef(archive, ref);
+        else
+            ref.Reset();
+    }
+    template <class T>
+    static bool ResolveRef(CQNObjectRefT<T>& ref)
+    {
+        return ref.Get() != nullptr;
+    }
 };

@@ -128,7 +128,8 @@ public:
 class CQNDObject : public CQNObject_RTTIObject,
                    public CQNStateUndoObject,
                    public CQNBroadcaster,
-                   public CQNListener {
+                   public CQNListener,
+                   public TQNObjectRefIO<CQNDObject> {
 public:
     QN_RTTI_CLASS(CQNDObject)
     using Prop = CQNDObjectProp;
@@ -170,29 +171,7 @@ public:
     // ---- references ----
     // Written as the id of a live object filed under it, -1 otherwise; read as a stored id
     // that the kernel's table re-links once every object of the load exists.
-    template <class T>
-    void WriteRef(CQNArch& archive, const CQNObjectRefT<T>& ref) const
-    {
-        if (CQNObjectManager_RTTIObject* table = GetTable())
-            table->WriteObjectRef(archive, ref);
-        else
-            archive.WriteInt(-1);
-    }
-    template <class T>
-    void ReadRef(CQNArch& archive, CQNObjectRefT<T>& ref)
-    {
-        if (CQNObjectManager_RTTIObject* table = GetTable())
-            table->ReadObjectRef(archive, ref);
-        else
-            ref.Reset();
-    }
-    // After the table re-linked the load's references: false for one that named no object
-    // of the load (or one of another type); it is empty then.
-    template <class T>
-    static bool ResolveRef(CQNObjectRefT<T>& ref)
-    {
-        return ref.Get() != nullptr;
-    }
+    // WriteRef, ReadRef and ResolveRef come from TQNObjectRefIO.
     virtual void ResolveRefs();
     virtual void CollectRefs(std::vector<CQNDObject*>& refs) const;
 
