@@ -254,6 +254,13 @@ bool Editable(const CGTTask* task)
     return task && !task->IsDeleted();
 }
 
+// Entered numbers come from the user, files and scripts: a value that is not finite would
+// never compare equal again and poison every date computed from it, so it is refused.
+bool Finite(double a, double b = 0.0)
+{
+    return std::isfinite(a) && std::isfinite(b);
+}
+
 } // namespace
 
 CGTEventManager* CGTTaskManager::Events() const
@@ -329,7 +336,7 @@ bool CGTTaskManager::SetTaskMilestone(CGTTask* task, bool milestone)
 template <class TPost>
 void CGTTaskManager::SetPlain(CGTTask* task, double CGTTaskFields::*field, double value, TPost post)
 {
-    if (!Editable(task) || Near(task->Fields().*field, value))
+    if (!Editable(task) || !Finite(value) || Near(task->Fields().*field, value))
         return;
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     static_cast<CGTTaskFields&>(*task->GetStateT<CGTTaskProp>()).*field = value;
@@ -447,7 +454,7 @@ bool CGTTaskManager::NoteEnteredField(CGTTask* task, std::int32_t field)
 
 void CGTTaskManager::SetTaskStart(CGTTask* task, double start)
 {
-    if (!Editable(task))
+    if (!Editable(task) || !Finite(start))
         return;
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     const bool changed = NoteEnteredField(task, GTEnteredStart);
@@ -462,7 +469,7 @@ void CGTTaskManager::SetTaskStart(CGTTask* task, double start)
 
 void CGTTaskManager::SetTaskFinish(CGTTask* task, double finish)
 {
-    if (!Editable(task))
+    if (!Editable(task) || !Finite(finish))
         return;
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     const bool changed = NoteEnteredField(task, GTEnteredFinish);
@@ -477,7 +484,7 @@ void CGTTaskManager::SetTaskFinish(CGTTask* task, double finish)
 
 void CGTTaskManager::SetTaskDuration(CGTTask* task, double days, std::int32_t unit)
 {
-    if (!Editable(task))
+    if (!Editable(task) || !Finite(days))
         return;
     if (days < 0.0)
         days = 0.0;
@@ -496,7 +503,7 @@ void CGTTaskManager::SetTaskDuration(CGTTask* task, double days, std::int32_t un
 
 void CGTTaskManager::SetTaskDurationInUnit(CGTTask* task, double value, std::int32_t unit)
 {
-    if (!Editable(task))
+    if (!Editable(task) || !Finite(value))
         return;
     auto* objects = GetContext().GetObjectManager();
     auto* calendars =
@@ -506,7 +513,7 @@ void CGTTaskManager::SetTaskDurationInUnit(CGTTask* task, double value, std::int
 
 void CGTTaskManager::SetTaskStartAndDuration(CGTTask* task, double start, double days, std::int32_t unit)
 {
-    if (!Editable(task))
+    if (!Editable(task) || !Finite(start, days))
         return;
     if (days < 0.0)
         days = 0.0;
@@ -531,7 +538,7 @@ void CGTTaskManager::SetTaskStartAndDuration(CGTTask* task, double start, double
 
 void CGTTaskManager::SetTaskStartAndFinish(CGTTask* task, double start, double finish)
 {
-    if (!Editable(task))
+    if (!Editable(task) || !Finite(start, finish))
         return;
     if (finish < start)
         finish = start;
@@ -555,7 +562,7 @@ void CGTTaskManager::SetTaskStartAndFinish(CGTTask* task, double start, double f
 
 void CGTTaskManager::MoveTaskBy(CGTTask* task, double days)
 {
-    if (!Editable(task) || days == 0.0)
+    if (!Editable(task) || days == 0.0 || !Finite(days))
         return;
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     const double start = task->GetDesignStart() + days;

@@ -8,7 +8,8 @@
 // recalculate the task through the strategy of its kind (model/GTTaskRecalcStrategy.h). The
 // plain setters bracket their own change; the result setters (design, early and late dates,
 // slacks, critical flag) write without a bracket: they run inside a recalculation or the
-// critical path, which are inside an update.
+// critical path, which are inside an update. Entered numbers that are not finite are refused
+// (nothing changes).
 //
 // Tasks get their ids from the kernel's counter as they are made, so the list is in ascending
 // id order (loading and pasting keep that): a task's entry is found by binary search.

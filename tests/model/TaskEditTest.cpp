@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <map>
 
 using namespace plan;
 
@@ -336,6 +338,73 @@ TEST(TaskRecalc, DeletedTaskIsLeftAlone)
     task->SetStart(At(kWed, 9));
     EXPECT_EQ(p.undo.GetUndoCount(), 0);
     EXPECT_TRUE(p.log.ids.empty());
+}
+
+
+TEST(TaskCopyPaste, CopiedItemsCarryTheirTasksAndPastedTasksJoinTheList)
+{
+    TaskPlan p;
+    CGTTask* task = p.NewTask();
+    task->SetName(u"Dig");
+    task->SetDuration(2 * kDay8h, GTDurationDays);
+    const std::size_t before = p.tasks().GetTaskCount();
+
+    auto file = CreateQNMemoryFile(0, 4096);
+    {
+        CQNArch out(*file, false);
+        ASSERT_TRUE(p.objects().CopyObjects(out, {task->GetItem()->GetID()}));
+    }
+    const std::vector<std::uint8_t> bytes(file->GetBuffer(), file->GetBuffer() + file->Tell());
+    p.undo.ClearAll();
+    p.log.ids.clear();
+    {
+        CQNUpdateBracket<CQNKernel> update(*p.kernel);
+        CQNArch in(static_cast<const void*>(bytes.data()), bytes.size(), true);
+        std::map<std::int32_t, std::int32_t> remap;
+        const std::map<std::uint32_t, std::uint32_t> params{
+            {0u, static_cast<std::uint32_t>(p.summary->GetItem()->GetID())}};
+        ASSERT_TRUE(p.objects().PasteObjects(in, remap, params));
+    }
+    ASSERT_EQ(p.tasks().GetTaskCount(), before + 1);
+    CGTTask* pasted = p.tasks().GetTaskAt(before);
+    ASSERT_NE(pasted, task);
+    EXPECT_EQ(pasted->GetName(), u"Dig");
+    EXPECT_NEAR(pasted->GetDuration(), 2 * kDay8h, 1e-12);
+    EXPECT_EQ(p.log.Count(0x10401), 1);
+    EXPECT_EQ(p.undo.GetUndoCount(), 1);
+    ASSERT_TRUE(p.undo.Undo());
+    EXPECT_EQ(p.tasks().GetTaskCount(), before);
+}
+
+
+TEST(TaskEdit, NonFiniteEntriesAreRefused)
+{
+    using Edit = std::function<void(CGTTask&, double)>;
+    const struct Case {
+        const char* name;
+        Edit edit;
+    } cases[] = {
+        {"start", [](CGTTask& t, double x) { t.SetStart(x); }},
+        {"finish", [](CGTTask& t, double x) { t.SetFinish(x); }},
+        {"duration", [](CGTTask& t, double x) { t.SetDuration(x, GTDurationDays); }},
+        {"duration in unit", [](CGTTask& t, double x) { t.SetDurationInUnit(x, GTDurationHours); }},
+        {"start and duration", [](CGTTask& t, double x) { t.SetStartAndDuration(At(kWed, 9), x, GTDurationDays); }},
+        {"start and finish", [](CGTTask& t, double x) { t.SetStartAndFinish(x, At(kWed, 9)); }},
+        {"move", [](CGTTask& t, double x) { t.MoveBy(x); }},
+        {"complete", [](CGTTask& t, double x) { t.SetComplete(x); }},
+        {"base cost", [](CGTTask& t, double x) { t.SetBaseCost(x); }},
+        {"deadline", [](CGTTask& t, double x) { t.SetDeadline(x); }},
+    };
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        for (const Case& c : cases) {
+            TaskPlan p;
+            CGTTask* task = p.NewTask();
+            const CGTTaskFields before = task->Fields();
+            c.edit(*task, bad);
+            EXPECT_TRUE(task->Fields() == before) << c.name << " " << bad;
+            EXPECT_EQ(p.undo.GetUndoCount(), 0) << c.name << " " << bad;
+        }
+    }
 }
 
 } // namespace
