@@ -4,12 +4,15 @@
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTEventManager.h"
+#include "model/GTLink.h"
+#include "model/GTLinkManager.h"
 #include "model/GTProject.h"
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 std::size_t CTaskAlgTraits::Count(const CGTTaskManager* manager)
@@ -47,13 +50,23 @@ void CGTTaskManager::CollectRelatedObjects(std::vector<std::int32_t>& ids)
     auto* objects = GetContext().GetObjectManager();
     if (!objects)
         return;
-    // The carried tasks; their assignments, resources and the links between copied tasks
-    // join through their own managers.
+    // The carried tasks (their assignments and resources join once assignments exist), then
+    // every link whose two tasks are both copied.
     std::vector<std::int32_t> added;
     for (std::int32_t id : ids)
         if (auto* item = dynamic_cast<CGTTreeItem*>(objects->FindObject(id)))
             if (auto* task = dynamic_cast<CGTTask*>(item->GetObject()))
                 added.push_back(task->GetID());
+    if (CGTLinkManager* links = CGTLinkManager::Find(GetKernel()); links && links->GetLinkCount() > 0) {
+        std::unordered_set<std::int32_t> copied(ids.begin(), ids.end());
+        copied.insert(added.begin(), added.end());
+        for (std::size_t i = 0; i < links->GetLinkCount(); ++i) {
+            const CGTLink* link = links->GetLinkAt(i);
+            if (link && link->GetFromTask() && link->GetToTask() && copied.count(link->GetFromTask()->GetID())
+                && copied.count(link->GetToTask()->GetID()))
+                added.push_back(link->GetID());
+        }
+    }
     ids.insert(ids.end(), added.begin(), added.end());
 }
 

@@ -2,6 +2,7 @@
 
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarManagerMS.h"
+#include "model/GTLinkManager.h"
 #include "model/GTTask.h"
 
 #include <algorithm>
@@ -10,12 +11,10 @@
 bool GTGetTaskLinkBounds(CQNKernel* kernel, CGTTask* task, double& startBound, bool& hasStart, double& finishBound,
                          bool& hasFinish)
 {
-    // No link manager in this workspace yet: no bounds.
-    (void)kernel;
-    (void)task;
     startBound = finishBound = 0.0;
     hasStart = hasFinish = false;
-    return false;
+    CGTLinkManager* links = CGTLinkManager::Find(kernel);
+    return links && task && links->GetLinkBounds(task, startBound, hasStart, finishBound, hasFinish);
 }
 
 // ---- CGTTaskRecalcStrategy ----

@@ -28,7 +28,7 @@ using CGTAssignmentList = std::vector<CGTAssignment*>;
 
 // The link bounds of a task: the latest start and finish its incoming links allow (types 0
 // and 2 bound the start, 1 and 3 the finish). True when either bound exists. Answers no
-// bounds while the workspace has no link manager.
+// bounds when the workspace has no link manager.
 bool GTGetTaskLinkBounds(CQNKernel* kernel, CGTTask* task, double& startBound, bool& hasStart, double& finishBound,
                          bool& hasFinish);
 

@@ -1,5 +1,6 @@
 #include "tests/model/TaskPlan.h"
 
+#include "model/GTLinkManager.h"
 #include "model/GTTaskRecalcStrategy.h"
 
 #include <gtest/gtest.h>
@@ -224,6 +225,45 @@ TEST(TaskRecalcStrategyFactory, OneStrategyPerKindKeptAcrossCalls)
     const CGTTaskFields before = p.milestone->Fields();
     RunStrategy(*p.kernel, *forTask, p.milestone);
     EXPECT_TRUE(p.milestone->Fields() == before);
+}
+
+
+// Incoming links bound the recalculation. The successors are recalculated here directly: the
+// propagation along links is the task manager's event handling, not the strategies'.
+TEST(TaskRecalcLinks, IncomingLinksBoundTheSuccessor)
+{
+    const struct Case {
+        const char* name;
+        std::int32_t type;
+        double lag;
+        bool intoPhase;
+        double designStart, designFinish;
+    } cases[] = {
+        {"finish-to-start", GTLinkFinishStart, 0.0, false, At(kTue, 17), At(kWed, 17)},
+        {"finish-to-start with a day of lag", GTLinkFinishStart, kDay8h, false, At(kWed, 17), At(kThu, 17)},
+        {"start-to-start with four hours of lag", GTLinkStartStart, 4.0 / 24.0, false, At(kMon, 12), At(kTue, 12)},
+        {"finish-to-finish", GTLinkFinishFinish, 0.0, false, At(kTue, 8), At(kTue, 17)},
+        {"start-to-finish before the finish leaves it", GTLinkStartFinish, 0.0, false, At(kMon, 8), At(kMon, 17)},
+        {"finish-to-start into the parent phase", GTLinkFinishStart, 0.0, true, At(kTue, 17), At(kWed, 17)},
+    };
+    for (const Case& c : cases) {
+        TaskPlan p;
+        CGTTask* predecessor = p.NewTask();
+        CGTTask* phase = c.intoPhase ? p.NewTask() : nullptr;
+        CGTTask* successor = p.NewTask(phase);
+        predecessor->SetStartAndDuration(At(kMon, 8), 2 * kDay8h, GTDurationDays); // to Tuesday 17:00
+        successor->SetStartAndDuration(At(kMon, 8), kDay8h, GTDurationDays);
+        CGTLinkManager* links = CGTLinkManager::Find(p.kernel.get());
+        ASSERT_NE(links, nullptr);
+        ASSERT_EQ(links->AddLink(predecessor, phase ? phase : successor, c.type, c.lag, GTDurationDays, false), 0)
+            << c.name;
+        {
+            CQNUpdateBracket<CQNKernel> update(*p.kernel);
+            p.tasks().RecalcTask(successor, false);
+        }
+        EXPECT_NEAR(successor->GetDesignStart(), c.designStart, 1e-9) << c.name;
+        EXPECT_NEAR(successor->GetDesignFinish(), c.designFinish, 1e-9) << c.name;
+    }
 }
 
 } // namespace
