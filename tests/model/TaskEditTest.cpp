@@ -96,6 +96,8 @@ TEST(TaskEdit, ScheduleModesPlaceTheTaskOnWorkingTime)
         {"start-driven from Saturday 10:00 moves to Monday",
          [](CGTTask& t) { t.SetStartAndDuration(At(kSat, 10), kDay8h, GTDurationDays); }, At(kNextMon, 8),
          At(kNextMon, 17), kDay8h},
+        {"start entered on Saturday 10:00 moves to Monday", [](CGTTask& t) { t.SetStart(At(kSat, 10)); },
+         At(kNextMon, 8), At(kNextMon, 17), kDay8h},
         {"start-driven across the night", [](CGTTask& t) { t.SetStart(At(kTue, 15)); }, At(kTue, 15),
          At(kWed, 15), kDay8h},
         {"finish-driven from Sunday goes back to Friday",
