@@ -1,7 +1,8 @@
 // One entered-value edit in a large workspace, end to end: the setter, the recalculation of the
-// task and the undo record of the update. The edits alternate between two durations so that
-// every iteration changes something; the undo history is cleared outside the timing now and
-// then so that it does not grow without bound.
+// task and the undo record of the update. The durations step through 997 values (prime to the
+// task count) so that every edit changes its task; the undo history is cleared outside the
+// timing now and then so that it does not grow without bound, and the steps it held are
+// counted (one per edit when every edit changed something).
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarUnits.h"
@@ -46,19 +47,22 @@ void BM_DurationEdit(benchmark::State& state)
 {
     Workspace w(state.range(0));
     std::size_t index = 0;
-    std::int64_t edits = 0;
+    std::int64_t edits = 0, steps = 0;
     for (auto _ : state) {
         CGTTask* task = w.tasks[index];
-        index = (index * 7919 + 1) % w.tasks.size();
-        task->SetDuration((edits & 1) ? 1.0 : 2.0, GTDurationDays);
+        index = (index + 7919) % w.tasks.size();
+        task->SetDuration(1.0 + static_cast<double>(edits % 997) / 997.0, GTDurationDays);
         ++edits;
         if (edits % 1000 == 0) {
             state.PauseTiming();
+            steps += w.undo.GetUndoCount();
             w.undo.ClearAll();
             state.ResumeTiming();
         }
     }
+    steps += w.undo.GetUndoCount();
     state.SetItemsProcessed(edits);
+    state.counters["undo_steps_per_edit"] = static_cast<double>(steps) / static_cast<double>(edits);
 }
 BENCHMARK(BM_DurationEdit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
