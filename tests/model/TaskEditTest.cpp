@@ -409,4 +409,59 @@ TEST(TaskEdit, NonFiniteEntriesAreRefused)
     }
 }
 
+
+// Random entered-value and plain edits over a small plan: every edit is one undo step, and
+// undoing and redoing walks back and forth through exactly the states the edits left.
+TEST(TaskEdit, RandomEditsUndoAndRedoThroughEveryState)
+{
+    TaskPlan p;
+    std::vector<CGTTask*> tasks;
+    for (int i = 0; i < 4; ++i)
+        tasks.push_back(p.NewTask());
+    tasks.push_back(p.NewTask(tasks[0])); // tasks[0] becomes a phase
+    p.undo.ClearAll();
+    const auto state = [&] {
+        std::vector<CGTTaskFields> all;
+        for (CGTTask* t : tasks)
+            all.push_back(t->Fields());
+        return all;
+    };
+    std::uint32_t seed = 12345;
+    const auto next = [&](std::uint32_t n) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % n;
+    };
+    std::vector<std::vector<CGTTaskFields>> states{state()};
+    for (int step = 0; step < 200; ++step) {
+        CGTTask* t = tasks[next(static_cast<std::uint32_t>(tasks.size()))];
+        const double date = At(kMon + next(14), next(48) / 2.0);
+        const double days = next(12) / 6.0;
+        switch (next(9)) {
+        case 0: t->SetStart(date); break;
+        case 1: t->SetFinish(date); break;
+        case 2: t->SetDuration(days, GTDurationDays); break;
+        case 3: t->SetStartAndDuration(date, days, GTDurationHours); break;
+        case 4: t->SetStartAndFinish(date, date + days); break;
+        case 5: t->MoveBy(days - 1.0); break;
+        case 6: t->SetMilestone(next(2) == 0); break;
+        case 7: t->SetNote(next(3) == 0 ? u"" : (next(2) ? u"a" : u"b")); break;
+        default: t->SetComplete(days / 2.0); break;
+        }
+        const auto now = state();
+        if (now != states.back()) {
+            states.push_back(now);
+            ASSERT_EQ(p.undo.GetUndoCount(), static_cast<std::int32_t>(states.size() - 1)) << "step " << step;
+        }
+    }
+    ASSERT_GT(states.size(), 100u) << "the edits should mostly change something";
+    for (std::size_t i = states.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(p.undo.Undo());
+        ASSERT_TRUE(state() == states[i - 1]) << "undo to state " << i - 1;
+    }
+    for (std::size_t i = 1; i < states.size(); ++i) {
+        ASSERT_TRUE(p.undo.Redo());
+        ASSERT_TRUE(state() == states[i]) << "redo to state " << i;
+    }
+}
+
 } // namespace
