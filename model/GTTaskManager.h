@@ -11,6 +11,10 @@
 // critical path, which are inside an update. Entered numbers that are not finite are refused
 // (nothing changes).
 //
+// Only the edited task is recalculated here; the tasks an edit affects in turn (parent phases,
+// link successors) follow from the model events once the manager listens to them. Still empty:
+// the assignment hooks (OnTask*Set), InsertSubproject and CalcCriticalPath.
+//
 // Tasks get their ids from the kernel's counter as they are made, so the list is in ascending
 // id order (loading and pasting keep that): a task's entry is found by binary search.
 
