@@ -360,3 +360,56 @@ TEST(GridMouse, LeavingDuringACellSelectionEndsIt)
     f.Grid().GetSelectedRows(rows);
     EXPECT_EQ(rows, (std::vector<int>{1, 2}));
 }
+
+TEST(GridMouse, ClickOnHoveredTextFocusesThatCellAlone)
+{
+    HostedGrid f;
+    EXPECT_TRUE(f.Grid().GetStateManager().IsOverTextEnabled()) << "on unless an owner turns it off";
+    f.Grid().AddRow(1);
+    f.Grid().AddRow(2);
+    const CQNRect cell = f.Cell(2, 2);
+    // The in-place edit host decides which cells are editable; the state is entered here
+    // as the idle hover enters it over an editable cell's text.
+    f.Move(cell.left + 10.0, cell.top + 8.0);
+    ASSERT_TRUE(f.Grid().GetStateManager().SetState(kGridStateOverText));
+    EXPECT_EQ(f.window.GetView()->GetCursorType(), 6);
+    f.Press(cell.left + 10.0, cell.top + 8.0);
+    f.Release(cell.left + 10.0, cell.top + 8.0);
+    EXPECT_EQ(f.State(), kGridStateNothing);
+    std::vector<int> rows;
+    f.Grid().GetSelectedRows(rows);
+    EXPECT_EQ(rows, std::vector<int>{2});
+    int row = -1, column = -1;
+    f.Grid().GetFocusCell(row, column);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(column, 2);
+}
+
+TEST(GridMouse, PressOnHoveredTextThatMovesSelectsInstead)
+{
+    HostedGrid f;
+    const CQNRect from = f.Cell(1, 2);
+    const CQNRect to = f.Cell(3, 2);
+    f.Move(from.left + 10.0, from.top + 8.0);
+    ASSERT_TRUE(f.Grid().GetStateManager().SetState(kGridStateOverText));
+    f.Press(from.left + 10.0, from.top + 8.0);
+    f.Move(to.left + 10.0, to.top + 8.0, true);
+    EXPECT_EQ(f.State(), kGridStateSelectCell);
+    f.Release(to.left + 10.0, to.top + 8.0);
+    std::vector<int> rows;
+    f.Grid().GetSelectedRows(rows);
+    EXPECT_EQ(rows, (std::vector<int>{1, 2, 3}));
+}
+
+TEST(GridMouse, HoverOffTheTextLeavesTheTextState)
+{
+    HostedGrid f;
+    const CQNRect cell = f.Cell(2, 2);
+    f.Move(cell.left + 10.0, cell.top + 8.0);
+    ASSERT_TRUE(f.Grid().GetStateManager().SetState(kGridStateOverText));
+    f.Move(cell.left + 12.0, cell.top + 8.0);
+    EXPECT_EQ(f.State(), kGridStateOverText) << "still on the same text";
+    f.Move(cell.left + 10.0, cell.top + 28.0);
+    EXPECT_EQ(f.State(), kGridStateNothing);
+    EXPECT_EQ(f.window.GetView()->GetCursorType(), 1);
+}
