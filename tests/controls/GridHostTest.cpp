@@ -8,6 +8,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <functional>
 
 using namespace qn::test;
 
@@ -190,4 +191,119 @@ TEST(GridHost, CellImagesLieSideBySideAndSingleImagesCentred)
     ASSERT_EQ(single.size(), 1u);
     EXPECT_DOUBLE_EQ(single[0][0], left + (right - left - 10.0) / 2.0 - 2.0);
     EXPECT_DOUBLE_EQ(single[0][1], rect.top + (rect.Height() - 8.0) / 2.0 - 2.0);
+}
+
+namespace {
+
+// A host that hosts itself and writes down what its children invalidate (client pixels).
+class RecordingHost : public CQNView {
+public:
+    RecordingHost() { SetHostController(this); }
+    CQNRect GetClientRect() override { return CQNRect(0, 0, 300, 200); }
+    CQNPoint GetScrollPosition() override { return scroll; }
+    void ScrollTo(double x, double y) override { scroll = CQNPoint(x, y); }
+    void InvalidateRect(const CQNRect& rect) override { rects.push_back(rect); }
+    void Invalidate() override { ++whole; }
+    void SetContentRect(const CQNRect& rect) override { content = rect; }
+    CQNRect GetContentRect() override { return content; }
+    // A view forwards its controller face to its host: being its own host, this one answers
+    // everything a child may ask.
+    void SetScrollBars(bool, bool) override {}
+    IQNViewService* GetViewService() override { return nullptr; }
+    ITMGraphics* GetGraphics() override { return nullptr; }
+    IQNDocument* GetDocument() override { return nullptr; }
+    bool HasGraphics() override { return false; }
+    void SetFocus() override {}
+    std::int32_t GetCursorType() override { return 1; }
+    void SetCursorType(std::int32_t) override {}
+    CQNPoint scroll;
+    CQNRect content;
+    std::vector<CQNRect> rects;
+    int whole = 0;
+};
+
+// Header (20 high), columns 50 (fixed), 51, 52, rows of 20.
+struct GridOnRecordingHost : GridFixture {
+    GridOnRecordingHost()
+    {
+        AddColumns(3, 1);
+        Grid().BeginUpdate();
+        for (int r = 0; r < 30; ++r)
+            Grid().InsertNode(&Root(), -1);
+        Grid().EndUpdate();
+        host.AddListener(&Grid().GetFrameworkView());
+        host.rects.clear();
+    }
+    ~GridOnRecordingHost() { host.RemoveListener(&Grid().GetFrameworkView()); }
+    RecordingHost host;
+};
+
+} // namespace
+
+TEST(GridHost, CellsRowsAndColumnsInvalidateTheirOwnArea)
+{
+    GridOnRecordingHost f;
+    CQNGridControl& g = f.Grid();
+    f.host.scroll = CQNPoint(10, 40);
+    struct Case {
+        const char* name;
+        std::function<void()> invalidate;
+        CQNRect expected; // client pixels
+    } cases[] = {
+        // Cell (3, 1): view (50, 60)-(100, 79), inflated by 2, minus the scroll.
+        {"cell", [&] { g.InvalidateCell(3, 1, true); }, CQNRect(38, 18, 92, 41)},
+        // Row 3 across the client area, inflated by 3.
+        {"row", [&] { g.InvalidateRow(3, true); }, CQNRect(-3, 17, 303, 43)},
+        // The header row stands still: at the top of the client area.
+        {"fixed row", [&] { g.InvalidateRow(0, true); }, CQNRect(-3, -3, 303, 23)},
+        // Column 2 (left 101, 52 wide) down the client area.
+        {"column", [&] { g.InvalidateColumn(2, true); }, CQNRect(88, -3, 146, 203)},
+        // By full-list row and column index: the same cell as the first case.
+        {"cell by index", [&] { g.InvalidateCell(3, 1, false); }, CQNRect(38, 18, 92, 41)},
+    };
+    for (const Case& c : cases) {
+        f.host.rects.clear();
+        c.invalidate();
+        ASSERT_EQ(f.host.rects.size(), 1u) << c.name;
+        EXPECT_EQ(f.host.rects[0], c.expected) << c.name;
+    }
+}
+
+TEST(GridHost, ScrollProposalsInvalidateTheFixedBandWidenedTowardsTheOrigin)
+{
+    GridOnRecordingHost f;
+    CQNGridControl& g = f.Grid();
+    f.host.scroll = CQNPoint(30, 100);
+    struct Case {
+        const char* name;
+        bool horizontal;
+        double proposed;
+        CQNRect expected;
+    } cases[] = {
+        {"away from the origin", false, 140.0, CQNRect(0, 0, 300, 21)},
+        {"towards the origin", false, 60.0, CQNRect(0, 0, 300, 61)},
+        {"columns away", true, 80.0, CQNRect(0, 0, 51, 200)},
+        {"columns towards", true, 0.0, CQNRect(0, 0, 81, 200)},
+    };
+    for (const Case& c : cases) {
+        f.host.rects.clear();
+        const double kept = c.horizontal ? g.OnHScrollProposed(1, c.proposed) : g.OnVScrollProposed(1, c.proposed);
+        EXPECT_DOUBLE_EQ(kept, c.proposed) << c.name;
+        ASSERT_EQ(f.host.rects.size(), 1u) << c.name;
+        EXPECT_EQ(f.host.rects[0], c.expected) << c.name;
+    }
+}
+
+TEST(GridHost, OuterUpdateRepaintsOnceAndSetsTheContent)
+{
+    GridOnRecordingHost f;
+    CQNGridControl& g = f.Grid();
+    f.host.whole = 0;
+    g.BeginUpdate();
+    for (int i = 0; i < 10; ++i)
+        g.InsertNode(&f.Root(), -1);
+    EXPECT_EQ(f.host.whole, 0) << "nothing repaints inside the update";
+    g.EndUpdate();
+    EXPECT_GE(f.host.whole, 1);
+    EXPECT_EQ(f.host.content, CQNRect(0, 0, 50 + 51 + 52, 20 + 40 * 20));
 }
