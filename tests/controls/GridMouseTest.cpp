@@ -2,6 +2,8 @@
 // the notifications its owner hears.
 #include "GridHostFixture.h"
 
+#include <QImage>
+
 using namespace qn::test;
 
 TEST(GridMouse, ColumnDividerSizesTheColumnWithTenUnitsAtLeast)
@@ -417,4 +419,24 @@ TEST(GridMouse, HoverOffTheTextLeavesTheTextState)
     f.Move(cell.left + 10.0, cell.top + 28.0);
     EXPECT_EQ(f.State(), kGridStateNothing);
     EXPECT_EQ(f.window.GetView()->GetCursorType(), 1);
+}
+
+TEST(GridMouse, SizingShowsItsLineWhileTheButtonIsDown)
+{
+    HostedGrid f;
+    const CQNRect header = f.Cell(0, 1);
+    const double edge = header.right + 1.0;
+    const double y = (header.top + header.bottom) / 2.0;
+    f.Move(edge, y);
+    f.Press(edge, y);
+    f.Move(edge + 40.0, y, true);
+    ASSERT_EQ(f.State(), kGridStateColSizing);
+    const QImage shot = f.window.viewport()->grab().toImage();
+    // The line at the new divider and the column's widened area are tinted, far right is not.
+    const int lineX = static_cast<int>(edge + 40.0);
+    EXPECT_NE(shot.pixelColor(lineX, 120), QColor(Qt::white));
+    EXPECT_NE(shot.pixelColor(lineX - 10, 120), QColor(Qt::white));
+    EXPECT_EQ(shot.pixelColor(lineX + 60, 120), QColor(Qt::white));
+    f.Release(edge + 40.0, y);
+    EXPECT_DOUBLE_EQ(f.Grid().GetColumn(1)->GetWidth(), 91.0);
 }
