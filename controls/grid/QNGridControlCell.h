@@ -10,10 +10,14 @@
 #include "controls/styles/QNGridControlStyle.h"
 #include "controls/styles/QNStyle.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CQNGridControlRow;
+class TMBMContext;
 
 enum QNGridCellFlag : std::uint32_t {
     kGridCellAlignLeft = 1,
@@ -63,6 +67,20 @@ public:
     double GetTextExtent() const { return m_textExtent; }
     void SetTextExtent(double extent) { m_textExtent = extent; }
 
+    // Pictures painted in the cell (not owned, not stored): a row of images from the left,
+    // and three single images centred one over the other.
+    const std::vector<const TMBMContext*>& GetImages() const { return m_images; }
+    void SetImages(std::vector<const TMBMContext*> images) { m_images = std::move(images); }
+    const TMBMContext* GetSingleImage(int which) const
+    {
+        return which >= 0 && which < 3 ? m_singleImages[static_cast<std::size_t>(which)] : nullptr;
+    }
+    void SetSingleImage(int which, const TMBMContext* image)
+    {
+        if (which >= 0 && which < 3)
+            m_singleImages[static_cast<std::size_t>(which)] = image;
+    }
+
     // ---- styles ----
     bool HasOwnStyle() const;
     // Own style; else null with parentOnly; else the row's style (or the default style) for a
@@ -92,4 +110,6 @@ private:
 
     int m_columnIndex = -1;
     double m_textExtent = 0.0;
+    std::vector<const TMBMContext*> m_images;
+    std::array<const TMBMContext*, 3> m_singleImages{};
 };
