@@ -88,6 +88,8 @@ bool CGTDependencyGraph::AddEdge(CGTTask* source, CGTTask* target, CGTLink* link
     // Appending keeps both lists in edge-number order: numbers only grow.
     m_nodes[s].out.push_back(slot);
     m_nodes[t].in.push_back(slot);
+    if (link)
+        ++m_nodes[t].linkIn;
     return true;
 }
 
@@ -101,6 +103,8 @@ void CGTDependencyGraph::EraseEdgeSlot(std::uint32_t slot)
     };
     drop(m_nodes[e.sourceNode].out);
     drop(m_nodes[e.targetNode].in);
+    if (e.link)
+        --m_nodes[e.targetNode].linkIn;
     m_pairs.erase(PairKey(e.sourceNode, e.targetNode));
     e = CGTGraphItem{};
     m_freeEdges.push_back(slot);
@@ -127,6 +131,7 @@ void CGTDependencyGraph::RemoveNode(const CGTTask* task)
     while (!m_nodes[n].in.empty())
         EraseEdgeSlot(m_nodes[n].in.back());
     m_nodes[n].task = nullptr;
+    m_nodes[n].linkIn = 0;
     m_taskIndex.erase(task);
     m_freeNodes.push_back(n);
 }

@@ -56,6 +56,9 @@ public:
     bool HasNode(const CGTTask* task) const { return FindNode(task) != kNoNode; }
     const std::vector<std::uint32_t>& GetOutEdges(std::uint32_t node) const;
     const std::vector<std::uint32_t>& GetInEdges(std::uint32_t node) const;
+    // How many incoming edges of the node carry a link (a phase's many structural edges from
+    // its children need not be looked through to find none).
+    std::uint32_t GetLinkInCount(std::uint32_t node) const { return node < m_nodes.size() ? m_nodes[node].linkIn : 0; }
     const CGTGraphItem& GetEdge(std::uint32_t slot) const { return m_edges[slot]; }
     // Edge slots (live or free); GetEdge(slot).alive tells which.
     std::uint32_t GetEdgeSlotCount() const { return static_cast<std::uint32_t>(m_edges.size()); }
@@ -85,6 +88,7 @@ private:
         CGTTask* task = nullptr;
         std::vector<std::uint32_t> out;
         std::vector<std::uint32_t> in;
+        std::uint32_t linkIn = 0;
     };
     static std::uint64_t PairKey(std::uint32_t s, std::uint32_t t) { return (std::uint64_t(s) << 32) | t; }
     void EraseEdgeSlot(std::uint32_t slot);

@@ -61,6 +61,8 @@ bool ByID(const CGTLink* a, const CGTLink* b)
     return a->GetID() < b->GetID();
 }
 
+constexpr int kMaxStepDeletions = 64;
+
 } // namespace
 
 bool CGTDependencyManagerUndoRedoListener::OnNotify(CQNBroadcaster*, CQNNotification* notification)
@@ -249,7 +251,7 @@ void CGTDependencyManager::DropLinkEdgesInto(CGTTreeItem* item)
     if (!phase || !item || item->GetChildCount() == 0)
         return;
     const std::uint32_t node = m_graph.FindNode(phase);
-    if (node == CGTDependencyGraph::kNoNode)
+    if (node == CGTDependencyGraph::kNoNode || m_graph.GetLinkInCount(node) == 0)
         return;
     std::vector<CGTTask*> sources;
     for (std::uint32_t e : m_graph.GetInEdges(node)) {
@@ -400,6 +402,7 @@ int CGTDependencyManager::OnBeginEvents(const EventList&)
     m_changedLinks.clear();
     m_rebuildAtEnd = false;
     m_changed = false;
+    m_deletedInBatch = 0;
     // A graph out of step with the model is built whole before its next use; small steps
     // on it would be wasted.
     m_upkeep = IsGraphCurrent();
@@ -441,8 +444,8 @@ void CGTDependencyManager::OnChangeParent(CGTTreeItem* item, CGTTreeItem* oldPar
 
 int CGTDependencyManager::OnEvent(CQNEventT<CQNEventEnum>* event)
 {
-    if (!m_upkeep)
-        return 0;
+    if (!m_upkeep || m_rebuildAtEnd)
+        return 0; // the build at the end of the batch covers the rest
     const auto id = static_cast<std::int32_t>(event->GetID());
     auto changed = [this](CGTLink* link) -> ChangedLink& {
         ChangedLink& entry = m_changedLinks[link];
@@ -463,7 +466,12 @@ int CGTDependencyManager::OnEvent(CQNEventT<CQNEventEnum>* event)
         break;
     }
     case CGTEventTaskDel::kID:
-        m_graph.RemoveNode(static_cast<CGTEventTaskDel*>(event)->GetTask());
+        // Each removal looks through the parent's list of incoming edges: past a handful of
+        // deletions in one batch, one full build at its end costs less.
+        if (++m_deletedInBatch > kMaxStepDeletions)
+            m_rebuildAtEnd = true;
+        else
+            m_graph.RemoveNode(static_cast<CGTEventTaskDel*>(event)->GetTask());
         m_changed = true;
         break;
     case CGTEventTreeItemChangeParent::kID: {

@@ -145,7 +145,8 @@ private:
     std::uint64_t m_nextRevision = 1;
     bool m_upkeep = false;       // the graph was current when the batch began
     bool m_changed = false;      // the batch changed the graph
-    bool m_rebuildAtEnd = false; // a subtree moved in the batch
+    bool m_rebuildAtEnd = false; // a subtree moved, or many tasks went, in the batch
+    int m_deletedInBatch = 0;
     std::vector<CGTTask*> m_toConnect;
     std::unordered_map<CGTLink*, ChangedLink> m_changedLinks;
     std::uint64_t m_changeOrder = 0;

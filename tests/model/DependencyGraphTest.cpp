@@ -142,6 +142,30 @@ TEST(DependencyGraph, UndoAndRedoOfLinkEditsGiveTheFreshGraph)
     EXPECT_EQ(w.KeptEdges(), w.FreshEdges());
 }
 
+TEST(DependencyGraph, DeletingManyTasksAtOnceLeavesTheFreshGraph)
+{
+    LinkWorkspace w;
+    std::vector<CGTTask*> children;
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        for (int i = 0; i < 100; ++i)
+            children.push_back(LinkWorkspace::Add(w.c, u"K"));
+    }
+    ASSERT_EQ(w.Link(w.b, w.c), GTLinkValid);
+    ASSERT_EQ(w.Link(children[5], w.d), GTLinkValid);
+    w.deps().GetGraph();
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        for (int i = 0; i < 90; ++i)
+            children[static_cast<std::size_t>(i)]->Delete();
+    }
+    EXPECT_EQ(w.KeptEdges(), w.FreshEdges());
+    EXPECT_EQ(w.links().GetLinkCount(), 1u);
+    w.undo.Undo();
+    EXPECT_EQ(w.links().GetLinkCount(), 2u);
+    EXPECT_EQ(LinkWorkspace::Edges(w.deps().GetGraph()), w.FreshEdges());
+}
+
 // Random edits, each its own update; after each the kept graph must equal a fresh build, and
 // after undo and redo the rebuilt one must too.
 TEST(DependencyGraph, RandomEditsKeepTheGraphEqualToAFreshBuild)

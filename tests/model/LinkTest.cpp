@@ -129,6 +129,14 @@ TEST(LinkEdits, RepointingIsValidatedAndMovesTheEdges)
     EXPECT_EQ(bc->SetTo(w.b), GTLinkExists);
     EXPECT_EQ(cd->SetFrom(w.a1), GTLinkValid);
     EXPECT_EQ(w.KeptEdges(), w.FreshEdges());
+    // Now C->D and A1->B: re-pointing A1->B at A1's own phase is refused, and so is a missing
+    // task; a refusal leaves the link and the undo history as they were.
+    const int steps = w.undo.GetUndoCount();
+    EXPECT_EQ(cd->SetTo(w.a), GTLinkCycle);
+    EXPECT_EQ(cd->SetFrom(nullptr), GTLinkMissingTask);
+    EXPECT_EQ(cd->GetFromTask(), w.a1);
+    EXPECT_EQ(cd->GetToTask(), w.b);
+    EXPECT_EQ(w.undo.GetUndoCount(), steps);
     const std::vector<std::string> expected = {"A1>A:-", "A1>B:A1>B", "A2>A:-", "A>Project1:-", "B>Project1:-",
                                                "C>D:C>D",  "C>Project1:-", "D>Project1:-", "X>Project2:-"};
     EXPECT_EQ(w.KeptEdges(), expected);
