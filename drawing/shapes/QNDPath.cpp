@@ -236,7 +236,7 @@ bool CQNDPath::HitTestRect(double x, double y, double w, double h)
 
 CQNRect CQNDPath::GetBounds() const
 {
-    if (m_path.elementCount() == 0)
+    if (m_path.isEmpty()) // a fill rule set on an empty path leaves a lone move-to
         return {};
     const QRectF b = m_path.boundingRect();
     return {b.left(), b.top(), b.left() + b.width(), b.top() + b.height()};

@@ -75,7 +75,7 @@ public:
     double GetPenWidth() const { return m_penWidth; }
     // TM_OK, or the status of the last call that failed.
     int GetStatus() const { return m_status; }
-    bool IsEmpty() const { return m_path.elementCount() == 0; }
+    bool IsEmpty() const { return m_path.isEmpty(); }
 
 private:
     // Starts a segment at (x, y): continues the open figure or begins a new one.

@@ -83,7 +83,7 @@ public:
     // A selected drawing's frame reaches 1 left and above and 5 right and below.
     void WidenArea(CQNRect& rect) const override;
 
-    // The picture's bounds (0 until the first outline build).
+    // The picture's bounds, as of the first outline build or the last load or copy.
     CQNRect GetPictureBounds();
     const std::deque<CQNDOutlineItem>& GetOutlineItems();
     // Rebuilds the outline items now; with bounds, also the picture's bounds.
@@ -125,7 +125,8 @@ private:
 
     std::deque<CQNDOutlineItem> m_items;
     bool m_itemsValid = false;
-    bool m_boundsPending = false; // a load or copy asks for new bounds at the next build
+    // A load or a copy (and the first build) asks for new bounds at the next build.
+    bool m_boundsPending = true;
     double m_outlineWidth = 0.0;
     std::unique_ptr<CTMFont> m_defaultFont;
     CQNRect m_bounds;

@@ -41,7 +41,7 @@ public:
     void Scale(double sx, double sy);
     void ClearRecords() { m_records.clear(); }
 
-    size_t GetRecordCount() const { return m_records.size(); }
+    size_t GetListCount() const { return m_records.size(); }
     VF_RECORD* GetRecord(size_t index) const { return index < m_records.size() ? m_records[index].get() : nullptr; }
     const std::vector<std::unique_ptr<VF_RECORD>>& GetRecords() const { return m_records; }
 
