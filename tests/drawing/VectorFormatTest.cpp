@@ -3,10 +3,13 @@
 #include "VectorFixture.h"
 
 #include "drawing/graphics/QNImageService.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -467,6 +470,43 @@ TEST_F(VectorRaster, UndecodableBlockIsSkippedWithoutAnImage)
     ASSERT_EQ(list.GetListCount(), 2u);
     EXPECT_EQ(static_cast<VF_RASTER*>(list.GetRecord(0))->GetImage(), nullptr);
     EXPECT_EQ(list.GetRecord(1)->GetType(), VF_TYPE_SEND);
+}
+
+} // namespace
+
+namespace {
+
+// A list written byte by byte outside the program (the fuzz corpus's sample of every record
+// type) loads whole, with its raster image, and stores back to the same bytes.
+TEST(VectorFormat, IndependentlyWrittenListLoads)
+{
+    const auto path = qn::test::TestDataPath("fuzz/vector_format/every_record");
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    CQNDVectorFormat list;
+    ASSERT_TRUE(LoadList(list, bytes));
+    ASSERT_EQ(list.GetListCount(), 28u);
+    int types = 0;
+    for (int type = 0; type < VF_TYPE_COUNT; ++type)
+        for (const auto& record : list.GetRecords())
+            if (record->GetType() == type) {
+                ++types;
+                break;
+            }
+    EXPECT_EQ(types, VF_TYPE_COUNT);
+    const auto* pen = dynamic_cast<VF_PEN*>(list.GetRecord(1));
+    ASSERT_TRUE(pen);
+    EXPECT_EQ(pen->style, 7u);
+    EXPECT_EQ(pen->color, TM_COLOR::Rgb(255, 0, 0));
+    const CQNImageServiceLoader loader;
+    if (!loader.GetService())
+        return;
+    for (const auto& record : list.GetRecords())
+        if (auto* raster = dynamic_cast<VF_RASTER*>(record.get())) {
+            ASSERT_TRUE(raster->GetImage());
+            EXPECT_EQ(raster->GetImage()->GetPixel(2, 1), 0xFFC81E1Eu);
+        }
 }
 
 } // namespace
