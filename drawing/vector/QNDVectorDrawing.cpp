@@ -527,10 +527,11 @@ void CQNDVectorDrawing::EnsureOutline()
 
 CQNDOutlineItem& CQNDVectorDrawing::ItemOfWidth(double width)
 {
-    for (CQNDOutlineItem& item : m_items)
-        if (item.width == width)
-            return item;
-    return m_items.emplace_back(width);
+    if (const auto it = m_itemOfWidth.find(width); it != m_itemOfWidth.end())
+        return *it->second;
+    CQNDOutlineItem& item = m_items.emplace_back(width);
+    m_itemOfWidth.emplace(width, &item);
+    return item;
 }
 
 void CQNDVectorDrawing::AddGeometryOutline(const Section& section)
@@ -678,6 +679,7 @@ void CQNDVectorDrawing::AddRasterOutline(const Section& section)
 void CQNDVectorDrawing::RebuildOutline(bool bounds)
 {
     m_items.clear();
+    m_itemOfWidth.clear();
     for (const Section& section : ReadSections()) {
         switch (Classify(section)) {
         case SectionKind::Geometry: AddGeometryOutline(section); break;

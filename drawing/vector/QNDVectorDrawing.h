@@ -26,6 +26,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 // The drawing's record adds nothing.
@@ -124,6 +125,7 @@ private:
     void AddRasterOutline(const Section& section);
 
     std::deque<CQNDOutlineItem> m_items;
+    std::unordered_map<double, CQNDOutlineItem*> m_itemOfWidth; // exact widths; NaN never matches
     bool m_itemsValid = false;
     // A load or a copy (and the first build) asks for new bounds at the next build.
     bool m_boundsPending = true;
