@@ -4,6 +4,7 @@
 #include "drawing/kernel/QNDDrawing.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "drawing/kernel/QNDStyleManager.h"
+#include "drawing/vector/QNDVectorDrawing.h"
 #include "kernel/QNStateUndoManager.h"
 
 CQNDDrawManager::CQNDDrawManager(CQNContext_RTTIObject& context) : CQNDLayerManager(context) {}
@@ -148,6 +149,7 @@ void CQNDDrawManager::RegisterClasses(FactoryMap& classes)
     classes[&QN_CLASS_RECORD(CQNDClicableActiveZone)] = &MakeObject<CQNDClicableActiveZone>;
     classes[&QN_CLASS_RECORD(CQNDEditTextActiveZone)] = &MakeObject<CQNDEditTextActiveZone>;
     classes[&QN_CLASS_RECORD(CQNDLayer)] = &MakeObject<CQNDLayer>;
+    classes[&QN_CLASS_RECORD(CQNDVectorDrawing)] = &MakeObject<CQNDVectorDrawing>;
 }
 
 void CQNDDrawManager::ResetInteraction()
