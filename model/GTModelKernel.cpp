@@ -3,11 +3,13 @@
 #include "kernel/QNArch.h"
 #include "kernel/QNKernelProperty.h"
 #include "kernel/QNStateUndoManager.h"
+#include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTEventManager.h"
 #include "model/GTKernelClassIDDecoder.h"
 #include "model/GTOldKernelProp.h"
 #include "model/GTProjectManager.h"
+#include "model/GTResourceManager.h"
 #include "model/GTTaskManager.h"
 
 std::unique_ptr<CQNKernel> CreateProjectKernel(CQNStateUndoManager* undoManager)
@@ -19,10 +21,12 @@ std::unique_ptr<CQNKernel> CreateProjectKernel(CQNStateUndoManager* undoManager)
     CQNObjectManager_RTTITyped& objects = *kernel->GetObjectManager();
     objects.SetFormatVersion(kGTModelFormatVersion);
     // The order of the managers is their order of registration in every workspace; the
-    // link, dependency, resource and assignment managers take their places between these.
+    // link and dependency managers take their places between these.
     objects.RegisterManagerClass(kGTClassEventManager, &MakeModelObject<CGTEventManager>);
     objects.RegisterManagerClass(kGTClassTaskManager, &MakeModelObject<CGTTaskManager>);
     objects.RegisterManagerClass(kGTClassProjectManager, &MakeModelObject<CGTProjectManager>);
+    objects.RegisterManagerClass(kGTClassResourceManager, &MakeModelObject<CGTResourceManager>);
+    objects.RegisterManagerClass(kGTClassAssignmentManager, &MakeModelObject<CGTAssignmentManager>);
     objects.RegisterManagerClass(kGTClassCalendarManagerMS, &MakeModelObject<CGTCalendarManagerMS>);
     objects.RegisterManagerClass(kGTClassKernelProperty, &MakeModelObject<CQNKernelProperty>);
     objects.RegisterManagerClass(kGTClassOldKernelProp, &MakeModelObject<CGTOldKernelProp>);
