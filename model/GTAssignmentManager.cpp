@@ -263,15 +263,19 @@ std::vector<CGTAssignment*> CGTAssignmentManager::AssignmentsOfProject(const IGT
     std::vector<CGTAssignment*> out;
     if (!project)
         return out;
-    auto* p = const_cast<IGTProject*>(project);
     for (std::size_t i = 0; i < GetAssignmentCount(); ++i) {
         CGTAssignment* a = GetAssignmentAt(i);
-        const CGTTask* task = a ? a->GetTaskObject() : nullptr;
-        IGTTreeItem* item = task ? task->FindTreeItemOf(p) : nullptr;
-        if (item && (linkedCopies || item == static_cast<IGTTreeItem*>(task->GetItem())))
+        if (a && IsInProject(*a, project, linkedCopies))
             out.push_back(a);
     }
     return out;
+}
+
+bool CGTAssignmentManager::IsInProject(const CGTAssignment& assignment, const IGTProject* project, bool linkedCopies)
+{
+    const CGTTask* task = assignment.GetTaskObject();
+    IGTTreeItem* item = task && project ? task->FindTreeItemOf(const_cast<IGTProject*>(project)) : nullptr;
+    return item && (linkedCopies || item == static_cast<IGTTreeItem*>(task->GetItem()));
 }
 
 void CGTAssignmentManager::CollectAssignments(const CGTTask* task, std::vector<CGTAssignment*>& out) const

@@ -170,6 +170,9 @@ public:
     std::vector<CGTAssignment*> AssignmentsOfTask(const CGTTask* task) const;
     std::vector<CGTAssignment*> AssignmentsOfResource(const CGTResAssignObject* resource) const;
     std::vector<CGTAssignment*> AssignmentsOfProject(const IGTProject* project, bool linkedCopies) const;
+    // Whether the assignment's task has a tree item in the project's tree (its own item, or
+    // with the flag also a linked copy).
+    static bool IsInProject(const CGTAssignment& assignment, const IGTProject* project, bool linkedCopies);
 
     std::size_t GetAssignmentCount() const;
     CGTAssignment* GetAssignmentAt(std::size_t index) const;

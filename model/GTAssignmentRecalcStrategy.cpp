@@ -316,6 +316,9 @@ void CGTAssignmentRecalcStrategyBase::SpreadWork()
             }
         }
     }
+    // Amounts so large that their sum overflows are not kept: no infinity reaches the record.
+    if (!std::isfinite(total))
+        return;
     const double oldWork = a->Fields().work;
     auto* p = a->GetStateT<CGTAssignmentProp>();
     if (!p)

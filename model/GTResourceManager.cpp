@@ -360,8 +360,8 @@ double CGTResourceManager::GetCostForTasks(const CGTResource* resource, double f
     const CGTAssignmentManager* assignments = GetAssignmentManager();
     double sum = 0.0;
     if (resource && project && assignments)
-        for (const CGTAssignment* a : assignments->AssignmentsOfProject(project, linkedCopies))
-            if (a->Fields().resource.GetID() == resource->GetID())
+        for (const CGTAssignment* a : assignments->AssignmentsOfResource(resource))
+            if (CGTAssignmentManager::IsInProject(*a, project, linkedCopies))
                 sum += assignments->GetCostInPeriod(a, from, to);
     return sum;
 }
@@ -391,8 +391,8 @@ double CGTResourceManager::GetWorkForTasks(const CGTResource* resource, double f
     const CGTAssignmentManager* assignments = GetAssignmentManager();
     double sum = 0.0;
     if (resource && project && assignments)
-        for (const CGTAssignment* a : assignments->AssignmentsOfProject(project, linkedCopies))
-            if (a->Fields().resource.GetID() == resource->GetID())
+        for (const CGTAssignment* a : assignments->AssignmentsOfResource(resource))
+            if (CGTAssignmentManager::IsInProject(*a, project, linkedCopies))
                 sum += assignments->GetWorkInPeriod(a, from, to);
     return sum;
 }

@@ -27,6 +27,13 @@ TEST(Resources, NewResourcesTakeDefaultNamesAndCalendarsNamedAfterThem)
     EXPECT_EQ(r1->GetCalendar()->GetBaseCalendar(), k.calendars().GetStandardCalendar());
     EXPECT_EQ(r1->GetIndex(), 0);
     EXPECT_EQ(r2->GetIndex(), 1);
+    auto forward = k.resources().GetResources();
+    auto backward = k.resources().GetResourcesReverse();
+    EXPECT_EQ(forward.GetCurrent(), r1);
+    EXPECT_EQ(backward.GetCurrent(), r2);
+    forward.Next();
+    forward.Next();
+    EXPECT_TRUE(forward.IsEnd());
 
     r1->SetName(u"Ann");
     EXPECT_EQ(r1->GetCalendar()->GetName(), u"Ann");
@@ -288,14 +295,30 @@ TEST(ResourceStore, FieldsAndCalendarSurviveAStoreAndLoad)
     EXPECT_EQ(lb->GetCalendar()->GetName(), lb->GetName());
 }
 
-TEST(ResourceStore, CopyingAResourceCopiesItsCalendar)
+TEST(ResourceStore, APastedResourceBringsItsOwnCopyOfItsCalendarAndIsAnnounced)
 {
     ResourceModel k;
     CGTResource* r = k.Worker();
-    std::vector<std::int32_t> ids{r->GetID()};
-    k.resources().CollectRelatedObjects(ids);
-    ASSERT_EQ(ids.size(), 2u);
-    EXPECT_EQ(ids[1], r->GetCalendar()->GetID());
+    r->SetName(u"Ann");
+    auto file = CreateQNMemoryFile(0, 4096);
+    {
+        CQNArch out(*file, false);
+        ASSERT_TRUE(k.objects().CopyObjects(out, {r->GetID()}));
+    }
+    k.log.ids.clear();
+    k.undo.ClearAll();
+    CQNArch in(static_cast<const void*>(file->GetBuffer()), static_cast<std::size_t>(file->Tell()), true);
+    std::map<std::int32_t, std::int32_t> remap;
+    ASSERT_TRUE(k.objects().PasteObjects(in, remap, {}));
+    ASSERT_EQ(k.resources().GetResourceCount(), 2u);
+    CGTResource* copy = k.resources().GetResourceAt(1);
+    EXPECT_EQ(copy->GetName(), u"Ann");
+    ASSERT_NE(copy->GetCalendar(), nullptr);
+    EXPECT_NE(copy->GetCalendar(), r->GetCalendar());
+    EXPECT_EQ(k.log.Count(CGTEventResourceAdd::kID), 1);
+    EXPECT_EQ(k.undo.GetUndoCount(), 1);
+    k.undo.Undo();
+    EXPECT_EQ(k.resources().GetResourceCount(), 1u);
 }
 
 } // namespace
