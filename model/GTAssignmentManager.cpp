@@ -104,6 +104,11 @@ void CGTAssignmentManager::GetObjectClasses(FactoryMap& classes)
     classes[kGTClassAssignment] = &MakeModelObject<CGTAssignment>;
 }
 
+void CGTAssignmentManager::OnBeginLoad()
+{
+    m_countBeforeLoad = GetAssignmentCount();
+}
+
 void CGTAssignmentManager::OnEndLoad()
 {
     // References were re-linked only now: the index is made from the resolved records.
@@ -111,7 +116,8 @@ void CGTAssignmentManager::OnEndLoad()
     auto* objects = GetContext().GetObjectManager();
     if (!objects || objects->GetStoredFormatVersion() < 0 || objects->GetStoredFormatVersion() >= kFirstVersionWithWork)
         return;
-    for (std::size_t i = 0; i < GetAssignmentCount(); ++i) {
+    // Only what this load listed (none after a failed load, which is rolled back by now).
+    for (std::size_t i = m_countBeforeLoad; i < GetAssignmentCount(); ++i) {
         CGTAssignment* a = GetAssignmentAt(i);
         if (!a)
             continue;

@@ -110,8 +110,9 @@ public:
     // Writes nothing; very old files carry a list of ids, skipped.
     void Serialize(CQNArch& archive) override;
     void GetObjectClasses(FactoryMap& classes) override;
-    // Rebuilds the index; files older than version 5 have no work or periods: they are
-    // initialised and spread.
+    void OnBeginLoad() override;
+    // Rebuilds the index; assignments read from files older than version 5 have no work or
+    // periods: they are initialised and spread.
     void OnEndLoad() override;
     void OnStateRestored(std::int32_t kind) override;
 
@@ -197,4 +198,5 @@ private:
     // task or resource id -> assignment ids, ascending.
     mutable std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_byTask;
     mutable std::unordered_map<std::int32_t, std::vector<std::int32_t>> m_byResource;
+    std::size_t m_countBeforeLoad = 0;
 };

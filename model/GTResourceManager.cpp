@@ -73,10 +73,16 @@ CGTCalendarManagerMS* CGTResourceManager::GetCalendarManager() const
                    : nullptr;
 }
 
+void CGTResourceManager::OnBeginLoad()
+{
+    m_countBeforeLoad = GetResourceCount();
+}
+
 void CGTResourceManager::OnEndLoad()
 {
     CGTCalendarManagerMS* calendars = GetCalendarManager();
-    if (!calendars)
+    // A failed load has been rolled back before this: it must not leave new calendars behind.
+    if (!calendars || GetResourceCount() == m_countBeforeLoad)
         return;
     for (std::size_t i = 0; i < GetResourceCount(); ++i) {
         CGTResource* resource = GetResourceAt(i);

@@ -99,7 +99,9 @@ public:
     // Writes nothing; very old files carry a list of ids, skipped.
     void Serialize(CQNArch& archive) override;
     void GetObjectClasses(FactoryMap& classes) override;
-    // Every listed resource without a calendar gets a new one (after a load and a paste).
+    void OnBeginLoad() override;
+    // Every listed resource without a calendar gets a new one (after a load and a paste that
+    // brought resources; a failed load brings none).
     void OnEndLoad() override;
     // Copying a resource copies its calendar.
     void CollectRelatedObjects(std::vector<std::int32_t>& ids) override;
@@ -156,4 +158,6 @@ private:
     // Opens an update, writes the record, posts, closes: the common frame of the setters.
     template <class TEdit, class TAfter>
     void Edit(CGTResource* resource, TEdit&& edit, TAfter&& after);
+
+    std::size_t m_countBeforeLoad = 0;
 };

@@ -272,8 +272,16 @@ TEST(AssignmentStore, PeriodsOrValuesThatAreNotFiniteOrUnorderedRefuseTheLoad)
         }
         const auto bytes = k.Store();
         ResourceModel loaded;
+        CGTResource* bare = loaded.resources().CreateResource(GTResourceMaterial, false);
+        const std::size_t calendars = loaded.calendars().GetCalendarCount();
+        loaded.undo.ClearAll();
         EXPECT_FALSE(loaded.Load(bytes));
         EXPECT_EQ(loaded.assignments().GetAssignmentCount(), 0u);
+        // The failed load leaves nothing behind, not even a calendar for a resource without one.
+        EXPECT_EQ(loaded.resources().GetResourceCount(), 1u);
+        EXPECT_EQ(bare->GetCalendar(), nullptr);
+        EXPECT_EQ(loaded.calendars().GetCalendarCount(), calendars);
+        EXPECT_EQ(loaded.undo.GetUndoCount(), 0);
     }
 }
 
