@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -65,9 +66,85 @@ void SGTCriticalPathInput::AddLink(std::int32_t from, std::int32_t to, std::int3
     edges.push_back(edge);
 }
 
-void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input,
+// The calendar as one run reads it: each day's record is looked up once, and the week
+// pattern once per run. A run changes no calendar, so the records' addresses hold for the run.
+class CGTCriticalPathEngine::DayCache final : public IGTCalendarMSGetData {
+public:
+    void Reset(const IGTCalendarMSGetData& calendar)
+    {
+        m_calendar = &calendar;
+        m_hasWorkingTime = calendar.HasWorkingTime();
+        for (int i = 0; i < 7; ++i)
+            m_week[i] = &calendar.GetWeekPatternDay(i);
+        m_days.clear();
+        m_first = 0;
+    }
+
+    bool HasWorkingTime() const override { return m_hasWorkingTime; }
+    const SGTCalendarDay& GetWeekPatternDay(int weekDay) const override
+    {
+        return weekDay >= 0 && weekDay < 7 ? *m_week[weekDay] : m_calendar->GetWeekPatternDay(weekDay);
+    }
+    std::optional<int32_t> NextExceptedDay(int32_t dayNumber) const override
+    {
+        return m_calendar->NextExceptedDay(dayNumber);
+    }
+    std::optional<int32_t> PrevExceptedDay(int32_t dayNumber) const override
+    {
+        return m_calendar->PrevExceptedDay(dayNumber);
+    }
+    const SGTCalendarDay* GetDayRecord(double date) const override
+    {
+        // The walks ask for whole days; anything else goes straight through.
+        if (!(date >= -kMaxSpan && date <= kMaxSpan) || date != std::trunc(date))
+            return m_calendar->GetDayRecord(date);
+        const auto day = static_cast<std::int64_t>(date);
+        if (day < m_first || day >= m_first + static_cast<std::int64_t>(m_days.size())) {
+            if (!Cover(day))
+                return m_calendar->GetDayRecord(date);
+        }
+        const SGTCalendarDay*& slot = m_days[static_cast<std::size_t>(day - m_first)];
+        if (slot == &kUnknown)
+            slot = m_calendar->GetDayRecord(date);
+        return slot;
+    }
+
+private:
+    static constexpr double kMaxSpan = 1e7;
+    static constexpr std::int64_t kMargin = 512;
+    static constexpr std::int64_t kMaxDays = std::int64_t{1} << 18; // some 700 years
+    static inline const SGTCalendarDay kUnknown{};
+
+    // Widens the window to hold the day; false when it would grow too large.
+    bool Cover(std::int64_t day) const
+    {
+        const std::int64_t end = m_first + static_cast<std::int64_t>(m_days.size());
+        const std::int64_t first = m_days.empty() ? day - kMargin : std::min(m_first, day - kMargin);
+        const std::int64_t last = m_days.empty() ? day + kMargin : std::max(end, day + kMargin);
+        if (last - first > kMaxDays)
+            return false;
+        std::vector<const SGTCalendarDay*> days(static_cast<std::size_t>(last - first), &kUnknown);
+        std::copy(m_days.begin(), m_days.end(), days.begin() + (m_first - first));
+        m_days.swap(days);
+        m_first = first;
+        return true;
+    }
+
+    const IGTCalendarMSGetData* m_calendar = nullptr;
+    bool m_hasWorkingTime = false;
+    const SGTCalendarDay* m_week[7] = {};
+    mutable std::vector<const SGTCalendarDay*> m_days;
+    mutable std::int64_t m_first = 0;
+};
+
+CGTCriticalPathEngine::CGTCriticalPathEngine() : m_days(std::make_unique<DayCache>()) {}
+CGTCriticalPathEngine::~CGTCriticalPathEngine() = default;
+
+void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SGTCriticalPathInput& input,
                                 SGTCriticalPathOutput& output)
 {
+    m_days->Reset(calendarIn);
+    const IGTCalendarMSGetData& calendar = *m_days;
     const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
 
     output.tasks.assign(input.tasks.size(), SGTCriticalPathResult{});
@@ -88,19 +165,16 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendar, const SGTC
     output.projectFinish = 0.0;
     output.cycleNodeCount = 0;
 
-    BuildAdjacency(input);
+    for (const SGTCriticalPathEdge& edge : input.edges) {
+        QN_ASSERT(edge.from >= 0 && edge.to >= 0 && edge.from < nodeCount && edge.to < nodeCount);
+    }
     m_onCycle.assign(input.tasks.size(), 0);
+    BuildSlots(input);
     Order(nodeCount);
-    std::int32_t offCycle = nodeCount;
-    if (static_cast<std::int32_t>(m_order.size()) < offCycle) {
+    if (static_cast<std::int32_t>(m_order.size()) < nodeCount) {
         // Kahn left nodes over: find those that lie on a cycle, drop their edges, order again.
         MarkCycles(nodeCount);
-        for (std::size_t e = 0; e < input.edges.size(); ++e) {
-            const SGTCriticalPathEdge& edge = input.edges[e];
-            if (m_edgeLive[e] && (m_onCycle[edge.from] || m_onCycle[edge.to]))
-                m_edgeLive[e] = 0;
-        }
-        offCycle = 0;
+        std::int32_t offCycle = 0;
         for (std::int32_t v = 0; v < nodeCount; ++v) {
             if (m_onCycle[v]) {
                 output.tasks[v].onCycle = true;
@@ -109,6 +183,7 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendar, const SGTC
                 ++offCycle;
             }
         }
+        BuildSlots(input);
         Order(nodeCount);
         QN_ASSERT(static_cast<std::int32_t>(m_order.size()) == offCycle);
     }
@@ -116,15 +191,9 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendar, const SGTC
     for (std::int32_t v = 0; v < nodeCount; ++v) {
         if (m_onCycle[v])
             continue;
-        bool hasIn = false;
-        for (std::int32_t i = m_inBegin[v]; i < m_inBegin[v + 1] && !hasIn; ++i)
-            hasIn = m_edgeLive[m_inEdges[i]] != 0;
-        bool hasOut = false;
-        for (std::int32_t i = m_outBegin[v]; i < m_outBegin[v + 1] && !hasOut; ++i)
-            hasOut = m_edgeLive[m_outEdges[i]] != 0;
-        if (!hasIn)
+        if (m_inBegin[v] == m_inBegin[v + 1])
             output.startTasks.push_back(v);
-        if (!hasOut)
+        if (m_outBegin[v] == m_outBegin[v + 1])
             output.endTasks.push_back(v);
     }
 
@@ -153,23 +222,18 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendar, const SGTC
     }
 }
 
-void CGTCriticalPathEngine::BuildAdjacency(const SGTCriticalPathInput& input)
+void CGTCriticalPathEngine::BuildSlots(const SGTCriticalPathInput& input)
 {
     const std::size_t n = input.tasks.size();
-    const std::size_t m = input.edges.size();
+    const auto live = [&](const SGTCriticalPathEdge& edge) {
+        return edge.from >= 0 && edge.to >= 0 && static_cast<std::size_t>(edge.from) < n &&
+               static_cast<std::size_t>(edge.to) < n && !m_onCycle[edge.from] && !m_onCycle[edge.to];
+    };
     m_outBegin.assign(n + 1, 0);
     m_inBegin.assign(n + 1, 0);
-    m_edgeLive.assign(m, 0);
-    m_edgeFrom.assign(m, 0);
-    m_edgeTo.assign(m, 0);
-    for (std::size_t e = 0; e < m; ++e) {
-        const SGTCriticalPathEdge& edge = input.edges[e];
-        if (!QN_ASSERT(edge.from >= 0 && edge.to >= 0 && static_cast<std::size_t>(edge.from) < n &&
-                       static_cast<std::size_t>(edge.to) < n))
+    for (const SGTCriticalPathEdge& edge : input.edges) {
+        if (!live(edge))
             continue;
-        m_edgeLive[e] = 1;
-        m_edgeFrom[e] = edge.from;
-        m_edgeTo[e] = edge.to;
         ++m_outBegin[edge.from + 1];
         ++m_inBegin[edge.to + 1];
     }
@@ -177,40 +241,34 @@ void CGTCriticalPathEngine::BuildAdjacency(const SGTCriticalPathInput& input)
         m_outBegin[v + 1] += m_outBegin[v];
         m_inBegin[v + 1] += m_inBegin[v];
     }
-    m_outEdges.resize(m_outBegin[n]);
-    m_inEdges.resize(m_inBegin[n]);
+    m_out.resize(static_cast<std::size_t>(m_outBegin[n]));
+    m_in.resize(static_cast<std::size_t>(m_inBegin[n]));
     // Filled in edge order, so each node's lists keep it.
     m_index.assign(m_outBegin.begin(), m_outBegin.end() - 1);
     m_low.assign(m_inBegin.begin(), m_inBegin.end() - 1);
-    for (std::size_t e = 0; e < m; ++e) {
-        if (!m_edgeLive[e])
+    for (const SGTCriticalPathEdge& edge : input.edges) {
+        if (!live(edge))
             continue;
-        const SGTCriticalPathEdge& edge = input.edges[e];
-        m_outEdges[m_index[edge.from]++] = static_cast<std::int32_t>(e);
-        m_inEdges[m_low[edge.to]++] = static_cast<std::int32_t>(e);
+        const std::int32_t kind = edge.structural ? kStructural : edge.type;
+        m_out[static_cast<std::size_t>(m_index[edge.from]++)] = Slot{edge.to, kind, edge.lag};
+        m_in[static_cast<std::size_t>(m_low[edge.to]++)] = Slot{edge.from, kind, edge.lag};
     }
 }
 
 void CGTCriticalPathEngine::Order(std::int32_t nodeCount)
 {
-    // Kahn over the live edges; a node is queued once all its live predecessors are.
-    m_degree.assign(static_cast<std::size_t>(nodeCount), 0);
-    for (std::int32_t v = 0; v < nodeCount; ++v) {
-        for (std::int32_t i = m_inBegin[v]; i < m_inBegin[v + 1]; ++i)
-            m_degree[v] += m_edgeLive[m_inEdges[i]];
-    }
+    // Kahn: a node is queued once all its predecessors are.
+    m_degree.resize(static_cast<std::size_t>(nodeCount));
     m_order.clear();
     for (std::int32_t v = 0; v < nodeCount; ++v) {
+        m_degree[v] = m_inBegin[v + 1] - m_inBegin[v];
         if (!m_onCycle[v] && m_degree[v] == 0)
             m_order.push_back(v);
     }
     for (std::size_t head = 0; head < m_order.size(); ++head) {
         const std::int32_t v = m_order[head];
         for (std::int32_t i = m_outBegin[v]; i < m_outBegin[v + 1]; ++i) {
-            const std::int32_t e = m_outEdges[i];
-            if (!m_edgeLive[e])
-                continue;
-            const std::int32_t w = m_edgeTo[e];
+            const std::int32_t w = m_out[i].node;
             if (--m_degree[w] == 0)
                 m_order.push_back(w);
         }
@@ -242,10 +300,7 @@ void CGTCriticalPathEngine::MarkCycles(std::int32_t nodeCount)
             const std::int32_t v = m_callNode.back();
             std::int32_t& pos = m_callEdge.back();
             if (pos < m_outBegin[v + 1]) {
-                const std::int32_t e = m_outEdges[pos++];
-                if (!m_edgeLive[e])
-                    continue;
-                const std::int32_t w = m_edgeTo[e];
+                const std::int32_t w = m_out[pos++].node;
                 if (w == v) {
                     m_onCycle[v] = 1;
                 } else if (m_index[w] < 0) {
@@ -262,9 +317,10 @@ void CGTCriticalPathEngine::MarkCycles(std::int32_t nodeCount)
             m_callNode.pop_back();
             m_callEdge.pop_back();
             if (m_low[v] == m_index[v]) {
-                const std::size_t bottom =
-                    static_cast<std::size_t>(std::find(m_stack.rbegin(), m_stack.rend(), v).base() - m_stack.begin()) -
-                    1;
+                // v's component is v and everything above it on the stack.
+                std::size_t bottom = m_stack.size() - 1;
+                while (m_stack[bottom] != v)
+                    --bottom;
                 const bool cycle = m_stack.size() - bottom > 1;
                 for (std::size_t i = bottom; i < m_stack.size(); ++i) {
                     m_onStack[m_stack[i]] = 0;
@@ -299,45 +355,42 @@ void CGTCriticalPathEngine::Forward(const IGTCalendarMSGetData& calendar, const 
     for (const std::int32_t v : m_order) {
         SGTCriticalPathResult& node = output.tasks[v];
         const double duration = input.tasks[v].designDuration;
-        bool isStart = true;
+        if (m_inBegin[v] == m_inBegin[v + 1]) {
+            node.earlyStart = output.projectStart;
+            node.earlyFinish = Add(calendar, node.earlyStart, duration);
+            node.reachedForward = true;
+        }
         for (std::int32_t i = m_inBegin[v]; i < m_inBegin[v + 1]; ++i) {
-            const std::int32_t e = m_inEdges[i];
-            if (!m_edgeLive[e])
-                continue;
-            isStart = false;
-            const SGTCriticalPathResult& from = output.tasks[m_edgeFrom[e]];
+            const Slot& edge = m_in[i];
+            const SGTCriticalPathResult& from = output.tasks[edge.node];
             if (!from.reachedForward)
                 continue;
-            const SGTCriticalPathEdge& edge = input.edges[e];
-            if (edge.structural) {
+            double start = 0.0;
+            double finish = 0.0;
+            switch (edge.kind) {
+            case kStructural:
                 // A phase spans its children.
                 if (!node.reachedForward) {
                     node.earlyStart = from.earlyStart;
                     node.earlyFinish = from.earlyFinish;
                     node.reachedForward = true;
                 } else {
-                    if (from.earlyStart < node.earlyStart)
-                        node.earlyStart = from.earlyStart;
-                    if (from.earlyFinish > node.earlyFinish)
-                        node.earlyFinish = from.earlyFinish;
+                    node.earlyStart = std::min(node.earlyStart, from.earlyStart);
+                    node.earlyFinish = std::max(node.earlyFinish, from.earlyFinish);
                 }
                 continue;
-            }
-            double start = 0.0;
-            double finish = 0.0;
-            switch (edge.type) {
             case GTCriticalPathStartToStart:
             case GTCriticalPathFinishToStart:
-                start = Add(calendar,
-                            edge.type == GTCriticalPathStartToStart ? from.earlyStart : from.earlyFinish, edge.lag);
+                start = Add(calendar, edge.kind == GTCriticalPathStartToStart ? from.earlyStart : from.earlyFinish,
+                            edge.lag);
                 if (node.reachedForward && node.earlyStart >= start)
                     continue;
                 finish = Add(calendar, start, duration);
                 break;
             case GTCriticalPathStartToFinish:
             case GTCriticalPathFinishToFinish:
-                finish = Add(calendar,
-                             edge.type == GTCriticalPathStartToFinish ? from.earlyStart : from.earlyFinish, edge.lag);
+                finish = Add(calendar, edge.kind == GTCriticalPathStartToFinish ? from.earlyStart : from.earlyFinish,
+                             edge.lag);
                 if (node.reachedForward && node.earlyFinish >= finish)
                     continue;
                 start = Subtract(calendar, finish, duration);
@@ -349,15 +402,7 @@ void CGTCriticalPathEngine::Forward(const IGTCalendarMSGetData& calendar, const 
             node.earlyFinish = finish;
             node.reachedForward = true;
         }
-        if (isStart) {
-            node.earlyStart = output.projectStart;
-            node.earlyFinish = Add(calendar, node.earlyStart, duration);
-            node.reachedForward = true;
-        }
-        bool isEnd = true;
-        for (std::int32_t i = m_outBegin[v]; i < m_outBegin[v + 1] && isEnd; ++i)
-            isEnd = !m_edgeLive[m_outEdges[i]];
-        if (isEnd && node.reachedForward && node.earlyFinish > output.projectFinish)
+        if (m_outBegin[v] == m_outBegin[v + 1] && node.reachedForward && node.earlyFinish > output.projectFinish)
             output.projectFinish = node.earlyFinish;
     }
 }
@@ -368,31 +413,29 @@ void CGTCriticalPathEngine::Backward(const IGTCalendarMSGetData& calendar, const
     for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
         const std::int32_t v = *it;
         SGTCriticalPathResult& node = output.tasks[v];
-        bool isEnd = true;
+        if (m_outBegin[v] == m_outBegin[v + 1]) {
+            node.lateFinish = output.projectFinish;
+            node.lateStart = Subtract(calendar, node.lateFinish, Span(calendar, input, output, v));
+            node.reachedBackward = true;
+        }
         for (std::int32_t i = m_outBegin[v]; i < m_outBegin[v + 1]; ++i) {
-            const std::int32_t e = m_outEdges[i];
-            if (!m_edgeLive[e])
-                continue;
-            isEnd = false;
-            const SGTCriticalPathResult& to = output.tasks[m_edgeTo[e]];
+            const Slot& edge = m_out[i];
+            const SGTCriticalPathResult& to = output.tasks[edge.node];
             if (!to.reachedBackward)
                 continue;
-            const SGTCriticalPathEdge& edge = input.edges[e];
-            if (edge.structural) {
+            double lateStart = 0.0;
+            double lateFinish = 0.0;
+            switch (edge.kind) {
+            case kStructural:
                 // The phase hands its late finish down unless the child already finishes earlier.
                 if (node.reachedBackward && node.lateFinish <= to.lateFinish)
                     continue;
-                node.lateFinish = to.lateFinish;
-                node.lateStart = Subtract(calendar, node.lateFinish, Span(calendar, input, output, v));
-                node.reachedBackward = true;
-                continue;
-            }
-            double lateStart = 0.0;
-            double lateFinish = 0.0;
-            switch (edge.type) {
+                lateFinish = to.lateFinish;
+                lateStart = Subtract(calendar, lateFinish, Span(calendar, input, output, v));
+                break;
             case GTCriticalPathStartToStart:
             case GTCriticalPathStartToFinish:
-                lateStart = Subtract(calendar, edge.type == GTCriticalPathStartToStart ? to.lateStart : to.lateFinish,
+                lateStart = Subtract(calendar, edge.kind == GTCriticalPathStartToStart ? to.lateStart : to.lateFinish,
                                      edge.lag);
                 if (node.reachedBackward && node.lateStart <= lateStart)
                     continue;
@@ -401,7 +444,7 @@ void CGTCriticalPathEngine::Backward(const IGTCalendarMSGetData& calendar, const
             case GTCriticalPathFinishToStart:
             case GTCriticalPathFinishToFinish:
                 lateFinish = Subtract(calendar,
-                                      edge.type == GTCriticalPathFinishToStart ? to.lateStart : to.lateFinish, edge.lag);
+                                      edge.kind == GTCriticalPathFinishToStart ? to.lateStart : to.lateFinish, edge.lag);
                 if (node.reachedBackward && node.lateFinish <= lateFinish)
                     continue;
                 lateStart = Subtract(calendar, lateFinish, Span(calendar, input, output, v));
@@ -411,11 +454,6 @@ void CGTCriticalPathEngine::Backward(const IGTCalendarMSGetData& calendar, const
             }
             node.lateStart = lateStart;
             node.lateFinish = lateFinish;
-            node.reachedBackward = true;
-        }
-        if (isEnd) {
-            node.lateFinish = output.projectFinish;
-            node.lateStart = Subtract(calendar, node.lateFinish, Span(calendar, input, output, v));
             node.reachedBackward = true;
         }
     }

@@ -33,6 +33,7 @@
 #include "model/GTCalendarMSGetData.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 enum EGTCriticalPathKind : std::uint8_t {
@@ -108,14 +109,28 @@ struct SGTCriticalPathOutput {
 };
 
 // Reusable: keeps its work arrays between runs, so repeated runs over a graph of the same
-// size allocate nothing.
+// size allocate little.
 class CGTCriticalPathEngine {
 public:
+    CGTCriticalPathEngine();
+    ~CGTCriticalPathEngine();
+    CGTCriticalPathEngine(const CGTCriticalPathEngine&) = delete;
+    CGTCriticalPathEngine& operator=(const CGTCriticalPathEngine&) = delete;
+
     // Edges naming a node out of range are a caller's error: reported and left out.
     void Run(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
 
 private:
-    void BuildAdjacency(const SGTCriticalPathInput& input);
+    // One end of an edge as the other end sees it; kind is the link type, or kStructural.
+    struct Slot {
+        std::int32_t node;
+        std::int32_t kind;
+        double lag;
+    };
+    static constexpr std::int32_t kStructural = INT32_MIN; // -1 is a link type no link knows
+    class DayCache;
+
+    void BuildSlots(const SGTCriticalPathInput& input);
     void Order(std::int32_t nodeCount);
     void MarkCycles(std::int32_t nodeCount);
     void Forward(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
@@ -123,15 +138,16 @@ private:
     double Span(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input,
                 const SGTCriticalPathOutput& output, std::int32_t node);
 
-    // Edges by source and by target, each list in edge order (compressed rows).
-    std::vector<std::int32_t> m_outBegin, m_outEdges, m_inBegin, m_inEdges;
-    std::vector<std::uint8_t> m_edgeLive; // in range and not touching a cycle
-    std::vector<std::int32_t> m_edgeFrom, m_edgeTo;
-    std::vector<std::int32_t> m_order;    // topological order of the nodes off cycles
+    // Edges by source and by target, each node's list in edge order (compressed rows), only
+    // edges in range whose ends lie on no cycle.
+    std::vector<std::int32_t> m_outBegin, m_inBegin;
+    std::vector<Slot> m_out, m_in;
+    std::vector<std::int32_t> m_order; // topological order of the nodes off cycles
     std::vector<std::int32_t> m_degree;
     std::vector<std::uint8_t> m_onCycle;
-    std::vector<double> m_span;           // < 0: not yet computed
+    std::vector<double> m_span; // < 0: not yet computed
     // Iterative strongly-connected-components walk.
     std::vector<std::int32_t> m_index, m_low, m_stack, m_callNode, m_callEdge;
     std::vector<std::uint8_t> m_onStack;
+    std::unique_ptr<DayCache> m_days;
 };
