@@ -4,8 +4,10 @@
 #include "kernel/QNKernelProperty.h"
 #include "kernel/QNStateUndoManager.h"
 #include "model/GTCalendarManagerMS.h"
+#include "model/GTDependencyManager.h"
 #include "model/GTEventManager.h"
 #include "model/GTKernelClassIDDecoder.h"
+#include "model/GTLinkManager.h"
 #include "model/GTOldKernelProp.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTaskManager.h"
@@ -19,8 +21,10 @@ std::unique_ptr<CQNKernel> CreateProjectKernel(CQNStateUndoManager* undoManager)
     CQNObjectManager_RTTITyped& objects = *kernel->GetObjectManager();
     objects.SetFormatVersion(kGTModelFormatVersion);
     // The order of the managers is their order of registration in every workspace; the
-    // link, dependency, resource and assignment managers take their places between these.
+    // resource and assignment managers take their places between these.
     objects.RegisterManagerClass(kGTClassEventManager, &MakeModelObject<CGTEventManager>);
+    objects.RegisterManagerClass(kGTClassLinkManager, &MakeModelObject<CGTLinkManager>);
+    objects.RegisterManagerClass(kGTClassDependencyManager, &MakeModelObject<CGTDependencyManager>);
     objects.RegisterManagerClass(kGTClassTaskManager, &MakeModelObject<CGTTaskManager>);
     objects.RegisterManagerClass(kGTClassProjectManager, &MakeModelObject<CGTProjectManager>);
     objects.RegisterManagerClass(kGTClassCalendarManagerMS, &MakeModelObject<CGTCalendarManagerMS>);

@@ -1,0 +1,142 @@
+#include "model/GTDependencyGraph.h"
+
+#include "model/GTLink.h"
+#include "model/GTTask.h"
+
+#include <algorithm>
+
+namespace {
+const std::vector<std::uint32_t> kNoEdges;
+}
+
+std::uint32_t CGTDependencyGraph::FindNode(const CGTTask* task) const
+{
+    const auto it = m_taskIndex.find(task);
+    return it == m_taskIndex.end() ? kNoNode : it->second;
+}
+
+const std::vector<std::uint32_t>& CGTDependencyGraph::GetOutEdges(std::uint32_t node) const
+{
+    return node < m_nodes.size() ? m_nodes[node].out : kNoEdges;
+}
+
+const std::vector<std::uint32_t>& CGTDependencyGraph::GetInEdges(std::uint32_t node) const
+{
+    return node < m_nodes.size() ? m_nodes[node].in : kNoEdges;
+}
+
+const CGTGraphItem* CGTDependencyGraph::FindEdge(const CGTTask* source, const CGTTask* target) const
+{
+    const std::uint32_t s = FindNode(source);
+    const std::uint32_t t = FindNode(target);
+    if (s == kNoNode || t == kNoNode)
+        return nullptr;
+    const auto it = m_pairs.find(PairKey(s, t));
+    return it == m_pairs.end() ? nullptr : &m_edges[it->second];
+}
+
+std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> CGTDependencyGraph::GetEdgeKeys() const
+{
+    std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> keys;
+    keys.reserve(m_pairs.size());
+    for (const CGTGraphItem& e : m_edges)
+        if (e.alive)
+            keys.emplace_back(e.source->GetID(), e.target->GetID(), e.link ? e.link->GetID() : -1);
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+std::uint32_t CGTDependencyGraph::AddNode(CGTTask* task)
+{
+    if (!task)
+        return kNoNode;
+    const auto [it, added] = m_taskIndex.emplace(task, 0);
+    if (!added)
+        return it->second;
+    std::uint32_t node;
+    if (!m_freeNodes.empty()) {
+        node = m_freeNodes.back();
+        m_freeNodes.pop_back();
+    } else {
+        node = static_cast<std::uint32_t>(m_nodes.size());
+        m_nodes.emplace_back();
+    }
+    m_nodes[node].task = task;
+    it->second = node;
+    return node;
+}
+
+bool CGTDependencyGraph::AddEdge(CGTTask* source, CGTTask* target, CGTLink* link)
+{
+    if (!source || !target)
+        return false;
+    const std::uint32_t s = AddNode(source);
+    const std::uint32_t t = AddNode(target);
+    const auto [it, added] = m_pairs.emplace(PairKey(s, t), 0);
+    if (!added)
+        return false;
+    std::uint32_t slot;
+    if (!m_freeEdges.empty()) {
+        slot = m_freeEdges.back();
+        m_freeEdges.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(m_edges.size());
+        m_edges.emplace_back();
+    }
+    it->second = slot;
+    m_edges[slot] = CGTGraphItem{source, target, link, s, t, m_nextNumber++, true};
+    // Appending keeps both lists in edge-number order: numbers only grow.
+    m_nodes[s].out.push_back(slot);
+    m_nodes[t].in.push_back(slot);
+    return true;
+}
+
+void CGTDependencyGraph::EraseEdgeSlot(std::uint32_t slot)
+{
+    CGTGraphItem& e = m_edges[slot];
+    auto drop = [slot](std::vector<std::uint32_t>& list) {
+        const auto it = std::find(list.begin(), list.end(), slot);
+        if (it != list.end())
+            list.erase(it);
+    };
+    drop(m_nodes[e.sourceNode].out);
+    drop(m_nodes[e.targetNode].in);
+    m_pairs.erase(PairKey(e.sourceNode, e.targetNode));
+    e = CGTGraphItem{};
+    m_freeEdges.push_back(slot);
+}
+
+void CGTDependencyGraph::RemoveEdge(const CGTTask* source, const CGTTask* target)
+{
+    const std::uint32_t s = FindNode(source);
+    const std::uint32_t t = FindNode(target);
+    if (s == kNoNode || t == kNoNode)
+        return;
+    const auto it = m_pairs.find(PairKey(s, t));
+    if (it != m_pairs.end())
+        EraseEdgeSlot(it->second);
+}
+
+void CGTDependencyGraph::RemoveNode(const CGTTask* task)
+{
+    const std::uint32_t n = FindNode(task);
+    if (n == kNoNode)
+        return;
+    while (!m_nodes[n].out.empty())
+        EraseEdgeSlot(m_nodes[n].out.back());
+    while (!m_nodes[n].in.empty())
+        EraseEdgeSlot(m_nodes[n].in.back());
+    m_nodes[n].task = nullptr;
+    m_taskIndex.erase(task);
+    m_freeNodes.push_back(n);
+}
+
+void CGTDependencyGraph::Clear()
+{
+    m_nodes.clear();
+    m_freeNodes.clear();
+    m_taskIndex.clear();
+    m_edges.clear();
+    m_freeEdges.clear();
+    m_pairs.clear();
+}

@@ -1,0 +1,99 @@
+#pragma once
+// The dependency graph of a workspace: which task must follow which. Two kinds of edges join
+// tasks:
+//   - link edges: a link P -> S gives the edge P -> S carrying the link; when S is a phase the
+//     edges go to every leaf task below S instead (unless P itself lies below S);
+//   - structural edges: every task -> the task of its parent item (and of the parents of its
+//     item's linked copies), carrying no link.
+// So a walk along outgoing edges from a task reaches everything that follows it and its phases.
+//
+// Layout, for linear passes (topological order, critical path, cycle search): nodes sit in a
+// vector under dense indexes 0 .. GetNodeCount() - 1; a removed node leaves an empty slot
+// (GetNodeTask answers null) that a later node reuses. Each node lists its outgoing and
+// incoming edges as edge slots in edge-number order (the order the edges were made). Edge
+// numbers count from 0 and are never reused while the graph lives; slots are.
+//
+//     for (std::uint32_t n = 0; n < graph.GetNodeCount(); ++n)
+//         for (std::uint32_t e : graph.GetOutEdges(n)) {
+//             const CGTGraphItem& edge = graph.GetEdge(e); // edge.targetNode, edge.link (null: structural)
+//         }
+//
+// The graph is owned by the dependency manager (model/GTDependencyManager.h) and is not part
+// of any snapshot: the manager rebuilds it after loading, undo, redo and a cancelled update.
+
+#include <cstdint>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+class CGTTask;
+class CGTLink;
+
+struct CGTGraphItem {
+    CGTTask* source = nullptr;
+    CGTTask* target = nullptr;
+    CGTLink* link = nullptr; // null for a structural edge
+    std::uint32_t sourceNode = 0;
+    std::uint32_t targetNode = 0;
+    std::uint32_t number = 0;
+    bool alive = false;
+};
+
+class CGTDependencyGraph {
+public:
+    static constexpr std::uint32_t kNoNode = UINT32_MAX;
+
+    CGTDependencyGraph() = default;
+    CGTDependencyGraph(const CGTDependencyGraph&) = delete;
+    CGTDependencyGraph& operator=(const CGTDependencyGraph&) = delete;
+    virtual ~CGTDependencyGraph() = default;
+
+    // ---- reading ----
+    std::uint32_t GetNodeCount() const { return static_cast<std::uint32_t>(m_nodes.size()); }
+    // Null for an empty slot.
+    CGTTask* GetNodeTask(std::uint32_t node) const { return node < m_nodes.size() ? m_nodes[node].task : nullptr; }
+    std::uint32_t FindNode(const CGTTask* task) const;
+    bool HasNode(const CGTTask* task) const { return FindNode(task) != kNoNode; }
+    const std::vector<std::uint32_t>& GetOutEdges(std::uint32_t node) const;
+    const std::vector<std::uint32_t>& GetInEdges(std::uint32_t node) const;
+    const CGTGraphItem& GetEdge(std::uint32_t slot) const { return m_edges[slot]; }
+    // Edge slots (live or free); GetEdge(slot).alive tells which.
+    std::uint32_t GetEdgeSlotCount() const { return static_cast<std::uint32_t>(m_edges.size()); }
+    std::size_t GetEdgeCount() const { return m_pairs.size(); }
+    std::size_t GetLiveNodeCount() const { return m_taskIndex.size(); }
+    // The edge source -> target, or null.
+    const CGTGraphItem* FindEdge(const CGTTask* source, const CGTTask* target) const;
+    std::uint32_t GetNextNumber() const { return m_nextNumber; }
+
+    // (source id, target id, link id or -1) of every edge, sorted: two graphs with the same
+    // content give the same list whatever their edge numbers.
+    std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> GetEdgeKeys() const;
+
+    // ---- changing ----
+    // The task's node, made when missing.
+    std::uint32_t AddNode(CGTTask* task);
+    // Nothing when an edge source -> target exists, whatever its link.
+    bool AddEdge(CGTTask* source, CGTTask* target, CGTLink* link);
+    void RemoveEdge(const CGTTask* source, const CGTTask* target);
+    // The node and every edge in which it is source or target.
+    void RemoveNode(const CGTTask* task);
+    // Empties the graph; the edge numbers keep counting.
+    void Clear();
+
+private:
+    struct Node {
+        CGTTask* task = nullptr;
+        std::vector<std::uint32_t> out;
+        std::vector<std::uint32_t> in;
+    };
+    static std::uint64_t PairKey(std::uint32_t s, std::uint32_t t) { return (std::uint64_t(s) << 32) | t; }
+    void EraseEdgeSlot(std::uint32_t slot);
+
+    std::vector<Node> m_nodes;
+    std::vector<std::uint32_t> m_freeNodes;
+    std::unordered_map<const CGTTask*, std::uint32_t> m_taskIndex;
+    std::vector<CGTGraphItem> m_edges;
+    std::vector<std::uint32_t> m_freeEdges;
+    std::unordered_map<std::uint64_t, std::uint32_t> m_pairs; // (source node, target node) -> slot
+    std::uint32_t m_nextNumber = 0;
+};

@@ -1,0 +1,558 @@
+#include "model/GTDependencyManager.h"
+
+#include "kernel/QNStateUndoManager.h"
+#include "model/GTEventManager.h"
+#include "model/GTLinkManager.h"
+#include "model/GTProject.h"
+#include "model/GTTaskManager.h"
+#include "model/GTTreeItem.h"
+
+#include <algorithm>
+
+namespace {
+
+bool IsLive(const CQNKernelObject* object)
+{
+    return object && !object->IsDeleted();
+}
+
+CGTTask* TaskOf(const CGTTreeItem* item)
+{
+    return item ? dynamic_cast<CGTTask*>(item->GetObject()) : nullptr;
+}
+
+bool HasChildren(const CGTTask* task)
+{
+    return task && task->GetChildCount() > 0;
+}
+
+CGTTreeItem* ItemIn(const CGTTask* task, const CGTProject* project)
+{
+    return project ? dynamic_cast<CGTTreeItem*>(task->FindTreeItemOf(const_cast<CGTProject*>(project))) : nullptr;
+}
+
+// The task's own item, then its linked copies.
+template <class F>
+void ForEachItem(const CGTTask* task, F&& f)
+{
+    CGTTreeItem* item = task ? task->GetItem() : nullptr;
+    if (!item)
+        return;
+    f(item);
+    for (std::int32_t i = 0; i < item->GetLinkedCount(); ++i)
+        if (CGTTreeItem* copy = item->GetLinkedItem(i))
+            f(copy);
+}
+
+// Every task above the task in any tree that shows it, each once, nearest first per tree.
+std::vector<CGTTask*> AncestorTasks(const CGTTask* task)
+{
+    std::vector<CGTTask*> result;
+    ForEachItem(task, [&](CGTTreeItem* item) {
+        for (CGTTreeItem* a = item->GetParentItem(); a; a = a->GetParentItem())
+            if (CGTTask* t = TaskOf(a); t && std::find(result.begin(), result.end(), t) == result.end())
+                result.push_back(t);
+    });
+    return result;
+}
+
+bool ByID(const CGTLink* a, const CGTLink* b)
+{
+    return a->GetID() < b->GetID();
+}
+
+} // namespace
+
+bool CGTDependencyManagerUndoRedoListener::OnNotify(CQNBroadcaster*, CQNNotification* notification)
+{
+    auto* restored = dynamic_cast<CQNStateUndoNotification*>(notification);
+    if (!restored || (restored->GetCode() != 0 && restored->GetCode() != 1))
+        return false;
+    m_manager.Invalidate();
+    return true;
+}
+
+CGTDependencyManager::CGTDependencyManager(CQNKernelContext& context)
+    : CQNKernelManager(context), m_undoListener(std::make_unique<CGTDependencyManagerUndoRedoListener>(*this))
+{
+    if (CQNStateUndoManager* undo = context.GetUndoManager())
+        undo->AddListener(m_undoListener.get());
+}
+
+CGTDependencyManager::~CGTDependencyManager() = default;
+
+CGTDependencyManager* CGTDependencyManager::Find(CQNKernel* kernel)
+{
+    auto* objects = kernel ? kernel->GetObjectManager() : nullptr;
+    return objects ? dynamic_cast<CGTDependencyManager*>(objects->GetManagerObject(kGTClassDependencyManager))
+                   : nullptr;
+}
+
+void CGTDependencyManager::Init()
+{
+    if (CQNKernel* kernel = GetKernel())
+        if (CQNKernelEventManager* events = kernel->GetKernelEventManager())
+            events->AddListener(this);
+}
+
+CGTLinkManager* CGTDependencyManager::GetLinkManager() const
+{
+    return CGTLinkManager::Find(GetKernel());
+}
+
+bool CGTDependencyManager::IsGraphCurrent() const
+{
+    const auto* p = ReadStateT<CGTDependencyManagerProp>();
+    return m_built && p && p->revision == m_graphRevision;
+}
+
+void CGTDependencyManager::NoteGraphChanged()
+{
+    // Only a change made while an update is still open can be rolled back by a cancel; the
+    // record's revision tells the graph that it happened. Undo and redo are told by the
+    // state-undo manager's notification.
+    CQNKernel* kernel = GetKernel();
+    if (!kernel || kernel->GetUpdateCount() == 0)
+        return;
+    auto* p = GetStateT<CGTDependencyManagerProp>();
+    if (!p)
+        return;
+    p->revision = m_nextRevision++;
+    m_graphRevision = p->revision;
+}
+
+// ---- building ------------------------------------------------------------------------------
+
+void CGTDependencyManager::ConnectTask(CGTTask* task)
+{
+    if (!IsLive(task))
+        return;
+    m_graph.AddNode(task);
+    CGTTreeItem* item = task->GetItem();
+    if (!item)
+        return;
+    if (CGTTask* parent = TaskOf(item->GetParentItem()))
+        m_graph.AddEdge(task, parent, nullptr);
+    for (std::int32_t i = 0; i < item->GetLinkedCount(); ++i) {
+        CGTTreeItem* copy = item->GetLinkedItem(i);
+        if (CGTTask* parent = copy ? TaskOf(copy->GetParentItem()) : nullptr)
+            m_graph.AddEdge(task, parent, nullptr); // a parent task met twice keeps one edge
+    }
+}
+
+void CGTDependencyManager::AddLinkEdges(CGTTask* from, CGTTask* to, CGTLink* link)
+{
+    // Down to the leaves with a stack (a phase may be as deep as the tree), children in order.
+    std::vector<CGTTask*> stack{to};
+    while (!stack.empty()) {
+        CGTTask* node = stack.back();
+        stack.pop_back();
+        if (!node)
+            continue;
+        if (!HasChildren(node) || IsTaskBelow(from, node)) {
+            m_graph.AddEdge(from, node, link);
+            continue;
+        }
+        for (std::int32_t i = node->GetChildCount(); i-- > 0;)
+            stack.push_back(dynamic_cast<CGTTask*>(node->GetChild(i)));
+    }
+}
+
+bool CGTDependencyManager::EdgeGoesTo(const CGTTask* from, const CGTTask* to, const CGTTask* target) const
+{
+    if (!from || !to || !target)
+        return false;
+    const bool stopsAtTarget = !HasChildren(target) || IsTaskBelow(from, target);
+    if (to == target)
+        return stopsAtTarget;
+    if (!HasChildren(to) || IsTaskBelow(from, to))
+        return false;
+    const CGTTreeItem* toItem = to->GetItem();
+    const CGTTreeItem* item = toItem ? ItemIn(target, toItem->GetOwnerProject()) : nullptr;
+    if (!item)
+        return false;
+    // Every phase between the link's successor and the target must pass the edges on down.
+    const CGTTreeItem* a = item->GetParentItem();
+    for (; a && a != toItem; a = a->GetParentItem())
+        if (IsTaskBelow(from, TaskOf(a)))
+            return false;
+    return a == toItem && stopsAtTarget;
+}
+
+void CGTDependencyManager::RemoveLinkEdges(CGTTask* from, CGTTask* to)
+{
+    if (!from || !to)
+        return;
+    if (from->IsDeleted() || to->IsDeleted()) {
+        if (from->IsDeleted())
+            m_graph.RemoveNode(from);
+        if (to->IsDeleted())
+            m_graph.RemoveNode(to);
+        return;
+    }
+    std::vector<CGTTask*> stack{to};
+    while (!stack.empty()) {
+        CGTTask* node = stack.back();
+        stack.pop_back();
+        if (!node)
+            continue;
+        if (!HasChildren(node) || IsTaskBelow(from, node)) {
+            const CGTGraphItem* edge = m_graph.FindEdge(from, node);
+            if (!edge || !edge->link)
+                continue; // structural edges are the tree's, not the link's
+            m_graph.RemoveEdge(from, node);
+            ReconnectPair(from, node);
+            continue;
+        }
+        for (std::int32_t i = node->GetChildCount(); i-- > 0;)
+            stack.push_back(dynamic_cast<CGTTask*>(node->GetChild(i)));
+    }
+}
+
+void CGTDependencyManager::ReconnectPair(CGTTask* from, CGTTask* target)
+{
+    // Another link of the same predecessor may give the same edge (one into the phase above
+    // the removed link's successor): the first such link in list order carries it.
+    CGTLinkManager* links = GetLinkManager();
+    if (!links)
+        return;
+    std::vector<CGTLink*> candidates = links->GetLinksFromTask(from);
+    std::sort(candidates.begin(), candidates.end(), ByID);
+    for (CGTLink* link : candidates)
+        if (IsLive(link) && IsLive(link->GetToTask()) && EdgeGoesTo(from, link->GetToTask(), target)) {
+            m_graph.AddEdge(from, target, link);
+            return;
+        }
+}
+
+void CGTDependencyManager::ConnectFromPhaseLinks(CGTTask* task)
+{
+    CGTLinkManager* links = GetLinkManager();
+    if (!links || !IsLive(task))
+        return;
+    std::vector<CGTLink*> candidates = links->GetLinksToTask(task);
+    for (CGTTask* phase : AncestorTasks(task)) {
+        const std::vector<CGTLink*>& into = links->GetLinksToTask(phase);
+        candidates.insert(candidates.end(), into.begin(), into.end());
+    }
+    std::sort(candidates.begin(), candidates.end(), ByID);
+    for (CGTLink* link : candidates) {
+        CGTTask* from = link->GetFromTask();
+        if (IsLive(link) && IsLive(from) && EdgeGoesTo(from, link->GetToTask(), task))
+            m_graph.AddEdge(from, task, link);
+    }
+}
+
+void CGTDependencyManager::DropLinkEdgesInto(CGTTreeItem* item)
+{
+    CGTTask* phase = TaskOf(item);
+    if (!phase || !item || item->GetChildCount() == 0)
+        return;
+    const std::uint32_t node = m_graph.FindNode(phase);
+    if (node == CGTDependencyGraph::kNoNode)
+        return;
+    std::vector<CGTTask*> sources;
+    for (std::uint32_t e : m_graph.GetInEdges(node)) {
+        const CGTGraphItem& edge = m_graph.GetEdge(e);
+        // A predecessor below the phase keeps its edge to the phase itself.
+        if (edge.link && !IsTaskBelow(edge.source, phase))
+            sources.push_back(edge.source);
+    }
+    for (CGTTask* source : sources)
+        m_graph.RemoveEdge(source, phase);
+}
+
+bool CGTDependencyManager::BuildGraph(bool force)
+{
+    if (!force && IsGraphCurrent())
+        return true;
+    m_graph.Clear();
+    auto* objects = GetContext().GetObjectManager();
+    auto* tasks = objects ? dynamic_cast<CGTTaskManager*>(objects->GetManagerObject(kGTClassTaskManager)) : nullptr;
+    if (tasks)
+        for (std::size_t i = 0, n = tasks->GetTaskCount(); i < n; ++i)
+            ConnectTask(tasks->GetTaskAt(i));
+    if (CGTLinkManager* links = GetLinkManager())
+        for (std::size_t i = 0, n = links->GetLinkCount(); i < n; ++i) {
+            CGTLink* link = links->GetLinkAt(i);
+            if (IsLive(link) && IsLive(link->GetFromTask()) && IsLive(link->GetToTask()))
+                AddLinkEdges(link->GetFromTask(), link->GetToTask(), link);
+        }
+    m_built = true;
+    const auto* p = ReadStateT<CGTDependencyManagerProp>();
+    m_graphRevision = p ? p->revision : 0;
+    NoteGraphChanged();
+    return true;
+}
+
+const CGTDependencyGraph& CGTDependencyManager::GetGraph()
+{
+    BuildGraph(false);
+    return m_graph;
+}
+
+void CGTDependencyManager::AfterLoad()
+{
+    BuildGraph(true);
+    // Data older than format 10 holds no early and late dates, slacks or critical flags; the
+    // critical path that fills them in runs from the task manager once it offers one.
+}
+
+// ---- queries -------------------------------------------------------------------------------
+
+bool CGTDependencyManager::GetSuccessorLinks(CGTTask* task, std::vector<CGTTaskLink>& out)
+{
+    out.clear();
+    const CGTDependencyGraph& graph = GetGraph();
+    for (std::uint32_t e : graph.GetOutEdges(graph.FindNode(task)))
+        out.push_back({graph.GetEdge(e).target, graph.GetEdge(e).link});
+    return !out.empty();
+}
+
+bool CGTDependencyManager::GetPredecessorLinks(CGTTask* task, std::vector<CGTTaskLink>& out)
+{
+    out.clear();
+    const CGTDependencyGraph& graph = GetGraph();
+    for (std::uint32_t e : graph.GetInEdges(graph.FindNode(task)))
+        out.push_back({graph.GetEdge(e).source, graph.GetEdge(e).link});
+    return !out.empty();
+}
+
+bool CGTDependencyManager::GetStartTasks(std::vector<CGTTask*>& out)
+{
+    out.clear();
+    const CGTDependencyGraph& graph = GetGraph();
+    auto* objects = GetContext().GetObjectManager();
+    auto* tasks = objects ? dynamic_cast<CGTTaskManager*>(objects->GetManagerObject(kGTClassTaskManager)) : nullptr;
+    if (!tasks)
+        return false;
+    for (std::size_t i = 0, n = tasks->GetTaskCount(); i < n; ++i) {
+        CGTTask* task = tasks->GetTaskAt(i);
+        if (!IsLive(task) || !task->GetItem() || !task->GetItem()->GetParentItem())
+            continue;
+        if (graph.GetInEdges(graph.FindNode(task)).empty())
+            out.push_back(task);
+    }
+    return !out.empty();
+}
+
+bool CGTDependencyManager::GetEndTasks(std::vector<CGTTask*>& out)
+{
+    out.clear();
+    const CGTDependencyGraph& graph = GetGraph();
+    auto* objects = GetContext().GetObjectManager();
+    auto* tasks = objects ? dynamic_cast<CGTTaskManager*>(objects->GetManagerObject(kGTClassTaskManager)) : nullptr;
+    if (!tasks)
+        return false;
+    for (std::size_t i = 0, n = tasks->GetTaskCount(); i < n; ++i) {
+        CGTTask* task = tasks->GetTaskAt(i);
+        if (IsLive(task) && graph.GetOutEdges(graph.FindNode(task)).empty())
+            out.push_back(task);
+    }
+    return !out.empty();
+}
+
+std::size_t CGTDependencyManager::GetPredecessorsOf(CGTTask* task, std::vector<CGTPredecessorInfo>& out)
+{
+    out.clear();
+    CGTLinkManager* links = GetLinkManager();
+    if (!links || !task)
+        return 0;
+    std::vector<CGTLink*> found = links->GetLinksToTask(task);
+    // Links into a phase above the task bound it when the task shows below that phase in
+    // the phase's own project.
+    for (CGTTask* phase : AncestorTasks(task)) {
+        const std::vector<CGTLink*>& into = links->GetLinksToTask(phase);
+        if (into.empty())
+            continue;
+        const CGTTreeItem* phaseItem = phase->GetItem();
+        const CGTTreeItem* item = phaseItem ? ItemIn(task, phaseItem->GetOwnerProject()) : nullptr;
+        if (item && item != phaseItem && item->IsDescendantOf(phaseItem))
+            found.insert(found.end(), into.begin(), into.end());
+    }
+    std::sort(found.begin(), found.end(), ByID);
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    for (CGTLink* link : found)
+        if (IsLive(link))
+            out.push_back({link->GetFromTask(), link->GetType(), link->GetLag()});
+    return out.size();
+}
+
+bool CGTDependencyManager::IsTaskBelow(const CGTTask* a, const CGTTask* b) const
+{
+    if (!a || !b || a == b)
+        return false;
+    bool below = false;
+    ForEachItem(a, [&](CGTTreeItem* item) {
+        if (below)
+            return;
+        const CGTTreeItem* other = ItemIn(b, item->GetOwnerProject());
+        below = other && other != item && item->IsDescendantOf(other);
+    });
+    return below;
+}
+
+// ---- events --------------------------------------------------------------------------------
+
+int CGTDependencyManager::OnBeginEvents(const EventList&)
+{
+    m_toConnect.clear();
+    m_changedLinks.clear();
+    m_rebuildAtEnd = false;
+    m_changed = false;
+    // A graph out of step with the model is built whole before its next use; small steps
+    // on it would be wasted.
+    m_upkeep = IsGraphCurrent();
+    return 0;
+}
+
+void CGTDependencyManager::OnChangeParent(CGTTreeItem* item, CGTTreeItem* oldParent, CGTTreeItem* newParent)
+{
+    CGTTask* task = item && !item->IsDeleted() ? TaskOf(item) : nullptr;
+    const bool oldLive = IsLive(oldParent);
+    const bool newLive = IsLive(newParent);
+    if (task && oldLive && newLive) {
+        // A subtree moved: the edges its tasks took from links into their former phases
+        // would stay behind; a full build is exact and a move is rare.
+        m_rebuildAtEnd = true;
+        return;
+    }
+    if (oldLive) {
+        CGTTask* oldTask = TaskOf(oldParent);
+        if (oldParent->GetChildCount() == 0 && oldTask)
+            m_toConnect.push_back(oldTask);
+        if (task && oldTask) {
+            if (task->IsDeleted() || oldTask->IsDeleted()) {
+                if (task->IsDeleted())
+                    m_graph.RemoveNode(task);
+                if (oldTask->IsDeleted())
+                    m_graph.RemoveNode(oldTask);
+            } else {
+                m_graph.RemoveEdge(task, oldTask);
+            }
+        }
+    }
+    if (task && newLive) {
+        DropLinkEdgesInto(newParent);
+        m_graph.AddEdge(task, TaskOf(newParent), nullptr);
+        m_toConnect.push_back(task);
+    }
+}
+
+int CGTDependencyManager::OnEvent(CQNEventT<CQNEventEnum>* event)
+{
+    if (!m_upkeep)
+        return 0;
+    const auto id = static_cast<std::int32_t>(event->GetID());
+    auto changed = [this](CGTLink* link) -> ChangedLink& {
+        ChangedLink& entry = m_changedLinks[link];
+        if (entry.flags == 0)
+            entry.order = m_changeOrder++;
+        return entry;
+    };
+    switch (id) {
+    case CGTEventTaskAdd::kID: {
+        CGTTask* task = static_cast<CGTEventTaskAdd*>(event)->GetTask();
+        if (!IsLive(task))
+            break;
+        if (CGTTreeItem* item = task->GetItem(); item && item->GetParentItem())
+            DropLinkEdgesInto(item->GetParentItem());
+        ConnectTask(task);
+        m_toConnect.push_back(task);
+        m_changed = true;
+        break;
+    }
+    case CGTEventTaskDel::kID:
+        m_graph.RemoveNode(static_cast<CGTEventTaskDel*>(event)->GetTask());
+        m_changed = true;
+        break;
+    case CGTEventTreeItemChangeParent::kID: {
+        auto* e = static_cast<CGTEventTreeItemChangeParent*>(event);
+        OnChangeParent(e->GetTreeItem(), e->GetOldParent(), e->GetNewParent());
+        m_changed = true;
+        break;
+    }
+    case CGTEventTreeItemDel::kID: {
+        CGTTreeItem* parent = static_cast<CGTEventTreeItemDel*>(event)->GetParent();
+        if (IsLive(parent) && parent->GetChildCount() == 0)
+            if (CGTTask* task = TaskOf(parent))
+                m_toConnect.push_back(task);
+        break;
+    }
+    case CGTEventLinkAdd::kID:
+        changed(static_cast<CGTEventLinkAdd*>(event)->GetLink()).flags |= 1;
+        break;
+    case CGTEventLinkDel::kID: {
+        auto* e = static_cast<CGTEventLinkDel*>(event);
+        ChangedLink& entry = changed(e->GetLink());
+        // The tasks the link joined before this batch.
+        if (!(entry.flags & 4))
+            entry.oldFrom = e->GetPredecessor();
+        if (!(entry.flags & 8))
+            entry.oldTo = e->GetSuccessor();
+        entry.flags |= 2;
+        break;
+    }
+    case CGTEventLinkUpdateFrom::kID: {
+        auto* e = static_cast<CGTEventLinkUpdateFrom*>(event);
+        ChangedLink& entry = changed(e->GetLink());
+        if (!(entry.flags & 4))
+            entry.oldFrom = e->GetOldPredecessor();
+        entry.flags |= 4;
+        break;
+    }
+    case CGTEventLinkUpdateTo::kID: {
+        auto* e = static_cast<CGTEventLinkUpdateTo*>(event);
+        ChangedLink& entry = changed(e->GetLink());
+        if (!(entry.flags & 8))
+            entry.oldTo = e->GetOldSuccessor();
+        entry.flags |= 8;
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+int CGTDependencyManager::OnEndEvents(const EventList&)
+{
+    if (!m_upkeep)
+        return 0;
+    if (m_rebuildAtEnd) {
+        BuildGraph(true);
+        return 0;
+    }
+    for (CGTTask* task : m_toConnect)
+        if (IsLive(task) && !HasChildren(task))
+            ConnectFromPhaseLinks(task);
+    std::vector<std::pair<CGTLink*, ChangedLink>> changes(m_changedLinks.begin(), m_changedLinks.end());
+    std::sort(changes.begin(), changes.end(),
+              [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
+    for (const auto& [link, change] : changes) {
+        if (!(change.flags & 2))
+            continue;
+        // Edges of tasks deleted meanwhile went with their nodes.
+        if (IsLive(change.oldFrom) && IsLive(change.oldTo))
+            RemoveLinkEdges(change.oldFrom, change.oldTo);
+    }
+    for (const auto& [link, change] : changes) {
+        if (change.flags & 2 || !IsLive(link))
+            continue;
+        CGTTask* from = link->GetFromTask();
+        CGTTask* to = link->GetToTask();
+        if (!(change.flags & 1) && (change.flags & (4 | 8))) {
+            CGTTask* oldFrom = change.flags & 4 ? change.oldFrom : from;
+            CGTTask* oldTo = change.flags & 8 ? change.oldTo : to;
+            if (IsLive(oldFrom) && IsLive(oldTo)) {
+                // The link is already re-pointed: its old edges may not come back through it.
+                RemoveLinkEdges(oldFrom, oldTo);
+            }
+        }
+        if (IsLive(from) && IsLive(to))
+            AddLinkEdges(from, to, link);
+    }
+    if (m_changed || !m_toConnect.empty() || !changes.empty())
+        NoteGraphChanged();
+    return 0;
+}

@@ -1,0 +1,153 @@
+#pragma once
+// The dependency manager (class 0x1015) keeps the workspace's dependency graph
+// (model/GTDependencyGraph.h) current through the model's events, by small steps while tasks,
+// tree items and links change, and by a full build after loading, pasting, undo, redo and a
+// cancelled update. It answers the incoming links of a task for the link bounds, and whether
+// one task lies below another.
+//
+// The graph is kept out of the undo history: the manager's snapshot record holds only a
+// revision number, written whenever the graph changes inside an update. When undo, redo or a
+// rollback brings back another revision, the graph no longer matches the model and is built
+// again before its next use. Every query builds the graph first when needed.
+
+#include "kernel/QNBroadcaster.h"
+#include "kernel/QNKernelObject.h"
+#include "model/GTClassID.h"
+#include "model/GTDependencyGraph.h"
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+class CGTTask;
+class CGTLink;
+class CGTTreeItem;
+class CGTDependencyManager;
+
+struct CGTDependencyManagerFields {
+    std::uint64_t revision = 0;
+    bool operator==(const CGTDependencyManagerFields&) const = default;
+};
+using CGTDependencyManagerProp = CQNStateRecordT<CGTDependencyManagerFields>;
+
+// One neighbour of a task in the graph: the task at the other end and the link the edge
+// carries (null for the structural edge to a parent).
+struct CGTTaskLink {
+    CGTTask* task = nullptr;
+    CGTLink* link = nullptr;
+};
+
+// One incoming link of a task, for the link bounds.
+struct CGTPredecessorInfo {
+    CGTTask* task = nullptr;
+    std::int32_t type = -1;
+    double lag = 0.0; // days
+};
+
+class IGTDependencyManager {
+public:
+    virtual ~IGTDependencyManager() = default;
+    // One entry per outgoing (incoming) edge in edge-number order; true when any.
+    virtual bool GetSuccessorLinks(CGTTask* task, std::vector<CGTTaskLink>& out) = 0;
+    virtual bool GetPredecessorLinks(CGTTask* task, std::vector<CGTTaskLink>& out) = 0;
+    // Tasks (not phases) with a parent item that no edge enters.
+    virtual bool GetStartTasks(std::vector<CGTTask*>& out) = 0;
+    // Tasks (not phases) that no edge leaves.
+    virtual bool GetEndTasks(std::vector<CGTTask*>& out) = 0;
+};
+
+// Rebuilds the graph after undo and redo (the state-undo manager's notifications 0 and 1).
+class CGTDependencyManagerUndoRedoListener : public CQNListener {
+public:
+    explicit CGTDependencyManagerUndoRedoListener(CGTDependencyManager& manager) : m_manager(manager) {}
+    bool OnNotify(CQNBroadcaster* sender, CQNNotification* notification) override;
+
+private:
+    CGTDependencyManager& m_manager;
+};
+
+class CGTDependencyManager : public CQNKernelManager, public CQNEventListener, public IGTDependencyManager {
+public:
+    explicit CGTDependencyManager(CQNKernelContext& context);
+    ~CGTDependencyManager() override;
+
+    nb_ClassID GetClassID() const override { return kGTClassDependencyManager; }
+    bool IsKindOf(nb_ClassID id) const override { return id == kGTClassDependencyManager; }
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override
+    {
+        return std::make_unique<CGTDependencyManagerProp>();
+    }
+    // Joins the kernel event manager.
+    void Init() override;
+    // The graph is never stored.
+    void Serialize(CQNArch&) override {}
+    void OnEndLoad() override { AfterLoad(); }
+
+    int OnBeginEvents(const EventList& events) override;
+    int OnEvent(CQNEventT<CQNEventEnum>* event) override;
+    int OnEndEvents(const EventList& events) override;
+
+    // IGTDependencyManager
+    bool GetSuccessorLinks(CGTTask* task, std::vector<CGTTaskLink>& out) override;
+    bool GetPredecessorLinks(CGTTask* task, std::vector<CGTTaskLink>& out) override;
+    bool GetStartTasks(std::vector<CGTTask*>& out) override;
+    bool GetEndTasks(std::vector<CGTTask*>& out) override;
+
+    // Builds when forced, never built, or out of step with the model. Always true.
+    bool BuildGraph(bool force);
+    // The current graph, built first when needed.
+    const CGTDependencyGraph& GetGraph();
+    // Incoming links of the task, those into every phase above it included; the count.
+    std::size_t GetPredecessorsOf(CGTTask* task, std::vector<CGTPredecessorInfo>& out);
+    // A lies below B: B (its own item or a linked copy in the project of A's item, or of one
+    // of A's linked copies) is an ancestor of that item of A.
+    bool IsTaskBelow(const CGTTask* a, const CGTTask* b) const;
+    // Forced build; then, for data older than format 10, the critical path (once the task
+    // manager offers it).
+    void AfterLoad();
+    // Whether the graph matches the model right now (no build pending).
+    bool IsGraphCurrent() const;
+    // Marks the graph for a full build before its next use.
+    void Invalidate() { m_built = false; }
+
+    static CGTDependencyManager* Find(CQNKernel* kernel);
+
+private:
+    struct ChangedLink {
+        std::uint32_t flags = 0; // 1 added, 2 deleted, 4 predecessor changed, 8 successor changed
+        CGTTask* oldFrom = nullptr;
+        CGTTask* oldTo = nullptr;
+        std::uint64_t order = 0;
+    };
+
+    void ConnectTask(CGTTask* task);
+    void AddLinkEdges(CGTTask* from, CGTTask* to, CGTLink* link);
+    void RemoveLinkEdges(CGTTask* from, CGTTask* to);
+    void DropLinkEdgesInto(CGTTreeItem* item);
+    // A leaf task takes the edges of the links into it and into the phases above it.
+    void ConnectFromPhaseLinks(CGTTask* task);
+    // Whether the edges of a link from -> to include from -> target.
+    bool EdgeGoesTo(const CGTTask* from, const CGTTask* to, const CGTTask* target) const;
+    // After removing the link edge from -> target: another link of from that gives the same
+    // edge carries it again.
+    void ReconnectPair(CGTTask* from, CGTTask* target);
+    void OnChangeParent(CGTTreeItem* item, CGTTreeItem* oldParent, CGTTreeItem* newParent);
+    // The graph changed inside an update: the record gets a fresh revision.
+    void NoteGraphChanged();
+    bool IsUpkeepActive() const;
+    class CGTLinkManager* GetLinkManager() const;
+
+    CGTDependencyGraph m_graph;
+    bool m_built = false;
+    std::uint64_t m_graphRevision = 0; // the record revision the graph reflects
+    std::uint64_t m_nextRevision = 1;
+    bool m_upkeep = false;       // the graph was current when the batch began
+    bool m_changed = false;      // the batch changed the graph
+    bool m_rebuildAtEnd = false; // a subtree moved in the batch
+    std::vector<CGTTask*> m_toConnect;
+    std::unordered_map<CGTLink*, ChangedLink> m_changedLinks;
+    std::uint64_t m_changeOrder = 0;
+    std::unique_ptr<CGTDependencyManagerUndoRedoListener> m_undoListener;
+};

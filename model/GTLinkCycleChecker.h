@@ -1,0 +1,106 @@
+#pragma once
+// The link cycle checker (class 0x1021, one object per workspace, made by the link manager
+// when it is registered). Before a link is made or re-pointed it says whether the link would
+// join a task to itself, to an ancestor or descendant, or close a cycle in the dependency
+// graph; before a project's tree is inserted under a task it says whether the two trees are
+// already related.
+//
+// Both checks first have the kernel's event manager deliver every queued event, so the graph
+// and the managers include every change made so far in the open update.
+//
+// The search walks outgoing edges (structural edges to parents included) depth first with an
+// explicit stack and three states per node: unseen, on the current path (met again: a cycle),
+// finished (nothing to find below: skipped). So a diamond is searched once and a chain as
+// long as the workspace does not grow the call stack.
+
+#include "kernel/QNKernelObject.h"
+#include "model/GTClassID.h"
+
+#include <cstdint>
+#include <set>
+#include <vector>
+
+class CGTTask;
+class CGTLink;
+class CGTProject;
+class IGTTask;
+class IGTProject;
+class CGTDependencyManager;
+class CGTDependencyGraph;
+
+class IGTLinkCycleChecker {
+public:
+    virtual ~IGTLinkCycleChecker() = default;
+    // 5 when the project or the task is missing, 1 when the project's tree may not go under
+    // the task, else 0. The position is not used.
+    virtual std::int32_t CheckSubproject(IGTProject* project, IGTTask* task, std::int32_t position) = 0;
+    // 1 when the link from -> to is not allowed, else 0. Type and link are not used.
+    virtual std::int32_t CheckLink(CGTTask* from, CGTTask* to, std::int32_t type, CGTLink* link) = 0;
+    // The projects of the link's two tasks are related (the same, one inserted into the
+    // other, or both into a third).
+    virtual bool IsLinkInsideTree(CGTLink* link) = 0;
+};
+
+class CGTLinkCycleCheckerBase {
+public:
+    virtual ~CGTLinkCycleCheckerBase() = default;
+    virtual CQNKernelContext& GetCheckerContext() const = 0;
+    virtual bool AcceptTask(const CGTTask* task) const = 0;
+    // 1 when a walk along outgoing edges from start meets target, or meets a task again on
+    // its own path; else 0. The path starts with the tasks in path.
+    virtual std::int32_t HasCycle(CGTTask* target, CGTTask* start, const std::vector<CGTTask*>& path) = 0;
+
+    // The leaf check: for every leaf below node (node itself when it has no children), the
+    // search from that leaf to from; the first non-zero answer.
+    std::int32_t CheckLeaves(CGTTask* from, CGTTask* node);
+    // The project that relates the projects of a's and b's own items, or null.
+    CGTProject* FindCommonProject(const CGTTask* a, const CGTTask* b) const;
+    // Adds every project whose tree is x itself or inserted into x; true when one was there.
+    bool CollectHostProjects(CGTProject* x, std::set<CGTProject*>& projects) const;
+
+protected:
+    CGTDependencyManager* GetDependencyManager() const;
+    // The search over the graph; the marks last until the next SearchBegin.
+    void SearchBegin(const CGTDependencyGraph& graph);
+    std::int32_t Search(const CGTDependencyGraph& graph, CGTTask* target, CGTTask* start,
+                        const std::vector<CGTTask*>& path);
+
+private:
+    std::vector<std::uint32_t> m_mark; // per node: epoch*2 (on path) or epoch*2+1 (finished)
+    std::uint32_t m_epoch = 0;
+    struct Frame {
+        std::uint32_t node;
+        std::uint32_t next; // index into its outgoing edges
+    };
+    std::vector<Frame> m_stack;
+};
+
+struct CGTLinkCycleCheckerExFields {
+    bool operator==(const CGTLinkCycleCheckerExFields&) const = default;
+};
+using CGTLinkCycleCheckerExProp = CQNStateRecordT<CGTLinkCycleCheckerExFields>;
+
+class CGTLinkCycleCheckerEx : public IGTLinkCycleChecker, public CGTLinkCycleCheckerBase, public CQNKernelObject {
+public:
+    explicit CGTLinkCycleCheckerEx(CQNKernelContext& context) : CQNKernelObject(context) {}
+
+    nb_ClassID GetClassID() const override { return kGTClassLinkCycleCheckerEx; }
+    bool IsKindOf(nb_ClassID id) const override { return id == kGTClassLinkCycleCheckerEx; }
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override
+    {
+        return std::make_unique<CGTLinkCycleCheckerExProp>();
+    }
+    void Serialize(CQNArch&) override {}
+
+    CQNKernelContext& GetCheckerContext() const override { return GetKernelContext(); }
+    bool AcceptTask(const CGTTask*) const override { return true; }
+    std::int32_t HasCycle(CGTTask* target, CGTTask* start, const std::vector<CGTTask*>& path) override;
+
+    std::int32_t CheckSubproject(IGTProject* project, IGTTask* task, std::int32_t position) override;
+    std::int32_t CheckLink(CGTTask* from, CGTTask* to, std::int32_t type, CGTLink* link) override;
+    bool IsLinkInsideTree(CGTLink* link) override;
+
+private:
+    void DeliverQueuedEvents();
+    bool m_checking = false; // inside CheckLink: the leaf searches share their marks
+};

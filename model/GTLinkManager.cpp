@@ -1,0 +1,699 @@
+#include "model/GTLinkManager.h"
+
+#include "kernel/QNArch.h"
+#include "kernel/QNUpdateBracket.h"
+#include "model/GTCalendarManagerMS.h"
+#include "model/GTDependencyManager.h"
+#include "model/GTEventManager.h"
+#include "model/GTLinkCycleChecker.h"
+#include "model/GTModelKernel.h"
+#include "model/GTProject.h"
+#include "model/GTTreeItem.h"
+#include "model/GTTreeItemManager.h"
+
+#include <algorithm>
+
+namespace {
+
+const std::vector<CGTLink*> kNoLinks;
+
+bool IsLive(const CQNKernelObject* object)
+{
+    return object && !object->IsDeleted();
+}
+
+CGTProject* OwnProject(const CGTTask* task)
+{
+    const CGTTreeItem* item = task ? task->GetItem() : nullptr;
+    return item ? item->GetOwnerProject() : nullptr;
+}
+
+bool ByID(const CGTLink* a, const CGTLink* b)
+{
+    return a->GetID() < b->GetID();
+}
+
+} // namespace
+
+// ---- walks ---------------------------------------------------------------------------------
+
+std::size_t CLinkAlgTraits::Count(const CGTLinkManager* manager)
+{
+    return manager->GetLinkCount();
+}
+
+CGTLink* CLinkAlgTraits::Element(const CGTLinkManager* manager, std::size_t index)
+{
+    return manager->GetLinkAt(index);
+}
+
+CLinkAlgByMasterSlaveTask::CLinkAlgByMasterSlaveTask(const CGTLinkManager* manager, EGTIterDirection direction,
+                                                     const CGTTask* task, std::int32_t mode)
+    : m_manager(manager), m_task(task), m_mode(mode), m_direction(direction >= 0 ? 1 : -1)
+{
+    if (manager && task) {
+        if (mode == GTLinksFrom)
+            m_links = manager->GetLinksFromTask(task);
+        else if (mode == GTLinksTo)
+            m_links = manager->GetLinksToTask(task);
+        else
+            m_links = manager->GetLinksOfTask(task);
+    }
+    m_index = m_direction > 0 ? 0 : static_cast<std::int32_t>(m_links.size()) - 1;
+}
+
+bool CLinkAlgByMasterSlaveTask::IsEqual(const IteratorAlgorithmT<CGTLink>& other) const
+{
+    const auto* same = dynamic_cast<const CLinkAlgByMasterSlaveTask*>(&other);
+    return same && same->m_manager == m_manager && same->m_index == m_index;
+}
+
+void CLinkAlgByMasterSlaveTask::Step(std::int32_t k)
+{
+    const auto count = static_cast<std::int64_t>(m_links.size());
+    std::int64_t index = static_cast<std::int64_t>(m_index) + static_cast<std::int64_t>(k) * m_direction;
+    index = std::clamp<std::int64_t>(index, -1, count);
+    m_index = static_cast<std::int32_t>(index);
+}
+
+// ---- manager face --------------------------------------------------------------------------
+
+CGTLinkManager::CGTLinkManager(CQNKernelContext& context) : CQNKernelManager(context) {}
+
+CGTLinkManager::~CGTLinkManager() = default;
+
+CGTLinkManager* CGTLinkManager::Find(CQNKernel* kernel)
+{
+    auto* objects = kernel ? kernel->GetObjectManager() : nullptr;
+    return objects ? dynamic_cast<CGTLinkManager*>(objects->GetManagerObject(kGTClassLinkManager)) : nullptr;
+}
+
+void CGTLinkManager::Init()
+{
+    if (CQNKernel* kernel = GetKernel())
+        if (CQNKernelEventManager* events = kernel->GetKernelEventManager())
+            events->AddListener(this);
+}
+
+void CGTLinkManager::Serialize(CQNArch& archive)
+{
+    if (archive.IsStoring())
+        return;
+    auto* objects = GetContext().GetObjectManager();
+    const std::int32_t version = objects ? objects->GetStoredFormatVersion() : -1;
+    if (version < 0 || version > 1)
+        return;
+    // The list is rebuilt by the links' Init; very old files list the ids as well.
+    std::uint32_t count = 0;
+    if (!archive.ReadCount(count, 4))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::int32_t id = 0;
+        archive.ReadInt(id);
+    }
+}
+
+void CGTLinkManager::GetObjectClasses(FactoryMap& classes)
+{
+    classes[kGTClassLink] = &MakeModelObject<CGTLink>;
+    classes[kGTClassLinkCycleCheckerEx] = &MakeModelObject<CGTLinkCycleCheckerEx>;
+}
+
+void CGTLinkManager::OnRegistered()
+{
+    auto* objects = GetContext().GetObjectManager();
+    if (!objects)
+        return;
+    objects->AddManagerClass(kGTClassLinkCycleCheckerEx);
+    m_checker = dynamic_cast<IGTLinkCycleChecker*>(objects->CreateObject(kGTClassLinkCycleCheckerEx));
+    QN_ASSERT(m_checker);
+}
+
+void CGTLinkManager::OnObjectsPasted(const std::vector<std::int32_t>& newIds,
+                                     const std::map<std::uint32_t, std::uint32_t>&)
+{
+    auto* objects = GetContext().GetObjectManager();
+    CGTEventManager* events = CGTEventManager::Find(GetKernel());
+    if (!objects)
+        return;
+    for (std::int32_t id : newIds) {
+        auto* link = dynamic_cast<CGTLink*>(objects->FindObject(id));
+        if (!IsLive(link))
+            continue;
+        // A link copied without one of its tasks points at nothing: it cannot constrain
+        // anything and would be written back as a link to no task.
+        if (!IsLive(link->GetFromTask()) || !IsLive(link->GetToTask())) {
+            RemoveLinkObject(link, false);
+            continue;
+        }
+        IndexAdd(link, link->GetFromTask(), link->GetToTask());
+        WriteRevision(true);
+        if (events)
+            events->PostLinkAdd(link);
+    }
+}
+
+// ---- list and indexes ----------------------------------------------------------------------
+
+std::size_t CGTLinkManager::GetLinkCount() const
+{
+    const auto* p = ReadStateT<CGTLinkManagerProp>();
+    return p ? p->links.size() : 0;
+}
+
+CGTLink* CGTLinkManager::GetLinkAt(std::size_t index) const
+{
+    const auto* p = ReadStateT<CGTLinkManagerProp>();
+    return p && index < p->links.size() ? p->links[index].Get() : nullptr;
+}
+
+void CGTLinkManager::AddToList(CGTLink* link)
+{
+    auto* p = link ? GetStateT<CGTLinkManagerProp>() : nullptr;
+    if (!p)
+        return;
+    // Links are made in ascending id order: a link newer than the last entry is not listed.
+    if (!p->links.empty() && p->links.back().GetID() >= link->GetID() && IndexOfLink(link) != SIZE_MAX)
+        return;
+    p->links.push_back(CGTLinkRef(link));
+    // A loaded link reads its tasks after Init: the index is built again from the list.
+    WriteRevision(!GTIsLoading(GetKernel()));
+}
+
+std::size_t CGTLinkManager::IndexOfLink(const CGTLink* link) const
+{
+    const auto* p = ReadStateT<CGTLinkManagerProp>();
+    if (!p || !link)
+        return SIZE_MAX;
+    const auto& links = p->links;
+    // Ids ascend along the list (links are listed as they are made or loaded): binary
+    // search, with a linear look where the order does not hold.
+    const std::int32_t id = link->GetID();
+    std::size_t lo = 0, hi = links.size();
+    while (lo < hi) {
+        const std::size_t mid = lo + (hi - lo) / 2;
+        if (links[mid].GetID() < id)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    if (lo < links.size() && links[lo].GetID() == id)
+        return lo;
+    std::size_t index = 0;
+    for (const CGTLinkRef& ref : links) {
+        if (ref.GetID() == id)
+            return index;
+        ++index;
+    }
+    return SIZE_MAX;
+}
+
+void CGTLinkManager::WriteRevision(bool indexFollows)
+{
+    auto* p = GetStateT<CGTLinkManagerProp>();
+    if (!p)
+        return;
+    const bool indexWasCurrent = m_index.revision == p->revision;
+    p->revision = m_nextRevision++;
+    if (indexFollows && indexWasCurrent)
+        m_index.revision = p->revision;
+}
+
+const CGTLinkManager::Index& CGTLinkManager::GetIndex() const
+{
+    const auto* p = ReadStateT<CGTLinkManagerProp>();
+    const std::uint64_t revision = p ? p->revision : 0;
+    if (m_index.revision == revision)
+        return m_index;
+    m_index.from.clear();
+    m_index.to.clear();
+    if (p)
+        for (const CGTLinkRef& ref : p->links) {
+            CGTLink* link = ref.Get();
+            if (!IsLive(link) || !link->GetFromTask() || !link->GetToTask())
+                continue;
+            m_index.from[link->GetFromTask()].push_back(link);
+            m_index.to[link->GetToTask()].push_back(link);
+        }
+    m_index.revision = revision;
+    return m_index;
+}
+
+void CGTLinkManager::IndexAdd(CGTLink* link, const CGTTask* from, const CGTTask* to)
+{
+    const auto* p = ReadStateT<CGTLinkManagerProp>();
+    if (!p || m_index.revision != p->revision || !from || !to)
+        return; // a stale index is built anew before its next use
+    auto place = [link](std::vector<CGTLink*>& list) {
+        list.insert(std::upper_bound(list.begin(), list.end(), link, ByID), link);
+    };
+    place(m_index.from[from]);
+    place(m_index.to[to]);
+}
+
+void CGTLinkManager::IndexRemove(CGTLink* link, const CGTTask* from, const CGTTask* to)
+{
+    const auto* p = ReadStateT<CGTLinkManagerProp>();
+    if (!p || m_index.revision != p->revision)
+        return;
+    auto drop = [this, link](auto& map, const CGTTask* task) {
+        const auto it = map.find(task);
+        if (it == map.end())
+            return;
+        auto& list = it->second;
+        list.erase(std::remove(list.begin(), list.end(), link), list.end());
+        if (list.empty())
+            map.erase(it);
+    };
+    if (from)
+        drop(m_index.from, from);
+    if (to)
+        drop(m_index.to, to);
+}
+
+const std::vector<CGTLink*>& CGTLinkManager::GetLinksFromTask(const CGTTask* task) const
+{
+    const Index& index = GetIndex();
+    const auto it = index.from.find(task);
+    return it == index.from.end() ? kNoLinks : it->second;
+}
+
+const std::vector<CGTLink*>& CGTLinkManager::GetLinksToTask(const CGTTask* task) const
+{
+    const Index& index = GetIndex();
+    const auto it = index.to.find(task);
+    return it == index.to.end() ? kNoLinks : it->second;
+}
+
+std::vector<CGTLink*> CGTLinkManager::GetLinksOfTask(const CGTTask* task) const
+{
+    const std::vector<CGTLink*>& from = GetLinksFromTask(task);
+    const std::vector<CGTLink*>& to = GetLinksToTask(task);
+    std::vector<CGTLink*> all;
+    all.reserve(from.size() + to.size());
+    std::merge(from.begin(), from.end(), to.begin(), to.end(), std::back_inserter(all), ByID);
+    all.erase(std::unique(all.begin(), all.end()), all.end()); // a link from the task to itself
+    return all;
+}
+
+CGTLink* CGTLinkManager::FindLinkBetween(const CGTTask* from, const CGTTask* to) const
+{
+    if (!from || !to)
+        return nullptr;
+    for (CGTLink* link : GetLinksFromTask(from))
+        if (link->GetToTask() == to)
+            return link;
+    return nullptr;
+}
+
+// ---- IGTLinkManager ------------------------------------------------------------------------
+
+std::int32_t CGTLinkManager::AddLink(IGTTask* from, IGTTask* to, std::int32_t type, double lag, std::int32_t unit,
+                                     bool lagInUnit)
+{
+    auto* f = dynamic_cast<CGTTask*>(from);
+    auto* t = dynamic_cast<CGTTask*>(to);
+    // A deleted task is as missing as a null one: a link to it would vanish from the file.
+    if (!IsLive(f) || !IsLive(t))
+        return GTLinkMissingTask;
+    return CreateLink(f, t, type, lag, unit, lagInUnit);
+}
+
+void CGTLinkManager::DeleteLink(IGTTask* from, IGTTask* to, std::int32_t type)
+{
+    auto* f = dynamic_cast<CGTTask*>(from);
+    auto* t = dynamic_cast<CGTTask*>(to);
+    if (f && t)
+        RemoveLink(f, t, type);
+}
+
+IGTLink* CGTLinkManager::FindLink(IGTTask* from, IGTTask* to) const
+{
+    return FindLinkBetween(dynamic_cast<CGTTask*>(from), dynamic_cast<CGTTask*>(to));
+}
+
+IteratorT<IGTLink> CGTLinkManager::GetLinks() const
+{
+    return IteratorT<IGTLink>(
+        std::make_unique<CGTInterfaceAlgT<IGTLink, CLinkAlgFull>>(CLinkAlgFull(this, GTIterForward)));
+}
+
+IteratorT<IGTLink> CGTLinkManager::GetLinksReverse() const
+{
+    return IteratorT<IGTLink>(
+        std::make_unique<CGTInterfaceAlgT<IGTLink, CLinkAlgFull>>(CLinkAlgFull(this, GTIterBackward)));
+}
+
+namespace {
+IteratorT<IGTLink> TaskWalk(const CGTLinkManager* manager, IGTTask* task, EGTIterDirection direction,
+                            std::int32_t mode)
+{
+    return IteratorT<IGTLink>(std::make_unique<CGTInterfaceAlgT<IGTLink, CLinkAlgByMasterSlaveTask>>(
+        CLinkAlgByMasterSlaveTask(manager, direction, dynamic_cast<CGTTask*>(task), mode)));
+}
+} // namespace
+
+IteratorT<IGTLink> CGTLinkManager::GetLinksFrom(IGTTask* task) const
+{
+    return TaskWalk(this, task, GTIterForward, GTLinksFrom);
+}
+IteratorT<IGTLink> CGTLinkManager::GetLinksFromReverse(IGTTask* task) const
+{
+    return TaskWalk(this, task, GTIterBackward, GTLinksFrom);
+}
+IteratorT<IGTLink> CGTLinkManager::GetLinksTo(IGTTask* task) const
+{
+    return TaskWalk(this, task, GTIterForward, GTLinksTo);
+}
+IteratorT<IGTLink> CGTLinkManager::GetLinksToReverse(IGTTask* task) const
+{
+    return TaskWalk(this, task, GTIterBackward, GTLinksTo);
+}
+IteratorT<IGTLink> CGTLinkManager::GetLinksOf(IGTTask* task) const
+{
+    return TaskWalk(this, task, GTIterForward, GTLinksOf);
+}
+IteratorT<IGTLink> CGTLinkManager::GetLinksOfReverse(IGTTask* task) const
+{
+    return TaskWalk(this, task, GTIterBackward, GTLinksOf);
+}
+
+// ---- edits ---------------------------------------------------------------------------------
+
+std::int32_t CGTLinkManager::ValidateLink(CGTTask* from, CGTTask* to, std::int32_t type, CGTLink* link)
+{
+    if (!IsLive(from) || !IsLive(to))
+        return GTLinkMissingTask;
+    if (FindLinkBetween(from, to))
+        return GTLinkExists;
+    if (from->IsProjectSummary() && to->IsProjectSummary())
+        return GTLinkRefused;
+    CGTProject* project = OwnProject(from);
+    if (project != OwnProject(to))
+        return GTLinkRefused;
+    // The successor must show in the predecessor's project or in one that holds a copy of it.
+    bool found = project && to->FindTreeItemOf(project);
+    const CGTTreeItem* item = from->GetItem();
+    for (std::int32_t i = 0; !found && item && i < item->GetLinkedCount(); ++i) {
+        const CGTTreeItem* copy = item->GetLinkedItem(i);
+        found = copy && to->FindTreeItemOf(copy->GetOwnerProject());
+    }
+    if (!found)
+        return GTLinkRefused;
+    if (!m_checker)
+        return GTLinkValid;
+    return m_checker->CheckLink(from, to, type, link) != 0 ? GTLinkCycle : GTLinkValid;
+}
+
+std::int32_t CGTLinkManager::CreateLink(CGTTask* from, CGTTask* to, std::int32_t type, double lag,
+                                        std::int32_t unit, bool lagInUnit)
+{
+    const std::int32_t code = ValidateLink(from, to, type, nullptr);
+    if (code != GTLinkValid)
+        return code;
+    auto* objects = GetContext().GetObjectManager();
+    if (!objects)
+        return GTLinkRefused;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    auto* link = dynamic_cast<CGTLink*>(objects->CreateObject(kGTClassLink));
+    auto* p = link ? link->GetStateT<CGTLinkProp>() : nullptr;
+    if (!p) {
+        update.Cancel();
+        return GTLinkRefused;
+    }
+    if (lagInUnit)
+        if (auto* calendars =
+                dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS)))
+            lag = calendars->UnitToDays(lag, unit);
+    p->from.Set(from);
+    p->to.Set(to);
+    p->type = type;
+    p->lag = lag;
+    p->lagUnit = unit;
+    IndexAdd(link, from, to);
+    WriteRevision(true);
+    if (CGTEventManager* events = CGTEventManager::Find(GetKernel()))
+        events->PostLinkAdd(link);
+    return GTLinkValid;
+}
+
+void CGTLinkManager::RemoveLink(CGTTask* from, CGTTask* to, std::int32_t type)
+{
+    if (!from || !to)
+        return;
+    for (CGTLink* link : GetLinksFromTask(from))
+        if (link->GetToTask() == to && link->GetType() == type) {
+            RemoveLinkObject(link, true);
+            return;
+        }
+}
+
+void CGTLinkManager::RemoveLinkObject(CGTLink* link, bool announce)
+{
+    if (!IsLive(link))
+        return;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    CGTTask* from = link->GetFromTask();
+    CGTTask* to = link->GetToTask();
+    IndexRemove(link, from, to);
+    const std::size_t index = IndexOfLink(link);
+    if (auto* p = GetStateT<CGTLinkManagerProp>(); p && index != SIZE_MAX)
+        p->links.erase(index);
+    WriteRevision(true);
+    link->MarkDeleted();
+    if (announce)
+        if (CGTEventManager* events = CGTEventManager::Find(GetKernel()))
+            events->PostLinkDel(link, from, to);
+}
+
+std::int32_t CGTLinkManager::SetLinkFrom(CGTLink* link, CGTTask* task)
+{
+    if (!IsLive(link))
+        return GTLinkMissingTask;
+    CGTTask* old = link->GetFromTask();
+    if (task == old)
+        return GTLinkValid;
+    const std::int32_t code = ValidateLink(task, link->GetToTask(), link->GetType(), link);
+    if (code != GTLinkValid)
+        return code;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    if (CGTEventManager* events = CGTEventManager::Find(GetKernel()))
+        events->PostLinkUpdateFrom(link, old, task);
+    IndexRemove(link, old, link->GetToTask());
+    link->GetStateT<CGTLinkProp>()->from.Set(task);
+    IndexAdd(link, task, link->GetToTask());
+    WriteRevision(true);
+    return GTLinkValid;
+}
+
+std::int32_t CGTLinkManager::SetLinkTo(CGTLink* link, CGTTask* task)
+{
+    if (!IsLive(link))
+        return GTLinkMissingTask;
+    CGTTask* old = link->GetToTask();
+    if (task == old)
+        return GTLinkValid;
+    const std::int32_t code = ValidateLink(link->GetFromTask(), task, link->GetType(), link);
+    if (code != GTLinkValid)
+        return code;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    if (CGTEventManager* events = CGTEventManager::Find(GetKernel()))
+        events->PostLinkUpdateTo(link, old, task);
+    IndexRemove(link, link->GetFromTask(), old);
+    link->GetStateT<CGTLinkProp>()->to.Set(task);
+    IndexAdd(link, link->GetFromTask(), task);
+    WriteRevision(true);
+    return GTLinkValid;
+}
+
+std::int32_t CGTLinkManager::SetLinkType(CGTLink* link, std::int32_t type)
+{
+    if (!IsLive(link) || link->GetType() == type)
+        return GTLinkValid;
+    // The link itself joins its two tasks, so 3 is the answer of a change that may go ahead.
+    const std::int32_t code = ValidateLink(link->GetFromTask(), link->GetToTask(), type, link);
+    if (code != GTLinkValid && code != GTLinkExists)
+        return code;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    const std::int32_t old = link->GetType();
+    if (CGTEventManager* events = CGTEventManager::Find(GetKernel()))
+        events->PostLinkUpdateType(link, old, type);
+    link->GetStateT<CGTLinkProp>()->type = type;
+    return code;
+}
+
+void CGTLinkManager::SetLinkLag(CGTLink* link, double days, std::int32_t unit)
+{
+    if (!IsLive(link) || !std::isfinite(days))
+        return;
+    if (link->GetLag() == days && link->GetLagUnit() == unit)
+        return;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    const double old = link->GetLag();
+    if (CGTEventManager* events = CGTEventManager::Find(GetKernel()))
+        events->PostLinkUpdateLag(link, old, days);
+    auto* p = link->GetStateT<CGTLinkProp>();
+    p->lag = days;
+    p->lagUnit = unit;
+}
+
+void CGTLinkManager::SetLinkLagInUnit(CGTLink* link, double value, std::int32_t unit)
+{
+    auto* objects = GetContext().GetObjectManager();
+    auto* calendars =
+        objects ? dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
+    SetLinkLag(link, calendars ? calendars->UnitToDays(value, unit) : value, unit);
+}
+
+// ---- bounds and checks ---------------------------------------------------------------------
+
+bool CGTLinkManager::GetLinkBounds(CGTTask* task, double& startBound, bool& hasStart, double& finishBound,
+                                   bool& hasFinish)
+{
+    hasStart = false;
+    hasFinish = false;
+    CGTDependencyManager* dependencies = CGTDependencyManager::Find(GetKernel());
+    if (!dependencies || !task)
+        return false;
+    auto* objects = GetContext().GetObjectManager();
+    auto* calendars =
+        objects ? dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
+    const CGTCalendarMS* calendar = calendars ? calendars->GetFirstCalendar() : nullptr;
+    std::vector<CGTPredecessorInfo> predecessors;
+    dependencies->GetPredecessorsOf(task, predecessors);
+    for (const CGTPredecessorInfo& entry : predecessors) {
+        if (!entry.task)
+            continue;
+        double date = 0.0;
+        bool* flag = nullptr;
+        double* bound = nullptr;
+        switch (entry.type) {
+        case GTLinkStartStart:
+            date = entry.task->GetDesignStart(), flag = &hasStart, bound = &startBound;
+            break;
+        case GTLinkStartFinish:
+            date = entry.task->GetDesignStart(), flag = &hasFinish, bound = &finishBound;
+            break;
+        case GTLinkFinishStart:
+            date = entry.task->GetDesignFinish(), flag = &hasStart, bound = &startBound;
+            break;
+        case GTLinkFinishFinish:
+            date = entry.task->GetDesignFinish(), flag = &hasFinish, bound = &finishBound;
+            break;
+        default:
+            continue;
+        }
+        double candidate = date + entry.lag;
+        if (calendar)
+            calendar->AddWork(date, entry.lag, candidate, nullptr);
+        if (!*flag || candidate > *bound) {
+            *bound = candidate;
+            *flag = true;
+        }
+    }
+    return hasStart || hasFinish;
+}
+
+std::int32_t CGTLinkManager::CheckSubproject(IGTProject* project, IGTTask* task, std::int32_t position)
+{
+    return m_checker ? m_checker->CheckSubproject(project, task, position) : 5;
+}
+
+bool CGTLinkManager::IsLinkInsideTree(CGTLink* link)
+{
+    return m_checker && m_checker->IsLinkInsideTree(link);
+}
+
+// ---- events --------------------------------------------------------------------------------
+
+int CGTLinkManager::OnBeginEvents(const EventList&)
+{
+    m_movedTasks.clear();
+    m_movedSubtreeTasks.clear();
+    return 0;
+}
+
+void CGTLinkManager::RemoveLinksOfTask(CGTTask* task, bool keepInsideTree)
+{
+    if (!task)
+        return;
+    // A copy: removing changes the index being read.
+    for (CGTLink* link : GetLinksOfTask(task)) {
+        if (keepInsideTree && IsLinkInsideTree(link))
+            continue;
+        RemoveLinkObject(link, true);
+    }
+}
+
+void CGTLinkManager::NoteMoved(CGTTreeItem* item)
+{
+    auto* task = item ? dynamic_cast<CGTTask*>(item->GetObject()) : nullptr;
+    if (!task)
+        return;
+    m_movedTasks.insert(task);
+    m_movedSubtreeTasks.erase(task);
+    CGTTreeItemManager* tree = item->GetManager();
+    if (!tree)
+        return;
+    for (auto it = tree->GetItems(item, false); !it.IsEnd(); it.Next())
+        if (auto* below = dynamic_cast<CGTTask*>(it.GetCurrent()->GetTask()); below && !m_movedTasks.count(below))
+            m_movedSubtreeTasks.insert(below);
+}
+
+int CGTLinkManager::OnEvent(CQNEventT<CQNEventEnum>* event)
+{
+    switch (static_cast<std::int32_t>(event->GetID())) {
+    case CGTEventTaskDel::kID:
+        RemoveLinksOfTask(static_cast<CGTEventTaskDel*>(event)->GetTask(), false);
+        break;
+    case CGTEventTreeItemDel::kID:
+        RemoveLinksOfTask(static_cast<CGTEventTreeItemDel*>(event)->GetTask(), true);
+        break;
+    case CGTEventTreeItemShiftLeft::kID:
+    case CGTEventTreeItemShiftRight::kID:
+        NoteMoved(static_cast<CGTEventTreeItem*>(event)->GetTreeItem());
+        break;
+    case CGTEventTreeItemChangeParent::kID: {
+        auto* e = static_cast<CGTEventTreeItemChangeParent*>(event);
+        CGTTreeItem* item = e->GetTreeItem();
+        // An item placed for the first time has no links that a move could cut.
+        if (item && !item->IsDeleted() && e->GetOldParent())
+            NoteMoved(item);
+        break;
+    }
+    default:
+        break;
+    }
+    return 0;
+}
+
+int CGTLinkManager::OnEndEvents(const EventList&)
+{
+    if (m_movedTasks.empty())
+        return 0;
+    auto inMoved = [this](CGTTask* t) { return m_movedTasks.count(t) != 0; };
+    auto inSubtree = [this](CGTTask* t) { return m_movedSubtreeTasks.count(t) != 0; };
+    // Only links that touch a moved task can cross the cut.
+    std::vector<CGTLink*> candidates;
+    for (const auto* set : {&m_movedTasks, &m_movedSubtreeTasks})
+        for (CGTTask* task : *set) {
+            const std::vector<CGTLink*> links = GetLinksOfTask(task);
+            candidates.insert(candidates.end(), links.begin(), links.end());
+        }
+    std::sort(candidates.begin(), candidates.end(), ByID);
+    candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    std::vector<CGTLink*> remove;
+    for (CGTLink* link : candidates) {
+        CGTTask* from = link->GetFromTask();
+        CGTTask* to = link->GetToTask();
+        if (inMoved(from) != inMoved(to))
+            remove.push_back(link);
+        else if (inSubtree(from) != inSubtree(to))
+            remove.push_back(link);
+    }
+    for (CGTLink* link : remove)
+        RemoveLinkObject(link, true);
+    m_movedTasks.clear();
+    m_movedSubtreeTasks.clear();
+    return 0;
+}

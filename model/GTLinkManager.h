@@ -1,0 +1,210 @@
+#pragma once
+// The link manager (class 0x1004): the list of every link of the workspace, in the order the
+// links were made or loaded, and every change of links. Links are created, re-pointed,
+// retyped and deleted only here; each change is validated first and refused silently with a
+// code (EGTLinkCheck in model/GTLink.h), then runs in its own update and posts its link event.
+//
+// It also removes links that a task-tree change made meaningless (a deleted task or item, a
+// subtree moved under another parent), and computes the date bounds that incoming links put
+// on a task (GetLinkBounds, called by task recalculation).
+//
+// Indexes: links by predecessor and by successor, kept beside the snapshot record and rebuilt
+// from the list whenever the record's revision shows that undo, redo or a cancelled update
+// put the list back. FindLink, the per-task walks and the bounds never scan the whole list.
+
+#include "kernel/QNCowList.h"
+#include "kernel/QNKernelObject.h"
+#include "kernel/QNObjectPtr.h"
+#include "model/GTClassID.h"
+#include "model/GTIterator.h"
+#include "model/GTLink.h"
+
+#include <cstdint>
+#include <set>
+#include <unordered_map>
+#include <vector>
+
+class CGTProject;
+class IGTProject;
+class IGTLinkCycleChecker;
+class CGTTreeItem;
+
+using CGTLinkRef = CQNObjectPtrT<CGTLink>;
+
+struct CGTLinkManagerFields {
+    CQNCowList<CGTLinkRef> links;
+    // Changes whenever a link joins or leaves the list or changes its tasks; a value that no
+    // longer matches the manager's indexes means undo, redo or a cancel restored the list.
+    std::uint64_t revision = 0;
+    bool operator==(const CGTLinkManagerFields&) const = default;
+};
+using CGTLinkManagerProp = CQNStateRecordT<CGTLinkManagerFields>;
+
+// Which links of a task a walk gives.
+enum EGTLinkSide : std::int32_t { GTLinksFrom = 0, GTLinksTo = 1, GTLinksOf = 2 };
+
+class IGTLinkManager : public virtual IQNKernelObject {
+public:
+    // 4 when a task is missing, else CreateLink's code.
+    virtual std::int32_t AddLink(IGTTask* from, IGTTask* to, std::int32_t type, double lag, std::int32_t unit,
+                                 bool lagInUnit) = 0;
+    virtual void DeleteLink(IGTTask* from, IGTTask* to, std::int32_t type) = 0;
+    // The first link from -> to of any type, or null.
+    virtual IGTLink* FindLink(IGTTask* from, IGTTask* to) const = 0;
+    virtual IteratorT<IGTLink> GetLinks() const = 0;
+    virtual IteratorT<IGTLink> GetLinksReverse() const = 0;
+    virtual IteratorT<IGTLink> GetLinksFrom(IGTTask* task) const = 0;
+    virtual IteratorT<IGTLink> GetLinksFromReverse(IGTTask* task) const = 0;
+    virtual IteratorT<IGTLink> GetLinksTo(IGTTask* task) const = 0;
+    virtual IteratorT<IGTLink> GetLinksToReverse(IGTTask* task) const = 0;
+    virtual IteratorT<IGTLink> GetLinksOf(IGTTask* task) const = 0;
+    virtual IteratorT<IGTLink> GetLinksOfReverse(IGTTask* task) const = 0;
+};
+
+class CGTLinkManager;
+struct CLinkAlgTraits {
+    static std::size_t Count(const CGTLinkManager* manager);
+    static CGTLink* Element(const CGTLinkManager* manager, std::size_t index);
+};
+// Every link of the list, forward from the first or backward from the last.
+class CLinkAlgFull : public CGTListAlgT<CGTLink, CGTLinkManager, CLinkAlgTraits> {
+public:
+    using CGTListAlgT::CGTListAlgT;
+    std::unique_ptr<IteratorAlgorithmT<CGTLink>> Clone() const override { return std::make_unique<CLinkAlgFull>(*this); }
+};
+
+// The links of one task (mode: EGTLinkSide) in list order. The matching links are taken from
+// the manager's index when the walk starts, so the walk costs the task's links, not the list.
+class CLinkAlgByMasterSlaveTask : public IteratorAlgorithmT<CGTLink> {
+public:
+    CLinkAlgByMasterSlaveTask(const CGTLinkManager* manager, EGTIterDirection direction, const CGTTask* task,
+                              std::int32_t mode);
+    std::unique_ptr<IteratorAlgorithmT<CGTLink>> Clone() const override
+    {
+        return std::make_unique<CLinkAlgByMasterSlaveTask>(*this);
+    }
+    void Next() override { Step(1); }
+    void Prev() override { Step(-1); }
+    bool IsEnd() const override { return m_index < 0 || m_index >= static_cast<std::int32_t>(m_links.size()); }
+    CGTLink* Get() const override { return IsEnd() ? nullptr : m_links[static_cast<std::size_t>(m_index)]; }
+    bool IsEqual(const IteratorAlgorithmT<CGTLink>& other) const override;
+
+private:
+    void Step(std::int32_t k);
+
+    const CGTLinkManager* m_manager;
+    const CGTTask* m_task;
+    std::int32_t m_mode;
+    std::int32_t m_direction;
+    std::int32_t m_index = -1;
+    std::vector<CGTLink*> m_links;
+};
+
+class CGTLinkManager : public IGTLinkManager, public CQNKernelManager, public CQNEventListener {
+public:
+    explicit CGTLinkManager(CQNKernelContext& context);
+    ~CGTLinkManager() override;
+
+    nb_ClassID GetClassID() const override { return kGTClassLinkManager; }
+    bool IsKindOf(nb_ClassID id) const override { return id == kGTClassLinkManager; }
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override
+    {
+        return std::make_unique<CGTLinkManagerProp>();
+    }
+    // Joins the kernel event manager.
+    void Init() override;
+    // Writes nothing (the links' Init rebuilds the list); very old files carry a list of ids.
+    void Serialize(CQNArch& archive) override;
+    // Factories of links and of the cycle checker.
+    void GetObjectClasses(FactoryMap& classes) override;
+    // Makes the workspace's cycle checker (single instance) and keeps it.
+    void OnRegistered() override;
+    void OnObjectsPasted(const std::vector<std::int32_t>& newIds,
+                         const std::map<std::uint32_t, std::uint32_t>& params) override;
+
+    // Event listener: removes the links of deleted tasks and items, and those between a moved
+    // subtree and the rest of its tree.
+    int OnBeginEvents(const EventList& events) override;
+    int OnEvent(CQNEventT<CQNEventEnum>* event) override;
+    int OnEndEvents(const EventList& events) override;
+
+    // IGTLinkManager
+    std::int32_t AddLink(IGTTask* from, IGTTask* to, std::int32_t type, double lag, std::int32_t unit,
+                         bool lagInUnit) override;
+    void DeleteLink(IGTTask* from, IGTTask* to, std::int32_t type) override;
+    IGTLink* FindLink(IGTTask* from, IGTTask* to) const override;
+    IteratorT<IGTLink> GetLinks() const override;
+    IteratorT<IGTLink> GetLinksReverse() const override;
+    IteratorT<IGTLink> GetLinksFrom(IGTTask* task) const override;
+    IteratorT<IGTLink> GetLinksFromReverse(IGTTask* task) const override;
+    IteratorT<IGTLink> GetLinksTo(IGTTask* task) const override;
+    IteratorT<IGTLink> GetLinksToReverse(IGTTask* task) const override;
+    IteratorT<IGTLink> GetLinksOf(IGTTask* task) const override;
+    IteratorT<IGTLink> GetLinksOfReverse(IGTTask* task) const override;
+
+    // Validates, then makes the link in one update and posts its add event. 0 or the code.
+    std::int32_t CreateLink(CGTTask* from, CGTTask* to, std::int32_t type, double lag, std::int32_t unit,
+                            bool lagInUnit);
+    // 0 valid, 1 cycle/ancestry/same task, 2 refused, 3 a link from -> to exists. The link
+    // being changed (null for a new one) is passed on to the cycle check.
+    std::int32_t ValidateLink(CGTTask* from, CGTTask* to, std::int32_t type, CGTLink* link);
+    // Deletes the first link from -> to of exactly that type, if any.
+    void RemoveLink(CGTTask* from, CGTTask* to, std::int32_t type);
+    CGTLink* FindLinkBetween(const CGTTask* from, const CGTTask* to) const;
+    std::int32_t SetLinkFrom(CGTLink* link, CGTTask* task);
+    std::int32_t SetLinkTo(CGTLink* link, CGTTask* task);
+    // 0 when unchanged; otherwise the validation code, which is 3 after a successful change.
+    std::int32_t SetLinkType(CGTLink* link, std::int32_t type);
+    void SetLinkLag(CGTLink* link, double days, std::int32_t unit);
+    void SetLinkLagInUnit(CGTLink* link, double value, std::int32_t unit);
+
+    // The bounds that the task's incoming links (and those into every phase above it) put on
+    // its start and finish, over the standard calendar: each bound the latest candidate.
+    // False when neither bound is set (also without a dependency manager).
+    bool GetLinkBounds(CGTTask* task, double& startBound, bool& hasStart, double& finishBound, bool& hasFinish);
+
+    // The cycle checker's answers (model/GTLinkCycleChecker.h).
+    std::int32_t CheckSubproject(IGTProject* project, IGTTask* task, std::int32_t position);
+    bool IsLinkInsideTree(CGTLink* link);
+    IGTLinkCycleChecker* GetCycleChecker() const { return m_checker; }
+
+    // The list, in order.
+    std::size_t GetLinkCount() const;
+    CGTLink* GetLinkAt(std::size_t index) const;
+    // The live links whose predecessor (successor) is the task, in list order.
+    const std::vector<CGTLink*>& GetLinksFromTask(const CGTTask* task) const;
+    const std::vector<CGTLink*>& GetLinksToTask(const CGTTask* task) const;
+    // Both, in list order, each link once.
+    std::vector<CGTLink*> GetLinksOfTask(const CGTTask* task) const;
+
+    // A link joins the list unless a reference with its id is there (the link's Init).
+    void AddToList(CGTLink* link);
+
+    static CGTLinkManager* Find(CQNKernel* kernel);
+
+private:
+    struct Index {
+        std::unordered_map<const CGTTask*, std::vector<CGTLink*>> from;
+        std::unordered_map<const CGTTask*, std::vector<CGTLink*>> to;
+        std::uint64_t revision = UINT64_MAX; // the record revision it reflects
+    };
+
+    // The index, rebuilt first when the record moved away from it.
+    const Index& GetIndex() const;
+    void IndexAdd(CGTLink* link, const CGTTask* from, const CGTTask* to);
+    void IndexRemove(CGTLink* link, const CGTTask* from, const CGTTask* to);
+    // Writes a fresh revision into the record; the index follows it when it was current and
+    // the caller keeps it so.
+    void WriteRevision(bool indexFollows);
+    std::size_t IndexOfLink(const CGTLink* link) const;
+    // Takes the link out of the list and marks it deleted; announce posts its delete event.
+    void RemoveLinkObject(CGTLink* link, bool announce);
+    void NoteMoved(CGTTreeItem* item);
+    void RemoveLinksOfTask(CGTTask* task, bool keepInsideTree);
+
+    IGTLinkCycleChecker* m_checker = nullptr;
+    mutable Index m_index;
+    std::uint64_t m_nextRevision = 1;
+    std::set<CGTTask*> m_movedTasks;
+    std::set<CGTTask*> m_movedSubtreeTasks;
+};

@@ -1,0 +1,211 @@
+#include "tests/model/LinkWorkspace.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+TEST(DependencyGraph, EdgeBasics)
+{
+    LinkWorkspace w; // tasks only as addresses
+    CGTDependencyGraph g;
+    EXPECT_TRUE(g.AddEdge(w.b, w.c, nullptr));
+    EXPECT_FALSE(g.AddEdge(w.b, w.c, reinterpret_cast<CGTLink*>(&w))) << "one edge per pair, the first kept";
+    EXPECT_EQ(g.FindEdge(w.b, w.c)->link, nullptr);
+    EXPECT_TRUE(g.AddEdge(w.b, w.d, nullptr));
+    EXPECT_TRUE(g.AddEdge(w.c, w.d, nullptr));
+    const std::uint32_t b = g.FindNode(w.b);
+    ASSERT_EQ(g.GetOutEdges(b).size(), 2u);
+    EXPECT_LT(g.GetEdge(g.GetOutEdges(b)[0]).number, g.GetEdge(g.GetOutEdges(b)[1]).number);
+    EXPECT_EQ(g.GetInEdges(g.FindNode(w.d)).size(), 2u);
+    g.RemoveNode(w.c);
+    EXPECT_EQ(g.GetEdgeCount(), 1u);
+    EXPECT_EQ(g.GetNodeTask(g.FindNode(w.c) == CGTDependencyGraph::kNoNode ? 1 : 0), nullptr);
+    EXPECT_EQ(g.GetInEdges(g.FindNode(w.d)).size(), 1u);
+    // A freed slot is reused; numbers keep counting.
+    const std::uint32_t next = g.GetNextNumber();
+    EXPECT_TRUE(g.AddEdge(w.a, w.c, nullptr));
+    EXPECT_EQ(g.FindEdge(w.a, w.c)->number, next);
+    EXPECT_EQ(g.GetNodeCount(), 4u);
+    g.RemoveEdge(w.b, w.d);
+    EXPECT_EQ(g.FindEdge(w.b, w.d), nullptr);
+    g.Clear();
+    EXPECT_EQ(g.GetEdgeCount(), 0u);
+    EXPECT_EQ(g.GetNodeCount(), 0u);
+}
+
+TEST(DependencyGraph, LinksIntoAPhaseGoToItsLeaves)
+{
+    LinkWorkspace w;
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        LinkWorkspace::Add(w.a, u"A3");
+    }
+    ASSERT_EQ(w.Link(w.b, w.a), GTLinkValid);
+    w.deps().GetGraph();
+    const std::vector<std::string> three = {"A1>A:-", "A2>A:-", "A3>A:-", "A>Project1:-", "B>A1:B>A",
+                                            "B>A2:B>A", "B>A3:B>A", "B>Project1:-", "C>Project1:-",
+                                            "D>Project1:-", "X>Project2:-"};
+    EXPECT_EQ(w.KeptEdges(), three);
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        LinkWorkspace::Add(w.a, u"A4");
+    }
+    const auto four = w.KeptEdges();
+    EXPECT_EQ(four, w.FreshEdges());
+    EXPECT_EQ(std::count(four.begin(), four.end(), "B>A4:B>A"), 1);
+    // A leaf that becomes a phase hands its link edges to its child.
+    ASSERT_EQ(w.Link(w.d, w.c), GTLinkValid);
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        LinkWorkspace::Add(w.c, u"C1");
+    }
+    const auto kept = w.KeptEdges();
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), "D>C1:D>C"), 1);
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), "D>C:D>C"), 0);
+    EXPECT_EQ(kept, w.FreshEdges());
+    // ... and takes them back when its last child goes.
+    w.c->DeleteChild(0);
+    EXPECT_EQ(w.KeptEdges(), w.FreshEdges());
+    EXPECT_NE(w.deps().GetGraph().FindEdge(w.d, w.c), nullptr);
+}
+
+TEST(DependencyGraph, NeighboursStartsAndEnds)
+{
+    LinkWorkspace w;
+    ASSERT_EQ(w.Link(w.b, w.c), GTLinkValid);
+    std::vector<CGTTaskLink> next;
+    ASSERT_TRUE(w.deps().GetSuccessorLinks(w.b, next));
+    ASSERT_EQ(next.size(), 2u);
+    EXPECT_EQ(next[0].task, w.p1->GetSummary()) << "the structural edge came first";
+    EXPECT_EQ(next[0].link, nullptr);
+    EXPECT_EQ(next[1].task, w.c);
+    EXPECT_EQ(next[1].link, w.links().FindLinkBetween(w.b, w.c));
+    ASSERT_TRUE(w.deps().GetPredecessorLinks(w.c, next));
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].task, w.b);
+
+    std::vector<CGTTask*> tasks;
+    ASSERT_TRUE(w.deps().GetStartTasks(tasks));
+    std::vector<std::string> names;
+    for (CGTTask* t : tasks)
+        names.push_back(LinkWorkspace::Name(t));
+    // Summary tasks have no parent; phases are entered by their children's edges.
+    EXPECT_EQ(names, (std::vector<std::string>{"A1", "A2", "B", "D", "X"}));
+    ASSERT_TRUE(w.deps().GetEndTasks(tasks));
+    names.clear();
+    for (CGTTask* t : tasks)
+        names.push_back(LinkWorkspace::Name(t));
+    EXPECT_EQ(names, (std::vector<std::string>{"Project1", "Project2"}));
+}
+
+TEST(DependencyGraph, PredecessorsOfATaskBelowAPhaseIncludeTheLinksIntoThePhase)
+{
+    LinkWorkspace w;
+    ASSERT_EQ(w.Link(w.b, w.a, GTLinkStartStart, 1.0), GTLinkValid);
+    ASSERT_EQ(w.Link(w.c, w.a1, GTLinkFinishFinish, 0.5), GTLinkValid);
+    std::vector<CGTPredecessorInfo> preds;
+    ASSERT_EQ(w.deps().GetPredecessorsOf(w.a1, preds), 2u);
+    EXPECT_EQ(preds[0].task, w.b);
+    EXPECT_EQ(preds[0].type, GTLinkStartStart);
+    EXPECT_EQ(preds[0].lag, 1.0);
+    EXPECT_EQ(preds[1].task, w.c);
+    EXPECT_EQ(preds[1].lag, 0.5);
+    EXPECT_EQ(w.deps().GetPredecessorsOf(w.d, preds), 0u);
+    EXPECT_TRUE(w.deps().IsTaskBelow(w.a1, w.a));
+    EXPECT_TRUE(w.deps().IsTaskBelow(w.a1, w.p1->GetSummary()));
+    EXPECT_FALSE(w.deps().IsTaskBelow(w.a, w.a1));
+    EXPECT_FALSE(w.deps().IsTaskBelow(w.a1, w.a1));
+    EXPECT_FALSE(w.deps().IsTaskBelow(w.x, w.p1->GetSummary()));
+}
+
+TEST(DependencyGraph, UndoAndRedoOfLinkEditsGiveTheFreshGraph)
+{
+    LinkWorkspace w;
+    ASSERT_EQ(w.Link(w.b, w.c), GTLinkValid);
+    ASSERT_EQ(w.Link(w.c, w.a), GTLinkValid);
+    w.deps().GetGraph();
+    const auto withBoth = w.KeptEdges();
+    w.links().DeleteLink(w.c, w.a, GTLinkFinishStart);
+    const auto withOne = w.KeptEdges();
+    EXPECT_EQ(withOne, w.FreshEdges());
+    w.undo.Undo();
+    EXPECT_FALSE(w.deps().IsGraphCurrent());
+    EXPECT_EQ(w.Edges(w.deps().GetGraph()), withBoth);
+    w.undo.Redo();
+    EXPECT_EQ(w.Edges(w.deps().GetGraph()), withOne);
+    // Between undo steps the upkeep goes on step by step again.
+    ASSERT_EQ(w.Link(w.d, w.a), GTLinkValid);
+    EXPECT_EQ(w.KeptEdges(), w.FreshEdges());
+}
+
+// Random edits, each its own update; after each the kept graph must equal a fresh build, and
+// after undo and redo the rebuilt one must too.
+TEST(DependencyGraph, RandomEditsKeepTheGraphEqualToAFreshBuild)
+{
+    LinkWorkspace w;
+    std::mt19937 random(7);
+    std::vector<CGTTask*> tasks{w.a, w.a1, w.a2, w.b, w.c, w.d};
+    auto pick = [&]() { return tasks[random() % tasks.size()]; };
+    int named = 0;
+    std::size_t mostLinks = 0;
+    w.deps().GetGraph();
+    for (int step = 0; step < 400; ++step) {
+        tasks.erase(std::remove_if(tasks.begin(), tasks.end(), [](CGTTask* t) { return t->IsDeleted(); }),
+                    tasks.end());
+        if (tasks.size() < 3) {
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            tasks.push_back(LinkWorkspace::Add(w.p1->GetSummary(), u"T"));
+        }
+        const int op = static_cast<int>(random() % 11);
+        bool undone = false;
+        if (op <= 2) {
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            const std::u16string name = u"N" + std::u16string(1, char16_t(u'a' + named++ % 26));
+            tasks.push_back(LinkWorkspace::Add(pick(), name.c_str()));
+        } else if (op <= 5) {
+            w.Link(pick(), pick(), static_cast<std::int32_t>(random() % 4));
+        } else if (op == 6 && w.links().GetLinkCount() > 0) {
+            CGTLink* link = w.links().GetLinkAt(random() % w.links().GetLinkCount());
+            if (random() % 2)
+                link->SetFrom(pick());
+            else
+                link->SetTo(pick());
+        } else if (op == 7 && w.links().GetLinkCount() > 0) {
+            CGTLink* link = w.links().GetLinkAt(random() % w.links().GetLinkCount());
+            w.links().DeleteLink(link->GetFromTask(), link->GetToTask(), link->GetType());
+        } else if (op == 8) {
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            pick()->Delete();
+        } else if (op == 9) {
+            // Re-parenting (refused under itself or a descendant).
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            CGTTreeItem* item = pick()->GetItem();
+            item->GetManager()->SetItemParent(item, pick()->GetItem(), -1);
+        } else if (w.undo.GetUndoCount() > 0) {
+            w.undo.Undo();
+            if (random() % 2)
+                w.undo.Redo();
+            undone = true;
+        }
+        mostLinks = std::max(mostLinks, w.links().GetLinkCount());
+        if (undone) {
+            tasks.clear();
+            for (std::size_t i = 0; i < w.tasks().GetTaskCount(); ++i)
+                if (CGTTask* t = w.tasks().GetTaskAt(i); t->GetItem() && t->GetItem()->GetParentItem()
+                                                        && t->GetItem()->GetOwnerProject() == w.p1)
+                    tasks.push_back(t);
+            const auto rebuilt = LinkWorkspace::Edges(w.deps().GetGraph());
+            ASSERT_EQ(rebuilt, w.FreshEdges()) << "step " << step;
+        } else {
+            ASSERT_TRUE(w.deps().IsGraphCurrent()) << "step " << step;
+            ASSERT_EQ(LinkWorkspace::Edges(w.deps().GetGraph()), w.FreshEdges()) << "step " << step << " op " << op;
+        }
+    }
+    EXPECT_GE(mostLinks, 5u) << "the edits reached links worth checking";
+}
+
+} // namespace
