@@ -1,6 +1,14 @@
 #include "model/GTCriticalPath.h"
 
 #include "kernel/QNAssert.h"
+#include "kernel/QNKernel.h"
+#include "model/GTCalendarManagerMS.h"
+#include "model/GTDependencyManager.h"
+#include "model/GTLink.h"
+#include "model/GTProject.h"
+#include "model/GTProjectManager.h"
+#include "model/GTTask.h"
+#include "model/GTTaskManager.h"
 #include "model/GTWorkingTime.h"
 
 #include <algorithm>
@@ -457,4 +465,115 @@ void CGTCriticalPathEngine::Backward(const IGTCalendarMSGetData& calendar, const
             node.reachedBackward = true;
         }
     }
+}
+
+namespace {
+
+template <class T>
+T* FindManager(CQNKernel& kernel, nb_ClassID id)
+{
+    auto* objects = kernel.GetObjectManager();
+    return objects ? dynamic_cast<T*>(objects->GetManagerObject(id)) : nullptr;
+}
+
+bool Moved(double before, double after)
+{
+    return !(std::fabs(after - before) <= kGTTaskEps);
+}
+
+} // namespace
+
+bool CGTCriticalPath::Collect()
+{
+    auto* dependencies = CGTDependencyManager::Find(&m_kernel);
+    auto* taskManager = FindManager<CGTTaskManager>(m_kernel, kGTClassTaskManager);
+    if (!dependencies || !taskManager)
+        return false;
+    const CGTDependencyGraph& graph = dependencies->GetGraph();
+
+    m_input.tasks.clear();
+    m_input.edges.clear();
+    m_input.summaries.clear();
+    m_tasks.clear();
+    m_taskNode.clear();
+    m_nodeIndex.assign(graph.GetNodeCount(), -1);
+    for (std::size_t i = 0, n = taskManager->GetTaskCount(); i < n; ++i) {
+        CGTTask* task = taskManager->GetTaskAt(i);
+        if (!task || task->IsDeleted())
+            continue;
+        const std::uint32_t node = graph.FindNode(task);
+        if (node != CGTDependencyGraph::kNoNode)
+            m_nodeIndex[node] = static_cast<std::int32_t>(m_tasks.size());
+        m_tasks.push_back(task);
+        m_taskNode.push_back(node);
+        SGTCriticalPathTask in;
+        in.designStart = task->GetDesignStart();
+        in.designDuration = task->GetDesignDuration();
+        in.kind = task->IsPhase() ? GTCriticalPathPhase : task->IsMilestone() ? GTCriticalPathMilestone : GTCriticalPathLeaf;
+        in.earlyStart = task->GetEarlyStart();
+        in.earlyFinish = task->GetEarlyFinish();
+        in.lateStart = task->GetLateStart();
+        in.lateFinish = task->GetLateFinish();
+        in.startSlack = task->GetStartSlack();
+        in.finishSlack = task->GetFinishSlack();
+        in.critical = task->IsCritical();
+        m_input.tasks.push_back(in);
+    }
+    // Each source's edges in edge-number order; edges to tasks off the list are left out.
+    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+        const std::uint32_t node = m_taskNode[i];
+        if (node == CGTDependencyGraph::kNoNode)
+            continue;
+        for (const std::uint32_t slot : graph.GetOutEdges(node)) {
+            const CGTGraphItem& edge = graph.GetEdge(slot);
+            const std::int32_t target = edge.alive && edge.targetNode < m_nodeIndex.size() ? m_nodeIndex[edge.targetNode] : -1;
+            if (target < 0)
+                continue;
+            if (edge.link)
+                m_input.AddLink(static_cast<std::int32_t>(i), target, edge.link->GetType(), edge.link->GetLag());
+            else
+                m_input.AddStructural(static_cast<std::int32_t>(i), target);
+        }
+    }
+    if (auto* projects = FindManager<CGTProjectManager>(m_kernel, kGTClassProjectManager)) {
+        for (std::int32_t p = 0, n = projects->GetProjectCount(); p < n; ++p) {
+            CGTProject* project = projects->GetProjectAt(static_cast<std::size_t>(p));
+            CGTTask* summary = project ? project->GetSummary() : nullptr;
+            const std::uint32_t node = summary ? graph.FindNode(summary) : CGTDependencyGraph::kNoNode;
+            if (node != CGTDependencyGraph::kNoNode && m_nodeIndex[node] >= 0)
+                m_input.summaries.push_back(m_nodeIndex[node]);
+        }
+    }
+    return true;
+}
+
+bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
+{
+    auto* calendars = FindManager<CGTCalendarManagerMS>(m_kernel, kGTClassCalendarManagerMS);
+    const CGTCalendarMS* standard = calendars ? calendars->GetFirstCalendar() : nullptr;
+    if (!standard || !Collect())
+        return false;
+    m_engine.Run(*standard, m_input, m_output);
+    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+        const SGTCriticalPathResult& r = m_output.tasks[i];
+        if (r.onCycle)
+            continue;
+        const SGTCriticalPathTask& was = m_input.tasks[i];
+        CGTTask* task = m_tasks[i];
+        if (Moved(was.earlyStart, r.earlyStart))
+            results.SetTaskEarlyStart(task, r.earlyStart);
+        if (Moved(was.earlyFinish, r.earlyFinish))
+            results.SetTaskEarlyFinish(task, r.earlyFinish);
+        if (Moved(was.lateStart, r.lateStart))
+            results.SetTaskLateStart(task, r.lateStart);
+        if (Moved(was.lateFinish, r.lateFinish))
+            results.SetTaskLateFinish(task, r.lateFinish);
+        if (Moved(was.startSlack, r.startSlack))
+            results.SetTaskStartSlack(task, r.startSlack);
+        if (Moved(was.finishSlack, r.finishSlack))
+            results.SetTaskFinishSlack(task, r.finishSlack);
+        if (r.criticalChanged)
+            results.SetTaskCritical(task, r.critical);
+    }
+    return true;
 }

@@ -3,9 +3,9 @@
 // and the critical flag of every task, all projects together, over the standard calendar.
 //
 // CGTCriticalPathEngine computes on a compact graph of its own (dense node indexes, edges as
-// index arrays in edge-number order) and touches no kernel object, so it can be tested and
-// measured alone. CGTCriticalPath (below) fills that graph from the dependency graph and
-// writes the results back through the task manager's result setters.
+// index arrays) and touches no kernel object, so it can be tested and measured alone.
+// CGTCriticalPath (below) fills that graph from the dependency manager's graph and writes the
+// results back through the task manager's result setters.
 //
 // One run is linear in nodes + edges (plus the working-time walks): the graph is ordered
 // topologically once (Kahn, an explicit queue) and every edge is relaxed once forward, in
@@ -35,6 +35,9 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+
+class CGTTask;
+class CQNKernel;
 
 enum EGTCriticalPathKind : std::uint8_t {
     GTCriticalPathLeaf = 0,
@@ -75,7 +78,9 @@ struct SGTCriticalPathEdge {
 
 struct SGTCriticalPathInput {
     std::vector<SGTCriticalPathTask> tasks;
-    // In edge-number order: the order in which a node's edges are applied.
+    // A node's edges are applied in this order. Leaf results do not depend on it, except
+    // that two dates with no working time between them (17:00 and the next 08:00) are
+    // equally right and the order picks one.
     std::vector<SGTCriticalPathEdge> edges;
     // The summary tasks of the projects.
     std::vector<std::int32_t> summaries;
@@ -150,4 +155,67 @@ private:
     std::vector<std::int32_t> m_index, m_low, m_stack, m_callNode, m_callEdge;
     std::vector<std::uint8_t> m_onStack;
     std::unique_ptr<DayCache> m_days;
+};
+
+// Where the results go: the task manager's result setters, which store and post inside the
+// caller's update. CGTCriticalPath calls a date or slack setter only for a value that moved by
+// more than 1e-6, and the critical setter only for a flag that changed, so an unchanged
+// workspace posts nothing and the views refresh only the rows that changed.
+class IGTCriticalPathResults {
+public:
+    virtual ~IGTCriticalPathResults() = default;
+    virtual void SetTaskEarlyStart(CGTTask* task, double date) = 0;
+    virtual void SetTaskEarlyFinish(CGTTask* task, double date) = 0;
+    virtual void SetTaskLateStart(CGTTask* task, double date) = 0;
+    virtual void SetTaskLateFinish(CGTTask* task, double date) = 0;
+    virtual void SetTaskStartSlack(CGTTask* task, double days) = 0;
+    virtual void SetTaskFinishSlack(CGTTask* task, double days) = 0;
+    virtual void SetTaskCritical(CGTTask* task, bool critical) = 0;
+};
+
+// The results through any object that has those setters (the task manager).
+template <class TSetters>
+class CGTCriticalPathResultsT final : public IGTCriticalPathResults {
+public:
+    explicit CGTCriticalPathResultsT(TSetters& setters) : m_setters(setters) {}
+    void SetTaskEarlyStart(CGTTask* task, double date) override { m_setters.SetTaskEarlyStart(task, date); }
+    void SetTaskEarlyFinish(CGTTask* task, double date) override { m_setters.SetTaskEarlyFinish(task, date); }
+    void SetTaskLateStart(CGTTask* task, double date) override { m_setters.SetTaskLateStart(task, date); }
+    void SetTaskLateFinish(CGTTask* task, double date) override { m_setters.SetTaskLateFinish(task, date); }
+    void SetTaskStartSlack(CGTTask* task, double days) override { m_setters.SetTaskStartSlack(task, days); }
+    void SetTaskFinishSlack(CGTTask* task, double days) override { m_setters.SetTaskFinishSlack(task, days); }
+    void SetTaskCritical(CGTTask* task, bool critical) override { m_setters.SetTaskCritical(task, critical); }
+
+private:
+    TSetters& m_setters;
+};
+
+// The critical path of one kernel's workspace. Run reads the task manager's list (node index
+// = list position), the projects' summary tasks, the dependency manager's graph and the
+// standard calendar, computes, and writes what changed through the results. The caller holds
+// the update the results belong to (the one whose dispatch asked for the run), so they join
+// the edit's undo step. Keep one object per kernel: its arrays are reused run after run.
+class CGTCriticalPath {
+public:
+    explicit CGTCriticalPath(CQNKernel& kernel) : m_kernel(kernel) {}
+
+    // False, with nothing computed or written, without a dependency manager, a task manager
+    // or a standard calendar.
+    bool Run(IGTCriticalPathResults& results);
+
+    // The last run: its tasks by node index and what it computed (start and end sets,
+    // project start and finish, tasks on cycles).
+    const std::vector<CGTTask*>& GetTasks() const { return m_tasks; }
+    const SGTCriticalPathOutput& GetOutput() const { return m_output; }
+
+private:
+    bool Collect();
+
+    CQNKernel& m_kernel;
+    CGTCriticalPathEngine m_engine;
+    SGTCriticalPathInput m_input;
+    SGTCriticalPathOutput m_output;
+    std::vector<CGTTask*> m_tasks;
+    std::vector<std::uint32_t> m_taskNode;  // node index -> graph node
+    std::vector<std::int32_t> m_nodeIndex; // graph node -> node index, -1 for none
 };

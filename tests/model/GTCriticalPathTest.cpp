@@ -3,8 +3,10 @@
 #include "model/GTCalendarMSData.h"
 #include "model/GTWorkingTime.h"
 #include "tests/model/CalendarFixtures.h"
+#include "tests/model/LinkWorkspace.h"
 #include "tests/support/TestSupport.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -632,6 +634,129 @@ TEST_F(CriticalPath, HundredThousandTaskChainRunsWithoutRecursion)
     Run();
     EXPECT_EQ(out.cycleNodeCount, kCount);
     EXPECT_EQ(out.startTasks, (std::vector<std::int32_t>{s}));
+}
+
+// Stands in for the task manager's result setters: stores into the task's record, as they
+// do inside the caller's update, and keeps a line per call.
+struct RecordingSetters {
+    std::vector<std::string> calls;
+
+    void Store(CGTTask* task, double CGTTaskFields::*field, double value, const char* name)
+    {
+        static_cast<CGTTaskFields&>(*task->GetStateT<CGTTaskProp>()).*field = value;
+        calls.push_back(Narrow(task->GetName()) + "." + name);
+    }
+    void SetTaskEarlyStart(CGTTask* t, double v) { Store(t, &CGTTaskFields::earlyStart, v, "ES"); }
+    void SetTaskEarlyFinish(CGTTask* t, double v) { Store(t, &CGTTaskFields::earlyFinish, v, "EF"); }
+    void SetTaskLateStart(CGTTask* t, double v) { Store(t, &CGTTaskFields::lateStart, v, "LS"); }
+    void SetTaskLateFinish(CGTTask* t, double v) { Store(t, &CGTTaskFields::lateFinish, v, "LF"); }
+    void SetTaskStartSlack(CGTTask* t, double v) { Store(t, &CGTTaskFields::startSlack, v, "SS"); }
+    void SetTaskFinishSlack(CGTTask* t, double v) { Store(t, &CGTTaskFields::finishSlack, v, "FS"); }
+    void SetTaskCritical(CGTTask* t, bool v)
+    {
+        t->GetStateT<CGTTaskProp>()->critical = v;
+        calls.push_back(Narrow(t->GetName()) + ".critical");
+    }
+};
+
+// P1 { A { A1, A2 }, B, C, D }, P2 { X } with design values in place, links A -> B
+// (finish-to-start, from the phase) and B -> C (start-to-start, one hour).
+class CriticalPathOfWorkspace : public ::testing::Test {
+protected:
+    CriticalPathOfWorkspace()
+    {
+        {
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            for (CGTProject* p : {w.p1, w.p2})
+                p->GetSummary()->GetStateT<CGTTaskProp>()->designStart = At(0, 8);
+            const std::pair<CGTTask*, double> durations[] = {{w.a1, 1}, {w.a2, 2}, {w.b, 1}, {w.c, 1}, {w.d, 1}, {w.x, 1}};
+            for (const auto& [task, days] : durations)
+                task->GetStateT<CGTTaskProp>()->designDuration = days * kWorkDay;
+        }
+        EXPECT_EQ(w.Link(w.a, w.b, GTLinkFinishStart), GTLinkValid);
+        EXPECT_EQ(w.Link(w.b, w.c, GTLinkStartStart, 1.0 / 24), GTLinkValid);
+        w.undo.ClearAll();
+    }
+
+    bool Run()
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        CGTCriticalPathResultsT<RecordingSetters> results(setters);
+        return path.Run(results);
+    }
+
+    LinkWorkspace w;
+    CGTCriticalPath path{*w.kernel};
+    RecordingSetters setters;
+};
+
+TEST_F(CriticalPathOfWorkspace, ComputesEveryProjectFromTheDependencyGraph)
+{
+    ASSERT_TRUE(Run());
+    struct Expected {
+        CGTTask* task;
+        double earlyStart, earlyFinish;
+        bool critical;
+    };
+    const Expected expected[] = {
+        {w.a1, At(0, 8), At(0, 17), false},
+        {w.a2, At(0, 8), At(1, 17), true},
+        {w.a, At(0, 8), At(1, 17), true},  // the phase spans its children
+        {w.b, At(1, 17), At(2, 17), true}, // after the phase
+        {w.c, At(2, 9), At(3, 9), true},   // an hour after B starts
+        {w.d, At(0, 8), At(0, 17), false},
+        {w.p1->GetSummary(), At(0, 8), At(3, 9), true},
+        {w.x, At(0, 8), At(0, 17), false}, // the other project ends with the workspace's finish
+        {w.p2->GetSummary(), At(0, 8), At(0, 17), false},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(Narrow(e.task->GetName()));
+        EXPECT_NEAR(e.task->GetEarlyStart(), e.earlyStart, kTol);
+        EXPECT_NEAR(e.task->GetEarlyFinish(), e.earlyFinish, kTol);
+        EXPECT_EQ(e.task->IsCritical(), e.critical);
+    }
+    EXPECT_NEAR(w.x->GetLateFinish(), At(3, 9), kTol);
+    EXPECT_NEAR(w.x->GetFinishSlack(), 2 * kWorkDay + 1.0 / 24, kTol);
+    EXPECT_NEAR(path.GetOutput().projectFinish, At(3, 9), kTol);
+}
+
+TEST_F(CriticalPathOfWorkspace, SecondRunOverUnchangedTasksWritesNothing)
+{
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(setters.calls.empty());
+    setters.calls.clear();
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(setters.calls.empty());
+
+    // One longer task: its own dates, its successors' and the flags that move.
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        w.a1->GetStateT<CGTTaskProp>()->designDuration = 3 * kWorkDay;
+    }
+    ASSERT_TRUE(Run());
+    EXPECT_THAT(setters.calls, ::testing::IsSupersetOf({"A1.EF", "A1.critical", "A2.critical", "B.ES", "C.ES"}));
+    EXPECT_THAT(setters.calls, ::testing::Not(::testing::Contains("D.ES")));
+    EXPECT_THAT(setters.calls, ::testing::Not(::testing::Contains("B.critical")));
+}
+
+TEST_F(CriticalPathOfWorkspace, ResultsUndoWithTheUpdateThatWroteThem)
+{
+    auto snapshot = [&] {
+        std::vector<CGTTaskFields> fields;
+        CGTTaskManager& tasks = w.tasks();
+        for (std::size_t i = 0; i < tasks.GetTaskCount(); ++i)
+            fields.push_back(tasks.GetTaskAt(i)->Fields());
+        return fields;
+    };
+    const std::vector<CGTTaskFields> before = snapshot();
+    ASSERT_TRUE(Run());
+    const std::vector<CGTTaskFields> after = snapshot();
+    ASSERT_NE(before, after);
+
+    ASSERT_TRUE(w.undo.Undo());
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_TRUE(w.undo.Redo());
+    EXPECT_EQ(snapshot(), after);
 }
 
 } // namespace
