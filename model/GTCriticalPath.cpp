@@ -8,7 +8,6 @@
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
-#include "model/GTTaskManager.h"
 #include "model/GTWorkingTime.h"
 
 #include <algorithm>
@@ -86,6 +85,14 @@ public:
             m_week[i] = &calendar.GetWeekPatternDay(i);
         m_days.clear();
         m_first = 0;
+        // The excepted days are few: listed once, searched in the list.
+        m_excepted.clear();
+        for (auto day = calendar.NextExceptedDay(std::numeric_limits<std::int32_t>::min()); day;) {
+            m_excepted.push_back(*day);
+            if (*day == std::numeric_limits<std::int32_t>::max())
+                break;
+            day = calendar.NextExceptedDay(*day + 1);
+        }
     }
 
     bool HasWorkingTime() const override { return m_hasWorkingTime; }
@@ -95,11 +102,13 @@ public:
     }
     std::optional<int32_t> NextExceptedDay(int32_t dayNumber) const override
     {
-        return m_calendar->NextExceptedDay(dayNumber);
+        const auto it = std::lower_bound(m_excepted.begin(), m_excepted.end(), dayNumber);
+        return it == m_excepted.end() ? std::nullopt : std::optional<int32_t>(*it);
     }
     std::optional<int32_t> PrevExceptedDay(int32_t dayNumber) const override
     {
-        return m_calendar->PrevExceptedDay(dayNumber);
+        const auto it = std::upper_bound(m_excepted.begin(), m_excepted.end(), dayNumber);
+        return it == m_excepted.begin() ? std::nullopt : std::optional<int32_t>(*(it - 1));
     }
     const SGTCalendarDay* GetDayRecord(double date) const override
     {
@@ -141,6 +150,7 @@ private:
     const IGTCalendarMSGetData* m_calendar = nullptr;
     bool m_hasWorkingTime = false;
     const SGTCalendarDay* m_week[7] = {};
+    std::vector<std::int32_t> m_excepted; // ascending
     mutable std::vector<const SGTCalendarDay*> m_days;
     mutable std::int64_t m_first = 0;
 };
@@ -486,8 +496,7 @@ bool Moved(double before, double after)
 bool CGTCriticalPath::Collect()
 {
     auto* dependencies = CGTDependencyManager::Find(&m_kernel);
-    auto* taskManager = FindManager<CGTTaskManager>(m_kernel, kGTClassTaskManager);
-    if (!dependencies || !taskManager)
+    if (!dependencies)
         return false;
     const CGTDependencyGraph& graph = dependencies->GetGraph();
 
@@ -496,34 +505,36 @@ bool CGTCriticalPath::Collect()
     m_input.summaries.clear();
     m_tasks.clear();
     m_taskNode.clear();
+    // The graph's nodes are every live task (a full build connects each one); walking them
+    // saves a lookup per task.
     m_nodeIndex.assign(graph.GetNodeCount(), -1);
-    for (std::size_t i = 0, n = taskManager->GetTaskCount(); i < n; ++i) {
-        CGTTask* task = taskManager->GetTaskAt(i);
+    for (std::uint32_t node = 0; node < graph.GetNodeCount(); ++node) {
+        CGTTask* task = graph.GetNodeTask(node);
         if (!task || task->IsDeleted())
             continue;
-        const std::uint32_t node = graph.FindNode(task);
-        if (node != CGTDependencyGraph::kNoNode)
-            m_nodeIndex[node] = static_cast<std::int32_t>(m_tasks.size());
+        m_nodeIndex[node] = static_cast<std::int32_t>(m_tasks.size());
         m_tasks.push_back(task);
         m_taskNode.push_back(node);
+        const CGTTaskFields& fields = task->Fields();
         SGTCriticalPathTask in;
-        in.designStart = task->GetDesignStart();
-        in.designDuration = task->GetDesignDuration();
-        in.kind = task->IsPhase() ? GTCriticalPathPhase : task->IsMilestone() ? GTCriticalPathMilestone : GTCriticalPathLeaf;
-        in.earlyStart = task->GetEarlyStart();
-        in.earlyFinish = task->GetEarlyFinish();
-        in.lateStart = task->GetLateStart();
-        in.lateFinish = task->GetLateFinish();
-        in.startSlack = task->GetStartSlack();
-        in.finishSlack = task->GetFinishSlack();
-        in.critical = task->IsCritical();
+        in.designStart = fields.designStart;
+        in.designDuration = fields.designDuration;
+        const EGTTaskKind kind = task->GetKind();
+        in.kind = kind == GTTaskKindPhase       ? GTCriticalPathPhase
+                  : kind == GTTaskKindMilestone ? GTCriticalPathMilestone
+                                                : GTCriticalPathLeaf;
+        in.earlyStart = fields.earlyStart;
+        in.earlyFinish = fields.earlyFinish;
+        in.lateStart = fields.lateStart;
+        in.lateFinish = fields.lateFinish;
+        in.startSlack = fields.startSlack;
+        in.finishSlack = fields.finishSlack;
+        in.critical = fields.critical;
         m_input.tasks.push_back(in);
     }
-    // Each source's edges in edge-number order; edges to tasks off the list are left out.
+    // Each source's edges in edge-number order; edges to deleted tasks are left out.
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
         const std::uint32_t node = m_taskNode[i];
-        if (node == CGTDependencyGraph::kNoNode)
-            continue;
         for (const std::uint32_t slot : graph.GetOutEdges(node)) {
             const CGTGraphItem& edge = graph.GetEdge(slot);
             const std::int32_t target = edge.alive && edge.targetNode < m_nodeIndex.size() ? m_nodeIndex[edge.targetNode] : -1;

@@ -190,17 +190,18 @@ private:
     TSetters& m_setters;
 };
 
-// The critical path of one kernel's workspace. Run reads the task manager's list (node index
-// = list position), the projects' summary tasks, the dependency manager's graph and the
-// standard calendar, computes, and writes what changed through the results. The caller holds
+// The critical path of one kernel's workspace. Run reads the dependency manager's graph (its
+// nodes are every live task of the workspace; node index = the order of the graph's nodes),
+// the projects' summary tasks and the standard calendar, computes, and writes what changed
+// through the results. The caller holds
 // the update the results belong to (the one whose dispatch asked for the run), so they join
 // the edit's undo step. Keep one object per kernel: its arrays are reused run after run.
 class CGTCriticalPath {
 public:
     explicit CGTCriticalPath(CQNKernel& kernel) : m_kernel(kernel) {}
 
-    // False, with nothing computed or written, without a dependency manager, a task manager
-    // or a standard calendar.
+    // False, with nothing computed or written, without a dependency manager or a standard
+    // calendar.
     bool Run(IGTCriticalPathResults& results);
 
     // The last run: its tasks by node index and what it computed (start and end sets,

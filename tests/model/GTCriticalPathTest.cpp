@@ -390,6 +390,45 @@ TEST_F(CriticalPath, CalendarWithoutWorkingTimeMakesEveryTaskCritical)
     }
 }
 
+// Long tasks and lags over a calendar with holidays: the run reads the calendar's days and
+// excepted days once and must still land where the working-time walks do.
+TEST_F(CriticalPath, HolidaysCountAsTheCalendarSays)
+{
+    for (int i = 0; i < 40; ++i)
+        m_data.SetExceptedDay(kMonday + 3 + 37 * i, true); // every week day in turn, none working
+    m_data.SetExceptedDay(kMonday - 30, true);            // one before the project
+    const std::int32_t s = Summary();
+    std::vector<std::int32_t> chain;
+    for (int i = 0; i < 30; ++i) {
+        chain.push_back(Child(s, (15 + i % 11) * kWorkDay)); // three to five weeks
+        if (i > 0)
+            in.AddLink(chain[i - 1], chain[i], GTCriticalPathFinishToStart, (i % 3 - 1) * kWorkDay);
+    }
+    const std::int32_t side = Child(s, kWorkDay);
+    Run();
+
+    auto add = [&](double date, double work) {
+        double out = 0.0;
+        WorkingTimeAdd(m_calendar, date, work, out, nullptr);
+        return out;
+    };
+    double start = At(0, 8);
+    for (int i = 0; i < 30; ++i) {
+        SCOPED_TRACE(i);
+        if (i > 0)
+            start = add(R(chain[i - 1]).earlyFinish, (i % 3 - 1) * kWorkDay);
+        EXPECT_NEAR(R(chain[i]).earlyStart, start, kTol);
+        EXPECT_NEAR(R(chain[i]).earlyFinish, add(start, in.tasks[chain[i]].designDuration), kTol);
+        // Walked back over the same holidays, the late dates meet the early ones.
+        EXPECT_NEAR(R(chain[i]).startSlack, 0.0, kTol);
+        EXPECT_NEAR(R(chain[i]).finishSlack, 0.0, kTol);
+    }
+    double slack = 0.0;
+    WorkingTimeBetween(m_calendar, At(0, 17), out.projectFinish, slack, nullptr);
+    EXPECT_NEAR(R(side).finishSlack, slack, kTol);
+    EXPECT_NEAR(R(chain[0]).lateStart, At(0, 8), kTol);
+}
+
 TEST_F(CriticalPath, EmptyWorkspaceAndStrayEdges)
 {
     Run();
