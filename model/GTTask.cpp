@@ -175,12 +175,45 @@ bool CGTTask::IsRootTask() const
     return item && item->IsRoot();
 }
 
+namespace {
+
+CGTCalendarManagerMS* FindCalendars(const CGTTask& task)
+{
+    auto* objects = task.GetContext().GetObjectManager();
+    return objects ? dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS))
+                   : nullptr;
+}
+
+} // namespace
+
 double CGTTask::GetDurationInUnit() const
 {
-    auto* objects = GetContext().GetObjectManager();
-    auto* calendars =
-        objects ? dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
+    CGTCalendarManagerMS* calendars = FindCalendars(*this);
     return calendars ? calendars->DaysToUnit(Fields().duration, Fields().durationUnit) : Fields().duration;
+}
+
+double CGTTask::GetDesignDurationInUnit() const
+{
+    CGTCalendarManagerMS* calendars = FindCalendars(*this);
+    double days = Fields().designDuration;
+    if (!calendars)
+        return days;
+    if (IsPhase())
+        if (const CGTCalendarMS* standard = calendars->GetFirstCalendar())
+            standard->GetWorkBetween(Fields().designStart, Fields().designFinish, days, nullptr);
+    return calendars->DaysToUnit(days, Fields().durationUnit);
+}
+
+double CGTTask::GetStartSlackInUnit(std::int32_t unit) const
+{
+    CGTCalendarManagerMS* calendars = FindCalendars(*this);
+    return calendars ? calendars->DaysToUnit(Fields().startSlack, unit) : Fields().startSlack;
+}
+
+double CGTTask::GetFinishSlackInUnit(std::int32_t unit) const
+{
+    CGTCalendarManagerMS* calendars = FindCalendars(*this);
+    return calendars ? calendars->DaysToUnit(Fields().finishSlack, unit) : Fields().finishSlack;
 }
 
 std::int32_t CGTTask::GetChildCount() const
@@ -257,3 +290,52 @@ void CGTTask::AttachToTreeItem(CGTTreeItem* item)
     m_reference.Bind(item);
     item->SetObjectOnAllCopies(this);
 }
+
+IGTTask* CGTTask::InsertSubproject(std::int32_t position, CGTProject* project)
+{
+    CGTTaskManager* m = GetTaskManager();
+    return m ? m->InsertSubproject(this, position, project) : nullptr;
+}
+
+void CGTTask::RecalcIfAlive(bool keepAssignments)
+{
+    if (IsDeleted())
+        return;
+    if (CGTTaskManager* m = GetTaskManager())
+        m->RecalcTask(this, keepAssignments);
+}
+
+// Setters that only forward to the task manager.
+#define GT_TASK_FORWARD(Method, ManagerMethod, Params, Args) \
+    void CGTTask::Method Params                              \
+    {                                                         \
+        if (CGTTaskManager* m = GetTaskManager())             \
+            m->ManagerMethod Args;                            \
+    }
+
+GT_TASK_FORWARD(SetHyperlink, SetTaskHyperlink, (std::u16string_view text, std::int32_t type), (this, text, type))
+GT_TASK_FORWARD(SetStart, SetTaskStart, (double date), (this, date))
+GT_TASK_FORWARD(SetFinish, SetTaskFinish, (double date), (this, date))
+GT_TASK_FORWARD(SetDuration, SetTaskDuration, (double days, std::int32_t unit), (this, days, unit))
+GT_TASK_FORWARD(SetDurationInUnit, SetTaskDurationInUnit, (double value, std::int32_t unit), (this, value, unit))
+GT_TASK_FORWARD(SetStartAndDuration, SetTaskStartAndDuration, (double start, double days, std::int32_t unit),
+                (this, start, days, unit))
+GT_TASK_FORWARD(SetStartAndFinish, SetTaskStartAndFinish, (double start, double finish), (this, start, finish))
+GT_TASK_FORWARD(MoveBy, MoveTaskBy, (double days), (this, days))
+GT_TASK_FORWARD(SetBaseCost, SetTaskBaseCost, (double cost), (this, cost))
+GT_TASK_FORWARD(SetComplete, SetTaskComplete, (double fraction), (this, fraction))
+GT_TASK_FORWARD(SetHasDeadline, SetTaskHasDeadline, (bool hasDeadline), (this, hasDeadline))
+GT_TASK_FORWARD(SetDeadline, SetTaskDeadline, (double date), (this, date))
+GT_TASK_FORWARD(SetDesignStart, SetTaskDesignStart, (double date), (this, date))
+GT_TASK_FORWARD(SetDesignFinish, SetTaskDesignFinish, (double date), (this, date))
+GT_TASK_FORWARD(SetDesignDuration, SetTaskDesignDuration, (double days), (this, days))
+GT_TASK_FORWARD(SetCost, SetTaskCost, (double cost), (this, cost))
+GT_TASK_FORWARD(SetEarlyStart, SetTaskEarlyStart, (double date), (this, date))
+GT_TASK_FORWARD(SetEarlyFinish, SetTaskEarlyFinish, (double date), (this, date))
+GT_TASK_FORWARD(SetLateStart, SetTaskLateStart, (double date), (this, date))
+GT_TASK_FORWARD(SetLateFinish, SetTaskLateFinish, (double date), (this, date))
+GT_TASK_FORWARD(SetStartSlack, SetTaskStartSlack, (double days), (this, days))
+GT_TASK_FORWARD(SetFinishSlack, SetTaskFinishSlack, (double days), (this, days))
+GT_TASK_FORWARD(SetCritical, SetTaskCritical, (bool critical), (this, critical))
+
+#undef GT_TASK_FORWARD

@@ -81,6 +81,15 @@ public:
     virtual void SetNote(std::u16string_view note) = 0;
     virtual std::u16string GetHyperlink() const = 0;
     virtual std::int32_t GetHyperlinkType() const = 0;
+    virtual void SetHyperlink(std::u16string_view text, std::int32_t type) = 0;
+    // Entered values: each edit recalculates the task (see CGTTaskManager).
+    virtual void SetStart(double date) = 0;
+    virtual void SetFinish(double date) = 0;
+    virtual void SetDuration(double days, std::int32_t unit) = 0;
+    virtual void SetDurationInUnit(double value, std::int32_t unit) = 0;
+    virtual void SetStartAndDuration(double start, double days, std::int32_t unit) = 0;
+    virtual void SetStartAndFinish(double start, double finish) = 0;
+    virtual void MoveBy(double days) = 0;
     virtual double GetStart() const = 0;
     virtual double GetFinish() const = 0;
     virtual double GetDuration() const = 0;
@@ -89,11 +98,14 @@ public:
     virtual double GetDesignStart() const = 0;
     virtual double GetDesignFinish() const = 0;
     virtual double GetDesignDuration() const = 0;
+    // For a phase the working time between its design start and finish.
+    virtual double GetDesignDurationInUnit() const = 0;
     virtual std::int32_t GetChildCount() const = 0;
     virtual IGTTask* GetChild(std::int32_t i) const = 0;
     virtual IGTTask* InsertChild(std::int32_t position) = 0;
     // Always 0.
     virtual std::int32_t DeleteChild(std::int32_t i) = 0;
+    virtual IGTTask* InsertSubproject(std::int32_t position, CGTProject* project) = 0;
     virtual IGTTreeItem* FindTreeItemOf(IGTProject* project) const = 0;
     // False when refused (a phase); true otherwise, also when the flag already had the value.
     virtual bool SetMilestone(bool milestone) = 0;
@@ -102,15 +114,21 @@ public:
     virtual bool IsMilestone() const = 0;
     virtual bool IsPhase() const = 0;
     virtual double GetBaseCost() const = 0;
+    virtual void SetBaseCost(double cost) = 0;
     virtual double GetCost() const = 0;
+    virtual void SetComplete(double fraction) = 0;
     virtual double GetComplete() const = 0;
     virtual bool HasDeadline() const = 0;
+    virtual void SetHasDeadline(bool hasDeadline) = 0;
+    virtual void SetDeadline(double date) = 0;
     virtual double GetDeadline() const = 0;
     virtual double GetEarlyStart() const = 0;
     virtual double GetEarlyFinish() const = 0;
     virtual double GetLateStart() const = 0;
     virtual double GetLateFinish() const = 0;
+    virtual double GetStartSlackInUnit(std::int32_t unit) const = 0;
     virtual double GetStartSlack() const = 0;
+    virtual double GetFinishSlackInUnit(std::int32_t unit) const = 0;
     virtual double GetFinishSlack() const = 0;
     virtual bool IsCritical() const = 0;
 };
@@ -140,6 +158,14 @@ public:
     void SetNote(std::u16string_view note) override;
     std::u16string GetHyperlink() const override { return Fields().hyperlink; }
     std::int32_t GetHyperlinkType() const override { return Fields().hyperlinkType; }
+    void SetHyperlink(std::u16string_view text, std::int32_t type) override;
+    void SetStart(double date) override;
+    void SetFinish(double date) override;
+    void SetDuration(double days, std::int32_t unit) override;
+    void SetDurationInUnit(double value, std::int32_t unit) override;
+    void SetStartAndDuration(double start, double days, std::int32_t unit) override;
+    void SetStartAndFinish(double start, double finish) override;
+    void MoveBy(double days) override;
     double GetStart() const override { return Fields().start; }
     double GetFinish() const override { return Fields().finish; }
     double GetDuration() const override { return Fields().duration; }
@@ -148,10 +174,12 @@ public:
     double GetDesignStart() const override { return Fields().designStart; }
     double GetDesignFinish() const override { return Fields().designFinish; }
     double GetDesignDuration() const override { return Fields().designDuration; }
+    double GetDesignDurationInUnit() const override;
     std::int32_t GetChildCount() const override;
     IGTTask* GetChild(std::int32_t i) const override;
     IGTTask* InsertChild(std::int32_t position) override;
     std::int32_t DeleteChild(std::int32_t i) override;
+    IGTTask* InsertSubproject(std::int32_t position, CGTProject* project) override;
     IGTTreeItem* FindTreeItemOf(IGTProject* project) const override;
     bool SetMilestone(bool milestone) override;
     IGTTreeItem* GetTreeItem() const override;
@@ -159,17 +187,38 @@ public:
     bool IsMilestone() const override { return GetKind() == GTTaskKindMilestone; }
     bool IsPhase() const override { return GetKind() == GTTaskKindPhase; }
     double GetBaseCost() const override { return Fields().baseCost; }
+    void SetBaseCost(double cost) override;
     double GetCost() const override { return Fields().cost; }
+    void SetComplete(double fraction) override;
     double GetComplete() const override { return Fields().complete; }
     bool HasDeadline() const override { return Fields().hasDeadline; }
+    void SetHasDeadline(bool hasDeadline) override;
+    void SetDeadline(double date) override;
     double GetDeadline() const override { return Fields().deadline; }
     double GetEarlyStart() const override { return Fields().earlyStart; }
     double GetEarlyFinish() const override { return Fields().earlyFinish; }
     double GetLateStart() const override { return Fields().lateStart; }
     double GetLateFinish() const override { return Fields().lateFinish; }
+    double GetStartSlackInUnit(std::int32_t unit) const override;
     double GetStartSlack() const override { return Fields().startSlack; }
+    double GetFinishSlackInUnit(std::int32_t unit) const override;
     double GetFinishSlack() const override { return Fields().finishSlack; }
     bool IsCritical() const override { return Fields().critical; }
+
+    // Results of the recalculation and the critical path (callers hold the update).
+    void SetDesignStart(double date);
+    void SetDesignFinish(double date);
+    void SetDesignDuration(double days);
+    void SetCost(double cost);
+    void SetEarlyStart(double date);
+    void SetEarlyFinish(double date);
+    void SetLateStart(double date);
+    void SetLateFinish(double date);
+    void SetStartSlack(double days);
+    void SetFinishSlack(double days);
+    void SetCritical(bool critical);
+    // Recalculates the task unless it is marked deleted.
+    void RecalcIfAlive(bool keepAssignments);
 
     // Phase when its item has children, else milestone when flagged, else task.
     EGTTaskKind GetKind() const;

@@ -4,12 +4,15 @@
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTEventManager.h"
+#include "model/GTLink.h"
+#include "model/GTLinkManager.h"
 #include "model/GTProject.h"
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
 
 #include <algorithm>
 #include <set>
+#include <unordered_set>
 #include <vector>
 
 std::size_t CTaskAlgTraits::Count(const CGTTaskManager* manager)
@@ -40,6 +43,58 @@ void CGTTaskManager::Serialize(CQNArch& archive)
     objects->ReadObjectRefs(archive, tasks);
     if (auto* p = GetStateT<CGTTaskManagerProp>())
         p->tasks = CQNCowList<CGTTaskRef>(tasks.begin(), tasks.end());
+}
+
+void CGTTaskManager::CollectRelatedObjects(std::vector<std::int32_t>& ids)
+{
+    auto* objects = GetContext().GetObjectManager();
+    if (!objects)
+        return;
+    // The carried tasks (their assignments and resources join once assignments exist), then
+    // every link whose two tasks are both copied.
+    std::vector<std::int32_t> added;
+    for (std::int32_t id : ids)
+        if (auto* item = dynamic_cast<CGTTreeItem*>(objects->FindObject(id)))
+            if (auto* task = dynamic_cast<CGTTask*>(item->GetObject()))
+                added.push_back(task->GetID());
+    if (CGTLinkManager* links = CGTLinkManager::Find(GetKernel()); links && links->GetLinkCount() > 0) {
+        std::unordered_set<std::int32_t> copied(ids.begin(), ids.end());
+        copied.insert(added.begin(), added.end());
+        for (std::size_t i = 0; i < links->GetLinkCount(); ++i) {
+            const CGTLink* link = links->GetLinkAt(i);
+            if (link && link->GetFromTask() && link->GetToTask() && copied.count(link->GetFromTask()->GetID())
+                && copied.count(link->GetToTask()->GetID()))
+                added.push_back(link->GetID());
+        }
+    }
+    ids.insert(ids.end(), added.begin(), added.end());
+}
+
+void CGTTaskManager::OnObjectsPasted(const std::vector<std::int32_t>& newIds,
+                                     const std::map<std::uint32_t, std::uint32_t>& params)
+{
+    auto* objects = GetContext().GetObjectManager();
+    if (!objects)
+        return;
+    CGTEventManager* events = Events();
+    for (std::int32_t id : newIds) {
+        auto* task = dynamic_cast<CGTTask*>(objects->FindObject(id));
+        if (!task)
+            continue;
+        if (auto* p = GetStateT<CGTTaskManagerProp>())
+            p->tasks.push_back(CGTTaskRef(task));
+        if (events)
+            events->PostTaskAdd(task);
+    }
+    const auto target = params.find(0);
+    if (target == params.end())
+        return;
+    auto* item = dynamic_cast<CGTTreeItem*>(objects->FindObject(static_cast<std::int32_t>(target->second)));
+    if (!item)
+        return;
+    CGTTreeItem* master = item->GetMasterOrSelf();
+    if (CGTTreeItemManager* tree = master ? master->GetManager() : nullptr)
+        tree->OnObjectsPasted(newIds, params);
 }
 
 std::size_t CGTTaskManager::GetTaskCount() const
@@ -194,13 +249,55 @@ void CGTTaskManager::DeleteChildTask(CGTTask* task, std::int32_t index)
     }
 }
 
+namespace {
+
+bool Near(double a, double b)
+{
+    return std::fabs(a - b) <= kGTTaskEps;
+}
+
+// a - b, or 0 when the two are within 1e-6.
+double CompareDoubles(double a, double b)
+{
+    return Near(a, b) ? 0.0 : a - b;
+}
+
+bool Editable(const CGTTask* task)
+{
+    return task && !task->IsDeleted();
+}
+
+// Entered numbers come from the user, files and scripts: a value that is not finite would
+// never compare equal again and poison every date computed from it, so it is refused.
+bool Finite(double a, double b = 0.0)
+{
+    return std::isfinite(a) && std::isfinite(b);
+}
+
+} // namespace
+
+CGTEventManager* CGTTaskManager::Events() const
+{
+    return CGTEventManager::Find(GetKernel());
+}
+
+CGTTask* CGTTaskManager::InsertSubproject(CGTTask* task, std::int32_t position, CGTProject* project)
+{
+    (void)task;
+    (void)position;
+    (void)project;
+    return nullptr;
+}
+
+// ---- plain setters ----
+
 void CGTTaskManager::SetTaskName(CGTTask* task, std::u16string_view name)
 {
-    if (!task || task->IsDeleted() || task->GetName() == name)
+    if (!Editable(task) || task->GetName() == name)
         return;
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     task->GetStateT<CGTTaskProp>()->name = name;
-    if (CGTEventManager* events = CGTEventManager::Find(GetKernel())) {
+    if (CGTEventManager* events = Events()) {
         events->PostTaskUpdateName(task);
         if (auto* project = dynamic_cast<CGTProject*>(task->GetProjectInterface()))
             events->PostProjectUpdateName(project);
@@ -209,66 +306,331 @@ void CGTTaskManager::SetTaskName(CGTTask* task, std::u16string_view name)
 
 void CGTTaskManager::SetTaskNote(CGTTask* task, std::u16string_view note)
 {
-    if (!task || task->IsDeleted() || task->GetNote() == note)
+    // Every change of the note, also from one text to another, is its own update with its
+    // event: written outside an update it would ride along with an unrelated undo step.
+    if (!Editable(task) || task->GetNote() == note)
         return;
-    const bool announce = task->GetNote().empty() != note.empty();
-    if (!announce) {
-        // A change that keeps the note empty or non-empty is written without an event.
-        task->GetStateT<CGTTaskProp>()->note = note;
-        return;
-    }
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     task->GetStateT<CGTTaskProp>()->note = note;
-    if (CGTEventManager* events = CGTEventManager::Find(GetKernel()))
+    if (CGTEventManager* events = Events())
         events->PostTaskUpdateNote(task);
+}
+
+void CGTTaskManager::SetTaskHyperlink(CGTTask* task, std::u16string_view text, std::int32_t type)
+{
+    if (!Editable(task) || (task->GetHyperlink() == text && task->GetHyperlinkType() == type))
+        return;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    auto* p = task->GetStateT<CGTTaskProp>();
+    p->hyperlink = text;
+    p->hyperlinkType = type;
+    if (CGTEventManager* events = Events())
+        events->PostTaskUpdateHyperlink(task);
 }
 
 bool CGTTaskManager::SetTaskMilestone(CGTTask* task, bool milestone)
 {
-    if (!task || task->IsDeleted() || task->IsPhase())
+    if (!Editable(task) || task->IsPhase())
         return false;
     if (task->Fields().milestone == milestone)
         return true;
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     task->GetStateT<CGTTaskProp>()->milestone = milestone;
-    if (CGTEventManager* events = CGTEventManager::Find(GetKernel())) {
+    if (CGTEventManager* events = Events()) {
         if (milestone)
             events->PostTaskUpdateSetMiletone(task);
         else
             events->PostTaskUpdateResetMiletone(task);
     }
+    RecalcTask(task, false);
     return true;
 }
 
-// The entered-value edits proper (noting the entered field, recalculating) come with the
-// scheduling; these store the value and announce it.
-void CGTTaskManager::SetTaskStart(CGTTask* task, double start)
+template <class TPost>
+void CGTTaskManager::SetPlain(CGTTask* task, double CGTTaskFields::*field, double value, TPost post)
 {
-    if (!task || task->IsDeleted() || std::fabs(task->GetStart() - start) <= kGTTaskEps)
+    if (!Editable(task) || !Finite(value) || Near(task->Fields().*field, value))
         return;
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    static_cast<CGTTaskFields&>(*task->GetStateT<CGTTaskProp>()).*field = value;
+    if (CGTEventManager* events = Events())
+        (events->*post)(task);
+}
+
+void CGTTaskManager::SetTaskComplete(CGTTask* task, double fraction)
+{
+    SetPlain(task, &CGTTaskFields::complete, fraction, &CGTEventManager::PostTaskUpdateComplete);
+}
+
+void CGTTaskManager::SetTaskBaseCost(CGTTask* task, double cost)
+{
+    SetPlain(task, &CGTTaskFields::baseCost, cost, &CGTEventManager::PostTaskUpdateBaseCost);
+}
+
+void CGTTaskManager::SetTaskCost(CGTTask* task, double cost)
+{
+    SetPlain(task, &CGTTaskFields::cost, cost, &CGTEventManager::PostTaskUpdateCost);
+}
+
+void CGTTaskManager::SetTaskDeadline(CGTTask* task, double date)
+{
+    SetPlain(task, &CGTTaskFields::deadline, date, &CGTEventManager::PostTaskUpdateDeadline);
+}
+
+void CGTTaskManager::SetTaskHasDeadline(CGTTask* task, bool hasDeadline)
+{
+    if (!Editable(task) || task->Fields().hasDeadline == hasDeadline)
+        return;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    task->GetStateT<CGTTaskProp>()->hasDeadline = hasDeadline;
+    if (CGTEventManager* events = Events())
+        events->PostTaskUpdateDeadline(task);
+}
+
+// ---- result setters ----
+
+template <class TPost>
+void CGTTaskManager::SetResult(CGTTask* task, double CGTTaskFields::*field, double value, TPost post)
+{
+    if (!Editable(task) || Near(task->Fields().*field, value))
+        return;
+    static_cast<CGTTaskFields&>(*task->GetStateT<CGTTaskProp>()).*field = value;
+    if (CGTEventManager* events = Events())
+        (events->*post)(task);
+}
+
+void CGTTaskManager::SetTaskDesignStart(CGTTask* task, double date)
+{
+    SetResult(task, &CGTTaskFields::designStart, date, &CGTEventManager::PostTaskUpdateDesignStartDate);
+}
+
+void CGTTaskManager::SetTaskDesignFinish(CGTTask* task, double date)
+{
+    SetResult(task, &CGTTaskFields::designFinish, date, &CGTEventManager::PostTaskUpdateDesignFinishDate);
+}
+
+void CGTTaskManager::SetTaskDesignDuration(CGTTask* task, double days)
+{
+    SetResult(task, &CGTTaskFields::designDuration, days, &CGTEventManager::PostTaskUpdateDesignDuration);
+}
+
+void CGTTaskManager::SetTaskEarlyStart(CGTTask* task, double date)
+{
+    SetResult(task, &CGTTaskFields::earlyStart, date, &CGTEventManager::PostTaskUpdateDesignEarlyStart);
+}
+
+void CGTTaskManager::SetTaskEarlyFinish(CGTTask* task, double date)
+{
+    SetResult(task, &CGTTaskFields::earlyFinish, date, &CGTEventManager::PostTaskUpdateDesignEarlyFinish);
+}
+
+void CGTTaskManager::SetTaskLateStart(CGTTask* task, double date)
+{
+    SetResult(task, &CGTTaskFields::lateStart, date, &CGTEventManager::PostTaskUpdateDesignLateStart);
+}
+
+void CGTTaskManager::SetTaskLateFinish(CGTTask* task, double date)
+{
+    SetResult(task, &CGTTaskFields::lateFinish, date, &CGTEventManager::PostTaskUpdateDesignLateFinish);
+}
+
+void CGTTaskManager::SetTaskStartSlack(CGTTask* task, double days)
+{
+    SetResult(task, &CGTTaskFields::startSlack, days, &CGTEventManager::PostTaskUpdateDesignESEFSlack);
+}
+
+void CGTTaskManager::SetTaskFinishSlack(CGTTask* task, double days)
+{
+    SetResult(task, &CGTTaskFields::finishSlack, days, &CGTEventManager::PostTaskUpdateDesignLSLFSlack);
+}
+
+void CGTTaskManager::SetTaskCritical(CGTTask* task, bool critical)
+{
+    if (!Editable(task))
+        return;
+    task->GetStateT<CGTTaskProp>()->critical = critical;
+    if (CGTEventManager* events = Events())
+        events->PostTaskUpdateDesignIsCriticalPath(task);
+}
+
+// ---- entered values ----
+
+bool CGTTaskManager::NoteEnteredField(CGTTask* task, std::int32_t field)
+{
+    if (!Editable(task) || task->GetLastEnteredField() == field)
+        return false;
     auto* p = task->GetStateT<CGTTaskProp>();
-    p->start = start;
-    p->designStart = start;
-    if (CGTEventManager* events = CGTEventManager::Find(GetKernel()))
+    p->previousEntered = p->lastEntered;
+    p->lastEntered = field;
+    return true;
+}
+
+void CGTTaskManager::SetTaskStart(CGTTask* task, double start)
+{
+    if (!Editable(task) || !Finite(start))
+        return;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    const bool changed = NoteEnteredField(task, GTEnteredStart);
+    if (!changed && Near(task->GetStart(), start))
+        return;
+    task->GetStateT<CGTTaskProp>()->start = start;
+    if (CGTEventManager* events = Events())
         events->PostTaskUpdateStartDate(task);
+    OnTaskStartSet(task, start);
+    RecalcTask(task, true);
+}
+
+void CGTTaskManager::SetTaskFinish(CGTTask* task, double finish)
+{
+    if (!Editable(task) || !Finite(finish))
+        return;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    const bool changed = NoteEnteredField(task, GTEnteredFinish);
+    if (!changed && Near(task->GetFinish(), finish))
+        return;
+    task->GetStateT<CGTTaskProp>()->finish = finish;
+    if (CGTEventManager* events = Events())
+        events->PostTaskUpdateFinishDate(task);
+    OnTaskFinishSet(task, finish);
+    RecalcTask(task, true);
+}
+
+void CGTTaskManager::SetTaskDuration(CGTTask* task, double days, std::int32_t unit)
+{
+    if (!Editable(task) || !Finite(days))
+        return;
+    if (days < 0.0)
+        days = 0.0;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    const bool changed = NoteEnteredField(task, GTEnteredDuration);
+    if (!changed && Near(task->GetDuration(), days) && task->GetDurationUnit() == unit)
+        return;
+    auto* p = task->GetStateT<CGTTaskProp>();
+    p->duration = days;
+    p->durationUnit = unit;
+    if (CGTEventManager* events = Events())
+        events->PostTaskUpdateDuration(task);
+    OnTaskDurationSet(task, days);
+    RecalcTask(task, true);
 }
 
 void CGTTaskManager::SetTaskDurationInUnit(CGTTask* task, double value, std::int32_t unit)
 {
-    if (!task || task->IsDeleted())
+    if (!Editable(task) || !Finite(value))
         return;
     auto* objects = GetContext().GetObjectManager();
     auto* calendars =
         objects ? dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
-    const double days = calendars ? calendars->UnitToDays(value, unit) : value;
-    if (std::fabs(task->GetDuration() - days) <= kGTTaskEps && task->GetDurationUnit() == unit)
+    SetTaskDuration(task, calendars ? calendars->UnitToDays(value, unit) : value, unit);
+}
+
+void CGTTaskManager::SetTaskStartAndDuration(CGTTask* task, double start, double days, std::int32_t unit)
+{
+    if (!Editable(task) || !Finite(start, days))
+        return;
+    if (days < 0.0)
+        days = 0.0;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    // Both notes run, in this order: the pair ends as (duration, start), start-driven.
+    const bool startNoted = NoteEnteredField(task, GTEnteredStart);
+    const bool durationNoted = NoteEnteredField(task, GTEnteredDuration);
+    if (!startNoted && !durationNoted && Near(task->GetStart(), start)
+        && CompareDoubles(task->GetDuration(), days) == 0.0 && task->GetDurationUnit() == unit)
+        return;
+    auto* p = task->GetStateT<CGTTaskProp>();
+    p->start = start;
+    p->duration = days;
+    p->durationUnit = unit;
+    if (CGTEventManager* events = Events()) {
+        events->PostTaskUpdateStartDate(task);
+        events->PostTaskUpdateDuration(task);
+    }
+    OnTaskStartAndDurationSet(task, start, days);
+    RecalcTask(task, true);
+}
+
+void CGTTaskManager::SetTaskStartAndFinish(CGTTask* task, double start, double finish)
+{
+    if (!Editable(task) || !Finite(start, finish))
+        return;
+    if (finish < start)
+        finish = start;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    // Both notes run, in this order: the pair ends as (start, finish), both fixed.
+    const bool finishNoted = NoteEnteredField(task, GTEnteredFinish);
+    const bool startNoted = NoteEnteredField(task, GTEnteredStart);
+    if (!finishNoted && !startNoted && CompareDoubles(task->GetStart(), start) == 0.0
+        && CompareDoubles(task->GetFinish(), finish) == 0.0)
+        return;
+    auto* p = task->GetStateT<CGTTaskProp>();
+    p->start = start;
+    p->finish = finish;
+    if (CGTEventManager* events = Events()) {
+        events->PostTaskUpdateStartDate(task);
+        events->PostTaskUpdateFinishDate(task);
+    }
+    OnTaskStartAndFinishSet(task, start, finish);
+    RecalcTask(task, true);
+}
+
+void CGTTaskManager::MoveTaskBy(CGTTask* task, double days)
+{
+    if (!Editable(task) || days == 0.0 || !Finite(days))
         return;
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
-    auto* p = task->GetStateT<CGTTaskProp>();
-    p->duration = days;
-    p->designDuration = days;
-    p->durationUnit = unit;
-    if (CGTEventManager* events = CGTEventManager::Find(GetKernel()))
-        events->PostTaskUpdateDuration(task);
+    const double start = task->GetDesignStart() + days;
+    if (OnTaskStartSet(task, start)) {
+        // The worker assignments moved and carry work: the task follows them, start-driven.
+        NoteEnteredField(task, GTEnteredDuration);
+        NoteEnteredField(task, GTEnteredStart);
+        if (CompareDoubles(task->GetStart(), start) != 0.0) {
+            task->GetStateT<CGTTaskProp>()->start = start;
+            if (CGTEventManager* events = Events())
+                events->PostTaskUpdateStartDate(task);
+        }
+        RecalcTask(task, true);
+        task->GetStateT<CGTTaskProp>()->duration = task->GetDesignDuration();
+        return;
+    }
+    const double duration = task->GetDesignDuration();
+    SetTaskStart(task, start);
+    SetTaskDuration(task, duration, task->GetDurationUnit());
 }
+
+// ---- recalculation ----
+
+CGTTaskRecalcStrategyFactory& CGTTaskManager::GetRecalcStrategyFactory()
+{
+    if (!m_strategies)
+        m_strategies = std::make_unique<CGTTaskRecalcStrategyFactory>(GetKernelContext());
+    return *m_strategies;
+}
+
+void CGTTaskManager::RecalcTask(CGTTask* task, bool keepAssignments)
+{
+    if (!Editable(task))
+        return;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    CGTTaskRecalcStrategyTM* strategy = GetRecalcStrategyFactory().GetStrategy(task);
+    if (!strategy)
+        return;
+    strategy->SetTask(task);
+    strategy->SetKeepAssignments(keepAssignments);
+    strategy->Recalculate();
+    strategy->SetTask(nullptr);
+}
+
+// ---- assignment hooks ----
+
+bool CGTTaskManager::OnTaskStartSet(CGTTask*, double)
+{
+    return false;
+}
+
+void CGTTaskManager::OnTaskFinishSet(CGTTask*, double) {}
+
+void CGTTaskManager::OnTaskDurationSet(CGTTask*, double) {}
+
+void CGTTaskManager::OnTaskStartAndDurationSet(CGTTask*, double, double) {}
+
+void CGTTaskManager::OnTaskStartAndFinishSet(CGTTask*, double, double) {}

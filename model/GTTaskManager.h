@@ -1,8 +1,19 @@
 #pragma once
 // The task manager (class 0x1006): the list of every live task of the workspace, in the order
-// of creation, and the edits of tasks. This holds the structural operations (creating,
-// inserting and deleting tasks) and the plain setters of names, notes and the milestone flag;
-// the entered-value edits and the recalculation belong with the scheduling.
+// of creation, and every edit of a task (the task's own setters forward here).
+//
+// Entered-value edits (start, finish, duration, and the combined ones) run in one update each:
+// note which of start, finish and duration the user entered (the pair of the last two gives
+// the schedule mode), write the record, post the change event, let the assignments follow,
+// recalculate the task through the strategy of its kind (model/GTTaskRecalcStrategy.h). The
+// plain setters bracket their own change; the result setters (design, early and late dates,
+// slacks, critical flag) write without a bracket: they run inside a recalculation or the
+// critical path, which are inside an update. Entered numbers that are not finite are refused
+// (nothing changes).
+//
+// Only the edited task is recalculated here; the tasks an edit affects in turn (parent phases,
+// link successors) follow from the model events once the manager listens to them. Still empty:
+// the assignment hooks (OnTask*Set), InsertSubproject and CalcCriticalPath.
 //
 // Tasks get their ids from the kernel's counter as they are made, so the list is in ascending
 // id order (loading and pasting keep that): a task's entry is found by binary search.
@@ -13,7 +24,12 @@
 #include "model/GTClassID.h"
 #include "model/GTIterator.h"
 #include "model/GTTask.h"
+#include "model/GTTaskRecalcStrategy.h"
 
+#include <memory>
+
+class CGTEventManager;
+class CGTProject;
 class CGTTreeItem;
 
 using CGTTaskRef = CQNObjectPtrT<CGTTask>;
@@ -63,6 +79,12 @@ public:
     void GetObjectClasses(FactoryMap& classes) override;
     // The task list as references.
     void Serialize(CQNArch& archive) override;
+    // Copying tree items takes the tasks they carry along.
+    void CollectRelatedObjects(std::vector<std::int32_t>& ids) override;
+    // Pasted tasks join the list in paste order and are announced; then the target parent
+    // item's tree places the pasted items (parameter 0 names that item).
+    void OnObjectsPasted(const std::vector<std::int32_t>& newIds,
+                         const std::map<std::uint32_t, std::uint32_t>& params) override;
 
     IteratorT<IGTTask> GetTasks(bool tasksOnly) const override;
     IteratorT<IGTTask> GetTasksReverse(bool tasksOnly) const override;
@@ -81,14 +103,76 @@ public:
     CGTTask* InsertChildTask(CGTTask* task, std::int32_t position);
     void DeleteChildTask(CGTTask* task, std::int32_t index);
 
+    // Not available yet: answers null and changes nothing.
+    CGTTask* InsertSubproject(CGTTask* task, std::int32_t position, CGTProject* project);
+
+    // Plain setters: each skips an unchanged value, else one update with its event.
     void SetTaskName(CGTTask* task, std::u16string_view name);
     void SetTaskNote(CGTTask* task, std::u16string_view note);
-    // Refused (false) for a phase; true when set or already so.
+    void SetTaskHyperlink(CGTTask* task, std::u16string_view text, std::int32_t type);
+    // Refused (false) for a phase; true when set or already so. Recalculates the task.
     bool SetTaskMilestone(CGTTask* task, bool milestone);
+    void SetTaskComplete(CGTTask* task, double fraction);
+    void SetTaskBaseCost(CGTTask* task, double cost);
+    void SetTaskCost(CGTTask* task, double cost);
+    void SetTaskHasDeadline(CGTTask* task, bool hasDeadline);
+    void SetTaskDeadline(CGTTask* task, double date);
+
+    // Entered-value edits: note the field, write, post, recalculate; one update each. An
+    // unchanged value with an unchanged entered-field pair does nothing.
     void SetTaskStart(CGTTask* task, double start);
+    void SetTaskFinish(CGTTask* task, double finish);
+    // A negative duration counts as 0. Days of 24 hours; the unit is the display unit.
+    void SetTaskDuration(CGTTask* task, double days, std::int32_t unit);
     void SetTaskDurationInUnit(CGTTask* task, double value, std::int32_t unit);
+    // Start-driven afterwards (entered pair duration after start).
+    void SetTaskStartAndDuration(CGTTask* task, double start, double days, std::int32_t unit);
+    // Start and finish fixed afterwards; a finish before the start becomes the start.
+    void SetTaskStartAndFinish(CGTTask* task, double start, double finish);
+    // Moves the task's scheduled start by days, keeping its scheduled duration.
+    void MoveTaskBy(CGTTask* task, double days);
+
+    // Result setters (no bracket: callers hold the update). Within 1e-6 counts as unchanged,
+    // except the critical flag, which always writes and posts.
+    void SetTaskDesignStart(CGTTask* task, double date);
+    void SetTaskDesignFinish(CGTTask* task, double date);
+    void SetTaskDesignDuration(CGTTask* task, double days);
+    void SetTaskEarlyStart(CGTTask* task, double date);
+    void SetTaskEarlyFinish(CGTTask* task, double date);
+    void SetTaskLateStart(CGTTask* task, double date);
+    void SetTaskLateFinish(CGTTask* task, double date);
+    void SetTaskStartSlack(CGTTask* task, double days);
+    void SetTaskFinishSlack(CGTTask* task, double days);
+    void SetTaskCritical(CGTTask* task, bool critical);
+
+    // Makes field (1 start, 2 finish, 3 duration) the last entered one, the old last the
+    // previous; false (nothing changes) when it already was the last.
+    bool NoteEnteredField(CGTTask* task, std::int32_t field);
+    // One recalculation of the task by the strategy of its kind, in one update.
+    void RecalcTask(CGTTask* task, bool keepAssignments);
+    CGTTaskRecalcStrategyFactory& GetRecalcStrategyFactory();
+    // The critical path of the workspace; computed elsewhere, nothing here yet.
+    void CalcCriticalPath() {}
 
 private:
     std::size_t IndexOfTask(const CGTTask* task) const;
     void RemoveFromList(CGTTask* task);
+    CGTEventManager* Events() const;
+    // Double setters without a bracket: write when beyond 1e-6 and post.
+    template <class TPost>
+    void SetResult(CGTTask* task, double CGTTaskFields::*field, double value, TPost post);
+    // Bracketed double setters.
+    template <class TPost>
+    void SetPlain(CGTTask* task, double CGTTaskFields::*field, double value, TPost post);
+
+    // Hooks through which the worker assignments follow an entered-value edit. No
+    // assignments exist yet: they move nothing, and OnTaskStartSet answers that no worker
+    // assignment has work periods.
+    bool OnTaskStartSet(CGTTask* task, double start);
+    void OnTaskFinishSet(CGTTask* task, double finish);
+    void OnTaskDurationSet(CGTTask* task, double days);
+    void OnTaskStartAndDurationSet(CGTTask* task, double start, double days);
+    void OnTaskStartAndFinishSet(CGTTask* task, double start, double finish);
+
+    std::unique_ptr<CGTTaskRecalcStrategyFactory> m_strategies;
 };
