@@ -798,4 +798,25 @@ TEST_F(CriticalPathOfWorkspace, ResultsUndoWithTheUpdateThatWroteThem)
     EXPECT_EQ(snapshot(), after);
 }
 
+// Through the task manager's own result setters: each posts its task's event, so a run posts
+// the critical-flag event only for the tasks whose flag moved, and nothing at all when the
+// workspace did not change.
+TEST_F(CriticalPathOfWorkspace, TaskManagerPostsOnlyWhatMoved)
+{
+    auto run = [&] {
+        w.log.ids.clear();
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        CGTCriticalPathResultsT<CGTTaskManager> results(w.tasks());
+        return path.Run(results);
+    };
+    ASSERT_TRUE(run());
+    EXPECT_EQ(w.log.Count(0x10432), 5); // A2, A, B, C and P1's summary become critical
+    EXPECT_TRUE(w.b->IsCritical());
+    EXPECT_NEAR(w.c->GetEarlyStart(), At(2, 9), kTol);
+
+    ASSERT_TRUE(run());
+    for (std::int32_t id = 0x10424; id <= 0x10432; ++id)
+        EXPECT_EQ(w.log.Count(id), 0) << std::hex << id;
+}
+
 } // namespace
