@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+class CQNCustomInplaceEdit;
 class CQNGridControlRow;
 
 enum QNGridCellFlag : std::uint32_t {
@@ -63,6 +64,11 @@ public:
     double GetTextExtent() const { return m_textExtent; }
     void SetTextExtent(double extent) { m_textExtent = extent; }
 
+    // The cell's own editor, used instead of its column's (owned by the grid's owner,
+    // attached to the grid as its host; not stored).
+    void SetInplaceEdit(CQNCustomInplaceEdit* editor);
+    CQNCustomInplaceEdit* GetInplaceEdit() const { return m_inplaceEdit; }
+
     // ---- styles ----
     bool HasOwnStyle() const;
     // Own style; else null with parentOnly; else the row's style (or the default style) for a
@@ -92,4 +98,5 @@ private:
 
     int m_columnIndex = -1;
     double m_textExtent = 0.0;
+    CQNCustomInplaceEdit* m_inplaceEdit = nullptr; // not owned
 };

@@ -15,6 +15,7 @@
 #include "controls/grid/QNGridControlHeaderManager.h"
 #include "controls/grid/QNGridControlSelectManager.h"
 #include "drawing/graphics/TMFont.h"
+#include "framework/QNSubstrateInplaceEdit.h"
 #include "kernel/QNGeometry.h"
 #include "kernel/QNUpdaterBase.h"
 
@@ -24,6 +25,7 @@
 
 class CQNGridControlStyleManager;
 class CQNGridControlCell;
+class CQNGridExtendedDataHub;
 class IQNViewService;
 class ITMGraphics;
 
@@ -57,6 +59,7 @@ struct CQNGridLayoutColumn {
 
 class CQNGridControlCustom : public CQNGridControlHeaderManager,
                              public CQNGridControlSelectManager,
+                             public CQNSubstrateInplaceEdit,
                              public CQNUpdaterBase {
 public:
     QN_RTTI_CLASS(CQNGridControlCustom)
@@ -112,7 +115,8 @@ public:
 
     // What the view host shows: the scroll position (content point at the client's top left)
     // and the client rectangle in view units from (0, 0).
-    void SetScrollPosition(double x, double y) { m_scrollX = x; m_scrollY = y; }
+    // A move cancels the open in-place edit: its window would no longer sit over its cell.
+    void SetScrollPosition(double x, double y);
     double GetScrollX() const { return m_scrollX; }
     double GetScrollY() const { return m_scrollY; }
     void SetClientSize(double width, double height) { m_clientWidth = width; m_clientHeight = height; }
@@ -192,6 +196,56 @@ public:
 
     void Serialize(CQNArch& archive) override;
 
+    // ---- in-place editing (the grid is the editors' host) ----
+    // The text rectangle of an editable cell in client coordinates, cut to the client area,
+    // and the cell; false for an invalid, header-row, read-only or hidden cell, a row without
+    // data object and a cell without editor.
+    bool CanEditCell(int row, int position, CQNRect& rect, CQNGridControlCell*& cell);
+    // Opens the cell's editor (its own, else its column's) unless one is open. character: the
+    // first input (0 for none); x, y: the click point in view units, -1 without one.
+    void BeginInplaceEdit(int row, int position, std::int32_t character, double x = -1.0, double y = -1.0);
+    // Layout row and display position of the open edit; -1, -1 when none is open.
+    void GetEditCell(int& row, int& position) const
+    {
+        row = m_editRow;
+        position = m_editPosition;
+    }
+    // A commit runs inside one grid update, so the stored value and whatever the model
+    // changes with it are one undo step; the owner hears InplaceEditCommitting before the
+    // value is stored and InplaceEditCommitted after.
+    void BeforeEndEdit() override;
+    void OnCommitting(CQNCustomInplaceEdit* editor) override;
+    void OnCommitted(CQNCustomInplaceEdit* editor) override;
+    void AfterEndEdit() override;
+    void RestoreFocus() override;
+    void CancelEdit() override;
+
+    // ---- keyboard (one press: the arrow call, the character call, then key down) ----
+    std::int32_t OnKeyDown(std::int32_t key, std::int32_t modifiers);
+    std::int32_t OnChar(std::int32_t character, std::int32_t modifiers);
+    void OnArrowLeft(std::int32_t modifiers);
+    void OnArrowRight(std::int32_t modifiers);
+    void OnArrowUp(std::int32_t modifiers);
+    void OnArrowDown(std::int32_t modifiers);
+    // Focus to the cell; Shift (1) selects the range from the anchor, otherwise the cell.
+    void MoveFocusTo(int row, int position, std::int32_t modifiers);
+    void SetExtendedDataHub(CQNGridExtendedDataHub* hub) { m_dataHub = hub; }
+    CQNGridExtendedDataHub* GetExtendedDataHub() const { return m_dataHub; }
+    void SetEnterMovesDown(bool on) { m_enterMovesDown = on; }
+    bool GetEnterMovesDown() const { return m_enterMovesDown; }
+    // The corner of a Shift range: one cell for every grid of the process, shared by the
+    // keyboard and the mouse; -1, -1 for none.
+    static void GetAnchorCell(int& row, int& position)
+    {
+        row = s_anchorRow;
+        position = s_anchorPosition;
+    }
+    static void SetAnchorCell(int row, int position)
+    {
+        s_anchorRow = row;
+        s_anchorPosition = position;
+    }
+
 protected:
     void OnBeginUpdate() override;
     void OnEndUpdate() override;
@@ -226,6 +280,16 @@ private:
     CTMFont m_font{u"Arial", 10.0};
     std::int32_t m_selectionColor = -1;
     double m_focusFrameWidth = 2.0;
+    int m_editRow = -1;
+    int m_editPosition = -1;
+    // Set by a character call that the grid took, to drop the key-down call of the same
+    // press; key down always clears it, so it never reaches the next press.
+    bool m_keyHandled = false;
+    bool m_enterMovesDown = true;
+    CQNGridExtendedDataHub* m_dataHub = nullptr; // not owned
+    inline static int s_anchorRow = -1;
+    inline static int s_anchorPosition = -1;
+    void InvalidateEditCell();
     // Character advances by font face and size: texts are measured at every paint.
     struct CAdvanceCache {
         CTMFont font;
