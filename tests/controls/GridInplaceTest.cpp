@@ -192,3 +192,24 @@ TEST(GridInplace, ClickStartOpensAtThePointWithinTheCell)
 }
 
 } // namespace
+
+namespace {
+
+// The owner may keep its editors longer than the grid: a grid that goes with an edit open
+// closes it without storing and leaves the editor without a host.
+TEST(GridInplace, GridGoingAwayReleasesItsOpenEditor)
+{
+    EditLog log;
+    LoggingEditor editor(log, "kept");
+    {
+        GridEditFixture f;
+        f.Grid().GetColumn(2)->SetInplaceEdit(&editor);
+        f.Grid().BeginInplaceEdit(1, 2, 'z');
+        ASSERT_EQ(f.Grid().GetEdit(), &editor);
+    }
+    EXPECT_EQ(editor.GetHost(), nullptr);
+    EXPECT_EQ(editor.GetEditedObject(), nullptr);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "SetName z"), 0);
+}
+
+} // namespace

@@ -312,6 +312,20 @@ TEST_F(InplaceEditor, CostAmountIsReadAfterTheCurrencySymbol)
     }
 }
 
+// A rate whose unit is not in the list has no unit chosen: the row keeps its unit rather
+// than receiving -1.
+TEST_F(InplaceEditor, CostRateWithoutAChosenUnitKeepsTheRowsUnit)
+{
+    CostEditor editor(&host, &Row::GetCost, &Row::SetCost);
+    editor.SetFormatManager(&formats);
+    row.costIsRate = true;
+    row.costUnit = 9;
+    host.BeginEditAt(&editor, &row, cell, CQNPoint(5, 5));
+    static_cast<CNBComboEdit*>(editor.GetWindow())->GetWidget()->setCurrentIndex(-1);
+    host.EndEdit();
+    EXPECT_THAT(log, ElementsAre("committing", "SetCost 10 9 rate", "committed"));
+}
+
 TEST_F(InplaceEditor, CostStartsWithTheTypedCharacter)
 {
     CostEditor editor(&host, &Row::GetCost, &Row::SetCost);
