@@ -293,6 +293,7 @@ void CQNGridControl::RebuildRows(bool force)
         }
     }
     flags[kGridRowsLayoutDirty] = 0;
+    UpdateContentSize(true);
     Notify(GridNotifyCode::RowsRebuilt);
 }
 

@@ -76,7 +76,7 @@ public:
     bool GetCellTextRect(int visibleRow, int position, CQNRect& rect) override;
     void DrawCellImages(ITMGraphics& graphics, CQNGridControlCell* cell, CQNRect& rect) override;
     // True and the node toggled when the point hits an expand button of the tree column.
-    bool ToggleNodeAt(double x, double y, double left);
+    bool ToggleNodeAt(double x, double y, double left) override;
     // Sort state cycles 0 -> 1 -> 2 -> 0 on the same column; another column starts at 0.
     void SortByColumn(int column) override;
 

@@ -10,11 +10,15 @@
 #include "controls/styles/QNGridControlStyle.h"
 #include "controls/styles/QNStyle.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CQNCustomInplaceEdit;
 class CQNGridControlRow;
+class TMBMContext;
 
 enum QNGridCellFlag : std::uint32_t {
     kGridCellAlignLeft = 1,
@@ -69,6 +73,20 @@ public:
     void SetInplaceEdit(CQNCustomInplaceEdit* editor);
     CQNCustomInplaceEdit* GetInplaceEdit() const { return m_inplaceEdit; }
 
+    // Pictures painted in the cell (not owned, not stored): a row of images from the left,
+    // and three single images centred one over the other.
+    const std::vector<const TMBMContext*>& GetImages() const { return m_images; }
+    void SetImages(std::vector<const TMBMContext*> images) { m_images = std::move(images); }
+    const TMBMContext* GetSingleImage(int which) const
+    {
+        return which >= 0 && which < 3 ? m_singleImages[static_cast<std::size_t>(which)] : nullptr;
+    }
+    void SetSingleImage(int which, const TMBMContext* image)
+    {
+        if (which >= 0 && which < 3)
+            m_singleImages[static_cast<std::size_t>(which)] = image;
+    }
+
     // ---- styles ----
     bool HasOwnStyle() const;
     // Own style; else null with parentOnly; else the row's style (or the default style) for a
@@ -99,4 +117,6 @@ private:
     int m_columnIndex = -1;
     double m_textExtent = 0.0;
     CQNCustomInplaceEdit* m_inplaceEdit = nullptr; // not owned
+    std::vector<const TMBMContext*> m_images;
+    std::array<const TMBMContext*, 3> m_singleImages{};
 };

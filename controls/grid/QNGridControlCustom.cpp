@@ -2,13 +2,19 @@
 
 #include "controls/grid/QNGridControlCell.h"
 #include "controls/grid/QNGridControlColumnHeader.h"
+#include "controls/grid/QNGridControlStateManager.h"
+#include "controls/grid/QNGridControlView.h"
 #include "controls/styles/QNGridControlStyleManager.h"
 #include "kernel/QNStateUndoManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
-CQNGridControlCustom::CQNGridControlCustom(CQNContext_RTTIObject& context) : CQNGridControlHeaderManager(context)
+CQNGridControlCustom::CQNGridControlCustom(CQNContext_RTTIObject& context)
+    : CQNGridControlHeaderManager(context),
+      m_view(std::make_unique<CQNGridControlView>(*this)),
+      m_states(std::make_unique<CQNGridControlStateManager>(*this))
 {
     GetGridContext().SetGrid(this);
 }
@@ -51,6 +57,7 @@ void CQNGridControlCustom::OnEndUpdate()
 {
     RecalcColumns(false);
     RebuildRows(false);
+    UpdateContentSize(false);
     InvalidateView();
     if (CQNStateUndoManager* undo = GetGridContext().GetUndoManager())
         undo->EndUpdate();
@@ -264,9 +271,9 @@ bool CQNGridControlCustom::GetCellPosition(int visibleRow, int position, double&
     top = m_layoutRows[visibleRow].top;
     if (!noScroll) {
         if (position < GetFixedColumnCount())
-            left += m_scrollX;
+            left += GetScrollX();
         if (visibleRow < GetFixedRowCount())
-            top += m_scrollY;
+            top += GetScrollY();
     }
     return true;
 }
@@ -313,8 +320,9 @@ CQNGridControlRow* CQNGridControlCustom::RowFromPoint(double y, int& visibleInde
     visibleIndex = -1;
     // y is in view coordinates: fixed rows stand still at their layout position plus the
     // scroll offset.
-    if (!raw && y < GetFixedRowsHeight() + m_scrollY)
-        y -= m_scrollY;
+    const double scrollY = GetScrollY();
+    if (!raw && y < GetFixedRowsHeight() + scrollY)
+        y -= scrollY;
     auto it = m_rowIndex.upper_bound(y + 1e-6);
     if (it == m_rowIndex.begin())
         return nullptr;
@@ -328,8 +336,9 @@ CQNGridControlRow* CQNGridControlCustom::RowFromPoint(double y, int& visibleInde
 CQNGridControlColumnHeader* CQNGridControlCustom::ColumnFromPoint(double x, int& position, bool raw) const
 {
     position = -1;
-    if (!raw && x <= GetFixedColumnsWidth() + m_scrollX)
-        x -= m_scrollX;
+    const double scrollX = GetScrollX();
+    if (!raw && x <= GetFixedColumnsWidth() + scrollX)
+        x -= scrollX;
     auto it = m_columnIndex.upper_bound(x + 1e-6);
     if (it == m_columnIndex.begin())
         return nullptr;
@@ -390,22 +399,39 @@ void CQNGridControlCustom::ScrollToCell(int row, int column, bool layoutCoordina
     const CQNRect view = GetClientViewRect();
     const double width = GetFixedColumnsWidth();
     const double height = GetFixedRowsHeight();
-    double x = m_scrollX;
-    double y = m_scrollY;
+    const double sx = GetScrollX();
+    const double sy = GetScrollY();
+    double x = sx;
+    double y = sy;
     if (column >= GetFixedColumnCount()) {
         if (cell.right > view.right)
-            x = cell.right - view.right + m_scrollX + 1.0;
+            x = cell.right - view.right + sx + 1.0;
         if (view.left + width > cell.left)
             x = cell.left - width;
     }
     if (row >= GetFixedRowCount()) {
         if (cell.bottom > view.bottom)
-            y = cell.bottom - view.bottom + m_scrollY + 1.0;
+            y = cell.bottom - view.bottom + sy + 1.0;
         if (view.top + height > cell.top)
             y = cell.top - height;
     }
-    m_scrollX = x;
-    m_scrollY = y;
+    if (!HasHost()) {
+        m_scrollX = x;
+        m_scrollY = y;
+        return;
+    }
+    m_view->ScrollTo(x, y);
+    // The host clamps into the content; listeners hear the position asked for.
+    if (std::abs(x - sx) > 1e-6) {
+        CQNNotificationScroll scrolled(3);
+        scrolled.position = scrolled.result = x;
+        m_view->BroadcastNotification(&scrolled);
+    }
+    if (std::abs(y - sy) > 1e-6) {
+        CQNNotificationScroll scrolled(4);
+        scrolled.position = scrolled.result = y;
+        m_view->BroadcastNotification(&scrolled);
+    }
 }
 
 void CQNGridControlCustom::SelectAll()

@@ -16,14 +16,18 @@
 #include "controls/grid/QNGridControlSelectManager.h"
 #include "drawing/graphics/TMFont.h"
 #include "framework/QNSubstrateInplaceEdit.h"
+#include "framework/QNView.h"
 #include "kernel/QNGeometry.h"
 #include "kernel/QNUpdaterBase.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <vector>
 
+class CQNGridControlStateManager;
 class CQNGridControlStyleManager;
+class CQNGridControlView;
 class CQNGridControlCell;
 class CQNGridExtendedDataHub;
 class IQNViewService;
@@ -57,10 +61,17 @@ struct CQNGridLayoutColumn {
     double width = 0.0;
 };
 
+// The grid is the delegate of its framework view (GetFrameworkView): the view routes drawing,
+// printing, scrolling, mouse and keyboard notifications of its host to the faces below.
 class CQNGridControlCustom : public CQNGridControlHeaderManager,
                              public CQNGridControlSelectManager,
                              public CQNSubstrateInplaceEdit,
-                             public CQNUpdaterBase {
+                             public CQNUpdaterBase,
+                             public IQNDrawingDelegate,
+                             public IQNPrintingDelegate,
+                             public IQNScrollDelegate,
+                             public IQNMouseDelegate,
+                             public IQNKeyboardDelegate {
 public:
     QN_RTTI_CLASS(CQNGridControlCustom)
     using Prop = CQNGridControlCustomProp;
@@ -114,22 +125,86 @@ public:
     void CellFromPoint(double x, double y, int& position, int& visibleRow, bool includeFixed) const;
 
     // What the view host shows: the scroll position (content point at the client's top left)
-    // and the client rectangle in view units from (0, 0).
-    // A move cancels the open in-place edit: its window would no longer sit over its cell.
-    void SetScrollPosition(double x, double y);
-    double GetScrollX() const { return m_scrollX; }
-    double GetScrollY() const { return m_scrollY; }
+    // and the client rectangle in view units. While the framework view has a host, both come
+    // from the host; without one, from the values set here.
+    void SetScrollPosition(double x, double y) { m_scrollX = x; m_scrollY = y; }
+    double GetScrollX() const;
+    double GetScrollY() const;
     void SetClientSize(double width, double height) { m_clientWidth = width; m_clientHeight = height; }
     // The client area in view units.
-    CQNRect GetClientViewRect() const
+    CQNRect GetClientViewRect() const;
+
+    // ---- the framework view ----
+    // Attach it to a host view (host.AddListener(&grid.GetFrameworkView())); owned by the grid.
+    CQNView& GetFrameworkView() const;
+    bool HasHost() const;
+    // Hands the host the content rectangle (0, 0, content right, content bottom) when the
+    // content-size flag is set, or always with force.
+    void UpdateContentSize(bool force);
+    // The view attached to a host.
+    virtual void OnViewAttached() { UpdateContentSize(true); }
+    // Drawing delegate: paints the area (view units) unless the layout is stale.
+    void Draw(ITMGraphics* graphics, const CQNRect& rect) override;
+    // Scroll delegate: a proposal cancels the open in-place edit and repaints the fixed band
+    // that the host's blit would leave behind; the position is kept.
+    double OnHScrollProposed(std::int32_t step, double position) override;
+    double OnVScrollProposed(std::int32_t step, double position) override;
+    // Mouse delegate: each kind goes to the state manager (view units).
+    std::int32_t OnMouseLeave(double x, double y, std::int32_t modifiers) override;
+    std::int32_t OnMouseMove(double x, double y, std::int32_t modifiers) override;
+    std::int32_t OnLButtonDblClk(double x, double y, std::int32_t modifiers) override;
+    std::int32_t OnLButtonDown(double x, double y, std::int32_t modifiers) override;
+    std::int32_t OnLButtonUp(double x, double y, std::int32_t modifiers) override;
+    std::int32_t OnRButtonDown(double x, double y, std::int32_t modifiers) override;
+    std::int32_t OnRButtonUp(double x, double y, std::int32_t modifiers) override;
+    CQNGridControlStateManager& GetStateManager() const { return *m_states; }
+
+    // ---- printing (QNGridControlPrint.cpp) ----
+    // Printing delegate: pages across times pages down of the document's page settings.
+    void GetPageCount(std::int32_t& count) override;
+    // Print rectangle and scale for the whole content.
+    void OnBeginPrinting() override;
+    // The host numbers pages from 1: page n is page index n - 1 of PreparePrintPage.
+    void PrintPage(std::int32_t page, ITMGraphics* graphics) override;
+    // The print rectangle, scale and page-neighbour flags from a page size and the page
+    // settings (margins in the units of the page size).
+    void BeginPrinting(double pageWidth, double pageHeight, const CQNPrintingProperties& settings);
+    // Offset and neighbour flags of the page index (0 for the first page).
+    void PreparePrintPage(std::int32_t pageIndex);
+    const CQNRect& GetPrintRect() const { return m_printRect; }
+    double GetPrintScale() const { return m_printScale; }
+    CQNPoint GetPrintOffset() const { return CQNPoint(m_printOffsetX, m_printOffsetY); }
+    // Pages above, left, right and below the current one.
+    bool HasPageAbove() const { return m_pageAbove; }
+    bool HasPageLeft() const { return m_pageLeft; }
+    bool HasPageRight() const { return m_pageRight; }
+    bool HasPageBelow() const { return m_pageBelow; }
+    // True with out = rect when both corners lie in the print rectangle; otherwise out is the
+    // intersection and the answer whether they meet.
+    bool ClipToPrintRect(const CQNRect& rect, CQNRect& out) const;
+
+    // ---- in-place edit, as the mouse states use it ----
+    virtual bool IsInplaceEditOpen() const { return GetEdit() != nullptr; }
+    // Commits the open edit.
+    virtual void EndInplaceEdit() { EndEdit(); }
+    virtual void CancelInplaceEdit() { CancelEdit(); }
+    virtual bool CanEditCell(int row, int position);
+    // Opens the editor of the cell (layout row, display position) at the point (view units).
+    virtual void BeginInplaceEditAt(int row, int position, double x, double y)
     {
-        return CQNRect(m_scrollX, m_scrollY, m_scrollX + m_clientWidth, m_scrollY + m_clientHeight);
+        BeginInplaceEdit(row, position, 0, x, y);
     }
+
+    // The anchor of range selection (layout row, display position): one cell for the whole
+    // process, shared by every grid, by the keyboard and by the mouse; -1, -1 at first.
+    static void GetAnchorCell(int& row, int& position);
+    static void SetAnchorCell(int row, int position);
 
     // ---- painting (view units; the graphics is already translated by minus the scroll) ----
     // The standard drawing services of the host (header items, expanders, system colours).
     void SetViewService(IQNViewService* service) { m_viewService = service; }
-    IQNViewService* GetViewService() const { return m_viewService; }
+    // The service set here, else the host's; null without either.
+    IQNViewService* GetViewService() const;
     // Paints the clip (the visible rectangle when null); waits while the layout is stale.
     void Paint(ITMGraphics& graphics, const CQNRect* clip);
     // Layout rows [firstRow, endRow) by display positions [firstPos, endPos).
@@ -141,6 +216,8 @@ public:
     virtual bool GetCellTextRect(int visibleRow, int position, CQNRect& rect);
     // Images of a cell and the tree's expand button; moves rect's left past them.
     virtual void DrawCellImages(ITMGraphics& graphics, CQNGridControlCell* cell, CQNRect& rect);
+    // True and the node toggled when the point hits an expand button; the grid view has none.
+    virtual bool ToggleNodeAt(double /*x*/, double /*y*/, double /*left*/) { return false; }
     const CTMFont& GetGridFont() const { return m_font; }
     void SetSelectionColor(std::int32_t color) { m_selectionColor = color; }
     // True while a layout flag or the full-list mark is set: painting waits for the layout.
@@ -188,11 +265,31 @@ public:
 
     CQNGridControlStyleManager* GetStyleManager() const;
 
-    // ---- view seams (empty here) ----
-    void InvalidateView() override {}
-    virtual void InvalidateRow(CQNGridControlRow*) {}
-    virtual void InvalidateCell(CQNGridControlCell*) {}
+    // ---- invalidation (through the framework view's host; nothing without one) ----
+    void InvalidateView() override;
+    virtual void InvalidateRow(CQNGridControlRow* row);
+    virtual void InvalidateCell(CQNGridControlCell* cell);
+    // Layout coordinates unless layoutCoordinates is false (full-list row, column index).
+    void InvalidateCell(int row, int column, bool layoutCoordinates);
+    void InvalidateRow(int row, bool layoutCoordinates);
+    void InvalidateColumn(int column, bool layoutCoordinates);
+    // rect in view units.
+    void InvalidateViewRect(const CQNRect& rect);
     void InvalidateLayout() override;
+    // The row band (content's left to right) and the column band (content's top to bottom);
+    // fixed ones moved by the scroll position. False outside the layout.
+    bool GetRowRect(int visibleRow, CQNRect& rect) const;
+    bool GetColumnRect(int position, CQNRect& rect) const;
+
+    // Widest measured text of each shown column after the fixed ones becomes its width
+    // (ColumnWidthChanged each); grids without a fixed column are left alone.
+    void FitColumnsToText();
+    // Neighbours in display order and in the layout; -1 past either end. Column indexes and
+    // full-list rows unless layoutCoordinates.
+    int GetNextColumn(int column, bool layoutCoordinates) const;
+    int GetPrevColumn(int column, bool layoutCoordinates, bool skipFixed) const;
+    int GetNextRow(int row, bool layoutCoordinates) const;
+    int GetPrevRow(int row, bool layoutCoordinates, bool skipFixed) const;
 
     void Serialize(CQNArch& archive) override;
 
@@ -219,32 +316,22 @@ public:
     void AfterEndEdit() override;
     void RestoreFocus() override;
     void CancelEdit() override;
+    // The editors' windows live in the window of the grid's framework view.
+    CQNView* GetEditView() override;
 
     // ---- keyboard (one press: the arrow call, the character call, then key down) ----
-    std::int32_t OnKeyDown(std::int32_t key, std::int32_t modifiers);
-    std::int32_t OnChar(std::int32_t character, std::int32_t modifiers);
-    void OnArrowLeft(std::int32_t modifiers);
-    void OnArrowRight(std::int32_t modifiers);
-    void OnArrowUp(std::int32_t modifiers);
-    void OnArrowDown(std::int32_t modifiers);
+    std::int32_t OnKeyDown(std::int32_t key, std::int32_t modifiers) override;
+    std::int32_t OnChar(std::int32_t character, std::int32_t modifiers) override;
+    void OnArrowLeft(std::int32_t modifiers) override;
+    void OnArrowRight(std::int32_t modifiers) override;
+    void OnArrowUp(std::int32_t modifiers) override;
+    void OnArrowDown(std::int32_t modifiers) override;
     // Focus to the cell; Shift (1) selects the range from the anchor, otherwise the cell.
     void MoveFocusTo(int row, int position, std::int32_t modifiers);
     void SetExtendedDataHub(CQNGridExtendedDataHub* hub) { m_dataHub = hub; }
     CQNGridExtendedDataHub* GetExtendedDataHub() const { return m_dataHub; }
     void SetEnterMovesDown(bool on) { m_enterMovesDown = on; }
     bool GetEnterMovesDown() const { return m_enterMovesDown; }
-    // The corner of a Shift range: one cell for every grid of the process, shared by the
-    // keyboard and the mouse; -1, -1 for none.
-    static void GetAnchorCell(int& row, int& position)
-    {
-        row = s_anchorRow;
-        position = s_anchorPosition;
-    }
-    static void SetAnchorCell(int row, int position)
-    {
-        s_anchorRow = row;
-        s_anchorPosition = position;
-    }
 
 protected:
     void OnBeginUpdate() override;
@@ -287,9 +374,20 @@ private:
     bool m_keyHandled = false;
     bool m_enterMovesDown = true;
     CQNGridExtendedDataHub* m_dataHub = nullptr; // not owned
-    inline static int s_anchorRow = -1;
-    inline static int s_anchorPosition = -1;
     void InvalidateEditCell();
+    CQNRect ViewToClient(const CQNRect& rect) const;
+    std::unique_ptr<CQNGridControlView> m_view;
+    std::unique_ptr<CQNGridControlStateManager> m_states;
+    CQNRect m_printRect;
+    double m_printScale = 0.0;
+    double m_printOffsetX = 0.0;
+    double m_printOffsetY = 0.0;
+    bool m_pageAbove = false;
+    bool m_pageLeft = false;
+    bool m_pageRight = false;
+    bool m_pageBelow = false;
+    std::int32_t m_pagesAcross = 1;
+    std::int32_t m_pagesDown = 1;
     // Character advances by font face and size: texts are measured at every paint.
     struct CAdvanceCache {
         CTMFont font;

@@ -36,13 +36,24 @@ void CQNGridControlCell::SetInplaceEdit(CQNCustomInplaceEdit* editor)
             grid->RegisterEditor(editor);
 }
 
-void CQNGridControlCustom::SetScrollPosition(double x, double y)
+// View units to the host window's client coordinates.
+CQNRect CQNGridControlCustom::ViewToClient(const CQNRect& rect) const
 {
-    if (x == m_scrollX && y == m_scrollY)
-        return;
-    CancelEdit();
-    m_scrollX = x;
-    m_scrollY = y;
+    CQNRect client = rect;
+    if (HasHost())
+        GetFrameworkView().ViewToClientRect(client);
+    else
+        client = CQNRect(rect.left - m_scrollX, rect.top - m_scrollY, rect.right - m_scrollX, rect.bottom - m_scrollY);
+    return client;
+}
+
+CQNView* CQNGridControlCustom::GetEditView() { return &GetFrameworkView(); }
+
+bool CQNGridControlCustom::CanEditCell(int row, int position)
+{
+    CQNRect rect;
+    CQNGridControlCell* cell = nullptr;
+    return CanEditCell(row, position, rect, cell);
 }
 
 bool CQNGridControlCustom::CanEditCell(int row, int position, CQNRect& rect, CQNGridControlCell*& cell)
@@ -53,10 +64,8 @@ bool CQNGridControlCustom::CanEditCell(int row, int position, CQNRect& rect, CQN
     CQNRect cellRect;
     if (!GetCellRect(row, position, cellRect))
         return false;
-    // Client coordinates: the view rectangle less the scroll position.
-    const CQNRect client(0.0, 0.0, m_clientWidth, m_clientHeight);
-    CQNRect visible(cellRect.left - m_scrollX, cellRect.top - m_scrollY, cellRect.right - m_scrollX,
-                    cellRect.bottom - m_scrollY);
+    const CQNRect client = ViewToClient(GetClientViewRect());
+    CQNRect visible = ViewToClient(cellRect);
     if (!visible.IntersectWith(client))
         return false;
     CQNGridControlRow* gridRow = GetLayoutRow(row);
@@ -78,7 +87,7 @@ bool CQNGridControlCustom::CanEditCell(int row, int position, CQNRect& rect, CQN
     CQNRect text = cellRect;
     if (!GetCellTextRect(row, position, text))
         return false;
-    rect = CQNRect(text.left - m_scrollX, text.top - m_scrollY, text.right - m_scrollX, text.bottom - m_scrollY);
+    rect = ViewToClient(text);
     if (!rect.IntersectWith(client))
         return false;
     return true;
@@ -102,7 +111,10 @@ void CQNGridControlCustom::BeginInplaceEdit(int row, int position, std::int32_t 
     if (x == -1.0 || y == -1.0)
         BeginEdit(editor, data, rect, character);
     else
-        BeginEditAt(editor, data, rect, CQNPoint(x - m_scrollX - rect.left, y - m_scrollY - rect.top));
+    {
+        const CQNRect point = ViewToClient(CQNRect(x, y, x, y));
+        BeginEditAt(editor, data, rect, CQNPoint(point.left - rect.left, point.top - rect.top));
+    }
     if (GetEdit() == editor)
         editor->SetFont(GetGridFont());
 }
@@ -139,7 +151,7 @@ void CQNGridControlCustom::InvalidateEditCell()
 {
     CQNRect rect;
     if (GetCellRect(m_editRow, m_editPosition, rect))
-        InvalidateView();
+        InvalidateViewRect(rect.Inflate(2.0));
 }
 
-void CQNGridControlCustom::RestoreFocus() {}
+void CQNGridControlCustom::RestoreFocus() { GetFrameworkView().SetFocus(); }

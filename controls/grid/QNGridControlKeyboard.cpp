@@ -157,20 +157,26 @@ void CQNGridControlCustom::MoveFocusTo(int row, int position, std::int32_t modif
     int targetPosition = position;
     if (!CanSetFocus(focusRow, focusPosition, targetRow, targetPosition, !shift))
         return;
+    int anchorRow = -1;
+    int anchorPosition = -1;
+    GetAnchorCell(anchorRow, anchorPosition);
     if (shift) {
         // The anchor is shared by every grid: one left by another grid (or none) is replaced
         // by this grid's focus cell, so a range never names cells this grid does not have.
-        if (!IsValidCell(s_anchorRow, s_anchorPosition))
-            SetAnchorCell(focusRow, focusPosition);
-    } else if (s_anchorRow >= 0 || s_anchorPosition >= 0) {
+        if (!IsValidCell(anchorRow, anchorPosition)) {
+            anchorRow = focusRow;
+            anchorPosition = focusPosition;
+            SetAnchorCell(anchorRow, anchorPosition);
+        }
+    } else if (anchorRow >= 0 || anchorPosition >= 0) {
         SetAnchorCell(-1, -1);
     }
     // Clearing, the range and the focus report as one selection change.
     const bool held = AreNotificationsHeld();
     HoldNotifications(true);
     ClearSelection();
-    if (shift && IsValidCell(s_anchorRow, s_anchorPosition))
-        AddRange({s_anchorRow, s_anchorPosition, row, position, true});
+    if (shift && IsValidCell(anchorRow, anchorPosition))
+        AddRange({anchorRow, anchorPosition, row, position, true});
     SetFocusCell(row, position, !shift, true);
     HoldNotifications(held);
     if (!held)

@@ -3,8 +3,10 @@
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlCell.h"
 #include "controls/grid/QNGridControlColumnHeader.h"
+#include "controls/grid/QNGridControlStateManager.h"
 #include "controls/grid/QNGridNotificationMessage.h"
 #include "controls/styles/QNGridControlStyleManager.h"
+#include "drawing/graphics/TMBMContext.h"
 #include "drawing/graphics/TMBrush.h"
 #include "drawing/graphics/TMGraphics.h"
 #include "drawing/graphics/TMPen.h"
@@ -68,17 +70,20 @@ void CQNGridControlCustom::Paint(ITMGraphics& graphics, const CQNRect* clipIn)
     // host repaints after the update's end, which rebuilds and invalidates.
     if (IsLayoutStale())
         return;
+    IQNViewService* const service = GetViewService();
+    const double scrollX = GetScrollX();
+    const double scrollY = GetScrollY();
     const bool printing = graphics.IsPrinting();
     CQNRect visible = printing ? CQNRect(0.0, 0.0, GetContentRight(), GetContentBottom()) : GetClientViewRect();
     if (!printing) {
-        visible.right = std::min(visible.right, std::max(visible.left, GetContentRight() + m_scrollX));
-        visible.bottom = std::min(visible.bottom, std::max(visible.top, GetContentBottom() + m_scrollY));
+        visible.right = std::min(visible.right, std::max(visible.left, GetContentRight() + scrollX));
+        visible.bottom = std::min(visible.bottom, std::max(visible.top, GetContentBottom() + scrollY));
     }
     const CQNRect clip = clipIn ? *clipIn : (printing ? visible : GetClientViewRect());
 
     graphics.BeginPath();
     graphics.AddRectangle(clip.left, clip.top, clip.right - clip.left, clip.bottom - clip.top);
-    graphics.FillPath(CTMBrush(TM_BRUSH_SOLID, SystemColor(m_viewService, 0)));
+    graphics.FillPath(CTMBrush(TM_BRUSH_SOLID, SystemColor(service, 0)));
 
     const int fixedRows = std::min(GetFixedRowCount(), GetLayoutRowCount());
     const int fixedColumns = std::min<int>(GetFixedColumnCount(), static_cast<int>(m_layoutColumns.size()));
@@ -97,10 +102,10 @@ void CQNGridControlCustom::Paint(ITMGraphics& graphics, const CQNRect* clipIn)
         DrawCells(graphics, std::max(firstRow, fixedRows), endRow, 0, fixedColumns, clip);
         DrawCells(graphics, 0, fixedRows, 0, fixedColumns, clip);
         const double contentWidth = GetContentRight();
-        if (fixedRows > 0 && contentWidth + 1.0 < clip.right - m_scrollX && m_viewService) {
+        if (fixedRows > 0 && contentWidth + 1.0 < clip.right - scrollX && service) {
             const double headerHeight = GetFixedRowsHeight();
-            m_viewService->DrawRaisedFrame(graphics, CQNRect(contentWidth + m_scrollX, m_scrollY, clip.right,
-                                                             m_scrollY + headerHeight - 1.0));
+            service->DrawRaisedFrame(graphics, CQNRect(contentWidth + scrollX, scrollY, clip.right,
+                                                       scrollY + headerHeight - 1.0));
         }
     }
 
@@ -134,8 +139,11 @@ void CQNGridControlCustom::Paint(ITMGraphics& graphics, const CQNRect* clipIn)
                 graphics.StrokePath(pen);
             }
     }
-    if (!printing)
+    if (!printing) {
+        // Feedback of a drag or a sizing over the cells, under the selection.
+        GetStateManager().Paint(graphics);
         DrawSelection(graphics, clipIn ? *clipIn : visible);
+    }
 }
 
 void CQNGridControlCustom::DrawCells(ITMGraphics& graphics, int firstRow, int endRow, int firstPos, int endPos,
@@ -189,16 +197,16 @@ void CQNGridControlCustom::DrawCell(ITMGraphics& graphics, CQNRect rect, int row
             graphics.BeginPath();
             graphics.AddRectangle(box.left, box.top, box.right - box.left, box.bottom - box.top);
             graphics.FillAndStrokePath(pen, brush);
-        } else if (m_viewService) {
+        } else if (IQNViewService* service = GetViewService()) {
             int focusRow = -1, focusColumn = -1;
             GetFocusCell(focusRow, focusColumn);
             const bool focused = visibleRow == focusRow && position == focusColumn && visibleRow >= 0;
             const bool selected = visibleRow >= GetFixedRowCount() && IsCellSelected(visibleRow, position);
-            m_viewService->DrawRaisedFrame(graphics, rect);
+            service->DrawRaisedFrame(graphics, rect);
             if (focused || selected) {
                 graphics.BeginPath();
                 graphics.AddRectangle(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
-                graphics.FillPath(CTMBrush(TM_BRUSH_SOLID, WithAlpha(SystemColor(m_viewService, 1), focused ? 60 : 30)));
+                graphics.FillPath(CTMBrush(TM_BRUSH_SOLID, WithAlpha(SystemColor(service, 1), focused ? 60 : 30)));
             }
         }
         // The sort mark sits in the header cell of the sort column.
@@ -247,7 +255,7 @@ void CQNGridControlCustom::DrawCell(ITMGraphics& graphics, CQNRect rect, int row
     else if (cell->GetVAlign() == 3)
         flags |= TM_TEXT_VCENTER;
 
-    TM_COLOR color = SystemColor(m_viewService, 2);
+    TM_COLOR color = SystemColor(GetViewService(), 2);
     if (column >= GetFixedColumnCount() && style)
         if (auto* attrib = dynamic_cast<IQNStyleAttribColor*>(style->GetAttrib(18)))
             color = attrib->Get();
@@ -293,7 +301,7 @@ void CQNGridControlCustom::DrawSelection(ITMGraphics& graphics, const CQNRect& r
         return;
     const double x0 = r.left + GetFixedColumnsWidth();
     const double y0 = r.top + GetFixedRowsHeight();
-    const TM_COLOR c = m_selectionColor == -1 ? SystemColor(m_viewService, 1)
+    const TM_COLOR c = m_selectionColor == -1 ? SystemColor(GetViewService(), 1)
                                               : TM_COLOR(static_cast<std::uint32_t>(m_selectionColor));
     const CTMBrush fill(TM_BRUSH_SOLID, WithAlpha(c, 30));
     const CTMPen frame(WithAlpha(c, 255), m_focusFrameWidth);
@@ -306,7 +314,7 @@ void CQNGridControlCustom::DrawSelection(ITMGraphics& graphics, const CQNRect& r
         any = true;
     };
     if (IsSelectAll()) {
-        add(x0, y0, r.right, std::min(r.bottom, GetContentBottom() + m_scrollY));
+        add(x0, y0, r.right, std::min(r.bottom, GetContentBottom() + GetScrollY()));
     } else if (settings->wholeRowHighlight || settings->wholeColumnHighlight) {
         if (settings->wholeRowHighlight) {
             // Only the visible rows: the selected rows are tested one by one against the
@@ -387,7 +395,29 @@ bool CQNGridControl::GetCellTextRect(int visibleRow, int position, CQNRect& rect
 
 void CQNGridControl::DrawCellImages(ITMGraphics& graphics, CQNGridControlCell* cell, CQNRect& rect)
 {
-    if (!cell || !IsTreeShown() || cell->GetColumnIndex() != GetTreeColumn())
+    if (!cell)
+        return;
+    const double width = rect.right - rect.left;
+    const double height = rect.bottom - rect.top;
+    const auto& images = cell->GetImages();
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        const TMBMContext* image = images[i];
+        if (!image)
+            continue;
+        const double w = image->GetWidth();
+        const double h = image->GetHeight();
+        const double x = rect.left + static_cast<double>(i) * w + static_cast<double>(i + 1);
+        const double y = rect.top + (height - std::min(h, height)) / 2.0;
+        if (x + w < rect.right)
+            graphics.DrawImage(x, y, w, h, *image);
+    }
+    for (int which = 0; which < 3; ++which)
+        if (const TMBMContext* image = cell->GetSingleImage(which)) {
+            const double x = rect.left + (width - image->GetWidth()) / 2.0 - 2.0;
+            const double y = rect.top + (height - image->GetHeight()) / 2.0 - 2.0;
+            graphics.DrawImage(x, y, *image, &rect);
+        }
+    if (!IsTreeShown() || cell->GetColumnIndex() != GetTreeColumn())
         return;
     auto* row = dynamic_cast<CQNGridControlRow*>(cell->GetOwner());
     auto* node = row ? dynamic_cast<CQNGridControlNode*>(row->GetContainer()) : nullptr;

@@ -73,7 +73,7 @@ TEST(GridInplace, ClosersThatDiscardTheTypedValue)
         std::function<void(GridEditFixture&)> close;
     } cases[] = {
         {"cancel", [](GridEditFixture& f) { f.Grid().CancelEdit(); }},
-        {"scroll", [](GridEditFixture& f) { f.Grid().SetScrollPosition(0.0, 20.0); }},
+        {"scroll", [](GridEditFixture& f) { f.Grid().OnVScrollProposed(1, 20.0); }},
         {"reset layout", [](GridEditFixture& f) { f.Grid().ResetLayout(); }},
         {"editor's escape", [](GridEditFixture& f) { f.editor.OnEditKey(0, 27); }},
     };

@@ -1,4 +1,4 @@
-// Scripts that drive a grid in a real window with the keyboard: typed editors over task-like
+// Scripts that drive a grid in its host window with the keyboard: typed editors over task-like
 // rows, their commits as the owner hears them, focus moves and selections. Screenshots of
 // each edit window over its cell go to $VANTREL_SCREENSHOT_DIR when it is set.
 #include "GridEditFixture.h"
@@ -34,32 +34,6 @@ namespace {
 
 using Row = FakeRowData;
 
-// Hands the window's paint and key notifications to the grid.
-class GridHost : public CQNView {
-public:
-    explicit GridHost(CQNGridControl& grid) : m_grid(grid) {}
-    void Draw(ITMGraphics* graphics, const CQNRect&) override
-    {
-        if (graphics)
-            m_grid.Paint(*graphics, nullptr);
-    }
-    std::int32_t OnKeyDown(std::int32_t key, std::int32_t modifiers) override
-    {
-        return m_grid.OnKeyDown(key, modifiers);
-    }
-    std::int32_t OnChar(std::int32_t character, std::int32_t modifiers) override
-    {
-        return m_grid.OnChar(character, modifiers);
-    }
-    void OnArrowLeft(std::int32_t modifiers) override { m_grid.OnArrowLeft(modifiers); }
-    void OnArrowRight(std::int32_t modifiers) override { m_grid.OnArrowRight(modifiers); }
-    void OnArrowUp(std::int32_t modifiers) override { m_grid.OnArrowUp(modifiers); }
-    void OnArrowDown(std::int32_t modifiers) override { m_grid.OnArrowDown(modifiers); }
-
-private:
-    CQNGridControl& m_grid;
-};
-
 enum Column { kId, kName, kDuration, kStart, kType, kCost, kDone, kCondition, kColumnCount };
 
 class GridScript : public ::testing::Test {
@@ -77,7 +51,6 @@ public:
         QApplication::processEvents();
 
         CQNGridControl& g = grid.Grid();
-        g.SetViewService(hostWindow->GetView());
         static const double widths[kColumnCount] = {30, 110, 80, 100, 80, 110, 70, 110};
         static const char16_t* captions[kColumnCount] = {u"",     u"Name",  u"Duration", u"Start",
                                                          u"Type", u"Cost",  u"Done",     u"Condition"};
@@ -123,16 +96,14 @@ public:
 
         g.AddListener(&owner);
         g.SetExtendedDataHub(&owner);
-        hostWindow->GetView()->AddListener(&host);
-        const QSize client = hostWindow->viewport()->size();
-        g.SetClientSize(client.width(), client.height());
+        hostWindow->GetView()->AddListener(&g.GetFrameworkView());
         CQNGridControlCustom::SetAnchorCell(-1, -1);
         FocusGrid();
     }
     void TearDown() override
     {
         grid.Grid().CancelEdit();
-        hostWindow->GetView()->RemoveListener(&host);
+        hostWindow->GetView()->RemoveListener(&grid.Grid().GetFrameworkView());
         grid.Grid().RemoveListener(&owner);
     }
 
@@ -206,7 +177,6 @@ public:
     QMainWindow main;
     CWQNWndWin* hostWindow = nullptr; // owned by main
     GridFixture grid;
-    GridHost host{grid.Grid()};
     LoggingOwner owner{log};
     std::deque<Row> rows;
     std::unique_ptr<CNBInplaceEditForName<Row>> name;
@@ -227,12 +197,15 @@ TEST_F(GridScript, TypedDurationAndEnterStoreBetweenTheNotifications)
     QLineEdit* line = LineOf(*duration);
     ASSERT_TRUE(line->isVisible());
     EXPECT_EQ(QApplication::focusWidget(), line);
+    EXPECT_EQ(line->parentWidget(), hostWindow->viewport()) << "the editor lives in the grid's window";
     EXPECT_EQ(line->text(), "5");
     Screenshot("grid-duration-typed");
     Key(Qt::Key_Return, Qt::NoModifier, "\r");
     EXPECT_THAT(log, ElementsAre("code 1 1 2", "SetDuration 5 1 0", "code 2 1 2"));
     EXPECT_FALSE(line->isVisible());
     EXPECT_EQ(rows[0].duration, 5.0);
+    QWidget* focus = QApplication::focusWidget();
+    EXPECT_TRUE(focus == hostWindow || focus == hostWindow->viewport()) << "the grid has the keyboard again";
 }
 
 TEST_F(GridScript, EscapeStoresNothing)
@@ -280,8 +253,8 @@ TEST_F(GridScript, F2AndTypingStartAnEdit)
     ASSERT_TRUE(line->isVisible());
     EXPECT_EQ(line->selectedText(), "Build");
     Key(Qt::Key_Escape);
-    FocusGrid();
-    Char('x');
+    Char('x'); // the grid took the focus back
+
     ASSERT_TRUE(line->isVisible());
     EXPECT_EQ(line->text(), "x");
     Key(Qt::Key_Return, Qt::NoModifier, "\r");
