@@ -19,6 +19,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMouseEvent>
 #include <QKeyEvent>
 
 #include <gmock/gmock.h>
@@ -275,6 +276,40 @@ TEST_F(GridScript, EnterThenFiveOpensAnEditorHoldingFive)
     grid.Grid().GetEditCell(row, position);
     EXPECT_EQ(row, 2);
     EXPECT_EQ(position, kDuration);
+}
+
+// The mouse states open an editor through the grid: a click selects the cell, a second
+// click on its text edits it.
+TEST_F(GridScript, SecondClickOnTheSelectedTextEditsTheCell)
+{
+    QWidget* client = hostWindow->viewport();
+    auto send = [&](QEvent::Type type, QPoint at) {
+        const Qt::MouseButtons held = type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton;
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, client->mapToGlobal(at), button, held, Qt::NoModifier);
+        QApplication::sendEvent(client, &event);
+    };
+    const QPoint at(60, 50); // row 2, the name column
+    auto* line = static_cast<CNBEdit*>(name->GetWindow())->GetWidget();
+    send(QEvent::MouseMove, at);
+    send(QEvent::MouseButtonPress, at);
+    send(QEvent::MouseButtonRelease, at);
+    QApplication::processEvents();
+    EXPECT_EQ(Focus(), "2,1");
+    EXPECT_FALSE(line->isVisible()) << "the first click only selects";
+    send(QEvent::MouseMove, at);
+    send(QEvent::MouseButtonPress, at);
+    send(QEvent::MouseButtonRelease, at);
+    QApplication::processEvents();
+    ASSERT_TRUE(line->isVisible());
+    int row = -1;
+    int position = -1;
+    grid.Grid().GetEditCell(row, position);
+    EXPECT_EQ(row, 2);
+    EXPECT_EQ(position, kName);
+    Char('s');
+    Key(Qt::Key_Return, Qt::NoModifier, "\r");
+    EXPECT_EQ(rows[1].name, u"s") << "the editor opened with the whole name selected";
 }
 
 TEST_F(GridScript, EveryEditWindowOverItsCell)
