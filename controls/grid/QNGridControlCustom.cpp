@@ -483,6 +483,15 @@ bool CQNGridControlCustom::SetFocusCell(int row, int column, bool select, bool l
     return SetFocusCell(row, column, select);
 }
 
+void CQNGridControlCustom::ClearFocusCell()
+{
+    if (m_focusRow < 0 && m_focusColumn < 0)
+        return;
+    m_focusRow = m_focusColumn = -1;
+    InvalidateView();
+    OnFocusCellChanged();
+}
+
 void CQNGridControlCustom::SaveSelection()
 {
     GetSelectedRows(m_savedRows);

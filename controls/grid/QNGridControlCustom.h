@@ -239,6 +239,8 @@ public:
     // the focus moved.
     bool SetFocusCell(int row, int column, bool select, bool layoutCoordinates);
     virtual void OnFocusCellChanged() {}
+    // No focus cell any more (FocusCellChanged when there was one).
+    void ClearFocusCell();
     // Sends a grid notification to the owner; answers the value as the owner left it.
     virtual std::intptr_t NotifyOwner(int code, std::intptr_t object, std::intptr_t value) { (void)code; (void)object; return value; }
     bool SetFocusCell(int row, int column, bool clearFirst) override;

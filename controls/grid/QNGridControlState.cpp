@@ -117,7 +117,7 @@ bool CQNGridControlState::OnRightButtonDown(std::int32_t, double x, double y)
         if (cell.IsSet() && (focusRow != cell.row || focusColumn != cell.position))
             grid.SetFocusCell(cell.row, cell.position, false);
         else if (!cell.IsSet())
-            grid.SetFocusCell(-1, -1, false);
+            grid.ClearFocusCell();
     }
     grid.InvalidateView();
     return true;
@@ -413,7 +413,7 @@ bool CQNGridControlStateNothing::OnRightButtonDown(std::int32_t, double x, doubl
     } else {
         grid.ClearSelection();
         if (!anchor.IsSet()) {
-            grid.SetFocusCell(-1, -1, false);
+            grid.ClearFocusCell();
         } else {
             grid.AddRange({anchor.row, anchor.position, anchor.row, anchor.position, true});
             int focusRow = -1, focusColumn = -1;

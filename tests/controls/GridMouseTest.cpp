@@ -253,7 +253,12 @@ TEST(GridMouse, RightClickOutsideTheSelectionSelectsTheCellAndAsksForAMenu)
     } peek;
     peek.out = &seen;
     f.Grid().AddListener(&peek);
+    f.Send(QEvent::MouseButtonPress, 350.0, 200.0, Qt::RightButton, Qt::RightButton);
     f.Send(QEvent::MouseButtonRelease, 350.0, 200.0, Qt::RightButton, Qt::NoButton);
+    int row = 0, column = 0;
+    f.Grid().GetFocusCell(row, column);
+    EXPECT_EQ(row, -1) << "off the cells the focus goes";
+    EXPECT_TRUE(f.Grid().GetRanges().empty());
     EXPECT_EQ(seen.row, -1);
     EXPECT_EQ(seen.position, -1);
     EXPECT_DOUBLE_EQ(seen.x, 350.0);
