@@ -36,7 +36,31 @@ public:
     // StringList empties its list and inserts the one entry; the other kinds ignore it.
     virtual void ResetAndInsert(int /*index*/, std::u16string_view /*text*/, int /*data*/) {}
 
+    // Enter commits and Escape cancels; either way the host takes the keyboard back.
+    bool OnEditKey(std::int32_t, std::int32_t key) override
+    {
+        if (!GetHost())
+            return false;
+        if (key == 13) {
+            CQNCustomInplaceEdit::Commit();
+            return true;
+        }
+        if (key == 27) {
+            CQNCustomInplaceEdit::Cancel();
+            return true;
+        }
+        return false;
+    }
+
 protected:
+    // The window lost the focus: the edit ends with its value stored, and the focus stays
+    // where the user put it (taking it back would undo a click into another field). The
+    // focus the window loses while the host hides it finds no open edit and does nothing.
+    void CommitOnFocusLoss()
+    {
+        if (CQNSubstrateInplaceEdit* host = GetHost())
+            host->EndEdit();
+    }
     // The row object of the open edit when it is of the row class; null otherwise.
     template <class TRow>
     TRow* EditedRow() const

@@ -111,7 +111,7 @@ public:
             unit = chosen;
         (row->*m_setter)(amount, unit, rate);
     }
-    void OnKillFocus() override { Commit(); }
+    void OnKillFocus() override { CommitOnFocusLoss(); }
     bool OnKey(int key) override { return OnEditKey(0, key); }
 
 private:

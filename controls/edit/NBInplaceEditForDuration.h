@@ -62,7 +62,7 @@ public:
             (row->*m_setter)(m_value, m_unit, 0);
     }
     // The spin edit commits its value part when it loses the focus: that ends the edit.
-    void Commit() override { CNBInplaceEditBase::Commit(); }
+    void Commit() override { CommitOnFocusLoss(); }
     bool OnKey(int key) override { return OnEditKey(0, key); }
 
 private:

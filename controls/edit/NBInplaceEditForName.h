@@ -47,7 +47,7 @@ public:
         if (TRow* row = EditedRow<TRow>())
             (row->*m_setter)(GetText());
     }
-    void OnKillFocus() override { Commit(); }
+    void OnKillFocus() override { CommitOnFocusLoss(); }
     bool OnKey(int key) override { return OnEditKey(0, key); }
 
 private:

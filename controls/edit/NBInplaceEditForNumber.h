@@ -52,7 +52,8 @@ public:
         if (TRow* row = EditedRow<TRow>())
             (row->*m_setter)(GetValue());
     }
-    void Commit() override { CNBInplaceEditBase::Commit(); }
+    // The spin edit's focus loss.
+    void Commit() override { CommitOnFocusLoss(); }
     bool OnKey(int key) override { return OnEditKey(0, key); }
 
 private:

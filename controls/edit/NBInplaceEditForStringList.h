@@ -40,7 +40,7 @@ public:
         if (row && data >= 0)
             (row->*m_setter)(data);
     }
-    void OnKillFocus() override { Commit(); }
+    void OnKillFocus() override { CommitOnFocusLoss(); }
     bool OnKey(int key) override { return OnEditKey(0, key); }
 
 private:

@@ -61,7 +61,7 @@ public:
         if (row && type >= 0)
             (row->*m_setter)(type);
     }
-    void OnKillFocus() override { Commit(); }
+    void OnKillFocus() override { CommitOnFocusLoss(); }
     bool OnKey(int key) override { return OnEditKey(0, key); }
 
 private:

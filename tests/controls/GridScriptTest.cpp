@@ -231,6 +231,7 @@ TEST_F(GridScript, FocusLossCommits)
     QApplication::processEvents();
     EXPECT_THAT(log, ElementsAre("code 1 3 1", "SetName Qa", "code 2 3 1"));
     EXPECT_EQ(grid.Grid().GetEdit(), nullptr);
+    EXPECT_EQ(QApplication::focusWidget(), elsewhere) << "the field the user chose keeps the focus";
 }
 
 TEST_F(GridScript, ShiftDownExtendsTheSelection)

@@ -188,7 +188,9 @@ TEST_F(InplaceEditor, EscapeStoresNothingAndFocusLossCommits)
 
         log.clear();
         Open(*editor, row, 0);
+        const int closed = host.closed;
         FocusElsewhere();
+        EXPECT_EQ(host.closed, closed) << "the focus stays where it went";
         if (*c.stored) {
             EXPECT_THAT(log, ElementsAre("committing", c.stored, "committed"));
             EXPECT_EQ(host.GetEdit(), nullptr);
