@@ -3,6 +3,7 @@
 // shows itself over a cell, loads the edited object's value, and stores it back when its
 // host commits. See CQNSubstrateInplaceEdit for the order of a commit.
 
+#include "drawing/graphics/TMFont.h"
 #include "kernel/QNGeometry.h"
 
 #include <cstdint>
@@ -20,6 +21,8 @@ public:
     CQNCustomInplaceEdit(const CQNCustomInplaceEdit&) = delete;
     CQNCustomInplaceEdit& operator=(const CQNCustomInplaceEdit&) = delete;
 
+    // The host's font for the editor's window; editors without a window ignore it.
+    virtual void SetFont(const CTMFont& /*font*/) {}
     virtual void ShowAtPoint(const CQNRect& cell, const CQNPoint& click) = 0;
     virtual void ShowWithKey(const CQNRect& cell, std::int32_t key) = 0;
     virtual void HideEditor() = 0;

@@ -1,5 +1,6 @@
 #include "framework/QNSubstrateInplaceEdit.h"
 
+#include "framework/QNView.h"
 #include "kernel/QNAssert.h"
 
 CQNCustomInplaceEdit::~CQNCustomInplaceEdit()
@@ -43,6 +44,8 @@ void CQNCustomInplaceEdit::Cancel()
 }
 
 CQNSubstrateInplaceEdit::~CQNSubstrateInplaceEdit() = default;
+
+CQNView* CQNSubstrateInplaceEdit::GetEditView() { return dynamic_cast<CQNView*>(this); }
 
 CQNCustomInplaceEdit* CQNSubstrateInplaceEdit::RegisterEditor(CQNCustomInplaceEdit* editor)
 {

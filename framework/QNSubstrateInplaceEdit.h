@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+class CQNView;
+
 class CQNSubstrateInplaceEdit {
 public:
     CQNSubstrateInplaceEdit() = default;
@@ -25,6 +27,10 @@ public:
     // Makes the editor current; the previous one is hidden.
     virtual void SetEdit(CQNCustomInplaceEdit* editor);
     virtual CQNCustomInplaceEdit* GetEdit() const { return m_edit; }
+
+    // The view whose window the editors' windows live in; null for a host without one. The
+    // default is the host itself when it is a view.
+    virtual CQNView* GetEditView();
 
     virtual void BeforeEndEdit() {}
     virtual void AfterEndEdit() {}

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-CQNView* NBViewOfHost(CQNSubstrateInplaceEdit* host) { return dynamic_cast<CQNView*>(host); }
+CQNView* NBViewOfHost(CQNSubstrateInplaceEdit* host) { return host ? host->GetEditView() : nullptr; }
 
 QWidget* NBWindowOfView(CQNView* view)
 {

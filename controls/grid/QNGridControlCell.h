@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+class CQNCustomInplaceEdit;
 class CQNGridControlRow;
 class TMBMContext;
 
@@ -67,6 +68,11 @@ public:
     double GetTextExtent() const { return m_textExtent; }
     void SetTextExtent(double extent) { m_textExtent = extent; }
 
+    // The cell's own editor, used instead of its column's (owned by the grid's owner,
+    // attached to the grid as its host; not stored).
+    void SetInplaceEdit(CQNCustomInplaceEdit* editor);
+    CQNCustomInplaceEdit* GetInplaceEdit() const { return m_inplaceEdit; }
+
     // Pictures painted in the cell (not owned, not stored): a row of images from the left,
     // and three single images centred one over the other.
     const std::vector<const TMBMContext*>& GetImages() const { return m_images; }
@@ -110,6 +116,7 @@ private:
 
     int m_columnIndex = -1;
     double m_textExtent = 0.0;
+    CQNCustomInplaceEdit* m_inplaceEdit = nullptr; // not owned
     std::vector<const TMBMContext*> m_images;
     std::array<const TMBMContext*, 3> m_singleImages{};
 };

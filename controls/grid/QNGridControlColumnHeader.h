@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+class CQNCustomInplaceEdit;
 class CQNGridControlHeaderManager;
 
 struct CQNGridControlColumnHeaderFields {
@@ -59,6 +60,11 @@ public:
     void MoveToPosition(int position);
 
     CQNGridControlHeaderManager* GetHeaderManager() const;
+
+    // The editor of this column's cells (owned by the grid's owner), attached to the grid
+    // as its host; null for none.
+    void SetInplaceEdit(CQNCustomInplaceEdit* editor);
+    CQNCustomInplaceEdit* GetInplaceEdit() const;
 
 private:
     const Prop* Read() const { return ReadStateT<Prop>(); }

@@ -21,6 +21,11 @@ CQNGridControlCustom::CQNGridControlCustom(CQNContext_RTTIObject& context)
 
 CQNGridControlCustom::~CQNGridControlCustom()
 {
+    // An open editor must not store into a row of a grid that is going away.
+    if (CQNCustomInplaceEdit* editor = GetEdit()) {
+        CQNSubstrateInplaceEdit::CancelEdit();
+        editor->SetHost(nullptr);
+    }
     if (GetGridContext().GetGrid() == this)
         GetGridContext().SetGrid(nullptr);
 }
@@ -511,6 +516,7 @@ void CQNGridControlCustom::RestoreSelection()
 void CQNGridControlCustom::ResetLayout()
 {
     BeginUpdate();
+    CancelEdit();
     if (Prop* p = GetStateT<Prop>()) {
         p->horizontalLines = p->verticalLines = p->sizingInFixedOnly = p->spareFlag4 = p->rowSizing = true;
         p->noFocusFrame = false;

@@ -15,6 +15,7 @@
 #include "controls/grid/QNGridControlHeaderManager.h"
 #include "controls/grid/QNGridControlSelectManager.h"
 #include "drawing/graphics/TMFont.h"
+#include "framework/QNSubstrateInplaceEdit.h"
 #include "framework/QNView.h"
 #include "kernel/QNGeometry.h"
 #include "kernel/QNUpdaterBase.h"
@@ -28,6 +29,7 @@ class CQNGridControlStateManager;
 class CQNGridControlStyleManager;
 class CQNGridControlView;
 class CQNGridControlCell;
+class CQNGridExtendedDataHub;
 class IQNViewService;
 class ITMGraphics;
 
@@ -63,6 +65,7 @@ struct CQNGridLayoutColumn {
 // printing, scrolling, mouse and keyboard notifications of its host to the faces below.
 class CQNGridControlCustom : public CQNGridControlHeaderManager,
                              public CQNGridControlSelectManager,
+                             public CQNSubstrateInplaceEdit,
                              public CQNUpdaterBase,
                              public IQNDrawingDelegate,
                              public IQNPrintingDelegate,
@@ -180,14 +183,17 @@ public:
     // intersection and the answer whether they meet.
     bool ClipToPrintRect(const CQNRect& rect, CQNRect& out) const;
 
-    // ---- in-place edit seams for the mouse states (filled by the in-place edit host) ----
-    virtual bool IsInplaceEditOpen() const { return false; }
+    // ---- in-place edit, as the mouse states use it ----
+    virtual bool IsInplaceEditOpen() const { return GetEdit() != nullptr; }
     // Commits the open edit.
-    virtual void EndInplaceEdit() {}
-    virtual void CancelInplaceEdit() {}
-    virtual bool CanEditCell(int /*row*/, int /*position*/) { return false; }
+    virtual void EndInplaceEdit() { EndEdit(); }
+    virtual void CancelInplaceEdit() { CancelEdit(); }
+    virtual bool CanEditCell(int row, int position);
     // Opens the editor of the cell (layout row, display position) at the point (view units).
-    virtual void BeginInplaceEditAt(int /*row*/, int /*position*/, double /*x*/, double /*y*/) {}
+    virtual void BeginInplaceEditAt(int row, int position, double x, double y)
+    {
+        BeginInplaceEdit(row, position, 0, x, y);
+    }
 
     // The anchor of range selection (layout row, display position): one cell for the whole
     // process, shared by every grid, by the keyboard and by the mouse; -1, -1 at first.
@@ -289,6 +295,46 @@ public:
 
     void Serialize(CQNArch& archive) override;
 
+    // ---- in-place editing (the grid is the editors' host) ----
+    // The text rectangle of an editable cell in client coordinates, cut to the client area,
+    // and the cell; false for an invalid, header-row, read-only or hidden cell, a row without
+    // data object and a cell without editor.
+    bool CanEditCell(int row, int position, CQNRect& rect, CQNGridControlCell*& cell);
+    // Opens the cell's editor (its own, else its column's) unless one is open. character: the
+    // first input (0 for none); x, y: the click point in view units, -1 without one.
+    void BeginInplaceEdit(int row, int position, std::int32_t character, double x = -1.0, double y = -1.0);
+    // Layout row and display position of the open edit; -1, -1 when none is open.
+    void GetEditCell(int& row, int& position) const
+    {
+        row = m_editRow;
+        position = m_editPosition;
+    }
+    // A commit runs inside one grid update, so the stored value and whatever the model
+    // changes with it are one undo step; the owner hears InplaceEditCommitting before the
+    // value is stored and InplaceEditCommitted after.
+    void BeforeEndEdit() override;
+    void OnCommitting(CQNCustomInplaceEdit* editor) override;
+    void OnCommitted(CQNCustomInplaceEdit* editor) override;
+    void AfterEndEdit() override;
+    void RestoreFocus() override;
+    void CancelEdit() override;
+    // The editors' windows live in the window of the grid's framework view.
+    CQNView* GetEditView() override;
+
+    // ---- keyboard (one press: the arrow call, the character call, then key down) ----
+    std::int32_t OnKeyDown(std::int32_t key, std::int32_t modifiers) override;
+    std::int32_t OnChar(std::int32_t character, std::int32_t modifiers) override;
+    void OnArrowLeft(std::int32_t modifiers) override;
+    void OnArrowRight(std::int32_t modifiers) override;
+    void OnArrowUp(std::int32_t modifiers) override;
+    void OnArrowDown(std::int32_t modifiers) override;
+    // Focus to the cell; Shift (1) selects the range from the anchor, otherwise the cell.
+    void MoveFocusTo(int row, int position, std::int32_t modifiers);
+    void SetExtendedDataHub(CQNGridExtendedDataHub* hub) { m_dataHub = hub; }
+    CQNGridExtendedDataHub* GetExtendedDataHub() const { return m_dataHub; }
+    void SetEnterMovesDown(bool on) { m_enterMovesDown = on; }
+    bool GetEnterMovesDown() const { return m_enterMovesDown; }
+
 protected:
     void OnBeginUpdate() override;
     void OnEndUpdate() override;
@@ -323,6 +369,15 @@ private:
     CTMFont m_font{u"Arial", 10.0};
     std::int32_t m_selectionColor = -1;
     double m_focusFrameWidth = 2.0;
+    int m_editRow = -1;
+    int m_editPosition = -1;
+    // Set by a character call that the grid took, to drop the key-down call of the same
+    // press; key down always clears it, so it never reaches the next press.
+    bool m_keyHandled = false;
+    bool m_enterMovesDown = true;
+    CQNGridExtendedDataHub* m_dataHub = nullptr; // not owned
+    void InvalidateEditCell();
+    CQNRect ViewToClient(const CQNRect& rect) const;
     std::unique_ptr<CQNGridControlView> m_view;
     std::unique_ptr<CQNGridControlStateManager> m_states;
     CQNRect m_printRect;
