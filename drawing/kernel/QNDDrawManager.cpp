@@ -556,6 +556,7 @@ const CQNDHitIndex& CQNDDrawManager::HitIndex()
         return m_hitIndex;
     m_hitIndex.Reset();
     std::unordered_map<const CQNDActiveZone*, std::pair<std::int32_t, std::int32_t>> placeInLayer;
+    placeInLayer.reserve(Count());
     for (std::size_t i = 0; i < GetLayerCount(); ++i) {
         CQNDLayer* layer = GetLayer(i);
         const CQNDDrawingStorageFields* r = layer ? layer->ReadStorage() : nullptr;

@@ -211,6 +211,15 @@ public:
     virtual CQNDDrawing* FindDrawingAt(double x, double y, bool excludeSelected, const ClassID* cls);
     // The first drawing from the top that meets the rectangle and is not selected.
     virtual CQNDDrawing* FindDrawingInRect(const CQNRect& rect);
+    CQNDDrawing* DrawingAtPoint(double x, double y, bool excludeSelected, const ClassID* cls)
+    {
+        return FindDrawingAt(x, y, excludeSelected, cls);
+    }
+    // The corners in any order.
+    CQNDDrawing* DrawingInRect(double x1, double y1, double x2, double y2)
+    {
+        return FindDrawingInRect(CQNRect(x1, y1, x2, y2));
+    }
     // Scrolls so that the document rectangle is centred when it is not inside the client.
     virtual void ScrollIntoView(const CQNRect& docRect);
 

@@ -1086,6 +1086,13 @@ CQNRect CQNDDrawing::GetHitBounds() const
 {
     // Handles stick out of the drawing and shape drawings are grabbed with a margin.
     constexpr double kGrabMargin = 8.0;
+    if (const Prop* r = ReadD(); r && r->items.empty() && r->zones.empty()) {
+        // Most drawings of a large diagram: no children, no handles.
+        CQNRect own = GetBoundingRect();
+        own.Inflate(m_lineWidth);
+        WidenArea(own);
+        return own.Inflate(kGrabMargin);
+    }
     CQNRect bounds = GetBoundingRect();
     bool first = true;
     auto unite = [&](CQNRect r) {

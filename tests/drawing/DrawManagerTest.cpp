@@ -445,6 +445,7 @@ TEST(DrawManagerHitTest, FindDrawingAtSkipsSelectedAndOtherClasses)
     EXPECT_EQ(m.FindDrawingAt(45, 45, false, nullptr), under);
     EXPECT_EQ(m.FindDrawingAt(60, 60, false, nullptr), nullptr);
     EXPECT_EQ(m.FindDrawingInRect({35, 35, 60, 60}), link);
+    EXPECT_EQ(m.DrawingInRect(60, 60, 45, 45), under) << "corners in any order";
 }
 
 TEST(DrawManagerHot, SettingTheHotDrawingRepaintsOldAndNewOnce)
@@ -626,4 +627,57 @@ TEST(DrawManagerPrint, DefaultPrintingReadsTheDocumentsPageSettings)
     f.host.graphics = nullptr;
     f.host.document = nullptr;
     printer = saved;
+}
+
+TEST(DrawManagerHitTest, HandlesOfAMovedAndResizedDrawingAreHitWhereTheyShow)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    CPaintBox* box = f.Box("box", {100, 100, 140, 120});
+    {
+        CQNDUpdate update(m);
+        box->ShowHandles(255);
+    }
+    {
+        CQNDUpdate update(m);
+        box->SetOrigin({300, 200});
+        box->ResizeTo({80, 40});
+    }
+    for (std::uint32_t bit : {kQNDHandleLeft, kQNDHandleRight, kQNDHandleTop, kQNDHandleBottom, kQNDHandleRightTop,
+                              kQNDHandleRightBottom, kQNDHandleLeftBottom, kQNDHandleLeftTop}) {
+        const CQNDHandleBox expected = QNDHandleBox(bit, {80, 40}, 255);
+        CQNDActiveZone* handle = box->FindZoneOfClass(QNDHandleClass(bit));
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(handle->GetOrigin(), expected.origin) << bit;
+        EXPECT_EQ(handle->GetViewOrigin(), CQNPoint(300 + expected.origin.x, 200 + expected.origin.y)) << bit;
+        // The handle's corner that lies outside the drawing still hits it.
+        const CQNPoint corner(300 + expected.origin.x + 0.5, 200 + expected.origin.y + 0.5);
+        EXPECT_EQ(m.HitTest(corner), handle) << bit;
+    }
+    EXPECT_EQ(m.HitTest({110, 110}), nullptr) << "nothing is left where the box was";
+}
+
+TEST(DrawManagerScroll, ScrollIntoViewCentresARectangleOutsideTheClient)
+{
+    struct Case {
+        const char* name;
+        double zoom;
+        CQNRect doc;
+        bool scrolls;
+        CQNPoint to;
+    } cases[] = {
+        {"inside", 1, {10, 10, 50, 50}, false, {}},
+        {"right of the client", 1, {500, 100, 600, 140}, true, {500 - (400 - 100) / 2.0, 100 - (300 - 40) / 2.0}},
+        {"inside until zoomed", 2, {150, 100, 210, 140}, true, {300 - (400 - 120) / 2.0, 200 - (300 - 80) / 2.0}},
+    };
+    for (const Case& c : cases) {
+        DrawManagerFixture f;
+        f.Manager().SetZoom(c.zoom, c.zoom);
+        f.host.scroll = {-1, -1};
+        f.Manager().ScrollIntoView(c.doc);
+        if (c.scrolls)
+            EXPECT_EQ(f.host.scroll, c.to) << c.name;
+        else
+            EXPECT_EQ(f.host.scroll, CQNPoint(-1, -1)) << c.name;
+    }
 }
