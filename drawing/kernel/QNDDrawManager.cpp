@@ -240,7 +240,9 @@ void CQNDDrawManager::Paint(ITMGraphics& graphics, const CQNRect* viewRect)
         graphics.FillPath(CTMBrush(TM_BRUSH_SOLID, window));
     }
     graphics.SetAntiAlias(true);
-    PaintDrawings(graphics, &doc);
+    // A page is larger than the window whose client rectangle gave the area: while
+    // printing every drawing paints, and the page's clip does the rest.
+    PaintDrawings(graphics, printing ? nullptr : &doc);
     if (!printing && m_marquee.Width() != 0.0 && m_marquee.Height() != 0.0)
         if (IQNViewService* service = m_view->GetViewService())
             service->DrawMarkerRect(graphics, m_marquee, nullptr, nullptr);

@@ -967,6 +967,9 @@ bool CQNDDrawing::IsPaintNeeded(const CQNRect* area)
     CQNRect r = GetBoundingRect();
     if (r.Width() == 0.0 || r.Height() == 0.0)
         return false;
+    // The same widening as InvalidateOwnArea: a repaint that reaches only the stroke outside
+    // the outline must still repaint it.
+    r.Inflate(m_lineWidth);
     WidenArea(r);
     if (!area)
         return true;

@@ -681,3 +681,24 @@ TEST(DrawManagerScroll, ScrollIntoViewCentresARectangleOutsideTheClient)
             EXPECT_EQ(f.host.scroll, CQNPoint(-1, -1)) << c.name;
     }
 }
+
+TEST(DrawManagerPaint, StrokeOutsideTheOutlineIsRepaintedAndPrintingPaintsBeyondTheWindow)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    CPaintBox* box = f.Box("box", {10, 10, 50, 50});
+    ASSERT_GT(box->GetLineWidth(), 0.0);
+    // An area that meets only the stroke right of the outline.
+    const CQNRect strokeOnly(50.5, 20, 51, 30);
+    EXPECT_TRUE(box->IsPaintNeeded(&strokeOnly));
+    const CQNRect farAway(60, 20, 70, 30);
+    EXPECT_FALSE(box->IsPaintNeeded(&farAway));
+
+    // The page shows what no window shows: a drawing far outside the 400 x 300 client.
+    f.Box("far", {2000, 2000, 2100, 2100});
+    RecordingGraphics printer;
+    printer.SetPrinting(true);
+    f.paintLog.clear();
+    m.Paint(printer, nullptr);
+    EXPECT_EQ(f.paintLog, (std::vector<std::string>{"box", "far"}));
+}
