@@ -15,7 +15,7 @@
 #include "kernel/QNStateUndoManager.h"
 
 #include <algorithm>
-#include <unordered_map>
+#include <functional>
 
 namespace {
 
@@ -557,8 +557,17 @@ const CQNDHitIndex& CQNDDrawManager::HitIndex()
     if (!m_hitIndex.IsStale())
         return m_hitIndex;
     m_hitIndex.Reset();
-    std::unordered_map<const CQNDActiveZone*, std::pair<std::int32_t, std::int32_t>> placeInLayer;
-    placeInLayer.reserve(Count());
+    m_hitIndex.Reserve(Count());
+    // Where each drawing sits in its layer, looked up by address (a sorted array: no node
+    // per drawing).
+    struct Place {
+        const CQNDActiveZone* drawing;
+        std::int32_t layer;
+        std::int32_t pos;
+        bool operator<(const Place& other) const { return std::less<>()(drawing, other.drawing); }
+    };
+    std::vector<Place> places;
+    places.reserve(Count());
     for (std::size_t i = 0; i < GetLayerCount(); ++i) {
         CQNDLayer* layer = GetLayer(i);
         const CQNDDrawingStorageFields* r = layer ? layer->ReadStorage() : nullptr;
@@ -566,8 +575,9 @@ const CQNDHitIndex& CQNDDrawManager::HitIndex()
             continue;
         for (std::size_t k = 0; k < r->items.size(); ++k)
             if (const CQNDActiveZone* d = r->items[k].Get())
-                placeInLayer[d] = {static_cast<std::int32_t>(i), static_cast<std::int32_t>(k)};
+                places.push_back({d, static_cast<std::int32_t>(i), static_cast<std::int32_t>(k)});
     }
+    std::sort(places.begin(), places.end());
     if (const CQNDDrawingStorageFields* r = ReadStorage()) {
         for (std::size_t k = 0; k < r->items.size(); ++k) {
             CQNDActiveZone* zone = r->items[k].Get();
@@ -576,9 +586,10 @@ const CQNDHitIndex& CQNDDrawManager::HitIndex()
             CQNDHitIndex::Entry entry;
             entry.drawing = zone;
             entry.listPos = static_cast<std::int32_t>(k);
-            if (const auto it = placeInLayer.find(zone); it != placeInLayer.end()) {
-                entry.layer = it->second.first;
-                entry.layerPos = it->second.second;
+            const auto it = std::lower_bound(places.begin(), places.end(), Place{zone, 0, 0});
+            if (it != places.end() && it->drawing == zone) {
+                entry.layer = it->layer;
+                entry.layerPos = it->pos;
             }
             const CQNDDrawing* drawing = AsDrawing(zone);
             m_hitIndex.Insert(entry, drawing ? drawing->GetHitBounds() : zone->GetBoundingRect());

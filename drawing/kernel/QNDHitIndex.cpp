@@ -21,6 +21,25 @@ std::int64_t CQNDHitIndex::CellOf(double v)
     return static_cast<std::int64_t>(std::clamp(std::floor(v / kCellSize), -kMaxCell, kMaxCell));
 }
 
+void CQNDHitIndex::Reserve(std::size_t entries)
+{
+    m_entries.reserve(entries);
+    m_cells.reserve(entries * 2);
+}
+
+void CQNDHitIndex::MarkBuilt()
+{
+    std::sort(m_cells.begin(), m_cells.end());
+    m_stale = false;
+}
+
+void CQNDHitIndex::AppendCell(std::int64_t key, std::vector<std::uint32_t>& found) const
+{
+    auto it = std::lower_bound(m_cells.begin(), m_cells.end(), Cell{key, 0});
+    for (; it != m_cells.end() && it->key == key; ++it)
+        found.push_back(it->entry);
+}
+
 void CQNDHitIndex::Insert(const Entry& entry, const CQNRect& bounds)
 {
     const auto index = static_cast<std::uint32_t>(m_entries.size());
@@ -39,7 +58,7 @@ void CQNDHitIndex::Insert(const Entry& entry, const CQNRect& bounds)
     }
     for (std::int64_t cx = x1; cx <= x2; ++cx)
         for (std::int64_t cy = y1; cy <= y2; ++cy)
-            m_cells[Key(cx, cy)].push_back(index);
+            m_cells.push_back({Key(cx, cy), index});
 }
 
 void CQNDHitIndex::Candidates(const CQNPoint& point, std::vector<Entry>& out) const
@@ -48,17 +67,16 @@ void CQNDHitIndex::Candidates(const CQNPoint& point, std::vector<Entry>& out) co
     if (!std::isfinite(point.x) || !std::isfinite(point.y))
         return;
     // A point on a cell's edge may belong to the bounds of the cell before it.
-    const std::int64_t cx = CellOf(point.x), cy = CellOf(point.y);
     const bool onX = std::fmod(point.x, kCellSize) == 0.0, onY = std::fmod(point.y, kCellSize) == 0.0;
-    if (!onX && !onY) {
-        if (const auto it = m_cells.find(Key(cx, cy)); it != m_cells.end())
-            for (std::uint32_t i : it->second)
-                out.push_back(m_entries[i]);
-        for (std::uint32_t i : m_large)
-            out.push_back(m_entries[i]);
+    if (onX || onY) {
+        CandidatesIn(CQNRect(point.x, point.y, point.x, point.y), out);
         return;
     }
-    CandidatesIn(CQNRect(point.x, point.y, point.x, point.y), out);
+    std::vector<std::uint32_t> found(m_large);
+    AppendCell(Key(CellOf(point.x), CellOf(point.y)), found);
+    out.reserve(found.size());
+    for (std::uint32_t i : found)
+        out.push_back(m_entries[i]);
 }
 
 void CQNDHitIndex::CandidatesIn(const CQNRect& rect, std::vector<Entry>& out) const
@@ -69,17 +87,16 @@ void CQNDHitIndex::CandidatesIn(const CQNRect& rect, std::vector<Entry>& out) co
     const std::int64_t y1 = CellOf(rect.top - kCellSize * 1e-9), y2 = CellOf(rect.bottom + kCellSize * 1e-9);
     if ((x2 - x1 + 1) * (y2 - y1 + 1) > static_cast<std::int64_t>(m_cells.size())) {
         // A rectangle over more cells than are filled: walk the filled cells instead.
-        for (const auto& [key, list] : m_cells) {
-            const std::int64_t cx = key >> 32;
-            const auto cy = static_cast<std::int64_t>(static_cast<std::int32_t>(key & 0xFFFFFFFF));
+        for (const Cell& cell : m_cells) {
+            const std::int64_t cx = cell.key >> 32;
+            const auto cy = static_cast<std::int64_t>(static_cast<std::int32_t>(cell.key & 0xFFFFFFFF));
             if (cx >= x1 && cx <= x2 && cy >= y1 && cy <= y2)
-                found.insert(found.end(), list.begin(), list.end());
+                found.push_back(cell.entry);
         }
     } else {
         for (std::int64_t cx = x1; cx <= x2; ++cx)
             for (std::int64_t cy = y1; cy <= y2; ++cy)
-                if (const auto it = m_cells.find(Key(cx, cy)); it != m_cells.end())
-                    found.insert(found.end(), it->second.begin(), it->second.end());
+                AppendCell(Key(cx, cy), found);
     }
     std::sort(found.begin(), found.end());
     found.erase(std::unique(found.begin(), found.end()), found.end());

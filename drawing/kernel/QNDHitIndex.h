@@ -11,7 +11,6 @@
 #include "kernel/QNGeometry.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class CQNDActiveZone;
@@ -34,8 +33,10 @@ public:
     void MarkStale() { m_stale = true; }
     // Empties the index; it is current again once the caller has inserted everything.
     void Reset();
+    void Reserve(std::size_t entries);
     void Insert(const Entry& entry, const CQNRect& bounds);
-    void MarkBuilt() { m_stale = false; }
+    // Sorts the cells; the index answers queries from here on.
+    void MarkBuilt();
 
     // Every entry whose bounds may hold the point, in no particular order (each once).
     void Candidates(const CQNPoint& point, std::vector<Entry>& out) const;
@@ -47,8 +48,16 @@ private:
     static std::int64_t Key(std::int64_t cx, std::int64_t cy) { return (cx << 32) ^ (cy & 0xFFFFFFFF); }
     static std::int64_t CellOf(double v);
 
+    struct Cell {
+        std::int64_t key;
+        std::uint32_t entry;
+        bool operator<(const Cell& other) const { return key < other.key; }
+    };
+    // Appends the entries filed under one cell.
+    void AppendCell(std::int64_t key, std::vector<std::uint32_t>& found) const;
+
     std::vector<Entry> m_entries;
-    std::unordered_map<std::int64_t, std::vector<std::uint32_t>> m_cells; // entry indexes
+    std::vector<Cell> m_cells; // sorted by key once built: one flat array, no list per cell
     std::vector<std::uint32_t> m_large;
     bool m_stale = true;
 };
