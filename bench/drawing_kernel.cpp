@@ -56,7 +56,9 @@ public:
 
 void EnsureApplication()
 {
-    static std::unique_ptr<QGuiApplication> app;
+    // Never destroyed: a QGuiApplication torn down among the static destructors at exit
+    // crashes inside Qt.
+    static QGuiApplication* app = nullptr;
     if (app)
         return;
     if (!std::getenv("QT_QPA_PLATFORM"))
@@ -64,7 +66,7 @@ void EnsureApplication()
     static int argc = 1;
     static char name[] = "bench_drawing_kernel";
     static char* argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
+    app = new QGuiApplication(argc, argv);
 }
 
 struct Diagram {
