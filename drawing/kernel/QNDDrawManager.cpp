@@ -123,6 +123,21 @@ void CQNDDrawManager::InvalidateViewNow(const CQNRect& viewRect, bool repaintNow
     m_view->RedrawRect(client);
 }
 
+void CQNDDrawManager::AddPendingInvalidation(const CQNRect& rect)
+{
+    if (m_pendingInvalidations.empty()) {
+        m_pendingBounds = rect;
+    } else {
+        m_pendingBounds.left = std::min(m_pendingBounds.left, rect.left);
+        m_pendingBounds.top = std::min(m_pendingBounds.top, rect.top);
+        m_pendingBounds.right = std::max(m_pendingBounds.right, rect.right);
+        m_pendingBounds.bottom = std::max(m_pendingBounds.bottom, rect.bottom);
+    }
+    // One more than the limit marks the overflow; the rest only widen the bounds.
+    if (m_pendingInvalidations.size() <= kMaxSeparateInvalidations)
+        m_pendingInvalidations.push_back(rect);
+}
+
 void CQNDDrawManager::FlushInvalidations()
 {
     if (m_pendingInvalidations.empty())
@@ -136,14 +151,7 @@ void CQNDDrawManager::FlushInvalidations()
             m_view->InvalidateViewRect(rect);
         return;
     }
-    CQNRect bounds = pending.front();
-    for (const CQNRect& r : pending) {
-        bounds.left = std::min(bounds.left, r.left);
-        bounds.top = std::min(bounds.top, r.top);
-        bounds.right = std::max(bounds.right, r.right);
-        bounds.bottom = std::max(bounds.bottom, r.bottom);
-    }
-    m_view->InvalidateViewRect(bounds);
+    m_view->InvalidateViewRect(m_pendingBounds);
 }
 
 // ---- document size -------------------------------------------------------------------------

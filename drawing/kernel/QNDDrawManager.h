@@ -98,7 +98,9 @@ public:
     void EndUpdate() override { UpdaterEnd(); }
     void CancelUpdate() override { UpdaterCancel(); }
     // A view rectangle to repaint when the outermost bracket ends.
-    void AddPendingInvalidation(const CQNRect& rect) { m_pendingInvalidations.push_back(rect); }
+    // Beyond kMaxSeparateInvalidations only their bounding rectangle is kept.
+    void AddPendingInvalidation(const CQNRect& rect);
+    // The first kMaxSeparateInvalidations + 1 pending rectangles, in order.
     const std::vector<CQNRect>& GetPendingInvalidations() const { return m_pendingInvalidations; }
     // Repaints a document rectangle (null: the whole view): collected while a bracket is
     // open, handed to the view at once otherwise (redrawn at once with repaintNow). Nothing
@@ -287,6 +289,7 @@ private:
     std::unique_ptr<CQNDDrawView> m_view;
     CQNStateUndoManager* m_undo = nullptr; // listened to; called only while it is notifying
     std::vector<CQNRect> m_pendingInvalidations;
+    CQNRect m_pendingBounds; // of every pending rectangle
     CQNObjectRefT<CQNDLayer> m_currentLayer; // outside the record: undo never changes it
     // Read by a load; becomes current only when the load succeeds.
     CQNObjectRefT<CQNDLayer> m_loadedCurrentLayer;
