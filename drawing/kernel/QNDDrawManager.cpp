@@ -1,19 +1,65 @@
 #include "drawing/kernel/QNDDrawManager.h"
 
+#include "drawing/graphics/TMBrush.h"
+#include "drawing/graphics/TMGraphics.h"
+#include "drawing/graphics/TMPen.h"
 #include "drawing/interaction/QNDActiveZone.h"
+#include "drawing/kernel/QNDDrawView.h"
 #include "drawing/kernel/QNDDrawing.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "drawing/kernel/QNDStyleManager.h"
+#include "drawing/shapes/QNDTextDrawing.h"
 #include "drawing/vector/QNDVectorDrawing.h"
+#include "framework/QNApplication.h"
+#include "framework/QNDocument.h"
+#include "framework/QNPrintingProperties.h"
 #include "kernel/QNStateUndoManager.h"
 
-CQNDDrawManager::CQNDDrawManager(CQNContext_RTTIObject& context) : CQNDLayerManager(context) {}
+#include <algorithm>
+#include <functional>
+
+namespace {
+
+CQNDDrawing* AsDrawing(CQNDActiveZone* zone) { return dynamic_cast<CQNDDrawing*>(zone); }
+
+bool IsConnector(const CQNDActiveZone* zone) { return zone->IsKindOf(&QN_CLASS_RECORD(CQNDConnector)); }
+
+} // namespace
+
+CQNDDrawManager::CQNDDrawManager(CQNContext_RTTIObject& context)
+    : CQNDLayerManager(context), m_view(std::make_unique<CQNDDrawView>(*this))
+{
+    if (CQNStateUndoManager* undo = GetDContext().GetUndoManager()) {
+        m_undo = undo;
+        undo->AddListener(this);
+    }
+}
 
 CQNDDrawManager::~CQNDDrawManager()
 {
+    // Nothing repaints while the parts go.
+    m_invalidationSuspended = true;
     if (GetDContext().GetDrawManager() == this)
         GetDContext().SetDrawManager(nullptr);
 }
+
+double CQNDDrawManager::GetZoomX() const { return m_view->GetZoom()->x; }
+double CQNDDrawManager::GetZoomY() const { return m_view->GetZoom()->y; }
+
+void CQNDDrawManager::SetZoom(double x, double y)
+{
+    if (!(x > 0.0) || !(y > 0.0))
+        return;
+    CQNZoom* zoom = m_view->GetZoom();
+    if (zoom->x == x && zoom->y == y)
+        return;
+    zoom->x = x;
+    zoom->y = y;
+    UpdateDocumentSize();
+    m_view->Invalidate();
+}
+
+// ---- update bracket ------------------------------------------------------------------------
 
 void CQNDDrawManager::OnBeginUpdate()
 {
@@ -24,6 +70,7 @@ void CQNDDrawManager::OnBeginUpdate()
 
 void CQNDDrawManager::OnEndUpdate()
 {
+    MarkHitIndexStale();
     FlushInvalidations();
     if (m_extentDirty)
         UpdateDocumentSize();
@@ -33,17 +80,390 @@ void CQNDDrawManager::OnEndUpdate()
 
 void CQNDDrawManager::OnCancelUpdate()
 {
+    MarkHitIndexStale();
     // The pending rectangles stay for the next end step.
     if (CQNStateUndoManager* undo = GetDContext().GetUndoManager())
         undo->CancelUpdate();
 }
 
-void CQNDDrawManager::InvalidateDocRect(const CQNRect& rect)
+// ---- invalidation --------------------------------------------------------------------------
+
+bool CQNDDrawManager::IsPrintingNow() const
 {
-    AddPendingInvalidation(rect);
-    if (GetUpdateCount() == 0 && !IsInEnd())
-        FlushInvalidations();
+    ITMGraphics* graphics = m_view->GetGraphics();
+    return graphics && graphics->IsPrinting();
 }
+
+void CQNDDrawManager::InvalidateRect(const CQNRect* docRect, bool repaintNow)
+{
+    if (m_invalidationSuspended || IsPrintingNow())
+        return;
+    CQNRect rect;
+    if (docRect) {
+        rect = *docRect;
+    } else {
+        rect = m_view->GetClientRect();
+        m_view->ClientToViewRect(rect);
+    }
+    if (GetUpdateCount() > 0 || IsInEnd()) {
+        AddPendingInvalidation(rect);
+        return;
+    }
+    InvalidateViewNow(rect, repaintNow);
+}
+
+void CQNDDrawManager::InvalidateViewNow(const CQNRect& viewRect, bool repaintNow)
+{
+    // Document space is view space: the view turns it into client pixels, once.
+    if (!repaintNow) {
+        m_view->InvalidateViewRect(viewRect);
+        return;
+    }
+    CQNRect client = viewRect;
+    m_view->ViewToClientRect(client);
+    m_view->RedrawRect(client);
+}
+
+void CQNDDrawManager::AddPendingInvalidation(const CQNRect& rect)
+{
+    if (m_pendingInvalidations.empty()) {
+        m_pendingBounds = rect;
+    } else {
+        m_pendingBounds.left = std::min(m_pendingBounds.left, rect.left);
+        m_pendingBounds.top = std::min(m_pendingBounds.top, rect.top);
+        m_pendingBounds.right = std::max(m_pendingBounds.right, rect.right);
+        m_pendingBounds.bottom = std::max(m_pendingBounds.bottom, rect.bottom);
+    }
+    // One more than the limit marks the overflow; the rest only widen the bounds.
+    if (m_pendingInvalidations.size() <= kMaxSeparateInvalidations)
+        m_pendingInvalidations.push_back(rect);
+}
+
+void CQNDDrawManager::FlushInvalidations()
+{
+    if (m_pendingInvalidations.empty())
+        return;
+    std::vector<CQNRect> pending;
+    pending.swap(m_pendingInvalidations);
+    if (m_invalidationSuspended)
+        return;
+    if (pending.size() <= kMaxSeparateInvalidations) {
+        for (const CQNRect& rect : pending)
+            m_view->InvalidateViewRect(rect);
+        return;
+    }
+    m_view->InvalidateViewRect(m_pendingBounds);
+}
+
+// ---- document size -------------------------------------------------------------------------
+
+void CQNDDrawManager::GetDrawingsExtent(CQNRect& extent, bool selectedOnly) const
+{
+    extent = CQNRect();
+    bool first = true;
+    const CQNDDrawingStorageFields* r = ReadStorage();
+    if (!r)
+        return;
+    for (const auto& ref : r->items) {
+        CQNDDrawing* d = AsDrawing(ref.Get());
+        if (!d || !d->IsVisible() || IsConnector(d) || (selectedOnly && !d->IsSelected()))
+            continue;
+        const CQNPoint o = d->GetOrigin();
+        const CQNSize s = d->GetSize();
+        const CQNRect rect(o.x, o.y, o.x + s.cx, o.y + s.cy);
+        if (first) {
+            extent = rect;
+            first = false;
+        } else if (rect.Width() != 0.0 && rect.Height() != 0.0) {
+            extent.left = std::min(extent.left, rect.left);
+            extent.top = std::min(extent.top, rect.top);
+            extent.right = std::max(extent.right, rect.right);
+            extent.bottom = std::max(extent.bottom, rect.bottom);
+        }
+    }
+    extent.Normalize();
+}
+
+void CQNDDrawManager::UpdateDocumentSize()
+{
+    CQNRect extent;
+    GetDrawingsExtent(extent, false);
+    m_view->ScaleRect(extent, false);
+    CQNDrawKernelNotificationMessage message(0, &extent);
+    BroadcastNotification(&message);
+    extent.Normalize();
+    m_view->SetContentRect(extent);
+}
+
+// ---- coordinates ---------------------------------------------------------------------------
+
+void CQNDDrawManager::ViewToDocRectIn(const CQNRect&, CQNRect&) const {}
+void CQNDDrawManager::ViewToDocPointIn(const CQNRect&, CQNPoint&) const {}
+void CQNDDrawManager::ViewToDocRect(CQNRect&) const {}
+
+void CQNDDrawManager::DocToViewRectIn(const CQNRect&, CQNRect& rect) const
+{
+    if (IsPrintingNow())
+        return;
+    const CQNPoint scroll = m_view->GetScrollPosition();
+    rect = CQNRect(rect.left - scroll.x, rect.top - scroll.y, rect.right - scroll.x, rect.bottom - scroll.y);
+}
+
+void CQNDDrawManager::DocToViewPointIn(const CQNRect&, CQNPoint&) const {}
+
+void CQNDDrawManager::DocToViewRect(CQNRect& rect) const { DocToViewRectIn(m_view->GetClientRect(), rect); }
+
+void CQNDDrawManager::DocToViewPoint(CQNPoint&) const {}
+
+// ---- painting ------------------------------------------------------------------------------
+
+void CQNDDrawManager::OnDraw(ITMGraphics& graphics, const CQNRect& viewRect) { Paint(graphics, &viewRect); }
+
+void CQNDDrawManager::Paint(ITMGraphics& graphics, const CQNRect* viewRect)
+{
+    CQNRect view;
+    if (viewRect) {
+        view = *viewRect;
+    } else {
+        view = m_view->GetClientRect();
+        m_view->ClientToViewRect(view);
+    }
+    CQNRect doc = view;
+    ViewToDocRect(doc);
+    const bool printing = graphics.IsPrinting();
+    bool clipped = false;
+    if (m_background) {
+        CQNRect client = m_view->GetClientRect();
+        m_view->ClientToViewRect(client);
+        m_background->DrawBackground(graphics, doc, client);
+        if (!printing) {
+            graphics.PushClipRect(client.left, client.top, client.Width(), client.Height());
+            clipped = true;
+        }
+    } else if (!printing) {
+        IQNViewService* service = m_view->GetViewService();
+        const TM_COLOR window = service ? service->GetSystemColor(0) : TM_COLOR::FromArgb(2, 255, 255, 255, 255);
+        graphics.BeginPath();
+        graphics.AddRectangle(doc.left, doc.top, doc.Width(), doc.Height());
+        graphics.StartFigure(true);
+        graphics.FillPath(CTMBrush(TM_BRUSH_SOLID, window));
+    }
+    graphics.SetAntiAlias(true);
+    // A page is larger than the window whose client rectangle gave the area: while
+    // printing every drawing paints, and the page's clip does the rest.
+    PaintDrawings(graphics, printing ? nullptr : &doc);
+    if (!printing && m_marquee.Width() != 0.0 && m_marquee.Height() != 0.0)
+        if (IQNViewService* service = m_view->GetViewService())
+            service->DrawMarkerRect(graphics, m_marquee, nullptr, nullptr);
+    if (clipped)
+        graphics.PopClip();
+}
+
+void CQNDDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* area)
+{
+    std::vector<CQNDDrawing*> others;
+    for (std::size_t i = 0; i < GetLayerCount(); ++i) {
+        CQNDLayer* layer = GetLayer(i);
+        if (!layer || !layer->IsVisible())
+            continue;
+        const CQNDDrawingStorageFields* r = layer->ReadStorage();
+        if (!r)
+            continue;
+        // Links lie under the boxes and bars of their layer.
+        const auto items = r->items;
+        others.clear();
+        for (const auto& ref : items) {
+            CQNDDrawing* drawing = AsDrawing(ref.Get());
+            if (!drawing)
+                continue;
+            if (IsConnector(drawing))
+                drawing->Paint(graphics, area);
+            else
+                others.push_back(drawing);
+        }
+        for (CQNDDrawing* drawing : others)
+            drawing->Paint(graphics, area);
+    }
+}
+
+void CQNDDrawManager::SetMarqueeRect(const CQNRect& rect)
+{
+    const double mx = std::max(2.0 / GetZoomX(), 2.0);
+    const double my = std::max(2.0 / GetZoomY(), 2.0);
+    if (m_marquee.Width() != 0.0 && m_marquee.Height() != 0.0)
+        m_view->InvalidateViewRect(CQNRect(m_marquee).Inflate(mx, my, mx, my));
+    m_marquee = rect;
+    if (m_marquee.Width() != 0.0 && m_marquee.Height() != 0.0)
+        m_view->InvalidateViewRect(CQNRect(m_marquee).Inflate(mx, my, mx, my));
+}
+
+// ---- printing ------------------------------------------------------------------------------
+
+namespace {
+
+CQNPrintingProperties* PrintingPropertiesOf(CQNView& view)
+{
+    IQNDocument* document = view.GetDocument();
+    return document ? document->GetPrintingProperties() : nullptr;
+}
+
+double FontLineHeight(ITMGraphics* graphics, const CTMFont& font)
+{
+    if (!graphics)
+        return 0.0;
+    TMFontMetrics metrics;
+    graphics->GetFontMetrics(font, &metrics);
+    return static_cast<double>(metrics.ascent) + metrics.descent;
+}
+
+} // namespace
+
+void CQNDDrawManager::GetPageCount(std::int32_t& count)
+{
+    const CQNPrintingProperties* settings = PrintingPropertiesOf(*m_view);
+    count = settings ? std::max(settings->pagesAcross, 1) * std::max(settings->pagesDown, 1) : 1;
+}
+
+void CQNDDrawManager::OnBeginPrinting()
+{
+    const CQNPrinterInfo& printer = GetQNApplication()->GetPrinterInfo();
+    const CQNPrintingProperties* settings = PrintingPropertiesOf(*m_view);
+    // Margins are tenths of a millimetre; the page is in printer dots.
+    const double dotsX = printer.printerDpiX > 0.0 ? printer.printerDpiX / 254.0 : 1.0;
+    const double dotsY = printer.printerDpiY > 0.0 ? printer.printerDpiY / 254.0 : 1.0;
+    const double left = settings ? settings->leftMargin * dotsX : 0.0;
+    const double top = settings ? settings->topMargin * dotsY : 0.0;
+    const double right = settings ? settings->rightMargin * dotsX : 0.0;
+    const double bottom = settings ? settings->bottomMargin * dotsY : 0.0;
+    m_printable = CQNRect(left, top, printer.widthDots - right, printer.heightDots - bottom);
+    m_header = CQNRect();
+    m_footer = CQNRect();
+    if (!settings)
+        return;
+    ITMGraphics* graphics = m_view->GetGraphics();
+    double headerHeight = 0.0, footerHeight = 0.0;
+    if (!settings->headerText.empty()) {
+        headerHeight = FontLineHeight(graphics, settings->headerFont);
+        m_header = CQNRect(m_printable.left, m_printable.top, m_printable.right, m_printable.top + headerHeight);
+    }
+    if (!settings->footerText.empty()) {
+        footerHeight = FontLineHeight(graphics, settings->footerFont);
+        m_footer =
+            CQNRect(m_printable.left, m_printable.bottom - footerHeight, m_printable.right, m_printable.bottom);
+    }
+    m_printable.top += headerHeight;
+    m_printable.bottom -= footerHeight;
+    m_printable.Normalize();
+}
+
+void CQNDDrawManager::SetPageRect(const CQNRect& rect, const std::array<bool, 4>& edges)
+{
+    m_page = rect;
+    m_pageEdges = edges;
+}
+
+void CQNDDrawManager::PrintFrameAndTexts(ITMGraphics& graphics)
+{
+    const CQNPrintingProperties* settings = PrintingPropertiesOf(*m_view);
+    if (!settings)
+        return;
+    if (settings->pageFrame) {
+        CTMPen pen(TM_COLOR(), 1.0, TM_DASH_CUSTOM);
+        pen.SetDashes({20.0, 50.0});
+        const CQNRect& p = m_page;
+        graphics.BeginPath();
+        if (m_pageEdges[0]) {
+            graphics.AddLine(p.left, p.top, p.right, p.top);
+            graphics.StartFigure(false);
+        }
+        if (m_pageEdges[1]) {
+            graphics.AddLine(p.left, p.top, p.left, p.bottom);
+            graphics.StartFigure(false);
+        }
+        if (m_pageEdges[2]) {
+            graphics.AddLine(p.right, p.top, p.right, p.bottom);
+            graphics.StartFigure(false);
+        }
+        if (m_pageEdges[3]) {
+            graphics.AddLine(p.left, p.bottom, p.right, p.bottom);
+            graphics.StartFigure(false);
+        }
+        graphics.StrokePath(pen);
+    }
+    const CTMBrush brush;
+    if (!settings->headerText.empty())
+        graphics.DrawStringAt(m_header.left, m_header.top, settings->headerText.c_str(),
+                              static_cast<int>(settings->headerText.size()), settings->headerFont, &brush, nullptr);
+    if (!settings->footerText.empty())
+        graphics.DrawStringAt(m_footer.left, m_footer.top, settings->footerText.c_str(),
+                              static_cast<int>(settings->footerText.size()), settings->footerFont, &brush, nullptr);
+}
+
+void CQNDDrawManager::PrintPage(std::int32_t, ITMGraphics& graphics)
+{
+    PrintFrameAndTexts(graphics);
+    const CQNRect& p = m_printable;
+    graphics.PushClipRect(p.left - 1, p.top - 1, p.Width() - 2, p.Height() - 2);
+    graphics.PushTransform();
+    graphics.Translate(p.left, p.top);
+    Paint(graphics, nullptr);
+    graphics.PopTransform();
+    graphics.PopClip();
+}
+
+// ---- input ---------------------------------------------------------------------------------
+
+std::int32_t CQNDDrawManager::OnViewMouse(std::int32_t kind, const CQNPoint&, std::int32_t modifiers)
+{
+    if (kind == 2)
+        m_lastModifiers = static_cast<std::uint32_t>(modifiers);
+    return 0;
+}
+
+std::int32_t CQNDDrawManager::OnViewKey(std::int32_t, std::int32_t, std::int32_t) { return 0; }
+
+// ---- undo and notifications ----------------------------------------------------------------
+
+void CQNDDrawManager::OnUndone() { m_view->Invalidate(); }
+void CQNDDrawManager::OnRedone() { m_view->Invalidate(); }
+
+bool CQNDDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification)
+{
+    if (broadcaster && broadcaster == m_undo) {
+        if (IsDeleted())
+            return false;
+        MarkHitIndexStale();
+        // The undo listener's call comes without a notification object, while the manager
+        // is still undoing or redoing.
+        if (!notification) {
+            if (m_undo->IsUndoing())
+                OnUndone();
+            else if (m_undo->IsRedoing())
+                OnRedone();
+            return false;
+        }
+        if (dynamic_cast<CQNStateUndoNotification*>(notification)) {
+            // Restored drawings may have taken the place of the hot one.
+            m_hot = nullptr;
+            if (GetUpdateCount() > 0 || IsInEnd()) {
+                m_extentDirty = true;
+                m_view->Invalidate();
+            } else {
+                UpdateDocumentSize();
+                m_view->Invalidate();
+            }
+        }
+        return false;
+    }
+    if (dynamic_cast<CQNDActiveZone*>(broadcaster)) {
+        m_extentDirty = true;
+        MarkHitIndexStale();
+        return false;
+    }
+    return CQNDLayerManager::OnNotify(broadcaster, notification);
+}
+
+// ---- drawings ------------------------------------------------------------------------------
 
 CQNDDrawing* CQNDDrawManager::CreateDrawing(const ClassID* drawingClass)
 {
@@ -55,7 +475,26 @@ CQNDDrawing* CQNDDrawManager::CreateDrawing(const ClassID* drawingClass)
             object->MarkDeleted();
         return nullptr;
     }
+    Add(drawing);
+    return drawing;
+}
+
+void CQNDDrawManager::Add(CQNDActiveZone* zone)
+{
+    CQNDDrawing* drawing = AsDrawing(zone);
+    if (!drawing) {
+        // A zone that is no drawing has no layer or owner link: it is only listed.
+        CQNDDrawingStorage::Add(zone);
+        MarkHitIndexStale();
+        return;
+    }
+    if (drawing->GetOwner() == this || drawing->IsDeleted())
+        return;
+    CQNDUpdate update(*this);
+    if (CQNDDrawingStorage* holder = drawing->GetOwnerStorage())
+        holder->Remove(drawing);
     CQNDDrawingStorage::Add(drawing);
+    drawing->AddListener(this);
     drawing->SetOwner(this);
     // Every draw manager keeps a current layer; a drawing made before one exists (while the
     // kernel is being set up) gets it from the first layer.
@@ -64,33 +503,193 @@ CQNDDrawing* CQNDDrawManager::CreateDrawing(const ClassID* drawingClass)
         SetCurrentLayer(layer = NewLayer());
     if (layer)
         drawing->SetLayer(layer);
-    return drawing;
+    m_extentDirty = true;
+    MarkHitIndexStale();
+}
+
+bool CQNDDrawManager::Remove(CQNDActiveZone* zone)
+{
+    CQNDDrawing* drawing = AsDrawing(zone);
+    if (!drawing) {
+        MarkHitIndexStale();
+        return CQNDDrawingStorage::Remove(zone);
+    }
+    if (drawing->GetOwner() != this)
+        return false;
+    CQNDUpdate update(*this);
+    drawing->Invalidate();
+    CQNDDrawingStorage::Remove(drawing);
+    if (CQNDLayer* layer = drawing->CQNDDrawing::GetLayer()) {
+        layer->Remove(drawing);
+        drawing->ClearLayerRecord();
+    }
+    drawing->RemoveListener(this);
+    drawing->SetOwner(nullptr);
+    drawing->SetFollowsOwner(0);
+    m_extentDirty = true;
+    MarkHitIndexStale();
+    return true;
 }
 
 bool CQNDDrawManager::Delete(CQNDActiveZone* drawing)
 {
     if (!drawing || drawing->GetOwner() != this)
         return false;
+    CQNDUpdate update(*this);
     drawing->MarkDeleted();
+    m_extentDirty = true;
+    MarkHitIndexStale();
     return true;
 }
 
-void CQNDDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* area)
+void CQNDDrawManager::Clear()
 {
-    for (std::size_t i = 0; i < GetLayerCount(); ++i) {
-        CQNDLayer* layer = GetLayer(i);
-        if (!layer || !layer->IsVisible())
-            continue;
-        const CQNDDrawingStorageFields* r = layer->ReadStorage();
-        if (!r)
-            continue;
-        for (const auto& ref : r->items)
-            if (auto* drawing = dynamic_cast<CQNDDrawing*>(ref.Get()))
-                drawing->Paint(graphics, area);
-    }
+    CQNDUpdate update(*this);
+    while (CQNDActiveZone* first = At(0))
+        if (!Remove(first) && !CQNDDrawingStorage::Remove(first))
+            break;
 }
 
-void CQNDDrawManager::DropFromInteraction(CQNDActiveZone* drawing) { Deselect(drawing); }
+std::vector<CQNDActiveZone*>& CQNDDrawManager::CollectZonesInRect(std::vector<CQNDActiveZone*>& list,
+                                                                  const CQNRect& rect)
+{
+    for (std::size_t i = GetLayerCount(); i-- > 0;) {
+        CQNDLayer* layer = GetLayer(i);
+        if (layer && layer->IsVisible() && layer->IsEnabled())
+            layer->CollectZonesInRect(list, rect);
+    }
+    return list;
+}
+
+const CQNDHitIndex& CQNDDrawManager::HitIndex()
+{
+    if (!m_hitIndex.IsStale())
+        return m_hitIndex;
+    m_hitIndex.Reset();
+    m_hitIndex.Reserve(Count());
+    // Where each drawing sits in its layer, looked up by address (a sorted array: no node
+    // per drawing).
+    struct Place {
+        const CQNDActiveZone* drawing;
+        std::int32_t layer;
+        std::int32_t pos;
+        bool operator<(const Place& other) const { return std::less<>()(drawing, other.drawing); }
+    };
+    std::vector<Place> places;
+    places.reserve(Count());
+    for (std::size_t i = 0; i < GetLayerCount(); ++i) {
+        CQNDLayer* layer = GetLayer(i);
+        const CQNDDrawingStorageFields* r = layer ? layer->ReadStorage() : nullptr;
+        if (!r)
+            continue;
+        for (std::size_t k = 0; k < r->items.size(); ++k)
+            if (const CQNDActiveZone* d = r->items[k].Get())
+                places.push_back({d, static_cast<std::int32_t>(i), static_cast<std::int32_t>(k)});
+    }
+    std::sort(places.begin(), places.end());
+    if (const CQNDDrawingStorageFields* r = ReadStorage()) {
+        for (std::size_t k = 0; k < r->items.size(); ++k) {
+            CQNDActiveZone* zone = r->items[k].Get();
+            if (!zone)
+                continue;
+            CQNDHitIndex::Entry entry;
+            entry.drawing = zone;
+            entry.listPos = static_cast<std::int32_t>(k);
+            const auto it = std::lower_bound(places.begin(), places.end(), Place{zone, 0, 0});
+            if (it != places.end() && it->drawing == zone) {
+                entry.layer = it->layer;
+                entry.layerPos = it->pos;
+            }
+            const CQNDDrawing* drawing = AsDrawing(zone);
+            m_hitIndex.Insert(entry, drawing ? drawing->GetHitBounds() : zone->GetBoundingRect());
+        }
+    }
+    m_hitIndex.MarkBuilt();
+    return m_hitIndex;
+}
+
+CQNDActiveZone* CQNDDrawManager::HitTest(const CQNPoint& point)
+{
+    std::vector<CQNDHitIndex::Entry> candidates;
+    HitIndex().Candidates(point, candidates);
+    // The top layer first, the top-most drawing of each layer first.
+    std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
+        return a.layer != b.layer ? a.layer > b.layer : a.layerPos > b.layerPos;
+    });
+    for (const auto& c : candidates) {
+        if (c.layer < 0)
+            break;
+        CQNDLayer* layer = GetLayer(static_cast<std::size_t>(c.layer));
+        if (!layer || !layer->IsVisible() || !layer->IsEnabled())
+            continue;
+        if (CQNDActiveZone* hit = c.drawing->HitTest(point))
+            return hit;
+    }
+    return nullptr;
+}
+
+CQNDDrawing* CQNDDrawManager::FindDrawingAt(double x, double y, bool excludeSelected, const ClassID* cls)
+{
+    std::vector<CQNDHitIndex::Entry> candidates;
+    HitIndex().Candidates(CQNPoint(x, y), candidates);
+    std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.listPos > b.listPos; });
+    for (const auto& c : candidates) {
+        CQNDDrawing* drawing = AsDrawing(c.drawing);
+        if (!drawing || !drawing->CQNDActiveZone::Contains(CQNPoint(x, y)))
+            continue;
+        if (excludeSelected && drawing->IsSelected())
+            continue;
+        if (cls && drawing->GetClassID() != cls)
+            continue;
+        return drawing;
+    }
+    return nullptr;
+}
+
+CQNDDrawing* CQNDDrawManager::FindDrawingInRect(const CQNRect& rect)
+{
+    std::vector<CQNDHitIndex::Entry> candidates;
+    HitIndex().CandidatesIn(rect, candidates);
+    std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.listPos > b.listPos; });
+    for (const auto& c : candidates)
+        if (CQNDDrawing* drawing = AsDrawing(c.drawing); drawing && drawing->Intersects(rect) && !drawing->IsSelected())
+            return drawing;
+    return nullptr;
+}
+
+CQNDDrawing* CQNDDrawManager::MakeCloneObject(CQNDDrawing*, const ClassID*) { return nullptr; }
+
+void CQNDDrawManager::ScrollIntoView(const CQNRect& docRect)
+{
+    CQNRect rect = docRect;
+    m_view->ScaleRect(rect, false);
+    const CQNRect client = m_view->GetClientRect();
+    if (rect.left < client.left || rect.top < client.top || rect.right > client.right || rect.bottom > client.bottom)
+        m_view->ScrollTo(rect.left - (client.Width() - rect.Width()) / 2,
+                         rect.top - (client.Height() - rect.Height()) / 2);
+}
+
+// ---- hot drawing ---------------------------------------------------------------------------
+
+void CQNDDrawManager::SetHot(CQNDDrawing* drawing)
+{
+    if (drawing == m_hot)
+        return;
+    if (m_hot)
+        m_hot->InvalidateOwnArea();
+    m_hot = drawing;
+    if (m_hot)
+        m_hot->InvalidateOwnArea();
+}
+
+void CQNDDrawManager::DropFromInteraction(CQNDActiveZone* drawing)
+{
+    if (drawing && drawing == m_hot)
+        m_hot = nullptr;
+    Deselect(drawing);
+}
+
+// ---- selection -----------------------------------------------------------------------------
 
 CQNDSelectionManager* CQNDDrawManager::GetSelectionManager() const
 {
@@ -134,6 +733,19 @@ void CQNDDrawManager::SelectAll()
         selection->Add(ref.Get());
 }
 
+void CQNDDrawManager::InvalidateSelection()
+{
+    CQNDSelectionManager* selection = GetSelectionManager();
+    const CQNDDrawingStorageFields* r = selection ? selection->ReadStorage() : nullptr;
+    if (!r)
+        return;
+    for (const auto& ref : r->items)
+        if (CQNDDrawing* drawing = AsDrawing(ref.Get()))
+            drawing->InvalidateOwnArea();
+}
+
+// ---- classes and set-up --------------------------------------------------------------------
+
 void CQNDDrawManager::RegisterClasses(FactoryMap& classes)
 {
     classes[&QN_CLASS_RECORD(CQNDActiveZone)] = &MakeObject<CQNDActiveZone>;
@@ -148,6 +760,7 @@ void CQNDDrawManager::RegisterClasses(FactoryMap& classes)
     classes[&QN_CLASS_RECORD(CQNDTriggerActiveZone)] = &MakeObject<CQNDTriggerActiveZone>;
     classes[&QN_CLASS_RECORD(CQNDClicableActiveZone)] = &MakeObject<CQNDClicableActiveZone>;
     classes[&QN_CLASS_RECORD(CQNDEditTextActiveZone)] = &MakeObject<CQNDEditTextActiveZone>;
+    classes[&QN_CLASS_RECORD(CQNDTextDrawing)] = &MakeObject<CQNDTextDrawing>;
     classes[&QN_CLASS_RECORD(CQNDLayer)] = &MakeObject<CQNDLayer>;
     classes[&QN_CLASS_RECORD(CQNDVectorDrawing)] = &MakeObject<CQNDVectorDrawing>;
 }
@@ -155,9 +768,39 @@ void CQNDDrawManager::RegisterClasses(FactoryMap& classes)
 void CQNDDrawManager::ResetInteraction()
 {
     GetDContext().SetDrawManager(this);
+    m_hot = nullptr;
+    m_marquee = CQNRect();
     CQNDUpdate update(*this);
     CQNDLayer* layer = NewLayer();
     SetCurrentLayer(layer);
+}
+
+void CQNDDrawManager::OnLoadEnded()
+{
+    // A stored list of no layers (or none that loaded) would leave new drawings nowhere to
+    // go: keep one layer and a current layer, and put top-level drawings that lost their
+    // layer into it, so that they are painted and hit again.
+    // (An aborted load has closed its bracket already and left the lists as they were.)
+    if (!IsDeleted() && IsKernelLoading() && GetUpdateCount() > 0) {
+        CQNDUpdate update(*this);
+        if (HasNoLayers())
+            NewLayer();
+        if (!GetCurrentLayer())
+            SetCurrentLayer(GetLayer(0));
+        if (const CQNDDrawingStorageFields* r = ReadStorage()) {
+            const auto items = r->items;
+            for (const auto& ref : items) {
+                CQNDDrawing* drawing = AsDrawing(ref.Get());
+                if (!drawing)
+                    continue;
+                CQNDLayer* layer = drawing->CQNDDrawing::GetLayer();
+                if (!layer || IndexOfLayer(layer) < 0 || !layer->Contains(drawing))
+                    drawing->SetLayer(GetCurrentLayer());
+            }
+        }
+    }
+    MarkHitIndexStale();
+    AttachStateManager();
 }
 
 void CQNDDrawManager::AttachStateManager()
@@ -172,11 +815,35 @@ void CQNDDrawManager::AttachStateManager()
             zone->ReattachListeners(nullptr);
 }
 
+// ---- layers --------------------------------------------------------------------------------
+
 CQNDLayer* CQNDDrawManager::NewLayer()
 {
     auto* layer = dynamic_cast<CQNDLayer*>(CreateKernelObject(&QN_CLASS_RECORD(CQNDLayer)));
     AddLayer(layer);
     return layer;
+}
+
+bool CQNDDrawManager::DeleteLayer(CQNDLayer* layer)
+{
+    if (GetLayerCount() <= 1 || IndexOfLayer(layer) < 0)
+        return false;
+    CQNDUpdate update(*this);
+    // The drawings are marked deleted rather than dropped: an undo of this bracket lists
+    // them again with the layer.
+    while (CQNDActiveZone* first = layer->At(0)) {
+        layer->Remove(first);
+        if (first->GetOwner() == this && !first->IsDeleted())
+            first->MarkDeleted();
+        CQNDDrawingStorage::Remove(first);
+    }
+    const bool wasCurrent = GetCurrentLayer() == layer;
+    DiscardLayer(layer);
+    if (wasCurrent)
+        SetCurrentLayer(GetLayer(0));
+    m_extentDirty = true;
+    InvalidateRect(nullptr);
+    return true;
 }
 
 bool CQNDDrawManager::SetCurrentLayer(CQNDLayer* layer)
@@ -212,6 +879,7 @@ void CQNDDrawManager::RemoveAll()
     }
     while (CQNDLayer* layer = GetLayer(0))
         DiscardLayer(layer);
+    MarkHitIndexStale();
 }
 
 void CQNDDrawManager::OnDelete()
@@ -219,6 +887,8 @@ void CQNDDrawManager::OnDelete()
     RemoveAll();
     CQNDLayerManager::OnDelete();
 }
+
+// ---- stored form ---------------------------------------------------------------------------
 
 void CQNDDrawManager::Serialize(CQNArch& archive)
 {
@@ -234,11 +904,13 @@ void CQNDDrawManager::ResolveRefs()
 {
     CQNDLayerManager::ResolveRefs();
     ResolveStorage(*this);
-    // A current layer that did not load falls back to the bottom layer.
+    // A current layer that did not load falls back to the bottom layer (OnLoadEnded makes
+    // one when none loaded).
     m_currentLayer = m_loadedCurrentLayer;
     m_loadedCurrentLayer.Reset();
     if (!ResolveRef(m_currentLayer) || IndexOfLayer(m_currentLayer.Get()) < 0)
         m_currentLayer = MakeObjectRef(GetLayer(0));
+    MarkHitIndexStale();
 }
 
 void CQNDDrawManager::CollectRefs(std::vector<CQNDObject*>& refs) const

@@ -1,8 +1,6 @@
 #pragma once
-// The draw manager: the view of one diagram. This part holds what every write of the
-// drawing kernel needs: the update bracket (an updater over the kernel's undo manager), the
-// top-level drawing storage, the layer manager with its current layer, the class table the
-// manager registers and the stored form. The view, painting, input and editing build on it.
+// The draw manager: the view of one diagram, the top-level drawing storage, the layer manager
+// with its current layer, the update bracket of its kernel and the class table it registers.
 //
 // Update bracket: CQNDContext::BeginUpdate/EndUpdate/CancelUpdate (or the object's own)
 // count levels here. The first level opens an update of the undo manager; when the count
@@ -11,18 +9,39 @@
 // is one undo step; a bracket cancelled at any level runs the cancel step instead, which
 // rolls the snapshot records back. The cancel mark is cleared when the outermost level
 // closes, so only that bracket rolls back.
+//
+// Spaces: drawings live in document space, which is the view's space (client pixels plus
+// the scroll position, divided by the zoom). Invalidation takes document rectangles and
+// converts them to client pixels exactly once, in the view (InvalidateViewRect). When a
+// bracket ends with more than kMaxSeparateInvalidations rectangles pending they reach the
+// window as their one bounding rectangle: moving ten thousand bars is one repaint, not ten
+// thousand region updates.
+//
+// Showing it: the application adds GetView() to a view host (CWQNView) as a listener; the
+// host paints through it, and the zoom and scroll position are the view's.
+//
+// Hit tests (HitTest, FindDrawingAt) go through a coarse grid over the top-level drawings'
+// hit bounds, rebuilt lazily after anything changed, so an idle pointer over thousands of
+// drawings tests only the few near it.
 
 #include "drawing/kernel/QNDDrawingStorage.h"
+#include "drawing/kernel/QNDHitIndex.h"
 #include "drawing/kernel/QNDLayer.h"
 #include "kernel/QNGeometry.h"
+#include "kernel/QNNotification.h"
 #include "kernel/QNUpdaterBase.h"
 
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+class CQNDDrawView;
 class CQNDDrawing;
 class CQNDSelectionManager;
 class CQNDStyleManager;
+class CQNStateUndoManager;
+class CQNView;
 class ITMGraphics;
 
 struct CQNDDrawManagerFields : CQNDDrawingStorageFields {
@@ -31,10 +50,34 @@ struct CQNDDrawManagerFields : CQNDDrawingStorageFields {
 // The layer list and the top-level drawings.
 using CQNDDrawManagerProp = TQNPropT<CQNDLayerManagerProp, CQNDDrawManagerFields>;
 
+// Paints the background of a diagram instead of the plain window colour (the Gantt chart's
+// time grid). docRect: the area to repaint; viewRect: the client area in view units.
+class IQNDBackgroundDrawListener {
+public:
+    virtual ~IQNDBackgroundDrawListener() = default;
+    virtual void DrawBackground(ITMGraphics& graphics, const CQNRect& docRect, const CQNRect& viewRect) = 0;
+};
+
+// The draw manager's broadcast to its listeners. Kind 0 carries, as its subject, the
+// document size (view units, zoomed) that UpdateDocumentSize is about to set; a listener may
+// widen it. The interaction states send their own kinds.
+class CQNDrawKernelNotificationMessage : public CQNNotificationMessage {
+public:
+    QN_RTTI_CLASS(CQNDrawKernelNotificationMessage)
+    CQNDrawKernelNotificationMessage(std::int32_t kind, void* subject)
+        : CQNNotificationMessage(kind, reinterpret_cast<std::intptr_t>(subject), 0)
+    {
+    }
+    void* GetSubject() const { return reinterpret_cast<void*>(GetFirst()); }
+    CQNRect* GetRect() const { return GetCode() == 0 ? static_cast<CQNRect*>(GetSubject()) : nullptr; }
+};
+
 class CQNDDrawManager : public CQNDLayerManager, public CQNDDrawingStorage, public CQNUpdaterBase {
 public:
     QN_RTTI_CLASS(CQNDDrawManager)
     using Prop = CQNDDrawManagerProp;
+    // Beyond this many rectangles, one bracket repaints their bounding rectangle.
+    static constexpr std::size_t kMaxSeparateInvalidations = 32;
 
     explicit CQNDDrawManager(CQNContext_RTTIObject& context);
     ~CQNDDrawManager() override;
@@ -43,32 +86,102 @@ public:
     const CQNDDrawingStorageFields* ReadStorage() const override { return ReadStateT<Prop>(); }
     CQNDDrawingStorageFields* WriteStorage() override { return GetStateT<Prop>(); }
 
+    // ---- the view ----
+    CQNDDrawView& GetView() const { return *m_view; }
+    // The view's zoom factors (1, 1 unless the application zooms).
+    double GetZoomX() const;
+    double GetZoomY() const;
+    void SetZoom(double x, double y);
+
     // ---- update bracket (both the object face and the updater face) ----
     void BeginUpdate() override { UpdaterBegin(); }
     void EndUpdate() override { UpdaterEnd(); }
     void CancelUpdate() override { UpdaterCancel(); }
     // A view rectangle to repaint when the outermost bracket ends.
-    void AddPendingInvalidation(const CQNRect& rect) { m_pendingInvalidations.push_back(rect); }
+    // Beyond kMaxSeparateInvalidations only their bounding rectangle is kept.
+    void AddPendingInvalidation(const CQNRect& rect);
+    // The first kMaxSeparateInvalidations + 1 pending rectangles, in order.
     const std::vector<CQNRect>& GetPendingInvalidations() const { return m_pendingInvalidations; }
-    // A document rectangle to repaint: collected while a bracket is open (the end step hands
-    // them over at once), handed over at once otherwise.
-    void InvalidateDocRect(const CQNRect& rect);
+    // Repaints a document rectangle (null: the whole view): collected while a bracket is
+    // open, handed to the view at once otherwise (redrawn at once with repaintNow). Nothing
+    // while printing or while invalidation is suspended.
+    void InvalidateRect(const CQNRect* docRect, bool repaintNow = false);
+    void InvalidateDocRect(const CQNRect& rect) { InvalidateRect(&rect, false); }
+    virtual void SuspendInvalidation() { m_invalidationSuspended = true; }
+    virtual void ResumeInvalidation() { m_invalidationSuspended = false; }
+    bool IsInvalidationSuspended() const { return m_invalidationSuspended; }
     // Shift, Ctrl or Alt held at the last mouse move (0: none); handles keep the aspect by it.
-    std::uint32_t GetLastModifiers() const { return m_lastModifiers; }
+    virtual std::uint32_t GetLastModifiers() const { return m_lastModifiers; }
     void SetLastModifiers(std::uint32_t modifiers) { m_lastModifiers = modifiers; }
     // A drawing being deleted leaves the interaction parts (hot drawing, selection).
     virtual void DropFromInteraction(CQNDActiveZone* drawing);
+    // A drawing's geometry or visibility changed (also outside a bracket, for unrecorded
+    // origins): the hit index is rebuilt before the next hit test. Repaints alone (hot
+    // drawing, selection) leave it as it is.
+    void MarkHitIndexStale() { m_hitIndex.MarkStale(); }
     // The document size is recomputed at most once per outermost bracket.
     void SetExtentDirty() { m_extentDirty = true; }
     bool IsExtentDirty() const { return m_extentDirty; }
+
+    // ---- document size ----
+    // The union of the visible top-level drawings (connectors never count); only the first
+    // may have no width or height. (0, 0, 0, 0) when nothing counts.
+    void GetDrawingsExtent(CQNRect& extent, bool selectedOnly) const;
+    // The extent at the view's zoom, offered to the listeners (kind 0), set as the view's
+    // scrollable content.
+    void UpdateDocumentSize();
+
+    // ---- coordinates (document space is view space; see the header comment) ----
+    void ViewToDocRectIn(const CQNRect& client, CQNRect& rect) const;
+    void ViewToDocPointIn(const CQNRect& client, CQNPoint& point) const;
+    void ViewToDocRect(CQNRect& rect) const;
+    // Document to the view's unscrolled client frame (editor placement): the scroll position
+    // is subtracted, except while printing.
+    void DocToViewRectIn(const CQNRect& client, CQNRect& rect) const;
+    void DocToViewPointIn(const CQNRect& client, CQNPoint& point) const;
+    void DocToViewRect(CQNRect& rect) const;
+    void DocToViewPoint(CQNPoint& point) const;
+
+    // ---- painting ----
+    // The view's drawing delegate: Paint, then the interaction overlay.
+    virtual void OnDraw(ITMGraphics& graphics, const CQNRect& viewRect);
+    // Background, then the visible layers from the bottom, each with its connectors first,
+    // then the marquee. viewRect null: the client area.
+    virtual void Paint(ITMGraphics& graphics, const CQNRect* viewRect);
+    // Layer by layer from the bottom, connectors first in each. Area null: everything.
+    virtual void PaintDrawings(ITMGraphics& graphics, const CQNRect* area);
+    void SetBackgroundPainter(IQNDBackgroundDrawListener* painter) { m_background = painter; }
+    IQNDBackgroundDrawListener* GetBackgroundPainter() const { return m_background; }
+    // The rubber band of the selecting state (document units).
+    void SetMarqueeRect(const CQNRect& rect);
+    const CQNRect& GetMarqueeRect() const { return m_marquee; }
+
+    // ---- printing (the view's own printing face) ----
+    virtual void GetPageCount(std::int32_t& count);
+    virtual void OnBeginPrinting();
+    virtual void OnEndPrinting() {}
+    virtual void PrintPage(std::int32_t page, ITMGraphics& graphics);
+    const CQNRect& GetPrintableRect() const { return m_printable; }
+    const CQNRect& GetHeaderRect() const { return m_header; }
+    const CQNRect& GetFooterRect() const { return m_footer; }
+    // The part of the diagram on the current page and which of its edges are cut lines
+    // (top, left, right, bottom): set by a pagination that uses this printing face.
+    void SetPageRect(const CQNRect& rect, const std::array<bool, 4>& edges);
+
+    // ---- input (the interaction states plug in here) ----
+    // Mouse kinds as the view delivers them (2 move, 4 left down ...); point in view units.
+    virtual std::int32_t OnViewMouse(std::int32_t kind, const CQNPoint& point, std::int32_t modifiers);
+    // Key kinds 0 down, 1 up, 2 character.
+    virtual std::int32_t OnViewKey(std::int32_t kind, std::int32_t key, std::int32_t modifiers);
 
     // ---- manager face ----
     // The classes this manager makes (each with the factory of its own class).
     void RegisterClasses(FactoryMap& classes) override;
     // ResetInteraction.
     void InitManager() override { ResetInteraction(); }
-    // AttachStateManager.
-    void OnLoadEnded() override { AttachStateManager(); }
+    // Keeps a layer and a current layer, puts top-level drawings that lost their layer into
+    // it, then AttachStateManager.
+    void OnLoadEnded() override;
 
     // Creates the first layer and makes it current; the interaction parts start afresh.
     virtual void ResetInteraction();
@@ -80,11 +193,42 @@ public:
     // A new drawing of the class, on top of the top-level list and in the current layer;
     // null (and nothing made) for a class that is no drawing.
     virtual CQNDDrawing* CreateDrawing(const ClassID* drawingClass);
+    // Takes a drawing from wherever it is listed into the top-level list and the current
+    // layer; nothing for a drawing this draw manager already owns.
+    void Add(CQNDActiveZone* drawing) override;
+    // Out of the top-level list and its layer; false unless this draw manager owns it.
+    bool Remove(CQNDActiveZone* drawing) override;
     // A top-level drawing is marked deleted (its deletion takes it out of the list).
     bool Delete(CQNDActiveZone* drawing) override;
-    // Layer by layer from the bottom, each visible layer's drawings from the bottom up. Area
-    // null: everything.
-    virtual void PaintDrawings(ITMGraphics& graphics, const CQNRect* area);
+    // Removes every top-level drawing, in one bracket.
+    void Clear() override;
+    // From the top layer down, the visible and enabled layers' zones.
+    std::vector<CQNDActiveZone*>& CollectZonesInRect(std::vector<CQNDActiveZone*>& list, const CQNRect& rect) override;
+    // The top-most zone at the point among the visible and enabled layers, or null.
+    CQNDActiveZone* HitTest(const CQNPoint& point) override;
+    // The clone hooks of drawings; no drawing is cloned here.
+    virtual CQNDDrawing* MakeCloneObject(CQNDDrawing* source, const ClassID* cls);
+    // The first drawing, from the top of the list, whose rectangle holds the point (with
+    // excludeSelected: not selected; with cls: of that class). Null when none.
+    virtual CQNDDrawing* FindDrawingAt(double x, double y, bool excludeSelected, const ClassID* cls);
+    // The first drawing from the top that meets the rectangle and is not selected.
+    virtual CQNDDrawing* FindDrawingInRect(const CQNRect& rect);
+    CQNDDrawing* DrawingAtPoint(double x, double y, bool excludeSelected, const ClassID* cls)
+    {
+        return FindDrawingAt(x, y, excludeSelected, cls);
+    }
+    // The corners in any order.
+    CQNDDrawing* DrawingInRect(double x1, double y1, double x2, double y2)
+    {
+        return FindDrawingInRect(CQNRect(x1, y1, x2, y2));
+    }
+    // Scrolls so that the document rectangle is centred when it is not inside the client.
+    virtual void ScrollIntoView(const CQNRect& docRect);
+
+    // ---- hot drawing (highlighted under the pointer) ----
+    virtual void SetHot(CQNDDrawing* drawing);
+    virtual CQNDDrawing* GetHot() const { return m_hot; }
+    virtual bool IsHot(const CQNDDrawing* drawing) const { return drawing && drawing == m_hot; }
 
     // ---- selection (outside the undo history) ----
     CQNDSelectionManager* GetSelectionManager() const;
@@ -93,10 +237,16 @@ public:
     virtual void ClearSelection();
     // Clears, then selects every top-level drawing in list order.
     virtual void SelectAll();
+    // Each selected drawing repaints its own area.
+    virtual void InvalidateSelection();
 
     // ---- layers ----
     // A new layer, appended on top of the list.
     virtual CQNDLayer* NewLayer();
+    // False for the last layer and for a layer not listed. The layer's drawings are marked
+    // deleted (undo brings them back with the layer); the first layer becomes current when
+    // the current one goes.
+    virtual bool DeleteLayer(CQNDLayer* layer);
     // False for a layer not in the list.
     virtual bool SetCurrentLayer(CQNDLayer* layer);
     virtual CQNDLayer* GetCurrentLayer() const;
@@ -114,20 +264,45 @@ public:
     void ResolveRefs() override;
     void CollectRefs(std::vector<CQNDObject*>& refs) const override;
 
+    // Undo notifications (whole view repainted, document size renewed), drawings' moves
+    // (extent dirty).
+    bool OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification) override;
+
 protected:
     void OnBeginUpdate() override;
     void OnEndUpdate() override;
     void OnCancelUpdate() override;
-    // End step: hands the pending rectangles to the view (none here) and empties the list.
-    virtual void FlushInvalidations() { m_pendingInvalidations.clear(); }
-    // End step, when a drawing changed the extent: the view recomputes its content size.
-    virtual void UpdateDocumentSize() {}
+    // End step: hands the pending rectangles to the view and empties the list.
+    virtual void FlushInvalidations();
+    // The undo listener's two steps: an undo or a redo of the kernel's undo manager ran.
+    virtual void OnUndone();
+    virtual void OnRedone();
+    // Hands a view rectangle to the window (RedrawRect with repaintNow).
+    void InvalidateViewNow(const CQNRect& viewRect, bool repaintNow);
+    // The hit index, rebuilt when stale.
+    const CQNDHitIndex& HitIndex();
 
 private:
+    bool IsPrintingNow() const;
+    void PrintFrameAndTexts(ITMGraphics& graphics);
+
+    std::unique_ptr<CQNDDrawView> m_view;
+    CQNStateUndoManager* m_undo = nullptr; // listened to; called only while it is notifying
     std::vector<CQNRect> m_pendingInvalidations;
+    CQNRect m_pendingBounds; // of every pending rectangle
     CQNObjectRefT<CQNDLayer> m_currentLayer; // outside the record: undo never changes it
     // Read by a load; becomes current only when the load succeeds.
     CQNObjectRefT<CQNDLayer> m_loadedCurrentLayer;
     bool m_extentDirty = false;
+    bool m_invalidationSuspended = false;
     std::uint32_t m_lastModifiers = 0;
+    CQNRect m_printable;
+    CQNRect m_page;
+    std::array<bool, 4> m_pageEdges{}; // top, left, right, bottom
+    CQNRect m_header;
+    CQNRect m_footer;
+    CQNRect m_marquee;
+    IQNDBackgroundDrawListener* m_background = nullptr;
+    CQNDDrawing* m_hot = nullptr;
+    CQNDHitIndex m_hitIndex;
 };

@@ -175,6 +175,7 @@ void CQNDDrawing::SetOrigin(const CQNPoint& origin)
         BeginUpdate();
     Invalidate();
     CQNDActiveZone::SetOrigin(origin);
+    MarkHitIndexStale();
     RenewSubtreeViewOrigins();
     PlaceHandles();
     if (IsVisible() && !IsSending()) {
@@ -198,6 +199,7 @@ void CQNDDrawing::SetSize(const CQNSize& size)
         BeginUpdate();
     Invalidate();
     CQNDActiveZone::SetSize(size);
+    MarkHitIndexStale();
     PlaceHandles();
     if (IsVisible() && !IsSending()) {
         CQNDInnerMessageAZChangeSize message(this, size.cx - old.cx, size.cy - old.cy);
@@ -220,6 +222,7 @@ void CQNDDrawing::SetAngle(double angle)
     CQNDUpdate update(*this);
     Invalidate();
     CQNDActiveZone::SetAngle(angle);
+    MarkHitIndexStale();
     PlaceHandles();
     if (IsVisible() && !IsSending()) {
         CQNDInnerMessageAZChangeAngle message(this, angle - old);
@@ -504,6 +507,7 @@ void CQNDDrawing::SetVisible(bool visible)
     // Hiding invalidates while still visible, so the area it covered repaints.
     if (!visible)
         InvalidateOwnArea();
+    MarkHitIndexStale();
     if (m_visibilityOverride)
         m_overrideVisible = visible;
     else if (Prop* p = WriteD())
@@ -963,6 +967,9 @@ bool CQNDDrawing::IsPaintNeeded(const CQNRect* area)
     CQNRect r = GetBoundingRect();
     if (r.Width() == 0.0 || r.Height() == 0.0)
         return false;
+    // The same widening as InvalidateOwnArea: a repaint that reaches only the stroke outside
+    // the outline must still repaint it.
+    r.Inflate(m_lineWidth);
     WidenArea(r);
     if (!area)
         return true;
@@ -1045,4 +1052,120 @@ bool CQNDDrawing::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notific
         return true;
     }
     return false;
+}
+
+// ---- restoring, hit bounds, parent style, text ---------------------------------------------
+
+void CQNDDrawing::MarkHitIndexStale() const
+{
+    if (CQNDDrawManager* manager = GetDrawManager())
+        manager->MarkHitIndexStale();
+}
+
+void CQNDDrawing::OnStateRestored(std::int32_t kind)
+{
+    CQNDActiveZone::OnStateRestored(kind);
+    if (kind == kRestoredDeleted || IsDeleted())
+        return;
+    // Removing or deleting a drawing cut the listening between it and its owner; the record
+    // comes back with the owner, the listening has to be renewed here.
+    if (auto* parent = dynamic_cast<CQNDDrawing*>(GetOwner()))
+        parent->AttachChild(this);
+    else if (CQNDDrawManager* manager = GetDrawManager(); manager && GetOwner() == manager)
+        AddListener(manager);
+}
+
+void CQNDDrawing::ClearLayerRecord()
+{
+    const Prop* r = ReadD();
+    if (!r || !r->layer.Get())
+        return;
+    CQNDUpdate update(*this);
+    if (Prop* p = WriteD())
+        p->layer.Reset();
+}
+
+CQNRect CQNDDrawing::GetHitBounds() const
+{
+    // Handles stick out of the drawing and shape drawings are grabbed with a margin.
+    constexpr double kGrabMargin = 8.0;
+    if (const Prop* r = ReadD(); r && r->items.empty() && r->zones.empty()) {
+        // Most drawings of a large diagram: no children, no handles.
+        CQNRect own = GetBoundingRect();
+        own.Inflate(m_lineWidth);
+        WidenArea(own);
+        return own.Inflate(kGrabMargin);
+    }
+    CQNRect bounds = GetBoundingRect();
+    bool first = true;
+    auto unite = [&](CQNRect r) {
+        r.Inflate(kGrabMargin);
+        if (first) {
+            bounds = r;
+            first = false;
+            return;
+        }
+        bounds.left = std::min(bounds.left, r.left);
+        bounds.top = std::min(bounds.top, r.top);
+        bounds.right = std::max(bounds.right, r.right);
+        bounds.bottom = std::max(bounds.bottom, r.bottom);
+    };
+    std::vector<const CQNDDrawing*> pending{this};
+    while (!pending.empty()) {
+        const CQNDDrawing* d = pending.back();
+        pending.pop_back();
+        CQNRect own = d->GetBoundingRect();
+        own.Inflate(d->m_lineWidth);
+        d->WidenArea(own);
+        unite(own);
+        const Prop* r = d->ReadD();
+        if (!r)
+            continue;
+        for (const auto& zone : r->zones)
+            if (zone.Get())
+                unite(zone.Get()->GetBoundingRect());
+        for (const auto& child : r->items)
+            if (const CQNDDrawing* c = dynamic_cast<const CQNDDrawing*>(child.Get()); c && c != this)
+                pending.push_back(c);
+    }
+    return bounds;
+}
+
+IQNStyle* CQNDDrawing::GetParentStyleContainer() const
+{
+    if (CQNDStyle* own = GetStyle(true))
+        return own->GetParent();
+    return GetStyle(false);
+}
+
+CQNDDrawing* CQNDDrawing::FindTextChild() const
+{
+    return AsDrawing(FindOfClass(&QN_CLASS_RECORD(CQNDTextDrawing)));
+}
+
+std::size_t CQNDDrawing::GetTextLength() const
+{
+    const CQNDDrawing* text = FindTextChild();
+    return text ? text->GetTextLength() : 0;
+}
+
+std::u16string CQNDDrawing::GetText() const
+{
+    const CQNDDrawing* text = FindTextChild();
+    return text ? text->GetText() : std::u16string();
+}
+
+void CQNDDrawing::SetText(const char16_t* text)
+{
+    if (IsDeleted())
+        return;
+    CQNDUpdate update(*this);
+    CQNDDrawing* child = FindTextChild();
+    if (!child) {
+        child = dynamic_cast<CQNDDrawing*>(CreateKernelObject(&QN_CLASS_RECORD(CQNDTextDrawing)));
+        if (!child)
+            return;
+        Add(child);
+    }
+    child->SetText(text);
 }

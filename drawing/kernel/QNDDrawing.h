@@ -19,6 +19,7 @@
 #include "kernel/QNCowList.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class ITMGraphics;
@@ -59,6 +60,9 @@ public:
     void ResolveRefs() override;
     void CollectRefs(std::vector<CQNDObject*>& refs) const override;
     void OnDelete() override;
+    // An undo or redo that brings the drawing back re-joins its owner: a child listens to its
+    // parent again (so it follows the parent's moves) and the draw manager hears it again.
+    void OnStateRestored(std::int32_t kind) override;
 
     // Writes the owner only: listening between parent and child is AttachChild's.
     void SetOwner(CQNDObject* owner) override;
@@ -98,6 +102,8 @@ public:
 
     // ---- layer ----
     virtual CQNDLayer* GetLayer() const;
+    // Drops the layer the record names (the draw manager's Remove).
+    void ClearLayerRecord();
     // -1 (and nothing) for a layer the draw manager does not list; else 0.
     virtual std::int32_t SetLayer(CQNDLayer* layer);
 
@@ -164,6 +170,18 @@ public:
     // Bits 0-3 of the flags attribute for n = 1..4; false for any other n.
     virtual bool GetStyleFlag(std::int32_t n) const;
     double GetLineWidth() const { return m_lineWidth; }
+    // The style the drawing inherits from: its own style's parent, or without an own style
+    // the style that applies. Null when none.
+    virtual IQNStyle* GetParentStyleContainer() const;
+
+    // ---- text (kept by a child of the text drawing's class) ----
+    virtual std::size_t GetTextLength() const;
+    // Empty without a text child.
+    virtual std::u16string GetText() const;
+    // Makes the text child through the draw manager when there is none; a null text erases.
+    virtual void SetText(const char16_t* text);
+    // The text child, or null.
+    CQNDDrawing* FindTextChild() const;
 
     // ---- painting and invalidation ----
     // False for a hidden drawing; else whether it is selected. Area null: no clipping.
@@ -174,6 +192,10 @@ public:
     virtual void WidenArea(CQNRect&) const {}
     virtual void Invalidate();
     virtual void InvalidateOwnArea();
+    // Where a hit test may answer something of this drawing (its own area, its attached zones
+    // and its children, with the grab margin), in document units. The draw manager's hit
+    // index files the drawing under it: a drawing that answers hits farther out overrides it.
+    virtual CQNRect GetHitBounds() const;
 
     bool OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification) override;
 
@@ -186,6 +208,8 @@ protected:
     void RenewSubtreeViewOrigins();
     // Takes the own style out of the style manager and deletes it, without repainting.
     void ReleaseOwnStyleQuietly();
+    // The draw manager's hit index no longer holds this drawing's place.
+    void MarkHitIndexStale() const;
 
 private:
     CQNObjectRefT<CQNDStyle> m_loadedStyle; // the stored style id until the load resolves it

@@ -88,7 +88,7 @@ TEST(DrawObjects, ConcreteRecordsCreateTheirClassAndAbstractOnesNothing)
         {R(CQNDLayer), true},             {R(CQNDStyle), true},            {R(CQNDDefaultStyle), true},
         {R(CQNDCurrentStyle), true},      {R(CQNDStyleAttribVariant), true}, {R(CQNDStyleAttribColor), true},
         {R(CQNDStyleAttribPoint), true},  {R(CQNDStyleAttribSize), true},  {R(CQNDStyleAttribRect), true},
-        {R(CQNDStyleManager), true},      {R(CQNDDrawManager), true},
+        {R(CQNDStyleManager), true},      {R(CQNDDrawManager), true},      {R(CQNDTextDrawing), true},
         {R(CQNDObject), false},           {R(CQNDManager), false},         {R(CQNDDrawing), false},
         {R(CQNDConnector), false},        {R(CQNDDrawingStorage), false},  {R(CQNDShape), false},
         {R(CQNDStyleAttrib), false},      {R(CQNDLayerManager), false},

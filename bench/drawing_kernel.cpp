@@ -1,5 +1,6 @@
-// 10,000 bars in two layers plus 10,000 thin link-sized drawings: painting one 1920 x 1080
-// viewport, moving every bar in one bracket and repainting, and idle hit tests.
+// The draw kernel at Gantt size: 10,000 bars in two layers plus 10,000 link-sized connectors.
+// Painting one 1920 x 1080 viewport, moving every bar in one bracket and repainting, and
+// idle hit tests (through the draw manager's index, and the full scan it replaces).
 #include "drawing/graphics/TMBMContext.h"
 #include "drawing/kernel/QNDDrawManager.h"
 #include "drawing/kernel/QNDDrawing.h"
@@ -16,6 +17,7 @@
 #include <vector>
 
 QN_DECLARE_CLASS_RECORD(CBenchBar);
+QN_DECLARE_CLASS_RECORD(CBenchLink);
 QN_DECLARE_CLASS_RECORD(CBenchBarFactory);
 
 namespace {
@@ -35,24 +37,36 @@ public:
     }
 };
 
+class CBenchLink : public CBenchBar {
+public:
+    QN_RTTI_CLASS(CBenchLink)
+    using CBenchBar::CBenchBar;
+};
+
 class CBenchBarFactory : public CQNDManager {
 public:
     QN_RTTI_CLASS(CBenchBarFactory)
     using CQNDManager::CQNDManager;
-    void RegisterClasses(FactoryMap& classes) override { classes[&QN_CLASS_RECORD(CBenchBar)] = &MakeObject<CBenchBar>; }
+    void RegisterClasses(FactoryMap& classes) override
+    {
+        classes[&QN_CLASS_RECORD(CBenchBar)] = &MakeObject<CBenchBar>;
+        classes[&QN_CLASS_RECORD(CBenchLink)] = &MakeObject<CBenchLink>;
+    }
 };
 
 void EnsureApplication()
 {
-    static std::unique_ptr<QGuiApplication> app;
+    // Never destroyed: a QGuiApplication torn down among the static destructors at exit
+    // crashes inside Qt.
+    static QGuiApplication* app = nullptr;
     if (app)
         return;
     if (!std::getenv("QT_QPA_PLATFORM"))
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     static int argc = 1;
-    static char name[] = "bench_drawings";
+    static char name[] = "bench_drawing_kernel";
     static char* argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
+    app = new QGuiApplication(argc, argv);
 }
 
 struct Diagram {
@@ -75,7 +89,7 @@ struct Diagram {
         for (int i = 0; i < 10000; ++i) {
             const double x = (i % 50) * 80.0, y = (i / 50) * 20.0;
             m.SetCurrentLayer(links);
-            CQNDDrawing* link = m.CreateDrawing(&QN_CLASS_RECORD(CBenchBar));
+            CQNDDrawing* link = m.CreateDrawing(&QN_CLASS_RECORD(CBenchLink));
             link->SetOrigin({x + 60, y + 8});
             link->SetSize({20, 2});
             m.SetCurrentLayer(i % 2 ? top : links);
@@ -97,7 +111,7 @@ void BM_PaintViewport(benchmark::State& state)
     const CQNRect area(0, 0, 1920, 1080);
     for (auto _ : state) {
         CTMGdiPlusDraw g(bitmap);
-        d.kernel.GetDrawManager()->PaintDrawings(g, &area);
+        d.kernel.GetDrawManager()->Paint(g, &area);
         benchmark::DoNotOptimize(bitmap.Data());
     }
 }
@@ -120,11 +134,14 @@ void BM_MoveAllBarsAndRepaint(benchmark::State& state)
         }
         step = -step;
         CTMGdiPlusDraw g(bitmap);
-        m.PaintDrawings(g, &area);
+        m.Paint(g, &area);
         benchmark::DoNotOptimize(bitmap.Data());
     }
 }
 BENCHMARK(BM_MoveAllBarsAndRepaint)->Unit(benchmark::kMillisecond);
+
+// Points spread over the whole diagram (50 columns of 80, 200 rows of 20 units).
+CQNPoint HitPoint(int i) { return {(i * 37 % 4000) * 1.0, (i * 53 % 4000) * 1.0}; }
 
 void BM_IdleHitTests(benchmark::State& state)
 {
@@ -132,15 +149,50 @@ void BM_IdleHitTests(benchmark::State& state)
     CQNDDrawManager& m = *d.kernel.GetDrawManager();
     for (auto _ : state) {
         for (int i = 0; i < 10000; ++i)
-            benchmark::DoNotOptimize(m.CQNDDrawingStorage::HitTest({(i % 400) * 10.0, (i / 400) * 160.0}));
+            benchmark::DoNotOptimize(m.HitTest(HitPoint(i)));
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
 }
 BENCHMARK(BM_IdleHitTests)->Unit(benchmark::kMillisecond);
 
+// The same through every layer's full list, for comparison.
+void BM_IdleHitTestsFullScan(benchmark::State& state)
+{
+    Diagram d;
+    CQNDDrawManager& m = *d.kernel.GetDrawManager();
+    for (auto _ : state) {
+        for (int i = 0; i < 10000; ++i) {
+            CQNDActiveZone* hit = nullptr;
+            for (std::size_t k = m.GetLayerCount(); k-- > 0 && !hit;)
+                hit = m.GetLayer(k)->CQNDDrawingStorage::HitTest(HitPoint(i));
+            benchmark::DoNotOptimize(hit);
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * 10000);
+}
+BENCHMARK(BM_IdleHitTestsFullScan)->Unit(benchmark::kMillisecond);
+
+// The first hit test after an edit rebuilds the index.
+void BM_HitTestAfterAnEdit(benchmark::State& state)
+{
+    Diagram d;
+    CQNDDrawManager& m = *d.kernel.GetDrawManager();
+    double step = 1.0;
+    for (auto _ : state) {
+        {
+            CQNDUpdate update(m);
+            d.bars[0]->MoveBy({step, 0});
+        }
+        step = -step;
+        benchmark::DoNotOptimize(m.HitTest(HitPoint(1)));
+    }
+}
+BENCHMARK(BM_HitTestAfterAnEdit)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 #define R(Name) &QN_CLASS_RECORD(Name)
 QN_DEFINE_CLASS_RECORD(CBenchBar, R(CQNDDrawing));
+QN_DEFINE_CLASS_RECORD(CBenchLink, R(CQNDConnector));
 QN_DEFINE_CLASS_RECORD(CBenchBarFactory, R(CQNDManager));
 #undef R

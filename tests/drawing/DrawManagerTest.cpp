@@ -1,0 +1,704 @@
+// The draw manager as a view: layers, adding and removing, update brackets and batched
+// invalidation, the document extent, coordinates at zoom and scroll, painting order, hit
+// tests through the index, the hot drawing, undo, loading and printing.
+
+#include "DrawManagerFixture.h"
+
+#include "drawing/kernel/QNDSelectionManager.h"
+#include "framework/QNApplication.h"
+#include "framework/QNDocument.h"
+#include "tests/support/RecordingGraphics.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace qn::test;
+
+namespace {
+
+std::vector<std::string> Painted(DrawManagerFixture& f, const CQNRect& area)
+{
+    f.paintLog.clear();
+    RecordingGraphics g;
+    f.Manager().Paint(g, &area);
+    return f.paintLog;
+}
+
+// A listener of the draw manager's broadcaster that widens the document size.
+class WideningListener : public CQNListener {
+public:
+    bool OnNotify(CQNBroadcaster*, CQNNotification* n) override
+    {
+        if (auto* m = dynamic_cast<CQNDrawKernelNotificationMessage*>(n); m && m->GetRect()) {
+            ++heard;
+            m->GetRect()->right += 100.0;
+        }
+        return false;
+    }
+    int heard = 0;
+};
+
+} // namespace
+
+TEST(DrawManagerLayers, NewManagerHasOneCurrentLayerThatCannotBeDeleted)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    ASSERT_EQ(m.GetLayerCount(), 1u);
+    CQNDLayer* only = m.GetLayer(0);
+    EXPECT_EQ(m.GetCurrentLayer(), only);
+    EXPECT_FALSE(m.DeleteLayer(only));
+    EXPECT_FALSE(m.DeleteLayer(nullptr));
+    EXPECT_EQ(m.GetLayerCount(), 1u);
+    EXPECT_EQ(m.GetCurrentLayer(), only);
+}
+
+TEST(DrawManagerLayers, DeletingTheCurrentLayerTakesItsDrawingsAndUndoBringsThemBack)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    CQNDLayer* bottom = m.GetCurrentLayer();
+    CPaintBox* keep = f.Box("keep", {0, 0, 10, 10});
+    CQNDLayer* top = nullptr;
+    CPaintBox* gone = nullptr;
+    {
+        CQNDUpdate update(m);
+        top = m.NewLayer();
+        m.SetCurrentLayer(top);
+        gone = f.Box("gone", {20, 0, 30, 10});
+    }
+    f.Undo().ClearAll();
+    {
+        CQNDUpdate update(m);
+        ASSERT_TRUE(m.DeleteLayer(top));
+    }
+    EXPECT_EQ(m.GetCurrentLayer(), bottom);
+    EXPECT_TRUE(gone->IsDeleted());
+    EXPECT_EQ(m.CQNDDrawingStorage::IndexOf(gone), -1);
+    EXPECT_EQ(Painted(f, {0, 0, 100, 100}), std::vector<std::string>{"keep"});
+    EXPECT_EQ(m.HitTest({25, 5}), nullptr);
+    EXPECT_EQ(m.HitTest({5, 5}), keep);
+
+    ASSERT_TRUE(f.Undo().Undo());
+    EXPECT_FALSE(gone->IsDeleted());
+    EXPECT_EQ(m.GetLayerCount(), 2u);
+    EXPECT_EQ(Painted(f, {0, 0, 100, 100}), (std::vector<std::string>{"keep", "gone"}));
+    EXPECT_EQ(m.HitTest({25, 5}), gone);
+}
+
+TEST(DrawManagerStorage, AddingOwnsListsOnceAndTakesADrawingFromItsParent)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    CPaintBox* parent = f.Box("parent", {0, 0, 50, 50});
+    CPaintBox* child = f.Box("child", {5, 5, 10, 10});
+    {
+        CQNDUpdate update(m);
+        parent->Add(child);
+    }
+    ASSERT_EQ(child->GetOwner(), parent);
+    CQNDLayer* layer = m.GetCurrentLayer();
+    {
+        CQNDUpdate update(m);
+        m.Add(child);
+        m.Add(child); // already owned: nothing
+    }
+    EXPECT_EQ(child->GetOwner(), &m);
+    EXPECT_EQ(parent->IndexOf(child), -1);
+    EXPECT_EQ(m.Count(), 2u);
+    EXPECT_TRUE(layer->Contains(child));
+    EXPECT_EQ(child->GetLayer(), layer);
+
+    CPaintBox* other = f.Box("other", {0, 0, 1, 1});
+    {
+        CQNDUpdate update(m);
+        EXPECT_TRUE(m.Remove(child));
+        EXPECT_FALSE(m.Remove(child)); // no longer ours
+        other->Add(child);
+        EXPECT_FALSE(m.Delete(child)); // owned by another
+    }
+    EXPECT_FALSE(layer->Contains(child));
+    EXPECT_EQ(child->GetOwner(), other);
+    EXPECT_FALSE(child->IsDeleted());
+}
+
+TEST(DrawManagerBracket, OneBracketIsOneUndoStepAndItsInvalidationsArriveTogetherAtTheEnd)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    CPaintBox* a = f.Box("a", {0, 0, 10, 10});
+    f.Undo().ClearAll();
+    f.host.Reset();
+    {
+        CQNDUpdate update(m);
+        m.InvalidateDocRect({1, 1, 2, 2});
+        m.InvalidateDocRect({3, 3, 4, 4});
+        a->SetOrigin({100, 0});
+        m.InvalidateDocRect({5, 5, 6, 6});
+        EXPECT_TRUE(f.host.invalidated.empty()) << "nothing reaches the window inside the bracket";
+    }
+    ASSERT_GE(f.host.invalidated.size(), 3u);
+    EXPECT_EQ(f.host.invalidated[0], CQNRect(1, 1, 2, 2));
+    EXPECT_EQ(f.host.invalidated[1], CQNRect(3, 3, 4, 4));
+    EXPECT_EQ(f.host.invalidated.back(), CQNRect(5, 5, 6, 6));
+    EXPECT_EQ(f.Undo().GetUndoCount(), 1);
+    EXPECT_TRUE(m.GetPendingInvalidations().empty());
+
+    // The next bracket does not repeat them; a cancelled one hands nothing over.
+    f.host.Reset();
+    {
+        CQNDUpdate update(m);
+    }
+    EXPECT_TRUE(f.host.invalidated.empty());
+    m.BeginUpdate();
+    m.InvalidateDocRect({7, 7, 8, 8});
+    m.CancelUpdate();
+    EXPECT_TRUE(f.host.invalidated.empty());
+}
+
+TEST(DrawManagerBracket, ManyMovedDrawingsReachTheWindowAsOneBoundingRectangle)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    std::vector<CPaintBox*> boxes;
+    for (int i = 0; i < 100; ++i)
+        boxes.push_back(f.Box("b", {i * 20.0, 0, i * 20.0 + 10, 10}));
+    f.host.Reset();
+    {
+        CQNDUpdate update(m);
+        for (CPaintBox* b : boxes)
+            b->SetOrigin({b->GetOrigin().x, 50});
+    }
+    ASSERT_EQ(f.host.invalidated.size(), 1u);
+    const CQNRect& r = f.host.invalidated[0];
+    EXPECT_LE(r.left, 0.0);
+    EXPECT_GE(r.right, 99 * 20.0 + 10);
+    EXPECT_LE(r.top, 0.0);
+    EXPECT_GE(r.bottom, 60.0);
+    // A few stay separate.
+    f.host.Reset();
+    {
+        CQNDUpdate update(m);
+        boxes[0]->SetOrigin({0, 0});
+    }
+    EXPECT_EQ(f.host.invalidated.size(), 2u);
+}
+
+TEST(DrawManagerInvalidation, DocumentRectangleReachesTheWindowConvertedOnce)
+{
+    struct Case {
+        const char* name;
+        CQNZoom zoom;
+        CQNPoint scroll;
+    } cases[] = {
+        {"plain", {1, 1}, {0, 0}},
+        {"scrolled", {1, 1}, {100, 40}},
+        {"zoomed and scrolled", {2, 0.5}, {60, 30}},
+    };
+    for (const Case& c : cases) {
+        DrawManagerFixture f;
+        CQNDDrawManager& m = f.Manager();
+        m.SetZoom(c.zoom.x, c.zoom.y);
+        f.host.scroll = c.scroll;
+        f.host.Reset();
+        const CQNRect doc(200, 100, 240, 120);
+        m.InvalidateRect(&doc, false);
+        m.InvalidateRect(&doc, true);
+        CQNRect expected(doc.left * c.zoom.x - c.scroll.x, doc.top * c.zoom.y - c.scroll.y,
+                         doc.right * c.zoom.x - c.scroll.x, doc.bottom * c.zoom.y - c.scroll.y);
+        ASSERT_EQ(f.host.invalidated.size(), 1u) << c.name;
+        EXPECT_EQ(f.host.invalidated[0], expected) << c.name;
+        ASSERT_EQ(f.host.redrawn.size(), 1u) << c.name;
+        EXPECT_EQ(f.host.redrawn[0], expected) << c.name;
+    }
+}
+
+TEST(DrawManagerInvalidation, NothingWhileSuspendedOrPrinting)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    const CQNRect doc(0, 0, 10, 10);
+    m.SuspendInvalidation();
+    m.InvalidateRect(&doc);
+    m.ResumeInvalidation();
+    RecordingGraphics printer;
+    printer.SetPrinting(true);
+    f.host.graphics = &printer;
+    m.InvalidateRect(&doc);
+    f.host.graphics = nullptr;
+    EXPECT_TRUE(f.host.invalidated.empty());
+    m.InvalidateRect(nullptr);
+    ASSERT_EQ(f.host.invalidated.size(), 1u);
+    EXPECT_EQ(f.host.invalidated[0], f.host.GetClientRect());
+}
+
+TEST(DrawManagerExtent, RulesOfTheDocumentExtent)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    CQNRect extent(1, 1, 2, 2);
+    m.GetDrawingsExtent(extent, false);
+    EXPECT_EQ(extent, CQNRect(0, 0, 0, 0)) << "an empty diagram";
+
+    CPaintBox* flat = f.Box("flat", {10, 10, 10, 30}); // no width: still the first
+    m.GetDrawingsExtent(extent, false);
+    EXPECT_EQ(extent, CQNRect(10, 10, 10, 30));
+    f.Box("line", {0, 0, 0, 100}); // later zero-width drawings do not widen it
+    f.Box("link", {-50, -50, 500, 500}, &QN_CLASS_RECORD(CPaintLink));
+    CPaintBox* hidden = f.Box("hidden", {-100, 0, -90, 10});
+    CPaintBox* box = f.Box("box", {20, 20, 40, 50});
+    {
+        CQNDUpdate update(m);
+        hidden->Hide();
+    }
+    m.GetDrawingsExtent(extent, false);
+    EXPECT_EQ(extent, CQNRect(10, 10, 40, 50));
+
+    m.Select(box);
+    m.GetDrawingsExtent(extent, true);
+    EXPECT_EQ(extent, CQNRect(20, 20, 40, 50));
+    (void)flat;
+}
+
+TEST(DrawManagerExtent, DocumentSizeIsZoomedOfferedToListenersAndRenewedOncePerBracket)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    WideningListener listener;
+    m.AddListener(&listener);
+    m.SetZoom(2, 2);
+    f.host.contentSets = 0;
+    listener.heard = 0;
+    {
+        CQNDUpdate update(m);
+        for (int i = 0; i < 10; ++i)
+            f.Box("b", {i * 10.0, 0, i * 10.0 + 5, 5});
+    }
+    EXPECT_EQ(f.host.contentSets, 1);
+    EXPECT_EQ(listener.heard, 1);
+    EXPECT_EQ(f.host.content, CQNRect(0, 0, 95 * 2 + 100, 10));
+    m.RemoveListener(&listener);
+}
+
+TEST(DrawManagerCoordinates, ZoomAndScrollKeepViewAndDocumentExact)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    CPaintBox* box = f.Box("box", {300, 200, 340, 220});
+    struct Case {
+        CQNZoom zoom;
+        CQNPoint scroll;
+    } cases[] = {{{1, 1}, {0, 0}}, {{2, 2}, {150, 75}}, {{0.25, 4}, {13, 900}}, {{1.5, 0.75}, {-20, 10}}};
+    for (const Case& c : cases) {
+        m.SetZoom(c.zoom.x, c.zoom.y);
+        f.host.scroll = c.scroll;
+        CQNDDrawView& view = m.GetView();
+        // The client pixel that shows the box's centre leads back to it, exactly.
+        CQNPoint p(320, 210);
+        view.ViewToClient(p);
+        CQNPoint back = p;
+        view.ClientToView(back);
+        m.ViewToDocPointIn(view.GetClientRect(), back);
+        EXPECT_EQ(back, CQNPoint(320, 210));
+        EXPECT_EQ(m.HitTest(back), box);
+        // Editor placement: scaled first, then the scroll position comes off.
+        CQNRect r(300, 200, 340, 220);
+        view.ScaleRect(r, false);
+        m.DocToViewRect(r);
+        CQNRect expected(300, 200, 340, 220);
+        view.ViewToClientRect(expected);
+        EXPECT_EQ(r, expected);
+    }
+}
+
+TEST(DrawManagerPaint, LayersFromTheBottomWithConnectorsFirstInEachLayer)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    CQNDLayer* bottom = m.GetCurrentLayer();
+    CQNDLayer* top = nullptr;
+    {
+        CQNDUpdate update(m);
+        top = m.NewLayer();
+        m.SetCurrentLayer(top);
+        f.Box("top box", {0, 0, 10, 10});
+        f.Box("top link", {0, 0, 10, 10}, &QN_CLASS_RECORD(CPaintLink));
+        m.SetCurrentLayer(bottom);
+        f.Box("bottom box", {0, 0, 10, 10});
+        f.Box("bottom link", {0, 0, 10, 10}, &QN_CLASS_RECORD(CPaintLink));
+        f.Box("far", {5000, 0, 5010, 10});
+    }
+    EXPECT_EQ(Painted(f, {0, 0, 100, 100}),
+              (std::vector<std::string>{"bottom link", "bottom box", "top link", "top box"}));
+    {
+        CQNDUpdate update(m);
+        top->SetEnabled(false);
+    }
+    EXPECT_EQ(Painted(f, {0, 0, 100, 100}).size(), 4u) << "a disabled layer is still painted";
+    std::vector<CQNDActiveZone*> zones;
+    m.CollectZonesInRect(zones, {0, 0, 100, 100});
+    for (CQNDActiveZone* z : zones)
+        EXPECT_NE(dynamic_cast<CQNDDrawing*>(z->GetOwnerDrawing())->GetLayer(), top) << "nor is it collected";
+    {
+        CQNDUpdate update(m);
+        top->SetVisible(false);
+    }
+    EXPECT_EQ(Painted(f, {0, 0, 100, 100}), (std::vector<std::string>{"bottom link", "bottom box"}));
+}
+
+TEST(DrawManagerPaint, BackgroundIsTheWindowFillOrThePainterClippedToTheClient)
+{
+    struct Painter : IQNDBackgroundDrawListener {
+        void DrawBackground(ITMGraphics&, const CQNRect& doc, const CQNRect& view) override
+        {
+            docRect = doc;
+            viewRect = view;
+            ++calls;
+        }
+        CQNRect docRect, viewRect;
+        int calls = 0;
+    } painter;
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    RecordingGraphics plain;
+    m.Paint(plain, nullptr);
+    EXPECT_EQ(plain.CallsOf("FillPath").size(), 1u);
+    EXPECT_EQ(plain.ClipDepth(), 0);
+
+    m.SetBackgroundPainter(&painter);
+    f.host.scroll = {10, 20};
+    RecordingGraphics g;
+    m.Paint(g, nullptr);
+    EXPECT_EQ(painter.calls, 1);
+    EXPECT_EQ(painter.viewRect, CQNRect(10, 20, 410, 320));
+    EXPECT_EQ(g.CallsOf("PushClipRect").size(), 1u);
+    EXPECT_EQ(g.ClipDepth(), 0);
+    EXPECT_TRUE(g.CallsOf("FillPath").empty());
+}
+
+TEST(DrawManagerHitTest, IndexAnswersWhatAFullScanAnswersThroughEditsAndUndo)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> at(-300.0, 900.0), size(0.0, 180.0);
+    std::vector<CPaintBox*> boxes;
+    {
+        CQNDUpdate update(m);
+        CQNDLayer* second = m.NewLayer();
+        for (int i = 0; i < 300; ++i) {
+            if (i == 150)
+                m.SetCurrentLayer(second);
+            const double x = at(random), y = at(random);
+            boxes.push_back(f.Box("b", {x, y, x + size(random), y + size(random)}));
+        }
+        boxes[3]->ShowHandles(255);
+        f.Box("huge", {-5000, -5000, 5000, 5000});
+    }
+    // The full scan: layers from the top, each from its top drawing down.
+    auto scan = [&](const CQNPoint& p) -> CQNDActiveZone* {
+        for (std::size_t i = m.GetLayerCount(); i-- > 0;) {
+            CQNDLayer* layer = m.GetLayer(i);
+            if (layer->IsVisible() && layer->IsEnabled())
+                if (CQNDActiveZone* hit = layer->CQNDDrawingStorage::HitTest(p))
+                    return hit;
+        }
+        return nullptr;
+    };
+    auto check = [&](const char* stage) {
+        for (int k = 0; k < 400; ++k) {
+            const CQNPoint p(at(random), at(random));
+            ASSERT_EQ(m.HitTest(p), scan(p)) << stage << " at " << p.x << "," << p.y;
+        }
+        // Points on cell edges.
+        for (double v : {0.0, 128.0, -128.0, 256.0})
+            ASSERT_EQ(m.HitTest({v, v}), scan({v, v})) << stage;
+    };
+    check("built");
+    {
+        CQNDUpdate update(m);
+        for (std::size_t i = 0; i < boxes.size(); i += 3)
+            boxes[i]->SetOrigin({at(random), at(random)});
+        boxes[10]->Hide();
+        boxes[11]->BringToFront();
+    }
+    check("moved");
+    ASSERT_TRUE(f.Undo().Undo());
+    check("undone");
+    ASSERT_TRUE(f.Undo().Redo());
+    check("redone");
+}
+
+TEST(DrawManagerHitTest, FindDrawingAtSkipsSelectedAndOtherClasses)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    CPaintBox* under = f.Box("under", {0, 0, 50, 50});
+    CPaintBox* over = f.Box("over", {10, 10, 40, 40});
+    CPaintBox* link = f.Box("link", {10, 10, 40, 40}, &QN_CLASS_RECORD(CPaintLink));
+    EXPECT_EQ(m.FindDrawingAt(20, 20, false, nullptr), link);
+    EXPECT_EQ(m.FindDrawingAt(20, 20, false, &QN_CLASS_RECORD(CPaintBox)), over);
+    m.Select(over);
+    EXPECT_EQ(m.FindDrawingAt(20, 20, true, &QN_CLASS_RECORD(CPaintBox)), under);
+    EXPECT_EQ(m.FindDrawingAt(45, 45, false, nullptr), under);
+    EXPECT_EQ(m.FindDrawingAt(60, 60, false, nullptr), nullptr);
+    EXPECT_EQ(m.FindDrawingInRect({35, 35, 60, 60}), link);
+    EXPECT_EQ(m.DrawingInRect(60, 60, 45, 45), under) << "corners in any order";
+}
+
+TEST(DrawManagerHot, SettingTheHotDrawingRepaintsOldAndNewOnce)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    CPaintBox* a = f.Box("a", {0, 0, 10, 10});
+    CPaintBox* b = f.Box("b", {50, 0, 60, 10});
+    f.host.Reset();
+    m.SetHot(a);
+    EXPECT_TRUE(m.IsHot(a));
+    EXPECT_EQ(f.host.invalidated.size(), 1u);
+    f.host.Reset();
+    m.SetHot(a);
+    EXPECT_TRUE(f.host.invalidated.empty()) << "the same hot drawing repaints nothing";
+    m.SetHot(b);
+    EXPECT_EQ(f.host.invalidated.size(), 2u);
+    EXPECT_EQ(m.GetHot(), b);
+    {
+        CQNDUpdate update(m);
+        m.Delete(b);
+    }
+    EXPECT_EQ(m.GetHot(), nullptr) << "a deleted drawing is no longer hot";
+}
+
+TEST(DrawManagerUndo, UndoAndRedoRepaintTheWholeViewAndEmptyTheSelection)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    CPaintBox* a = f.Box("a", {0, 0, 10, 10});
+    m.Select(a);
+    f.host.Reset();
+    ASSERT_TRUE(f.Undo().Undo());
+    EXPECT_GE(f.host.wholeInvalidations, 1);
+    EXPECT_FALSE(a->IsSelected());
+    EXPECT_EQ(m.GetSelectionManager()->Count(), 0u);
+    const int afterUndo = f.host.wholeInvalidations;
+    ASSERT_TRUE(f.Undo().Redo());
+    EXPECT_GT(f.host.wholeInvalidations, afterUndo);
+    CQNRect extent;
+    m.GetDrawingsExtent(extent, false);
+    EXPECT_EQ(f.host.content, extent) << "the document size follows undo and redo";
+}
+
+TEST(DrawManagerUndo, UndoneDeletionOfAChildFollowsItsParentAgain)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    CPaintBox* parent = f.Box("parent", {0, 0, 50, 50});
+    CPaintBox* child = f.Box("child", {10, 10, 20, 20});
+    {
+        CQNDUpdate update(m);
+        parent->Add(child);
+        child->SetFollowsOwner(1);
+    }
+    {
+        CQNDUpdate update(m);
+        child->MarkDeleted();
+    }
+    ASSERT_TRUE(f.Undo().Undo());
+    ASSERT_FALSE(child->IsDeleted());
+    ASSERT_EQ(child->GetOwner(), parent);
+    EXPECT_EQ(child->FollowsOwner(), 1);
+    {
+        CQNDUpdate update(m);
+        parent->SetOrigin({100, 0});
+    }
+    EXPECT_EQ(child->GetOrigin(), CQNPoint(110, 10));
+}
+
+TEST(DrawManagerStore, RoundTripKeepsLayersTheirOrderTheCurrentLayerAndPainting)
+{
+    DrawManagerFixture source;
+    CQNDDrawManager& m = source.Manager();
+    {
+        CQNDUpdate update(m);
+        CQNDLayer* top = m.NewLayer();
+        m.SetCurrentLayer(top);
+        source.Box("top", {0, 0, 10, 10});
+        m.SetCurrentLayer(m.GetLayer(0));
+        source.Box("bottom", {0, 0, 10, 10});
+        m.SetCurrentLayer(top);
+        m.GetLayer(0)->SetEnabled(false);
+    }
+    const auto bytes = StoreKernel(source.kernel);
+
+    DrawManagerFixture loaded;
+    ASSERT_TRUE(LoadKernel(loaded.kernel, bytes));
+    CQNDDrawManager& l = loaded.Manager();
+    ASSERT_EQ(l.GetLayerCount(), 2u);
+    EXPECT_EQ(l.GetCurrentLayer(), l.GetLayer(1));
+    EXPECT_FALSE(l.GetLayer(0)->IsEnabled());
+    ASSERT_EQ(l.Count(), 2u);
+    EXPECT_EQ(l.GetLayer(1)->Count(), 1u);
+    EXPECT_EQ(l.GetLayer(0)->Count(), 1u);
+    // The loaded drawings are heard again: moving one makes the extent dirty.
+    auto* first = dynamic_cast<CQNDDrawing*>(l.At(0));
+    ASSERT_NE(first, nullptr);
+    loaded.host.contentSets = 0;
+    {
+        CQNDUpdate update(l);
+        first->SetOrigin({500, 500});
+    }
+    EXPECT_EQ(loaded.host.contentSets, 1);
+}
+
+TEST(DrawManagerStore, LoadWithoutLayersKeepsALayerAndPutsTheDrawingsInIt)
+{
+    DrawManagerFixture source;
+    CQNDDrawManager& m = source.Manager();
+    source.Box("a", {0, 0, 10, 10});
+    source.Box("b", {20, 0, 30, 10});
+    {
+        // A file whose layer list is empty.
+        CQNDUpdate update(m);
+        while (CQNDLayer* layer = m.GetLayer(0))
+            m.DiscardLayer(layer);
+    }
+    ASSERT_EQ(m.GetLayerCount(), 0u);
+    const auto bytes = StoreKernel(source.kernel);
+
+    DrawManagerFixture loaded;
+    ASSERT_TRUE(LoadKernel(loaded.kernel, bytes));
+    CQNDDrawManager& l = loaded.Manager();
+    ASSERT_EQ(l.GetLayerCount(), 1u);
+    CQNDLayer* current = l.GetCurrentLayer();
+    ASSERT_NE(current, nullptr);
+    EXPECT_EQ(current->Count(), 2u);
+    EXPECT_NE(l.HitTest({5, 5}), nullptr);
+    CQNDDrawing* added = nullptr;
+    {
+        CQNDUpdate update(l);
+        added = l.CreateDrawing(&QN_CLASS_RECORD(CPaintBox));
+    }
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetLayer(), current);
+}
+
+TEST(DrawManagerPrint, DefaultPrintingReadsTheDocumentsPageSettings)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    f.Box("a", {0, 0, 10, 10});
+    CQNDocument document(nullptr);
+    CQNPrintingProperties& settings = *document.GetPrintingProperties();
+    settings.pagesAcross = 2;
+    settings.pagesDown = 3;
+    settings.pageFrame = 1;
+    settings.leftMargin = 254.0; // one inch
+    settings.topMargin = 127.0;
+    settings.headerText = u"Head";
+    f.host.document = &document;
+    CQNPrinterInfo& printer = GetQNApplication()->GetPrinterInfo();
+    const CQNPrinterInfo saved = printer;
+    printer.SetA4Defaults();
+
+    std::int32_t pages = 0;
+    m.GetView().GetPrintingDelegate()->GetPageCount(pages);
+    EXPECT_EQ(pages, 6);
+
+    RecordingGraphics g;
+    g.SetPrinting(true);
+    f.host.graphics = &g;
+    m.GetView().GetPrintingDelegate()->OnBeginPrinting();
+    const CQNRect printable = m.GetPrintableRect();
+    EXPECT_DOUBLE_EQ(m.GetHeaderRect().left, printer.printerDpiX);
+    EXPECT_DOUBLE_EQ(m.GetHeaderRect().top, printer.printerDpiY / 2);
+    EXPECT_EQ(printable.top, m.GetHeaderRect().bottom);
+    EXPECT_DOUBLE_EQ(printable.right, printer.widthDots);
+
+    m.SetPageRect({0, 0, 100, 100}, {true, false, false, true});
+    m.GetView().GetPrintingDelegate()->PrintPage(0, &g);
+    EXPECT_EQ(g.CallsOf("AddLine").size(), 2u) << "only the flagged page edges";
+    ASSERT_EQ(g.CallsOf("DrawStringAt").size(), 1u);
+    EXPECT_EQ(g.CallsOf("DrawStringAt")[0].text, u"Head");
+    EXPECT_TRUE(g.CallsOf("FillPath").size() >= 1u) << "the drawing is painted";
+    EXPECT_EQ(g.ClipDepth(), 0);
+    EXPECT_EQ(g.TransformDepth(), 0);
+    f.host.graphics = nullptr;
+    f.host.document = nullptr;
+    printer = saved;
+}
+
+TEST(DrawManagerHitTest, HandlesOfAMovedAndResizedDrawingAreHitWhereTheyShow)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    CPaintBox* box = f.Box("box", {100, 100, 140, 120});
+    {
+        CQNDUpdate update(m);
+        box->ShowHandles(255);
+    }
+    {
+        CQNDUpdate update(m);
+        box->SetOrigin({300, 200});
+        box->ResizeTo({80, 40});
+    }
+    for (std::uint32_t bit : {kQNDHandleLeft, kQNDHandleRight, kQNDHandleTop, kQNDHandleBottom, kQNDHandleRightTop,
+                              kQNDHandleRightBottom, kQNDHandleLeftBottom, kQNDHandleLeftTop}) {
+        const CQNDHandleBox expected = QNDHandleBox(bit, {80, 40}, 255);
+        CQNDActiveZone* handle = box->FindZoneOfClass(QNDHandleClass(bit));
+        ASSERT_NE(handle, nullptr);
+        EXPECT_EQ(handle->GetOrigin(), expected.origin) << bit;
+        EXPECT_EQ(handle->GetViewOrigin(), CQNPoint(300 + expected.origin.x, 200 + expected.origin.y)) << bit;
+        // The handle's corner that lies outside the drawing still hits it.
+        const CQNPoint corner(300 + expected.origin.x + 0.5, 200 + expected.origin.y + 0.5);
+        EXPECT_EQ(m.HitTest(corner), handle) << bit;
+    }
+    EXPECT_EQ(m.HitTest({110, 110}), nullptr) << "nothing is left where the box was";
+}
+
+TEST(DrawManagerScroll, ScrollIntoViewCentresARectangleOutsideTheClient)
+{
+    struct Case {
+        const char* name;
+        double zoom;
+        CQNRect doc;
+        bool scrolls;
+        CQNPoint to;
+    } cases[] = {
+        {"inside", 1, {10, 10, 50, 50}, false, {}},
+        {"right of the client", 1, {500, 100, 600, 140}, true, {500 - (400 - 100) / 2.0, 100 - (300 - 40) / 2.0}},
+        {"inside until zoomed", 2, {150, 100, 210, 140}, true, {300 - (400 - 120) / 2.0, 200 - (300 - 80) / 2.0}},
+    };
+    for (const Case& c : cases) {
+        DrawManagerFixture f;
+        f.Manager().SetZoom(c.zoom, c.zoom);
+        f.host.scroll = {-1, -1};
+        f.Manager().ScrollIntoView(c.doc);
+        if (c.scrolls)
+            EXPECT_EQ(f.host.scroll, c.to) << c.name;
+        else
+            EXPECT_EQ(f.host.scroll, CQNPoint(-1, -1)) << c.name;
+    }
+}
+
+TEST(DrawManagerPaint, StrokeOutsideTheOutlineIsRepaintedAndPrintingPaintsBeyondTheWindow)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    CPaintBox* box = f.Box("box", {10, 10, 50, 50});
+    ASSERT_GT(box->GetLineWidth(), 0.0);
+    // An area that meets only the stroke right of the outline.
+    const CQNRect strokeOnly(50.5, 20, 51, 30);
+    EXPECT_TRUE(box->IsPaintNeeded(&strokeOnly));
+    const CQNRect farAway(60, 20, 70, 30);
+    EXPECT_FALSE(box->IsPaintNeeded(&farAway));
+
+    // The page shows what no window shows: a drawing far outside the 400 x 300 client.
+    f.Box("far", {2000, 2000, 2100, 2100});
+    RecordingGraphics printer;
+    printer.SetPrinting(true);
+    f.paintLog.clear();
+    m.Paint(printer, nullptr);
+    EXPECT_EQ(f.paintLog, (std::vector<std::string>{"box", "far"}));
+}
