@@ -301,9 +301,17 @@ bool CQNStateUndoManager::Redo()
     return result;
 }
 
+namespace {
+bool g_consistencyChecks = false;
+} // namespace
+
+void CQNStateUndoManager::SetConsistencyChecks(bool on) { g_consistencyChecks = on; }
+
 void CQNStateUndoManager::CheckDirtyListCoversChanges() const
 {
 #ifdef QN_DEBUG_CHECKS
+    if (!g_consistencyChecks)
+        return;
     // Every object outside the dirty list must be clean: a write that bypassed GetState
     // (or a record pointer kept across updates) would otherwise be lost from the history.
     for (const auto& [serial, object] : m_tracked) {

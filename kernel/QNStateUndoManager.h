@@ -104,6 +104,11 @@ public:
     Phase GetPhase() const { return m_phase; }
     const CQNStateRestoreList& GetRestoreList() const { return m_restored; }
 
+    // The whole-history consistency check walks every tracked object at each commit: the test
+    // programs switch it on; the application leaves it off, where it would cost milliseconds per
+    // edit in a large workspace. Only builds with QN_DEBUG_CHECKS contain it.
+    static void SetConsistencyChecks(bool on);
+
 protected:
     void OnBeginUpdate() override;
     void OnEndUpdate() override { RecordChanges(); }

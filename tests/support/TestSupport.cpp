@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "kernel/QNAssert.h"
+#include "kernel/QNStateUndoManager.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +46,7 @@ void SetEnv(const char* name, const std::filesystem::path& value)
 
 void SetUpTestProcess()
 {
+    CQNStateUndoManager::SetConsistencyChecks(true);
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base && *base ? base : "/tmp") + "/vantrel-test-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr) {
