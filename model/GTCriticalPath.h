@@ -1,0 +1,221 @@
+#pragma once
+// The critical path of a workspace: early and late start and finish, start and finish slack
+// and the critical flag of every task, all projects together, over the standard calendar.
+//
+// CGTCriticalPathEngine computes on a compact graph of its own (dense node indexes, edges as
+// index arrays) and touches no kernel object, so it can be tested and measured alone.
+// CGTCriticalPath (below) fills that graph from the dependency manager's graph and writes the
+// results back through the task manager's result setters.
+//
+// One run is linear in nodes + edges (plus the working-time walks): the graph is ordered
+// topologically once (Kahn, an explicit queue) and every edge is relaxed once forward, in
+// topological order, and once backward, in reverse order. A successor moves only to a
+// strictly later date and a predecessor only to a strictly earlier one; each incoming (forward)
+// or outgoing (backward) edge of a node is applied in edge order once all its other ends are
+// final. Nothing recurses.
+//
+// Rules of a run:
+// - The project start is the smallest design start of the project summary tasks (0 without
+//   any). Start tasks (the target of no edge) begin at the project start; the project finish
+//   is the latest early finish of a reached end task (the source of no edge); end tasks
+//   finish late at the project finish.
+// - Structural edges (child -> parent phase) make a phase span its children: the earliest
+//   early start and the latest early finish they hand up; backward the phase hands its late
+//   finish down to every child that does not already finish earlier.
+// - Link edges of types 0-3 (SS, SF, FS, FF) apply their lag over working time; any other
+//   type is never followed. A node that no followed edge reaches keeps its previous early
+//   (or late) dates.
+// - The backward pass takes a phase's span as the working time between its early start and
+//   early finish; every other node its design duration.
+// - Nodes on a cycle (a graph read from a damaged file can hold one) keep every value they
+//   had and their edges count as absent; everything else is computed.
+
+#include "model/GTCalendarMSGetData.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class CGTTask;
+class CQNKernel;
+
+enum EGTCriticalPathKind : std::uint8_t {
+    GTCriticalPathLeaf = 0,
+    GTCriticalPathMilestone = 1,
+    GTCriticalPathPhase = 2,
+};
+
+// Link types as links store them; edges without a link are structural.
+enum EGTCriticalPathLinkType : std::int32_t {
+    GTCriticalPathStartToStart = 0,
+    GTCriticalPathStartToFinish = 1,
+    GTCriticalPathFinishToStart = 2,
+    GTCriticalPathFinishToFinish = 3,
+};
+
+// Dates are day numbers, durations, lags and slacks days of working time (24 h each).
+struct SGTCriticalPathTask {
+    double designStart = 0.0;
+    double designDuration = 0.0;
+    EGTCriticalPathKind kind = GTCriticalPathLeaf;
+    // The values of the previous run: kept where no pass reaches.
+    double earlyStart = 0.0;
+    double earlyFinish = 0.0;
+    double lateStart = 0.0;
+    double lateFinish = 0.0;
+    double startSlack = 0.0;
+    double finishSlack = 0.0;
+    bool critical = false;
+};
+
+struct SGTCriticalPathEdge {
+    std::int32_t from = 0;
+    std::int32_t to = 0;
+    bool structural = false; // child -> the task of its parent item; type and lag unused
+    std::int32_t type = GTCriticalPathFinishToStart;
+    double lag = 0.0;
+};
+
+struct SGTCriticalPathInput {
+    std::vector<SGTCriticalPathTask> tasks;
+    // A node's edges are applied in this order. Leaf results do not depend on it, except
+    // that two dates with no working time between them (17:00 and the next 08:00) are
+    // equally right and the order picks one.
+    std::vector<SGTCriticalPathEdge> edges;
+    // The summary tasks of the projects.
+    std::vector<std::int32_t> summaries;
+
+    std::int32_t AddTask(double designStart, double designDuration, EGTCriticalPathKind kind = GTCriticalPathLeaf);
+    void AddStructural(std::int32_t child, std::int32_t parent);
+    void AddLink(std::int32_t from, std::int32_t to, std::int32_t type, double lag);
+};
+
+struct SGTCriticalPathResult {
+    double earlyStart = 0.0;
+    double earlyFinish = 0.0;
+    double lateStart = 0.0;
+    double lateFinish = 0.0;
+    double startSlack = 0.0;
+    double finishSlack = 0.0;
+    bool critical = false;
+    bool criticalChanged = false; // against the input's flag: only these need announcing
+    bool onCycle = false;         // kept as it was; nothing of it needs writing
+    bool reachedForward = false;  // early dates computed (else kept)
+    bool reachedBackward = false; // late dates computed (else kept)
+};
+
+struct SGTCriticalPathOutput {
+    std::vector<SGTCriticalPathResult> tasks; // by node index
+    std::vector<std::int32_t> startTasks;     // ascending node index
+    std::vector<std::int32_t> endTasks;       // ascending node index
+    double projectStart = 0.0;
+    double projectFinish = 0.0;
+    std::int32_t cycleNodeCount = 0;
+};
+
+// Reusable: keeps its work arrays between runs, so repeated runs over a graph of the same
+// size allocate little.
+class CGTCriticalPathEngine {
+public:
+    CGTCriticalPathEngine();
+    ~CGTCriticalPathEngine();
+    CGTCriticalPathEngine(const CGTCriticalPathEngine&) = delete;
+    CGTCriticalPathEngine& operator=(const CGTCriticalPathEngine&) = delete;
+
+    // Edges naming a node out of range are a caller's error: reported and left out.
+    void Run(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
+
+private:
+    // One end of an edge as the other end sees it; kind is the link type, or kStructural.
+    struct Slot {
+        std::int32_t node;
+        std::int32_t kind;
+        double lag;
+    };
+    static constexpr std::int32_t kStructural = INT32_MIN; // -1 is a link type no link knows
+    class DayCache;
+
+    void BuildSlots(const SGTCriticalPathInput& input);
+    void Order(std::int32_t nodeCount);
+    void MarkCycles(std::int32_t nodeCount);
+    void Forward(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
+    void Backward(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
+    double Span(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input,
+                const SGTCriticalPathOutput& output, std::int32_t node);
+
+    // Edges by source and by target, each node's list in edge order (compressed rows), only
+    // edges in range whose ends lie on no cycle.
+    std::vector<std::int32_t> m_outBegin, m_inBegin;
+    std::vector<Slot> m_out, m_in;
+    std::vector<std::int32_t> m_order; // topological order of the nodes off cycles
+    std::vector<std::int32_t> m_degree;
+    std::vector<std::uint8_t> m_onCycle;
+    std::vector<double> m_span; // < 0: not yet computed
+    // Iterative strongly-connected-components walk.
+    std::vector<std::int32_t> m_index, m_low, m_stack, m_callNode, m_callEdge;
+    std::vector<std::uint8_t> m_onStack;
+    std::unique_ptr<DayCache> m_days;
+};
+
+// Where the results go: the task manager's result setters, which store and post inside the
+// caller's update. CGTCriticalPath calls a date or slack setter only for a value that moved by
+// more than 1e-6, and the critical setter only for a flag that changed, so an unchanged
+// workspace posts nothing and the views refresh only the rows that changed.
+class IGTCriticalPathResults {
+public:
+    virtual ~IGTCriticalPathResults() = default;
+    virtual void SetTaskEarlyStart(CGTTask* task, double date) = 0;
+    virtual void SetTaskEarlyFinish(CGTTask* task, double date) = 0;
+    virtual void SetTaskLateStart(CGTTask* task, double date) = 0;
+    virtual void SetTaskLateFinish(CGTTask* task, double date) = 0;
+    virtual void SetTaskStartSlack(CGTTask* task, double days) = 0;
+    virtual void SetTaskFinishSlack(CGTTask* task, double days) = 0;
+    virtual void SetTaskCritical(CGTTask* task, bool critical) = 0;
+};
+
+// The results through any object that has those setters (the task manager).
+template <class TSetters>
+class CGTCriticalPathResultsT final : public IGTCriticalPathResults {
+public:
+    explicit CGTCriticalPathResultsT(TSetters& setters) : m_setters(setters) {}
+    void SetTaskEarlyStart(CGTTask* task, double date) override { m_setters.SetTaskEarlyStart(task, date); }
+    void SetTaskEarlyFinish(CGTTask* task, double date) override { m_setters.SetTaskEarlyFinish(task, date); }
+    void SetTaskLateStart(CGTTask* task, double date) override { m_setters.SetTaskLateStart(task, date); }
+    void SetTaskLateFinish(CGTTask* task, double date) override { m_setters.SetTaskLateFinish(task, date); }
+    void SetTaskStartSlack(CGTTask* task, double days) override { m_setters.SetTaskStartSlack(task, days); }
+    void SetTaskFinishSlack(CGTTask* task, double days) override { m_setters.SetTaskFinishSlack(task, days); }
+    void SetTaskCritical(CGTTask* task, bool critical) override { m_setters.SetTaskCritical(task, critical); }
+
+private:
+    TSetters& m_setters;
+};
+
+// The critical path of one kernel's workspace. Run reads the task manager's list (node index
+// = list position), the projects' summary tasks, the dependency manager's graph and the
+// standard calendar, computes, and writes what changed through the results. The caller holds
+// the update the results belong to (the one whose dispatch asked for the run), so they join
+// the edit's undo step. Keep one object per kernel: its arrays are reused run after run.
+class CGTCriticalPath {
+public:
+    explicit CGTCriticalPath(CQNKernel& kernel) : m_kernel(kernel) {}
+
+    // False, with nothing computed or written, without a dependency manager, a task manager
+    // or a standard calendar.
+    bool Run(IGTCriticalPathResults& results);
+
+    // The last run: its tasks by node index and what it computed (start and end sets,
+    // project start and finish, tasks on cycles).
+    const std::vector<CGTTask*>& GetTasks() const { return m_tasks; }
+    const SGTCriticalPathOutput& GetOutput() const { return m_output; }
+
+private:
+    bool Collect();
+
+    CQNKernel& m_kernel;
+    CGTCriticalPathEngine m_engine;
+    SGTCriticalPathInput m_input;
+    SGTCriticalPathOutput m_output;
+    std::vector<CGTTask*> m_tasks;
+    std::vector<std::uint32_t> m_taskNode;  // node index -> graph node
+    std::vector<std::int32_t> m_nodeIndex; // graph node -> node index, -1 for none
+};

@@ -1,0 +1,762 @@
+#include "model/GTCriticalPath.h"
+
+#include "model/GTCalendarMSData.h"
+#include "model/GTWorkingTime.h"
+#include "tests/model/CalendarFixtures.h"
+#include "tests/model/LinkWorkspace.h"
+#include "tests/support/TestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr double kTol = 1e-6;
+constexpr double kWorkDay = 1.0 / 3.0;
+// A value no run computes: what a task held before the run.
+constexpr double kOld = 12345.0;
+
+// Monday of the test week plus days and hours.
+constexpr double At(int day, double hour)
+{
+    return kMonday + day + hour / 24.0;
+}
+
+// The engine on the standard calendar (Monday to Friday, 08:00-12:00 and 13:00-17:00).
+class CriticalPath : public ::testing::Test {
+protected:
+    CriticalPath() { GTFillStandardCalendar(m_data); }
+
+    // A project summary task starting Monday 08:00 (or later by whole days).
+    std::int32_t Summary(int day = 0)
+    {
+        const std::int32_t s = in.AddTask(At(day, 8), 0.0, GTCriticalPathPhase);
+        in.summaries.push_back(s);
+        return s;
+    }
+    std::int32_t Child(std::int32_t parent, double duration, EGTCriticalPathKind kind = GTCriticalPathLeaf)
+    {
+        const std::int32_t t = in.AddTask(At(2, 8), duration, kind);
+        in.AddStructural(t, parent);
+        return t;
+    }
+    // Marks a task as a phase (it has children).
+    void Phase(std::int32_t t) { in.tasks[t].kind = GTCriticalPathPhase; }
+
+    void Run() { engine.Run(m_calendar, in, out); }
+    const SGTCriticalPathResult& R(std::int32_t t) const { return out.tasks[t]; }
+
+    CGTCalendarMSData m_data;
+    CGTCalendarMSDataReader m_calendar{m_data, nullptr};
+    SGTCriticalPathInput in;
+    SGTCriticalPathOutput out;
+    CGTCriticalPathEngine engine;
+};
+
+TEST_F(CriticalPath, TasksWithoutLinksStartAtTheProjectStart)
+{
+    const std::int32_t s = Summary();
+    const std::int32_t a = Child(s, kWorkDay); // design start Wednesday: a start task still starts Monday
+    const std::int32_t b = Child(s, 2 * kWorkDay);
+    Run();
+
+    EXPECT_NEAR(out.projectStart, At(0, 8), kTol);
+    EXPECT_NEAR(out.projectFinish, At(1, 17), kTol);
+    EXPECT_EQ(out.startTasks, (std::vector<std::int32_t>{a, b}));
+    EXPECT_EQ(out.endTasks, (std::vector<std::int32_t>{s}));
+
+    EXPECT_NEAR(R(a).earlyStart, At(0, 8), kTol);
+    EXPECT_NEAR(R(a).earlyFinish, At(0, 17), kTol);
+    EXPECT_NEAR(R(a).lateStart, At(1, 8), kTol);
+    EXPECT_NEAR(R(a).lateFinish, At(1, 17), kTol);
+    EXPECT_NEAR(R(a).startSlack, kWorkDay, kTol);
+    EXPECT_NEAR(R(a).finishSlack, kWorkDay, kTol);
+    EXPECT_FALSE(R(a).critical);
+
+    EXPECT_NEAR(R(b).earlyStart, At(0, 8), kTol);
+    EXPECT_NEAR(R(b).earlyFinish, At(1, 17), kTol);
+    EXPECT_NEAR(R(b).startSlack, 0.0, kTol);
+    EXPECT_NEAR(R(b).finishSlack, 0.0, kTol);
+    EXPECT_TRUE(R(b).critical);
+
+    EXPECT_NEAR(R(s).earlyStart, At(0, 8), kTol);
+    EXPECT_NEAR(R(s).earlyFinish, At(1, 17), kTol);
+    EXPECT_NEAR(R(s).lateStart, At(0, 8), kTol);
+    EXPECT_NEAR(R(s).lateFinish, At(1, 17), kTol);
+    EXPECT_TRUE(R(s).critical);
+}
+
+// A (one day) linked to B; the successor's early dates by type and lag.
+TEST_F(CriticalPath, LinkTypesApplyTheirLagOverWorkingTime)
+{
+    struct Case {
+        const char* name;
+        std::int32_t type;
+        double lag;
+        double successorDuration;
+        double earlyStart;
+        double earlyFinish;
+        bool successorCritical;
+    };
+    const Case cases[] = {
+        // A zero lag keeps the date: B starts at 17:00 and works all Tuesday.
+        {"finish-to-start", GTCriticalPathFinishToStart, 0.0, kWorkDay, At(0, 17), At(1, 17), true},
+        {"finish-to-start plus an hour", GTCriticalPathFinishToStart, 1.0 / 24, kWorkDay, At(1, 9), At(2, 9), true},
+        {"finish-to-start minus an hour", GTCriticalPathFinishToStart, -1.0 / 24, kWorkDay, At(0, 16), At(1, 16), true},
+        {"start-to-start plus an hour", GTCriticalPathStartToStart, 1.0 / 24, kWorkDay, At(0, 9), At(1, 9), true},
+        // The finish is the predecessor's plus the lag, the start one duration before it.
+        {"finish-to-finish", GTCriticalPathFinishToFinish, 0.0, kWorkDay / 2, At(0, 13), At(0, 17), true},
+        {"finish-to-finish plus an hour", GTCriticalPathFinishToFinish, 1.0 / 24, kWorkDay / 2, At(0, 14), At(1, 9),
+         true},
+        // Ends when A starts, so begins the Friday before.
+        {"start-to-finish", GTCriticalPathStartToFinish, 0.0, kWorkDay / 2, At(-3, 13), At(0, 8), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        in = {};
+        const std::int32_t s = Summary();
+        const std::int32_t a = Child(s, kWorkDay);
+        const std::int32_t b = Child(s, c.successorDuration);
+        in.AddLink(a, b, c.type, c.lag);
+        Run();
+        EXPECT_NEAR(R(b).earlyStart, c.earlyStart, kTol);
+        EXPECT_NEAR(R(b).earlyFinish, c.earlyFinish, kTol);
+        EXPECT_EQ(R(b).critical, c.successorCritical);
+        EXPECT_TRUE(R(a).critical);
+        EXPECT_NEAR(out.projectFinish, std::max(R(a).earlyFinish, R(b).earlyFinish), kTol);
+    }
+}
+
+TEST_F(CriticalPath, SuccessorOfTwoLinksStartsAfterTheLaterWhicheverComesFirst)
+{
+    for (const bool laterFirst : {false, true}) {
+        SCOPED_TRACE(laterFirst ? "later link first" : "earlier link first");
+        in = {};
+        const std::int32_t s = Summary();
+        const std::int32_t early = Child(s, kWorkDay);
+        const std::int32_t late = Child(s, 2 * kWorkDay);
+        const std::int32_t c = Child(s, kWorkDay);
+        if (laterFirst) {
+            in.AddLink(late, c, GTCriticalPathFinishToStart, 0.0);
+            in.AddLink(early, c, GTCriticalPathFinishToStart, 0.0);
+        } else {
+            in.AddLink(early, c, GTCriticalPathFinishToStart, 0.0);
+            in.AddLink(late, c, GTCriticalPathFinishToStart, 0.0);
+        }
+        Run();
+        EXPECT_NEAR(R(c).earlyStart, At(1, 17), kTol);
+        EXPECT_NEAR(R(c).earlyFinish, At(2, 17), kTol);
+        EXPECT_TRUE(R(late).critical);
+        EXPECT_FALSE(R(early).critical);
+        EXPECT_NEAR(R(early).finishSlack, kWorkDay, kTol);
+    }
+}
+
+TEST_F(CriticalPath, TaskWithTwoSuccessorsTakesTheEarliestLateFinish)
+{
+    const std::int32_t s = Summary();
+    const std::int32_t a = Child(s, kWorkDay);
+    const std::int32_t shortSucc = Child(s, kWorkDay);
+    const std::int32_t longSucc = Child(s, 2 * kWorkDay);
+    in.AddLink(a, shortSucc, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(a, longSucc, GTCriticalPathFinishToStart, 0.0);
+    Run();
+
+    EXPECT_NEAR(out.projectFinish, At(2, 17), kTol);
+    // The phase imposes Wednesday 17:00, the short successor Wednesday 08:00, the long one Tuesday 08:00.
+    EXPECT_NEAR(R(a).lateFinish, At(1, 8), kTol);
+    EXPECT_NEAR(R(a).lateStart, At(0, 8), kTol);
+    EXPECT_TRUE(R(a).critical);
+    EXPECT_TRUE(R(longSucc).critical);
+    EXPECT_NEAR(R(shortSucc).startSlack, kWorkDay, kTol);
+    EXPECT_FALSE(R(shortSucc).critical);
+}
+
+TEST_F(CriticalPath, TwoProjectsShareOneStartAndOneFinish)
+{
+    const std::int32_t s1 = Summary(1); // Tuesday
+    const std::int32_t a = Child(s1, kWorkDay);
+    const std::int32_t s2 = Summary(0); // Monday: the earlier start wins
+    const std::int32_t b = Child(s2, 2 * kWorkDay);
+    Run();
+
+    EXPECT_NEAR(out.projectStart, At(0, 8), kTol);
+    EXPECT_NEAR(out.projectFinish, At(1, 17), kTol);
+    EXPECT_NEAR(R(a).earlyStart, At(0, 8), kTol);
+    EXPECT_NEAR(R(a).lateFinish, At(1, 17), kTol);
+    EXPECT_NEAR(R(a).finishSlack, kWorkDay, kTol);
+    EXPECT_FALSE(R(a).critical);
+    EXPECT_FALSE(R(s1).critical);
+    EXPECT_TRUE(R(b).critical);
+    EXPECT_TRUE(R(s2).critical);
+}
+
+TEST_F(CriticalPath, MilestoneOnTheLongestChainIsCritical)
+{
+    const std::int32_t s = Summary();
+    const std::int32_t a = Child(s, kWorkDay);
+    const std::int32_t m = Child(s, 0.0, GTCriticalPathMilestone);
+    const std::int32_t b = Child(s, kWorkDay);
+    const std::int32_t side = Child(s, kWorkDay);
+    in.AddLink(a, m, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(m, b, GTCriticalPathFinishToStart, 0.0);
+    Run();
+
+    EXPECT_NEAR(R(m).earlyStart, At(0, 17), kTol);
+    EXPECT_NEAR(R(m).earlyFinish, R(m).earlyStart, kTol);
+    EXPECT_TRUE(R(m).critical);
+    EXPECT_TRUE(R(b).critical);
+    EXPECT_FALSE(R(side).critical);
+}
+
+TEST_F(CriticalPath, LinkOfUnknownTypeIsNeverFollowed)
+{
+    for (const std::int32_t type : {-1, 4, 99}) {
+        SCOPED_TRACE(type);
+        in = {};
+        const std::int32_t s = Summary();
+        const std::int32_t a = Child(s, kWorkDay);
+        const std::int32_t b = Child(s, 3 * kWorkDay);
+        in.tasks[b].earlyStart = kOld;
+        in.tasks[b].earlyFinish = kOld + 1;
+        in.AddLink(a, b, type, 0.0);
+        Run();
+        // Not a start task (it is a target), yet no edge reaches it.
+        EXPECT_FALSE(R(b).reachedForward);
+        EXPECT_EQ(R(b).earlyStart, kOld);
+        EXPECT_EQ(R(b).earlyFinish, kOld + 1);
+        // Nor does it stretch its phase.
+        EXPECT_NEAR(R(s).earlyFinish, At(0, 17), kTol);
+        EXPECT_TRUE(R(b).reachedBackward);
+    }
+}
+
+TEST_F(CriticalPath, PhaseSpansItsChildrenAndHandsItsLateFinishDown)
+{
+    const std::int32_t s = Summary();
+    const std::int32_t q = Child(s, kWorkDay);
+    const std::int32_t p = Child(s, 0.0);
+    Phase(p);
+    const std::int32_t c1 = Child(p, kWorkDay);
+    const std::int32_t c2 = Child(p, kWorkDay / 4);
+    const std::int32_t after = Child(s, kWorkDay);
+    // Links into a phase reach its leaves; links out of it start at the phase.
+    in.AddLink(q, c1, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(q, c2, GTCriticalPathStartToStart, 1.0 / 24);
+    in.AddLink(p, after, GTCriticalPathStartToStart, 0.0);
+    Run();
+
+    // The earliest start and latest finish of the children, as they end.
+    EXPECT_NEAR(R(p).earlyStart, At(0, 9), kTol);
+    EXPECT_NEAR(R(p).earlyFinish, At(1, 17), kTol);
+    EXPECT_NEAR(R(after).earlyStart, At(0, 9), kTol);
+    EXPECT_NEAR(out.projectFinish, At(1, 17), kTol);
+    // Backward the phase lasts its span (Monday 09:00 to Tuesday 17:00 is 15 hours).
+    EXPECT_NEAR(R(p).lateFinish, At(1, 17), kTol);
+    EXPECT_NEAR(R(p).lateStart, At(0, 9), kTol);
+    EXPECT_NEAR(R(c2).lateFinish, At(1, 17), kTol);
+    EXPECT_NEAR(R(c2).lateStart, At(1, 15), kTol);
+    EXPECT_TRUE(R(c1).critical);
+    EXPECT_FALSE(R(c2).critical);
+    EXPECT_TRUE(R(p).critical);
+    // Linked from the phase's start, the successor is still free to finish with the project.
+    EXPECT_NEAR(R(after).lateStart, At(1, 8), kTol);
+}
+
+// The fourteen-activity construction project of Hillier and Lieberman's "Introduction to
+// Operations Research" (activities A to N, durations in weeks, finish-to-start links): the
+// project takes 44 weeks, the critical path is A B C E F J L N, and the slacks are D 4, G 4,
+// H 4, I 2, K 1, M 4, every other 0. Here one week of the book is one working day.
+TEST_F(CriticalPath, TextbookConstructionProjectTakesFortyFourDays)
+{
+    struct Activity {
+        char name;
+        int duration;
+        const char* predecessors;
+        int slack;
+    };
+    const Activity activities[] = {
+        {'A', 2, "", 0},    {'B', 4, "A", 0},  {'C', 10, "B", 0}, {'D', 6, "C", 4},  {'E', 4, "C", 0},
+        {'F', 5, "E", 0},   {'G', 7, "D", 4},  {'H', 9, "EG", 4}, {'I', 7, "C", 2},  {'J', 8, "FI", 0},
+        {'K', 4, "J", 1},   {'L', 5, "J", 0},  {'M', 2, "H", 4},  {'N', 6, "KL", 0},
+    };
+    const std::int32_t s = Summary();
+    std::int32_t node[26] = {};
+    for (const Activity& a : activities)
+        node[a.name - 'A'] = Child(s, a.duration * kWorkDay);
+    for (const Activity& a : activities) {
+        for (const char* p = a.predecessors; *p; ++p)
+            in.AddLink(node[*p - 'A'], node[a.name - 'A'], GTCriticalPathFinishToStart, 0.0);
+    }
+    Run();
+
+    double length = 0.0;
+    WorkingTimeBetween(m_calendar, out.projectStart, out.projectFinish, length, nullptr);
+    EXPECT_NEAR(length, 44 * kWorkDay, kTol);
+    for (const Activity& a : activities) {
+        SCOPED_TRACE(std::string(1, a.name));
+        const SGTCriticalPathResult& r = R(node[a.name - 'A']);
+        EXPECT_NEAR(r.startSlack, a.slack * kWorkDay, kTol);
+        EXPECT_NEAR(r.finishSlack, a.slack * kWorkDay, kTol);
+        EXPECT_EQ(r.critical, a.slack == 0);
+    }
+}
+
+TEST_F(CriticalPath, TasksOnACycleKeepTheirValuesAndTheRestIsComputed)
+{
+    const std::int32_t s = Summary();
+    const std::int32_t a = Child(s, kWorkDay);
+    const std::int32_t b = Child(s, kWorkDay);
+    const std::int32_t c = Child(s, kWorkDay);
+    const std::int32_t self = Child(s, kWorkDay);
+    const std::int32_t after = Child(s, kWorkDay); // downstream of the cycle
+    const std::int32_t free = Child(s, 2 * kWorkDay);
+    in.AddLink(a, b, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(b, c, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(c, a, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(self, self, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(c, after, GTCriticalPathFinishToStart, 0.0);
+    for (const std::int32_t t : {a, b, c, self}) {
+        in.tasks[t].earlyStart = kOld;
+        in.tasks[t].lateFinish = kOld + 1;
+        in.tasks[t].startSlack = 7.0;
+        in.tasks[t].critical = true;
+    }
+    Run();
+
+    EXPECT_EQ(out.cycleNodeCount, 4);
+    for (const std::int32_t t : {a, b, c, self}) {
+        EXPECT_TRUE(R(t).onCycle);
+        EXPECT_EQ(R(t).earlyStart, kOld);
+        EXPECT_EQ(R(t).lateFinish, kOld + 1);
+        EXPECT_EQ(R(t).startSlack, 7.0);
+        EXPECT_TRUE(R(t).critical);
+        EXPECT_FALSE(R(t).criticalChanged);
+    }
+    // The cycle's edges count as absent: its successor starts at the project start.
+    EXPECT_NEAR(R(after).earlyStart, At(0, 8), kTol);
+    EXPECT_NEAR(R(free).earlyFinish, At(1, 17), kTol);
+    EXPECT_NEAR(R(s).earlyFinish, At(1, 17), kTol);
+    EXPECT_TRUE(R(free).critical);
+    EXPECT_FALSE(R(after).critical);
+}
+
+TEST_F(CriticalPath, CriticalFlagChangeIsReportedOnlyWhenItMoves)
+{
+    const std::int32_t s = Summary();
+    const std::int32_t a = Child(s, kWorkDay);
+    const std::int32_t b = Child(s, 2 * kWorkDay);
+    Run();
+    EXPECT_TRUE(R(b).criticalChanged);
+    EXPECT_TRUE(R(s).criticalChanged);
+    EXPECT_FALSE(R(a).criticalChanged);
+
+    // Feed the results back: an unchanged workspace changes no flag.
+    for (std::size_t t = 0; t < in.tasks.size(); ++t) {
+        in.tasks[t].earlyStart = out.tasks[t].earlyStart;
+        in.tasks[t].critical = out.tasks[t].critical;
+    }
+    Run();
+    for (const SGTCriticalPathResult& r : out.tasks)
+        EXPECT_FALSE(r.criticalChanged);
+
+    // A longer A takes B's place on the critical path.
+    in.tasks[a].designDuration = 3 * kWorkDay;
+    Run();
+    EXPECT_TRUE(R(a).criticalChanged);
+    EXPECT_TRUE(R(b).criticalChanged);
+    EXPECT_FALSE(R(b).critical);
+    EXPECT_FALSE(R(s).criticalChanged);
+}
+
+TEST_F(CriticalPath, CalendarWithoutWorkingTimeMakesEveryTaskCritical)
+{
+    m_data = CGTCalendarMSData{}; // no working week day
+    const std::int32_t s = Summary();
+    const std::int32_t a = Child(s, kWorkDay);
+    const std::int32_t b = Child(s, 2 * kWorkDay);
+    in.AddLink(a, b, GTCriticalPathFinishToStart, 1.0 / 24);
+    Run();
+    for (const std::int32_t t : {s, a, b}) {
+        EXPECT_NEAR(R(t).earlyFinish, At(0, 8), kTol);
+        EXPECT_NEAR(R(t).lateStart, At(0, 8), kTol);
+        EXPECT_EQ(R(t).startSlack, 0.0);
+        EXPECT_TRUE(R(t).critical);
+    }
+}
+
+TEST_F(CriticalPath, EmptyWorkspaceAndStrayEdges)
+{
+    Run();
+    EXPECT_TRUE(out.tasks.empty());
+    EXPECT_TRUE(out.startTasks.empty());
+    EXPECT_EQ(out.projectStart, 0.0);
+
+    const std::int32_t s = Summary();
+    const std::int32_t a = Child(s, kWorkDay);
+    in.AddLink(a, 7, GTCriticalPathFinishToStart, 0.0); // names no node: a caller's error
+    qn::test::SoftAssertCatcher catcher;
+    Run();
+    EXPECT_EQ(catcher.count(), 1);
+    EXPECT_NEAR(R(a).earlyFinish, At(0, 17), kTol);
+    EXPECT_EQ(out.endTasks, (std::vector<std::int32_t>{s}));
+}
+
+// The schedule as the depth-first passes compute it: each task is re-propagated every time
+// it moves, recursively. Exponential on dense networks, kept here for small graphs only.
+class DepthFirstReference {
+public:
+    DepthFirstReference(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& in)
+        : m_calendar(calendar), m_in(in), m_r(in.tasks.size()), m_fwd(in.tasks.size()), m_bwd(in.tasks.size()),
+          m_span(in.tasks.size(), -1.0), m_out(in.tasks.size()), m_into(in.tasks.size())
+    {
+        for (std::size_t e = 0; e < in.edges.size(); ++e) {
+            m_out[in.edges[e].from].push_back(e);
+            m_into[in.edges[e].to].push_back(e);
+        }
+    }
+
+    std::vector<SGTCriticalPathResult> Run()
+    {
+        double projectStart = 0.0;
+        for (std::size_t i = 0; i < m_in.summaries.size(); ++i) {
+            const double d = m_in.tasks[m_in.summaries[i]].designStart;
+            projectStart = i == 0 || d < projectStart ? d : projectStart;
+        }
+        for (std::size_t t = 0; t < m_r.size(); ++t) {
+            if (m_into[t].empty()) {
+                m_r[t].earlyStart = projectStart;
+                m_r[t].earlyFinish = Add(projectStart, m_in.tasks[t].designDuration);
+                m_fwd[t] = true;
+                Forward(t);
+            }
+        }
+        for (std::size_t t = 0; t < m_r.size(); ++t) {
+            if (m_out[t].empty()) {
+                m_r[t].lateFinish = m_finish;
+                m_r[t].lateStart = Sub(m_finish, Span(t));
+                m_bwd[t] = true;
+                Backward(t);
+            }
+        }
+        for (SGTCriticalPathResult& r : m_r) {
+            WorkingTimeBetween(m_calendar, r.earlyStart, r.lateStart, r.startSlack, nullptr);
+            WorkingTimeBetween(m_calendar, r.earlyFinish, r.lateFinish, r.finishSlack, nullptr);
+            r.critical = std::fabs(r.startSlack) <= 1e-6 || std::fabs(r.finishSlack) <= 1e-6;
+        }
+        return m_r;
+    }
+
+private:
+    double Add(double d, double w) const
+    {
+        double out = d;
+        WorkingTimeAdd(m_calendar, d, w, out, nullptr);
+        return out;
+    }
+    double Sub(double d, double w) const
+    {
+        double out = d;
+        WorkingTimeSubtract(m_calendar, d, w, out, nullptr);
+        return out;
+    }
+    double Span(std::size_t t)
+    {
+        if (m_in.tasks[t].kind != GTCriticalPathPhase)
+            return m_in.tasks[t].designDuration;
+        if (!m_bwd[t] || m_span[t] < 0.0)
+            WorkingTimeBetween(m_calendar, m_r[t].earlyStart, m_r[t].earlyFinish, m_span[t], nullptr);
+        return m_span[t];
+    }
+    void Forward(std::size_t t)
+    {
+        if (m_out[t].empty()) {
+            m_finish = std::max(m_finish, m_r[t].earlyFinish);
+            return;
+        }
+        for (const std::size_t e : m_out[t]) {
+            const SGTCriticalPathEdge& edge = m_in.edges[e];
+            SGTCriticalPathResult& s = m_r[edge.to];
+            const SGTCriticalPathResult& p = m_r[t];
+            const double duration = m_in.tasks[edge.to].designDuration;
+            bool moved = false;
+            if (edge.structural) {
+                if (!m_fwd[edge.to]) {
+                    s.earlyStart = p.earlyStart;
+                    s.earlyFinish = p.earlyFinish;
+                    m_fwd[edge.to] = moved = true;
+                } else {
+                    if (p.earlyStart < s.earlyStart)
+                        s.earlyStart = p.earlyStart, moved = true;
+                    if (p.earlyFinish > s.earlyFinish)
+                        s.earlyFinish = p.earlyFinish, moved = true;
+                }
+            } else if (edge.type == 0 || edge.type == 2) {
+                const double start = Add(edge.type == 0 ? p.earlyStart : p.earlyFinish, edge.lag);
+                if (!m_fwd[edge.to] || s.earlyStart < start) {
+                    s.earlyStart = start;
+                    s.earlyFinish = Add(start, duration);
+                    m_fwd[edge.to] = moved = true;
+                }
+            } else if (edge.type == 1 || edge.type == 3) {
+                const double finish = Add(edge.type == 1 ? p.earlyStart : p.earlyFinish, edge.lag);
+                if (!m_fwd[edge.to] || s.earlyFinish < finish) {
+                    s.earlyFinish = finish;
+                    s.earlyStart = Sub(finish, duration);
+                    m_fwd[edge.to] = moved = true;
+                }
+            }
+            if (moved)
+                Forward(edge.to);
+        }
+    }
+    void Backward(std::size_t t)
+    {
+        for (const std::size_t e : m_into[t]) {
+            const SGTCriticalPathEdge& edge = m_in.edges[e];
+            SGTCriticalPathResult& p = m_r[edge.from];
+            const SGTCriticalPathResult& s = m_r[t];
+            bool moved = false;
+            if (edge.structural) {
+                if (!m_bwd[edge.from] || p.lateFinish > s.lateFinish) {
+                    p.lateFinish = s.lateFinish;
+                    p.lateStart = Sub(p.lateFinish, Span(edge.from));
+                    m_bwd[edge.from] = moved = true;
+                }
+            } else if (edge.type == 0 || edge.type == 1) {
+                const double start = Sub(edge.type == 0 ? s.lateStart : s.lateFinish, edge.lag);
+                if (!m_bwd[edge.from] || p.lateStart > start) {
+                    p.lateFinish = Add(start, Span(edge.from));
+                    p.lateStart = start;
+                    m_bwd[edge.from] = moved = true;
+                }
+            } else if (edge.type == 2 || edge.type == 3) {
+                const double finish = Sub(edge.type == 2 ? s.lateStart : s.lateFinish, edge.lag);
+                if (!m_bwd[edge.from] || p.lateFinish > finish) {
+                    p.lateStart = Sub(finish, Span(edge.from));
+                    p.lateFinish = finish;
+                    m_bwd[edge.from] = moved = true;
+                }
+            }
+            if (moved)
+                Backward(edge.from);
+        }
+    }
+
+    const IGTCalendarMSGetData& m_calendar;
+    const SGTCriticalPathInput& m_in;
+    std::vector<SGTCriticalPathResult> m_r;
+    std::vector<bool> m_fwd, m_bwd;
+    std::vector<double> m_span;
+    std::vector<std::vector<std::size_t>> m_out, m_into;
+    double m_finish = 0.0;
+};
+
+// Two dates are the same moment of working time when no work lies between them (17:00 and
+// the next day's 08:00): the order in which links of different kinds arrive may pick either.
+void ExpectSameWorkingMoment(const IGTCalendarMSGetData& calendar, double a, double b, const char* what)
+{
+    double between = 0.0;
+    WorkingTimeBetween(calendar, std::min(a, b), std::max(a, b), between, nullptr);
+    EXPECT_NEAR(between, 0.0, 1e-6) << what << ": " << a << " and " << b;
+}
+
+// Random networks of leaves under phases, links of every type between leaves: the linear
+// passes give every leaf the dates, slacks and flag that the depth-first passes give.
+TEST_F(CriticalPath, LeavesMatchTheDepthFirstPassesOnRandomNetworks)
+{
+    std::mt19937 random(7);
+    std::uniform_int_distribution<int> hours(0, 16);
+    std::uniform_int_distribution<int> lagHours(-6, 10);
+    std::uniform_int_distribution<int> type(0, 3);
+    for (int round = 0; round < 200; ++round) {
+        SCOPED_TRACE(round);
+        in = {};
+        const std::int32_t s = Summary(round % 3);
+        std::vector<std::int32_t> phases{s};
+        for (int i = 0; i < 3; ++i) {
+            phases.push_back(Child(phases[random() % phases.size()], 0.0));
+            Phase(phases.back());
+        }
+        std::vector<std::int32_t> leaves;
+        for (int i = 0; i < 14; ++i)
+            leaves.push_back(Child(phases[random() % phases.size()], hours(random) / 24.0));
+        // Links forward in the leaves' order only: the network stays acyclic.
+        const int linkCount = static_cast<int>(random() % 30);
+        for (int i = 0; i < linkCount; ++i) {
+            const std::size_t a = random() % (leaves.size() - 1);
+            const std::size_t b = a + 1 + random() % (leaves.size() - 1 - a);
+            in.AddLink(leaves[a], leaves[b], type(random), lagHours(random) / 24.0);
+        }
+        Run();
+        const std::vector<SGTCriticalPathResult> expected = DepthFirstReference(m_calendar, in).Run();
+        for (const std::int32_t t : leaves) {
+            SCOPED_TRACE(t);
+            ExpectSameWorkingMoment(m_calendar, R(t).earlyStart, expected[t].earlyStart, "early start");
+            ExpectSameWorkingMoment(m_calendar, R(t).earlyFinish, expected[t].earlyFinish, "early finish");
+            ExpectSameWorkingMoment(m_calendar, R(t).lateStart, expected[t].lateStart, "late start");
+            ExpectSameWorkingMoment(m_calendar, R(t).lateFinish, expected[t].lateFinish, "late finish");
+            EXPECT_NEAR(R(t).startSlack, expected[t].startSlack, 1e-6);
+            EXPECT_NEAR(R(t).finishSlack, expected[t].finishSlack, 1e-6);
+            EXPECT_EQ(R(t).critical, expected[t].critical);
+        }
+        for (const std::int32_t p : phases)
+            EXPECT_NEAR(R(p).earlyFinish, expected[p].earlyFinish, 1e-6);
+    }
+}
+
+// Long chains: no pass may recurse along them.
+TEST_F(CriticalPath, HundredThousandTaskChainRunsWithoutRecursion)
+{
+    constexpr std::int32_t kCount = 100000;
+    const std::int32_t s = Summary();
+    std::int32_t previous = Child(s, kWorkDay / 8);
+    const std::int32_t first = previous;
+    for (std::int32_t i = 1; i < kCount; ++i) {
+        const std::int32_t t = Child(s, kWorkDay / 8);
+        in.AddLink(previous, t, GTCriticalPathFinishToStart, 0.0);
+        previous = t;
+    }
+    Run();
+    // One working hour each: 100,000 hours are 12,500 working days, 2,500 weeks.
+    EXPECT_NEAR(R(previous).earlyFinish, At(2500 * 7 - 3, 17), 1e-5);
+    EXPECT_NEAR(R(first).lateStart, At(0, 8), 1e-5);
+    EXPECT_TRUE(R(first).critical);
+    EXPECT_TRUE(R(previous).critical);
+
+    // Closing the chain into one long cycle: found without recursion too.
+    in.AddLink(previous, first, GTCriticalPathFinishToStart, 0.0);
+    Run();
+    EXPECT_EQ(out.cycleNodeCount, kCount);
+    EXPECT_EQ(out.startTasks, (std::vector<std::int32_t>{s}));
+}
+
+// Stands in for the task manager's result setters: stores into the task's record, as they
+// do inside the caller's update, and keeps a line per call.
+struct RecordingSetters {
+    std::vector<std::string> calls;
+
+    void Store(CGTTask* task, double CGTTaskFields::*field, double value, const char* name)
+    {
+        static_cast<CGTTaskFields&>(*task->GetStateT<CGTTaskProp>()).*field = value;
+        calls.push_back(Narrow(task->GetName()) + "." + name);
+    }
+    void SetTaskEarlyStart(CGTTask* t, double v) { Store(t, &CGTTaskFields::earlyStart, v, "ES"); }
+    void SetTaskEarlyFinish(CGTTask* t, double v) { Store(t, &CGTTaskFields::earlyFinish, v, "EF"); }
+    void SetTaskLateStart(CGTTask* t, double v) { Store(t, &CGTTaskFields::lateStart, v, "LS"); }
+    void SetTaskLateFinish(CGTTask* t, double v) { Store(t, &CGTTaskFields::lateFinish, v, "LF"); }
+    void SetTaskStartSlack(CGTTask* t, double v) { Store(t, &CGTTaskFields::startSlack, v, "SS"); }
+    void SetTaskFinishSlack(CGTTask* t, double v) { Store(t, &CGTTaskFields::finishSlack, v, "FS"); }
+    void SetTaskCritical(CGTTask* t, bool v)
+    {
+        t->GetStateT<CGTTaskProp>()->critical = v;
+        calls.push_back(Narrow(t->GetName()) + ".critical");
+    }
+};
+
+// P1 { A { A1, A2 }, B, C, D }, P2 { X } with design values in place, links A -> B
+// (finish-to-start, from the phase) and B -> C (start-to-start, one hour).
+class CriticalPathOfWorkspace : public ::testing::Test {
+protected:
+    CriticalPathOfWorkspace()
+    {
+        {
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            for (CGTProject* p : {w.p1, w.p2})
+                p->GetSummary()->GetStateT<CGTTaskProp>()->designStart = At(0, 8);
+            const std::pair<CGTTask*, double> durations[] = {{w.a1, 1}, {w.a2, 2}, {w.b, 1}, {w.c, 1}, {w.d, 1}, {w.x, 1}};
+            for (const auto& [task, days] : durations)
+                task->GetStateT<CGTTaskProp>()->designDuration = days * kWorkDay;
+        }
+        EXPECT_EQ(w.Link(w.a, w.b, GTLinkFinishStart), GTLinkValid);
+        EXPECT_EQ(w.Link(w.b, w.c, GTLinkStartStart, 1.0 / 24), GTLinkValid);
+        w.undo.ClearAll();
+    }
+
+    bool Run()
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        CGTCriticalPathResultsT<RecordingSetters> results(setters);
+        return path.Run(results);
+    }
+
+    LinkWorkspace w;
+    CGTCriticalPath path{*w.kernel};
+    RecordingSetters setters;
+};
+
+TEST_F(CriticalPathOfWorkspace, ComputesEveryProjectFromTheDependencyGraph)
+{
+    ASSERT_TRUE(Run());
+    struct Expected {
+        CGTTask* task;
+        double earlyStart, earlyFinish;
+        bool critical;
+    };
+    const Expected expected[] = {
+        {w.a1, At(0, 8), At(0, 17), false},
+        {w.a2, At(0, 8), At(1, 17), true},
+        {w.a, At(0, 8), At(1, 17), true},  // the phase spans its children
+        {w.b, At(1, 17), At(2, 17), true}, // after the phase
+        {w.c, At(2, 9), At(3, 9), true},   // an hour after B starts
+        {w.d, At(0, 8), At(0, 17), false},
+        {w.p1->GetSummary(), At(0, 8), At(3, 9), true},
+        {w.x, At(0, 8), At(0, 17), false}, // the other project ends with the workspace's finish
+        {w.p2->GetSummary(), At(0, 8), At(0, 17), false},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(Narrow(e.task->GetName()));
+        EXPECT_NEAR(e.task->GetEarlyStart(), e.earlyStart, kTol);
+        EXPECT_NEAR(e.task->GetEarlyFinish(), e.earlyFinish, kTol);
+        EXPECT_EQ(e.task->IsCritical(), e.critical);
+    }
+    EXPECT_NEAR(w.x->GetLateFinish(), At(3, 9), kTol);
+    EXPECT_NEAR(w.x->GetFinishSlack(), 2 * kWorkDay + 1.0 / 24, kTol);
+    EXPECT_NEAR(path.GetOutput().projectFinish, At(3, 9), kTol);
+}
+
+TEST_F(CriticalPathOfWorkspace, SecondRunOverUnchangedTasksWritesNothing)
+{
+    ASSERT_TRUE(Run());
+    EXPECT_FALSE(setters.calls.empty());
+    setters.calls.clear();
+    ASSERT_TRUE(Run());
+    EXPECT_TRUE(setters.calls.empty());
+
+    // One longer task: its own dates, its successors' and the flags that move.
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        w.a1->GetStateT<CGTTaskProp>()->designDuration = 3 * kWorkDay;
+    }
+    ASSERT_TRUE(Run());
+    EXPECT_THAT(setters.calls, ::testing::IsSupersetOf({"A1.EF", "A1.critical", "A2.critical", "B.ES", "C.ES"}));
+    EXPECT_THAT(setters.calls, ::testing::Not(::testing::Contains("D.ES")));
+    EXPECT_THAT(setters.calls, ::testing::Not(::testing::Contains("B.critical")));
+}
+
+TEST_F(CriticalPathOfWorkspace, ResultsUndoWithTheUpdateThatWroteThem)
+{
+    auto snapshot = [&] {
+        std::vector<CGTTaskFields> fields;
+        CGTTaskManager& tasks = w.tasks();
+        for (std::size_t i = 0; i < tasks.GetTaskCount(); ++i)
+            fields.push_back(tasks.GetTaskAt(i)->Fields());
+        return fields;
+    };
+    const std::vector<CGTTaskFields> before = snapshot();
+    ASSERT_TRUE(Run());
+    const std::vector<CGTTaskFields> after = snapshot();
+    ASSERT_NE(before, after);
+
+    ASSERT_TRUE(w.undo.Undo());
+    EXPECT_EQ(snapshot(), before);
+    ASSERT_TRUE(w.undo.Redo());
+    EXPECT_EQ(snapshot(), after);
+}
+
+} // namespace
