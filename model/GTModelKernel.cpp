@@ -3,6 +3,7 @@
 #include "kernel/QNArch.h"
 #include "kernel/QNKernelProperty.h"
 #include "kernel/QNStateUndoManager.h"
+#include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTDependencyManager.h"
 #include "model/GTEventManager.h"
@@ -10,6 +11,7 @@
 #include "model/GTLinkManager.h"
 #include "model/GTOldKernelProp.h"
 #include "model/GTProjectManager.h"
+#include "model/GTResourceManager.h"
 #include "model/GTTaskManager.h"
 
 std::unique_ptr<CQNKernel> CreateProjectKernel(CQNStateUndoManager* undoManager)
@@ -20,13 +22,14 @@ std::unique_ptr<CQNKernel> CreateProjectKernel(CQNStateUndoManager* undoManager)
     kernel->SetObjectManager(std::make_unique<CQNObjectManager_RTTITyped>());
     CQNObjectManager_RTTITyped& objects = *kernel->GetObjectManager();
     objects.SetFormatVersion(kGTModelFormatVersion);
-    // The order of the managers is their order of registration in every workspace; the
-    // resource and assignment managers take their places between these.
+    // The order of the managers is their order of registration in every workspace.
     objects.RegisterManagerClass(kGTClassEventManager, &MakeModelObject<CGTEventManager>);
     objects.RegisterManagerClass(kGTClassLinkManager, &MakeModelObject<CGTLinkManager>);
     objects.RegisterManagerClass(kGTClassDependencyManager, &MakeModelObject<CGTDependencyManager>);
     objects.RegisterManagerClass(kGTClassTaskManager, &MakeModelObject<CGTTaskManager>);
     objects.RegisterManagerClass(kGTClassProjectManager, &MakeModelObject<CGTProjectManager>);
+    objects.RegisterManagerClass(kGTClassResourceManager, &MakeModelObject<CGTResourceManager>);
+    objects.RegisterManagerClass(kGTClassAssignmentManager, &MakeModelObject<CGTAssignmentManager>);
     objects.RegisterManagerClass(kGTClassCalendarManagerMS, &MakeModelObject<CGTCalendarManagerMS>);
     objects.RegisterManagerClass(kGTClassKernelProperty, &MakeModelObject<CQNKernelProperty>);
     objects.RegisterManagerClass(kGTClassOldKernelProp, &MakeModelObject<CGTOldKernelProp>);

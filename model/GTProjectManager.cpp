@@ -64,8 +64,10 @@ void CGTProjectManager::OnEndLoad()
     m_loadedTrees.clear();
     CQNArch* archive = m_loadArchive;
     m_loadArchive = nullptr;
+    auto* objects = GetContext().GetObjectManager();
     for (const CQNObjectPtr& ref : trees) {
-        auto* tree = dynamic_cast<CGTTreeItemManager*>(ref.GetObject());
+        // By id: after a failed load the cancelled trees are destroyed already.
+        auto* tree = objects ? dynamic_cast<CGTTreeItemManager*>(objects->FindObject(ref.GetID())) : nullptr;
         if (!tree || tree->IsDeleted())
             continue;
         // Parent links that loop, or parents and children that disagree, would hang every
