@@ -406,6 +406,88 @@ TEST(NativeFile, OldFilesSkipTheGanttListAndDesktopData)
     }
 }
 
+// ---- import, export and reports through the installed operations ----
+
+// Imports add one project with a task; exports and reports only record.
+struct RecordingOperations : IGTDocumentOperations {
+    bool ImportOutline(CGTDocument& document, std::u16string_view, int depthMode) override
+    {
+        log.push_back("outline " + std::to_string(depthMode));
+        return AddProject(document);
+    }
+    bool ImportMSProjectXML(CGTDocument& document, std::u16string_view) override
+    {
+        log.push_back("xml");
+        return AddProject(document);
+    }
+    bool ExportOutline(CGTDocument&, std::u16string_view) override
+    {
+        log.push_back("export outline");
+        return true;
+    }
+    bool ExportMSProjectXML(CGTDocument&, std::u16string_view) override
+    {
+        log.push_back("export xml");
+        return true;
+    }
+    void ShowReports(CGTDocument&) override { log.push_back("reports"); }
+    bool AddProject(CGTDocument& document)
+    {
+        auto* projects = dynamic_cast<CGTProjectManager*>(
+            document.GetKernel()->GetObjectManager()->GetManagerObject(kGTClassProjectManager));
+        CGTProject* project = projects->CreateProject();
+        project->GetSummary()->InsertChild(-1);
+        return true;
+    }
+    std::vector<std::string> log;
+};
+
+TEST(WorkspaceImport, ImportsCannotBeUndoneAndRebuildTheViews)
+{
+    const struct {
+        const char* name;
+        std::function<bool(CGTDocument&)> run;
+        const char* call;
+        const char* views; // the view step after the import
+    } cases[] = {
+        {"outline", [](CGTDocument& d) { return d.ImportOutline(u"in.txt", 1); }, "outline 1", "rebuild all"},
+        {"xml", [](CGTDocument& d) { return d.ImportMSProjectXML(u"in.xml"); }, "xml", "rebuild all"},
+        {"xml into workspace", [](CGTDocument& d) { return d.ImportMSProjectXMLToWorkspace(u"in.xml"); }, "xml",
+         "rebuild "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestApplicationSettings settings;
+        SpyViews views;
+        RecordingOperations operations;
+        DocumentWorkspace w(settings, &views);
+        EXPECT_FALSE(c.run(*w.doc)); // nothing installed
+        w.doc->SetOperations(&operations);
+        ASSERT_TRUE(c.run(*w.doc));
+        EXPECT_EQ(operations.log, std::vector<std::string>{c.call});
+        EXPECT_EQ(w.projects().GetProjectCount(), 1);
+        EXPECT_FALSE(w.doc->HasUndo());
+        EXPECT_TRUE(w.doc->IsNetDiagramOutOfDate());
+        ASSERT_FALSE(views.log.empty());
+        EXPECT_EQ(views.log.back().rfind(c.views, 0), 0u) << views.log.back();
+    }
+}
+
+TEST(WorkspaceImport, ExportsAndReportsGoToTheInstalledOperations)
+{
+    TestApplicationSettings settings;
+    RecordingOperations operations;
+    DocumentWorkspace w(settings);
+    EXPECT_FALSE(w.doc->ExportOutline(u"out.txt"));
+    w.doc->SetOperations(&operations);
+    EXPECT_TRUE(w.doc->ExportOutline(u"out.txt"));
+    EXPECT_TRUE(w.doc->ExportMSProjectXML(u"out.xml"));
+    w.doc->OnReports();
+    w.doc->SetPrinting(true);
+    w.doc->OnReports(); // refused while printing
+    EXPECT_EQ(operations.log, (std::vector<std::string>{"export outline", "export xml", "reports"}));
+}
+
 // ---- undo, redo and the views ----
 
 TEST(WorkspaceUndo, UndoIsOfferedOnlyWhileNothingWaitsForRedo)
