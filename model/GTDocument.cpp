@@ -1,0 +1,436 @@
+#include "model/GTDocument.h"
+
+#include "framework/QNClpBrdFormatManager.h"
+#include "kernel/QNArch.h"
+#include "kernel/QNAssert.h"
+#include "kernel/QNDateTime.h"
+#include "kernel/QNFile.h"
+#include "kernel/QNFileSaver.h"
+#include "kernel/QNKernel.h"
+#include "kernel/QNKernelProperty.h"
+#include "kernel/QNSerializationKernelItem.h"
+#include "kernel/QNSerializationManager.h"
+#include "kernel/QNStateUndoManager.h"
+#include "kernel/QNStringManager.h"
+#include "kernel/QNUpdateBracket.h"
+#include "model/GTApplicationSettings.h"
+#include "model/GTCalendarManagerMS.h"
+#include "model/GTCalendarMS.h"
+#include "model/GTClassID.h"
+#include "model/GTDocumentProperty.h"
+#include "model/GTDskStore.h"
+#include "model/GTEvents.h"
+#include "model/GTGanttListManager.h"
+#include "model/GTKernelClassIDDecoder.h"
+#include "model/GTModelKernel.h"
+#include "model/GTProject.h"
+#include "model/GTProjectManager.h"
+#include "model/GTTask.h"
+
+#include <string>
+
+QN_DEFINE_CLASS_RECORD(CGTDocument, &QN_CLASS_RECORD(CQNDocument), &QN_CLASS_RECORD(CQNBroadcaster));
+
+namespace {
+const QNStringId s_defaultTaskName("KernelDefaultTaskName", u"Task ");
+const QNStringId s_defaultProjectName("KernelDefaultProjectName", u"Project ");
+const QNStringId s_defaultResourceName("KernelDefaultResourceName", u"Resource ");
+const QNStringId s_workspaceCalendarName("KernelWorkspaceCalendarName", u"Workspace Calendar");
+
+// Registered before start-up so that the copy and paste commands find their ids.
+const bool s_formatsRegistered =
+    (RegisterTaskClipboardFormat(), RegisterProjectClipboardFormat(), RegisterResourceClipboardFormat(), true);
+
+template <class T>
+T* ManagerOf(CQNKernel* kernel, nb_ClassID id)
+{
+    auto* objects = kernel ? kernel->GetObjectManager() : nullptr;
+    return objects ? dynamic_cast<T*>(objects->GetManagerObject(id)) : nullptr;
+}
+} // namespace
+
+std::uint32_t RegisterTaskClipboardFormat()
+{
+    static const std::uint32_t id = GetClipboardFormatManager()->RegisterFormat(u"CBF_GT_TASK");
+    return id;
+}
+
+std::uint32_t RegisterProjectClipboardFormat()
+{
+    static const std::uint32_t id = GetClipboardFormatManager()->RegisterFormat(u"CBF_GT_PROJECT");
+    return id;
+}
+
+std::uint32_t RegisterResourceClipboardFormat()
+{
+    static const std::uint32_t id = GetClipboardFormatManager()->RegisterFormat(u"CBF_GT_RESOURCE");
+    return id;
+}
+
+std::unique_ptr<IQNUndoManager> CGTDocumentController::CreateUndoManager()
+{
+    return std::make_unique<CQNStateUndoManager>();
+}
+
+CGTDocument::CGTDocument(std::unique_ptr<IQNDocumentController> controller, IGTApplicationSettings& settings)
+    : CQNDocument(std::move(controller)), m_settings(settings)
+{
+    (void)s_formatsRegistered;
+}
+
+CGTDocument::~CGTDocument()
+{
+    // The kernel goes before the undo history (the base's); the items that observe the
+    // kernel go before it.
+    if (m_kernel)
+        if (auto* second = m_kernel->GetSecondEventManager())
+            second->RemoveListener(this);
+    m_dskStore.reset();
+    m_ganttList.reset();
+    m_documentProperty.reset();
+    m_kernelItem.reset();
+    m_serialization.reset();
+    m_formatManager.reset();
+    m_kernel.reset();
+    m_decoder.reset();
+}
+
+CQNStateUndoManager* CGTDocument::GetStateUndoManager() const
+{
+    return dynamic_cast<CQNStateUndoManager*>(GetUndoManager());
+}
+
+IQNUndoManager* CGTDocument::CreateContent()
+{
+    if (!QN_ASSERT(!m_contentCreated))
+        return GetUndoManager();
+    m_contentCreated = true;
+    IQNUndoManager* undoManager = CQNDocument::CreateContent();
+    CQNStateUndoManager* stateUndo = GetStateUndoManager();
+    if (!QN_ASSERT(stateUndo))
+        return undoManager;
+
+    m_kernel = CreateProjectKernel(stateUndo);
+    m_decoder = std::make_unique<CGTKernelClassIDDecoder>();
+    m_kernel->GetObjectManager()->SetClassIDDecoder(m_decoder.get());
+    m_kernel->GetObjectManager()->SetFormatVersion(static_cast<std::int32_t>(kFileVersion));
+
+    {
+        CQNUpdateBracket<CQNKernel> update(*m_kernel);
+        m_formatManager = m_settings.CreateFormatManager();
+        QN_ASSERT(m_formatManager && m_formatManager->GetItemID() == 60);
+
+        if (CQNKernelProperty* props = GTGetKernelProperty(m_kernel.get())) {
+            CQNDateTime today;
+            today.SetToday();
+            props->SetDouble(kGTPropNewDate, today.GetDayNumber());
+            props->SetInt(kGTPropHoursPerDay, m_settings.GetHoursPerDay());
+            props->SetInt(kGTPropHoursPerWeek, m_settings.GetHoursPerWeek());
+            props->SetInt(kGTPropDaysPerMonth, m_settings.GetDaysPerMonth());
+            props->SetString(kGTPropTaskName, s_defaultTaskName.Text().c_str());
+            props->SetString(kGTPropProjectName, s_defaultProjectName.Text().c_str());
+            props->SetString(kGTPropResourceName, s_defaultResourceName.Text().c_str());
+            props->SetInt(kGTPropTaskCounter, 0);
+        }
+        ApplyStandardCalendar();
+
+        m_serialization = std::make_unique<CQNSerializationManager>();
+        m_kernelItem = std::make_unique<CQNSerializationKernelItem>(*m_kernel);
+        m_documentProperty = std::make_unique<CGTDocumentProperty>(m_settings);
+        m_ganttList = std::make_unique<CGTGanttListManager>();
+        m_dskStore = std::make_unique<CGTDskStore>();
+
+        m_serialization->AddItem(*m_kernelItem);
+        if (m_formatManager)
+            m_serialization->AddItem(*m_formatManager);
+        // The view items (90, 150, 240-390) go between the format manager and the document
+        // property in the order of making; the file order is by id regardless.
+        if (m_views)
+            m_views->RegisterItems(*this, *m_serialization);
+        m_serialization->AddItem(*m_documentProperty);
+        m_serialization->AddItem(*m_ganttList);
+        m_serialization->AddItem(*m_dskStore);
+
+        m_serialization->SetSignature(kFileSignature);
+        m_serialization->AddAcceptedSignature(CQNSerializationManager::kDefaultSignature);
+        m_serialization->SetVersion(kFileVersion);
+    }
+    stateUndo->ClearAll();
+
+    OnEvents();
+    if (auto* second = m_kernel->GetSecondEventManager(); second && !second->HasListener(this))
+        second->AddListener(this);
+
+    m_netDiagramOutOfDate = false;
+    SetModified(false);
+    return undoManager;
+}
+
+void CGTDocument::ApplyStandardCalendar()
+{
+    auto* calendars = ManagerOf<CGTCalendarManagerMS>(m_kernel.get(), kGTClassCalendarManagerMS);
+    IGTCalendarMS* standard = calendars ? calendars->GetStandardCalendar() : nullptr;
+    if (!QN_ASSERT(standard))
+        return;
+    const CGTDefaultCalendar& defaults = m_settings.GetDefaultCalendar();
+    standard->SetName(s_workspaceCalendarName.Text());
+    // Every week day gets the same intervals, working or not, so that switching a day to
+    // working later finds the application's hours.
+    for (int day = 0; day < 7; ++day) {
+        standard->SetWeekDayWorking(day, defaults.IsWorkingDay(day));
+        standard->ClearWeekDayShifts(day);
+        for (int i = 0; i < defaults.GetIntervalCount(); ++i) {
+            const SGTShift shift = defaults.GetInterval(i);
+            standard->AddWeekDayShift(day, shift.from, shift.to);
+        }
+    }
+}
+
+CGTProject* CGTDocument::CreateFirstProject()
+{
+    auto* projects = ManagerOf<CGTProjectManager>(m_kernel.get(), kGTClassProjectManager);
+    if (!QN_ASSERT(projects))
+        return nullptr;
+    CGTProject* project = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*m_kernel);
+        project = projects->CreateProject();
+        if (project && project->GetSummary())
+            project->GetSummary()->InsertChild(-1);
+    }
+    ClearUndo();
+    SetModified(false);
+    return project;
+}
+
+bool CGTDocument::SerializeDocument(CQNArch& archive)
+{
+    if (!QN_ASSERT(m_serialization && m_kernel))
+        return false;
+    if (archive.IsStoring()) {
+        const bool stored = m_serialization->Serialize(archive) && !archive.IsFailed();
+        if (stored)
+            SetModified(false);
+        return stored;
+    }
+
+    // One kernel update around the whole file: the model hears of the loaded objects only
+    // when every item has read, and a failure anywhere cancels everything the load made.
+    bool loaded = false;
+    {
+        CQNUpdateBracket<CQNKernel> update(*m_kernel);
+        loaded = m_serialization->Serialize(archive) && !archive.IsFailed();
+        if (!loaded)
+            update.Cancel();
+    }
+    std::optional<CGTDocumentProperty::Loaded> settings = m_documentProperty->TakeLoaded();
+    if (!loaded)
+        return false;
+    if (settings) {
+        m_settings.SetWeekStartOn(settings->weekStartOn);
+        m_settings.SetDefaultCalendar(settings->calendar);
+    }
+    ClearUndo();
+    m_netDiagramOutOfDate = true;
+    SetModified(false);
+    return true;
+}
+
+qn::Result<void> CGTDocument::OpenNative(std::u16string_view path)
+{
+    const std::u16string target(path);
+    std::unique_ptr<CQNFile> file = CreateQNFile(target.c_str(), 5);
+    if (!file || !file->IsOpen())
+        return qn::Fail(1, "The file could not be opened.");
+    CQNArch archive(*file, true);
+    if (!SerializeDocument(archive))
+        return qn::Fail(2, archive.IsFailed() ? DescribeArchFailure(archive.GetFailure())
+                                              : "The file could not be read.");
+    SetOrigin(target.c_str(), nullptr);
+    return {};
+}
+
+qn::Result<void> CGTDocument::SaveNative(std::u16string_view path)
+{
+    // SerializeDocument clears the modified flag as soon as the bytes are written, but the
+    // save has not succeeded until the rename; keep the flag until then.
+    const bool wasModified = IsModified();
+    qn::Result<void> result = StoreToPath(path, [this](CQNArch& archive) { return SerializeDocument(archive); });
+    if (!result.ok()) {
+        SetModified(wasModified);
+        return result;
+    }
+    const std::u16string target(path);
+    SetOrigin(target.c_str(), nullptr);
+    SetModified(false);
+    return result;
+}
+
+void CGTDocument::FinishImport()
+{
+    m_netDiagramOutOfDate = true;
+    if (CQNStateUndoManager* undo = GetStateUndoManager())
+        undo->ClearAll();
+}
+
+bool CGTDocument::ImportOutline(std::u16string_view path, int depthMode)
+{
+    if (!m_operations || !m_kernel)
+        return false;
+    if (m_views)
+        m_views->RebuildAll();
+    const bool imported = m_operations->ImportOutline(*this, path, depthMode);
+    if (m_views)
+        m_views->RebuildAll();
+    FinishImport();
+    return imported;
+}
+
+bool CGTDocument::ImportMSProjectXML(std::u16string_view path)
+{
+    if (!m_operations || !m_kernel)
+        return false;
+    bool imported = false;
+    {
+        CQNUpdateBracket<CQNKernel> update(*m_kernel);
+        imported = m_operations->ImportMSProjectXML(*this, path);
+    }
+    if (m_views)
+        m_views->RebuildAll();
+    FinishImport();
+    return imported;
+}
+
+bool CGTDocument::ImportMSProjectXMLToWorkspace(std::u16string_view path)
+{
+    if (!m_operations || !m_kernel || m_printing)
+        return false;
+    m_lastAddedProject = 0;
+    bool imported = false;
+    {
+        CQNUpdateBracket<CQNKernel> update(*m_kernel);
+        imported = m_operations->ImportMSProjectXML(*this, path);
+    }
+    if (m_views && m_lastAddedProject != 0)
+        m_views->RebuildProject(m_lastAddedProject);
+    FinishImport();
+    return imported;
+}
+
+bool CGTDocument::ExportOutline(std::u16string_view path)
+{
+    return m_operations && m_operations->ExportOutline(*this, path);
+}
+
+bool CGTDocument::ExportMSProjectXML(std::u16string_view path)
+{
+    return m_operations && m_operations->ExportMSProjectXML(*this, path);
+}
+
+void CGTDocument::OnReports()
+{
+    if (m_operations && !m_printing)
+        m_operations->ShowReports(*this);
+}
+
+void CGTDocument::PrepareUndoRedo()
+{
+    if (m_views)
+        m_views->CancelInplaceEdits();
+}
+
+bool CGTDocument::Undo()
+{
+    CQNStateUndoManager* undo = GetStateUndoManager();
+    if (m_printing || !undo || !undo->HasUndo())
+        return false;
+    PrepareUndoRedo();
+    const bool done = undo->Undo();
+    if (done)
+        SetModified(true);
+    return done;
+}
+
+bool CGTDocument::Redo()
+{
+    CQNStateUndoManager* undo = GetStateUndoManager();
+    if (m_printing || !undo || !undo->HasRedo())
+        return false;
+    PrepareUndoRedo();
+    const bool done = undo->Redo();
+    if (done)
+        SetModified(true);
+    return done;
+}
+
+bool CGTDocument::CanRedo() const
+{
+    return !m_printing && HasRedo();
+}
+
+bool CGTDocument::CanUndo() const
+{
+    return !m_printing && HasUndo() && !CanRedo();
+}
+
+void CGTDocument::OnEvents()
+{
+    m_handlers.clear();
+    m_handlers[CGTEventProjectAdd::kID] = &CGTDocument::OnProjectAdded;
+    m_handlers[CGTEventProjectDel::kID] = &CGTDocument::OnProjectDeleted;
+    static constexpr std::int32_t kNetworkEvents[] = {
+        0x10401, 0x10402, 0x10409, 0x10414, 0x10415, 0x10416, 0x10418, 0x10419, 0x10424, 0x10425, 0x10426,
+        0x10427, 0x10428, 0x10429, 0x10432, 0x10703, 0x10301, 0x10302, 0x10304, 0x10305, 0x10306, 0x10307,
+    };
+    for (std::int32_t id : kNetworkEvents)
+        m_handlers[id] = &CGTDocument::OnNetworkChanged;
+}
+
+int CGTDocument::OnBeginEvents(const EventList& /*events*/)
+{
+    m_projectMarks.clear();
+    return 0;
+}
+
+int CGTDocument::OnEvent(Event* event)
+{
+    if (!event)
+        return 0;
+    SetModified(true);
+    const auto it = m_handlers.find(static_cast<std::int32_t>(event->GetID()));
+    if (it != m_handlers.end())
+        (this->*(it->second))(*event);
+    return 0;
+}
+
+int CGTDocument::OnEndEvents(const EventList& /*events*/)
+{
+    // Dropped views first, so that a project id reused in the same batch gets fresh ones.
+    for (const auto& [id, bits] : m_projectMarks)
+        if ((bits & 2) && m_views)
+            m_views->DropProjectViews(id);
+    for (const auto& [id, bits] : m_projectMarks)
+        if (bits & 1) {
+            if (m_views)
+                m_views->CreateProjectViews(id);
+            m_lastAddedProject = id;
+        }
+    m_projectMarks.clear();
+    return 0;
+}
+
+void CGTDocument::OnProjectAdded(Event& event)
+{
+    if (CGTProject* project = static_cast<CGTEventProject&>(event).GetProject())
+        m_projectMarks[project->GetID()] |= 1;
+}
+
+void CGTDocument::OnProjectDeleted(Event& event)
+{
+    m_projectMarks[static_cast<CGTEventProjectDel&>(event).GetProjectID()] |= 2;
+}
+
+void CGTDocument::OnNetworkChanged(Event& /*event*/)
+{
+    m_netDiagramOutOfDate = true;
+}
