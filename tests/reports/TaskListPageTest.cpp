@@ -1,0 +1,169 @@
+#include "reports/GTReportTaskBase.h"
+#include "tests/reports/PythonWorkbookReader.h"
+#include "tests/reports/ReportWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace qn::test {
+namespace {
+
+// Report 2 over Alpha: the phase "Build & test" (40 %) with "Frame" (100 %), and the
+// columns "#", "Name" and "Complete".
+class AllTasksPage : public ReportWorkspace {
+protected:
+    AllTasksPage()
+    {
+        CGTProject* alpha = AddProject(u"Alpha");
+        CGTTask* build = Add(alpha->GetSummary(), u"Build & test", 0.4);
+        Add(build, u"Frame", 1.0);
+        IGTReport& report = Report(2, {alpha});
+        auto* columns = Param<IGTRParamColums>(report, kGTRParamColumns);
+        for (int i = 0; i < columns->GetCount(); ++i)
+            columns->GetAt(i)->SetShown(i == 0 || i == 1 || i == 5);
+        m_report = &report;
+    }
+
+    // Runs the report through the writer of the kind; the written file.
+    std::filesystem::path RunAs(int kind)
+    {
+        m_manager.SetOutputKind(kind);
+        EXPECT_TRUE(m_report->Run());
+        return m_opener.calls.empty() ? std::filesystem::path() : m_opener.calls.back().path;
+    }
+
+    IGTReport* m_report = nullptr;
+};
+
+TEST_F(AllTasksPage, HtmlPageMatchesByteForByte)
+{
+    const std::string expected =
+        "<HTML>\r\n"
+        "<HEAD>\r\n"
+        "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\r\n"
+        "<TITLE>All tasks</TITLE>\r\n"
+        "</HEAD>\r\n"
+        "<BODY bgcolor=white>\r\n"
+        "\t<h1>All tasks</h1>\r\n"
+        "\t&nbsp;\r\n"
+        "\t<table border=\"0\" cellpadding=\"0\" cellspacing=\"0\" width=\"1\">\r\n"
+        "\t\t<tr>\r\n"
+        "\t\t\t<td rowspan=\"1\" colspan=\"1\" align=\"left\" valign=\"middle\" nowrap >\r\n"
+        "\t\t\t\t<font size=\"2\"><strong>Projects parameter: </strong></font>\r\n"
+        "\t\t\t</td>\r\n"
+        "\t\t\t<td rowspan=\"1\" colspan=\"1\" align=\"left\" valign=\"middle\" nowrap >\r\n"
+        "\t\t\t\t<font size=\"2\"> - Alpha</font>\r\n"
+        "\t\t\t</td>\r\n"
+        "\t\t</tr>\r\n"
+        "\t\t<tr>\r\n"
+        "\t\t\t<td rowspan=\"1\" colspan=\"1\" align=\"left\" valign=\"middle\" nowrap >\r\n"
+        "\t\t\t\t<font size=\"2\"><strong>Columns parameter: </strong></font>\r\n"
+        "\t\t\t</td>\r\n"
+        "\t\t\t<td rowspan=\"1\" colspan=\"1\" align=\"left\" valign=\"middle\" nowrap >\r\n"
+        "\t\t\t\t<font size=\"2\"> - #; Name; Complete</font>\r\n"
+        "\t\t\t</td>\r\n"
+        "\t\t</tr>\r\n"
+        "\t</table>\r\n"
+        "\t&nbsp;\r\n"
+        "\t<table border=\"1\" cellpadding=\"0\" cellspacing=\"2\" width=\"1\">\r\n"
+        "\t\t<tr>\r\n"
+        "\t\t\t<td rowspan=\"1\" colspan=\"3\" align=\"left\" valign=\"middle\" nowrap >\r\n"
+        "\t\t\t\t<strong>  Alpha</strong>\r\n"
+        "\t\t\t</td>\r\n"
+        "\t\t</tr>\r\n"
+        "\t\t<tr>\r\n"
+        "\t\t\t<td rowspan=\"1\" colspan=\"1\" align=\"center\" valign=\"middle\" width=\"40\" nowrap >\r\n"
+        "\t\t\t\t#\r\n"
+        "\t\t\t</td>\r\n"
+        "\t\t\t<td rowspan=\"1\" colspan=\"1\" align=\"center\" valign=\"middle\" width=\"220\" nowrap >\r\n"
+        "\t\t\t\tName\r\n"
+        "\t\t\t</td>\r\n"
+        "\t\t\t<td rowspan=\"1\" colspan=\"1\" align=\"center\" valign=\"middle\" width=\"60\" nowrap >\r\n"
+        "\t\t\t\tComplete\r\n"
+        "\t\t\t</td>\r\n"
+        "\t\t</tr>\r\n"
+        "\t\t<tr>\r\n"
+        "\t\t\t<td rowspan=\"1\" colspan=\"1\" align=\"right\" valign=\"middle\" width=\"40\" nowrap >\r\n"
+        "\t\t\t\t<strong>1</strong>\r\n"
+        "\t\t\t</td>\r\n"
+        "\t\t\t<td rowspan=\"1\" colspan=\"1\" align=\"left\" valign=\"middle\" width=\"220\" nowrap >\r\n"
+        "\t\t\t\t<strong> &nbsp; &nbsp;Build &amp; test </strong>\r\n"
+        "\t\t\t</td>\r\n"
+        "\t\t\t<td rowspan=\"1\" colspan=\"1\" align=\"right\" valign=\"middle\" width=\"60\" nowrap >\r\n"
+        "\t\t\t\t<strong>40.0 %</strong>\r\n"
+        "\t\t\t</td>\r\n"
+        "\t\t</tr>\r\n"
+        "\t\t<tr>\r\n"
+        "\t\t\t<td rowspan=\"1\" colspan=\"1\" align=\"right\" valign=\"middle\" width=\"40\" nowrap >\r\n"
+        "\t\t\t\t2\r\n"
+        "\t\t\t</td>\r\n"
+        "\t\t\t<td rowspan=\"1\" colspan=\"1\" align=\"left\" valign=\"middle\" width=\"220\" nowrap >\r\n"
+        "\t\t\t\t &nbsp; &nbsp;&nbsp; &nbsp;Frame \r\n"
+        "\t\t\t</td>\r\n"
+        "\t\t\t<td rowspan=\"1\" colspan=\"1\" align=\"right\" valign=\"middle\" width=\"60\" nowrap >\r\n"
+        "\t\t\t\t100.0 %\r\n"
+        "\t\t\t</td>\r\n"
+        "\t\t</tr>\r\n"
+        "\t</table>\r\n"
+        "</BODY>\r\n"
+        "</HTML>\r\n";
+    EXPECT_EQ(ReadFileBytes(RunAs(INBROutput::kHtml)), expected);
+}
+
+TEST_F(AllTasksPage, HtmlPageParsesWithTidyAndLxml)
+{
+    const std::filesystem::path page = RunAs(INBROutput::kHtml);
+    if (HaveProgram("/usr/bin/tidy")) {
+        std::string output;
+        EXPECT_LT(RunCommand("/usr/bin/tidy -q -e " + ShellQuoted(page.string()), &output), 2) << output;
+    }
+    if (!HaveProgram("/usr/bin/python3") || RunCommand("/usr/bin/python3 -c 'import lxml.html'") != 0)
+        GTEST_SKIP() << "python3-lxml is not installed";
+    const std::filesystem::path py = m_dir / "read.py";
+    std::ofstream(py) << "import sys, lxml.html\n"
+                         "doc = lxml.html.parse(sys.argv[1]).getroot()\n"
+                         "for tr in doc.iter('tr'):\n"
+                         "    print('|'.join(td.text_content().strip() for td in tr.iter('td')))\n";
+    std::string output;
+    ASSERT_EQ(RunCommand("/usr/bin/python3 " + ShellQuoted(py.string()) + " " + ShellQuoted(page.string()), &output), 0)
+        << output;
+    EXPECT_EQ(output, "Projects parameter:|- Alpha\n"
+                      "Columns parameter:|- #; Name; Complete\n"
+                      "Alpha\n"
+                      "#|Name|Complete\n"
+                      "1|Build & test|40.0 %\n"
+                      "2|Frame|100.0 %\n");
+}
+
+TEST_F(AllTasksPage, RtfKeepsTheTableCells)
+{
+    const std::filesystem::path rtf = RunAs(INBROutput::kRtf);
+    ASSERT_EQ(rtf.extension(), ".rtf");
+    const std::string bytes = ReadFileBytes(rtf);
+    EXPECT_EQ(bytes.rfind("{\\rtf1", 0), 0u);
+    if (!HaveProgram("/usr/bin/unrtf"))
+        GTEST_SKIP() << "unrtf is not installed";
+    std::string html;
+    ASSERT_EQ(RunCommand("/usr/bin/unrtf --html " + ShellQuoted(rtf.string()) + " 2>/dev/null", &html), 0);
+    for (const char* text : {"Alpha", "Build &amp; test", "Frame", "100.0 %", "Projects parameter"})
+        EXPECT_NE(html.find(text), std::string::npos) << text;
+}
+
+TEST_F(AllTasksPage, WorkbookHoldsTheRows)
+{
+    const std::filesystem::path xls = RunAs(INBROutput::kExcel);
+    ASSERT_EQ(xls.extension(), ".xls");
+    const WorkbookFacts facts = ReadWithPython(xls);
+    if (!facts.available)
+        GTEST_SKIP() << facts.message;
+    std::string cells;
+    for (const auto& [key, fields] : facts.facts)
+        for (const std::string& field : fields)
+            cells += field + "|";
+    for (const char* text : {"Alpha", "Build & test", "Frame"})
+        EXPECT_NE(cells.find(text), std::string::npos) << text << " in " << cells;
+}
+
+} // namespace
+} // namespace qn::test
