@@ -4,6 +4,7 @@
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTEventManager.h"
+#include "model/GTModelKernel.h"
 #include "model/GTProject.h"
 #include "model/GTResource.h"
 #include "model/GTResourceManager.h"
@@ -84,19 +85,7 @@ void CGTAssignmentManager::Init()
 
 void CGTAssignmentManager::Serialize(CQNArch& archive)
 {
-    if (archive.IsStoring())
-        return;
-    auto* objects = GetContext().GetObjectManager();
-    const std::int32_t version = objects ? objects->GetStoredFormatVersion() : -1;
-    if (version < 0 || version > 1)
-        return;
-    std::uint32_t count = 0;
-    if (!archive.ReadCount(count, 4))
-        return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::int32_t id = 0;
-        archive.ReadInt(id);
-    }
+    GTSkipOldManagerList(archive, GetKernel());
 }
 
 void CGTAssignmentManager::GetObjectClasses(FactoryMap& classes)

@@ -25,20 +25,7 @@ void CGTCalendarManagerMS::Init()
 
 void CGTCalendarManagerMS::Serialize(CQNArch& archive)
 {
-    if (archive.IsStoring())
-        return;
-    const auto* objects = GetContext().GetObjectManager();
-    const std::int32_t version = objects ? objects->GetStoredFormatVersion() : -1;
-    if (version < 0 || version > 1)
-        return;
-    // The list is rebuilt by the calendars' Init; the ids of very old files are skipped.
-    std::uint32_t count = 0;
-    if (!archive.ReadCount(count, 4))
-        return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::uint32_t id = 0;
-        archive.ReadUInt(id);
-    }
+    GTSkipOldManagerList(archive, GetKernel());
 }
 
 void CGTCalendarManagerMS::GetObjectClasses(FactoryMap& classes)

@@ -97,20 +97,7 @@ void CGTLinkManager::Init()
 
 void CGTLinkManager::Serialize(CQNArch& archive)
 {
-    if (archive.IsStoring())
-        return;
-    auto* objects = GetContext().GetObjectManager();
-    const std::int32_t version = objects ? objects->GetStoredFormatVersion() : -1;
-    if (version < 0 || version > 1)
-        return;
-    // The list is rebuilt by the links' Init; very old files list the ids as well.
-    std::uint32_t count = 0;
-    if (!archive.ReadCount(count, 4))
-        return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::int32_t id = 0;
-        archive.ReadInt(id);
-    }
+    GTSkipOldManagerList(archive, GetKernel());
 }
 
 void CGTLinkManager::GetObjectClasses(FactoryMap& classes)

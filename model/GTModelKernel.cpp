@@ -70,6 +70,23 @@ bool GTIsLoading(CQNKernel* kernel)
     return objects && objects->IsLoading();
 }
 
+void GTSkipOldManagerList(CQNArch& archive, CQNKernel* kernel)
+{
+    if (archive.IsStoring())
+        return;
+    auto* objects = kernel ? kernel->GetObjectManager() : nullptr;
+    const std::int32_t version = objects ? objects->GetStoredFormatVersion() : -1;
+    if (version < 0 || version > 1)
+        return;
+    std::uint32_t count = 0;
+    if (!archive.ReadCount(count, 4))
+        return;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::int32_t id = 0;
+        archive.ReadInt(id);
+    }
+}
+
 nb_ClassID CGTKernelClassIDDecoder::DecodeClassID(nb_ClassID stored, std::int32_t version) const
 {
     if (version >= 10)

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+class CQNArch;
 class CQNKernelProperty;
 class CQNStateUndoManager;
 
@@ -42,3 +43,7 @@ std::optional<double> GTGetPropertyDouble(CQNKernel* kernel, std::int32_t id);
 // Whether the kernel is loading or pasting objects: new objects then take their values
 // from the data, not from the defaults.
 bool GTIsLoading(CQNKernel* kernel);
+// Files of format versions 0 and 1 list the ids of a manager's objects after its record; the
+// lists are rebuilt as the objects are made, so the ids are read and dropped. Storing writes
+// nothing.
+void GTSkipOldManagerList(CQNArch& archive, CQNKernel* kernel);

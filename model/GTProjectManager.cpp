@@ -3,6 +3,7 @@
 #include "kernel/QNArch.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTEventManager.h"
+#include "model/GTModelKernel.h"
 #include "model/GTTask.h"
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
@@ -28,20 +29,7 @@ void CGTProjectManager::GetObjectClasses(FactoryMap& classes)
 
 void CGTProjectManager::Serialize(CQNArch& archive)
 {
-    if (archive.IsStoring())
-        return;
-    auto* objects = GetContext().GetObjectManager();
-    const std::int32_t version = objects ? objects->GetStoredFormatVersion() : -1;
-    if (version < 0 || version > 1)
-        return;
-    // The list is rebuilt as the projects are made; very old files list them too.
-    std::uint32_t count = 0;
-    if (!archive.ReadCount(count, 4))
-        return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::int32_t id = 0;
-        archive.ReadInt(id);
-    }
+    GTSkipOldManagerList(archive, GetKernel());
 }
 
 void CGTProjectManager::OnBeginLoad()

@@ -5,6 +5,7 @@
 #include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTEventManager.h"
+#include "model/GTModelKernel.h"
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
@@ -38,20 +39,7 @@ void CGTResourceManager::Init()
 
 void CGTResourceManager::Serialize(CQNArch& archive)
 {
-    if (archive.IsStoring())
-        return;
-    auto* objects = GetContext().GetObjectManager();
-    const std::int32_t version = objects ? objects->GetStoredFormatVersion() : -1;
-    if (version < 0 || version > 1)
-        return;
-    // The list is rebuilt as the resources are made; very old files list them too.
-    std::uint32_t count = 0;
-    if (!archive.ReadCount(count, 4))
-        return;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        std::int32_t id = 0;
-        archive.ReadInt(id);
-    }
+    GTSkipOldManagerList(archive, GetKernel());
 }
 
 void CGTResourceManager::GetObjectClasses(FactoryMap& classes)
