@@ -329,66 +329,68 @@ void CGTResourceManager::SetResourceCostAccrual(CGTResource* resource, std::uint
 
 // ---- cost, work and load ----
 
-double CGTResourceManager::GetCost(const CGTResource* resource, double from, double to) const
+namespace {
+
+using TPeriodAmount = double (CGTAssignmentManager::*)(const CGTAssignment*, double, double) const;
+
+// One amount (work or cost) between two dates summed over a resource's assignments; with a
+// project, only the assignments on its tasks.
+double SumOverAssignments(const CGTAssignmentManager* assignments, const CGTResource* resource, TPeriodAmount amount,
+                          double from, double to, IGTProject* project = nullptr, bool linkedCopies = false)
 {
-    const CGTAssignmentManager* assignments = GetAssignmentManager();
     double sum = 0.0;
     if (resource && assignments)
         for (const CGTAssignment* a : assignments->AssignmentsOfResource(resource))
-            sum += assignments->GetCostInPeriod(a, from, to);
+            if (!project || CGTAssignmentManager::IsInProject(*a, project, linkedCopies))
+                sum += (assignments->*amount)(a, from, to);
     return sum;
+}
+
+double AmountOnTask(const CGTAssignmentManager* assignments, const CGTResource* resource, TPeriodAmount amount,
+                    double from, double to, IGTTask* task)
+{
+    if (!resource || !assignments)
+        return 0.0;
+    const CGTAssignment* a = assignments->FindAssignmentOf(resource, dynamic_cast<CGTTask*>(task));
+    return a ? (assignments->*amount)(a, from, to) : 0.0;
+}
+
+} // namespace
+
+double CGTResourceManager::GetCost(const CGTResource* resource, double from, double to) const
+{
+    return SumOverAssignments(GetAssignmentManager(), resource, &CGTAssignmentManager::GetCostInPeriod, from, to);
 }
 
 double CGTResourceManager::GetCostForTask(const CGTResource* resource, double from, double to, IGTTask* task) const
 {
-    const CGTAssignmentManager* assignments = GetAssignmentManager();
-    if (!resource || !assignments)
-        return 0.0;
-    const CGTAssignment* a = assignments->FindAssignmentOf(resource, dynamic_cast<CGTTask*>(task));
-    return a ? assignments->GetCostInPeriod(a, from, to) : 0.0;
+    return AmountOnTask(GetAssignmentManager(), resource, &CGTAssignmentManager::GetCostInPeriod, from, to, task);
 }
 
 double CGTResourceManager::GetCostForTasks(const CGTResource* resource, double from, double to, IGTProject* project,
                                            bool linkedCopies) const
 {
-    const CGTAssignmentManager* assignments = GetAssignmentManager();
-    double sum = 0.0;
-    if (resource && project && assignments)
-        for (const CGTAssignment* a : assignments->AssignmentsOfResource(resource))
-            if (CGTAssignmentManager::IsInProject(*a, project, linkedCopies))
-                sum += assignments->GetCostInPeriod(a, from, to);
-    return sum;
+    return project ? SumOverAssignments(GetAssignmentManager(), resource, &CGTAssignmentManager::GetCostInPeriod, from,
+                                        to, project, linkedCopies)
+                   : 0.0;
 }
 
 double CGTResourceManager::GetWork(const CGTResource* resource, double from, double to) const
 {
-    const CGTAssignmentManager* assignments = GetAssignmentManager();
-    double sum = 0.0;
-    if (resource && assignments)
-        for (const CGTAssignment* a : assignments->AssignmentsOfResource(resource))
-            sum += assignments->GetWorkInPeriod(a, from, to);
-    return sum;
+    return SumOverAssignments(GetAssignmentManager(), resource, &CGTAssignmentManager::GetWorkInPeriod, from, to);
 }
 
 double CGTResourceManager::GetWorkForTask(const CGTResource* resource, double from, double to, IGTTask* task) const
 {
-    const CGTAssignmentManager* assignments = GetAssignmentManager();
-    if (!resource || !assignments)
-        return 0.0;
-    const CGTAssignment* a = assignments->FindAssignmentOf(resource, dynamic_cast<CGTTask*>(task));
-    return a ? assignments->GetWorkInPeriod(a, from, to) : 0.0;
+    return AmountOnTask(GetAssignmentManager(), resource, &CGTAssignmentManager::GetWorkInPeriod, from, to, task);
 }
 
 double CGTResourceManager::GetWorkForTasks(const CGTResource* resource, double from, double to, IGTProject* project,
                                            bool linkedCopies) const
 {
-    const CGTAssignmentManager* assignments = GetAssignmentManager();
-    double sum = 0.0;
-    if (resource && project && assignments)
-        for (const CGTAssignment* a : assignments->AssignmentsOfResource(resource))
-            if (CGTAssignmentManager::IsInProject(*a, project, linkedCopies))
-                sum += assignments->GetWorkInPeriod(a, from, to);
-    return sum;
+    return project ? SumOverAssignments(GetAssignmentManager(), resource, &CGTAssignmentManager::GetWorkInPeriod, from,
+                                        to, project, linkedCopies)
+                   : 0.0;
 }
 
 bool CGTResourceManager::CalcOverload(const CGTResource* resource, double from, double to, TGTLoadMap* collect) const
