@@ -23,10 +23,24 @@
 #include "controls/grid/QNInplaceEditBaseData.h"
 #include "framework/QNSubstrateInplaceEdit.h"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 class INBFormatManager;
+
+// An editor opened by a key: a key in [first, last] becomes the whole text with the caret after
+// it; any other key keeps the text and selects all of it.
+template <class TEdit>
+void NBStartTextWithKey(TEdit& edit, std::int32_t key, std::int32_t first, std::int32_t last)
+{
+    if (key >= first && key <= last) {
+        edit.SetText(std::u16string(1, static_cast<char16_t>(key)));
+        edit.SetSel(1, 1);
+    } else {
+        edit.SetSel(0, -1);
+    }
+}
 
 class CNBInplaceEditBase : public CQNCustomInplaceEdit {
 public:

@@ -32,12 +32,7 @@ public:
     void ShowWithKey(const CQNRect& cell, std::int32_t key) override
     {
         Show(cell, HostView());
-        if (key >= u'0' && key <= u'9') {
-            SetText(std::u16string(1, static_cast<char16_t>(key)));
-            SetSel(1, 1);
-        } else {
-            SetSel(0, -1);
-        }
+        NBStartTextWithKey(*this, key, u'0', u'9');
     }
     void HideEditor() override { Hide(); }
     void LoadValue() override
