@@ -21,8 +21,6 @@ class CQNKernel;
 class INBFormatManager;
 
 struct MSProjectXmlImportOptions {
-    // Handed to the archive; not used.
-    std::u16string title;
     // Keep an error log: "<file without extension>.xlog" beside the file, made only when an
     // error is logged.
     bool logFlag = true;
