@@ -79,10 +79,11 @@ private:
     void WriteDocument(CNewXmlArch& arch);
     void WriteCalendars(CNewXmlArch& arch);
     void WriteTasks(CNewXmlArch& arch);
-    void WriteTask(CNewXmlArch& arch, const Item& entry, int number, std::u16string& outline);
+    void WriteTask(CNewXmlArch& arch, const Item& entry, int number, const std::u16string& outline);
     void WriteResources(CNewXmlArch& arch);
     void WriteAssignments(CNewXmlArch& arch);
-    void WriteAssignment(CNewXmlArch& arch, IGTAssignment& assignment, IGTTask& task, int taskNumber,
+    // assignment null: the task has none; it is written with no resource at full use.
+    void WriteAssignment(CNewXmlArch& arch, IGTAssignment* assignment, IGTTask& task, int taskNumber,
                          std::int32_t uid);
 
     std::u16string m_logName;
@@ -99,7 +100,7 @@ private:
     std::vector<Item> m_items;                             // in writing order, numbers from 1
     std::map<std::int32_t, std::vector<int>> m_taskNumbers; // task id -> its numbers
     std::vector<IGTTask*> m_writtenTasks;                   // first-number order, each once
-    std::int32_t m_nextNullUID = 0;
+    std::int32_t m_nextNullUID = 0;                         // the last UID given out
 
     int m_error = 0;
     std::u16string m_errorText;
