@@ -709,8 +709,8 @@ void CMSProjectXmlSerializer::OnWorkingTimeEnd(CNewXmlArch& archive, const char1
                             qn::AsciiToUtf16(qn::FormatInt(kMaxWorkingTimesPerDay)) + u" working times.");
         return;
     }
-    // "00:00:00" as the end of a shift is the end of its day.
-    const double end = to.Get() <= 0.0 && from.Get() > 0.0 ? 1.0 : to.Get();
+    // A shift ending at "00:00:00" runs to the end of its day (a 24-hour day is 00:00-00:00).
+    const double end = to.Get() <= 0.0 ? 1.0 : to.Get();
     m_workingTimes.push_back({from.Get(), end});
 }
 

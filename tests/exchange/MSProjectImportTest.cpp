@@ -413,6 +413,13 @@ TEST(MSProjectImportCalendars, WeekDaysAndExceptionsFillTheCalendars)
          "4=8.00-12.00,13.00-17.00 5=8.00-12.00,13.00-17.00 6=off\n"
          "Res base First: 0=- 1=- 2=- 3=- 4=- 5=- 6=-\n"
          " base First: 0=- 1=- 2=- 3=- 4=- 5=- 6=-\n"},
+        {"a shift ending at midnight runs to the end of its day", "",
+         "<Calendar><UID>1</UID><Name>Round the clock</Name><IsBaseCalendar>1</IsBaseCalendar><WeekDays>"
+         "<WeekDay><DayType>1</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime><FromTime>00:00:00"
+         "</FromTime><ToTime>00:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay>"
+         "<WeekDay><DayType>2</DayType><DayWorking>1</DayWorking><WorkingTimes><WorkingTime><FromTime>18:00:00"
+         "</FromTime><ToTime>00:00:00</ToTime></WorkingTime></WorkingTimes></WeekDay></WeekDays></Calendar>",
+         "Round the clock base -: 0=0.00-24.00 1=18.00-24.00 2=off 3=off 4=off 5=off 6=off\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

@@ -65,38 +65,22 @@ inline std::string Document(const std::string& children,
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + open + children + "</Project>\n";
 }
 
-struct MSProjectWorkspace {
-    CQNStateUndoManager undo;
-    std::unique_ptr<CQNKernel> kernel = CreateProjectKernel(&undo);
-    CNBFormatManager format;
-    TempDir dir;
-    MSProjectXmlImportResult result;
+// The workspace of a kernel written out as text, through the model's interfaces.
+struct WorkspaceText {
+    CQNKernel* viewed = nullptr;
 
-    ~MSProjectWorkspace() { kernel.reset(); }
+    explicit WorkspaceText(CQNKernel* kernel = nullptr) : viewed(kernel) {}
 
     template <class T>
     T& Manager(nb_ClassID id)
     {
-        return *dynamic_cast<T*>(kernel->GetObjectManager()->GetManagerObject(id));
+        return *dynamic_cast<T*>(viewed->GetObjectManager()->GetManagerObject(id));
     }
     IGTProjectManager& projects() { return Manager<IGTProjectManager>(kGTClassProjectManager); }
     IGTLinkManager& links() { return Manager<IGTLinkManager>(kGTClassLinkManager); }
     IGTResourceManager& resources() { return Manager<IGTResourceManager>(kGTClassResourceManager); }
     IGTAssignmentManager& assignments() { return Manager<IGTAssignmentManager>(kGTClassAssignmentManager); }
     IGTCalendarManagerMS& calendars() { return Manager<IGTCalendarManagerMS>(kGTClassCalendarManagerMS); }
-
-    std::filesystem::path Write(const std::string& bytes, const std::string& name = "plan.xml")
-    {
-        const std::filesystem::path path = dir / name;
-        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        return path;
-    }
-    bool ImportFile(const std::filesystem::path& path)
-    {
-        result = ImportMSProjectXmlFile(qn::Utf8ToUtf16(path.string()), kernel.get(), &format);
-        return result.imported;
-    }
-    bool Import(const std::string& bytes, const std::string& name = "plan.xml") { return ImportFile(Write(bytes, name)); }
 
     IGTProject* Project(int index = 0)
     {
@@ -238,6 +222,30 @@ struct MSProjectWorkspace {
         }
         return out + Resources() + Assignments() + Calendars();
     }
+};
+
+struct MSProjectWorkspace : WorkspaceText {
+    CQNStateUndoManager undo;
+    std::unique_ptr<CQNKernel> kernel = CreateProjectKernel(&undo);
+    CNBFormatManager format;
+    TempDir dir;
+    MSProjectXmlImportResult result;
+
+    MSProjectWorkspace() { viewed = kernel.get(); }
+    ~MSProjectWorkspace() { kernel.reset(); }
+
+    std::filesystem::path Write(const std::string& bytes, const std::string& name = "plan.xml")
+    {
+        const std::filesystem::path path = dir / name;
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+    bool ImportFile(const std::filesystem::path& path)
+    {
+        result = ImportMSProjectXmlFile(qn::Utf8ToUtf16(path.string()), kernel.get(), &format);
+        return result.imported;
+    }
+    bool Import(const std::string& bytes, const std::string& name = "plan.xml") { return ImportFile(Write(bytes, name)); }
 };
 
 // The shared files written by MS Project: VANTREL_SHARED_TESTDATA_DIR, when set, else the
