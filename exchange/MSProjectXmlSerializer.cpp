@@ -132,7 +132,8 @@ bool CMSProjectXmlSerializer::Import(CNewXmlArch& archive, CQNKernel& kernel, IN
         CQNUpdateBracket<CQNKernel> update(kernel);
         archive.SetHandler(&table);
         const int error = archive.Parse();
-        if (error == CNewXmlArch::kErrNone && !m_refused && FinishImport()) {
+        if (error == CNewXmlArch::kErrNone && !m_refused) {
+            FinishImport();
             update.End();
             kept = true;
         } else {
@@ -169,7 +170,7 @@ void CMSProjectXmlSerializer::BeginImport()
     m_costFormat.reset();
 }
 
-bool CMSProjectXmlSerializer::FinishImport()
+void CMSProjectXmlSerializer::FinishImport()
 {
     for (const LinkRecord& record : m_linkRecords) {
         const auto found = m_tasks.find(record.predecessorUID);
@@ -204,7 +205,6 @@ bool CMSProjectXmlSerializer::FinishImport()
         if (auto* tasks = Manager<CGTTaskManager>(*m_kernel, kGTClassTaskManager))
             tasks->CalcCriticalPath();
     }
-    return true;
 }
 
 IGTProject* CMSProjectXmlSerializer::EnsureProject()

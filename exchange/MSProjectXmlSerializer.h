@@ -98,7 +98,7 @@ private:
     };
 
     void BeginImport();
-    bool FinishImport();
+    void FinishImport();
     IGTProject* EnsureProject();
     // Logs text as an error and stops the parse: the import is then refused.
     void Refuse(CNewXmlArch& archive, const std::u16string& text);

@@ -474,6 +474,15 @@ TEST(MSProjectImportRefused, ARefusedFileLeavesTheWorkspaceAsItWasAndALog)
         {"damaged: cut short", Document("<Title>T</Title>" + tasks + resources).substr(0, 200),
          "Parsing error occures."},
         {"damaged: not XML", "<Project><Tasks><Task><Name>A</Task></Project>", "Parsing error occures."},
+        {"damaged after everything was read",
+         Document("<Title>T</Title><CalendarUID>1</CalendarUID><Calendars><Calendar><UID>1</UID><Name>S</Name>"
+                  "<IsBaseCalendar>1</IsBaseCalendar><WeekDays><WeekDay><DayType>1</DayType><DayWorking>1"
+                  "</DayWorking></WeekDay></WeekDays></Calendar></Calendars>" +
+                  tasks + resources +
+                  "<Assignments><Assignment><TaskUID>1</TaskUID><ResourceUID>1</ResourceUID></Assignment>"
+                  "</Assignments>") +
+             "<Project>",
+         "Parsing error occures."},
         {"external entity",
          "<?xml version='1.0'?><!DOCTYPE Project [<!ENTITY xxe SYSTEM 'file:///etc/passwd'>]>"
          "<Project>" + tasks + resources + "<Title>&xxe;</Title></Project>",
