@@ -5,6 +5,7 @@
 #include "exchange/NewParamCell.h"
 #include "exchange/NewXmlArch.h"
 #include "exchange/TagTable.h"
+#include "kernel/QNAssert.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNNumber.h"
 #include "kernel/QNText.h"
