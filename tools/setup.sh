@@ -11,6 +11,7 @@ vantrel_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-dejavu-core fonts-liberation2
   poppler-utils python3-olefile python3-xlrd libxml2-utils tidy python3-lxml unrtf
+  xsltproc planner-data
   xvfb xauth
 )
 
