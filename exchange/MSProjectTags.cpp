@@ -56,7 +56,7 @@ const Registration kRegistrations[CMSProjectTags::kRegistrationCount] = {
     {"FromDate", "TimePeriod", T, Y, nullptr, nullptr},
     {"ToDate", "TimePeriod", T, Y, nullptr, nullptr},
     {"WorkingTimes", "WeekDay", 0, Y, nullptr, nullptr},
-    {"WorkingTime", "WorkingTimes", 0, Y, nullptr, &M::OnWorkingTimeEnd},
+    {"WorkingTime", "WorkingTimes", 0, Y, &M::OnWorkingTimeStart, &M::OnWorkingTimeEnd},
     {"FromTime", "WorkingTime", T, Y, nullptr, nullptr},
     {"ToTime", "WorkingTime", T, Y, nullptr, nullptr},
     {"Tasks", "Project", 0, Y, nullptr, nullptr},
@@ -80,7 +80,7 @@ const Registration kRegistrations[CMSProjectTags::kRegistrationCount] = {
     {"FixedCostAccrual", "Task", T, Y, nullptr, nullptr},
     {"PercentComplete", "Task", T, Y, nullptr, nullptr},
     {"CalendarUID", "Task", 0, N, nullptr, nullptr},
-    {"Baseline", "Task", 0, Y, nullptr, &M::OnBaselineEnd},
+    {"Baseline", "Task", 0, Y, &M::OnBaselineStart, &M::OnBaselineEnd},
     {"ActualDuration", "Task", T, Y, nullptr, nullptr},
     {"Deadline", "Task", T, Y, nullptr, nullptr},
     {"TimephasedData", "Task", 0, Y, &M::OnTimephasedDataStart, nullptr},
@@ -92,14 +92,14 @@ const Registration kRegistrations[CMSProjectTags::kRegistrationCount] = {
     {"Value", "TimephasedData", T, Y, nullptr, nullptr},
     {"Number", "Baseline", T, Y, nullptr, nullptr},
     {"Cost", "Baseline", T, Y, nullptr, nullptr},
-    {"PredecessorLink", "Task", 0, Y, nullptr, &M::OnPredecessorLinkEnd},
+    {"PredecessorLink", "Task", 0, Y, &M::OnPredecessorLinkStart, &M::OnPredecessorLinkEnd},
     {"PredecessorUID", "PredecessorLink", T, Y, nullptr, nullptr},
     {"Type", "PredecessorLink", 0, N, nullptr, nullptr},
     {"CrossProject", "PredecessorLink", T, Y, nullptr, nullptr},
     {"LinkLag", "PredecessorLink", T, Y, nullptr, nullptr},
     {"LagFormat", "PredecessorLink", T, Y, nullptr, nullptr},
     {"Resources", "Project", 0, Y, nullptr, nullptr},
-    {"Resource", "Resources", 0, Y, nullptr, &M::OnResourceEnd},
+    {"Resource", "Resources", 0, Y, &M::OnResourceStart, &M::OnResourceEnd},
     {"UID", "Resource", 0, N, nullptr, nullptr},
     {"ID", "Resource", 0, N, nullptr, nullptr},
     {"Name", "Resource", 0, N, nullptr, nullptr},
@@ -111,12 +111,16 @@ const Registration kRegistrations[CMSProjectTags::kRegistrationCount] = {
     {"StandardRateFormat", "Resource", T, Y, nullptr, nullptr},
     {"CalendarUID", "Resource", 0, N, nullptr, nullptr},
     {"Assignments", "Project", 0, Y, nullptr, nullptr},
-    {"Assignment", "Assignments", 0, Y, nullptr, &M::OnAssignmentEnd},
+    {"Assignment", "Assignments", 0, Y, &M::OnAssignmentStart, &M::OnAssignmentEnd},
     {"UID", "Assignment", 0, N, nullptr, nullptr},
     {"TaskUID", "Assignment", T, Y, nullptr, nullptr},
     {"ResourceUID", "Assignment", T, Y, nullptr, nullptr},
     {"Units", "Assignment", T, Y, nullptr, nullptr},
     {"Work", "Assignment", 0, N, nullptr, nullptr},
+    // Known only so that what newer files nest in them (the exceptions' and work weeks' own
+    // Name, TimePeriod and WeekDays) is skipped instead of being taken for the calendar's.
+    {"Exceptions", "Calendar", 0, Y, nullptr, nullptr},
+    {"WorkWeeks", "Calendar", 0, Y, nullptr, nullptr},
 };
 
 } // namespace
@@ -157,6 +161,11 @@ QN_FORWARD(OnBaselineEnd, OnBaselineEnd)
 QN_FORWARD(OnPredecessorLinkEnd, OnPredecessorLinkEnd)
 QN_FORWARD(OnResourceEnd, OnResourceEnd)
 QN_FORWARD(OnAssignmentEnd, OnAssignmentEnd)
+QN_FORWARD(OnWorkingTimeStart, OnWorkingTimeStart)
+QN_FORWARD(OnBaselineStart, OnBaselineStart)
+QN_FORWARD(OnPredecessorLinkStart, OnPredecessorLinkStart)
+QN_FORWARD(OnResourceStart, OnResourceStart)
+QN_FORWARD(OnAssignmentStart, OnAssignmentStart)
 
 #undef QN_FORWARD
 

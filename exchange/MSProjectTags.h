@@ -1,5 +1,5 @@
 #pragma once
-// The elements of MS Project XML that the import reads: 90 element-under-parent
+// The elements of MS Project XML that the import reads: 92 element-under-parent
 // registrations, and the members that turn the start and end of the elements that matter into
 // calls of the serializer (with the table's archive).
 //
@@ -26,7 +26,7 @@ public:
         kValueStartDate = 55,
         kValueTitle = 60,
     };
-    static constexpr int kRegistrationCount = 90;
+    static constexpr int kRegistrationCount = 92;
 
     CMSProjectTags(CNewXmlArch* archive, CXmlSerializer* serializer) : CCommonTags(archive, serializer) {}
 
@@ -46,6 +46,11 @@ public:
     virtual void OnPredecessorLinkEnd(const char16_t* name);
     virtual void OnResourceEnd(const char16_t* name);
     virtual void OnAssignmentEnd(const char16_t* name);
+    virtual void OnWorkingTimeStart(const char16_t* name);
+    virtual void OnBaselineStart(const char16_t* name);
+    virtual void OnPredecessorLinkStart(const char16_t* name);
+    virtual void OnResourceStart(const char16_t* name);
+    virtual void OnAssignmentStart(const char16_t* name);
 
     virtual void OnTitleEnd(const char16_t* name);
     virtual void OnCompanyEnd(const char16_t* name);

@@ -28,4 +28,11 @@ public:
     virtual void OnWorkingTimeEnd(CNewXmlArch& archive, const char16_t* name) = 0;
     // The type of a task changes nothing in the model.
     virtual void OnTypeEnd(CNewXmlArch&, const char16_t*) {}
+    // Where an element starts whose children's cells must not keep the previous element's
+    // values (the import empties them here).
+    virtual void OnPredecessorLinkStart(CNewXmlArch&, const char16_t*) {}
+    virtual void OnBaselineStart(CNewXmlArch&, const char16_t*) {}
+    virtual void OnResourceStart(CNewXmlArch&, const char16_t*) {}
+    virtual void OnAssignmentStart(CNewXmlArch&, const char16_t*) {}
+    virtual void OnWorkingTimeStart(CNewXmlArch&, const char16_t*) {}
 };

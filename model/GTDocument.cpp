@@ -290,11 +290,8 @@ bool CGTDocument::ImportMSProjectXML(std::u16string_view path)
 {
     if (!m_operations || !m_kernel)
         return false;
-    bool imported = false;
-    {
-        CQNUpdateBracket<CQNKernel> update(*m_kernel);
-        imported = m_operations->ImportMSProjectXML(*this, path);
-    }
+    // The import is its own outermost update, so that a refused file is cancelled whole.
+    const bool imported = m_operations->ImportMSProjectXML(*this, path);
     if (m_views)
         m_views->RebuildAll();
     FinishImport();
@@ -306,11 +303,7 @@ bool CGTDocument::ImportMSProjectXMLToWorkspace(std::u16string_view path)
     if (!m_operations || !m_kernel || m_printing)
         return false;
     m_lastAddedProject = 0;
-    bool imported = false;
-    {
-        CQNUpdateBracket<CQNKernel> update(*m_kernel);
-        imported = m_operations->ImportMSProjectXML(*this, path);
-    }
+    const bool imported = m_operations->ImportMSProjectXML(*this, path);
     if (m_views && m_lastAddedProject != 0)
         m_views->RebuildProject(m_lastAddedProject);
     FinishImport();

@@ -55,6 +55,8 @@ public:
     virtual ~IGTDocumentOperations() = default;
     // depthMode: 0 by leading indent characters, 1 by leading outline numbers.
     virtual bool ImportOutline(CGTDocument& document, std::u16string_view path, int depthMode) = 0;
+    // Called outside any update: the import is one update of its own and cancels it whole
+    // when the file is refused.
     virtual bool ImportMSProjectXML(CGTDocument& document, std::u16string_view path) = 0;
     // Both run their export dialog first; false when cancelled or failed.
     virtual bool ExportOutline(CGTDocument& document, std::u16string_view path) = 0;

@@ -201,12 +201,12 @@ TEST(ParamCell, KindsDecideWhatACellKeeps)
     EXPECT_FALSE(cdataOnly.HasContent()) << "CDATA is not content of the cell's own";
 }
 
-TEST(MSProjectTags, NinetyRegistrationsMakeOneTagPerName)
+TEST(MSProjectTags, EveryRegistrationMakesOneTagPerName)
 {
     CMSProjectTags tags(nullptr, nullptr);
     ASSERT_TRUE(tags.RegisterTags());
     EXPECT_TRUE(tags.IsReady());
-    EXPECT_EQ(tags.GetItemCount(), 74u) << "16 registrations only add a parent";
+    EXPECT_EQ(tags.GetItemCount(), 76u) << "16 registrations only add a parent";
 
     struct Case {
         const char16_t* name;

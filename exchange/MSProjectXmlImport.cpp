@@ -1,0 +1,44 @@
+#include "exchange/MSProjectXmlImport.h"
+
+#include "exchange/MSProjectTags.h"
+#include "exchange/MSProjectXmlSerializer.h"
+#include "exchange/NewXmlArch.h"
+#include "kernel/QNKernel.h"
+#include "model/GTProject.h"
+
+MSProjectXmlImportResult ImportMSProjectXmlFile(const std::u16string& fileName, CQNKernel* kernel,
+                                                INBFormatManager* formatManager,
+                                                const MSProjectXmlImportOptions& options)
+{
+    MSProjectXmlImportResult result;
+    if (!kernel || fileName.empty() || kernel->GetUpdateCount() != 0)
+        return result;
+
+    CNewXmlArch archive;
+    // Armed before Open so that a file that does not open is logged beside it too.
+    if (options.logFlag)
+        archive.OpenLog(u"");
+    archive.Open(fileName.c_str(), CNewXmlArch::kReading, options.logFlag);
+
+    CMSProjectXmlSerializer serializer;
+    CMSProjectTags tags(nullptr, nullptr);
+    bool imported = false;
+    if (tags.RegisterTags()) {
+        if (!archive.IsOpen())
+            archive.SetError(CNewXmlArch::kErrOpenFile);
+        else
+            imported = serializer.Import(archive, *kernel, formatManager, tags);
+    }
+
+    result.error = archive.GetError();
+    result.errorText = archive.GetErrorText();
+    if (options.logFlag)
+        archive.CloseLog();
+    result.logPath = archive.GetLogPath();
+    archive.Close();
+
+    result.imported = imported && result.error == CNewXmlArch::kErrNone;
+    if (result.imported && serializer.GetProject())
+        result.projectId = serializer.GetProject()->GetID();
+    return result;
+}

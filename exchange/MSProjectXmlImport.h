@@ -1,0 +1,46 @@
+#pragma once
+// MS Project XML import: a file becomes one new project of the workspace, with its tasks,
+// outline tree and links, and the file's calendars, resources and assignments added to the
+// whole workspace.
+//
+// Both document operations call ImportMSProjectXmlFile: opening a ".xml" file (a fresh
+// workspace without projects) and importing into the open workspace. What differs follows
+// from the workspace: the file's currency settings apply only when it held no project before.
+// The file's project calendar fills the workspace's standard calendar in both cases.
+//
+// The import is one kernel update of its own and must be the outermost one (the caller holds
+// no update): a refused file (unreadable, damaged, an external entity, a calendar over the
+// caps) cancels that update, so the workspace is left exactly as it was, and the error log
+// stays beside the file. Links are made last, once every task exists; after a successful
+// import the critical path is computed.
+
+#include <cstdint>
+#include <string>
+
+class CQNKernel;
+class INBFormatManager;
+
+struct MSProjectXmlImportOptions {
+    // Keep an error log: "<file without extension>.xlog" beside the file, made only when an
+    // error is logged.
+    bool logFlag = true;
+};
+
+struct MSProjectXmlImportResult {
+    bool imported = false;
+    // CNewXmlArch::ErrCode of the parse (0 none); 13 also for a file refused by a cap.
+    int error = 0;
+    // Every logged line, each ended by "\r\n".
+    std::u16string errorText;
+    // The error log written beside the file; empty when none was made.
+    std::u16string logPath;
+    // The kernel object id of the project made; 0 when none stayed.
+    std::int32_t projectId = 0;
+};
+
+// formatManager may be null (the currency settings are then not applied). False (with the
+// workspace unchanged) without a kernel or a file name, when the kernel is inside an update,
+// or when the file is refused.
+MSProjectXmlImportResult ImportMSProjectXmlFile(const std::u16string& fileName, CQNKernel* kernel,
+                                                INBFormatManager* formatManager,
+                                                const MSProjectXmlImportOptions& options = {});

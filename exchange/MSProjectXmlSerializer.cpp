@@ -1,0 +1,826 @@
+#include "exchange/MSProjectXmlSerializer.h"
+
+#include "controls/format/NBFormatManager.h"
+#include "exchange/MSProjectTags.h"
+#include "exchange/NewParamCell.h"
+#include "exchange/NewXmlArch.h"
+#include "exchange/TagTable.h"
+#include "kernel/QNKernel.h"
+#include "kernel/QNNumber.h"
+#include "kernel/QNText.h"
+#include "kernel/QNUpdateBracket.h"
+#include "model/GTAssignment.h"
+#include "model/GTAssignmentManager.h"
+#include "model/GTCalendarManagerMS.h"
+#include "model/GTCalendarMS.h"
+#include "model/GTClassID.h"
+#include "model/GTLinkManager.h"
+#include "model/GTModelKernel.h"
+#include "model/GTProject.h"
+#include "model/GTProjectManager.h"
+#include "model/GTResource.h"
+#include "model/GTResourceManager.h"
+#include "model/GTTask.h"
+#include "model/GTTaskManager.h"
+#include "model/GTTreeItem.h"
+#include "model/GTTreeItemManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// LinkLag counts tenths of a minute: this many make a day of 24 hours.
+constexpr double kLagPerDay = 14400.0;
+// LagFormat of a lag given as a percentage of the predecessor's duration.
+constexpr int kLagFormatPercent = 19;
+// Longest currency symbol taken from a file.
+constexpr size_t kMaxCurrencySymbol = 16;
+
+// The model's duration unit of an MS Project duration or lag format.
+int UnitOfFormat(int format)
+{
+    switch (format) {
+    case 3:
+    case 35:
+        return GTDurationMinutes;
+    case 5:
+    case 37:
+        return GTDurationHours;
+    case 9:
+    case 41:
+        return GTDurationWeeks;
+    case 11:
+    case 43:
+        return GTDurationMonths;
+    default:
+        return GTDurationDays;
+    }
+}
+
+// MS Project's link type (0 FF, 1 FS, 2 SF, 3 SS) to the model's (0 SS, 1 SF, 2 FS, 3 FF).
+int LinkTypeFromXml(int type)
+{
+    switch (type) {
+    case 0:
+        return 3;
+    case 2:
+        return 1;
+    case 3:
+        return 0;
+    default:
+        return 2;
+    }
+}
+
+template <class T>
+T* Manager(CQNKernel& kernel, nb_ClassID id)
+{
+    CQNObjectManager_RTTITyped* objects = kernel.GetObjectManager();
+    return objects ? dynamic_cast<T*>(objects->GetManagerObject(id)) : nullptr;
+}
+
+// The children of each owner element: emptied when the owner starts.
+constexpr std::initializer_list<const char16_t*> kTaskCells = {
+    u"UID", u"ID", u"Name", u"Notes", u"IsNull", u"Type", u"OutlineNumber", u"OutlineLevel", u"Start",
+    u"Finish", u"ConstraintDate", u"ConstraintType", u"Duration", u"DurationFormat", u"ActualStart",
+    u"Milestone", u"FixedCostAccrual", u"PercentComplete", u"CalendarUID", u"ActualDuration", u"Deadline",
+    u"Unit", u"Value"};
+constexpr std::initializer_list<const char16_t*> kLinkCells = {u"PredecessorUID", u"Type", u"CrossProject",
+                                                               u"LinkLag", u"LagFormat"};
+constexpr std::initializer_list<const char16_t*> kBaselineCells = {u"Number", u"Cost"};
+constexpr std::initializer_list<const char16_t*> kResourceCells = {
+    u"UID", u"ID", u"Name", u"IsNull", u"Type", u"EmailAddress", u"MaxUnits", u"StandardRate",
+    u"StandardRateFormat", u"CalendarUID"};
+constexpr std::initializer_list<const char16_t*> kAssignmentCells = {u"UID", u"TaskUID", u"ResourceUID", u"Units",
+                                                                     u"Work"};
+constexpr std::initializer_list<const char16_t*> kCalendarCells = {u"UID", u"Name", u"IsBaseCalendar",
+                                                                   u"BaseCalendarUID"};
+constexpr std::initializer_list<const char16_t*> kWeekDayCells = {u"DayType", u"DayWorking", u"FromDate",
+                                                                  u"ToDate"};
+constexpr std::initializer_list<const char16_t*> kWorkingTimeCells = {u"FromTime", u"ToTime"};
+
+} // namespace
+
+CMSProjectXmlSerializer::CMSProjectXmlSerializer() = default;
+CMSProjectXmlSerializer::~CMSProjectXmlSerializer() = default;
+
+// --- the run ---
+
+bool CMSProjectXmlSerializer::Import(CNewXmlArch& archive, CQNKernel& kernel, INBFormatManager* formatManager,
+                                     CTagTable& table)
+{
+    if (!archive.IsReading() || archive.IsParsing() || table.GetBucketCount() == 0)
+        return false;
+    // Only the outermost update can be cancelled whole.
+    if (!QN_ASSERT(kernel.GetUpdateCount() == 0))
+        return false;
+    m_kernel = &kernel;
+    m_format = formatManager;
+    m_projects = Manager<IGTProjectManager>(kernel, kGTClassProjectManager);
+    m_resources = Manager<IGTResourceManager>(kernel, kGTClassResourceManager);
+    m_assignments = Manager<IGTAssignmentManager>(kernel, kGTClassAssignmentManager);
+    m_calendars = Manager<IGTCalendarManagerMS>(kernel, kGTClassCalendarManagerMS);
+    m_links = Manager<IGTLinkManager>(kernel, kGTClassLinkManager);
+    if (!m_projects || !m_resources || !m_assignments || !m_calendars || !m_links)
+        return false;
+
+    table.SetSerializer(this);
+    BeginImport();
+    bool kept = false;
+    {
+        CQNUpdateBracket<CQNKernel> update(kernel);
+        archive.SetHandler(&table);
+        const int error = archive.Parse();
+        if (error == CNewXmlArch::kErrNone && !m_refused && FinishImport()) {
+            update.End();
+            kept = true;
+        } else {
+            update.Cancel();
+        }
+    }
+    table.SetSerializer(nullptr);
+    if (!kept)
+        m_project = nullptr;
+    m_kernel = nullptr;
+    m_format = nullptr;
+    return kept;
+}
+
+void CMSProjectXmlSerializer::BeginImport()
+{
+    m_project = nullptr;
+    m_workspaceWasEmpty = m_projects->GetProjectCount() == 0;
+    m_levels.clear();
+    m_baseCost.Unset();
+    m_hasTimephased = false;
+    m_tasks.clear();
+    m_resourceMap.clear();
+    m_calendarMap.clear();
+    m_linkRecords.clear();
+    m_taskLinks.clear();
+    m_workingTimes.clear();
+    m_weekDays.clear();
+    m_projectCalendarUID = -1;
+    m_exceptedDays = 0;
+    m_refused = false;
+    m_currencyDigits.reset();
+    m_currencySymbol.reset();
+    m_costFormat.reset();
+}
+
+bool CMSProjectXmlSerializer::FinishImport()
+{
+    for (const LinkRecord& record : m_linkRecords) {
+        const auto found = m_tasks.find(record.predecessorUID);
+        if (found == m_tasks.end() || !record.successor)
+            continue;
+        IGTTask* predecessor = found->second;
+        // The lag arrives as working time: tenths of a minute are days of 24 hours of work
+        // already, so it is stored as it is; the format only chooses the unit it is shown in.
+        double lag = record.lag / kLagPerDay;
+        int unit = UnitOfFormat(record.lagFormat);
+        if (record.lagFormat == kLagFormatPercent) {
+            lag = predecessor->GetDesignDuration() * record.lag * 0.01;
+            unit = predecessor->GetDurationUnit();
+        }
+        if (!std::isfinite(lag))
+            continue;
+        m_links->AddLink(predecessor, record.successor, record.type, lag, unit, false);
+    }
+
+    if (m_format && m_workspaceWasEmpty && (m_currencyDigits || m_currencySymbol || m_costFormat)) {
+        m_format->BeginChange();
+        if (m_currencyDigits)
+            m_format->SetCurrencyDigits(*m_currencyDigits);
+        if (m_currencySymbol)
+            m_format->SetCurrencySymbol(*m_currencySymbol);
+        if (m_costFormat)
+            m_format->SetCostFormat(*m_costFormat);
+        m_format->EndChange();
+    }
+
+    if (m_project) {
+        if (auto* tasks = Manager<CGTTaskManager>(*m_kernel, kGTClassTaskManager))
+            tasks->CalcCriticalPath();
+    }
+    return true;
+}
+
+IGTProject* CMSProjectXmlSerializer::EnsureProject()
+{
+    if (!m_project && m_projects)
+        m_project = m_projects->AddProject();
+    return m_project;
+}
+
+void CMSProjectXmlSerializer::Refuse(CNewXmlArch& archive, const std::u16string& text)
+{
+    if (m_refused)
+        return;
+    m_refused = true;
+    archive.LogError(text.c_str());
+    archive.StopParser();
+}
+
+template <typename Holder>
+void CMSProjectXmlSerializer::ReadValue(CNewXmlArch& archive, const char16_t* name, Holder& holder, bool clear)
+{
+    holder.Unset();
+    CNewParamCell* cell = archive.GetValueCell(name);
+    if (!cell)
+        return;
+    if (cell->HasContent())
+        holder.Read(cell->GetText());
+    if (clear)
+        cell->Clear();
+}
+
+void CMSProjectXmlSerializer::ClearCells(CNewXmlArch& archive, std::initializer_list<const char16_t*> names)
+{
+    for (const char16_t* name : names)
+        if (CNewParamCell* cell = archive.GetValueCell(name))
+            cell->Clear();
+}
+
+std::optional<std::u16string> CMSProjectXmlSerializer::ReadNote(CNewXmlArch& archive)
+{
+    const CNewParamCell* cell = archive.GetValueCell(u"Notes");
+    if (!cell)
+        return std::nullopt;
+    const std::u16string& text = cell->GetText();
+    const CXMLCdataBlock& cdata = cell->GetCdata();
+    if (!cdata.IsSet())
+        return text.empty() ? std::nullopt : std::optional<std::u16string>(text);
+    // Blanks around a CDATA section are the file's layout, not the note.
+    const bool blankText = std::all_of(text.begin(), text.end(), [](char16_t c) {
+        return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+    });
+    return blankText ? cdata.GetText() : text + cdata.GetText();
+}
+
+// --- project values ---
+
+void CMSProjectXmlSerializer::OnProjectValue(CNewXmlArch& archive, int valueId)
+{
+    IGTProject* project = EnsureProject();
+    const char16_t* element = nullptr;
+    switch (valueId) {
+    case CMSProjectTags::kValueAuthor: element = u"Author"; break;
+    case CMSProjectTags::kValueCalendarUID: element = u"CalendarUID"; break;
+    case CMSProjectTags::kValueCompany: element = u"Company"; break;
+    case CMSProjectTags::kValueCurrencyDigits: element = u"CurrencyDigits"; break;
+    case CMSProjectTags::kValueCurrencySymbol: element = u"CurrencySymbol"; break;
+    case CMSProjectTags::kValueCurrencySymbolPosition: element = u"CurrencySymbolPosition"; break;
+    case CMSProjectTags::kValueFinishDate: element = u"FinishDate"; break;
+    case CMSProjectTags::kValueStartDate: element = u"StartDate"; break;
+    case CMSProjectTags::kValueTitle: element = u"Title"; break;
+    default: return; // days per month, minutes per day and week: read, not applied
+    }
+    const CNewParamCell* cell = archive.GetValueCell(element);
+    if (!project || !cell || !cell->HasContent())
+        return;
+    const std::u16string& text = cell->GetText();
+    switch (valueId) {
+    case CMSProjectTags::kValueAuthor:
+        project->SetAuthor(text);
+        break;
+    case CMSProjectTags::kValueCompany:
+        project->SetCompany(text);
+        break;
+    case CMSProjectTags::kValueTitle:
+        project->SetName(text);
+        break;
+    case CMSProjectTags::kValueCalendarUID: {
+        CPropInt uid(-1);
+        uid.Read(text);
+        m_projectCalendarUID = uid.Get();
+        break;
+    }
+    case CMSProjectTags::kValueCurrencyDigits: {
+        CPropInt digits;
+        if (digits.Read(text) && digits.Get() >= 0 && digits.Get() <= CNBFormatManager::kMaxCurrencyDigits)
+            m_currencyDigits = digits.Get();
+        break;
+    }
+    case CMSProjectTags::kValueCurrencySymbol:
+        if (text.size() <= kMaxCurrencySymbol)
+            m_currencySymbol = text;
+        break;
+    case CMSProjectTags::kValueCurrencySymbolPosition: {
+        CPropInt position;
+        position.Read(text);
+        m_costFormat = position.Get() >= 0 && position.Get() <= 3 ? position.Get() : 0;
+        break;
+    }
+    case CMSProjectTags::kValueStartDate:
+    case CMSProjectTags::kValueFinishDate: {
+        CPropDate date;
+        if (date.Read(text)) {
+            if (valueId == CMSProjectTags::kValueStartDate)
+                project->SetStart(date.Get());
+            else
+                project->SetFinish(date.Get());
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// --- tasks and links ---
+
+void CMSProjectXmlSerializer::OnTaskStart(CNewXmlArch& archive, const char16_t*)
+{
+    m_baseCost.Unset();
+    m_hasTimephased = false;
+    m_taskLinks.clear();
+    ClearCells(archive, kTaskCells);
+    ClearCells(archive, kBaselineCells);
+}
+
+void CMSProjectXmlSerializer::OnTimephasedDataStart(CNewXmlArch& archive, const char16_t* name)
+{
+    // The first TimephasedData of a task is read; later ones are skipped whole.
+    if (m_hasTimephased)
+        archive.DropElement(name);
+    m_hasTimephased = true;
+}
+
+void CMSProjectXmlSerializer::OnBaselineStart(CNewXmlArch& archive, const char16_t*)
+{
+    ClearCells(archive, kBaselineCells);
+}
+
+void CMSProjectXmlSerializer::OnBaselineEnd(CNewXmlArch& archive, const char16_t*)
+{
+    CPropInt number;
+    // Costs are hundredths of the currency; read whole, cents included.
+    CPropDouble cost;
+    ReadValue(archive, u"Number", number, true);
+    ReadValue(archive, u"Cost", cost, true);
+    if (number.IsSet() && number.Get() == 0 && cost.IsSet())
+        m_baseCost.Set(cost.Get() * 0.01);
+}
+
+void CMSProjectXmlSerializer::OnPredecessorLinkStart(CNewXmlArch& archive, const char16_t*)
+{
+    ClearCells(archive, kLinkCells);
+}
+
+void CMSProjectXmlSerializer::OnPredecessorLinkEnd(CNewXmlArch& archive, const char16_t*)
+{
+    CPropInt predecessor(0);
+    CPropInt type(1);
+    CPropDouble lag(0.0);
+    CPropInt lagFormat(7);
+    ReadValue(archive, u"PredecessorUID", predecessor);
+    ReadValue(archive, u"Type", type);
+    ReadValue(archive, u"LinkLag", lag);
+    ReadValue(archive, u"LagFormat", lagFormat);
+    LinkRecord record;
+    record.predecessorUID = predecessor.Get();
+    record.lag = lag.Get();
+    record.lagFormat = lagFormat.Get();
+    record.type = LinkTypeFromXml(type.Get());
+    // The successor is the enclosing task, known once it is made.
+    m_taskLinks.push_back(record);
+}
+
+bool CMSProjectXmlSerializer::FindParentByOutlineNumber(const std::u16string& number, IGTTask*& parent,
+                                                        int& position) const
+{
+    IGTTreeItemManager* tree = m_project->GetTreeItemManager();
+    IGTTreeItem* item = tree ? tree->GetRootItem() : nullptr;
+    if (!item)
+        return false;
+    // Each component but the last picks a child; the last is the position under the item
+    // reached. A component that does not exist ends the walk where it stands.
+    size_t pos = 0;
+    long long last = 0;
+    while (true) {
+        while (pos < number.size() && (number[pos] == u' ' || number[pos] == u'\t' || number[pos] == u'\n'))
+            ++pos;
+        size_t end = pos;
+        if (end < number.size() && (number[end] == u'-' || number[end] == u'+'))
+            ++end;
+        while (end < number.size() && number[end] >= u'0' && number[end] <= u'9')
+            ++end;
+        CPropInt component;
+        if (end == pos || !component.Read(std::u16string_view(number).substr(pos, end - pos)))
+            return false;
+        last = component.Get();
+        pos = end;
+        if (pos >= number.size() || number[pos] != u'.')
+            break; // the last component
+        while (pos < number.size() && number[pos] == u'.')
+            ++pos;
+        if (last < 1 || item->GetChildCount() < last)
+            break;
+        item = item->GetChild(static_cast<std::int32_t>(last - 1));
+        if (!item)
+            return false;
+    }
+    parent = item->GetTask();
+    position = last < 0 ? 0 : static_cast<int>(last - 1);
+    return parent != nullptr;
+}
+
+void CMSProjectXmlSerializer::RecordLevel(IGTTask& task)
+{
+    IGTTreeItem* item = task.GetTreeItem();
+    if (!item)
+        return;
+    const std::int32_t level = item->GetLevel();
+    if (level < 0)
+        return;
+    const auto index = static_cast<size_t>(level);
+    // Deeper entries belonged to an earlier branch: a later deeper task must not go under them.
+    if (index < m_levels.size()) {
+        m_levels.resize(index + 1);
+        m_levels[index] = &task;
+    } else if (index == m_levels.size()) {
+        m_levels.push_back(&task);
+    }
+}
+
+void CMSProjectXmlSerializer::OnTaskEnd(CNewXmlArch& archive, const char16_t*)
+{
+    IGTProject* project = EnsureProject();
+    std::vector<LinkRecord> links = std::move(m_taskLinks);
+    m_taskLinks.clear();
+    if (!project)
+        return;
+    IGTTreeItemManager* tree = project->GetTreeItemManager();
+    IGTTreeItem* root = tree ? tree->GetRootItem() : nullptr;
+    IGTTask* summary = root ? root->GetTask() : nullptr;
+    if (!summary)
+        return;
+
+    CPropInt uid;
+    CPropInt isNull(0);
+    CPropString name(u"Task");
+    CPropDate start(project->GetStart());
+    CPropDate actualStart(0.0);
+    CPropDate constraintDate(project->GetStart());
+    CPropInt constraintType(0);
+    CPropDuration duration(0.0);
+    CPropInt durationFormat(7);
+    CPropString outlineNumber;
+    CPropInt outlineLevel(0);
+    CPropInt milestone(0);
+    CPropDouble percentComplete(0.0);
+    CPropDate deadline;
+    ReadValue(archive, u"UID", uid);
+    ReadValue(archive, u"IsNull", isNull);
+    ReadValue(archive, u"Name", name);
+    const std::optional<std::u16string> note = ReadNote(archive);
+    ReadValue(archive, u"Start", start);
+    ReadValue(archive, u"ActualStart", actualStart);
+    ReadValue(archive, u"ConstraintDate", constraintDate, true);
+    ReadValue(archive, u"ConstraintType", constraintType, true);
+    ReadValue(archive, u"Duration", duration);
+    ReadValue(archive, u"DurationFormat", durationFormat);
+    ReadValue(archive, u"OutlineNumber", outlineNumber, true);
+    ReadValue(archive, u"OutlineLevel", outlineLevel, true);
+    ReadValue(archive, u"Milestone", milestone);
+    ReadValue(archive, u"PercentComplete", percentComplete);
+    ReadValue(archive, u"Deadline", deadline, true);
+
+    if (isNull.Get() != 0)
+        return;
+
+    IGTTask* parent = summary;
+    int position = -1;
+    if (outlineNumber.IsSet()) {
+        if (!FindParentByOutlineNumber(outlineNumber.Get(), parent, position))
+            return;
+    } else if (outlineLevel.Get() >= 1) {
+        const long long k = std::min<long long>(outlineLevel.Get() - 1, static_cast<long long>(m_levels.size()));
+        if (k >= 1)
+            parent = m_levels[static_cast<size_t>(k - 1)];
+    }
+    // UID 0 is MS Project's project summary task: the project's own summary stands for it.
+    if (uid.IsSet() && uid.Get() == 0)
+        return;
+
+    IGTTask* task = parent->InsertChild(position);
+    if (!task)
+        return;
+    RecordLevel(*task);
+
+    if (m_hasTimephased || !constraintType.IsSet()) {
+        task->SetStart(start.Get());
+    } else {
+        const double c = constraintDate.Get();
+        switch (constraintType.Get()) {
+        case 4:
+            task->SetStart(actualStart.IsSet() && actualStart.Get() > c ? actualStart.Get() : c);
+            break;
+        case 3:
+        case 6:
+        case 7:
+            task->SetFinish(c);
+            break;
+        default:
+            task->SetStart(c);
+            break;
+        }
+    }
+    task->SetDuration(duration.Get(), UnitOfFormat(durationFormat.Get()));
+    if (uid.IsSet())
+        m_tasks[uid.Get()] = task;
+    task->SetName(name.Get());
+    if (note) {
+        std::u16string text;
+        text.reserve(note->size() + note->size() / 16);
+        for (size_t i = 0; i < note->size(); ++i) {
+            const char16_t c = (*note)[i];
+            if (c == u'\n' && (i == 0 || (*note)[i - 1] != u'\r'))
+                text += u'\r';
+            text += c;
+        }
+        task->SetNote(text);
+    }
+    const double complete = percentComplete.Get() * 0.01;
+    task->SetComplete(std::clamp(complete, 0.0, 1.0));
+    task->SetMilestone(milestone.Get() != 0);
+    if (m_baseCost.IsSet())
+        task->SetBaseCost(m_baseCost.Get());
+    if (deadline.IsSet()) {
+        task->SetHasDeadline(true);
+        task->SetDeadline(deadline.Get());
+    }
+
+    for (LinkRecord& link : links) {
+        link.successor = task;
+        m_linkRecords.push_back(link);
+    }
+}
+
+// --- resources and assignments ---
+
+int CMSProjectXmlSerializer::HoursPerDay() const
+{
+    const int value = static_cast<int>(GTGetPropertyDouble(m_kernel, kGTPropHoursPerDay).value_or(8.0));
+    return value < 1 ? 8 : value;
+}
+
+int CMSProjectXmlSerializer::HoursPerWeek() const
+{
+    const int value = static_cast<int>(GTGetPropertyDouble(m_kernel, kGTPropHoursPerWeek).value_or(40.0));
+    return value < 1 ? 40 : value;
+}
+
+int CMSProjectXmlSerializer::DaysPerMonth() const
+{
+    const int value = static_cast<int>(GTGetPropertyDouble(m_kernel, kGTPropDaysPerMonth).value_or(20.0));
+    return value < 1 ? 20 : value;
+}
+
+void CMSProjectXmlSerializer::OnResourceStart(CNewXmlArch& archive, const char16_t*)
+{
+    ClearCells(archive, kResourceCells);
+}
+
+void CMSProjectXmlSerializer::OnResourceEnd(CNewXmlArch& archive, const char16_t*)
+{
+    CPropInt uid;
+    CPropInt isNull(0);
+    ReadValue(archive, u"UID", uid);
+    ReadValue(archive, u"IsNull", isNull);
+    // UID 0 is MS Project's unassigned resource.
+    if (!uid.IsSet() || uid.Get() == 0 || isNull.Get() != 0)
+        return;
+    CPropString name(u"Resource");
+    CPropInt type(1);
+    CPropString email;
+    CPropDouble rate(0.0);
+    CPropInt rateFormat(2);
+    CPropInt calendarUID(-1);
+    ReadValue(archive, u"Name", name);
+    ReadValue(archive, u"Type", type);
+    ReadValue(archive, u"EmailAddress", email);
+    ReadValue(archive, u"StandardRate", rate);
+    ReadValue(archive, u"StandardRateFormat", rateFormat);
+    ReadValue(archive, u"CalendarUID", calendarUID);
+
+    IGTResource* resource = m_resources->AddResource(type.Get() != 0 ? GTResourceWorker : GTResourceMaterial, false);
+    if (!resource)
+        return;
+    resource->SetName(name.Get());
+    if (email.IsSet())
+        resource->SetEMail(email.Get());
+
+    // The file's rate is per hour; the model keeps it per its unit.
+    EGTDurationUnit unit = GTDurationHours;
+    double cost = rate.Get();
+    switch (rateFormat.Get()) {
+    case 1:
+        unit = GTDurationMinutes;
+        cost = rate.Get() / 60.0;
+        break;
+    case 3:
+        unit = GTDurationDays;
+        cost = rate.Get() * HoursPerDay();
+        break;
+    case 4:
+        unit = GTDurationWeeks;
+        cost = rate.Get() * HoursPerWeek();
+        break;
+    case 5:
+        unit = GTDurationMonths;
+        cost = rate.Get() * DaysPerMonth() * HoursPerDay();
+        break;
+    default:
+        break;
+    }
+    resource->SetStandardCost(cost);
+    resource->SetStandardCostUnit(unit);
+    m_resourceMap[uid.Get()] = resource;
+    if (calendarUID.Get() > 0) {
+        const auto found = m_calendarMap.find(calendarUID.Get());
+        if (found != m_calendarMap.end())
+            resource->SetCalendarObject(found->second);
+    }
+}
+
+void CMSProjectXmlSerializer::OnAssignmentStart(CNewXmlArch& archive, const char16_t*)
+{
+    ClearCells(archive, kAssignmentCells);
+}
+
+void CMSProjectXmlSerializer::OnAssignmentEnd(CNewXmlArch& archive, const char16_t*)
+{
+    CPropInt taskUID(0);
+    CPropInt resourceUID(0);
+    CPropDouble units(1.0);
+    CPropDuration work(0.0);
+    ReadValue(archive, u"TaskUID", taskUID);
+    ReadValue(archive, u"ResourceUID", resourceUID);
+    ReadValue(archive, u"Units", units);
+    ReadValue(archive, u"Work", work);
+    if (resourceUID.Get() <= 0 || taskUID.Get() <= 0)
+        return;
+    const auto resource = m_resourceMap.find(resourceUID.Get());
+    const auto task = m_tasks.find(taskUID.Get());
+    if (resource == m_resourceMap.end() || task == m_tasks.end())
+        return;
+    const bool worker = resource->second->GetType() == GTResourceWorker;
+    IGTAssignment* assignment =
+        m_assignments->AddAssignment(resource->second, task->second, worker ? units.Get() * 100.0 : units.Get());
+    if (!assignment)
+        return;
+    if (worker && work.IsSet())
+        assignment->SetManHour(m_calendars->DaysToUnit(work.Get(), GTDurationDays), GTDurationDays);
+}
+
+// --- calendars ---
+
+void CMSProjectXmlSerializer::OnCalendarStart(CNewXmlArch& archive, const char16_t*)
+{
+    m_weekDays.clear();
+    m_workingTimes.clear();
+    ClearCells(archive, kCalendarCells);
+}
+
+void CMSProjectXmlSerializer::OnWeekDayStart(CNewXmlArch& archive, const char16_t*)
+{
+    m_workingTimes.clear();
+    ClearCells(archive, kWeekDayCells);
+}
+
+void CMSProjectXmlSerializer::OnWorkingTimeStart(CNewXmlArch& archive, const char16_t*)
+{
+    ClearCells(archive, kWorkingTimeCells);
+}
+
+void CMSProjectXmlSerializer::OnWorkingTimeEnd(CNewXmlArch& archive, const char16_t*)
+{
+    CPropTime from;
+    CPropTime to;
+    ReadValue(archive, u"FromTime", from, true);
+    ReadValue(archive, u"ToTime", to, true);
+    if (!from.IsSet() || !to.IsSet())
+        return;
+    if (m_workingTimes.size() >= static_cast<size_t>(kMaxWorkingTimesPerDay)) {
+        Refuse(archive, u"A calendar day holds more than " +
+                            qn::AsciiToUtf16(qn::FormatInt(kMaxWorkingTimesPerDay)) + u" working times.");
+        return;
+    }
+    // "00:00:00" as the end of a shift is the end of its day.
+    const double end = to.Get() <= 0.0 && from.Get() > 0.0 ? 1.0 : to.Get();
+    m_workingTimes.push_back({from.Get(), end});
+}
+
+void CMSProjectXmlSerializer::OnWeekDayEnd(CNewXmlArch& archive, const char16_t*)
+{
+    CPropInt dayType;
+    CPropInt dayWorking;
+    ReadValue(archive, u"DayType", dayType, true);
+    ReadValue(archive, u"DayWorking", dayWorking, true);
+    if (!dayType.IsSet() || !dayWorking.IsSet())
+        return;
+    WeekDayRecord record;
+    record.working = dayWorking.Get() != 0;
+    record.dayType = dayType.Get();
+    if (record.dayType == 0) {
+        CPropDate from;
+        CPropDate to;
+        ReadValue(archive, u"FromDate", from, true);
+        ReadValue(archive, u"ToDate", to, true);
+        if (!from.IsSet() || !to.IsSet())
+            return;
+        record.fromDate = from.Get();
+        record.toDate = to.Get();
+        const double days = std::floor(record.toDate) - std::floor(record.fromDate) + 1.0;
+        if (days > kMaxExceptionRangeDays) {
+            Refuse(archive, u"A calendar exception spans more than " +
+                                qn::AsciiToUtf16(qn::FormatInt(kMaxExceptionRangeDays)) + u" days.");
+            return;
+        }
+        if (days > 0.0)
+            m_exceptedDays += static_cast<long long>(days);
+        if (m_exceptedDays > kMaxExceptedDays) {
+            Refuse(archive, u"The calendars hold more than " + qn::AsciiToUtf16(qn::FormatInt(kMaxExceptedDays)) +
+                                u" excepted days.");
+            return;
+        }
+    }
+    record.workingTimes = m_workingTimes;
+    m_weekDays.push_back(std::move(record));
+}
+
+void CMSProjectXmlSerializer::OnCalendarEnd(CNewXmlArch& archive, const char16_t*)
+{
+    CPropInt uid;
+    CPropString name;
+    CPropInt isBase(0);
+    CPropInt baseUID(0);
+    ReadValue(archive, u"UID", uid);
+    ReadValue(archive, u"Name", name);
+    ReadValue(archive, u"IsBaseCalendar", isBase);
+    ReadValue(archive, u"BaseCalendarUID", baseUID);
+
+    IGTCalendarMS* calendar = nullptr;
+    if (m_projectCalendarUID < 1) {
+        if (isBase.Get() == 0) {
+            calendar = m_calendars->AddCalendar();
+        } else {
+            // The first base calendar is the project's: it fills the standard calendar.
+            calendar = m_calendars->GetStandardCalendar();
+            if (uid.IsSet())
+                m_projectCalendarUID = uid.Get();
+        }
+    } else if (uid.IsSet() && uid.Get() == m_projectCalendarUID) {
+        calendar = m_calendars->GetStandardCalendar();
+    } else {
+        calendar = m_calendars->AddCalendar();
+    }
+    if (!calendar)
+        return;
+    if (uid.IsSet())
+        m_calendarMap[uid.Get()] = calendar;
+    calendar->SetName(name.Get());
+    if (baseUID.Get() > 0) {
+        const auto found = m_calendarMap.find(baseUID.Get());
+        if (found != m_calendarMap.end() && found->second != calendar)
+            calendar->SetBaseCalendar(found->second);
+    }
+    ApplyCalendar(*calendar);
+}
+
+void CMSProjectXmlSerializer::ApplyCalendar(IGTCalendarMS& calendar)
+{
+    calendar.ClearExceptedDays();
+    // A calendar that names no week day keeps its week: the standard calendar, which has no
+    // base to inherit from, would otherwise have no working time at all.
+    const bool namesWeekDays = std::any_of(m_weekDays.begin(), m_weekDays.end(), [](const WeekDayRecord& r) {
+        return r.dayType >= 1 && r.dayType <= 7;
+    });
+    for (int day = 0; namesWeekDays && day < 7; ++day) {
+        calendar.SetWeekDayInherited(day, true);
+        calendar.SetWeekDayWorking(day, false);
+        calendar.ClearWeekDayShifts(day);
+    }
+    for (const WeekDayRecord& record : m_weekDays) {
+        if (record.dayType <= 0) {
+            for (double d = std::floor(record.fromDate); d <= record.toDate; d += 1.0) {
+                calendar.SetExceptedDay(d, true);
+                calendar.SetExceptedDayWorking(d, record.working);
+                for (const WorkingTime& shift : record.workingTimes)
+                    calendar.AddExceptedDayShift(d, shift.from, shift.to);
+            }
+        } else if (record.dayType <= 7) {
+            // Day types above 7 name no week day and are left out.
+            const int day = record.dayType - 1;
+            calendar.SetWeekDayInherited(day, false);
+            calendar.SetWeekDayWorking(day, record.working);
+            if (record.workingTimes.empty() || !record.working)
+                calendar.ClearWeekDayShifts(day);
+            for (const WorkingTime& shift : record.workingTimes)
+                calendar.AddWeekDayShift(day, shift.from, shift.to);
+        }
+    }
+}

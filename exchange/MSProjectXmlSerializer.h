@@ -1,0 +1,151 @@
+#pragma once
+// The import side of MS Project XML: the handlers that the MS Project tag table calls while
+// the archive parses a file, building one new project with its tasks, and the file's
+// calendars, resources and assignments, through the model's interfaces.
+//
+// Order of a run (Import): BeginImport (one kernel update opens), the parse calls the handlers
+// (each reads the value cells of the elements that have ended), then on success FinishImport
+// makes the links (only now does every task exist), applies the currency settings and ends
+// the update; on any failure the update is cancelled and the workspace is as it was.
+//
+// Value cells are shared per element name: an element's cells are emptied when its owner
+// (Task, PredecessorLink, Baseline, Resource, Assignment, Calendar, WeekDay, WorkingTime)
+// starts, so a value the element lacks is its default, never the previous element's.
+//
+// References by UID (predecessors, an assignment's task and resource, a resource's calendar,
+// a calendar's base) resolve through the maps of this run; calendars must come before the
+// resources that use them, tasks and resources before assignments, as MS Project writes them.
+
+#include "exchange/PropT.h"
+#include "exchange/XmlSerializer.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CNewXmlArch;
+class CQNKernel;
+class CTagTable;
+class INBFormatManager;
+class IGTAssignmentManager;
+class IGTCalendarManagerMS;
+class IGTCalendarMS;
+class IGTLinkManager;
+class IGTProject;
+class IGTProjectManager;
+class IGTResource;
+class IGTResourceManager;
+class IGTTask;
+
+class CMSProjectXmlSerializer : public CXmlSerializer {
+public:
+    // Bounds on what one file may ask of a calendar: the days of one excepted range, and the
+    // excepted days and working times of the whole file. A file beyond them is refused.
+    static constexpr int kMaxExceptionRangeDays = 3660;
+    static constexpr int kMaxExceptedDays = 100000;
+    static constexpr int kMaxWorkingTimesPerDay = 48;
+
+    CMSProjectXmlSerializer();
+    ~CMSProjectXmlSerializer() override;
+
+    // Runs the parse of a reading archive with the table. The kernel must not be inside an
+    // update. formatManager may be null. True when the file was read whole and kept.
+    bool Import(CNewXmlArch& archive, CQNKernel& kernel, INBFormatManager* formatManager, CTagTable& table);
+
+    // The project made by the last Import (null when none stayed).
+    IGTProject* GetProject() const { return m_project; }
+
+    // --- handlers ---
+    void OnTaskStart(CNewXmlArch& archive, const char16_t* name) override;
+    void OnTaskEnd(CNewXmlArch& archive, const char16_t* name) override;
+    void OnTimephasedDataStart(CNewXmlArch& archive, const char16_t* name) override;
+    void OnPredecessorLinkStart(CNewXmlArch& archive, const char16_t* name) override;
+    void OnPredecessorLinkEnd(CNewXmlArch& archive, const char16_t* name) override;
+    void OnResourceStart(CNewXmlArch& archive, const char16_t* name) override;
+    void OnResourceEnd(CNewXmlArch& archive, const char16_t* name) override;
+    void OnAssignmentStart(CNewXmlArch& archive, const char16_t* name) override;
+    void OnAssignmentEnd(CNewXmlArch& archive, const char16_t* name) override;
+    void OnBaselineStart(CNewXmlArch& archive, const char16_t* name) override;
+    void OnBaselineEnd(CNewXmlArch& archive, const char16_t* name) override;
+    void OnProjectValue(CNewXmlArch& archive, int valueId) override;
+    void OnCalendarStart(CNewXmlArch& archive, const char16_t* name) override;
+    void OnCalendarEnd(CNewXmlArch& archive, const char16_t* name) override;
+    void OnWeekDayStart(CNewXmlArch& archive, const char16_t* name) override;
+    void OnWeekDayEnd(CNewXmlArch& archive, const char16_t* name) override;
+    void OnWorkingTimeStart(CNewXmlArch& archive, const char16_t* name) override;
+    void OnWorkingTimeEnd(CNewXmlArch& archive, const char16_t* name) override;
+
+private:
+    struct LinkRecord {
+        int predecessorUID = 0;
+        IGTTask* successor = nullptr;
+        double lag = 0.0; // LinkLag: tenths of a minute, or a percentage with format 19
+        int lagFormat = 7;
+        int type = 2;     // the model's link type
+    };
+    struct WorkingTime {
+        double from = 0.0;
+        double to = 0.0;
+    };
+    struct WeekDayRecord {
+        int dayType = 0;
+        double fromDate = 0.0;
+        double toDate = 0.0;
+        bool working = false;
+        std::vector<WorkingTime> workingTimes;
+    };
+
+    void BeginImport();
+    bool FinishImport();
+    IGTProject* EnsureProject();
+    // Logs text as an error and stops the parse: the import is then refused.
+    void Refuse(CNewXmlArch& archive, const std::u16string& text);
+
+    // Reads the cell of name into holder (unset when the cell is missing, empty or does not
+    // parse); with clear the cell is emptied after.
+    template <typename Holder>
+    static void ReadValue(CNewXmlArch& archive, const char16_t* name, Holder& holder, bool clear = false);
+    static void ClearCells(CNewXmlArch& archive, std::initializer_list<const char16_t*> names);
+    // A task's note: its CDATA joined with any text around it, or the plain text alone.
+    static std::optional<std::u16string> ReadNote(CNewXmlArch& archive);
+
+    bool FindParentByOutlineNumber(const std::u16string& number, IGTTask*& parent, int& position) const;
+    void RecordLevel(IGTTask& task);
+    void ApplyCalendar(IGTCalendarMS& calendar);
+    int HoursPerDay() const;
+    int HoursPerWeek() const;
+    int DaysPerMonth() const;
+
+    CQNKernel* m_kernel = nullptr;               // borrowed during Import
+    INBFormatManager* m_format = nullptr;        // borrowed during Import, may be null
+    IGTProjectManager* m_projects = nullptr;
+    IGTResourceManager* m_resources = nullptr;
+    IGTAssignmentManager* m_assignments = nullptr;
+    IGTCalendarManagerMS* m_calendars = nullptr;
+    IGTLinkManager* m_links = nullptr;
+
+    IGTProject* m_project = nullptr;
+    bool m_workspaceWasEmpty = true;
+    std::vector<IGTTask*> m_levels; // the last task made at each tree level
+    CPropDouble m_baseCost;
+    bool m_hasTimephased = false;
+
+    std::unordered_map<int, IGTTask*> m_tasks;
+    std::unordered_map<int, IGTResource*> m_resourceMap;
+    std::unordered_map<int, IGTCalendarMS*> m_calendarMap;
+    std::vector<LinkRecord> m_linkRecords;
+    std::vector<LinkRecord> m_taskLinks; // of the task being read; kept when the task is made
+
+    std::vector<WorkingTime> m_workingTimes;
+    std::vector<WeekDayRecord> m_weekDays;
+    int m_projectCalendarUID = -1;
+    long long m_exceptedDays = 0;
+    bool m_refused = false;
+
+    // Currency settings are applied only once the file was read whole.
+    std::optional<int> m_currencyDigits;
+    std::optional<std::u16string> m_currencySymbol;
+    std::optional<int> m_costFormat;
+};
