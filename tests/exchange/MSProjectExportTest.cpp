@@ -301,6 +301,100 @@ TEST_F(MSProjectExport, AChosenProjectIsWrittenAlone)
     EXPECT_EQ(Blocks(xml, "Assignment").size(), 1u);
 }
 
+// What another reader makes of the file: GNOME Planner's stylesheet turns it into Planner's
+// own format, read here as the task tree, the links, the resources and the allocations.
+struct PlannerView {
+    std::string tree;
+    Strings links;       // "task<-predecessor type lag-seconds"
+    Strings resources;   // "id name type"
+    Strings allocations; // "task resource units"
+};
+
+std::string Attr(const std::string& tag, const std::string& name)
+{
+    const std::string key = " " + name + "=\"";
+    const size_t at = tag.find(key);
+    if (at == std::string::npos)
+        return {};
+    const size_t end = tag.find('"', at + key.size());
+    return tag.substr(at + key.size(), end - at - key.size());
+}
+
+PlannerView ReadPlanner(const std::string& xml)
+{
+    PlannerView view;
+    std::string task;
+    std::vector<bool> hasChild;
+    for (size_t at = xml.find('<'); at != std::string::npos; at = xml.find('<', at + 1)) {
+        const std::string tag = xml.substr(at, xml.find('>', at) - at);
+        if (tag.starts_with("<task ")) {
+            if (!hasChild.empty())
+                view.tree += hasChild.back() ? " " : "{";
+            if (!hasChild.empty())
+                hasChild.back() = true;
+            else if (!view.tree.empty())
+                view.tree += " ";
+            hasChild.push_back(false);
+            task = Attr(tag, "id");
+            view.tree += Attr(tag, "name");
+        } else if (tag == "</task") {
+            if (hasChild.back())
+                view.tree += "}";
+            hasChild.pop_back();
+        } else if (tag.starts_with("<predecessor ")) {
+            view.links.push_back(task + "<-" + Attr(tag, "predecessor-id") + " " + Attr(tag, "type") + " "
+                                 + Attr(tag, "lag"));
+        } else if (tag.starts_with("<resource ")) {
+            view.resources.push_back(Attr(tag, "id") + " " + Attr(tag, "name") + " " + Attr(tag, "type"));
+        } else if (tag.starts_with("<allocation ")) {
+            view.allocations.push_back(Attr(tag, "task-id") + " " + Attr(tag, "resource-id") + " "
+                                       + Attr(tag, "units"));
+        }
+    }
+    return view;
+}
+
+TEST_F(MSProjectExport, PlannersStylesheetReadsTheSameTasksLinksAndResources)
+{
+    const char* stylesheet = "/usr/share/planner/stylesheets/msp2planner.xsl";
+    if (std::system("command -v xsltproc >/dev/null 2>&1") != 0 || !std::filesystem::exists(stylesheet))
+        GTEST_SKIP() << "xsltproc or Planner's stylesheet (Debian planner-data) is not installed";
+    struct Case {
+        const char* name;
+        bool twoProjects;
+        const char* tree;
+        Strings links;
+        Strings allocations;
+    } cases[] = {
+        {"one project", false,
+         "Design{Sketch &amp; &lt;draft&gt; Review 'it' ]]&gt; &#xE001; now} Build Done",
+         {"3<-2 FS 43200", "4<-2 SS 28800", "5<-3 FF 0", "5<-4 SF 7200"},
+         {"2 1 100", "4 2 50", "4 3 1200"}},
+        // Summary tasks (level 0) are not Planner tasks; their projects' tasks still are.
+        {"two projects", true,
+         "Design{Sketch &amp; &lt;draft&gt; Review 'it' ]]&gt; &#xE001; now} Build Done Beta one",
+         {"4<-3 FS 43200", "5<-3 SS 28800", "6<-4 FF 0", "6<-5 SF 7200"},
+         {"3 1 100", "5 2 50", "5 3 1200"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExportWorkspace x;
+        x.BuildAlpha();
+        x.BuildResources();
+        if (c.twoProjects)
+            x.AddBeta();
+        const auto in = x.dir / "msp.xml";
+        const auto out = x.dir / "planner.xml";
+        WriteFile(in, x.Export());
+        ASSERT_EQ(std::system(("xsltproc --nonet -o '" + out.string() + "' " + stylesheet + " '" + in.string() + "'").c_str()), 0);
+        const PlannerView view = ReadPlanner(ReadFile(out));
+        EXPECT_EQ(view.tree, c.tree);
+        EXPECT_EQ(view.links, c.links);
+        EXPECT_EQ(view.resources, (Strings{"1 Ann 1", "2 Bob 1", "3 Steel 2"}));
+        EXPECT_EQ(view.allocations, c.allocations);
+    }
+}
+
 TEST(MSProjectExportFailures, NothingIsWrittenWithoutAWorkspace)
 {
     ExportWorkspace empty;

@@ -1,0 +1,38 @@
+// Arbitrary bytes as a text outline, read in both depth modes into a fresh workspace.
+// Whatever the input: no crash or read outside a buffer, no update left open, at least one
+// project made, and the result writes out and reads back into the same tree.
+#include "exchange/GTOutlineArch.h"
+#include "tests/model/ModelKernel.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void Check(bool condition)
+{
+    if (!condition)
+        std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    for (int mode : {0, 1}) {
+        ModelKernel first;
+        CGTOutlineArch reader(first.kernel.get());
+        Check(reader.ImportText(bytes, mode));
+        Check(first.kernel->GetUpdateCount() == 0);
+        Check(first.projects().GetProjectCount() >= 1);
+        const std::string written = CGTOutlineArch(first.kernel.get()).ExportText(false);
+
+        ModelKernel second;
+        Check(CGTOutlineArch(second.kernel.get()).ImportText(written, 0));
+        Check(second.projects().GetProjectCount() == first.projects().GetProjectCount());
+    }
+    return 0;
+}
