@@ -19,6 +19,7 @@
 // id order (loading and pasting keep that): a task's entry is found by binary search.
 
 #include "kernel/QNCowList.h"
+#include "kernel/QNKernelEventManager.h"
 #include "kernel/QNKernelObject.h"
 #include "kernel/QNObjectPtr.h"
 #include "model/GTClassID.h"
@@ -26,6 +27,7 @@
 #include "model/GTTask.h"
 #include "model/GTTaskRecalcStrategy.h"
 
+#include <map>
 #include <memory>
 
 class CGTEventManager;
@@ -66,7 +68,7 @@ public:
     }
 };
 
-class CGTTaskManager : public IGTTaskManager, public CQNKernelManager {
+class CGTTaskManager : public IGTTaskManager, public CQNKernelManager, public CQNEventListener {
 public:
     explicit CGTTaskManager(CQNKernelContext& context) : CQNKernelManager(context) {}
 
@@ -77,6 +79,8 @@ public:
         return std::make_unique<CGTTaskManagerProp>();
     }
     void GetObjectClasses(FactoryMap& classes) override;
+    // Joins the kernel event manager.
+    void Init() override;
     // The task list as references.
     void Serialize(CQNArch& archive) override;
     // Copying tree items takes the tasks they carry along.
@@ -154,6 +158,15 @@ public:
     // The critical path of the workspace; computed elsewhere, nothing here yet.
     void CalcCriticalPath() {}
 
+    // Listener side: the model's events mark the tasks they affect; the marked tasks are
+    // recalculated once each at the end of the batch.
+    int OnBeginEvents(const EventList& events) override;
+    int OnEvent(CQNEventT<CQNEventEnum>* event) override;
+    int OnEndEvents(const EventList& events) override;
+    // Queues the task for recalculation at the end of the batch. A task marked again keeps
+    // the flag of its first mark; null and deleted tasks are ignored.
+    void MarkTask(CGTTask* task, bool keepAssignments);
+
 private:
     std::size_t IndexOfTask(const CGTTask* task) const;
     void RemoveFromList(CGTTask* task);
@@ -165,6 +178,10 @@ private:
     template <class TPost>
     void SetPlain(CGTTask* task, double CGTTaskFields::*field, double value, TPost post);
 
+    // Resource-family and assignment-family events (model/GTTaskManagerAssignments.cpp).
+    void HandleResourceEvent(CQNEventT<CQNEventEnum>* event);
+    void HandleAssignmentEvent(CQNEventT<CQNEventEnum>* event);
+
     // Hooks through which the worker assignments follow an entered-value edit. No
     // assignments exist yet: they move nothing, and OnTaskStartSet answers that no worker
     // assignment has work periods.
@@ -175,4 +192,6 @@ private:
     void OnTaskStartAndFinishSet(CGTTask* task, double start, double finish);
 
     std::unique_ptr<CGTTaskRecalcStrategyFactory> m_strategies;
+    // Tasks to recalculate at the end of the current batch, with their keep-assignments flag.
+    std::map<CGTTask*, bool> m_recalc;
 };
