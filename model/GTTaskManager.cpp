@@ -1,8 +1,13 @@
 #include "model/GTTaskManager.h"
 
 #include "kernel/QNArch.h"
+#include "kernel/QNKernelProperty.h"
 #include "kernel/QNUpdateBracket.h"
+#include "model/GTAssignment.h"
+#include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
+#include "model/GTCriticalPath.h"
+#include "model/GTDependencyManager.h"
 #include "model/GTEventManager.h"
 #include "model/GTLink.h"
 #include "model/GTLinkManager.h"
@@ -11,6 +16,7 @@
 #include "model/GTTreeItemManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -453,7 +459,9 @@ void CGTTaskManager::SetTaskFinishSlack(CGTTask* task, double days)
 
 void CGTTaskManager::SetTaskCritical(CGTTask* task, bool critical)
 {
-    if (!Editable(task))
+    // An unchanged flag is left alone: every view would otherwise repaint every row after
+    // every run of the critical path.
+    if (!Editable(task) || task->Fields().critical == critical)
         return;
     task->GetStateT<CGTTaskProp>()->critical = critical;
     if (CGTEventManager* events = Events())
@@ -627,39 +635,3 @@ void CGTTaskManager::RecalcTask(CGTTask* task, bool keepAssignments)
     strategy->SetTask(nullptr);
 }
 
-// ---- events ----
-
-void CGTTaskManager::MarkTask(CGTTask* task, bool keepAssignments)
-{
-    if (!Editable(task))
-        return;
-    m_recalc.emplace(task, keepAssignments);
-}
-
-int CGTTaskManager::OnBeginEvents(const EventList&)
-{
-    m_recalc.clear();
-    return 0;
-}
-
-int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
-{
-    if (!event)
-        return -1;
-    if (event->IsKindOf(CGTEventResource::kID)) {
-        HandleResourceEvent(event);
-        return 0;
-    }
-    if (event->IsKindOf(CGTEventAssignment::kID)) {
-        HandleAssignmentEvent(event);
-        return 0;
-    }
-    return -1;
-}
-
-int CGTTaskManager::OnEndEvents(const EventList&)
-{
-    for (const auto& [task, keep] : m_recalc)
-        task->RecalcIfAlive(keep);
-    return 0;
-}
