@@ -293,6 +293,32 @@ TEST(TaskPropagation, CycleFromDamagedDataNeitherHangsNorMovesItsTasks)
     }
 }
 
+// The standard calendar schedules every task without a worker; another calendar schedules
+// nothing here, but the critical path runs over the new state all the same.
+TEST(TaskPropagation, StandardCalendarChangeReschedulesTheTasks)
+{
+    Network w;
+    CGTTask* a = w.Task(u"A", 1);
+    CGTTask* b = w.Task(u"B", 1);
+    w.Link(a, b);
+    CGTCalendarManagerMS& calendars = w.calendars();
+    CGTCalendarMS* other = calendars.CreateCalendar();
+    ASSERT_NE(other, nullptr);
+    constexpr int kMonday = 1;
+
+    std::uint64_t runs = w.Runs();
+    calendars.SetCalendarName(other, u"Night shift");
+    EXPECT_EQ(w.Runs(), runs + 1);
+    ExpectDesign(a, At(kMon, 8), At(kMon, 17));
+
+    runs = w.Runs();
+    calendars.SetWeekDayWorking(calendars.GetFirstCalendar(), kMonday, false);
+    EXPECT_EQ(w.Runs(), runs + 1);
+    ExpectDesign(a, At(kTue, 8), At(kTue, 17));
+    ExpectDesign(b, At(kTue, 17), At(kWed, 17));
+    EXPECT_NEAR(b->GetEarlyStart(), At(kTue, 17), kTol);
+}
+
 // Each edit runs the critical path once, at the end of its update, when it can move a date.
 TEST(CriticalPathWiring, RunsOncePerUpdateThatNeedsIt)
 {
