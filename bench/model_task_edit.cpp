@@ -7,6 +7,7 @@
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarUnits.h"
+#include "model/GTEvents.h"
 #include "model/GTLink.h"
 #include "model/GTLinkManager.h"
 #include "model/GTModelKernel.h"
@@ -131,11 +132,23 @@ void BM_DurationEditUndoRedo(benchmark::State& state)
 }
 BENCHMARK(BM_DurationEditUndoRedo)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// Counts the tasks whose scheduled start moved (one event per move).
+struct MovedStarts : CQNEventListener {
+    std::int64_t count = 0;
+    int OnEvent(CQNEventT<CQNEventEnum>* event) override
+    {
+        count += event->GetID() == CGTEventTaskUpdateDesignStartDate::kID;
+        return 0;
+    }
+};
+
 // The same edit in a linked network: the task's successors follow, their phases span them,
 // and the critical path runs over the whole workspace once per edit.
 void BM_DurationEditLinked(benchmark::State& state)
 {
     LinkedWorkspace w(state.range(0));
+    MovedStarts moved;
+    w.kernel->GetKernelEventManager()->AddListener(&moved);
     CGTTaskManager* tasks =
         dynamic_cast<CGTTaskManager*>(w.kernel->GetObjectManager()->GetManagerObject(kGTClassTaskManager));
     const std::uint64_t runsBefore = tasks->GetCriticalPathRunCount();
@@ -157,6 +170,7 @@ void BM_DurationEditLinked(benchmark::State& state)
     state.SetItemsProcessed(edits);
     state.counters["links"] = static_cast<double>(w.linkCount);
     state.counters["undo_steps_per_edit"] = static_cast<double>(steps) / static_cast<double>(edits);
+    state.counters["starts_moved_per_edit"] = static_cast<double>(moved.count) / static_cast<double>(edits);
     state.counters["critical_path_runs_per_edit"] =
         static_cast<double>(tasks->GetCriticalPathRunCount() - runsBefore) / static_cast<double>(edits);
 }
