@@ -1,11 +1,15 @@
 // One entered-value edit in a large workspace, end to end: the setter, the recalculation of the
-// task and the undo record of the update. The durations step through 997 values (prime to the
+// task, the recalculation of everything that follows it (link successors, phases), the critical
+// path and the undo record of the update. The durations step through 997 values (prime to the
 // task count) so that every edit changes its task; the undo history is cleared outside the
 // timing now and then so that it does not grow without bound, and the steps it held are
 // counted (one per edit when every edit changed something).
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarUnits.h"
+#include "model/GTEvents.h"
+#include "model/GTLink.h"
+#include "model/GTLinkManager.h"
 #include "model/GTModelKernel.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
@@ -13,7 +17,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <random>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -41,6 +48,52 @@ struct Workspace {
         undo.ClearAll();
     }
     ~Workspace() { kernel.reset(); }
+};
+
+// Phases of nine leaves under one summary task, and two links per task between leaves, each
+// to a leaf at most 300 places later (so the network stays acyclic), of every type, made in
+// one update. Leaves last one to forty hours.
+struct LinkedWorkspace {
+    CQNStateUndoManager undo;
+    std::unique_ptr<CQNKernel> kernel = CreateProjectKernel(&undo);
+    std::vector<CGTTask*> leaves;
+    std::size_t linkCount = 0;
+
+    explicit LinkedWorkspace(std::int64_t count)
+    {
+        auto* projects =
+            dynamic_cast<CGTProjectManager*>(kernel->GetObjectManager()->GetManagerObject(kGTClassProjectManager));
+        CGTLinkManager* links = CGTLinkManager::Find(kernel.get());
+        std::mt19937 random(20261214);
+        std::uniform_int_distribution<int> hours(1, 40);
+        CGTTask* summary = projects->CreateProject()->GetSummary();
+        CQNUpdateBracket<CQNKernel> update(*kernel);
+        for (std::int64_t made = 1; made < count;) {
+            auto* phase = static_cast<CGTTask*>(summary->InsertChild(-1));
+            ++made;
+            for (int i = 0; i < 9 && made < count; ++i, ++made) {
+                auto* leaf = static_cast<CGTTask*>(phase->InsertChild(-1));
+                leaf->SetDurationInUnit(hours(random), GTDurationHours);
+                leaves.push_back(leaf);
+            }
+        }
+        const auto leafCount = static_cast<std::int32_t>(leaves.size());
+        std::uniform_int_distribution<std::int32_t> from(0, leafCount - 2);
+        std::uniform_int_distribution<std::int32_t> step(1, 300);
+        std::uniform_int_distribution<int> type(0, 3);
+        std::vector<std::tuple<std::int32_t, std::int32_t, int>> pairs;
+        for (std::int64_t i = 0; i < 2 * count; ++i) {
+            const std::int32_t a = from(random);
+            pairs.emplace_back(a, std::min(leafCount - 1, a + step(random)), type(random));
+        }
+        // By predecessor, so that each link's cycle check stays short.
+        std::sort(pairs.begin(), pairs.end());
+        for (const auto& [a, b, t] : pairs)
+            linkCount += links->AddLink(leaves[a], leaves[b], t, 0.0, GTDurationDays, false) == GTLinkValid;
+        update.End();
+        undo.ClearAll();
+    }
+    ~LinkedWorkspace() { kernel.reset(); }
 };
 
 void BM_DurationEdit(benchmark::State& state)
@@ -78,5 +131,49 @@ void BM_DurationEditUndoRedo(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DurationEditUndoRedo)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+// Counts the tasks whose scheduled start moved (one event per move).
+struct MovedStarts : CQNEventListener {
+    std::int64_t count = 0;
+    int OnEvent(CQNEventT<CQNEventEnum>* event) override
+    {
+        count += event->GetID() == CGTEventTaskUpdateDesignStartDate::kID;
+        return 0;
+    }
+};
+
+// The same edit in a linked network: the task's successors follow, their phases span them,
+// and the critical path runs over the whole workspace once per edit.
+void BM_DurationEditLinked(benchmark::State& state)
+{
+    LinkedWorkspace w(state.range(0));
+    MovedStarts moved;
+    w.kernel->GetKernelEventManager()->AddListener(&moved);
+    CGTTaskManager* tasks =
+        dynamic_cast<CGTTaskManager*>(w.kernel->GetObjectManager()->GetManagerObject(kGTClassTaskManager));
+    const std::uint64_t runsBefore = tasks->GetCriticalPathRunCount();
+    std::size_t index = 0;
+    std::int64_t edits = 0, steps = 0;
+    for (auto _ : state) {
+        CGTTask* task = w.leaves[index];
+        index = (index + 7919) % w.leaves.size();
+        task->SetDurationInUnit(1.0 + static_cast<double>(edits % 997) / 100.0, GTDurationHours);
+        ++edits;
+        if (edits % 100 == 0) {
+            state.PauseTiming();
+            steps += w.undo.GetUndoCount();
+            w.undo.ClearAll();
+            state.ResumeTiming();
+        }
+    }
+    steps += w.undo.GetUndoCount();
+    state.SetItemsProcessed(edits);
+    state.counters["links"] = static_cast<double>(w.linkCount);
+    state.counters["undo_steps_per_edit"] = static_cast<double>(steps) / static_cast<double>(edits);
+    state.counters["starts_moved_per_edit"] = static_cast<double>(moved.count) / static_cast<double>(edits);
+    state.counters["critical_path_runs_per_edit"] =
+        static_cast<double>(tasks->GetCriticalPathRunCount() - runsBefore) / static_cast<double>(edits);
+}
+BENCHMARK(BM_DurationEditLinked)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

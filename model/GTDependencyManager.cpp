@@ -62,6 +62,8 @@ bool ByID(const CGTLink* a, const CGTLink* b)
 }
 
 constexpr int kMaxStepDeletions = 64;
+// The first format whose tasks store their critical-path results.
+constexpr std::int32_t kFirstVersionWithCriticalPath = 10;
 
 } // namespace
 
@@ -296,8 +298,16 @@ const CGTDependencyGraph& CGTDependencyManager::GetGraph()
 void CGTDependencyManager::AfterLoad()
 {
     BuildGraph(true);
-    // Data older than format 10 holds no early and late dates, slacks or critical flags; the
-    // critical path that fills them in runs from the task manager once it offers one.
+    // Data older than format 10 holds no early and late dates, slacks or critical flags: the
+    // critical path fills them in, inside the load's update. A load that failed has been
+    // rolled back by now (no update is open) and leaves the workspace as it was.
+    auto* objects = GetContext().GetObjectManager();
+    CQNKernel* kernel = GetKernel();
+    const std::int32_t version = objects ? objects->GetStoredFormatVersion() : -1;
+    if (version < 0 || version >= kFirstVersionWithCriticalPath || !kernel || kernel->GetUpdateCount() == 0)
+        return;
+    if (auto* tasks = dynamic_cast<CGTTaskManager*>(objects->GetManagerObject(kGTClassTaskManager)))
+        tasks->CalcCriticalPath();
 }
 
 // ---- queries -------------------------------------------------------------------------------

@@ -104,8 +104,7 @@ public:
     // A lies below B: B (its own item or a linked copy in the project of A's item, or of one
     // of A's linked copies) is an ancestor of that item of A.
     bool IsTaskBelow(const CGTTask* a, const CGTTask* b) const;
-    // Forced build; then, for data older than format 10, the critical path (once the task
-    // manager offers it).
+    // Forced build; then, for data older than format 10, the critical path.
     void AfterLoad();
     // Whether the graph matches the model right now (no build pending).
     bool IsGraphCurrent() const;

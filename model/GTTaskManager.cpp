@@ -1,8 +1,13 @@
 #include "model/GTTaskManager.h"
 
 #include "kernel/QNArch.h"
+#include "kernel/QNKernelProperty.h"
 #include "kernel/QNUpdateBracket.h"
+#include "model/GTAssignment.h"
+#include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
+#include "model/GTCriticalPath.h"
+#include "model/GTDependencyManager.h"
 #include "model/GTEventManager.h"
 #include "model/GTLink.h"
 #include "model/GTLinkManager.h"
@@ -11,6 +16,7 @@
 #include "model/GTTreeItemManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <unordered_set>
 #include <vector>
@@ -28,6 +34,13 @@ CGTTask* CTaskAlgTraits::Element(const CGTTaskManager* manager, std::size_t inde
 void CGTTaskManager::GetObjectClasses(FactoryMap& classes)
 {
     classes[kGTClassTask] = &MakeModelObject<CGTTask>;
+}
+
+void CGTTaskManager::Init()
+{
+    if (CQNKernel* kernel = GetKernel())
+        if (CQNKernelEventManager* events = kernel->GetKernelEventManager())
+            events->AddListener(this);
 }
 
 void CGTTaskManager::Serialize(CQNArch& archive)
@@ -446,7 +459,9 @@ void CGTTaskManager::SetTaskFinishSlack(CGTTask* task, double days)
 
 void CGTTaskManager::SetTaskCritical(CGTTask* task, bool critical)
 {
-    if (!Editable(task))
+    // An unchanged flag is left alone: every view would otherwise repaint every row after
+    // every run of the critical path.
+    if (!Editable(task) || task->Fields().critical == critical)
         return;
     task->GetStateT<CGTTaskProp>()->critical = critical;
     if (CGTEventManager* events = Events())
@@ -620,17 +635,3 @@ void CGTTaskManager::RecalcTask(CGTTask* task, bool keepAssignments)
     strategy->SetTask(nullptr);
 }
 
-// ---- assignment hooks ----
-
-bool CGTTaskManager::OnTaskStartSet(CGTTask*, double)
-{
-    return false;
-}
-
-void CGTTaskManager::OnTaskFinishSet(CGTTask*, double) {}
-
-void CGTTaskManager::OnTaskDurationSet(CGTTask*, double) {}
-
-void CGTTaskManager::OnTaskStartAndDurationSet(CGTTask*, double, double) {}
-
-void CGTTaskManager::OnTaskStartAndFinishSet(CGTTask*, double, double) {}

@@ -11,14 +11,19 @@
 // critical path, which are inside an update. Entered numbers that are not finite are refused
 // (nothing changes).
 //
-// Only the edited task is recalculated here; the tasks an edit affects in turn (parent phases,
-// link successors) follow from the model events once the manager listens to them. Still empty:
-// the assignment hooks (OnTask*Set), InsertSubproject and CalcCriticalPath.
+// The tasks an edit affects in turn follow from the model's events: the manager listens on the
+// kernel event manager, marks the tasks each event affects, and at the end of the batch carries
+// the change through the dependency graph (link successors, parent phases) in topological
+// order, so every task is recalculated once, after everything it depends on. Tasks on a cycle
+// of the graph (possible only in damaged data) are left as they are. The critical path runs
+// once, at the end of the outermost update that asked for it, and writes its results into that
+// update (the edit's undo step).
 //
 // Tasks get their ids from the kernel's counter as they are made, so the list is in ascending
 // id order (loading and pasting keep that): a task's entry is found by binary search.
 
 #include "kernel/QNCowList.h"
+#include "kernel/QNKernelEventManager.h"
 #include "kernel/QNKernelObject.h"
 #include "kernel/QNObjectPtr.h"
 #include "model/GTClassID.h"
@@ -26,8 +31,12 @@
 #include "model/GTTask.h"
 #include "model/GTTaskRecalcStrategy.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <vector>
 
+class CGTCriticalPath;
 class CGTEventManager;
 class CGTProject;
 class CGTTreeItem;
@@ -66,9 +75,10 @@ public:
     }
 };
 
-class CGTTaskManager : public IGTTaskManager, public CQNKernelManager {
+class CGTTaskManager : public IGTTaskManager, public CQNKernelManager, public CQNEventListener {
 public:
-    explicit CGTTaskManager(CQNKernelContext& context) : CQNKernelManager(context) {}
+    explicit CGTTaskManager(CQNKernelContext& context);
+    ~CGTTaskManager() override;
 
     nb_ClassID GetClassID() const override { return kGTClassTaskManager; }
     bool IsKindOf(nb_ClassID id) const override { return id == kGTClassTaskManager; }
@@ -77,6 +87,8 @@ public:
         return std::make_unique<CGTTaskManagerProp>();
     }
     void GetObjectClasses(FactoryMap& classes) override;
+    // Joins the kernel event manager.
+    void Init() override;
     // The task list as references.
     void Serialize(CQNArch& archive) override;
     // Copying tree items takes the tasks they carry along.
@@ -132,8 +144,8 @@ public:
     // Moves the task's scheduled start by days, keeping its scheduled duration.
     void MoveTaskBy(CGTTask* task, double days);
 
-    // Result setters (no bracket: callers hold the update). Within 1e-6 counts as unchanged,
-    // except the critical flag, which always writes and posts.
+    // Result setters (no bracket: callers hold the update). Within 1e-6 counts as unchanged;
+    // an unchanged critical flag writes and posts nothing either.
     void SetTaskDesignStart(CGTTask* task, double date);
     void SetTaskDesignFinish(CGTTask* task, double date);
     void SetTaskDesignDuration(CGTTask* task, double days);
@@ -151,8 +163,27 @@ public:
     // One recalculation of the task by the strategy of its kind, in one update.
     void RecalcTask(CGTTask* task, bool keepAssignments);
     CGTTaskRecalcStrategyFactory& GetRecalcStrategyFactory();
-    // The critical path of the workspace; computed elsewhere, nothing here yet.
-    void CalcCriticalPath() {}
+    // The critical path of the whole workspace (model/GTCriticalPath.h), written through the
+    // result setters inside the caller's update (its own when none is open).
+    void CalcCriticalPath();
+    // Runs so far (each run counts, also one that found nothing to change).
+    std::uint64_t GetCriticalPathRunCount() const { return m_criticalPathRuns; }
+
+    // Listener side: the model's events mark the tasks they affect; at the end of each batch
+    // of the outermost update's dispatch the marked tasks and whatever follows them are
+    // recalculated, each once. Deliveries forced inside an open update (a link's cycle check,
+    // a new project) only collect the marks: a thousand links added in one update are
+    // carried through once, at its end.
+    int OnBeginEvents(const EventList& events) override;
+    int OnEvent(CQNEventT<CQNEventEnum>* event) override;
+    int OnEndEvents(const EventList& events) override;
+    int OnBeginDispatch() override;
+    // Runs the critical path when the dispatch that ends closes the outermost update and any
+    // dispatch of that update asked for it.
+    int OnEndDispatch() override;
+    // Queues the task for recalculation (see above). A task marked again keeps the flag of
+    // its first mark; null and deleted tasks are ignored.
+    void MarkTask(CGTTask* task, bool keepAssignments);
 
 private:
     std::size_t IndexOfTask(const CGTTask* task) const;
@@ -165,6 +196,17 @@ private:
     template <class TPost>
     void SetPlain(CGTTask* task, double CGTTaskFields::*field, double value, TPost post);
 
+    struct Propagation;
+    // A link's successor changed its inputs: a phase's leaves follow (their bounds include the
+    // links into the phase), then the phase.
+    void MarkLinkSuccessor(CGTTask* task);
+    // Recalculates the marked tasks and everything that follows them, in topological order.
+    void Propagate();
+
+    // Resource-family and assignment-family events (model/GTTaskManagerAssignments.cpp).
+    void HandleResourceEvent(CQNEventT<CQNEventEnum>* event);
+    void HandleAssignmentEvent(CQNEventT<CQNEventEnum>* event);
+
     // Hooks through which the worker assignments follow an entered-value edit. No
     // assignments exist yet: they move nothing, and OnTaskStartSet answers that no worker
     // assignment has work periods.
@@ -175,4 +217,16 @@ private:
     void OnTaskStartAndFinishSet(CGTTask* task, double start, double finish);
 
     std::unique_ptr<CGTTaskRecalcStrategyFactory> m_strategies;
+    // Marked tasks by id, with their keep-assignments flag. Ids, not pointers: marks
+    // collected in an update that is then cancelled may name tasks the cancel destroyed.
+    std::map<std::int32_t, bool> m_recalc;
+    // Tasks whose graph successors (all, or only those reached through a link) join the marks
+    // when they are processed, once the graph has taken every change before.
+    std::vector<std::int32_t> m_markSuccessors;
+    std::vector<std::int32_t> m_markLinkSuccessors;
+    bool m_standardCalendarChanged = false;
+    bool m_criticalPathNeeded = false;
+    std::unique_ptr<Propagation> m_propagation;
+    std::unique_ptr<CGTCriticalPath> m_criticalPath;
+    std::uint64_t m_criticalPathRuns = 0;
 };

@@ -704,16 +704,25 @@ class CriticalPathOfWorkspace : public ::testing::Test {
 protected:
     CriticalPathOfWorkspace()
     {
+        EXPECT_EQ(w.Link(w.a, w.b, GTLinkFinishStart), GTLinkValid);
+        EXPECT_EQ(w.Link(w.b, w.c, GTLinkStartStart, 1.0 / 24), GTLinkValid);
         {
+            // The inputs written straight into the records (no events, so no recalculation and
+            // no run of the task manager's own critical path), the results of its earlier runs
+            // cleared.
             CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            for (std::size_t i = 0; i < w.tasks().GetTaskCount(); ++i) {
+                auto* p = w.tasks().GetTaskAt(i)->GetStateT<CGTTaskProp>();
+                p->earlyStart = p->earlyFinish = p->lateStart = p->lateFinish = 0.0;
+                p->startSlack = p->finishSlack = -1.0;
+                p->critical = false;
+            }
             for (CGTProject* p : {w.p1, w.p2})
                 p->GetSummary()->GetStateT<CGTTaskProp>()->designStart = At(0, 8);
             const std::pair<CGTTask*, double> durations[] = {{w.a1, 1}, {w.a2, 2}, {w.b, 1}, {w.c, 1}, {w.d, 1}, {w.x, 1}};
             for (const auto& [task, days] : durations)
                 task->GetStateT<CGTTaskProp>()->designDuration = days * kWorkDay;
         }
-        EXPECT_EQ(w.Link(w.a, w.b, GTLinkFinishStart), GTLinkValid);
-        EXPECT_EQ(w.Link(w.b, w.c, GTLinkStartStart, 1.0 / 24), GTLinkValid);
         w.undo.ClearAll();
     }
 

@@ -270,13 +270,20 @@ TEST(Tasks, KindFollowsChildrenThenTheMilestoneFlag)
 TEST(Tasks, NewTaskDefaults)
 {
     Workspace w;
+    {
+        // Read before the update ends: the critical path then fills in the slacks.
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        const CGTTaskFields& f = static_cast<CGTTask*>(w.b->InsertChild(-1))->Fields();
+        EXPECT_EQ(f.hyperlinkType, -1);
+        EXPECT_EQ(f.startSlack, -1.0);
+        EXPECT_EQ(f.finishSlack, -1.0);
+        EXPECT_FALSE(f.critical);
+        update.Cancel();
+    }
     const CGTTaskFields& f = w.b->Fields();
-    EXPECT_EQ(f.hyperlinkType, -1);
     EXPECT_EQ(f.lastEntered, GTEnteredStart);
     EXPECT_EQ(f.previousEntered, GTEnteredDuration);
-    EXPECT_EQ(f.startSlack, -1.0);
-    EXPECT_EQ(f.finishSlack, -1.0);
-    EXPECT_FALSE(f.critical);
+    EXPECT_GE(f.startSlack, 0.0);
     // A new task without a name set gets the default name and moves the counter.
     CGTTask* unnamed = static_cast<CGTTask*>(w.b->InsertChild(-1));
     EXPECT_EQ(unnamed->GetName().substr(0, 4), u"Task");

@@ -205,7 +205,7 @@ TEST(TaskEdit, EditsPostTheirEventsInOrder)
     ASSERT_GE(p.log.ids.size(), 2u);
     EXPECT_EQ(p.log.ids[0], kEvStart);
     EXPECT_EQ(p.log.ids[1], kEvDuration);
-    EXPECT_EQ(p.log.Count(kEvDesignStart), 1);
+    EXPECT_EQ(p.log.Count(kEvDesignStart), 2); // the task's, then its summary task's
     p.log.ids.clear();
     task->SetStartAndFinish(At(kWed, 9), At(kFri, 12));
     ASSERT_GE(p.log.ids.size(), 2u);
@@ -310,19 +310,27 @@ TEST(TaskPlainSetters, CompletionIsNotClamped)
     EXPECT_DOUBLE_EQ(task->GetComplete(), 1.5);
 }
 
-TEST(TaskResultSetters, SkipUnchangedValuesButTheCriticalFlagAlwaysPosts)
+// The critical flag too: every view would otherwise repaint every row after every run.
+TEST(TaskResultSetters, SkipUnchangedValues)
 {
     TaskPlan p;
     CGTTask* task = p.NewTask();
-    CQNUpdateBracket<CQNKernel> update(*p.kernel);
-    task->SetDesignStart(task->GetDesignStart() + 1e-7);
-    task->SetEarlyStart(task->GetEarlyStart());
-    task->SetStartSlack(task->GetStartSlack());
-    task->SetCritical(task->IsCritical());
-    update.End();
-    EXPECT_EQ(p.log.Count(kEvDesignStart), 0);
+    {
+        CQNUpdateBracket<CQNKernel> update(*p.kernel);
+        task->SetDesignStart(task->GetDesignStart() + 1e-7);
+        task->SetEarlyStart(task->GetEarlyStart());
+        task->SetStartSlack(task->GetStartSlack());
+        task->SetCritical(task->IsCritical());
+    }
+    EXPECT_TRUE(p.log.ids.empty());
+
+    const bool flag = !task->IsCritical();
+    {
+        CQNUpdateBracket<CQNKernel> update(*p.kernel);
+        task->SetCritical(flag);
+    }
+    EXPECT_EQ(task->IsCritical(), flag);
     EXPECT_EQ(p.log.Count(kEvCritical), 1);
-    EXPECT_EQ(p.log.ids.size(), 1u);
 }
 
 TEST(TaskRecalc, DeletedTaskIsLeftAlone)

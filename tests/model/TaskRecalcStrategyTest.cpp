@@ -29,13 +29,20 @@ struct Bounded : Base {
     }
 };
 
+// The strategy alone: the task manager, which would recalculate the task once more through
+// its own strategy when the update ends, does not listen meanwhile.
 void RunStrategy(CQNKernel& kernel, CGTTaskRecalcStrategyTM& strategy, CGTTask* task)
 {
-    CQNUpdateBracket<CQNKernel> update(kernel);
-    strategy.SetTask(task);
-    strategy.SetKeepAssignments(true);
-    strategy.Recalculate();
-    strategy.SetTask(nullptr);
+    auto* tasks = dynamic_cast<CGTTaskManager*>(kernel.GetObjectManager()->GetManagerObject(kGTClassTaskManager));
+    tasks->Enable(false);
+    {
+        CQNUpdateBracket<CQNKernel> update(kernel);
+        strategy.SetTask(task);
+        strategy.SetKeepAssignments(true);
+        strategy.Recalculate();
+        strategy.SetTask(nullptr);
+    }
+    tasks->Enable(true);
 }
 
 TEST(TaskRecalcTask, LinkBoundsMoveTheTaskByItsScheduleMode)

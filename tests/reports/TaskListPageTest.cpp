@@ -9,14 +9,14 @@
 namespace qn::test {
 namespace {
 
-// Report 2 over Alpha: the phase "Build & test" (40 %) with "Frame" (100 %), and the
-// columns "#", "Name" and "Complete".
+// Report 2 over Alpha: the phase "Build & test" with "Frame" (100 %, which the phase takes
+// over), and the columns "#", "Name" and "Complete".
 class AllTasksPage : public ReportWorkspace {
 protected:
     AllTasksPage()
     {
         CGTProject* alpha = AddProject(u"Alpha");
-        CGTTask* build = Add(alpha->GetSummary(), u"Build & test", 0.4);
+        CGTTask* build = Add(alpha->GetSummary(), u"Build & test");
         Add(build, u"Frame", 1.0);
         IGTReport& report = Report(2, {alpha});
         auto* columns = Param<IGTRParamColums>(report, kGTRParamColumns);
@@ -91,7 +91,7 @@ TEST_F(AllTasksPage, HtmlPageMatchesByteForByte)
         "\t\t\t\t<strong> &nbsp; &nbsp;Build &amp; test </strong>\r\n"
         "\t\t\t</td>\r\n"
         "\t\t\t<td rowspan=\"1\" colspan=\"1\" align=\"right\" valign=\"middle\" width=\"60\" nowrap >\r\n"
-        "\t\t\t\t<strong>40.0 %</strong>\r\n"
+        "\t\t\t\t<strong>100.0 %</strong>\r\n"
         "\t\t\t</td>\r\n"
         "\t\t</tr>\r\n"
         "\t\t<tr>\r\n"
@@ -132,7 +132,7 @@ TEST_F(AllTasksPage, HtmlPageParsesWithTidyAndLxml)
                       "Columns parameter:|- #; Name; Complete\n"
                       "Alpha\n"
                       "#|Name|Complete\n"
-                      "1|Build & test|40.0 %\n"
+                      "1|Build & test|100.0 %\n"
                       "2|Frame|100.0 %\n");
 }
 

@@ -1,0 +1,489 @@
+// The task manager as a listener of the model's events: marking the tasks an event affects,
+// carrying the change through the dependency graph, and the critical path at the end of the
+// outermost update.
+#include "model/GTTaskManager.h"
+
+#include "kernel/QNAssert.h"
+#include "kernel/QNKernelProperty.h"
+#include "kernel/QNUpdateBracket.h"
+#include "model/GTAssignment.h"
+#include "model/GTAssignmentManager.h"
+#include "model/GTCalendarManagerMS.h"
+#include "model/GTCriticalPath.h"
+#include "model/GTDependencyManager.h"
+#include "model/GTEventManager.h"
+#include "model/GTLink.h"
+#include "model/GTResource.h"
+#include "model/GTTreeItem.h"
+#include "model/GTTreeItemManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace {
+
+bool Live(const CGTTask* task)
+{
+    return task && !task->IsDeleted();
+}
+
+CGTTask* TaskOf(const CGTTreeItem* item)
+{
+    return item ? dynamic_cast<CGTTask*>(item->GetObject()) : nullptr;
+}
+
+// What a task hands on to the tasks that follow it: its scheduled dates to link successors
+// and its parent phase, its cost and completion to its parent phase.
+struct SHandedOn {
+    double designStart = 0.0;
+    double designFinish = 0.0;
+    double designDuration = 0.0;
+    double complete = 0.0;
+    double cost = 0.0;
+    double baseCost = 0.0;
+
+    static SHandedOn Of(const CGTTask& task)
+    {
+        const CGTTaskFields& f = task.Fields();
+        return {f.designStart, f.designFinish, f.designDuration, f.complete, f.cost, f.baseCost};
+    }
+    // The setters post only for a move beyond 1e-6: the same tolerance tells a move here.
+    bool Same(const SHandedOn& o) const
+    {
+        const auto near = [](double a, double b) { return std::fabs(a - b) <= kGTTaskEps; };
+        return near(designStart, o.designStart) && near(designFinish, o.designFinish)
+               && near(designDuration, o.designDuration) && near(complete, o.complete) && near(cost, o.cost)
+               && near(baseCost, o.baseCost);
+    }
+};
+
+constexpr std::int32_t kPropHoursPerDay = 258;
+constexpr std::int32_t kPropDaysPerMonth = 260;
+
+} // namespace
+
+// Work arrays of the propagation, indexed by graph node and kept between batches; an entry
+// counts only when its stamp is the current batch's, so a batch costs what it reaches.
+struct CGTTaskManager::Propagation {
+    enum : std::uint8_t { kDirty = 1, kKeep = 2, kDone = 4, kSeed = 8 };
+
+    std::uint32_t epoch = 0;
+    std::vector<std::uint32_t> stamp;
+    std::vector<std::int32_t> degree;
+    std::vector<std::uint8_t> state;
+    std::vector<std::uint32_t> region; // the nodes the seeds reach, in discovery order
+    std::vector<std::uint32_t> queue;  // topological order as it is found
+    // What every task recalculated in this dispatch handed on afterwards: the design events
+    // its recalculation posted come back in the next pass, and its successors have already
+    // been carried. A task that moved again since then is carried again.
+    std::unordered_map<const CGTTask*, SHandedOn> settled;
+    // Cycle search over the nodes left when the topological walk stalls.
+    std::vector<std::int32_t> index, low;
+    std::vector<std::uint32_t> sccStack, callNode, callEdge;
+    std::vector<std::uint8_t> onStack;
+
+    bool Visit(std::uint32_t node)
+    {
+        if (stamp[node] == epoch)
+            return false;
+        stamp[node] = epoch;
+        degree[node] = 0;
+        state[node] = 0;
+        region.push_back(node);
+        return true;
+    }
+
+    void Begin(std::size_t nodeCount)
+    {
+        if (stamp.size() < nodeCount) {
+            stamp.resize(nodeCount, 0);
+            degree.resize(nodeCount, 0);
+            state.resize(nodeCount, 0);
+        }
+        if (++epoch == 0) {
+            // After 2^32 batches the stamps start over.
+            std::fill(stamp.begin(), stamp.end(), 0);
+            epoch = 1;
+        }
+        region.clear();
+        queue.clear();
+    }
+
+    // Marks kDone on every region node that lies on a cycle of the nodes not yet done
+    // (Tarjan with an explicit call stack); answers how many.
+    std::size_t MarkCycles(const CGTDependencyGraph& graph);
+};
+
+std::size_t CGTTaskManager::Propagation::MarkCycles(const CGTDependencyGraph& graph)
+{
+    const std::size_t n = stamp.size();
+    index.assign(n, -1);
+    low.assign(n, 0);
+    onStack.assign(n, 0);
+    sccStack.clear();
+    const auto open = [&](std::uint32_t v) { return stamp[v] == epoch && !(state[v] & kDone); };
+    std::vector<std::uint32_t> found;
+    std::int32_t counter = 0;
+    for (std::uint32_t root : region) {
+        if (!open(root) || index[root] >= 0)
+            continue;
+        index[root] = low[root] = counter++;
+        sccStack.push_back(root);
+        onStack[root] = 1;
+        callNode.assign(1, root);
+        callEdge.assign(1, 0);
+        while (!callNode.empty()) {
+            const std::uint32_t v = callNode.back();
+            const std::vector<std::uint32_t>& out = graph.GetOutEdges(v);
+            if (callEdge.back() < out.size()) {
+                const std::uint32_t w = graph.GetEdge(out[callEdge.back()++]).targetNode;
+                if (!open(w))
+                    continue;
+                if (w == v) {
+                    found.push_back(v);
+                } else if (index[w] < 0) {
+                    index[w] = low[w] = counter++;
+                    sccStack.push_back(w);
+                    onStack[w] = 1;
+                    callNode.push_back(w);
+                    callEdge.push_back(0);
+                } else if (onStack[w]) {
+                    low[v] = std::min(low[v], index[w]);
+                }
+                continue;
+            }
+            callNode.pop_back();
+            callEdge.pop_back();
+            if (low[v] == index[v]) {
+                std::size_t bottom = sccStack.size() - 1;
+                while (sccStack[bottom] != v)
+                    --bottom;
+                const bool cycle = sccStack.size() - bottom > 1;
+                for (std::size_t i = bottom; i < sccStack.size(); ++i) {
+                    onStack[sccStack[i]] = 0;
+                    if (cycle)
+                        found.push_back(sccStack[i]);
+                }
+                sccStack.resize(bottom);
+            }
+            if (!callNode.empty())
+                low[callNode.back()] = std::min(low[callNode.back()], low[v]);
+        }
+    }
+    std::vector<std::uint32_t> fresh;
+    for (std::uint32_t v : found)
+        if (!(state[v] & kDone)) {
+            state[v] |= kDone;
+            fresh.push_back(v);
+        }
+    // The nodes after a cycle: the edges out of it count as given.
+    for (std::uint32_t v : fresh)
+        for (std::uint32_t e : graph.GetOutEdges(v)) {
+            const std::uint32_t w = graph.GetEdge(e).targetNode;
+            if (open(w) && --degree[w] == 0)
+                queue.push_back(w);
+        }
+    return fresh.size();
+}
+
+CGTTaskManager::CGTTaskManager(CQNKernelContext& context)
+    : CQNKernelManager(context), m_propagation(std::make_unique<Propagation>())
+{
+}
+
+CGTTaskManager::~CGTTaskManager() = default;
+
+void CGTTaskManager::MarkTask(CGTTask* task, bool keepAssignments)
+{
+    if (!Live(task))
+        return;
+    m_recalc.emplace(task->GetID(), keepAssignments);
+}
+
+void CGTTaskManager::MarkLinkSuccessor(CGTTask* task)
+{
+    if (!Live(task))
+        return;
+    if (task->IsPhase()) {
+        CGTTreeItem* item = task->GetItem();
+        if (CGTTreeItemManager* tree = item ? item->GetManager() : nullptr)
+            for (auto it = tree->GetItems(item, true); !it.IsEnd(); it.Next())
+                if (auto* t = dynamic_cast<CGTTask*>(it.GetCurrent()->GetTask()); t && !t->IsPhase())
+                    MarkTask(t, false);
+    }
+    MarkTask(task, false);
+}
+
+int CGTTaskManager::OnBeginDispatch()
+{
+    // The critical-path request is not cleared here: a delivery forced inside an open update
+    // leaves it for the dispatch that closes the update.
+    m_propagation->settled.clear();
+    return 0;
+}
+
+int CGTTaskManager::OnEndDispatch()
+{
+    m_propagation->settled.clear();
+    CQNKernel* kernel = GetKernel();
+    if (!m_criticalPathNeeded || IsDeleted() || !kernel || !kernel->IsDispatching())
+        return 0;
+    m_criticalPathNeeded = false;
+    CalcCriticalPath();
+    return 0;
+}
+
+int CGTTaskManager::OnBeginEvents(const EventList&)
+{
+    // The marks of deliveries forced earlier in the update are still waiting.
+    return 0;
+}
+
+int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
+{
+    if (!event)
+        return -1;
+    if (event->IsKindOf(CGTEventResource::kID)) {
+        HandleResourceEvent(event);
+        return 0;
+    }
+    if (event->IsKindOf(CGTEventAssignment::kID)) {
+        HandleAssignmentEvent(event);
+        return 0;
+    }
+    switch (static_cast<std::int32_t>(event->GetID())) {
+    case CGTEventTaskAdd::kID:
+    case CGTEventTaskDel::kID:
+        m_criticalPathNeeded = true;
+        return 0;
+    case CGTEventTaskUpdateName::kID:
+        return 0;
+    case CGTEventTaskUpdateStartDate::kID:
+    case CGTEventTaskUpdateFinishDate::kID:
+    case CGTEventTaskUpdateDuration::kID:
+    case CGTEventTaskUpdateDesignStartDate::kID:
+    case CGTEventTaskUpdateDesignFinishDate::kID:
+    case CGTEventTaskUpdateDesignDuration::kID:
+    case CGTEventTaskUpdateComplete::kID:
+    case CGTEventTaskUpdateCost::kID:
+    case CGTEventTaskUpdateBaseCost::kID: {
+        m_criticalPathNeeded = true;
+        CGTTask* task = static_cast<CGTEventTask*>(event)->GetTask();
+        if (!Live(task))
+            return 0;
+        const auto settled = m_propagation->settled.find(task);
+        if (settled != m_propagation->settled.end() && settled->second.Same(SHandedOn::Of(*task)))
+            return 0; // posted by this dispatch's own propagation, which carried it on already
+        MarkTask(task, false);
+        m_markSuccessors.push_back(task->GetID());
+        return 0;
+    }
+    case CGTEventTreeItemChangeParent::kID: {
+        auto* e = static_cast<CGTEventTreeItemChangeParent*>(event);
+        if (CGTTask* old = TaskOf(e->GetOldParent()))
+            MarkTask(old, !old->IsPhase());
+        MarkTask(TaskOf(e->GetNewParent()), false);
+        if (CGTTreeItem* item = e->GetTreeItem(); item && !item->IsDeleted())
+            if (CGTTask* moved = TaskOf(item))
+                MarkTask(moved, !moved->IsPhase());
+        m_criticalPathNeeded = true;
+        return 0;
+    }
+    case CGTEventLinkAdd::kID: {
+        CGTLink* link = static_cast<CGTEventLinkAdd*>(event)->GetLink();
+        CGTTask* to = link ? link->GetToTask() : nullptr;
+        if (Live(to) && to->IsPhase()) {
+            if (CGTTask* from = link->GetFromTask())
+                m_markLinkSuccessors.push_back(from->GetID());
+        }
+        else
+            MarkTask(to, false);
+        m_criticalPathNeeded = true;
+        return 0;
+    }
+    case CGTEventLinkDel::kID:
+        MarkLinkSuccessor(static_cast<CGTEventLinkDel*>(event)->GetSuccessor());
+        m_criticalPathNeeded = true;
+        return 0;
+    case CGTEventLinkUpdateFrom::kID:
+    case CGTEventLinkUpdateLag::kID:
+    case CGTEventLinkUpdateType::kID: {
+        CGTLink* link = static_cast<CGTEventLink*>(event)->GetLink();
+        MarkLinkSuccessor(link ? link->GetToTask() : nullptr);
+        m_criticalPathNeeded = true;
+        return 0;
+    }
+    case CGTEventLinkUpdateTo::kID: {
+        auto* e = static_cast<CGTEventLinkUpdateTo*>(event);
+        MarkLinkSuccessor(e->GetOldSuccessor());
+        MarkLinkSuccessor(e->GetNewSuccessor());
+        m_criticalPathNeeded = true;
+        return 0;
+    }
+    case CGTEventCalendarMSUpdate::kID: {
+        const CGTCalendarMS* calendar = static_cast<CGTEventCalendarMSUpdate*>(event)->GetCalendar();
+        if (calendar && calendar->IsKindOf(kGTClassWPCalendarMS))
+            m_standardCalendarChanged = true;
+        m_criticalPathNeeded = true;
+        return 0;
+    }
+    case kQNEventUpdateKernelProp: {
+        const std::int32_t id = static_cast<CQNEventUpdateKernelProp*>(event)->GetPropertyID();
+        if (id < kPropHoursPerDay || id > kPropDaysPerMonth)
+            return 0;
+        for (std::size_t i = 0, n = GetTaskCount(); i < n; ++i)
+            MarkTask(GetTaskAt(i), true);
+        m_criticalPathNeeded = true;
+        return 0;
+    }
+    default:
+        return -1;
+    }
+}
+
+int CGTTaskManager::OnEndEvents(const EventList&)
+{
+    CQNKernel* kernel = GetKernel();
+    if (!kernel || !kernel->IsDispatching())
+        return 0; // a forced delivery inside an open update: the marks wait for its end
+    if (m_standardCalendarChanged) {
+        // Tasks with a worker follow their worker's calendar: the assignment manager respreads
+        // those, and their assignment events mark the task in a later pass.
+        auto* objects = GetContext().GetObjectManager();
+        auto* assignments = objects ? dynamic_cast<CGTAssignmentManager*>(
+                                          objects->GetManagerObject(kGTClassAssignmentManager))
+                                    : nullptr;
+        for (std::size_t i = 0, n = GetTaskCount(); i < n; ++i) {
+            CGTTask* task = GetTaskAt(i);
+            bool worker = false;
+            if (assignments && task)
+                for (CGTAssignment* a : assignments->AssignmentsOfTask(task))
+                    if (const CGTResource* r = a ? a->GetResourceObject() : nullptr; r && r->IsWorker()) {
+                        worker = true;
+                        break;
+                    }
+            if (!worker)
+                MarkTask(task, false);
+        }
+        m_standardCalendarChanged = false;
+    }
+    Propagate();
+    return 0;
+}
+
+void CGTTaskManager::Propagate()
+{
+    // Taken out first: a mark made while these are processed waits for the next batch.
+    std::map<std::int32_t, bool> recalc;
+    std::vector<std::int32_t> successorsOf, linkSuccessorsOf;
+    recalc.swap(m_recalc);
+    successorsOf.swap(m_markSuccessors);
+    linkSuccessorsOf.swap(m_markLinkSuccessors);
+    if (recalc.empty() && successorsOf.empty() && linkSuccessorsOf.empty())
+        return;
+    auto* objects = GetContext().GetObjectManager();
+    if (!objects)
+        return;
+    const auto taskOf = [objects](std::int32_t id) {
+        CGTTask* task = dynamic_cast<CGTTask*>(objects->FindObject(id));
+        return Live(task) ? task : nullptr;
+    };
+    CGTDependencyManager* dependencies = CGTDependencyManager::Find(GetKernel());
+    if (!dependencies) {
+        for (const auto& [id, keep] : recalc)
+            if (CGTTask* task = taskOf(id))
+                task->RecalcIfAlive(keep);
+        return;
+    }
+    const CGTDependencyGraph& graph = dependencies->GetGraph();
+    const auto markTargets = [&](const std::vector<std::int32_t>& ids, bool linksOnly) {
+        for (std::int32_t id : ids) {
+            CGTTask* task = taskOf(id);
+            const std::uint32_t node = task ? graph.FindNode(task) : CGTDependencyGraph::kNoNode;
+            if (node == CGTDependencyGraph::kNoNode)
+                continue;
+            for (std::uint32_t e : graph.GetOutEdges(node))
+                if (CGTTask* target = graph.GetEdge(e).target; (!linksOnly || graph.GetEdge(e).link) && Live(target))
+                    recalc.emplace(target->GetID(), false);
+        }
+    };
+    markTargets(successorsOf, false);
+    markTargets(linkSuccessorsOf, true);
+
+    Propagation& p = *m_propagation;
+    p.Begin(graph.GetNodeCount());
+    // The marked tasks; one the graph does not know has nothing to carry on.
+    for (const auto& [id, keep] : recalc) {
+        CGTTask* task = taskOf(id);
+        if (!task)
+            continue;
+        const std::uint32_t node = graph.FindNode(task);
+        if (node == CGTDependencyGraph::kNoNode) {
+            task->RecalcIfAlive(keep);
+            continue;
+        }
+        p.Visit(node);
+        p.state[node] = Propagation::kSeed | Propagation::kDirty | (keep ? Propagation::kKeep : 0);
+    }
+    // Everything they reach, and how many edges of that region enter each node.
+    for (std::size_t i = 0; i < p.region.size(); ++i)
+        for (std::uint32_t e : graph.GetOutEdges(p.region[i]))
+            p.Visit(graph.GetEdge(e).targetNode);
+    for (std::uint32_t v : p.region)
+        for (std::uint32_t e : graph.GetOutEdges(v))
+            ++p.degree[graph.GetEdge(e).targetNode];
+    for (std::uint32_t v : p.region)
+        if (p.degree[v] == 0)
+            p.queue.push_back(v);
+
+    // Each node once, after every node before it: recalculated when it was marked or
+    // something before it moved; what it hands on decides whether the nodes after it follow.
+    std::size_t done = 0;
+    for (std::size_t head = 0;;) {
+        for (; head < p.queue.size(); ++head) {
+            const std::uint32_t v = p.queue[head];
+            p.state[v] |= Propagation::kDone;
+            ++done;
+            bool moved = false;
+            if (p.state[v] & Propagation::kDirty) {
+                CGTTask* task = graph.GetNodeTask(v);
+                if (Live(task)) {
+                    const SHandedOn before = SHandedOn::Of(*task);
+                    task->RecalcIfAlive((p.state[v] & Propagation::kKeep) != 0);
+                    const SHandedOn after = SHandedOn::Of(*task);
+                    moved = !before.Same(after);
+                    p.settled[task] = after;
+                }
+            }
+            for (std::uint32_t e : graph.GetOutEdges(v)) {
+                const std::uint32_t w = graph.GetEdge(e).targetNode;
+                if (moved)
+                    p.state[w] |= Propagation::kDirty;
+                if (--p.degree[w] == 0)
+                    p.queue.push_back(w);
+            }
+        }
+        if (done >= p.region.size())
+            break;
+        // The walk stalled on a cycle (only damaged data holds one): its tasks keep their
+        // dates and the rest goes on as if its edges were not there.
+        const std::size_t onCycle = p.MarkCycles(graph);
+        if (!QN_ASSERT(onCycle > 0))
+            break;
+        done += onCycle;
+    }
+}
+
+void CGTTaskManager::CalcCriticalPath()
+{
+    CQNKernel* kernel = GetKernel();
+    if (!kernel || IsDeleted())
+        return;
+    if (!m_criticalPath)
+        m_criticalPath = std::make_unique<CGTCriticalPath>(*kernel);
+    CQNUpdateBracket<CQNKernel> update(*kernel);
+    CGTCriticalPathResultsT<CGTTaskManager> results(*this);
+    m_criticalPath->Run(results);
+    ++m_criticalPathRuns;
+}

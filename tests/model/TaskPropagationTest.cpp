@@ -1,0 +1,481 @@
+// How an edit spreads: the task manager hears the model's events, recalculates what follows
+// the changed tasks in topological order (each task once), and runs the critical path once at
+// the end of the update, inside the edit's undo step.
+#include "tests/model/TaskPlan.h"
+
+#include "kernel/QNKernelProperty.h"
+#include "model/GTDependencyManager.h"
+#include "model/GTLink.h"
+#include "model/GTLinkManager.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace plan;
+
+namespace {
+
+constexpr double kTol = 1e-6;
+constexpr double kHour = 1.0 / 24.0;
+
+// Which task each delivered task event named.
+struct TaskEventLog : CQNEventListener {
+    std::vector<std::pair<std::int32_t, const CGTTask*>> events;
+    int OnEvent(CQNEventT<CQNEventEnum>* event) override
+    {
+        if (event->IsKindOf(CGTEventTask::kID))
+            events.emplace_back(event->GetID(), static_cast<CGTEventTask*>(event)->GetTask());
+        return 0;
+    }
+    int Count(std::int32_t id, const CGTTask* task) const
+    {
+        int n = 0;
+        for (const auto& [i, t] : events)
+            n += i == id && t == task;
+        return n;
+    }
+};
+
+struct Network : TaskPlan {
+    CGTLinkManager& links() { return Manager<CGTLinkManager>(kGTClassLinkManager); }
+    CGTDependencyManager& deps() { return Manager<CGTDependencyManager>(kGTClassDependencyManager); }
+    std::uint64_t Runs() { return tasks().GetCriticalPathRunCount(); }
+
+    // A start-driven task from Monday 08:00 lasting the given working time (in the unit).
+    CGTTask* Task(const char16_t* name, double length, std::int32_t unit = GTDurationDays, CGTTask* parent = nullptr)
+    {
+        CQNUpdateBracket<CQNKernel> update(*kernel);
+        CGTTask* task = Add(parent ? parent : summary, name);
+        task->SetStart(At(kMon, 8));
+        task->SetDurationInUnit(length, unit);
+        return task;
+    }
+    CGTLink* Link(CGTTask* from, CGTTask* to, std::int32_t type = GTLinkFinishStart, double lag = 0.0)
+    {
+        EXPECT_EQ(links().AddLink(from, to, type, lag, GTDurationDays, false), GTLinkValid);
+        return links().FindLinkBetween(from, to);
+    }
+    std::vector<CGTTaskFields> Snapshot()
+    {
+        std::vector<CGTTaskFields> fields;
+        for (std::size_t i = 0; i < tasks().GetTaskCount(); ++i)
+            fields.push_back(tasks().GetTaskAt(i)->Fields());
+        return fields;
+    }
+    // Recalculates every task in list order until nothing moves, within one update; answers
+    // how many sweeps moved something. A workspace at its fixpoint answers 0.
+    int SweepsUntilSettled()
+    {
+        CQNUpdateBracket<CQNKernel> update(*kernel);
+        int moving = 0;
+        for (int sweep = 0; sweep < 100; ++sweep) {
+            const std::vector<CGTTaskFields> before = Snapshot();
+            for (std::size_t i = 0; i < tasks().GetTaskCount(); ++i)
+                tasks().RecalcTask(tasks().GetTaskAt(i), false);
+            if (Snapshot() == before)
+                break;
+            ++moving;
+        }
+        return moving;
+    }
+};
+
+void ExpectDesign(const CGTTask* task, double start, double finish)
+{
+    SCOPED_TRACE(Narrow(task->GetName()));
+    EXPECT_NEAR(task->GetDesignStart(), start, kTol);
+    EXPECT_NEAR(task->GetDesignFinish(), finish, kTol);
+}
+
+TEST(TaskPropagation, LagChangeMovesTheWholeChainInOneUpdate)
+{
+    Network w;
+    CGTTask* a = w.Task(u"A", 1);
+    CGTTask* b = w.Task(u"B", 1);
+    CGTTask* c = w.Task(u"C", 1);
+    CGTLink* ab = w.Link(a, b);
+    w.Link(b, c);
+    // A successor starts at 17:00, the moment its predecessor finishes.
+    ExpectDesign(b, At(kMon, 17), At(kTue, 17));
+    ExpectDesign(c, At(kTue, 17), At(kWed, 17));
+    w.undo.ClearAll();
+
+    const std::uint64_t runs = w.Runs();
+    w.links().SetLinkLag(ab, kDay8h, GTDurationDays);
+    ExpectDesign(b, At(kTue, 17), At(kWed, 17));
+    ExpectDesign(c, At(kWed, 17), At(kThu, 17));
+    ExpectDesign(w.summary, At(kMon, 8), At(kThu, 17));
+    EXPECT_EQ(w.Runs(), runs + 1);
+    EXPECT_TRUE(c->IsCritical());
+    EXPECT_EQ(w.undo.GetUndoCount(), 1);
+}
+
+// T0 reaches X directly and through Y1 -> Y2. Lengthening T0 moves X twice if X is
+// recalculated before Y2 has moved (first after T0, then after Y2); in topological order it
+// moves once, straight to its final place.
+TEST(TaskPropagation, TaskReachedByManyPathsMovesOnce)
+{
+    Network w;
+    CGTTask* t0 = w.Task(u"T0", 1);
+    CGTTask* y1 = w.Task(u"Y1", 1, GTDurationHours);
+    CGTTask* y2 = w.Task(u"Y2", 1, GTDurationHours);
+    CGTTask* x = w.Task(u"X", 1, GTDurationHours);
+    w.Link(t0, y1);
+    w.Link(y1, y2);
+    w.Link(y2, x);
+    w.Link(t0, x);
+    ExpectDesign(x, At(kTue, 10), At(kTue, 11));
+
+    TaskEventLog seen;
+    w.kernel->GetKernelEventManager()->AddListener(&seen);
+    t0->SetDurationInUnit(2, GTDurationDays);
+    ExpectDesign(y2, At(kWed, 9), At(kWed, 10));
+    ExpectDesign(x, At(kWed, 10), At(kWed, 11));
+    for (const CGTTask* task : {y1, y2, x}) {
+        SCOPED_TRACE(Narrow(task->GetName()));
+        EXPECT_EQ(seen.Count(CGTEventTaskUpdateDesignStartDate::kID, task), 1);
+    }
+    EXPECT_EQ(w.SweepsUntilSettled(), 0);
+}
+
+TEST(TaskPropagation, PhasesSpanTheirChildrenAndPassTheirLinksDown)
+{
+    Network w;
+    CGTTask* a = w.Task(u"A", 1);
+    CGTTask* p = w.Task(u"P", 1);
+    CGTTask* p1 = w.Task(u"P1", 1, GTDurationDays, p);
+    CGTTask* p2 = w.Task(u"P2", 2, GTDurationDays, p);
+    CGTTask* after = w.Task(u"After", 1);
+    CGTLink* ap = w.Link(a, p);
+    w.Link(p, after);
+    ExpectDesign(p1, At(kMon, 17), At(kTue, 17));
+    ExpectDesign(p2, At(kMon, 17), At(kWed, 17));
+    ExpectDesign(p, At(kMon, 17), At(kWed, 17));
+    ExpectDesign(after, At(kWed, 17), At(kThu, 17));
+
+    const struct Step {
+        const char* name;
+        std::function<void()> edit;
+        double leafStart;  // P1 and P2
+        double afterStart; // the phase's successor
+    } steps[] = {
+        {"predecessor of the phase longer", [&] { a->SetDurationInUnit(2, GTDurationDays); }, At(kTue, 17),
+         At(kThu, 17)},
+        // The link's own change reaches the leaves, whose bounds hold the links into the phase.
+        {"lag of the link into the phase", [&] { w.links().SetLinkLag(ap, kDay8h, GTDurationDays); }, At(kWed, 17),
+         At(kFri, 17)},
+        {"child of the phase longer", [&] { p1->SetDurationInUnit(4, GTDurationDays); }, At(kWed, 17),
+         At(kNextMon + 1, 17)},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.edit();
+        EXPECT_NEAR(p1->GetDesignStart(), step.leafStart, kTol);
+        EXPECT_NEAR(p2->GetDesignStart(), step.leafStart, kTol);
+        EXPECT_NEAR(p->GetDesignStart(), step.leafStart, kTol);
+        EXPECT_NEAR(p->GetDesignFinish(), std::max(p1->GetDesignFinish(), p2->GetDesignFinish()), kTol);
+        EXPECT_NEAR(after->GetDesignStart(), step.afterStart, kTol);
+        EXPECT_EQ(w.SweepsUntilSettled(), 0);
+    }
+}
+
+// Random networks with phases and links of every type: after every edit each task is where
+// its own recalculation puts it, as the repeated passes would leave it.
+TEST(TaskPropagation, RandomNetworksEndAtTheirFixpoint)
+{
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE(seed);
+        Network w;
+        std::mt19937 random(seed);
+        std::vector<CGTTask*> all;
+        std::vector<CGTTask*> phases;
+        for (int i = 0; i < 6; ++i)
+            phases.push_back(w.Task(u"P", 1));
+        std::uniform_int_distribution<int> hours(0, 20);
+        std::uniform_int_distribution<std::size_t> phase(0, phases.size() - 1);
+        for (int i = 0; i < 30; ++i) {
+            CGTTask* parent = random() % 3 == 0 ? nullptr : phases[phase(random)];
+            all.push_back(w.Task(u"T", hours(random), GTDurationHours, parent));
+        }
+        all.insert(all.end(), phases.begin(), phases.end());
+        std::uniform_int_distribution<std::size_t> pick(0, all.size() - 1);
+        std::uniform_int_distribution<int> type(0, 3);
+        std::uniform_int_distribution<int> lag(-4, 8);
+        std::vector<CGTLink*> made;
+        for (int i = 0; i < 45; ++i) {
+            // Refused links (cycles, a task and its phase) are simply not made.
+            CGTTask* from = all[pick(random)];
+            CGTTask* to = all[pick(random)];
+            if (w.links().AddLink(from, to, type(random), lag(random) * kHour, GTDurationDays, false) == GTLinkValid)
+                made.push_back(w.links().FindLinkBetween(from, to));
+        }
+        ASSERT_FALSE(made.empty());
+        EXPECT_EQ(w.SweepsUntilSettled(), 0);
+        std::uniform_int_distribution<std::size_t> pickLink(0, made.size() - 1);
+        for (int edit = 0; edit < 25; ++edit) {
+            CGTTask* task = all[pick(random)];
+            switch (random() % 4) {
+            case 0:
+                task->SetDurationInUnit(hours(random), GTDurationHours);
+                break;
+            case 1:
+                task->SetStart(At(kMon + static_cast<double>(random() % 5), 8 + static_cast<double>(random() % 9)));
+                break;
+            case 2:
+                w.links().SetLinkLag(made[pickLink(random)], lag(random) * kHour, GTDurationDays);
+                break;
+            default:
+                w.links().SetLinkType(made[pickLink(random)], type(random));
+                break;
+            }
+            ASSERT_EQ(w.SweepsUntilSettled(), 0) << "edit " << edit;
+        }
+    }
+}
+
+CGTTask* Named(ModelKernel& k, const char* name)
+{
+    for (std::size_t i = 0; i < k.tasks().GetTaskCount(); ++i)
+        if (Narrow(k.tasks().GetTaskAt(i)->GetName()) == name)
+            return k.tasks().GetTaskAt(i);
+    return nullptr;
+}
+
+// Links read from a damaged file can close a cycle: the propagation ends, the tasks on the
+// cycle keep their dates and everything else follows the edit.
+TEST(TaskPropagation, CycleFromDamagedDataNeitherHangsNorMovesItsTasks)
+{
+    std::vector<std::uint8_t> file;
+    {
+        Network w;
+        CGTTask* u = w.Task(u"U", 1);
+        CGTTask* a = w.Task(u"A", 1);
+        CGTTask* b = w.Task(u"B", 1);
+        CGTTask* c = w.Task(u"C", 1);
+        CGTTask* d = w.Task(u"D", 1);
+        CGTTask* e = w.Task(u"E", 1);
+        w.Link(u, a);
+        w.Link(a, b);
+        w.Link(b, c);
+        CGTLink* cd = w.Link(c, d);
+        w.Link(u, e);
+        // C -> A in place of C -> D closes A -> B -> C -> A, past the link checks.
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        cd->GetStateT<CGTLinkProp>()->to = CQNObjectPtrT<CGTTask>(a);
+        update.End();
+        file = w.Store();
+    }
+    ModelKernel k;
+    ASSERT_TRUE(k.Load(file));
+    CGTTask* u = Named(k, "U");
+    CGTTask* e = Named(k, "E");
+    const std::vector<CGTTask*> cycle = {Named(k, "A"), Named(k, "B"), Named(k, "C")};
+    ASSERT_TRUE(u && e && cycle[0] && cycle[1] && cycle[2]);
+    std::vector<CGTTaskFields> kept;
+    for (CGTTask* t : cycle)
+        kept.push_back(t->Fields());
+    const std::uint64_t runs = k.tasks().GetCriticalPathRunCount();
+
+    u->SetDurationInUnit(3, GTDurationDays);
+    ExpectDesign(e, At(kWed, 17), At(kThu, 17));
+    EXPECT_NEAR(e->GetEarlyStart(), At(kWed, 17), kTol);
+    EXPECT_EQ(k.tasks().GetCriticalPathRunCount(), runs + 1);
+    for (std::size_t i = 0; i < cycle.size(); ++i) {
+        SCOPED_TRACE(Narrow(cycle[i]->GetName()));
+        EXPECT_EQ(cycle[i]->Fields(), kept[i]);
+    }
+}
+
+// The standard calendar schedules every task without a worker; another calendar schedules
+// nothing here, but the critical path runs over the new state all the same.
+TEST(TaskPropagation, StandardCalendarChangeReschedulesTheTasks)
+{
+    Network w;
+    CGTTask* a = w.Task(u"A", 1);
+    CGTTask* b = w.Task(u"B", 1);
+    w.Link(a, b);
+    CGTCalendarManagerMS& calendars = w.calendars();
+    CGTCalendarMS* other = calendars.CreateCalendar();
+    ASSERT_NE(other, nullptr);
+    constexpr int kMonday = 1;
+
+    std::uint64_t runs = w.Runs();
+    calendars.SetCalendarName(other, u"Night shift");
+    EXPECT_EQ(w.Runs(), runs + 1);
+    ExpectDesign(a, At(kMon, 8), At(kMon, 17));
+
+    runs = w.Runs();
+    calendars.SetWeekDayWorking(calendars.GetFirstCalendar(), kMonday, false);
+    EXPECT_EQ(w.Runs(), runs + 1);
+    ExpectDesign(a, At(kTue, 8), At(kTue, 17));
+    ExpectDesign(b, At(kTue, 17), At(kWed, 17));
+    EXPECT_NEAR(b->GetEarlyStart(), At(kTue, 17), kTol);
+}
+
+// Each edit runs the critical path once, at the end of its update, when it can move a date.
+TEST(CriticalPathWiring, RunsOncePerUpdateThatNeedsIt)
+{
+    Network w;
+    CGTTask* a = w.Task(u"A", 1);
+    CGTTask* b = w.Task(u"B", 1);
+    CGTLink* ab = w.Link(a, b);
+    std::vector<CGTTask*> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back(w.Task(u"M", 1));
+    CQNKernelProperty* properties = GTGetKernelProperty(w.kernel.get());
+    ASSERT_NE(properties, nullptr);
+
+    const struct Case {
+        const char* name;
+        std::function<void()> edit;
+        std::uint64_t runs;
+    } cases[] = {
+        {"rename", [&] { a->SetName(u"A2"); }, 0},
+        {"duration", [&] { a->SetDurationInUnit(2, GTDurationDays); }, 1},
+        {"lag", [&] { w.links().SetLinkLag(ab, kHour, GTDurationDays); }, 1},
+        // Every link's cycle check delivers the events queued before it: twelve deliveries,
+        // one run.
+        {"twelve links in one update",
+         [&] {
+             CQNUpdateBracket<CQNKernel> update(*w.kernel);
+             for (std::size_t i = 0; i + 1 < many.size(); ++i)
+                 w.Link(many[i], many[i + 1]);
+             w.Link(b, many.front());
+         },
+         1},
+        {"hours per day", [&] { properties->SetDouble(258, 7.0); }, 1},
+        {"another kernel property", [&] { properties->SetDouble(257, 3.0); }, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::uint64_t before = w.Runs();
+        c.edit();
+        EXPECT_EQ(w.Runs(), before + c.runs);
+    }
+    // The one run saw the whole chain.
+    EXPECT_GT(many.back()->GetEarlyStart(), many.front()->GetEarlyFinish());
+    EXPECT_TRUE(many.back()->IsCritical());
+}
+
+TEST(CriticalPathWiring, UndoOfAnEditRestoresEveryResult)
+{
+    Network w;
+    CGTTask* a = w.Task(u"A", 1);
+    CGTTask* b = w.Task(u"B", 3);
+    CGTTask* c = w.Task(u"C", 1);
+    w.Link(a, c);
+    w.undo.ClearAll();
+    const std::vector<CGTTaskFields> before = w.Snapshot();
+    EXPECT_TRUE(b->IsCritical());
+    EXPECT_FALSE(c->IsCritical());
+
+    a->SetDurationInUnit(3, GTDurationDays);
+    const std::vector<CGTTaskFields> after = w.Snapshot();
+    EXPECT_TRUE(c->IsCritical());
+    EXPECT_FALSE(b->IsCritical());
+    EXPECT_NEAR(b->GetStartSlack(), kDay8h, kTol);
+    ASSERT_EQ(w.undo.GetUndoCount(), 1);
+
+    ASSERT_TRUE(w.undo.Undo());
+    EXPECT_EQ(w.Snapshot(), before);
+    ASSERT_TRUE(w.undo.Redo());
+    EXPECT_EQ(w.Snapshot(), after);
+}
+
+// The examples on the standard calendar, made through the model's own edits: A and B start
+// Monday 08:00; the results are those of the update that made the link.
+TEST(CriticalPathWiring, EditsGiveTheScheduleOfTheExamples)
+{
+    const struct Case {
+        const char* name;
+        double lengthB; // working days
+        std::int32_t type;
+        double lag;
+        double earlyStartB, earlyFinishB;
+        bool criticalA;
+    } cases[] = {
+        {"no link, A one day, B two", 2, -1, 0, At(kMon, 8), At(kTue, 17), false},
+        {"finish-to-start", 1, GTLinkFinishStart, 0, At(kMon, 17), At(kTue, 17), true},
+        {"finish-to-start, an hour's lag", 1, GTLinkFinishStart, kHour, At(kTue, 9), At(kWed, 9), true},
+        {"finish-to-start, an hour's lead", 1, GTLinkFinishStart, -kHour, At(kMon, 16), At(kTue, 16), true},
+        {"start-to-start, an hour's lag", 1, GTLinkStartStart, kHour, At(kMon, 9), At(kTue, 9), true},
+        {"finish-to-finish", 1, GTLinkFinishFinish, 0, At(kMon, 8), At(kMon, 17), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Network w;
+        CGTTask* a = w.Task(u"A", 1);
+        CGTTask* b = w.Task(u"B", c.lengthB);
+        if (c.type >= 0)
+            w.Link(a, b, c.type, c.lag);
+        EXPECT_NEAR(b->GetEarlyStart(), c.earlyStartB, kTol);
+        EXPECT_NEAR(b->GetEarlyFinish(), c.earlyFinishB, kTol);
+        EXPECT_EQ(a->IsCritical(), c.criticalA);
+        EXPECT_TRUE(b->IsCritical());
+        EXPECT_TRUE(w.summary->IsCritical());
+    }
+}
+
+// Data of a format before 10 holds no results: the load fills them in.
+TEST(CriticalPathWiring, LoadOfOldDataComputesTheResults)
+{
+    Network w;
+    CGTTask* a = w.Task(u"A", 1);
+    CGTTask* b = w.Task(u"B", 1);
+    w.Link(a, b);
+    const std::vector<CGTTaskFields> computed = w.Snapshot();
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        for (CGTTask* t : {a, b, w.summary}) {
+            auto* p = t->GetStateT<CGTTaskProp>();
+            p->earlyStart = p->earlyFinish = p->lateStart = p->lateFinish = 0.0;
+            p->startSlack = p->finishSlack = 0.0;
+            p->critical = false;
+        }
+    }
+    ASSERT_NE(w.Snapshot(), computed);
+
+    for (const std::int32_t version : {10, 9}) {
+        SCOPED_TRACE(version);
+        w.objects().SetStoredFormatVersion(version);
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        w.deps().AfterLoad();
+        EXPECT_EQ(w.Snapshot() == computed, version < 10);
+    }
+}
+
+// The propagation walks with a queue: a start-to-start chain of a hundred thousand tasks,
+// moved at its head, moves to its end.
+TEST(TaskPropagation, LongChainMovesWithoutRecursion)
+{
+    Network w;
+    constexpr int kCount = 100000;
+    std::vector<CGTTask*> chain;
+    chain.reserve(kCount);
+    {
+        // Successors start with their predecessors, so no link moves anything yet.
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        for (int i = 0; i < kCount; ++i) {
+            chain.push_back(Network::Add(w.summary, u"T"));
+            chain.back()->SetStart(At(kMon, 8));
+            if (i > 0)
+                w.links().AddLink(chain[i - 1], chain[i], GTLinkStartStart, 0.0, GTDurationDays, false);
+        }
+    }
+    ASSERT_NEAR(chain.back()->GetDesignStart(), At(kMon, 8), kTol);
+    w.undo.ClearAll();
+    chain.front()->SetStart(At(kTue, 8));
+    EXPECT_NEAR(chain[kCount / 2]->GetDesignStart(), At(kTue, 8), kTol);
+    EXPECT_NEAR(chain.back()->GetDesignStart(), At(kTue, 8), kTol);
+    EXPECT_NEAR(chain.back()->GetEarlyStart(), At(kTue, 8), kTol);
+    EXPECT_NEAR(w.summary->GetDesignStart(), At(kTue, 8), kTol);
+}
+
+} // namespace
