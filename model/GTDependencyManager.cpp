@@ -296,8 +296,13 @@ const CGTDependencyGraph& CGTDependencyManager::GetGraph()
 void CGTDependencyManager::AfterLoad()
 {
     BuildGraph(true);
-    // Data older than format 10 holds no early and late dates, slacks or critical flags; the
-    // critical path that fills them in runs from the task manager once it offers one.
+    // Data older than format 10 (a file, or clipboard data after a paste) holds no early and
+    // late dates, slacks or critical flags.
+    auto* objects = GetContext().GetObjectManager();
+    const std::int32_t version = objects ? objects->GetStoredFormatVersion() : -1;
+    if (version >= 0 && version < 10)
+        if (auto* tasks = dynamic_cast<CGTTaskManager*>(objects->GetManagerObject(kGTClassTaskManager)))
+            tasks->CalcCriticalPath();
 }
 
 // ---- queries -------------------------------------------------------------------------------
