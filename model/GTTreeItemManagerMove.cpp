@@ -312,8 +312,11 @@ void CGTTreeItemManager::OnObjectsPasted(const std::vector<std::int32_t>& newIds
         if (!underPasted)
             tops.push_back(item);
     }
-    // Top-down from the tops: items met there are exactly those not caught in a loop.
+    // Top-down from the tops: items met there are exactly those not caught in a loop. The
+    // index of each item under its parent is kept for the copies below (the pasted rows are
+    // not numbered yet, so looking it up would cost a walk of the siblings).
     std::vector<CGTTreeItem*> order;
+    std::unordered_map<const CGTTreeItem*, std::int32_t> indexes;
     order.reserve(items.size());
     for (CGTTreeItem* top : tops) {
         std::vector<CGTTreeItem*> stack{top};
@@ -322,8 +325,10 @@ void CGTTreeItemManager::OnObjectsPasted(const std::vector<std::int32_t>& newIds
             stack.pop_back();
             order.push_back(item);
             const auto& children = item->Fields().children;
-            for (std::size_t i = children.size(); i-- > 0;)
+            for (std::size_t i = children.size(); i-- > 0;) {
                 stack.push_back(children[i].Get());
+                indexes[children[i].Get()] = static_cast<std::int32_t>(i);
+            }
         }
     }
     if (order.size() != items.size()) {
@@ -353,8 +358,8 @@ void CGTTreeItemManager::OnObjectsPasted(const std::vector<std::int32_t>& newIds
         if (!pasted.count(item->Fields().parent.Get())) {
             item->SetParentRef(target);
             target->InsertChildRef(position, item);
-            if (position >= 0)
-                ++position;
+            // Later tops go after this one, so its index stays.
+            indexes[item] = position >= 0 ? position++ : target->GetChildCount() - 1;
         }
         if (events)
             events->PostTreeItemAdd(item);
@@ -369,7 +374,7 @@ void CGTTreeItemManager::OnObjectsPasted(const std::vector<std::int32_t>& newIds
         CGTTreeItem* parent = item->GetParentItem();
         if (!parent || parent->GetLinkedCount() == 0)
             continue;
-        const std::int32_t index = parent->IndexOfChild(item);
+        const std::int32_t index = indexes[item];
         const auto copies = parent->Fields().linked;
         for (const CGTTreeItemRef& ref : copies)
             if (CGTTreeItem* shown = ref.Get(); IsLiveItem(shown) && shown->GetManager())

@@ -2,12 +2,14 @@
 // new ids, references between them re-linked, references to anything else dropped, placed
 // and announced once, in one undo step.
 
+#include "model/GTDependencyManager.h"
 #include "model/GTEvents.h"
 #include "model/GTLink.h"
 #include "tests/model/PasteWorkspace.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -85,6 +87,13 @@ TEST(TaskPaste, InternalLinkSurvivesAndLinkToAnUncopiedTaskIsDropped)
     EXPECT_EQ(w.log.Count(CGTEventTreeItemAdd::kID), 3);
     EXPECT_EQ(w.log.Count(CGTEventTaskAdd::kID), 3);
     EXPECT_EQ(w.log.Count(CGTEventLinkAdd::kID), 1);
+    // The dependency graph was rebuilt at the end of the paste and holds the copied link.
+    auto& deps = w.Manager<CGTDependencyManager>(kGTClassDependencyManager);
+    EXPECT_TRUE(deps.IsGraphCurrent());
+    std::vector<CGTTaskLink> successors;
+    deps.GetSuccessorLinks(pastedB, successors);
+    EXPECT_TRUE(std::any_of(successors.begin(), successors.end(),
+                            [&](const CGTTaskLink& l) { return l.task == pastedD && l.link == copied; }));
 
     EXPECT_EQ(w.undo.GetUndoCount(), 1);
     ASSERT_TRUE(w.undo.Undo());
@@ -189,6 +198,27 @@ TEST(ProjectPaste, APastedProjectIsAnnouncedOnceWithEachOfItsItems)
     EXPECT_EQ(w.undo.GetUndoCount(), 1);
     ASSERT_TRUE(w.undo.Undo());
     EXPECT_EQ(w.projects().GetProjectCount(), before);
+}
+
+TEST(CalendarPaste, APastedCalendarIsAnnouncedAndBasedOnTheStandardCalendar)
+{
+    Plan source;
+    CGTCalendarMS* base = source.calendars().CreateCalendar();
+    CGTCalendarMS* night = source.calendars().CreateCalendar();
+    source.calendars().SetCalendarName(night, u"Night");
+    source.calendars().SetCalendarBase(night, base);
+    const auto bytes = source.Copy({night->GetID()});
+
+    Plan target;
+    ASSERT_TRUE(target.GanttPaste(bytes, {}));
+    ASSERT_EQ(target.calendars().GetCalendarCount(), 2u);
+    CGTCalendarMS* pasted = target.calendars().GetCalendarAt(1);
+    EXPECT_EQ(pasted->GetName(), u"Night");
+    EXPECT_EQ(pasted->GetBaseCalendar(), target.calendars().GetFirstCalendar());
+    EXPECT_EQ(target.log.Count(CGTEventCalendarMSAdd::kID), 1);
+    EXPECT_EQ(target.undo.GetUndoCount(), 1);
+    ASSERT_TRUE(target.undo.Undo());
+    EXPECT_EQ(target.calendars().GetCalendarCount(), 1u);
 }
 
 // ---- refused pastes ----
