@@ -80,7 +80,8 @@ public:
     void GetObjectClasses(FactoryMap& classes) override;
     // The task list as references.
     void Serialize(CQNArch& archive) override;
-    // Copying tree items takes the tasks they carry along.
+    // Copying tree items takes along the tasks they carry, their assignments (workers first)
+    // and resources, and the links between copied tasks.
     void CollectRelatedObjects(std::vector<std::int32_t>& ids) override;
     // Pasted tasks join the list in paste order and are announced; an assignment whose pasted
     // resource equals an existing one moves to it and the pasted copy is deleted; then the
