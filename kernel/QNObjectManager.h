@@ -477,6 +477,7 @@ public:
         for (Manager* manager : GetManagers())
             manager->OnBeginLoad();
         ClearObjectRefs();
+        m_loadRefused = false;
         m_recordingIds = true;
     }
     // Closes a load that succeeded: OnEndLoad, loading flag off, update closed (which delivers
@@ -747,22 +748,49 @@ public:
     // else become none. The remap table (stored id -> new id) moves into remap; every manager
     // hears OnObjectsPasted with the new ids in reading order and the caller's parameters,
     // then OnEndLoad. Refuses data newer than GetFormatVersion.
+    //
+    // Fails (false, remap untouched) when the data is damaged, or when a manager refuses what
+    // was pasted (RefuseLoad, or a failure it set on the archive, such as a tree of the wrong
+    // shape). The paste then cancels its own update. Nested in a caller's updates that cancel
+    // only closes a level: the caller must cancel its own brackets (the kernel's, then the
+    // undo manager's) for the paste to be rolled back; closing them normally would deliver and
+    // record the half-made objects.
     bool PasteObjects(CQNArch& archive, std::map<std::int32_t, std::int32_t>& remap,
                       const std::map<std::uint32_t, std::uint32_t>& params)
     {
         m_remap.clear();
-        LoadScope load(*this);
+        BeginLoad();
         std::vector<std::int32_t> newIds;
-        if (!LoadObjects(archive, m_formatVersion, &newIds))
+        bool ok = LoadObjects(archive, m_formatVersion, &newIds);
+        std::map<std::int32_t, std::int32_t> pasted;
+        if (ok) {
+            ResolveObjectPtrs();
+            pasted = std::move(m_remap);
+            m_remap.clear();
+            for (Manager* manager : GetManagers())
+                manager->OnObjectsPasted(newIds, std::map<std::uint32_t, std::uint32_t>(params));
+            m_recordingIds = false;
+            for (Manager* manager : GetManagers())
+                manager->OnEndLoad();
+            if (m_loadRefused && !archive.IsFailed())
+                archive.SetFailure(EQNArchFailure::BadValue);
+            ok = !archive.IsFailed();
+        }
+        if (!ok) {
+            AbortLoad();
             return false;
-        ResolveObjectPtrs();
-        remap = std::move(m_remap);
-        m_remap.clear();
-        for (Manager* manager : GetManagers())
-            manager->OnObjectsPasted(newIds, std::map<std::uint32_t, std::uint32_t>(params));
-        load.Commit();
+        }
+        m_loading = false;
+        if (m_context)
+            m_context->EndUpdate();
+        remap = std::move(pasted);
         return true;
     }
+
+    // A manager that cannot place what a paste brought (OnObjectsPasted, OnEndLoad) refuses
+    // it: the paste fails. Cleared when a load or paste begins.
+    void RefuseLoad() { m_loadRefused = true; }
+    bool IsLoadRefused() const { return m_loadRefused; }
 
 private:
     void ClearObjectRefs()
@@ -833,6 +861,7 @@ private:
     std::int32_t m_nextId = 0;
     bool m_recordingIds = false;
     bool m_loading = false;
+    bool m_loadRefused = false;
     std::int32_t m_storedVersion = -1;
     std::int32_t m_formatVersion = 1;
 };

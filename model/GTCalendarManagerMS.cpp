@@ -113,6 +113,9 @@ void CGTCalendarManagerMS::OnObjectsPasted(const std::vector<std::int32_t>& newI
         if (!calendar || !calendar->IsKindOf(kGTClassCalendarMS))
             continue;
         pasted.insert(calendar->GetID());
+        // The calendar of a pasted duplicate resource went with it.
+        if (calendar->IsDeleted())
+            continue;
         if (events)
             events->PostCalendarMSAdd(calendar);
         SetCalendarBase(calendar, GetFirstCalendar());

@@ -298,9 +298,10 @@ const CGTDependencyGraph& CGTDependencyManager::GetGraph()
 void CGTDependencyManager::AfterLoad()
 {
     BuildGraph(true);
-    // Data older than format 10 holds no early and late dates, slacks or critical flags: the
-    // critical path fills them in, inside the load's update. A load that failed has been
-    // rolled back by now (no update is open) and leaves the workspace as it was.
+    // Data older than format 10 (a file, or clipboard data after a paste) holds no early and
+    // late dates, slacks or critical flags: the critical path fills them in, inside the load's
+    // update. A load that failed has been rolled back by now (no update is open) and leaves
+    // the workspace as it was.
     auto* objects = GetContext().GetObjectManager();
     CQNKernel* kernel = GetKernel();
     const std::int32_t version = objects ? objects->GetStoredFormatVersion() : -1;

@@ -82,6 +82,36 @@ void CGTProjectManager::CollectRelatedObjects(std::vector<std::int32_t>& ids)
     ids.insert(ids.end(), added.begin(), added.end());
 }
 
+void CGTProjectManager::OnObjectsPasted(const std::vector<std::int32_t>& newIds,
+                                        const std::map<std::uint32_t, std::uint32_t>&)
+{
+    auto* objects = GetContext().GetObjectManager();
+    if (!objects)
+        return;
+    CGTEventManager* events = CGTEventManager::Find(GetKernel());
+    // The pasted projects joined the list in their Init.
+    for (std::int32_t id : newIds)
+        if (auto* project = dynamic_cast<CGTProject*>(objects->FindObject(id)); project && !project->IsDeleted())
+            if (events)
+                events->PostProjectAdd(project);
+    for (std::int32_t id : newIds) {
+        auto* item = dynamic_cast<CGTTreeItem*>(objects->FindObject(id));
+        // Only items that came with their tree: the references to an uncopied tree are none
+        // by now. Those are placed, and announced once, by the tree that takes them.
+        CGTTreeItemManager* tree = item && !item->IsDeleted() ? item->GetManager() : nullptr;
+        if (!tree || tree->IsDeleted())
+            continue;
+        if (auto* p = item->GetStateT<CGTTreeItemProp>()) {
+            p->linked = CQNCowList<CGTTreeItemRef>();
+            p->master.Reset();
+        }
+        if (auto* task = dynamic_cast<CGTTask*>(item->GetObject()))
+            task->AttachToTreeItem(item);
+        if (events)
+            events->PostTreeItemAdd(item);
+    }
+}
+
 std::int32_t CGTProjectManager::GetProjectCount() const
 {
     const auto* p = ReadStateT<CGTProjectManagerProp>();

@@ -58,6 +58,10 @@ public:
     void OnBeginLoad() override;
     void OnEndLoad() override;
     void CollectRelatedObjects(std::vector<std::int32_t>& ids) override;
+    // Announces pasted projects, and the items of pasted project trees (items pasted without
+    // their tree are placed and announced by the target's tree, model/GTTreeItemManagerMove.cpp).
+    void OnObjectsPasted(const std::vector<std::int32_t>& newIds,
+                         const std::map<std::uint32_t, std::uint32_t>& params) override;
 
     IGTProject* AddProject() override { return CreateProject(); }
     void DeleteProject(IGTProject* project) override;

@@ -99,8 +99,9 @@ void CGTResourceManager::OnObjectsPasted(const std::vector<std::int32_t>& newIds
     CGTEventManager* events = CGTEventManager::Find(GetKernel());
     if (!objects || !events)
         return;
+    // A pasted duplicate the task manager's paste deleted again is not announced.
     for (std::int32_t id : newIds)
-        if (auto* resource = dynamic_cast<CGTResource*>(objects->FindObject(id)))
+        if (auto* resource = dynamic_cast<CGTResource*>(objects->FindObject(id)); resource && !resource->IsDeleted())
             events->PostResourceAdd(resource);
 }
 

@@ -58,58 +58,6 @@ void CGTTaskManager::Serialize(CQNArch& archive)
         p->tasks = CQNCowList<CGTTaskRef>(tasks.begin(), tasks.end());
 }
 
-void CGTTaskManager::CollectRelatedObjects(std::vector<std::int32_t>& ids)
-{
-    auto* objects = GetContext().GetObjectManager();
-    if (!objects)
-        return;
-    // The carried tasks (their assignments and resources join once assignments exist), then
-    // every link whose two tasks are both copied.
-    std::vector<std::int32_t> added;
-    for (std::int32_t id : ids)
-        if (auto* item = dynamic_cast<CGTTreeItem*>(objects->FindObject(id)))
-            if (auto* task = dynamic_cast<CGTTask*>(item->GetObject()))
-                added.push_back(task->GetID());
-    if (CGTLinkManager* links = CGTLinkManager::Find(GetKernel()); links && links->GetLinkCount() > 0) {
-        std::unordered_set<std::int32_t> copied(ids.begin(), ids.end());
-        copied.insert(added.begin(), added.end());
-        for (std::size_t i = 0; i < links->GetLinkCount(); ++i) {
-            const CGTLink* link = links->GetLinkAt(i);
-            if (link && link->GetFromTask() && link->GetToTask() && copied.count(link->GetFromTask()->GetID())
-                && copied.count(link->GetToTask()->GetID()))
-                added.push_back(link->GetID());
-        }
-    }
-    ids.insert(ids.end(), added.begin(), added.end());
-}
-
-void CGTTaskManager::OnObjectsPasted(const std::vector<std::int32_t>& newIds,
-                                     const std::map<std::uint32_t, std::uint32_t>& params)
-{
-    auto* objects = GetContext().GetObjectManager();
-    if (!objects)
-        return;
-    CGTEventManager* events = Events();
-    for (std::int32_t id : newIds) {
-        auto* task = dynamic_cast<CGTTask*>(objects->FindObject(id));
-        if (!task)
-            continue;
-        if (auto* p = GetStateT<CGTTaskManagerProp>())
-            p->tasks.push_back(CGTTaskRef(task));
-        if (events)
-            events->PostTaskAdd(task);
-    }
-    const auto target = params.find(0);
-    if (target == params.end())
-        return;
-    auto* item = dynamic_cast<CGTTreeItem*>(objects->FindObject(static_cast<std::int32_t>(target->second)));
-    if (!item)
-        return;
-    CGTTreeItem* master = item->GetMasterOrSelf();
-    if (CGTTreeItemManager* tree = master ? master->GetManager() : nullptr)
-        tree->OnObjectsPasted(newIds, params);
-}
-
 std::size_t CGTTaskManager::GetTaskCount() const
 {
     const auto* p = ReadStateT<CGTTaskManagerProp>();
@@ -292,14 +240,6 @@ bool Finite(double a, double b = 0.0)
 CGTEventManager* CGTTaskManager::Events() const
 {
     return CGTEventManager::Find(GetKernel());
-}
-
-CGTTask* CGTTaskManager::InsertSubproject(CGTTask* task, std::int32_t position, CGTProject* project)
-{
-    (void)task;
-    (void)position;
-    (void)project;
-    return nullptr;
 }
 
 // ---- plain setters ----

@@ -17,7 +17,8 @@
 // order, so every task is recalculated once, after everything it depends on. Tasks on a cycle
 // of the graph (possible only in damaged data) are left as they are. The critical path runs
 // once, at the end of the outermost update that asked for it, and writes its results into that
-// update (the edit's undo step).
+// update (the edit's undo step). Copy, paste and inserted subprojects live in
+// model/GTTaskManagerSubproject.cpp.
 //
 // Tasks get their ids from the kernel's counter as they are made, so the list is in ascending
 // id order (loading and pasting keep that): a task's entry is found by binary search.
@@ -91,10 +92,13 @@ public:
     void Init() override;
     // The task list as references.
     void Serialize(CQNArch& archive) override;
-    // Copying tree items takes the tasks they carry along.
+    // Copying tree items takes along the tasks they carry, their assignments (workers first)
+    // and resources, and the links between copied tasks.
     void CollectRelatedObjects(std::vector<std::int32_t>& ids) override;
-    // Pasted tasks join the list in paste order and are announced; then the target parent
-    // item's tree places the pasted items (parameter 0 names that item).
+    // Pasted tasks join the list in paste order and are announced; an assignment whose pasted
+    // resource equals an existing one moves to it and the pasted copy is deleted; then the
+    // target parent item's tree places the pasted items (parameter 0 names that item). Pasted
+    // items with neither a tree of their own nor a live target refuse the paste.
     void OnObjectsPasted(const std::vector<std::int32_t>& newIds,
                          const std::map<std::uint32_t, std::uint32_t>& params) override;
 
@@ -115,7 +119,9 @@ public:
     CGTTask* InsertChildTask(CGTTask* task, std::int32_t position);
     void DeleteChildTask(CGTTask* task, std::int32_t index);
 
-    // Not available yet: answers null and changes nothing.
+    // Shows the project's whole tree under the task as linked copies and recalculates the
+    // task and the project's tasks; the new copy's task (the project's summary), or null when
+    // refused (a missing task or project, or the link manager's subproject check).
     CGTTask* InsertSubproject(CGTTask* task, std::int32_t position, CGTProject* project);
 
     // Plain setters: each skips an unchanged value, else one update with its event.

@@ -49,10 +49,15 @@ public:
     // The root -1, its children 0.
     virtual std::int32_t GetLevel() const = 0;
     virtual std::int32_t GetTreePos() const = 0;
+    // Outdent and indent (the owning manager's OutdentItem and IndentItem).
+    virtual void ShiftLeft() = 0;
+    virtual void ShiftRight() = 0;
     virtual void MoveUp() = 0;
     virtual void MoveDown() = 0;
     // Null answers true; the item itself false.
     virtual bool IsDescendantOf(const IGTTreeItem* item) const = 0;
+    // Moves the item under a new parent of the same project (null does nothing).
+    virtual void ChangeParent(IGTTreeItem* newParent, std::int32_t position) = 0;
     virtual IGTTreeItem* GetParent() const = 0;
     virtual std::int32_t GetChildCount() const = 0;
     virtual IGTTreeItem* GetChild(std::int32_t i) const = 0;
@@ -81,9 +86,12 @@ public:
     std::int32_t GetIndex() const override;
     std::int32_t GetLevel() const override;
     std::int32_t GetTreePos() const override { return Fields().treePos; }
+    void ShiftLeft() override;
+    void ShiftRight() override;
     void MoveUp() override;
     void MoveDown() override;
     bool IsDescendantOf(const IGTTreeItem* item) const override;
+    void ChangeParent(IGTTreeItem* newParent, std::int32_t position) override;
     IGTTreeItem* GetParent() const override { return GetParentItem(); }
     std::int32_t GetChildCount() const override { return static_cast<std::int32_t>(Fields().children.size()); }
     IGTTreeItem* GetChild(std::int32_t i) const override { return GetChildItem(i); }
@@ -107,6 +115,10 @@ public:
     CGTTreeItem* GetLinkedItem(std::int32_t i) const;
     // The index of a child, or -1.
     std::int32_t IndexOfChild(const CGTTreeItem* child) const;
+    // Shows the root of another project's tree under this item (its master when this is a
+    // linked copy) as linked copies. Null when refused: no root, a root with a parent, or a
+    // root that is itself a linked copy.
+    CGTTreeItem* InsertSubtreeLink(std::int32_t position, CGTTreeItem* root);
 
     // List edits only (the manager keeps the rest consistent).
     void InsertChildRef(std::int32_t position, CGTTreeItem* child);

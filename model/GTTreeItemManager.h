@@ -19,6 +19,7 @@
 #include "model/GTTreeItem.h"
 
 #include <climits>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -130,6 +131,32 @@ public:
     void MoveDownInTree(CGTTreeItem* item);
     void MoveItemUp(CGTTreeItem* parent, std::int32_t index);
     void MoveItemDown(CGTTreeItem* parent, std::int32_t index);
+
+    // Re-parenting (model/GTTreeItemManagerMove.cpp). Each opens one update around its work;
+    // the subproject insertion and the paste run inside their caller's. Changes asked of a
+    // linked copy are made on its master and repeated in every copy; items move only within
+    // one project, never under themselves or their descendants.
+    //
+    // The root of another project's tree under parent (its master when parent is a copy) as
+    // linked copies, and the same under every linked copy of parent. Answers the copy made
+    // last; null when refused (no parent, no root, a root that is a linked copy).
+    CGTTreeItem* InsertLinkedSubtree(CGTTreeItem* parent, std::int32_t position, CGTTreeItem* root);
+    // Fills destination with linked copies of source's subtree, depth first.
+    void CopyChildrenLinked(CGTTreeItem* destination, CGTTreeItem* source, std::set<CGTTask*>* added);
+    // The item (or, for an inserted subproject, its new copy), or null when refused.
+    CGTTreeItem* MoveItemTo(CGTTreeItem* item, CGTTreeItem* newParent, std::int32_t position);
+    // The item becomes the next sibling of its parent and adopts the siblings that followed it.
+    void OutdentItem(CGTTreeItem* item);
+    // The item becomes the last child of its previous sibling.
+    void IndentItem(CGTTreeItem* item);
+    // The first linked copy of the item whose tree belongs to the project, or null.
+    CGTTreeItem* FindLinkedCopyInProject(CGTTreeItem* item, const CGTProject* project) const;
+    // Places pasted items under the item named by parameter 0 (replaced by its master) at the
+    // position of parameter 1 (-1 or none appends), keeping pasted children under their
+    // pasted parents, and mirrors them under the target's linked copies. Called by the task
+    // manager's paste; refuses the paste (RefuseLoad) when the pasted items do not form trees.
+    void OnObjectsPasted(const std::vector<std::int32_t>& newIds,
+                         const std::map<std::uint32_t, std::uint32_t>& params) override;
     void BeginBatch();
     void EndBatch();
     // Renumbers the rows from the first one a change since the last renumbering may have

@@ -1,0 +1,487 @@
+// Copy and paste of tasks, projects and resources through the object store: new objects with
+// new ids, references between them re-linked, references to anything else dropped, placed
+// and announced once, in one undo step.
+
+#include "model/GTDependencyManager.h"
+#include "model/GTEvents.h"
+#include "model/GTLink.h"
+#include "tests/model/PasteWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+std::string Tree(const CGTProject* project)
+{
+    const std::string outline = ModelKernel::Outline(*project);
+    return outline.substr(outline.find(':') + 1);
+}
+
+std::string Name(const CGTTask* task)
+{
+    return task ? Narrow(task->GetName()) : "-";
+}
+
+// P1 { A { A1 }, B, C, D } with links A->B and B->D; P2 { Z }.
+struct Plan : PasteWorkspace {
+    CGTProject *p1, *p2;
+    CGTTask *a, *a1, *b, *c, *d, *z;
+    Plan()
+    {
+        p1 = projects().CreateProject();
+        p2 = projects().CreateProject();
+        {
+            CQNUpdateBracket<CQNKernel> update(*kernel);
+            p1->SetName(u"P1");
+            p2->SetName(u"P2");
+            a = Add(p1->GetSummary(), u"A");
+            a1 = Add(a, u"A1");
+            b = Add(p1->GetSummary(), u"B");
+            c = Add(p1->GetSummary(), u"C");
+            d = Add(p1->GetSummary(), u"D");
+            z = Add(p2->GetSummary(), u"Z");
+        }
+        links().AddLink(a, b, GTLinkFinishStart, 0.0, GTDurationDays, false);
+        links().AddLink(b, d, GTLinkFinishStart, 0.0, GTDurationDays, false);
+        Forget();
+    }
+    CGTTreeItem* Root(CGTProject* project) { return project->GetTree()->GetRoot(); }
+    // "From>To" of every live link, in list order.
+    std::string Links()
+    {
+        std::string out;
+        for (std::size_t i = 0; i < links().GetLinkCount(); ++i)
+            if (const CGTLink* link = links().GetLinkAt(i); link && !link->IsDeleted())
+                out += Name(link->GetFromTask()) + ">" + Name(link->GetToTask()) + " ";
+        return out;
+    }
+};
+
+TEST(TaskPaste, InternalLinkSurvivesAndLinkToAnUncopiedTaskIsDropped)
+{
+    Plan w;
+    // B->D is between copied tasks; A->B leads to a task that is not copied.
+    const auto bytes = w.CopyItems({w.b, w.c, w.d});
+    const std::size_t tasksBefore = w.tasks().GetTaskCount();
+    const std::size_t objectsBefore = w.objects().GetObjectCount();
+    ASSERT_TRUE(w.GanttPaste(bytes, PasteWorkspace::Under(w.Root(w.p2), 0)));
+
+    EXPECT_EQ(Tree(w.p2), "{B(1) C(2) D(3) Z(4)}");
+    EXPECT_EQ(Tree(w.p1), "{A(1){A1(2)} B(3) C(4) D(5)}");
+    EXPECT_EQ(w.Links(), "A>B B>D B>D ");
+    auto* pastedB = static_cast<CGTTask*>(w.Root(w.p2)->GetChildItem(0)->GetTask());
+    auto* pastedD = static_cast<CGTTask*>(w.Root(w.p2)->GetChildItem(2)->GetTask());
+    const CGTLink* copied = w.links().GetLinkAt(2);
+    EXPECT_EQ(copied->GetFromTask(), pastedB);
+    EXPECT_EQ(copied->GetToTask(), pastedD);
+    EXPECT_NE(pastedB, w.b);
+    EXPECT_EQ(w.tasks().GetTaskCount(), tasksBefore + 3);
+    EXPECT_EQ(pastedB->GetItem(), w.Root(w.p2)->GetChildItem(0));
+    EXPECT_EQ(pastedB->GetItem()->GetManager(), w.p2->GetTree());
+    // Announced once each: the items after they were placed.
+    EXPECT_EQ(w.log.Count(CGTEventTreeItemAdd::kID), 3);
+    EXPECT_EQ(w.log.Count(CGTEventTaskAdd::kID), 3);
+    EXPECT_EQ(w.log.Count(CGTEventLinkAdd::kID), 1);
+    // The dependency graph was rebuilt at the end of the paste and holds the copied link.
+    auto& deps = w.Manager<CGTDependencyManager>(kGTClassDependencyManager);
+    EXPECT_TRUE(deps.IsGraphCurrent());
+    std::vector<CGTTaskLink> successors;
+    deps.GetSuccessorLinks(pastedB, successors);
+    EXPECT_TRUE(std::any_of(successors.begin(), successors.end(),
+                            [&](const CGTTaskLink& l) { return l.task == pastedD && l.link == copied; }));
+
+    EXPECT_EQ(w.undo.GetUndoCount(), 1);
+    ASSERT_TRUE(w.undo.Undo());
+    EXPECT_EQ(Tree(w.p2), "{Z(1)}");
+    EXPECT_EQ(w.Links(), "A>B B>D ");
+    EXPECT_EQ(w.tasks().GetTaskCount(), tasksBefore);
+    ASSERT_TRUE(w.undo.Redo());
+    EXPECT_EQ(Tree(w.p2), "{B(1) C(2) D(3) Z(4)}");
+    EXPECT_EQ(w.Links(), "A>B B>D B>D ");
+    ASSERT_TRUE(w.undo.Undo());
+    w.undo.ClearAll();
+    EXPECT_EQ(w.objects().GetObjectCount(), objectsBefore);
+}
+
+TEST(TaskPaste, PositionPlacesThePastedTasksInPasteOrder)
+{
+    const struct Case {
+        const char* name;
+        std::function<PasteWorkspace::Params(Plan&)> params;
+        const char* tree;
+    } cases[] = {
+        {"first", [](Plan& w) { return PasteWorkspace::Under(w.Root(w.p2), 0); }, "{B(1) C(2) Z(3)}"},
+        {"append", [](Plan& w) { return PasteWorkspace::Under(w.Root(w.p2), -1); }, "{Z(1) B(2) C(3)}"},
+        {"beyond the end", [](Plan& w) { return PasteWorkspace::Under(w.Root(w.p2), 7); }, "{Z(1) B(2) C(3)}"},
+        {"no position",
+         [](Plan& w) {
+             return PasteWorkspace::Params{{0u, static_cast<std::uint32_t>(w.Root(w.p2)->GetID())}};
+         },
+         "{Z(1) B(2) C(3)}"},
+        {"under a task", [](Plan& w) { return PasteWorkspace::Under(w.z->GetItem(), 0); }, "{Z(1){B(2) C(3)}}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan w;
+        ASSERT_TRUE(w.GanttPaste(w.CopyItems({w.b, w.c}), c.params(w)));
+        EXPECT_EQ(Tree(w.p2), c.tree);
+        EXPECT_EQ(w.undo.GetUndoCount(), 1);
+    }
+}
+
+TEST(TaskPaste, APastedPhaseKeepsItsChildrenAndTheSamePayloadPastesTwice)
+{
+    Plan w;
+    const auto bytes = w.CopyItems({w.a, w.a1});
+    ASSERT_TRUE(w.GanttPaste(bytes, PasteWorkspace::Under(w.z->GetItem(), -1)));
+    ASSERT_TRUE(w.GanttPaste(bytes, PasteWorkspace::Under(w.Root(w.p2), 0)));
+    EXPECT_EQ(Tree(w.p2), "{A(1){A1(2)} Z(3){A(4){A1(5)}}}");
+    EXPECT_NE(w.Root(w.p2)->GetChildItem(0)->GetTask(), w.z->GetItem()->GetChildItem(0)->GetTask());
+    EXPECT_EQ(w.undo.GetUndoCount(), 2);
+}
+
+TEST(TaskPaste, PastingIntoAnInsertedSubprojectShowsInEveryProjectThatContainsIt)
+{
+    Plan w;
+    ASSERT_NE(w.tasks().InsertSubproject(w.d, 0, w.p2), nullptr);
+    w.Forget();
+    // Aimed at the copy of Z inside P1: placed under Z itself, and copied under its copy.
+    CGTTreeItem* shownZ = w.z->GetItem()->GetLinkedItem(0);
+    ASSERT_TRUE(w.GanttPaste(w.CopyItems({w.a, w.a1}), PasteWorkspace::Under(shownZ, 0)));
+    EXPECT_EQ(Tree(w.p2), "{Z(1){A(2){A1(3)}}}");
+    EXPECT_EQ(Tree(w.p1), "{A(1){A1(2)} B(3) C(4) D(5){P2(6){Z(7){A(8){A1(9)}}}}}");
+    CGTTreeItem* pasted = w.z->GetItem()->GetChildItem(0);
+    ASSERT_EQ(pasted->GetLinkedCount(), 1);
+    EXPECT_EQ(pasted->GetLinkedItem(0)->GetParentItem(), shownZ);
+    EXPECT_EQ(w.undo.GetUndoCount(), 1);
+    ASSERT_TRUE(w.undo.Undo());
+    EXPECT_EQ(Tree(w.p1), "{A(1){A1(2)} B(3) C(4) D(5){P2(6){Z(7)}}}");
+}
+
+TEST(TaskPaste, PasteIntoAnotherWorkspaceMakesNewTasks)
+{
+    Plan source;
+    Plan target;
+    ASSERT_TRUE(target.GanttPaste(source.CopyItems({source.a, source.a1, source.b}),
+                                  PasteWorkspace::Under(target.Root(target.p2), 0)));
+    EXPECT_EQ(Tree(target.p2), "{A(1){A1(2)} B(3) Z(4)}");
+    EXPECT_EQ(target.Links(), "A>B B>D A>B ");
+    EXPECT_EQ(Tree(source.p2), "{Z(1)}");
+}
+
+TEST(ProjectPaste, APastedProjectIsAnnouncedOnceWithEachOfItsItems)
+{
+    Plan w;
+    std::vector<std::int32_t> ids{w.p1->GetID()};
+    for (auto it = w.p1->GetTree()->GetItems(nullptr, true); !it.IsEnd(); it.Next())
+        ids.push_back(it.GetCurrent()->GetID());
+    ids.insert(ids.begin() + 1, w.Root(w.p1)->GetID());
+    const auto bytes = w.Copy(ids);
+    const std::int32_t before = w.projects().GetProjectCount();
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        ASSERT_TRUE(w.Paste(bytes));
+    }
+    ASSERT_EQ(w.projects().GetProjectCount(), before + 1);
+    CGTProject* copy = w.projects().GetProjectAt(static_cast<std::size_t>(before));
+    EXPECT_NE(copy, w.p1);
+    EXPECT_EQ(ModelKernel::Outline(*copy), ModelKernel::Outline(*w.p1));
+    EXPECT_EQ(w.log.Count(CGTEventProjectAdd::kID), 1);
+    EXPECT_EQ(w.log.Count(CGTEventTreeItemAdd::kID), 6); // the root and five items
+    EXPECT_EQ(w.log.Count(CGTEventLinkAdd::kID), 2);
+    EXPECT_EQ(copy->GetSummary()->GetItem(), copy->GetTree()->GetRoot());
+    EXPECT_EQ(w.undo.GetUndoCount(), 1);
+    ASSERT_TRUE(w.undo.Undo());
+    EXPECT_EQ(w.projects().GetProjectCount(), before);
+}
+
+TEST(CalendarPaste, APastedCalendarIsAnnouncedAndBasedOnTheStandardCalendar)
+{
+    Plan source;
+    CGTCalendarMS* base = source.calendars().CreateCalendar();
+    CGTCalendarMS* night = source.calendars().CreateCalendar();
+    source.calendars().SetCalendarName(night, u"Night");
+    source.calendars().SetCalendarBase(night, base);
+    const auto bytes = source.Copy({night->GetID()});
+
+    Plan target;
+    ASSERT_TRUE(target.GanttPaste(bytes, {}));
+    ASSERT_EQ(target.calendars().GetCalendarCount(), 2u);
+    CGTCalendarMS* pasted = target.calendars().GetCalendarAt(1);
+    EXPECT_EQ(pasted->GetName(), u"Night");
+    EXPECT_EQ(pasted->GetBaseCalendar(), target.calendars().GetFirstCalendar());
+    EXPECT_EQ(target.log.Count(CGTEventCalendarMSAdd::kID), 1);
+    EXPECT_EQ(target.undo.GetUndoCount(), 1);
+    ASSERT_TRUE(target.undo.Undo());
+    EXPECT_EQ(target.calendars().GetCalendarCount(), 1u);
+}
+
+// ---- refused pastes ----
+
+// Ways clipboard data can be wrong, each made by editing the source's records before the copy.
+struct Damage {
+    const char* name;
+    // Returns the ids to copy and the paste parameters for the plan's second project.
+    std::function<std::vector<std::int32_t>(Plan&)> prepare;
+    bool underTarget = true;
+};
+
+void Edit(Plan& w, const std::function<void()>& edit)
+{
+    CQNUpdateBracket<CQNKernel> update(*w.kernel);
+    edit();
+}
+
+CGTTreeItemProp& Record(CGTTask* task)
+{
+    return *task->GetItem()->GetStateT<CGTTreeItemProp>();
+}
+
+TEST(TaskPaste, DamagedOrUnplaceablePastesChangeNothing)
+{
+    const Damage cases[] = {
+        {"parents in a loop",
+         [](Plan& w) {
+             Edit(w, [&] {
+                 Record(w.b).parent.Set(w.c->GetItem());
+                 Record(w.b).children = {CGTTreeItemRef(w.c->GetItem())};
+                 Record(w.c).parent.Set(w.b->GetItem());
+                 Record(w.c).children = {CGTTreeItemRef(w.b->GetItem())};
+             });
+             return std::vector<std::int32_t>{w.b->GetItem()->GetID(), w.c->GetItem()->GetID()};
+         }},
+        {"a child that names another parent",
+         [](Plan& w) {
+             Edit(w, [&] { Record(w.b).children = {CGTTreeItemRef(w.c->GetItem())}; });
+             return std::vector<std::int32_t>{w.b->GetItem()->GetID(), w.c->GetItem()->GetID()};
+         }},
+        {"a parent that does not list its child",
+         [](Plan& w) {
+             Edit(w, [&] { Record(w.a).children = {}; });
+             return std::vector<std::int32_t>{w.a->GetItem()->GetID(), w.a1->GetItem()->GetID()};
+         }},
+        {"a child listed twice",
+         [](Plan& w) {
+             Edit(w, [&] {
+                 Record(w.a).children = {CGTTreeItemRef(w.a1->GetItem()), CGTTreeItemRef(w.a1->GetItem())};
+             });
+             return std::vector<std::int32_t>{w.a->GetItem()->GetID(), w.a1->GetItem()->GetID()};
+         }},
+        {"an item without its task", [](Plan& w) { return std::vector<std::int32_t>{w.b->GetItem()->GetID()}; }},
+        {"no target", [](Plan& w) { return std::vector<std::int32_t>{w.b->GetItem()->GetID()}; }, false},
+    };
+    for (const Damage& c : cases) {
+        for (const bool nested : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (nested ? " (Gantt nesting)" : " (store alone)"));
+            Plan source;
+            std::vector<std::int32_t> ids = c.prepare(source);
+            PasteWorkspace::Bytes bytes = source.Copy(ids);
+            if (std::string(c.name) == "an item without its task") {
+                // Copied as the store writes it, without the task the task manager adds.
+                auto file = CreateQNMemoryFile(0, 4096);
+                CQNArch out(*file, false);
+                ASSERT_TRUE(source.objects().StoreObjects(out, &ids));
+                bytes.assign(file->GetBuffer(), file->GetBuffer() + file->Tell());
+            }
+            Plan w;
+            const std::string outline = w.Outline();
+            const std::size_t objects = w.objects().GetObjectCount();
+            const PasteWorkspace::Params params =
+                c.underTarget ? PasteWorkspace::Under(w.Root(w.p2), 0) : PasteWorkspace::Params{};
+            EXPECT_FALSE(nested ? w.GanttPaste(bytes, params) : w.Paste(bytes, params));
+            EXPECT_EQ(w.Outline(), outline);
+            EXPECT_EQ(w.objects().GetObjectCount(), objects);
+            EXPECT_EQ(w.undo.GetUndoCount(), 0);
+            EXPECT_TRUE(w.log.ids.empty());
+            EXPECT_TRUE(w.second.ids.empty());
+            EXPECT_EQ(w.kernel->GetUpdateCount(), 0);
+            EXPECT_EQ(w.undo.GetUpdateCount(), 0);
+        }
+    }
+}
+
+TEST(TaskPaste, DataCutShortInsideTheGanttNestingLeavesNothingBehind)
+{
+    Plan w;
+    auto bytes = w.CopyItems({w.a, w.a1, w.b, w.c});
+    const std::size_t objects = w.objects().GetObjectCount();
+    const std::string outline = w.Outline();
+    for (const std::size_t keep : {bytes.size() - 1, bytes.size() / 2, std::size_t{12}}) {
+        SCOPED_TRACE(keep);
+        const PasteWorkspace::Bytes cut(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(keep));
+        EXPECT_FALSE(w.GanttPaste(cut, PasteWorkspace::Under(w.Root(w.p2), 0)));
+        EXPECT_EQ(w.objects().GetObjectCount(), objects);
+        EXPECT_EQ(w.Outline(), outline);
+        EXPECT_EQ(w.undo.GetUndoCount(), 0);
+        EXPECT_TRUE(w.log.ids.empty());
+    }
+    // The kernel still works afterwards.
+    ASSERT_TRUE(w.GanttPaste(bytes, PasteWorkspace::Under(w.Root(w.p2), 0)));
+    EXPECT_EQ(Tree(w.p2), "{A(1){A1(2)} B(3) C(4) Z(5)}");
+}
+
+TEST(TaskPaste, ATargetThatIsDeletedRefusesThePaste)
+{
+    Plan w;
+    const auto bytes = w.CopyItems({w.b});
+    CGTTreeItem* target = w.z->GetItem();
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        w.z->Delete();
+    }
+    w.Forget();
+    EXPECT_FALSE(w.GanttPaste(bytes, PasteWorkspace::Under(target, 0)));
+    EXPECT_EQ(Tree(w.p2), "{}");
+    EXPECT_EQ(w.undo.GetUndoCount(), 0);
+}
+
+TEST(ProjectPaste, AProjectTreeOfTheWrongShapeIsRefused)
+{
+    Plan source;
+    Edit(source, [&] {
+        Record(source.a).children = {CGTTreeItemRef(source.a1->GetItem()), CGTTreeItemRef(source.b->GetItem())};
+    });
+    std::vector<std::int32_t> ids{source.p1->GetID(), source.Root(source.p1)->GetID()};
+    for (CGTTask* t : {source.a, source.a1, source.b, source.c, source.d})
+        ids.push_back(t->GetItem()->GetID());
+    const auto bytes = source.Copy(ids);
+    Plan w;
+    const std::int32_t before = w.projects().GetProjectCount();
+    const std::size_t objects = w.objects().GetObjectCount();
+    EXPECT_FALSE(w.GanttPaste(bytes, {}));
+    EXPECT_EQ(w.projects().GetProjectCount(), before);
+    EXPECT_EQ(w.objects().GetObjectCount(), objects);
+    EXPECT_EQ(w.undo.GetUndoCount(), 0);
+    EXPECT_TRUE(w.log.ids.empty());
+}
+
+// ---- resources that come with pasted tasks ----
+
+struct Staffed : Plan {
+    CGTResource* Worker(const char16_t* name, double cost)
+    {
+        CGTResource* r = resources().CreateResource(GTResourceWorker, true);
+        r->SetName(name);
+        r->SetStandardCost(cost);
+        return r;
+    }
+    void Assign(CGTResource* r, CGTTask* task) { assignments().AddAssignment(r, task, 100.0); }
+    CGTResource* ResourceOf(CGTTask* task)
+    {
+        const auto list = assignments().AssignmentsOfTask(task);
+        return list.empty() ? nullptr : list.front()->GetResourceObject();
+    }
+    CGTTask* PastedFirst() { return static_cast<CGTTask*>(Root(p2)->GetChildItem(0)->GetTask()); }
+    std::size_t LiveResources()
+    {
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < resources().GetResourceCount(); ++i)
+            n += !resources().GetResourceAt(i)->IsDeleted();
+        return n;
+    }
+};
+
+TEST(ResourcePaste, AnAssignmentMovesToAnExistingEqualResourceAndThePastedCopyIsGone)
+{
+    Staffed source;
+    source.Assign(source.Worker(u"Ann", 10.0), source.b);
+    const auto bytes = source.CopyItems({source.b});
+
+    Staffed target;
+    CGTResource* ann = target.Worker(u"Ann", 10.0);
+    target.Forget();
+    const std::size_t objects = target.objects().GetObjectCount();
+    ASSERT_TRUE(target.GanttPaste(bytes, PasteWorkspace::Under(target.Root(target.p2), 0)));
+    EXPECT_EQ(target.ResourceOf(target.PastedFirst()), ann);
+    EXPECT_EQ(target.resources().GetResourceCount(), 1u);
+    EXPECT_EQ(target.log.Count(CGTEventResourceAdd::kID), 0);
+    EXPECT_EQ(target.log.Count(CGTEventCalendarMSAdd::kID), 0);
+    EXPECT_EQ(target.undo.GetUndoCount(), 1);
+
+    // Made and deleted in one update, the copy and its calendar are destroyed: undo and redo
+    // bring back neither.
+    const std::size_t afterPaste = target.objects().GetObjectCount();
+    EXPECT_EQ(afterPaste, objects + 3); // the item, the task and the assignment
+    ASSERT_TRUE(target.undo.Undo());
+    EXPECT_EQ(Tree(target.p2), "{Z(1)}");
+    EXPECT_EQ(target.resources().GetResourceCount(), 1u);
+    ASSERT_TRUE(target.undo.Redo());
+    EXPECT_EQ(target.ResourceOf(target.PastedFirst()), ann);
+    EXPECT_EQ(target.resources().GetResourceCount(), 1u);
+    EXPECT_EQ(target.objects().GetObjectCount(), afterPaste);
+    EXPECT_EQ(target.calendars().GetCalendarCount(), 2u); // the standard one and Ann's
+}
+
+TEST(ResourcePaste, AResourceThatDiffersIsPastedAsANewOne)
+{
+    const struct Case {
+        const char* name;
+        std::function<void(CGTResource&)> change;
+    } cases[] = {
+        {"name", [](CGTResource& r) { r.SetName(u"Bob"); }},
+        {"cost in the last bit", [](CGTResource& r) { r.SetStandardCost(std::nextafter(10.0, 11.0)); }},
+        {"group", [](CGTResource& r) { r.SetGroup(u"Crew"); }},
+        {"type", [](CGTResource& r) { r.SetType(GTResourceMaterial); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Staffed source;
+        source.Assign(source.Worker(u"Ann", 10.0), source.b);
+        const auto bytes = source.CopyItems({source.b});
+        Staffed target;
+        CGTResource* other = target.Worker(u"Ann", 10.0);
+        c.change(*other);
+        target.Forget();
+        ASSERT_TRUE(target.GanttPaste(bytes, PasteWorkspace::Under(target.Root(target.p2), 0)));
+        ASSERT_EQ(target.resources().GetResourceCount(), 2u);
+        CGTResource* pasted = target.resources().GetResourceAt(1);
+        EXPECT_EQ(target.ResourceOf(target.PastedFirst()), pasted);
+        EXPECT_EQ(pasted->GetName(), u"Ann");
+        EXPECT_EQ(target.log.Count(CGTEventResourceAdd::kID), 1);
+        ASSERT_TRUE(target.undo.Undo());
+        EXPECT_EQ(target.resources().GetResourceCount(), 1u);
+    }
+}
+
+TEST(ResourcePaste, TwoEqualPastedResourcesWithoutAMatchAreBothKept)
+{
+    Staffed source;
+    source.Assign(source.Worker(u"Ann", 10.0), source.b);
+    source.Assign(source.Worker(u"Ann", 10.0), source.c);
+    const auto bytes = source.CopyItems({source.b, source.c});
+    Staffed target;
+    ASSERT_TRUE(target.GanttPaste(bytes, PasteWorkspace::Under(target.Root(target.p2), 0)));
+    EXPECT_EQ(target.LiveResources(), 2u);
+    CGTResource* first = target.ResourceOf(static_cast<CGTTask*>(target.Root(target.p2)->GetChildItem(0)->GetTask()));
+    CGTResource* second = target.ResourceOf(static_cast<CGTTask*>(target.Root(target.p2)->GetChildItem(1)->GetTask()));
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_FALSE(first->IsDeleted());
+    EXPECT_FALSE(second->IsDeleted());
+}
+
+TEST(ResourcePaste, CopyingATaskTakesItsAssignmentsAndResourcesOnce)
+{
+    Staffed w;
+    CGTResource* ann = w.Worker(u"Ann", 10.0);
+    w.Assign(ann, w.b);
+    w.Assign(ann, w.c);
+    std::vector<std::int32_t> ids{w.b->GetItem()->GetID(), w.c->GetItem()->GetID()};
+    w.tasks().CollectRelatedObjects(ids);
+    const auto ofB = w.assignments().AssignmentsOfTask(w.b);
+    const auto ofC = w.assignments().AssignmentsOfTask(w.c);
+    ASSERT_EQ(ofB.size(), 1u);
+    ASSERT_EQ(ofC.size(), 1u);
+    const std::vector<std::int32_t> expected{
+        w.b->GetItem()->GetID(), w.c->GetItem()->GetID(), w.b->GetID(), ofB[0]->GetID(), ann->GetID(),
+        w.c->GetID(), ofC[0]->GetID()};
+    EXPECT_EQ(ids, expected);
+}
+
+} // namespace
