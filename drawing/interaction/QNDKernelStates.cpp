@@ -196,7 +196,7 @@ void CQNDStateHolding::MouseMove(std::int32_t modifiers, const CQNPoint& point)
         dm.Select(drawing);
         PostAndFlush(std::make_unique<CQNDDrawKernelEventChangeSelection>());
     }
-    if (dm.HasWYSIWYGManager() || dm.GetWYSIWYGManager()) {
+    if (dm.HasWYSIWYGManager()) {
         SetState(kQNDStateWYSIWYG);
         HandOnMouseMove(modifiers, point);
     }
@@ -410,7 +410,7 @@ void CQNDStateSelecting::MouseLeave(std::int32_t modifiers, const CQNPoint& poin
 void CQNDStateTextAZMouseDown::MouseMove(std::int32_t modifiers, const CQNPoint& point)
 {
     CQNDDrawManager& dm = GetDrawManager();
-    if (point == PressPoint() || !(dm.HasWYSIWYGManager() || dm.GetWYSIWYGManager()))
+    if (point == PressPoint() || !dm.HasWYSIWYGManager())
         return;
     if (CQNDActiveZone* zone = GetHotZone())
         SetHotZone(zone->GetOwnerDrawing());

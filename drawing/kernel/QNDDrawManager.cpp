@@ -506,8 +506,11 @@ std::int32_t CQNDDrawManager::OnViewKey(std::int32_t kind, std::int32_t key, std
 
 CQNDStateManager& CQNDDrawManager::GetStateManagerObject()
 {
-    if (!m_stateManager)
+    if (!m_stateManager) {
         m_stateManager = std::make_unique<CQNDStateManager>(*this);
+        // The states drag live only with a bound live manager.
+        GetWYSIWYGManager();
+    }
     return *m_stateManager;
 }
 
@@ -544,7 +547,7 @@ CQNDActiveZone* CQNDDrawManager::BeginLiveMove(CQNDActiveZone* zone)
 {
     if (AsDrawing(zone))
         zone = nullptr;
-    CQNDWYSIWYGManager* live = GetWYSIWYGManager();
+    CQNDWYSIWYGManager* live = m_liveManager;
     if (!live)
         return nullptr;
     BeginUpdate();
@@ -568,10 +571,13 @@ CQNDActiveZone* CQNDDrawManager::BeginLiveMove(CQNDActiveZone* zone)
 
 void CQNDDrawManager::EndLiveMove()
 {
-    if (!m_liveManager)
+    // Only the bracket BeginLiveMove opened is closed (the manager may have been bound or
+    // unbound in between).
+    if (!m_liveMoving)
         return;
     m_liveMoving = false;
-    m_liveManager->Clear();
+    if (m_liveManager)
+        m_liveManager->Clear();
     EndUpdate();
 }
 
