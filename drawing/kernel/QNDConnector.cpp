@@ -96,6 +96,8 @@ void CQNDConnector::WriteEnd(bool start, CQNDDrawing* drawing)
     CQNDUpdate update(*this);
     if (Prop* p = WriteC())
         (start ? p->start : p->end) = MakeObjectRef(drawing);
+    // What the record names now is what an undo replaces.
+    (start ? m_syncedStart : m_syncedEnd) = MakeObjectRef(drawing);
 }
 
 void CQNDConnector::SetStart(CQNDDrawing* drawing)
@@ -106,7 +108,6 @@ void CQNDConnector::SetStart(CQNDDrawing* drawing)
     WriteEnd(true, drawing);
     if (drawing)
         drawing->AddListener(this);
-    m_syncedStart = MakeObjectRef(drawing);
 }
 
 void CQNDConnector::SetEnd(CQNDDrawing* drawing)
@@ -117,7 +118,6 @@ void CQNDConnector::SetEnd(CQNDDrawing* drawing)
     WriteEnd(false, drawing);
     if (drawing)
         drawing->AddListener(this);
-    m_syncedEnd = MakeObjectRef(drawing);
 }
 
 void CQNDConnector::SetStartDrawing(CQNDDrawing* drawing) { WriteEnd(true, drawing); }
