@@ -134,7 +134,8 @@ void CQNDStateMouseOn::LButtonDown(std::int32_t modifiers, const CQNPoint& point
     CQNDDrawing* drawing = GetHotDrawing();
     MakeFirst(dm, drawing);
     if (dm.GetPendingToolMode() != 0) {
-        // A tool press starts a stroke (the shape states decide over control points).
+        // A tool press goes to the shapes' state 8, which tells a grab of a shape's control
+        // points from a new stroke.
         SetState(kQNDStateBeginDraw);
     } else {
         if (drawing && !drawing->IsSelected() && (modifiers & (kShift | kCtrl)) == 0) {

@@ -902,6 +902,9 @@ void CQNDDrawManager::DropFromInteraction(CQNDActiveZone* drawing)
 {
     if (drawing && drawing == m_hot)
         m_hot = nullptr;
+    // An edit over the going drawing's text has nothing left to store into.
+    if (drawing && m_editedZone && m_editedZone->GetOwnerDrawing() == drawing)
+        CancelEdit();
     Deselect(drawing);
 }
 
@@ -1038,7 +1041,7 @@ void CQNDDrawManager::AttachStateManager()
         return;
     for (const auto& [id, object] : table->GetObjects())
         if (auto* zone = dynamic_cast<CQNDActiveZone*>(object); zone && zone->IsAlive())
-            zone->ReattachListeners(nullptr);
+            zone->ReattachListeners(m_stateManager.get());
 }
 
 // ---- layers --------------------------------------------------------------------------------

@@ -310,6 +310,9 @@ public:
     // ---- selection (outside the undo history) ----
     CQNDSelectionManager* GetSelectionManager() const;
     bool HasSelectionManager() const { return GetSelectionManager() != nullptr; }
+    // The selection manager is looked up in the kernel at every use, so there is no binding
+    // to drop: answers the manager.
+    CQNDSelectionManager* DetachSelectionManager() const { return GetSelectionManager(); }
     virtual void Select(CQNDActiveZone* drawing);
     virtual void Deselect(CQNDActiveZone* drawing);
     virtual void ClearSelection();
