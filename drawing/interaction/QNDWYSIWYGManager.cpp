@@ -42,10 +42,15 @@ void CQNDWYSIWYGManager::Clear()
     CQNDDrawManager* manager = GetOwnerDrawManager();
     if (manager)
         manager->BeginUpdate();
-    while (CQNDActiveZone* first = At(0))
-        if (!Delete(first)) {
-            // A copy that lost its owner meanwhile still leaves the list.
-            CQNDDrawingStorage::Remove(first);
+    // The list goes at once: taking the first copy out again and again would search the
+    // whole list each time.
+    const auto copies = m_list.items;
+    m_list.items.clear();
+    for (const auto& ref : copies)
+        if (CQNDActiveZone* copy = ref.Get(); copy && copy->GetOwner() == this) {
+            copy->SetOwner(nullptr);
+            if (!copy->IsDeleted())
+                copy->MarkDeleted();
         }
     if (manager)
         manager->EndUpdate();
