@@ -912,10 +912,17 @@ protected:
 private:
     void WriteList(CQNArch& archive, const CQNCowList<StyleRef>* list)
     {
-        archive.WriteUInt(list ? static_cast<std::uint32_t>(list->size()) : 0);
+        // A style that is not stored (a drag's live copy owns it) is left out, not written
+        // as an empty reference.
+        std::uint32_t count = 0;
         if (list)
             for (const StyleRef& ref : *list)
-                this->WriteRef(archive, ref);
+                count += !ref.Get() || ref.Get()->IsAlive();
+        archive.WriteUInt(count);
+        if (list)
+            for (const StyleRef& ref : *list)
+                if (!ref.Get() || ref.Get()->IsAlive())
+                    this->WriteRef(archive, ref);
     }
     void ReadList(CQNArch& archive, CQNCowList<StyleRef>& list)
     {

@@ -456,6 +456,10 @@ void CQNDActiveZone::Serialize(CQNArch& archive)
             if (!HasListener(listener))
                 continue;
             auto* object = dynamic_cast<CQNDObject*>(listener);
+            // A drag's live copy is not stored: no reference to it, not even an empty one
+            // (which a load would fill with the fallback listener).
+            if (object && object->IsLivePart())
+                continue;
             const bool filed = object && object->IsAlive() && FindKernelObject(object->GetID()) == object;
             ids.push_back(filed ? object->GetID() : -1);
         }

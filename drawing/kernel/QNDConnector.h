@@ -1,0 +1,74 @@
+#pragma once
+// A drawing that joins two others: the start and the end drawing. The ends live in the
+// snapshot record, so connecting is undone and stored with the connector; the connector
+// listens to both ends, so their inner messages (moves, resizes, turns, visibility, deletion)
+// reach its OnNotify, where a derived connector (the application's link) re-routes itself.
+//
+// The class is abstract: DrawContent stays pure and no factory makes it. A derived class
+// registers its own.
+//
+// Listening follows the record: SetStart/SetEnd/Connect move it, SetStartDrawing and
+// SetEndDrawing only write the reference, and an undo or redo leaves the ends of the record
+// it replaced and joins the ends of the record it restored. A load re-attaches listeners
+// through the ends' stored listener lists (ReattachListeners).
+
+#include "drawing/kernel/QNDDrawing.h"
+
+struct CQNDConnectorFields {
+    CQNObjectRefT<CQNDDrawing> start;
+    CQNObjectRefT<CQNDDrawing> end;
+    bool operator==(const CQNDConnectorFields&) const = default;
+};
+using CQNDConnectorProp = TQNPropT<CQNDDrawingProp, CQNDConnectorFields>;
+
+class CQNDConnector : public CQNDDrawing {
+public:
+    QN_RTTI_CLASS(CQNDConnector)
+    using Prop = CQNDConnectorProp;
+    using CQNDDrawing::CQNDDrawing;
+    ~CQNDConnector() override;
+
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
+    const CQNDDrawingStorageFields* ReadStorage() const override { return ReadStateT<Prop>(); }
+    CQNDDrawingStorageFields* WriteStorage() override { return GetStateT<Prop>(); }
+
+    // The drawing part, then the start's and the end's id (-1 for none or one not filed).
+    void Serialize(CQNArch& archive) override;
+    void ResolveRefs() override;
+    void CollectRefs(std::vector<CQNDObject*>& refs) const override;
+    // Undo and redo: listening follows the restored ends.
+    void OnStateRestored(std::int32_t kind) override;
+
+    // The other connector's run-time fields (live geometry, highlight, live-copy, visibility
+    // override, selected flag, line width), then its ends; repaints.
+    virtual void Assign(const CQNDConnector& other);
+    using CQNDActiveZone::Assign;
+    // SetStart, then SetEnd, in one bracket.
+    virtual void Connect(CQNDDrawing* start, CQNDDrawing* end);
+    // Leaves the old end's broadcaster, writes the reference (null and -1 for none) and
+    // joins the new end's broadcaster. The same drawing again re-attaches, changing nothing.
+    virtual void SetStart(CQNDDrawing* drawing);
+    virtual void SetEnd(CQNDDrawing* drawing);
+    // Only write the reference: no listening, no re-routing (a derived link does its own).
+    virtual void SetStartDrawing(CQNDDrawing* drawing);
+    virtual void SetEndDrawing(CQNDDrawing* drawing);
+    virtual CQNDDrawing* GetStart() const;
+    virtual CQNDDrawing* GetEnd() const;
+    // The clone copies the ends too.
+    void CopyProperties(const CQNDDrawing& source) override;
+
+protected:
+    const Prop* ReadC() const { return ReadStateT<Prop>(); }
+    Prop* WriteC() { return GetStateT<Prop>(); }
+
+private:
+    void WriteEnd(bool start, CQNDDrawing* drawing);
+    // Leaves the ends last synced that the record no longer names, joins the record's ends.
+    void SyncListening();
+    // A drawing the record named when the listening was last synced: checked against the
+    // table before use, since undo may have discarded it.
+    CQNDDrawing* Live(const CQNObjectRefT<CQNDDrawing>& ref) const;
+
+    CQNObjectRefT<CQNDDrawing> m_syncedStart;
+    CQNObjectRefT<CQNDDrawing> m_syncedEnd;
+};
