@@ -134,9 +134,11 @@ void ForEachCrossing(const Curve& c, double level, double tolerance, F f)
         const double yhi = c.At(hi).y - level;
         if (SameStrictSign(ylo, yhi))
             continue;
-        // Bounded: the halving converges long before; the cap guards against values so
-        // large that the x difference never shrinks below the tolerance.
-        for (int step = 0; step < 200 && std::fabs(c.At(hi).x - c.At(lo).x) >= tolerance; ++step) {
+        // Halves until the ends' x values are within the tolerance and the piece is short:
+        // a piece whose ends happen to share x (a symmetric arch) would otherwise stop at
+        // once and report the x of its start. The cap guards against huge values.
+        for (int step = 0; step < 200 && (std::fabs(c.At(hi).x - c.At(lo).x) >= tolerance || hi - lo > 1e-6);
+             ++step) {
             const double mid = 0.5 * (lo + hi);
             const double ymid = c.At(mid).y - level;
             if (!SameStrictSign(ylo, ymid)) {

@@ -1,6 +1,6 @@
 // The figure table of arrowheads: its rows and what DrawPredefinedFigure draws of them.
 
-#include "RecordingGraphics.h"
+#include "tests/support/RecordingGraphics.h"
 
 #include "drawing/shapes/QNDFigureTable.h"
 
@@ -79,8 +79,9 @@ TEST(FigureTable, EveryRowHasItsKindAndCountAndStaysInBounds)
         }
         for (int i = row.count; i < kMaxFigurePoints && row.points; ++i)
             EXPECT_TRUE(row.points[i][0] == 0 && row.points[i][1] == 0) << "row " << kind;
-        if (row.drawKind == 1)
+        if (row.drawKind == 1) {
             EXPECT_TRUE(row.points[0][0] == 0 && row.points[0][1] == 0) << "filled row " << kind;
+        }
     }
 }
 
@@ -117,7 +118,7 @@ TEST(FigureTable, DotTouchesTheAnchorAlongTheDirection)
     RecordingGraphics g;
     DrawPredefinedFigure(&g, 100, 50, 12, 0, kRed, CTMPen(TM_COLOR(), 1.0));
     ASSERT_EQ(g.Count("AddEllipse"), 1);
-    const auto& e = g.CallsOf("AddEllipse")[0].args;
+    const auto e = g.CallsOf("AddEllipse")[0].args;
     const double r = 25 * kFigureUnit;
     EXPECT_NEAR(r, 7.55, 0.005);
     EXPECT_NEAR(e[0], 100 + r - r, 1e-9); // centre r along the direction: the edge at the anchor

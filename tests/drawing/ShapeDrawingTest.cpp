@@ -115,7 +115,8 @@ struct PointsFixture : ShapeFixture {
     std::vector<std::pair<std::int32_t, CQNPoint>> Kinds(CQNPoint p)
     {
         std::vector<std::pair<std::int32_t, CQNPoint>> out;
-        for (const ShapePointHit& h : d->HitPoints(p)->entries)
+        const auto list = d->HitPoints(p);
+        for (const ShapePointHit& h : list->entries)
             out.push_back({h.kind, h.point});
         return out;
     }

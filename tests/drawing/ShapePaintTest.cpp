@@ -2,9 +2,10 @@
 // selection frame and the point markers; and two offscreen pictures (every arrowhead row,
 // every shape kind with its shadow) written as PNGs.
 
-#include "RecordingGraphics.h"
+#include "tests/support/RecordingGraphics.h"
 #include "ShapeFixture.h"
 
+#include "drawing/shapes/QNDFigureTable.h"
 #include "platform/TMGdiPlusDraw.h"
 #include "tests/support/TestSupport.h"
 
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 
 using namespace qn::test;
 
@@ -67,7 +69,7 @@ TEST(ShapePaint, ShadowIsEveryFigureAgainShiftedByDistanceAndDirection)
     EXPECT_EQ(std::vector<std::string>(ops.begin(), ops.begin() + 7),
               (std::vector<std::string>{"PushTransform", "Translate", "BeginPath", "AddRectangle", "StartFigure",
                                         "FillPath", "PopTransform"}));
-    const auto& shift = f.g.CallsOf("Translate")[0].args;
+    const auto shift = f.g.CallsOf("Translate")[0].args;
     EXPECT_NEAR(shift[0], 3.54, 0.005);
     EXPECT_NEAR(shift[1], -3.53, 0.005);
     // The shadow's brush: the shadow colours and kind of the default style (solid black).
@@ -90,7 +92,7 @@ TEST(ShapePaint, ShadowDirectionFollowsTheRotationOfTheDrawing)
     SetInt(f.d, QND_ATTR_SHADOW_OFFSET, 10);
     SetDouble(f.d, QND_ATTR_SHADOW_ANGLE, 0.0);
     f.d->DrawContent(f.g);
-    const auto& shift = f.g.CallsOf("Translate")[0].args;
+    const auto shift = f.g.CallsOf("Translate")[0].args;
     EXPECT_NEAR(shift[0], 10 * std::cos(0.785398163375 - 0.5), 1e-9);
     EXPECT_NEAR(shift[1], 10 * std::sin(0.785398163375 - 0.5), 1e-9);
 }

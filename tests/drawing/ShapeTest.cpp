@@ -3,7 +3,7 @@
 
 #include "ShapeFixture.h"
 
-#include "RecordingGraphics.h"
+#include "tests/support/RecordingGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +112,8 @@ const RectCase kRectCases[] = {
     {"bezier: rectangle around its lowest point", Kind::Bezier, {45, 70, 55, 80}, true},
     {"bezier: rectangle under the arch, clear of it", Kind::Bezier, {40, 20, 60, 40}, false},
     {"bezier: rectangle holding its start", Kind::Bezier, {-5, -5, 5, 5}, true},
+    // Both ends of the curve lie at the same distance from the rectangle's left edge.
+    {"bezier: edge crossed by a symmetric piece", Kind::Bezier, {49, 60, 51, 90}, true},
 };
 
 TEST(ShapeIntersectsRect, EachKindMeetsTheRectanglesItsOutlineReaches)
@@ -213,9 +215,9 @@ TEST(ShapeGeometry, SettersStoreNormalisedRectanglesAndEllipsesAsGiven)
     CQNDShapeRectangle* rect = f.Make<CQNDShapeRectangle>();
     {
         CQNDUpdate update(f.Manager());
-        rect->SetRect(0.8, 0.6, -0.5, -0.4);
+        rect->SetRect(0.75, 0.5, -0.5, -0.25);
     }
-    EXPECT_EQ(rect->GetRect(), CQNRect(0.3, 0.2, 0.8, 0.6));
+    EXPECT_EQ(rect->GetRect(), CQNRect(0.25, 0.25, 0.75, 0.5));
     EXPECT_EQ(rect->GetStartPoint(), CQNPoint(0, 0));
     CQNDShapeEllipse* ellipse = f.Ellipse(0.8, 0.6, -0.5, -0.4);
     EXPECT_EQ(ellipse->GetStartPoint(), CQNPoint(0.8, 0.6));
