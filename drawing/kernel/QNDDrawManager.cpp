@@ -4,6 +4,8 @@
 #include "drawing/graphics/TMGraphics.h"
 #include "drawing/graphics/TMPen.h"
 #include "drawing/interaction/QNDActiveZone.h"
+#include "drawing/interaction/QNDStateManager.h"
+#include "drawing/interaction/QNDWYSIWYGManager.h"
 #include "drawing/kernel/QNDDrawView.h"
 #include "drawing/kernel/QNDDrawing.h"
 #include "drawing/kernel/QNDSelectionManager.h"
@@ -12,6 +14,7 @@
 #include "drawing/shapes/QNDTextDrawing.h"
 #include "drawing/vector/QNDVectorDrawing.h"
 #include "framework/QNApplication.h"
+#include "framework/QNCustomInplaceEdit.h"
 #include "framework/QNDocument.h"
 #include "framework/QNPrintingProperties.h"
 #include "kernel/QNStateUndoManager.h"
@@ -38,8 +41,10 @@ CQNDDrawManager::CQNDDrawManager(CQNContext_RTTIObject& context)
 
 CQNDDrawManager::~CQNDDrawManager()
 {
-    // Nothing repaints while the parts go.
+    // Nothing repaints while the parts go; the states go before anything they point at.
     m_invalidationSuspended = true;
+    m_stateManager.reset();
+    m_editedZone = nullptr;
     if (GetDContext().GetDrawManager() == this)
         GetDContext().SetDrawManager(nullptr);
 }
@@ -218,7 +223,12 @@ void CQNDDrawManager::DocToViewPoint(CQNPoint&) const {}
 
 // ---- painting ------------------------------------------------------------------------------
 
-void CQNDDrawManager::OnDraw(ITMGraphics& graphics, const CQNRect& viewRect) { Paint(graphics, &viewRect); }
+void CQNDDrawManager::OnDraw(ITMGraphics& graphics, const CQNRect& viewRect)
+{
+    Paint(graphics, &viewRect);
+    if (m_stateManager && !graphics.IsPrinting())
+        m_stateManager->GetState()->DrawOverlay(graphics);
+}
 
 void CQNDDrawManager::Paint(ITMGraphics& graphics, const CQNRect* viewRect)
 {
@@ -253,6 +263,9 @@ void CQNDDrawManager::Paint(ITMGraphics& graphics, const CQNRect* viewRect)
     // A page is larger than the window whose client rectangle gave the area: while
     // printing every drawing paints, and the page's clip does the rest.
     PaintDrawings(graphics, printing ? nullptr : &doc);
+    // The live copies of a drag lie above every layer, under the rubber band.
+    if (m_liveManager && m_liveMoving && !printing)
+        m_liveManager->Paint(graphics, &doc);
     if (!printing && m_marquee.Width() != 0.0 && m_marquee.Height() != 0.0)
         if (IQNViewService* service = m_view->GetViewService())
             service->DrawMarkerRect(graphics, m_marquee, nullptr, nullptr);
@@ -414,14 +427,209 @@ void CQNDDrawManager::PrintPage(std::int32_t, ITMGraphics& graphics)
 
 // ---- input ---------------------------------------------------------------------------------
 
-std::int32_t CQNDDrawManager::OnViewMouse(std::int32_t kind, const CQNPoint&, std::int32_t modifiers)
+std::int32_t CQNDDrawManager::OnViewMouse(std::int32_t kind, const CQNPoint& point, std::int32_t modifiers)
 {
-    if (kind == 2)
+    if (kind == 2) {
         m_lastModifiers = static_cast<std::uint32_t>(modifiers);
+        CQNDStateManager& machine = GetStateManagerObject();
+        if (CQNDState* state = machine.GetState()) {
+            state->MouseMove(modifiers, point);
+            // The move may have switched states: the cursor is the current one's.
+            m_view->SetCursorType(machine.GetState()->GetCursor());
+        } else {
+            machine.SetState(kQNDStateNothing);
+        }
+        return 0;
+    }
+    if (kind != 1 && kind != 3 && kind != 4 && kind != 6 && kind != 7 && kind != 9)
+        return 0;
+    // A press commits the open in-place edit before the state sees it.
+    if (kind == 4 || kind == 7)
+        EndEdit();
+    CQNDState* state = GetCurrentState();
+    if (!state)
+        return 0;
+    CQNRect client = m_view->GetClientRect();
+    m_view->ClientToViewRect(client);
+    if (point.x < client.left || point.x > client.right || point.y < client.top || point.y > client.bottom)
+        return 0;
+    CQNPoint doc = point;
+    ViewToDocPointIn(client, doc);
+    switch (kind) {
+    case 1: state->MouseLeave(modifiers, doc); break;
+    case 3: state->LButtonDblClk(modifiers, doc); break;
+    case 4: state->LButtonDown(modifiers, doc); break;
+    case 6: state->LButtonUp(modifiers, doc); break;
+    case 7: state->RButtonDown(modifiers, doc); break;
+    case 9: state->RButtonUp(modifiers, doc); break;
+    default: break;
+    }
     return 0;
 }
 
-std::int32_t CQNDDrawManager::OnViewKey(std::int32_t, std::int32_t, std::int32_t) { return 0; }
+std::int32_t CQNDDrawManager::OnViewKey(std::int32_t kind, std::int32_t key, std::int32_t)
+{
+    if (kind == 1 && key == 27) {
+        if (m_stateManager) {
+            const std::int32_t number = m_stateManager->GetStateNumber();
+            if (number >= kQNDStateLineTo && number <= kQNDStateSplineTo)
+                if (auto* tool = dynamic_cast<CQNDStateDrawingTool*>(m_stateManager->GetState())) {
+                    const CQNRect area = tool->GetToolRect();
+                    tool->ClearStroke();
+                    m_stateManager->SetState(kQNDStateNothing);
+                    InvalidateRect(&area);
+                    return 0;
+                }
+        }
+        if (m_pendingToolMode >= 1 && m_pendingToolMode <= 4) {
+            m_pendingToolMode = 0;
+            InvalidateSelection();
+        }
+        return 0;
+    }
+    if (kind == 2) {
+        // Letters, digits, the space and anything beyond Latin-1 start typing; punctuation,
+        // control characters and accented Latin-1 letters do not.
+        const bool ascii = (key >= '0' && key <= '9') || (key >= 'A' && key <= 'Z') || (key >= 'a' && key <= 'z');
+        if (!(key > 255 || ascii || key == 32))
+            return 0;
+        CQNDSelectionManager* selection = GetSelectionManager();
+        auto* first = selection ? AsDrawing(selection->At(0)) : nullptr;
+        if (!first)
+            return 0;
+        if (CQNDActiveZone* zone = first->FindZoneOfClass(&QN_CLASS_RECORD(CQNDEditTextActiveZone)))
+            BeginTextEdit(zone, key);
+    }
+    return 0;
+}
+
+// ---- interaction state machine -------------------------------------------------------------
+
+CQNDStateManager& CQNDDrawManager::GetStateManagerObject()
+{
+    if (!m_stateManager)
+        m_stateManager = std::make_unique<CQNDStateManager>(*this);
+    return *m_stateManager;
+}
+
+CQNDState* CQNDDrawManager::GetCurrentState() { return GetStateManagerObject().GetState(); }
+
+void CQNDDrawManager::SetHandScroll(bool on)
+{
+    GetStateManagerObject().SetState(on ? kQNDStateHandScroll : kQNDStateNothing);
+}
+
+// ---- live move -----------------------------------------------------------------------------
+
+CQNDWYSIWYGManager* CQNDDrawManager::GetWYSIWYGManager()
+{
+    if (m_liveManager)
+        return m_liveManager;
+    CQNObjectManager_RTTIObject* table = GetTable();
+    m_liveManager = table ? dynamic_cast<CQNDWYSIWYGManager*>(
+                                table->GetManagerObject(&QN_CLASS_RECORD(CQNDWYSIWYGManager)))
+                          : nullptr;
+    if (m_liveManager)
+        m_liveManager->SetOwner(this);
+    return m_liveManager;
+}
+
+CQNDWYSIWYGManager* CQNDDrawManager::DetachWYSIWYGManager()
+{
+    CQNDWYSIWYGManager* manager = m_liveManager;
+    m_liveManager = nullptr;
+    return manager;
+}
+
+CQNDActiveZone* CQNDDrawManager::BeginLiveMove(CQNDActiveZone* zone)
+{
+    if (AsDrawing(zone))
+        zone = nullptr;
+    CQNDWYSIWYGManager* live = GetWYSIWYGManager();
+    if (!live)
+        return nullptr;
+    BeginUpdate();
+    m_liveMoving = true;
+    live->Clear();
+    CQNDSelectionManager* selection = GetSelectionManager();
+    if (!selection || selection->IsEmpty())
+        return nullptr;
+    if (!zone) {
+        for (std::size_t i = 0; i < selection->Count(); ++i)
+            live->AddCopy(selection->At(i));
+        return nullptr;
+    }
+    // Only the dragged handle's drawing is copied; the state drags the copy's handle.
+    CQNDActiveZone* owner = zone->GetOwnerDrawing();
+    if (!owner || !AsDrawing(owner)->IsSelected())
+        return nullptr;
+    CQNDDrawing* copy = live->AddCopy(owner);
+    return copy ? copy->FindZoneOfClass(zone->GetClassID()) : nullptr;
+}
+
+void CQNDDrawManager::EndLiveMove()
+{
+    if (!m_liveManager)
+        return;
+    m_liveMoving = false;
+    m_liveManager->Clear();
+    EndUpdate();
+}
+
+// ---- hot drawing face ----------------------------------------------------------------------
+
+void CQNDDrawManager::SetHotDrawing(CQNDActiveZone* drawing) { SetHot(AsDrawing(drawing)); }
+
+bool CQNDDrawManager::IsHotDrawing(const CQNDActiveZone* drawing) const
+{
+    return drawing && drawing == static_cast<const CQNDActiveZone*>(m_hot);
+}
+
+// ---- in-place text editing -----------------------------------------------------------------
+
+CQNCustomInplaceEdit* CQNDDrawManager::BeginTextEdit(CQNDActiveZone* zone, std::int32_t character)
+{
+    CQNDDrawing* drawing = zone ? AsDrawing(zone->GetOwnerDrawing()) : nullptr;
+    CQNCustomInplaceEdit* editor = drawing ? drawing->GetTextEditor(zone) : nullptr;
+    if (!editor)
+        return nullptr;
+    CQNRect rect = zone->GetBoundingRect();
+    DocToViewRect(rect);
+    BeginEdit(editor, drawing->GetTextEditObject(), rect, character);
+    m_editedZone = zone;
+    return editor;
+}
+
+CQNCustomInplaceEdit* CQNDDrawManager::BeginTextEditAt(CQNDActiveZone* zone, const CQNPoint& point)
+{
+    CQNDDrawing* drawing = zone ? AsDrawing(zone->GetOwnerDrawing()) : nullptr;
+    CQNCustomInplaceEdit* editor = drawing ? drawing->GetTextEditor(zone) : nullptr;
+    if (!editor)
+        return nullptr;
+    const CQNRect natural = zone->GetBoundingRect();
+    CQNRect rect = natural;
+    m_view->ScaleRect(rect, false);
+    // An editor never shrinks below the text's natural size.
+    if (GetZoomX() < 1.0)
+        rect.right = rect.left + natural.Width();
+    if (GetZoomY() < 1.0)
+        rect.bottom = rect.top + natural.Height();
+    DocToViewRect(rect);
+    BeginEditAt(editor, drawing->GetTextEditObject(), rect, point);
+    m_editedZone = zone;
+    return editor;
+}
+
+void CQNDDrawManager::SetEdit(CQNCustomInplaceEdit* editor)
+{
+    CQNSubstrateInplaceEdit::SetEdit(editor);
+    if (!editor)
+        m_editedZone = nullptr;
+}
+
+void CQNDDrawManager::RestoreFocus() { m_view->SetFocus(); }
+
+CQNView* CQNDDrawManager::GetEditView() { return m_view.get(); }
 
 // ---- undo and notifications ----------------------------------------------------------------
 
@@ -611,6 +819,8 @@ const CQNDHitIndex& CQNDDrawManager::HitIndex()
 
 CQNDActiveZone* CQNDDrawManager::HitTest(const CQNPoint& point)
 {
+    if (m_liveMoving && m_liveManager)
+        return m_liveManager->HitTest(point);
     std::vector<CQNDHitIndex::Entry> candidates;
     HitIndex().Candidates(point, candidates);
     // The top layer first, the top-most drawing of each layer first.
@@ -717,10 +927,18 @@ void CQNDDrawManager::ClearSelection()
     if (!selection)
         return;
     // Each deselected drawing repaints; DeselectAll alone would leave their handles drawn.
-    while (CQNDActiveZone* first = selection->At(0))
-        if (!selection->Remove(first))
-            break;
+    // (One pass: removing the first item again and again would cost the square.)
+    if (const CQNDDrawingStorageFields* r = selection->ReadStorage())
+        for (const auto& ref : r->items)
+            if (CQNDDrawing* drawing = AsDrawing(ref.Get()))
+                drawing->Invalidate();
     selection->DeselectAll();
+}
+
+void CQNDDrawManager::DeselectMany(const std::unordered_set<CQNDDrawing*>& drawings)
+{
+    if (CQNDSelectionManager* selection = GetSelectionManager())
+        selection->RemoveMany(drawings);
 }
 
 void CQNDDrawManager::SelectAll()
@@ -777,6 +995,8 @@ void CQNDDrawManager::ResetInteraction()
 {
     GetDContext().SetDrawManager(this);
     m_hot = nullptr;
+    m_liveManager = nullptr;
+    m_liveMoving = false;
     m_marquee = CQNRect();
     m_pendingToolMode = 0;
     CQNDUpdate update(*this);

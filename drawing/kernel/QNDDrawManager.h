@@ -24,9 +24,11 @@
 // hit bounds, rebuilt lazily after anything changed, so an idle pointer over thousands of
 // drawings tests only the few near it.
 
+#include "drawing/interaction/QNDDrawKernelEvent.h"
 #include "drawing/kernel/QNDDrawingStorage.h"
 #include "drawing/kernel/QNDHitIndex.h"
 #include "drawing/kernel/QNDLayer.h"
+#include "framework/QNSubstrateInplaceEdit.h"
 #include "kernel/QNGeometry.h"
 #include "kernel/QNNotification.h"
 #include "kernel/QNUpdaterBase.h"
@@ -34,12 +36,17 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 class CQNDDrawView;
 class CQNDDrawing;
 class CQNDSelectionManager;
+class CQNDState;
+class CQNDStateManager;
 class CQNDStyleManager;
+class CQNDWYSIWYGManager;
+class CQNCustomInplaceEdit;
 class CQNStateUndoManager;
 class CQNView;
 class ITMGraphics;
@@ -60,7 +67,8 @@ public:
 
 // The draw manager's broadcast to its listeners. Kind 0 carries, as its subject, the
 // document size (view units, zoomed) that UpdateDocumentSize is about to set; a listener may
-// widen it. The interaction states send their own kinds.
+// widen it. The interaction states ask with kind 1 (may the subject drawing be an end of a
+// new connector?) and kind 2 (is it a drop target?), reading the answer at once.
 class CQNDrawKernelNotificationMessage : public CQNNotificationMessage {
 public:
     QN_RTTI_CLASS(CQNDrawKernelNotificationMessage)
@@ -69,10 +77,16 @@ public:
     {
     }
     void* GetSubject() const { return reinterpret_cast<void*>(GetFirst()); }
+    // Kinds 1 and 2: non-zero when a listener accepts the subject drawing.
+    std::int32_t GetAnswer() const { return static_cast<std::int32_t>(GetSecond()); }
+    void SetAnswer(std::int32_t answer) { SetSecond(answer); }
     CQNRect* GetRect() const { return GetCode() == 0 ? static_cast<CQNRect*>(GetSubject()) : nullptr; }
 };
 
-class CQNDDrawManager : public CQNDLayerManager, public CQNDDrawingStorage, public CQNUpdaterBase {
+class CQNDDrawManager : public CQNDLayerManager,
+                        public CQNDDrawingStorage,
+                        public CQNUpdaterBase,
+                        public CQNSubstrateInplaceEdit {
 public:
     QN_RTTI_CLASS(CQNDDrawManager)
     using Prop = CQNDDrawManagerProp;
@@ -173,10 +187,73 @@ public:
     void SetPageRect(const CQNRect& rect, const std::array<bool, 4>& edges);
 
     // ---- input (the interaction states plug in here) ----
-    // Mouse kinds as the view delivers them (2 move, 4 left down ...); point in view units.
+    // Mouse kinds as the view delivers them (0 enter, 1 leave, 2 move, 3 left double click,
+    // 4 left down, 6 left up, 7 right down, 9 right up); point in view units. Moves always
+    // reach the current state; the other kinds only inside the client area. Left and right
+    // presses first commit an open in-place edit.
     virtual std::int32_t OnViewMouse(std::int32_t kind, const CQNPoint& point, std::int32_t modifiers);
-    // Key kinds 0 down, 1 up, 2 character.
+    // Key kinds 0 down, 1 up (Esc drops a half-drawn tool stroke or the pending tool),
+    // 2 character (a letter, digit, space or any code above 255 starts editing the first
+    // selected drawing's text in place).
     virtual std::int32_t OnViewKey(std::int32_t kind, std::int32_t key, std::int32_t modifiers);
+
+    // ---- draw-kernel events ----
+    // The queue the application's controllers listen to. Delivered events are deleted.
+    CQNDDrawKernelEventQueue& GetEventQueue() { return m_events; }
+    void PostEvent(std::unique_ptr<CQNDDrawKernelEvent> event, bool flushNow) { m_events.PostEvent(std::move(event), flushNow); }
+
+    // ---- interaction state machine ----
+    // Made on first use; lives as long as the draw manager.
+    CQNDStateManager& GetStateManagerObject();
+    CQNDStateManager* GetStateManager() const { return m_stateManager.get(); }
+    // The current state (the machine is made on first use).
+    CQNDState* GetCurrentState();
+    // State 7 (scrolling by hand) when on, else idle.
+    void SetHandScroll(bool on);
+    // The armed drawing tool: 1 line, 2 rectangle, 3 ellipse, 4 curve; 0 none.
+    std::int32_t GetPendingToolMode() const { return m_pendingToolMode; }
+    void SetPendingToolMode(std::int32_t mode) { m_pendingToolMode = mode; }
+    // Whether a drag may leave the live move for a drag onto another drawing (state 6); the
+    // kernel never lets it. The four hooks of that drag do nothing here.
+    virtual bool CanUserDrag(const CQNPoint&) { return false; }
+    virtual void OnUserDragStart() {}
+    virtual void OnUserDragStop() {}
+    virtual void OnUserDragOver(const CQNPoint&) {}
+    virtual void OnUserDragDrop(std::int32_t /*modifiers*/, const CQNPoint&) {}
+
+    // ---- live move ----
+    // Bound on first use (the draw manager becomes its owner).
+    CQNDWYSIWYGManager* GetWYSIWYGManager();
+    // Answers the bound manager and unbinds it.
+    CQNDWYSIWYGManager* DetachWYSIWYGManager();
+    bool HasWYSIWYGManager() const { return m_liveManager != nullptr; }
+    bool IsLiveMoving() const { return m_liveMoving; }
+    // Opens a bracket that EndLiveMove closes and copies the selection into the live manager.
+    // zone: a handle (or another attached zone) to drag: only its drawing is copied and the
+    // answer is the copy's zone of the same class; a drawing or null: every selected drawing
+    // is copied and the answer is null. Null (and nothing opened) without a live manager.
+    CQNDActiveZone* BeginLiveMove(CQNDActiveZone* zone);
+    // Deletes the copies and closes BeginLiveMove's bracket (one undo step).
+    void EndLiveMove();
+
+    // ---- hot drawing, the face the application uses ----
+    // A zone that is no drawing counts as none.
+    void SetHotDrawing(CQNDActiveZone* drawing);
+    CQNDDrawing* GetHotDrawing() const { return GetHot(); }
+    bool IsHotDrawing(const CQNDActiveZone* drawing) const;
+
+    // ---- in-place text editing (the draw manager is the edit host) ----
+    // The editor opened over the zone's bounding rectangle (unscaled) with the typed key, or
+    // null when the zone's drawing offers none.
+    CQNCustomInplaceEdit* BeginTextEdit(CQNDActiveZone* zone, std::int32_t character);
+    // The same at a clicked point, over the rectangle at the view's zoom (never smaller than
+    // unscaled).
+    CQNCustomInplaceEdit* BeginTextEditAt(CQNDActiveZone* zone, const CQNPoint& point);
+    CQNDActiveZone* GetEditedZone() const { return m_editedZone; }
+    // Clearing the editor clears the edited zone too.
+    void SetEdit(CQNCustomInplaceEdit* editor) override;
+    void RestoreFocus() override;
+    CQNView* GetEditView() override;
 
     // ---- manager face ----
     // The classes this manager makes (each with the factory of its own class).
@@ -236,9 +313,12 @@ public:
 
     // ---- selection (outside the undo history) ----
     CQNDSelectionManager* GetSelectionManager() const;
+    bool HasSelectionManager() const { return GetSelectionManager() != nullptr; }
     virtual void Select(CQNDActiveZone* drawing);
     virtual void Deselect(CQNDActiveZone* drawing);
     virtual void ClearSelection();
+    // Deselects every listed drawing in one pass over the selection.
+    void DeselectMany(const std::unordered_set<CQNDDrawing*>& drawings);
     // Clears, then selects every top-level drawing in list order.
     virtual void SelectAll();
     // Each selected drawing repaints its own area.
@@ -310,4 +390,10 @@ private:
     IQNDBackgroundDrawListener* m_background = nullptr;
     CQNDDrawing* m_hot = nullptr;
     CQNDHitIndex m_hitIndex;
+    CQNDDrawKernelEventQueue m_events;
+    std::unique_ptr<CQNDStateManager> m_stateManager;
+    CQNDWYSIWYGManager* m_liveManager = nullptr; // a manager of the kernel's table
+    bool m_liveMoving = false;
+    std::int32_t m_pendingToolMode = 0;
+    CQNDActiveZone* m_editedZone = nullptr;
 };

@@ -1169,3 +1169,105 @@ void CQNDDrawing::SetText(const char16_t* text)
     }
     child->SetText(text);
 }
+
+// ---- copying -------------------------------------------------------------------------------
+
+CQNDDrawing* CQNDDrawing::Clone()
+{
+    CQNDUpdate update(*this);
+    CQNDObject* object = CreateKernelObject(GetClassID());
+    auto* copy = dynamic_cast<CQNDDrawing*>(object);
+    if (!copy) {
+        if (object)
+            object->MarkDeleted();
+        return nullptr;
+    }
+    copy->CopyProperties(*this);
+    return copy;
+}
+
+void CQNDDrawing::CopyProperties(const CQNDDrawing& source)
+{
+    const Prop* from = source.ReadD();
+    if (&source == this || !from || IsDeleted())
+        return;
+    CQNDUpdate update(*this);
+    Assign(source);
+    m_lineWidth = source.m_lineWidth;
+    m_visibilityOverride = source.m_visibilityOverride;
+    m_overrideVisible = source.m_overrideVisible;
+    if (Prop* p = WriteD())
+        p->visible = from->visible;
+    m_selected = source.m_selected;
+    if (CQNDStyle* own = from->ownStyle.Get()) {
+        CQNDDrawManager* manager = GetDrawManager();
+        CQNDStyleManager* styles = manager ? manager->GetStyleManager() : nullptr;
+        if (styles) {
+            ReleaseOwnStyleQuietly();
+            SetOwnStyle(styles->CreateStyle(own, false));
+        }
+    }
+    SetStyleId(from->styleId);
+    if (source.FindTextChild())
+        SetText(source.GetText().c_str());
+
+    // Children: matched pairwise by class, else replaced by clones (text children stay).
+    const auto mine = ReadD() ? ReadD()->items : decltype(from->items)();
+    const auto theirs = from->items;
+    bool same = mine.size() == theirs.size();
+    for (std::size_t i = 0; same && i < mine.size(); ++i)
+        same = mine[i].Get() && theirs[i].Get() && mine[i].Get()->GetClassID() == theirs[i].Get()->GetClassID();
+    const ClassID* textClass = &QN_CLASS_RECORD(CQNDTextDrawing);
+    if (same) {
+        for (std::size_t i = 0; i < mine.size(); ++i)
+            if (CQNDDrawing* c = AsDrawing(mine[i].Get()))
+                if (const CQNDDrawing* s = AsDrawing(theirs[i].Get()); s && s->GetClassID() == c->GetClassID())
+                    c->CopyProperties(*s);
+    } else {
+        for (const auto& ref : mine)
+            if (CQNDDrawing* c = AsDrawing(ref.Get()); c && c->GetClassID() != textClass) {
+                Remove(c);
+                c->MarkDeleted();
+            }
+        for (const auto& ref : theirs)
+            if (CQNDDrawing* s = AsDrawing(ref.Get()); s && s->GetClassID() != textClass)
+                if (CQNDDrawing* clone = s->Clone())
+                    Add(clone);
+    }
+
+    // Attached zones: matched pairwise by class, else made anew.
+    const auto myZones = ReadD() ? ReadD()->zones : decltype(from->zones)();
+    const auto theirZones = from->zones;
+    bool sameZones = myZones.size() == theirZones.size();
+    for (std::size_t i = 0; sameZones && i < myZones.size(); ++i)
+        sameZones = myZones[i].Get() && theirZones[i].Get() &&
+                    myZones[i].Get()->GetClassID() == theirZones[i].Get()->GetClassID();
+    if (sameZones) {
+        for (std::size_t i = 0; i < myZones.size(); ++i)
+            myZones[i].Get()->Assign(*theirZones[i].Get());
+    } else {
+        for (const auto& ref : myZones)
+            if (CQNDActiveZone* zone = ref.Get()) {
+                DetachZone(zone);
+                zone->MarkDeleted();
+            }
+        if (Prop* p = WriteD())
+            p->zones.clear();
+        for (const auto& ref : theirZones) {
+            CQNDActiveZone* other = ref.Get();
+            if (!other)
+                continue;
+            auto* zone = dynamic_cast<CQNDActiveZone*>(CreateKernelObject(other->GetClassID()));
+            if (!zone)
+                continue;
+            zone->SetCursor(other->GetCursor());
+            zone->Assign(*other);
+            if (Prop* p = WriteD())
+                p->zones.push_back(MakeObjectRef(zone));
+            AttachZone(zone);
+        }
+    }
+    UpdateViewOrigin();
+    RenewSubtreeViewOrigins();
+    InvalidateOwnArea();
+}

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+class CQNCustomInplaceEdit;
+class CQNInplaceEditBaseData;
 class ITMGraphics;
 
 struct CQNDDrawingFields : CQNDDrawingStorageFields {
@@ -182,6 +184,21 @@ public:
     virtual void SetText(const char16_t* text);
     // The text child, or null.
     CQNDDrawing* FindTextChild() const;
+
+    // ---- copying ----
+    // A new drawing of this class made through the kernel, with this drawing's properties
+    // (CopyProperties); in no storage and no layer. Null when the class has no factory.
+    virtual CQNDDrawing* Clone();
+    // From a drawing of the same class, in one bracket: zone part, line width, visibility,
+    // selected flag, own style (a copy), style id, text, children (matched pairwise or
+    // cloned anew) and attached zones (matched pairwise or made anew).
+    virtual void CopyProperties(const CQNDDrawing& source);
+
+    // ---- in-place text editing ----
+    // The editor for a zone of this drawing and the object it edits; a plain drawing offers
+    // none.
+    virtual CQNCustomInplaceEdit* GetTextEditor(CQNDActiveZone*) { return nullptr; }
+    virtual CQNInplaceEditBaseData* GetTextEditObject() { return nullptr; }
 
     // ---- painting and invalidation ----
     // False for a hidden drawing; else whether it is selected. Area null: no clipping.

@@ -138,7 +138,13 @@ public:
     // Registers with the kernel's undo manager (recorded only when made inside an update).
     explicit CQNDObject(CQNContext_RTTIObject& context);
 
-    bool IsAlive() const override { return !IsDeleted(); }
+    // A deleted object and a part of a drag's live copy are not stored: the object table
+    // skips them and references to them are written as none.
+    bool IsAlive() const override { return !IsDeleted() && !m_livePart; }
+    // Made for a live copy (the copy, its zones, children and own style): outside the undo
+    // history and the stored form for as long as it exists.
+    bool IsLivePart() const { return m_livePart; }
+    void SetLivePart() { m_livePart = true; }
     // The part every object writes first: the owner's id (-1 for none).
     void Serialize(CQNArch& archive) override;
 
@@ -178,6 +184,8 @@ public:
 protected:
     const Prop* ReadObjectProp() const { return ReadStateT<Prop>(); }
 
+private:
+    bool m_livePart = false;
 };
 
 // The record of a manager adds nothing.

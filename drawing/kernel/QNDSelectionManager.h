@@ -7,6 +7,11 @@
 #include "drawing/kernel/QNDDrawingStorage.h"
 #include "drawing/kernel/QNDObject.h"
 
+#include <unordered_map>
+#include <unordered_set>
+
+class CQNDDrawing;
+
 class CQNDSelectionManager : public CQNDManager, public CQNDDrawingStorage {
 public:
     QN_RTTI_CLASS(CQNDSelectionManager)
@@ -30,11 +35,23 @@ public:
     bool Delete(CQNDActiveZone* drawing) override { return Remove(drawing); }
     // Clears every flag and the list without repainting.
     virtual void DeselectAll();
+    // Removes every listed drawing in one pass over the selection (each repaints).
+    void RemoveMany(const std::unordered_set<CQNDDrawing*>& drawings);
+
+    // Through a position index, rebuilt after an order change: the rubber band and the
+    // states ask often, and a selection may hold thousands of drawings.
+    std::int32_t IndexOf(const CQNDActiveZone* drawing) const override;
+    bool Contains(const CQNDActiveZone* drawing) const override { return IndexOf(drawing) >= 0; }
+    void MoveTo(CQNDActiveZone* drawing, std::size_t index) override;
 
     void OnDelete() override { DeselectAll(); }
     bool OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification) override;
 
 private:
+    void Reindex() const;
+
     CQNDDrawingStorageFields m_list;
+    mutable std::unordered_map<const CQNDActiveZone*, std::size_t> m_positions;
+    mutable bool m_positionsValid = true;
     CQNBroadcaster* m_undo = nullptr;
 };

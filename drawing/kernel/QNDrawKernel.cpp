@@ -1,5 +1,6 @@
 #include "drawing/kernel/QNDrawKernel.h"
 
+#include "drawing/interaction/QNDWYSIWYGManager.h"
 #include "drawing/kernel/QNDDrawManager.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "drawing/kernel/QNDStyleManager.h"
@@ -28,6 +29,7 @@ CQNDrawKernel::CQNDrawKernel(CQNStateUndoManager* undo)
     // The selection manager first of all managers; the live-move manager joins here too.
     m_table->RegisterManagerClass(&QN_CLASS_RECORD(CQNDSelectionManager), &MakeObject<CQNDSelectionManager>);
     m_table->RegisterManagerClass(&QN_CLASS_RECORD(CQNDStyleManager), &MakeObject<CQNDStyleManager>);
+    m_table->RegisterManagerClass(&QN_CLASS_RECORD(CQNDWYSIWYGManager), &MakeObject<CQNDWYSIWYGManager>);
 }
 
 CQNDrawKernel::~CQNDrawKernel()
