@@ -127,10 +127,6 @@ public:
     // Shift, Ctrl or Alt held at the last mouse move (0: none); handles keep the aspect by it.
     virtual std::uint32_t GetLastModifiers() const { return m_lastModifiers; }
     void SetLastModifiers(std::uint32_t modifiers) { m_lastModifiers = modifiers; }
-    // The drawing tool a press in the diagram starts: 0 none, 1 line, 2 rectangle, 3 ellipse,
-    // 4 curve. ResetInteraction sets 0.
-    std::int32_t GetPendingToolMode() const { return m_pendingToolMode; }
-    void SetPendingToolMode(std::int32_t mode) { m_pendingToolMode = mode; }
     // A drawing being deleted leaves the interaction parts (hot drawing, selection).
     virtual void DropFromInteraction(CQNDActiveZone* drawing);
     // A drawing's geometry or visibility changed (also outside a bracket, for unrecorded
@@ -380,7 +376,6 @@ private:
     bool m_extentDirty = false;
     bool m_invalidationSuspended = false;
     std::uint32_t m_lastModifiers = 0;
-    std::int32_t m_pendingToolMode = 0;
     CQNRect m_printable;
     CQNRect m_page;
     std::array<bool, 4> m_pageEdges{}; // top, left, right, bottom

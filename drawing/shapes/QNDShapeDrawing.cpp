@@ -6,6 +6,7 @@
 #include "drawing/kernel/QNDDrawManager.h"
 #include "drawing/kernel/QNDDrawView.h"
 #include "drawing/kernel/QNDStyleManager.h"
+#include "drawing/shapes/QNDShapeToolStates.h"
 #include "framework/QNView.h"
 
 #include <algorithm>
@@ -15,6 +16,10 @@ namespace {
 
 constexpr double kShadowBase = 0.785398163375; // the shadow's direction at angle 0
 constexpr std::uint32_t kAllHandles = 255;
+
+// The tool states join every state manager from the start: this translation unit is linked
+// wherever shape drawings can be made.
+[[maybe_unused]] const bool kToolStatesRegistered = (QNDRegisterShapeToolStates(), true);
 
 double Distance(const CQNPoint& a, const CQNPoint& b) { return std::hypot(a.x - b.x, a.y - b.y); }
 
@@ -676,6 +681,25 @@ void CQNDShapeDrawing::ApplyStyleValues(const ShapeStyleValues* values)
     // file) with nothing using it.
     ReleaseOwnStyle();
     SetOwnStyle(style);
+}
+
+void CQNDShapeDrawing::CopyProperties(const CQNDDrawing& source)
+{
+    CQNDDrawing::CopyProperties(source);
+    auto* other = dynamic_cast<const CQNDShapeDrawing*>(&source);
+    if (!other || other == this || IsDeleted())
+        return;
+    // A copy shows the source's figures instead of its own empty one.
+    CQNDUpdate update(*this);
+    if (const Prop* r = ReadS()) {
+        const auto figures = r->figures;
+        for (const auto& ref : figures)
+            if (ref.Get() && !ref.Get()->IsDeleted())
+                ref.Get()->MarkDeleted();
+    }
+    if (Prop* p = WriteS())
+        p->figures.clear();
+    CopyFigures(*other);
 }
 
 void CQNDShapeDrawing::CopyFigures(const CQNDShapeDrawing& other)

@@ -136,6 +136,8 @@ public:
     // The other's run-time flags and line width, then a clone of each of its figures appended
     // to this drawing's own.
     virtual void CopyFigures(const CQNDShapeDrawing& other);
+    // A copy (a clone, a live copy while dragging) holds clones of the source's figures.
+    void CopyProperties(const CQNDDrawing& source) override;
 
     double GetOverhang() const { return m_overhang; }
 
