@@ -496,3 +496,26 @@ TEST(ShapeDrawing, CopyFiguresAppendsClonesAndTakesTheRunTimeFlags)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShapeDrawing, CloneCarriesTheFiguresNotAnEmptyOne)
+{
+    ShapeFixture f;
+    CQNDShapeDrawing* d = f.Drawing({10, 10, 110, 110});
+    {
+        CQNDUpdate update(f.Manager());
+        d->AppendLine({0, 0}, {1, 1});
+    }
+    CQNDUpdate update(f.Manager());
+    auto* copy = dynamic_cast<CQNDShapeDrawing*>(d->Clone());
+    ASSERT_NE(copy, nullptr);
+    ASSERT_EQ(copy->GetFigureCount(), 1u);
+    CQNDShape* line = copy->GetFigure(0).Get()->GetShape(0).Get();
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(line, d->GetFigure(0).Get()->GetShape(0).Get());
+    EXPECT_EQ(line->GetEndPoint(), CQNPoint(1, 1));
+    EXPECT_EQ(copy->GetOrigin(), CQNPoint(10, 10));
+}
+
+} // namespace
