@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <numbers>
 #include <string>
 
 using namespace qn::test;
@@ -206,6 +207,21 @@ TEST(ShapeDrawingHitTest, OutlineReachFollowsThePenWidth)
     EXPECT_EQ(d->HitTest({100, 114}), d);
 }
 
+TEST(ShapeDrawingHitTest, TurnedDrawingIsHitWhereItsFiguresAreShown)
+{
+    // A horizontal line through a 100 x 20 drawing turned a quarter clockwise about its
+    // origin (100, 100) shows as the vertical line x = 90, y 100 to 200.
+    ShapeFixture f;
+    CQNDShapeDrawing* d = f.Drawing({100, 100, 200, 120});
+    {
+        CQNDUpdate update(f.Manager());
+        d->AppendLine({0, 0.5}, {1, 0.5});
+        d->SetAngle(std::numbers::pi / 2);
+    }
+    EXPECT_EQ(d->HitTest({90, 150}), d);
+    EXPECT_EQ(d->HitTest({150, 110}), nullptr);
+}
+
 TEST(ShapeDrawing, CollectZonesInRectAddsTheDrawingWhenAFigureMeetsTheBand)
 {
     ShapeFixture f;
@@ -293,6 +309,20 @@ TEST(ShapeDrawingFrame, OverhangWidensTheNextRepaintOnceAfterAShrink)
         d->UpdateOverhang();
     }
     EXPECT_DOUBLE_EQ(d->GetLineWidth(), 12);
+}
+
+TEST(ShapeDrawingFrame, OverhangWithoutPointsIsMeasuredFromTheFrame)
+{
+    // Arcs bring no points to measure: the extent is the frame itself, not (0, 0), so a
+    // drawing far from the origin keeps the plain margin of 12.
+    ShapeFixture f;
+    CQNDShapeDrawing* d = f.Drawing({500, 500, 600, 600});
+    {
+        CQNDUpdate update(f.Manager());
+        d->AppendArc(0, 0, 1, 1, 0, 1);
+        d->UpdateOverhang();
+    }
+    EXPECT_DOUBLE_EQ(d->GetOverhang(), 12);
 }
 
 TEST(ShapeDrawing, ApplyStyleValuesGivesTheDrawingItsOwnStyle)
