@@ -10,6 +10,7 @@
 #include "drawing/kernel/QNDDrawing.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "drawing/kernel/QNDStyleManager.h"
+#include "drawing/shapes/QNDShapeDrawing.h"
 #include "drawing/shapes/QNDTextDrawing.h"
 #include "drawing/vector/QNDVectorDrawing.h"
 #include "framework/QNApplication.h"
@@ -990,6 +991,13 @@ void CQNDDrawManager::RegisterClasses(FactoryMap& classes)
     classes[&QN_CLASS_RECORD(CQNDTextDrawing)] = &MakeObject<CQNDTextDrawing>;
     classes[&QN_CLASS_RECORD(CQNDLayer)] = &MakeObject<CQNDLayer>;
     classes[&QN_CLASS_RECORD(CQNDVectorDrawing)] = &MakeObject<CQNDVectorDrawing>;
+    classes[&QN_CLASS_RECORD(CQNDShapeLine)] = &MakeObject<CQNDShapeLine>;
+    classes[&QN_CLASS_RECORD(CQNDShapeRectangle)] = &MakeObject<CQNDShapeRectangle>;
+    classes[&QN_CLASS_RECORD(CQNDShapeEllipse)] = &MakeObject<CQNDShapeEllipse>;
+    classes[&QN_CLASS_RECORD(CQNDShapeArc)] = &MakeObject<CQNDShapeArc>;
+    classes[&QN_CLASS_RECORD(CQNDShapeBezier)] = &MakeObject<CQNDShapeBezier>;
+    classes[&QN_CLASS_RECORD(CQNDShapeFigure)] = &MakeObject<CQNDShapeFigure>;
+    classes[&QN_CLASS_RECORD(CQNDShapeDrawing)] = &MakeObject<CQNDShapeDrawing>;
 }
 
 void CQNDDrawManager::ResetInteraction()
@@ -999,6 +1007,7 @@ void CQNDDrawManager::ResetInteraction()
     m_liveManager = nullptr;
     m_liveMoving = false;
     m_marquee = CQNRect();
+    m_pendingToolMode = 0;
     CQNDUpdate update(*this);
     CQNDLayer* layer = NewLayer();
     SetCurrentLayer(layer);

@@ -227,6 +227,9 @@ protected:
     void ReleaseOwnStyleQuietly();
     // The draw manager's hit index no longer holds this drawing's place.
     void MarkHitIndexStale() const;
+    // The width invalidation adds around the drawing, for drawings whose content sticks out
+    // of their frame (a style change computes it afresh).
+    void SetLineWidthField(double width) { m_lineWidth = width; }
 
 private:
     CQNObjectRefT<CQNDStyle> m_loadedStyle; // the stored style id until the load resolves it
