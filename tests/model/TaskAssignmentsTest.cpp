@@ -1,5 +1,6 @@
 // The task side of assignments: worker assignments drive a task's dates through the edit
 // hooks and the model events, materials are spread over the task, and both cost it.
+#include "model/GTLinkManager.h"
 #include "tests/model/ResourceModel.h"
 
 #include "tests/support/TestSupport.h"
@@ -74,6 +75,27 @@ TEST(TaskAssignments, AWorkerDrivesTheTaskDatesThroughEveryEdit)
         ExpectDates(*t, {kMonday + 8 * H, kMonday + 17 * H, 8 * H});
         ExpectSpan(*a, kMonday + 8 * H, kMonday + 17 * H);
     }
+}
+
+TEST(TaskAssignments, ALinkBoundPushesTheWorkerAndTheTaskFollows)
+{
+    // A (two days from Monday) finish-to-start into B (one day, one worker): B's worker may
+    // not start before Tuesday 17:00, so it works Wednesday.
+    ResourceModel k;
+    CGTTask* a = k.Task(kMonday + 8 * H, kMonday + 1 + 17 * H);
+    CGTTask* b = k.Task(kMonday + 8 * H, kMonday + 17 * H);
+    CGTAssignment* w = k.assignments().CreateAssignment(k.Worker(), b, 100);
+    auto& links = k.Manager<CGTLinkManager>(kGTClassLinkManager);
+    ASSERT_EQ(links.AddLink(a, b, GTLinkFinishStart, 0.0, GTDurationDays, false), 0);
+
+    k.assignments().RecalcAssignment(w, true, true);
+    ExpectSpan(*w, kMonday + 2 + 8 * H, kMonday + 2 + 17 * H);
+    ExpectDates(*b, {kMonday + 2 + 8 * H, kMonday + 2 + 17 * H, 8 * H});
+
+    // The task's own recalculation re-places the worker within the same bounds.
+    k.tasks().RecalcTask(b, false);
+    ExpectSpan(*w, kMonday + 2 + 8 * H, kMonday + 2 + 17 * H);
+    ExpectDates(*b, {kMonday + 2 + 8 * H, kMonday + 2 + 17 * H, 8 * H});
 }
 
 TEST(TaskAssignments, MovingATaskWithoutWorkersKeepsItsScheduledDuration)
