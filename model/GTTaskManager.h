@@ -136,6 +136,27 @@ public:
     void SetTaskHasDeadline(CGTTask* task, bool hasDeadline);
     void SetTaskDeadline(CGTTask* task, double date);
 
+    // Completion by date and cost in a period (model/GTTaskManagerAssignments.cpp). They follow
+    // the work-rate profile of the task's workers; a task without working workers follows the
+    // standard calendar between its scheduled dates. Answers are always finite.
+    double BuildWorkProfile(CGTTask* task, TGTWorkProfile& profile) const;
+    // The completion the task has at the date becomes its completion (0..1).
+    void SetTaskCompleteDate(CGTTask* task, double date);
+    // The date up to which the task is done at its current completion.
+    double GetTaskCompleteDate(CGTTask* task) const;
+    // base: the share of the fixed cost by working time; else the assignments' costs.
+    double GetTaskCostInPeriod(CGTTask* task, double from, double to, bool base) const;
+    // As GetTaskCostInPeriod; a phase sums the tasks below it (phases passed over).
+    double GetCostInPeriod(CGTTask* task, double from, double to, bool base) const;
+    double GetResourceCostInPeriod(CGTTask* task, double from, double to) const
+    {
+        return GetCostInPeriod(task, from, to, false);
+    }
+    double GetBaseCostInPeriod(CGTTask* task, double from, double to) const
+    {
+        return GetCostInPeriod(task, from, to, true);
+    }
+
     // Entered-value edits: note the field, write, post, recalculate; one update each. An
     // unchanged value with an unchanged entered-field pair does nothing.
     void SetTaskStart(CGTTask* task, double start);
@@ -213,9 +234,9 @@ private:
     void HandleResourceEvent(CQNEventT<CQNEventEnum>* event);
     void HandleAssignmentEvent(CQNEventT<CQNEventEnum>* event);
 
-    // Hooks through which the worker assignments follow an entered-value edit. No
-    // assignments exist yet: they move nothing, and OnTaskStartSet answers that no worker
-    // assignment has work periods.
+    // Hooks through which the worker assignments follow an entered-value edit
+    // (model/GTTaskManagerAssignments.cpp). OnTaskStartSet answers whether the task has a
+    // worker assignment.
     bool OnTaskStartSet(CGTTask* task, double start);
     void OnTaskFinishSet(CGTTask* task, double finish);
     void OnTaskDurationSet(CGTTask* task, double days);
