@@ -16,6 +16,7 @@
 #include "model/GTTreeItemManager.h"
 #include "reports/GTRParamManager.h"
 #include "reports/GTRResourceSource.h"
+#include "reports/GTReport.h"
 #include "reports/GTReportManager.h"
 #include "reports/NBRShellOpener.h"
 #include "reports/NBReportStoreManager.h"

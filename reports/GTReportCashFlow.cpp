@@ -92,53 +92,84 @@ void CGTReportCostPeriod::AddProjectRows(IGTProject& project, INBRTable& table)
     auto* levelParam = FindParam<IGTRParamLevelTasks>(kGTRParamLevelTasks);
     const int level = levelParam ? levelParam->GetLevel() : 0;
     const int nameWidth = static_cast<int>(m_dpi / 96.0 * 300.0);
-    IGTTreeItemManager* tree = project.GetTreeItemManager();
-    IGTTask* summary = project.GetSummaryTask();
+    const size_t periods = m_periods.size();
 
-    INBRTableRow& row = *table.AddRow(-1);
-    INBRTableCell& name = *row.AddCell(-1);
+    INBRTableRow& projectRow = *table.AddRow(-1);
+    INBRTableCell& name = *projectRow.AddCell(-1);
     name.SetWidth(nameWidth);
     name.SetText(project.GetName());
     name.GetFirstText()->SetBold(level != 0);
-    double rowCost = 0.0, rowBase = 0.0;
-    for (ReportPeriod& period : m_periods) {
-        const double cost = summary ? GetTaskCostInPeriod(period, *summary, false) : 0.0;
-        const double base = summary ? GetTaskCostInPeriod(period, *summary, true) : 0.0;
-        period.sum1 += cost;
-        period.sum2 += base;
-        rowCost += cost;
-        rowBase += base;
-        AddMoneyPair(row, cost, base, false);
-    }
-    AddMoneyPair(row, rowCost, rowBase, true);
 
-    if (level == 0 || !tree)
-        return;
-    for (IteratorT<IGTTreeItem> it = tree->GetItems(nullptr, true); !it.IsEnd(); it.Next()) {
+    // One walk over the tree: a task that is not a phase is asked for its amounts; a phase,
+    // and the project, sum the tasks below them as they close. Asking the source for every
+    // phase and the summary would walk the tree below each of them once per period.
+    struct Frame {
+        IGTTreeItem* item;
+        INBRTableRow* row; // null when the level leaves the task out
+        bool phase;
+        std::vector<double> cost, base;
+    };
+    Frame top{nullptr, nullptr, true, std::vector<double>(periods, 0.0), std::vector<double>(periods, 0.0)};
+    std::vector<Frame> open;
+    auto close = [&](Frame& frame, Frame& parent) {
+        double rowCost = 0.0, rowBase = 0.0;
+        for (size_t p = 0; p < periods; ++p) {
+            parent.cost[p] += frame.cost[p];
+            parent.base[p] += frame.base[p];
+            if (frame.row)
+                AddMoneyPair(*frame.row, frame.cost[p], frame.base[p], frame.phase);
+            rowCost += frame.cost[p];
+            rowBase += frame.base[p];
+        }
+        if (frame.row)
+            AddMoneyPair(*frame.row, rowCost, rowBase, true);
+    };
+    auto closeUntil = [&](IGTTreeItem* parent) {
+        while (!open.empty() && open.back().item != parent) {
+            Frame frame = std::move(open.back());
+            open.pop_back();
+            close(frame, open.empty() ? top : open.back());
+        }
+    };
+    IGTTreeItemManager* tree = project.GetTreeItemManager();
+    for (IteratorT<IGTTreeItem> it = tree ? tree->GetItems(nullptr, true) : IteratorT<IGTTreeItem>(); tree && !it.IsEnd();
+         it.Next()) {
         IGTTreeItem* item = it.GetCurrent();
         IGTTask* task = item ? item->GetTask() : nullptr;
-        const int itemLevel = item ? item->GetLevel() : 0;
-        if (!task || (level != 4 && itemLevel >= level))
+        if (!task)
             continue;
-        const bool phase = task->IsPhase();
-        INBRTableRow& line = *table.AddRow(-1);
-        INBRTableCell& taskName = *line.AddCell(-1);
-        taskName.SetWidth(nameWidth);
-        std::u16string text;
-        for (int i = 0; i <= itemLevel; ++i)
-            text += kIndent;
-        taskName.SetText(text + task->GetName());
-        taskName.GetFirstText()->SetBold(phase);
-        double lineCost = 0.0, lineBase = 0.0;
-        for (ReportPeriod& period : m_periods) {
-            const double cost = GetTaskCostInPeriod(period, *task, false);
-            const double base = GetTaskCostInPeriod(period, *task, true);
-            lineCost += cost;
-            lineBase += base;
-            AddMoneyPair(line, cost, base, phase);
+        closeUntil(item->GetParent());
+        const int itemLevel = item->GetLevel();
+        Frame frame{item, nullptr, task->IsPhase(), std::vector<double>(periods, 0.0), std::vector<double>(periods, 0.0)};
+        if (level != 0 && (level == 4 || itemLevel < level)) {
+            frame.row = table.AddRow(-1);
+            INBRTableCell& taskName = *frame.row->AddCell(-1);
+            taskName.SetWidth(nameWidth);
+            std::u16string text;
+            for (int i = 0; i <= itemLevel; ++i)
+                text += kIndent;
+            taskName.SetText(text + task->GetName());
+            taskName.GetFirstText()->SetBold(frame.phase);
         }
-        AddMoneyPair(line, lineCost, lineBase, true);
+        if (!frame.phase) {
+            for (size_t p = 0; p < periods; ++p) {
+                frame.cost[p] = GetTaskCostInPeriod(m_periods[p], *task, false);
+                frame.base[p] = GetTaskCostInPeriod(m_periods[p], *task, true);
+            }
+        }
+        open.push_back(std::move(frame));
     }
+    closeUntil(nullptr);
+
+    double rowCost = 0.0, rowBase = 0.0;
+    for (size_t p = 0; p < periods; ++p) {
+        m_periods[p].sum1 += top.cost[p];
+        m_periods[p].sum2 += top.base[p];
+        rowCost += top.cost[p];
+        rowBase += top.base[p];
+        AddMoneyPair(projectRow, top.cost[p], top.base[p], false);
+    }
+    AddMoneyPair(projectRow, rowCost, rowBase, true);
 }
 
 void CGTReportCostPeriod::Generate(INBRReportStoreManager& store)

@@ -12,12 +12,12 @@ class CashFlowOnTasks : public ResourceReports {
 protected:
     CashFlowOnTasks() : report(*dynamic_cast<CGTReportCostPeriod*>(&Report(12, {alpha})))
     {
-        m_resources.taskCosts[alpha->GetSummary()] = {kSunday + 1, kSunday + 13, 100, 10};
+        // Phases and projects sum the tasks below them.
         m_resources.taskCosts[design] = {kSunday + 1, kSunday + 6, 100, 10};
         m_resources.taskCosts[build] = {kSunday + 8, kSunday + 13, -10, 0}; // a credit
-        m_resources.taskCosts[ship] = {kSunday + 8, kSunday + 10, 100, 0};
+        m_resources.taskCosts[ship] = {kSunday + 8, kSunday + 10, 1000, 1000}; // never asked: a phase
         m_resources.taskCosts[pack] = {kSunday + 8, kSunday + 10, 100, 0};
-        m_resources.taskCosts[beta->GetSummary()] = {kSunday + 1, kSunday + 3, -50, 0};
+        m_resources.taskCosts[test] = {kSunday + 1, kSunday + 3, -50, 0};
         SetPeriod(report, kSunday, kSunday + 13, 1);
         level = Param<IGTRParamLevelTasks>(report, kGTRParamLevelTasks);
     }
@@ -43,7 +43,7 @@ protected:
 TEST_F(CashFlowOnTasks, LevelChoosesTheTaskRowsUnderEachProject)
 {
     const std::string indent = "##SPACE## ##SPACE##";
-    const std::string alphaRow = "Alpha" + Money({600, 60, 600, 60, 1200, 120});
+    const std::string alphaRow = "Alpha" + Money({500, 50, 150, 0, 650, 50});
     const std::string designRow = indent + "Design" + Money({500, 50, 0, 0, 500, 50});
     const std::string buildRow = indent + "Build" + Money({0, 0, 0, 0, 0, 0}); // negative amounts are blank
     const std::string shipRow = indent + "Ship" + Money({0, 0, 200, 0, 200, 0});
@@ -64,8 +64,8 @@ TEST_F(CashFlowOnTasks, LevelChoosesTheTaskRowsUnderEachProject)
         std::vector<std::string> rows = Rows(table);
         ASSERT_EQ(rows.size(), c.rows.size() + 3) << c.level;
         EXPECT_EQ(std::vector<std::string>(rows.begin() + 2, rows.end() - 1), c.rows) << c.level;
-        EXPECT_EQ(rows.back(), "Total|" + Cost(600) + "|" + Cost(60) + "|" + Cost(600) + "|" + Cost(60) + "|"
-                                   + Cost(1200) + "|" + Cost(120))
+        EXPECT_EQ(rows.back(), "Total|" + Cost(500) + "|" + Cost(50) + "|" + Cost(150) + "|" + Cost(0) + "|"
+                                   + Cost(650) + "|" + Cost(50))
             << c.level;
         EXPECT_EQ(table.GetRow(2)->GetCell(0)->GetFirstText()->GetBold(), c.boldProject) << c.level;
         if (c.level == 1) {
@@ -96,9 +96,9 @@ TEST_F(CashFlowOnTasks, OnlyProjectRowsFeedTheTotalsAndNegativeTotalsAreShown)
     level->SetLevel(4);
     const std::vector<std::string> rows = Generated();
     EXPECT_EQ(rows[rows.size() - 3], "Beta" + Money({0, 0, 0, 0, 0, 0}));
-    // Beta's credit of 100 enters the total; the task rows do not.
-    EXPECT_EQ(rows.back(), "Total|" + Cost(500) + "|" + Cost(60) + "|" + Cost(600) + "|" + Cost(60) + "|"
-                               + Cost(1100) + "|" + Cost(120));
+    // Beta's credit of 100 enters the total once, through Beta's row.
+    EXPECT_EQ(rows.back(), "Total|" + Cost(400) + "|" + Cost(50) + "|" + Cost(150) + "|" + Cost(0) + "|"
+                               + Cost(550) + "|" + Cost(50));
 }
 
 TEST_F(CashFlowOnTasks, ColumnWidthsFollowTheScreenResolution)
