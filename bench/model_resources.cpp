@@ -1,6 +1,7 @@
 // Resources over a large project: 10,000 one-day tasks, each with a full-time assignment of
 // worker A and one of worker B. Changing A's calendar respreads A's 10,000 assignments (B's
-// are left alone); finding every assignment of a task by resource goes through the index.
+// are left alone) and recomputes the 10,000 tasks from their workers' periods, all in one
+// update; finding every assignment of a task by resource goes through the index.
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTAssignmentManager.h"

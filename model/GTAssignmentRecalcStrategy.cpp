@@ -5,6 +5,7 @@
 #include "model/GTEventManager.h"
 #include "model/GTResource.h"
 #include "model/GTTask.h"
+#include "model/GTTaskRecalcStrategy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,13 +49,6 @@ double NeededTime(const CGTAssignment& assignment)
 {
     const double use = assignment.Fields().use;
     return use > 0.0 ? assignment.Fields().work * 100.0 / use : 0.0;
-}
-
-// Link bounds of a task. The link manager owns them; until it answers here a task has none.
-bool GetTaskLinkBounds(CGTTask* /*task*/, double& /*startBound*/, bool& /*hasStartBound*/, double& /*finishBound*/,
-                       bool& /*hasFinishBound*/)
-{
-    return false;
 }
 
 } // namespace
@@ -135,7 +129,8 @@ bool CGTAssignRecalcDecorCheckLink::Recalculate(SGTAssignRecalcContext& ctx)
     double startBound = m_startBound, finishBound = m_finishBound;
     if (!hasStartBound && !hasFinishBound) {
         startBound = finishBound = -1.0;
-        GetTaskLinkBounds(a->GetTaskObject(), startBound, hasStartBound, finishBound, hasFinishBound);
+        GTGetTaskLinkBounds(m_context->GetKernel(), a->GetTaskObject(), startBound, hasStartBound, finishBound,
+                            hasFinishBound);
         if (!hasStartBound && !hasFinishBound)
             return true;
     }

@@ -1,9 +1,11 @@
 #include "model/GTTask.h"
 
 #include "kernel/QNArch.h"
+#include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTModelKernel.h"
 #include "model/GTProject.h"
+#include "model/GTResource.h"
 #include "model/GTTaskManager.h"
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
@@ -339,3 +341,40 @@ GT_TASK_FORWARD(SetFinishSlack, SetTaskFinishSlack, (double days), (this, days))
 GT_TASK_FORWARD(SetCritical, SetTaskCritical, (bool critical), (this, critical))
 
 #undef GT_TASK_FORWARD
+
+double CGTTask::GetResourceCostInPeriod(double from, double to) const
+{
+    CGTTaskManager* m = GetTaskManager();
+    return m ? m->GetResourceCostInPeriod(const_cast<CGTTask*>(this), from, to) : 0.0;
+}
+
+double CGTTask::GetBaseCostInPeriod(double from, double to) const
+{
+    CGTTaskManager* m = GetTaskManager();
+    return m ? m->GetBaseCostInPeriod(const_cast<CGTTask*>(this), from, to) : 0.0;
+}
+
+void CGTTask::SetCompleteDate(double date)
+{
+    if (CGTTaskManager* m = GetTaskManager())
+        m->SetTaskCompleteDate(this, date);
+}
+
+double CGTTask::GetCompleteDate() const
+{
+    CGTTaskManager* m = GetTaskManager();
+    return m ? m->GetTaskCompleteDate(const_cast<CGTTask*>(this)) : GetDesignStart();
+}
+
+bool CGTTask::CollectAssignments(std::vector<CGTAssignment*>& out) const
+{
+    out.clear();
+    auto* objects = GetContext().GetObjectManager();
+    auto* assignments =
+        objects ? dynamic_cast<CGTAssignmentManager*>(objects->GetManagerObject(kGTClassAssignmentManager)) : nullptr;
+    if (!assignments)
+        return false;
+    assignments->CollectAssignments(this, out);
+    const CGTResource* first = out.empty() ? nullptr : out.front()->GetResourceObject();
+    return first && first->IsWorker();
+}

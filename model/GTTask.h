@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+class CGTAssignment;
 class CGTTaskManager;
 class CGTProject;
 class IGTTreeItem;
@@ -116,8 +117,16 @@ public:
     virtual double GetBaseCost() const = 0;
     virtual void SetBaseCost(double cost) = 0;
     virtual double GetCost() const = 0;
+    // What falls between two dates: the costs of its assignments, and the share of its fixed
+    // cost by working time (for a phase, of the tasks below it).
+    virtual double GetResourceCostInPeriod(double from, double to) const = 0;
+    virtual double GetBaseCostInPeriod(double from, double to) const = 0;
     virtual void SetComplete(double fraction) = 0;
     virtual double GetComplete() const = 0;
+    // The completion the task has at the date becomes its completion; the date up to which
+    // it is done at its completion.
+    virtual void SetCompleteDate(double date) = 0;
+    virtual double GetCompleteDate() const = 0;
     virtual bool HasDeadline() const = 0;
     virtual void SetHasDeadline(bool hasDeadline) = 0;
     virtual void SetDeadline(double date) = 0;
@@ -189,8 +198,12 @@ public:
     double GetBaseCost() const override { return Fields().baseCost; }
     void SetBaseCost(double cost) override;
     double GetCost() const override { return Fields().cost; }
+    double GetResourceCostInPeriod(double from, double to) const override;
+    double GetBaseCostInPeriod(double from, double to) const override;
     void SetComplete(double fraction) override;
     double GetComplete() const override { return Fields().complete; }
+    void SetCompleteDate(double date) override;
+    double GetCompleteDate() const override;
     bool HasDeadline() const override { return Fields().hasDeadline; }
     void SetHasDeadline(bool hasDeadline) override;
     void SetDeadline(double date) override;
@@ -219,6 +232,8 @@ public:
     void SetCritical(bool critical);
     // Recalculates the task unless it is marked deleted.
     void RecalcIfAlive(bool keepAssignments);
+    // Its assignments, workers first; true when a worker is among them.
+    bool CollectAssignments(std::vector<CGTAssignment*>& out) const;
 
     // Phase when its item has children, else milestone when flagged, else task.
     EGTTaskKind GetKind() const;

@@ -30,6 +30,13 @@ void CGTTaskManager::GetObjectClasses(FactoryMap& classes)
     classes[kGTClassTask] = &MakeModelObject<CGTTask>;
 }
 
+void CGTTaskManager::Init()
+{
+    if (CQNKernel* kernel = GetKernel())
+        if (CQNKernelEventManager* events = kernel->GetKernelEventManager())
+            events->AddListener(this);
+}
+
 void CGTTaskManager::Serialize(CQNArch& archive)
 {
     auto* objects = GetContext().GetObjectManager();
@@ -620,17 +627,39 @@ void CGTTaskManager::RecalcTask(CGTTask* task, bool keepAssignments)
     strategy->SetTask(nullptr);
 }
 
-// ---- assignment hooks ----
+// ---- events ----
 
-bool CGTTaskManager::OnTaskStartSet(CGTTask*, double)
+void CGTTaskManager::MarkTask(CGTTask* task, bool keepAssignments)
 {
-    return false;
+    if (!Editable(task))
+        return;
+    m_recalc.emplace(task, keepAssignments);
 }
 
-void CGTTaskManager::OnTaskFinishSet(CGTTask*, double) {}
+int CGTTaskManager::OnBeginEvents(const EventList&)
+{
+    m_recalc.clear();
+    return 0;
+}
 
-void CGTTaskManager::OnTaskDurationSet(CGTTask*, double) {}
+int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
+{
+    if (!event)
+        return -1;
+    if (event->IsKindOf(CGTEventResource::kID)) {
+        HandleResourceEvent(event);
+        return 0;
+    }
+    if (event->IsKindOf(CGTEventAssignment::kID)) {
+        HandleAssignmentEvent(event);
+        return 0;
+    }
+    return -1;
+}
 
-void CGTTaskManager::OnTaskStartAndDurationSet(CGTTask*, double, double) {}
-
-void CGTTaskManager::OnTaskStartAndFinishSet(CGTTask*, double, double) {}
+int CGTTaskManager::OnEndEvents(const EventList&)
+{
+    for (const auto& [task, keep] : m_recalc)
+        task->RecalcIfAlive(keep);
+    return 0;
+}

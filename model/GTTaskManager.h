@@ -19,6 +19,7 @@
 // id order (loading and pasting keep that): a task's entry is found by binary search.
 
 #include "kernel/QNCowList.h"
+#include "kernel/QNKernelEventManager.h"
 #include "kernel/QNKernelObject.h"
 #include "kernel/QNObjectPtr.h"
 #include "model/GTClassID.h"
@@ -26,6 +27,7 @@
 #include "model/GTTask.h"
 #include "model/GTTaskRecalcStrategy.h"
 
+#include <map>
 #include <memory>
 
 class CGTEventManager;
@@ -66,7 +68,7 @@ public:
     }
 };
 
-class CGTTaskManager : public IGTTaskManager, public CQNKernelManager {
+class CGTTaskManager : public IGTTaskManager, public CQNKernelManager, public CQNEventListener {
 public:
     explicit CGTTaskManager(CQNKernelContext& context) : CQNKernelManager(context) {}
 
@@ -77,6 +79,8 @@ public:
         return std::make_unique<CGTTaskManagerProp>();
     }
     void GetObjectClasses(FactoryMap& classes) override;
+    // Joins the kernel event manager.
+    void Init() override;
     // The task list as references.
     void Serialize(CQNArch& archive) override;
     // Copying tree items takes the tasks they carry along.
@@ -118,6 +122,27 @@ public:
     void SetTaskHasDeadline(CGTTask* task, bool hasDeadline);
     void SetTaskDeadline(CGTTask* task, double date);
 
+    // Completion by date and cost in a period (model/GTTaskManagerAssignments.cpp). They follow
+    // the work-rate profile of the task's workers; a task without working workers follows the
+    // standard calendar between its scheduled dates. Answers are always finite.
+    double BuildWorkProfile(CGTTask* task, TGTWorkProfile& profile) const;
+    // The completion the task has at the date becomes its completion (0..1).
+    void SetTaskCompleteDate(CGTTask* task, double date);
+    // The date up to which the task is done at its current completion.
+    double GetTaskCompleteDate(CGTTask* task) const;
+    // base: the share of the fixed cost by working time; else the assignments' costs.
+    double GetTaskCostInPeriod(CGTTask* task, double from, double to, bool base) const;
+    // As GetTaskCostInPeriod; a phase sums the tasks below it (phases passed over).
+    double GetCostInPeriod(CGTTask* task, double from, double to, bool base) const;
+    double GetResourceCostInPeriod(CGTTask* task, double from, double to) const
+    {
+        return GetCostInPeriod(task, from, to, false);
+    }
+    double GetBaseCostInPeriod(CGTTask* task, double from, double to) const
+    {
+        return GetCostInPeriod(task, from, to, true);
+    }
+
     // Entered-value edits: note the field, write, post, recalculate; one update each. An
     // unchanged value with an unchanged entered-field pair does nothing.
     void SetTaskStart(CGTTask* task, double start);
@@ -154,6 +179,15 @@ public:
     // The critical path of the workspace; computed elsewhere, nothing here yet.
     void CalcCriticalPath() {}
 
+    // Listener side: the model's events mark the tasks they affect; the marked tasks are
+    // recalculated once each at the end of the batch.
+    int OnBeginEvents(const EventList& events) override;
+    int OnEvent(CQNEventT<CQNEventEnum>* event) override;
+    int OnEndEvents(const EventList& events) override;
+    // Queues the task for recalculation at the end of the batch. A task marked again keeps
+    // the flag of its first mark; null and deleted tasks are ignored.
+    void MarkTask(CGTTask* task, bool keepAssignments);
+
 private:
     std::size_t IndexOfTask(const CGTTask* task) const;
     void RemoveFromList(CGTTask* task);
@@ -165,9 +199,13 @@ private:
     template <class TPost>
     void SetPlain(CGTTask* task, double CGTTaskFields::*field, double value, TPost post);
 
-    // Hooks through which the worker assignments follow an entered-value edit. No
-    // assignments exist yet: they move nothing, and OnTaskStartSet answers that no worker
-    // assignment has work periods.
+    // Resource-family and assignment-family events (model/GTTaskManagerAssignments.cpp).
+    void HandleResourceEvent(CQNEventT<CQNEventEnum>* event);
+    void HandleAssignmentEvent(CQNEventT<CQNEventEnum>* event);
+
+    // Hooks through which the worker assignments follow an entered-value edit
+    // (model/GTTaskManagerAssignments.cpp). OnTaskStartSet answers whether the task has a
+    // worker assignment.
     bool OnTaskStartSet(CGTTask* task, double start);
     void OnTaskFinishSet(CGTTask* task, double finish);
     void OnTaskDurationSet(CGTTask* task, double days);
@@ -175,4 +213,6 @@ private:
     void OnTaskStartAndFinishSet(CGTTask* task, double start, double finish);
 
     std::unique_ptr<CGTTaskRecalcStrategyFactory> m_strategies;
+    // Tasks to recalculate at the end of the current batch, with their keep-assignments flag.
+    std::map<CGTTask*, bool> m_recalc;
 };

@@ -1,8 +1,10 @@
 #include "model/GTTaskRecalcStrategy.h"
 
 #include "kernel/QNUpdateBracket.h"
+#include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTLinkManager.h"
+#include "model/GTResource.h"
 #include "model/GTTask.h"
 
 #include <algorithm>
@@ -15,6 +17,48 @@ bool GTGetTaskLinkBounds(CQNKernel* kernel, CGTTask* task, double& startBound, b
     hasStart = hasFinish = false;
     CGTLinkManager* links = CGTLinkManager::Find(kernel);
     return links && task && links->GetLinkBounds(task, startBound, hasStart, finishBound, hasFinish);
+}
+
+namespace {
+
+bool IsWorkerAssignment(const CGTAssignment* assignment)
+{
+    const CGTResource* resource = assignment ? assignment->GetResourceObject() : nullptr;
+    return resource && resource->IsWorker();
+}
+
+// Empties the periods straight in the record; a record that has none is not touched, so that
+// an unchanged assignment records nothing.
+void ClearPeriods(CGTAssignment* assignment)
+{
+    if (assignment && !assignment->Fields().periods.empty())
+        if (auto* p = assignment->GetStateT<CGTAssignmentProp>())
+            p->periods.clear();
+}
+
+} // namespace
+
+double GTBuildWorkProfile(const CGTAssignmentList& assignments, TGTWorkProfile& profile)
+{
+    profile.clear();
+    double total = 0.0;
+    for (const CGTAssignment* a : assignments) {
+        if (!IsWorkerAssignment(a))
+            continue;
+        for (const auto& [start, span] : a->Fields().periods) {
+            const double length = span.end - start;
+            // An empty period holds no work; its rate would be a division by zero.
+            if (!(length > 0.0))
+                continue;
+            const double rate = span.amount / length;
+            if (!std::isfinite(rate))
+                continue;
+            total += span.amount;
+            profile[start] += rate;
+            profile[span.end] -= rate;
+        }
+    }
+    return total;
 }
 
 // ---- CGTTaskRecalcStrategy ----
@@ -83,27 +127,59 @@ void CGTTaskRecalcStrategyTM::Recalculate()
         return;
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     CGTAssignmentList assignments;
-    if (CollectAssignments(assignments))
+    if (CollectAssignments(assignments)) {
         RecalcFromAssignments(assignments);
-    else
+    } else {
         RecalcDates();
+        // Materials are spread over the scheduled dates; without a worker nothing else would
+        // move them when the dates move, and their cost would stay on the old dates.
+        if (!assignments.empty())
+            if (CGTAssignmentManager* manager = GetAssignmentManager())
+                manager->RecalcMaterialAssignments(assignments);
+    }
     RecalcCost(assignments);
+}
+
+CGTAssignmentManager* CGTTaskRecalcStrategyTM::GetAssignmentManager() const
+{
+    auto* objects = m_context.GetObjectManager();
+    return objects ? dynamic_cast<CGTAssignmentManager*>(objects->GetManagerObject(kGTClassAssignmentManager))
+                   : nullptr;
 }
 
 bool CGTTaskRecalcStrategyTM::CollectAssignments(CGTAssignmentList& assignments) const
 {
-    // The workspace keeps no assignments yet: the list stays empty and holds no worker.
-    (void)assignments;
-    return false;
+    assignments.clear();
+    const CGTAssignmentManager* manager = GetAssignmentManager();
+    if (!manager || !m_task)
+        return false;
+    manager->CollectAssignments(m_task, assignments);
+    // Workers come first.
+    return !assignments.empty() && IsWorkerAssignment(assignments.front());
 }
 
 void CGTTaskRecalcStrategyTM::RecalcCost(const CGTAssignmentList& assignments)
 {
-    // Assignment costs (worker cost in its work period, material use cost) join the sum once
-    // assignments exist; until then a task's cost is 0.
+    const CGTAssignmentManager* manager = GetAssignmentManager();
     double cost = 0.0;
-    (void)assignments;
-    m_task->SetCost(cost);
+    for (const CGTAssignment* a : assignments) {
+        if (!a || !a->GetResourceObject())
+            continue;
+        if (IsWorkerAssignment(a)) {
+            // A worker costs what it works between its first and last period; without periods
+            // there is nothing between them.
+            if (a->Fields().periods.empty() || !manager)
+                continue;
+            double s = 0.0, f = 0.0;
+            if (a->GetStart(s) && a->GetFinish(f))
+                cost += manager->GetCostInPeriod(a, s, f);
+        } else {
+            cost += a->GetUseCost();
+        }
+    }
+    // A sum that overflows is not written: the task keeps its last cost.
+    if (std::isfinite(cost))
+        m_task->SetCost(cost);
 }
 
 // ---- CGTTaskRecalcStrategyTask ----
@@ -173,9 +249,47 @@ void CGTTaskRecalcStrategyTask::RecalcDates()
 
 void CGTTaskRecalcStrategyTask::RecalcFromAssignments(const CGTAssignmentList& assignments)
 {
-    // Dates from the worker assignments' work periods come with the assignments; until
-    // then no task holds a worker and this is never reached.
-    (void)assignments;
+    CGTAssignmentManager* manager = GetAssignmentManager();
+    if (!manager)
+        return;
+    double sb = 0.0, fb = 0.0;
+    bool hasSb = false, hasFb = false;
+    GetLinkBounds(sb, hasSb, fb, hasFb);
+    bool any = false;
+    double s = 0.0, e = 0.0;
+    for (CGTAssignment* a : assignments) {
+        if (!IsWorkerAssignment(a))
+            continue;
+        if (!m_keepAssignments)
+            manager->RecalcWorkerAssignmentWithin(a, false, sb, hasSb, fb, hasFb);
+        // An assignment without periods does no work and sets no date: its start and finish
+        // would only echo the task's own.
+        if (a->Fields().periods.empty())
+            continue;
+        double as = 0.0, af = 0.0;
+        if (!a->GetStart(as) || !a->GetFinish(af))
+            continue;
+        s = any ? std::min(s, as) : as;
+        e = any ? std::max(e, af) : af;
+        any = true;
+    }
+    if (!any)
+        return; // no worker works: the scheduled values stay
+    m_task->SetDesignStart(s);
+    m_task->SetDesignFinish(e);
+    // The duration is the calendar time in which somebody works on the task; the periods are
+    // cut to shifts, so breaks and nights between them do not count.
+    TGTWorkProfile profile;
+    GTBuildWorkProfile(assignments, profile);
+    double d = 0.0, rate = 0.0;
+    for (auto it = profile.begin(); it != profile.end(); ++it) {
+        rate += it->second;
+        const auto next = std::next(it);
+        if (next != profile.end() && rate > kGTTaskEps)
+            d += next->first - it->first;
+    }
+    m_task->SetDesignDuration(d);
+    manager->RecalcMaterialAssignments(assignments);
 }
 
 // ---- CGTTaskRecalcStrategyMilstone ----
@@ -214,9 +328,12 @@ void CGTTaskRecalcStrategyMilstone::RecalcDates()
 
 void CGTTaskRecalcStrategyMilstone::RecalcFromAssignments(const CGTAssignmentList& assignments)
 {
-    // The assignments' work is emptied here once assignments exist; the dates are the
-    // milestone's own either way.
-    (void)assignments;
+    // A milestone takes no time: its assignments do no work. The dates are its own.
+    for (CGTAssignment* a : assignments) {
+        ClearPeriods(a);
+        if (a)
+            a->SetManHour(0.0, GTDurationDays);
+    }
     RecalcDates();
 }
 
@@ -278,8 +395,10 @@ void CGTTaskRecalcStrategyPhase::RecalcCost(const CGTAssignmentList& assignments
 
 void CGTTaskRecalcStrategyPhase::RecalcFromAssignments(const CGTAssignmentList& assignments)
 {
-    // The assignments' periods are emptied here once assignments exist.
-    (void)assignments;
+    // A phase is scheduled by its children; its own assignments keep their work but spread
+    // none of it.
+    for (CGTAssignment* a : assignments)
+        ClearPeriods(a);
     RecalcDates();
 }
 

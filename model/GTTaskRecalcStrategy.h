@@ -20,11 +20,22 @@
 #include <vector>
 
 class CGTAssignment;
+class CGTAssignmentManager;
 class CGTTask;
 class IGTCalendarMSGeneral;
 
 // The task's assignments, worker assignments first.
 using CGTAssignmentList = std::vector<CGTAssignment*>;
+
+// Work-rate profile of a task: date -> change of the summed work rate of its workers (days of
+// work per calendar day) from that date on. Read in date order, the running sum up to an entry
+// is the rate until the next entry.
+using TGTWorkProfile = std::map<double, double>;
+
+// Empties the profile and fills it from the man-hour periods of the worker assignments of the
+// list; answers their total work in days. An empty period (a shift that begins at the finish
+// leaves one) carries no rate and no work, and is passed over.
+double GTBuildWorkProfile(const CGTAssignmentList& assignments, TGTWorkProfile& profile);
 
 // The link bounds of a task: the latest start and finish its incoming links allow (types 0
 // and 2 bound the start, 1 and 3 the finish). True when either bound exists. Answers no
@@ -84,6 +95,8 @@ public:
 protected:
     // The task's assignments, workers first; true when a worker is among them.
     virtual bool CollectAssignments(CGTAssignmentList& assignments) const;
+    // Null in a workspace without assignments.
+    CGTAssignmentManager* GetAssignmentManager() const;
 
     bool m_keepAssignments = false;
 };

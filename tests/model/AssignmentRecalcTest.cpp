@@ -89,18 +89,25 @@ TEST(AssignmentRecalc, TaskDateHooksMoveOnlyWorkerAssignments)
     CGTAssignment* worker = k.assignments().CreateAssignment(k.Worker(), t, 100);
     CGTAssignment* material = k.assignments().CreateAssignment(k.Material(), t, 4);
     const auto materialBefore = ResourceModel::Periods(*material);
-    EXPECT_TRUE(k.assignments().OnTaskStartSet(t, kMonday + 1 + 8 * H));
     double start = 0, finish = 0;
-    worker->GetStart(start);
-    worker->GetFinish(finish);
-    EXPECT_NEAR(start, kMonday + 1 + 8 * H, 1e-9);
-    EXPECT_NEAR(finish, kMonday + 1 + 17 * H, 1e-9);
-    EXPECT_EQ(ResourceModel::Periods(*material).size(), materialBefore.size());
-    EXPECT_NEAR(ResourceModel::Periods(*material)[0].start, materialBefore[0].start, 1e-12);
+    {
+        // Inside the update: the task's own recalculation, which spreads the material over
+        // the new dates, runs when the update closes.
+        CQNUpdateBracket<CQNKernel> update(*k.kernel);
+        EXPECT_TRUE(k.assignments().OnTaskStartSet(t, kMonday + 1 + 8 * H));
+        worker->GetStart(start);
+        worker->GetFinish(finish);
+        EXPECT_NEAR(start, kMonday + 1 + 8 * H, 1e-9);
+        EXPECT_NEAR(finish, kMonday + 1 + 17 * H, 1e-9);
+        EXPECT_EQ(ResourceModel::Periods(*material).size(), materialBefore.size());
+        EXPECT_NEAR(ResourceModel::Periods(*material)[0].start, materialBefore[0].start, 1e-12);
+    }
 
-    k.assignments().OnTaskDurationSet(t, 2.0 / 3.0); // from the task's scheduled start
+    // From the task's scheduled start, which followed its worker to Tuesday.
+    EXPECT_NEAR(t->GetDesignStart(), kMonday + 1 + 8 * H, 1e-9);
+    k.assignments().OnTaskDurationSet(t, 2.0 / 3.0);
     worker->GetFinish(finish);
-    EXPECT_NEAR(finish, kMonday + 1 + 17 * H, 1e-9);
+    EXPECT_NEAR(finish, kMonday + 2 + 17 * H, 1e-9);
     EXPECT_NEAR(worker->GetManHour(GTDurationDays), 2.0 / 3.0, 1e-9);
 
     CGTTask* bare = k.Task(kMonday + 8 * H, kMonday + 17 * H);
@@ -194,15 +201,18 @@ TEST(AssignmentRecalc, APhaseOrMilestoneLeavesNoPeriodsAndKeepsTheWork)
     ResourceModel k;
     CGTTask* t = k.Task(kMonday + 8 * H, kMonday + 17 * H);
     CGTAssignment* a = k.assignments().CreateAssignment(k.Worker(), t, 100);
-    const double work = a->GetManHour(GTDurationDays);
     t->SetMilestone(true);
     k.assignments().RecalcAssignment(a, true, true);
     EXPECT_TRUE(ResourceModel::Periods(*a).empty());
-    EXPECT_EQ(a->GetManHour(GTDurationDays), work);
+    // The milestone's own recalculation took the work away; the assignment's adds none.
+    EXPECT_EQ(a->GetManHour(GTDurationDays), 0.0);
     t->SetMilestone(false);
+    a->SetManHour(8, GTDurationHours);
+    const double work = a->GetManHour(GTDurationDays);
     ModelKernel::Add(t, u"child"); // a phase now
     k.assignments().RecalcAssignment(a, true, true);
     EXPECT_TRUE(ResourceModel::Periods(*a).empty());
+    EXPECT_EQ(a->GetManHour(GTDurationDays), work);
     EXPECT_EQ(k.assignments().GetWorkInPeriod(a, kMonday, kMonday + 1), 0.0);
 }
 
