@@ -1,6 +1,6 @@
 // Task-list report 2 ("all_tasks") over a workspace of 10,000 tasks (100 phases of 99 tasks,
 // names in falling order so the sort has work): the rows built, sorted by name or not, and
-// the report tree filled; and the whole page written as HTML.
+// the report tree filled; and the whole report written as HTML, workbook and RTF.
 
 #include "controls/format/NBFormatManager.h"
 #include "controls/format/NBStringResDecoder.h"
@@ -12,6 +12,7 @@
 #include "reports/GTReportManager.h"
 #include "reports/GTReportTaskBase.h"
 #include "reports/GTRParamManager.h"
+#include "reports/NBROutput.h"
 #include "reports/NBRShellOpener.h"
 #include "reports/NBReportStoreManager.h"
 
@@ -104,17 +105,25 @@ void BM_TaskListGenerate(benchmark::State& state)
 }
 BENCHMARK(BM_TaskListGenerate)->Unit(benchmark::kMillisecond);
 
-void BM_TaskListRunHtml(benchmark::State& state)
+void BM_TaskListRun(benchmark::State& state)
 {
     Workspace& w = Shared();
     w.SortByName(true);
+    const int kind = static_cast<int>(state.range(0));
+    w.manager->SetOutputKind(kind);
     for (auto _ : state) {
         if (!w.report->Run())
             state.SkipWithError("the report was not written");
         for (const auto& entry : std::filesystem::directory_iterator(w.folder))
             std::filesystem::remove(entry.path());
     }
+    w.manager->SetOutputKind(qn::INBROutput::kHtml);
+    state.SetLabel(kind == qn::INBROutput::kExcel ? "xls" : kind == qn::INBROutput::kRtf ? "rtf" : "html");
 }
-BENCHMARK(BM_TaskListRunHtml)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TaskListRun)
+    ->Arg(qn::INBROutput::kHtml)
+    ->Arg(qn::INBROutput::kExcel)
+    ->Arg(qn::INBROutput::kRtf)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -60,6 +60,13 @@ void CGTReportBaseTime::BuildPeriods()
     }
 }
 
+double CGTReportBaseTime::PeriodEnd(const ReportPeriod& period)
+{
+    double end = period.finish;
+    AddTimeUnits(QNTimeUnitDay, 1, end, 0);
+    return end;
+}
+
 void CGTReportBaseTime::AddPeriodHeaderRow(INBRTable& table, int columnsPerPeriod, int rowSpan, int width)
 {
     INBRTableRow& row = *table.AddRow(-1);

@@ -28,6 +28,9 @@ public:
     virtual void AddPeriodHeaderRow(INBRTable& table, int columnsPerPeriod, int rowSpan, int width);
 
     const std::vector<ReportPeriod>& GetPeriods() const { return m_periods; }
+    // The start of the day after the period's finish: amounts over a period cover its last
+    // day whole.
+    static double PeriodEnd(const ReportPeriod& period);
 
 protected:
     std::vector<ReportPeriod> m_periods;

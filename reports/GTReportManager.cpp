@@ -4,7 +4,13 @@
 #include "kernel/QNStringManager.h"
 #include "reports/GTReport.h"
 #include "reports/GTReportFactory.h"
+#include "reports/GTReportCostPeriod.h"
+#include "reports/GTReportOverviewPrj.h"
+#include "reports/GTReportResCostPeriod.h"
+#include "reports/GTReportResOverload.h"
 #include "reports/GTReportTaskBase.h"
+#include "reports/GTReport_WhoDoesWhatThen.h"
+#include "reports/GTReport_WhoDoesWork.h"
 #include "reports/GTReport_Test.h"
 #include "reports/GTRParamFactory.h"
 #include "reports/NBROutputExcel.h"
@@ -128,7 +134,12 @@ std::unique_ptr<CGTReport> CGTReportFactory::MakeReport(int id)
     case 8: return std::make_unique<CGTReportTaskProcess>();
     case 9: return std::make_unique<CGTReportTaskProcessPeriod>();
     case 10: return std::make_unique<CGTReportTaskFirstLevel>();
-    // 11..16 (assignments, cash flow, overview, overallocation) are not made here yet.
+    case 11: return std::make_unique<CGTReport_WhoDoesWork>();
+    case 12: return std::make_unique<CGTReportCostPeriod>();
+    case 13: return std::make_unique<CGTReportOverviewPrj>();
+    case 14: return std::make_unique<CGTReport_WhoDoesWhatThen>();
+    case 15: return std::make_unique<CGTReportResCostPeriod>();
+    case 16: return std::make_unique<CGTReportResOverload>();
     default: return nullptr;
     }
 }

@@ -80,6 +80,10 @@ public:
     std::u16string GetReportFolder() const { return m_reportFolder; }
     INBRShellOpener* GetShellOpener() const { return m_opener; }
     const IGTRResourceSource* GetResourceSource() const { return m_resources; }
+    // The screen's horizontal dots per inch (the application hands in its screen's; 96 where
+    // there is none); it sizes the columns of the cash-flow-on-tasks report.
+    void SetScreenDpi(int dpi) { m_screenDpi = dpi > 0 ? dpi : 96; }
+    int GetScreenDpi() const { return m_screenDpi; }
     // The four groups of the Reports dialog; report 1 belongs to none.
     void InitGroups();
 
@@ -98,6 +102,7 @@ private:
     std::u16string m_reportFolder;
     INBRShellOpener* m_opener;                 // borrowed, may be null
     const IGTRResourceSource* m_resources;     // borrowed, may be null
+    int m_screenDpi = 96;
 };
 
 // The three report writers a workspace keeps, registered under their output kinds.

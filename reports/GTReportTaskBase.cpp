@@ -118,7 +118,8 @@ bool CGTReportTaskBase::IsTaskCompleted(const IGTTask& task)
 
 bool CGTReportTaskBase::IsTaskInPeriod(const IGTTask& task, double start, double finish)
 {
-    return task.GetStart() < std::trunc(finish) + 1.0 && task.GetFinish() > std::trunc(start);
+    // The scheduled dates: the entered ones may be unset or overruled by links.
+    return task.GetDesignStart() < std::trunc(finish) + 1.0 && task.GetDesignFinish() > std::trunc(start);
 }
 
 bool CGTReportTaskBase::InPeriod(const IGTTask& task)

@@ -48,7 +48,7 @@ TEST_F(ReportManager, MakesEachReportOnceAndOnlyKnownIds)
     ASSERT_NE(test, nullptr);
     EXPECT_EQ(m_manager.GetReportFactory()->GetCachedCount(), afterGroups + 1);
     EXPECT_EQ(m_manager.GetReport(1), test);
-    for (int id = 1; id <= 10; ++id) {
+    for (int id = 1; id <= 16; ++id) {
         IGTReport* report = m_manager.GetReport(id);
         ASSERT_NE(report, nullptr) << id;
         EXPECT_EQ(report->GetId(), id);
@@ -74,6 +74,12 @@ TEST_F(ReportManager, ReportsCarryTheirTexts)
         {8, u"Tasks In Progress", u"process_tasks", 1137},
         {9, u"Tasks In Progress for period", u"progress_period_tasks", 1141},
         {10, u"Top Level Tasks", u"top_level_tasks", 1142},
+        {11, u"Who Does What...", u"who_does_what", 1145},
+        {12, u"Cash flow on tasks", u"cash_flow_task", 1147},
+        {13, u"Project overview", u"project_overview", 1149},
+        {14, u"Who Does What When...", u"WhoDoesWhatWhen", 1150},
+        {15, u"Cash flow on resources", u"cash_flow_res", 1151},
+        {16, u"Overallocated resources", u"Overallocated_resources", 1152},
     };
     for (const Case& c : cases) {
         IGTReport& report = *m_manager.GetReport(c.id);

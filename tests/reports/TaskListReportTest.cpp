@@ -111,8 +111,8 @@ TEST_F(TaskListReports, PeriodReportsKeepTasksOverlappingTheWholeDays)
         for (std::int32_t i = 0; i < beta->GetSummary()->GetChildCount(); ++i)
             if (beta->GetSummary()->GetChild(i)->GetName() == t.name)
                 task = static_cast<const CGTTask*>(beta->GetSummary()->GetChild(i));
-        // The calendar may move the times; the report must agree with the stored ones.
-        if (task->GetStart() < 203.0 && task->GetFinish() > 200.0)
+        // The calendar may move the times; the report must agree with the scheduled ones.
+        if (task->GetDesignStart() < 203.0 && task->GetDesignFinish() > 200.0)
             expected += (expected.empty() ? "" : " ") + Narrow(t.name);
     }
     CGTReportTaskBase& report = TaskReport(3, {beta});
