@@ -4,11 +4,7 @@
 #include "exchange/GTOutlineArch.h"
 #include "exchange/MSProjectXmlImport.h"
 #include "kernel/QNKernel.h"
-#include "model/GTAssignment.h"
-#include "model/GTAssignmentManager.h"
-#include "model/GTClassID.h"
-#include "model/GTResource.h"
-#include "reports/GTRResourceSource.h"
+#include "reports/GTRModelReportSource.h"
 #include "reports/GTReportManager.h"
 
 namespace {
@@ -18,44 +14,13 @@ INBFormatManager* FormatManagerOf(const CGTDocument& document)
     return dynamic_cast<INBFormatManager*>(document.GetFormatManager());
 }
 
-// Resource names for the reports, read from the workspace when asked.
-class CGTKernelResourceSource final : public qn::IGTRResourceSource {
-public:
-    explicit CGTKernelResourceSource(CQNKernel& kernel) : m_kernel(kernel) {}
-
-    std::optional<std::u16string> FindResourceName(std::int32_t id) const override
-    {
-        auto* objects = m_kernel.GetObjectManager();
-        auto* resource = objects ? dynamic_cast<IGTResource*>(objects->FindObject(id)) : nullptr;
-        if (!resource)
-            return std::nullopt;
-        return resource->GetName();
-    }
-    std::vector<std::u16string> GetAssignedResourceNames(const IGTTask& task) const override
-    {
-        std::vector<std::u16string> names;
-        auto* objects = m_kernel.GetObjectManager();
-        auto* assignments =
-            objects ? dynamic_cast<IGTAssignmentManager*>(objects->GetManagerObject(kGTClassAssignmentManager)) : nullptr;
-        if (!assignments)
-            return names;
-        for (auto it = assignments->GetAssignmentsOfTask(const_cast<IGTTask*>(&task)); !it.IsEnd(); it.Next())
-            if (IGTResource* resource = it.GetCurrent()->GetResource())
-                names.push_back(resource->GetName());
-        return names;
-    }
-
-private:
-    CQNKernel& m_kernel;
-};
-
 } // namespace
 
 // What a document keeps for its reports. The manager borrows the writers and the resource
 // source, so it is declared last and goes first.
 struct CGTDocumentOperations::Reports {
     CQNKernel* kernel = nullptr;
-    std::unique_ptr<CGTKernelResourceSource> resources;
+    std::unique_ptr<qn::CGTRModelReportSource> resources;
     qn::CGTReportOutputs outputs;
     std::unique_ptr<qn::CGTReportManager> manager;
 };
@@ -125,7 +90,7 @@ qn::CGTReportManager* CGTDocumentOperations::GetReportManager(CGTDocument& docum
     if (!reports) {
         reports = std::make_unique<Reports>();
         reports->kernel = kernel;
-        reports->resources = std::make_unique<CGTKernelResourceSource>(*kernel);
+        reports->resources = std::make_unique<qn::CGTRModelReportSource>(*kernel);
         reports->manager = std::make_unique<qn::CGTReportManager>(kernel, m_reportFolder, m_opener, &m_decoder,
                                                                    reports->resources.get());
         reports->manager->SetFormatManager(FormatManagerOf(document));
