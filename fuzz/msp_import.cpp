@@ -2,6 +2,7 @@
 // leak, no read outside a buffer, and a refused file leaves no project behind.
 #include "controls/format/NBFormatManager.h"
 #include "exchange/MSProjectXmlImport.h"
+#include "fuzz/FuzzInputFile.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNText.h"
@@ -10,30 +11,13 @@
 #include "model/GTProjectManager.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
-
-namespace {
-
-std::string InputPath()
-{
-    const char* base = std::getenv("TMPDIR");
-    return std::string(base && *base ? base : "/tmp") + "/msp_import_fuzz_" + std::to_string(::getpid()) + ".xml";
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = InputPath();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    static const std::string path = fuzz::ScratchPath("msp_import_fuzz_", ".xml");
+    if (!fuzz::WriteInputFile(path, data, size))
         return 0;
-    if (size > 0)
-        std::fwrite(data, 1, size, f);
-    std::fclose(f);
 
     CQNStateUndoManager undo;
     std::unique_ptr<CQNKernel> kernel = CreateProjectKernel(&undo);

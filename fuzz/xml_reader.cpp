@@ -5,13 +5,11 @@
 #include "exchange/NewParamCell.h"
 #include "exchange/NewXmlArch.h"
 #include "exchange/XmlSerializer.h"
+#include "fuzz/FuzzInputFile.h"
 #include "kernel/QNText.h"
 
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
@@ -58,23 +56,13 @@ private:
     bool m_timephased = false;
 };
 
-std::string InputPath()
-{
-    const char* base = std::getenv("TMPDIR");
-    return std::string(base && *base ? base : "/tmp") + "/xml_reader_fuzz_" + std::to_string(::getpid()) + ".xml";
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const std::string path = InputPath();
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
+    static const std::string path = fuzz::ScratchPath("xml_reader_fuzz_", ".xml");
+    if (!fuzz::WriteInputFile(path, data, size))
         return 0;
-    if (size > 0)
-        std::fwrite(data, 1, size, f);
-    std::fclose(f);
 
     TouchingSerializer serializer;
     CMSProjectTags tags(nullptr, &serializer);

@@ -150,11 +150,9 @@ CQNObjectRefT<CQNDShapeFigure> CQNDShapeDrawing::NewFigure()
     return MakeObjectRef(figure);
 }
 
-void CQNDShapeDrawing::ResetFigures()
+// Deletes the figures with the drawing's list of them; the caller holds the update.
+void CQNDShapeDrawing::DropFigures()
 {
-    if (IsDeleted())
-        return;
-    CQNDUpdate update(*this);
     if (const Prop* r = ReadS()) {
         const auto figures = r->figures;
         for (const auto& ref : figures)
@@ -163,6 +161,14 @@ void CQNDShapeDrawing::ResetFigures()
     }
     if (Prop* p = WriteS())
         p->figures.clear();
+}
+
+void CQNDShapeDrawing::ResetFigures()
+{
+    if (IsDeleted())
+        return;
+    CQNDUpdate update(*this);
+    DropFigures();
     NewFigure();
     Invalidate();
 }
@@ -691,14 +697,7 @@ void CQNDShapeDrawing::CopyProperties(const CQNDDrawing& source)
         return;
     // A copy shows the source's figures instead of its own empty one.
     CQNDUpdate update(*this);
-    if (const Prop* r = ReadS()) {
-        const auto figures = r->figures;
-        for (const auto& ref : figures)
-            if (ref.Get() && !ref.Get()->IsDeleted())
-                ref.Get()->MarkDeleted();
-    }
-    if (Prop* p = WriteS())
-        p->figures.clear();
+    DropFigures();
     CopyFigures(*other);
 }
 

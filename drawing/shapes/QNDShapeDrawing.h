@@ -148,6 +148,7 @@ protected:
     std::int32_t GetToolMode() const;
 
 private:
+    void DropFigures();
     CQNDShapeFigure* LastFigure();
     CQNDShapeFigure* FigureAt(unsigned index);
     CQNDShapeFigure* MakeFigure();
