@@ -8,13 +8,13 @@
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
+#include "bench/RandomNetwork.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
 #include <random>
-#include <tuple>
 
 namespace {
 
@@ -106,17 +106,8 @@ struct Workspace {
             }
         }
         const auto leafCount = static_cast<std::int32_t>(leaves.size());
-        std::uniform_int_distribution<std::int32_t> from(0, leafCount - 2);
-        std::uniform_int_distribution<std::int32_t> step(1, 300);
-        std::uniform_int_distribution<int> type(0, 3);
-        std::vector<std::tuple<std::int32_t, std::int32_t, int>> pairs;
-        for (std::int32_t i = 0; i < 2 * taskCount; ++i) {
-            const std::int32_t a = from(random);
-            pairs.emplace_back(a, std::min(leafCount - 1, a + step(random)), type(random));
-        }
-        std::sort(pairs.begin(), pairs.end());
         CQNUpdateBracket<CQNKernel> update(*kernel);
-        for (const auto& [a, b, t] : pairs)
+        for (const auto& [a, b, t] : RandomForwardLinks(leafCount, 2 * taskCount, random))
             links->AddLink(leaves[a], leaves[b], t, 0.0, 2, false);
     }
     ~Workspace() { kernel.reset(); }

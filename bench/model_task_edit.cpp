@@ -14,13 +14,13 @@
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
 #include "model/GTTaskManager.h"
+#include "bench/RandomNetwork.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <memory>
 #include <random>
-#include <tuple>
 #include <vector>
 
 namespace {
@@ -78,17 +78,7 @@ struct LinkedWorkspace {
             }
         }
         const auto leafCount = static_cast<std::int32_t>(leaves.size());
-        std::uniform_int_distribution<std::int32_t> from(0, leafCount - 2);
-        std::uniform_int_distribution<std::int32_t> step(1, 300);
-        std::uniform_int_distribution<int> type(0, 3);
-        std::vector<std::tuple<std::int32_t, std::int32_t, int>> pairs;
-        for (std::int64_t i = 0; i < 2 * count; ++i) {
-            const std::int32_t a = from(random);
-            pairs.emplace_back(a, std::min(leafCount - 1, a + step(random)), type(random));
-        }
-        // By predecessor, so that each link's cycle check stays short.
-        std::sort(pairs.begin(), pairs.end());
-        for (const auto& [a, b, t] : pairs)
+        for (const auto& [a, b, t] : RandomForwardLinks(leafCount, 2 * count, random))
             linkCount += links->AddLink(leaves[a], leaves[b], t, 0.0, GTDurationDays, false) == GTLinkValid;
         update.End();
         undo.ClearAll();
