@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <unordered_map>
 
 namespace {
@@ -57,6 +58,16 @@ struct SHandedOn {
                && near(baseCost, o.baseCost);
     }
 };
+
+// A task marked twice keeps its assignments only when both marks say so: a link or a lost
+// assignment must re-place it even when an assignment change in the same batch asked it to
+// follow its assignments.
+void MarkIn(std::map<std::int32_t, bool>& marks, std::int32_t id, bool keepAssignments)
+{
+    const auto [it, added] = marks.emplace(id, keepAssignments);
+    if (!added)
+        it->second = it->second && keepAssignments;
+}
 
 constexpr std::int32_t kPropHoursPerDay = 258;
 constexpr std::int32_t kPropDaysPerMonth = 260;
@@ -198,7 +209,7 @@ void CGTTaskManager::MarkTask(CGTTask* task, bool keepAssignments)
 {
     if (!Live(task))
         return;
-    m_recalc.emplace(task->GetID(), keepAssignments);
+    MarkIn(m_recalc, task->GetID(), keepAssignments);
 }
 
 void CGTTaskManager::MarkLinkSuccessor(CGTTask* task)
@@ -405,7 +416,7 @@ void CGTTaskManager::Propagate()
                 continue;
             for (std::uint32_t e : graph.GetOutEdges(node))
                 if (CGTTask* target = graph.GetEdge(e).target; (!linksOnly || graph.GetEdge(e).link) && Live(target))
-                    recalc.emplace(target->GetID(), false);
+                    MarkIn(recalc, target->GetID(), false);
         }
     };
     markTargets(successorsOf, false);

@@ -89,7 +89,9 @@ TEST_F(MSProjectExport, TaskAndLinkValueForms)
         {"start", sketch, "Start", "2025-03-05T08:00:00"},
         {"duration of a working day", sketch, "Duration", "PT8H0M0S"},
         {"constraint is the entered start", sketch, "ConstraintDate", "2025-03-05T08:00:00"},
-        {"milestone finish is its start", done, "Finish", "2025-03-05T08:00:00"},
+        // Review (pushed to Friday 12:00 by its lag) finish-to-finish into Done: Monday 12:00.
+        {"milestone pushed by its links", done, "Start", "2025-03-10T12:00:00"},
+        {"milestone finish is its start", done, "Finish", "2025-03-10T12:00:00"},
         {"milestone duration", done, "Duration", "PT0H0M0S"},
         {"milestone flag", done, "Milestone", "1"},
         {"base cost in hundredths", build, "Cost", "150025.000000"},

@@ -6,7 +6,8 @@
 // and lag units; resources with type, e-mail, standard cost and its unit, and calendar;
 // assignments with units and work; calendars with base, week days, shifts and excepted days;
 // the currency settings. Not carried by the file: hyperlinks and resource notes, a duration's
-// unit (written as days), and the assignments of milestones.
+// unit (written as days), a phase's entered duration (the file holds its span), and the
+// assignments of milestones.
 #include "tests/exchange/ExportWorkspace.h"
 #include "tests/exchange/MSProjectWorkspace.h"
 

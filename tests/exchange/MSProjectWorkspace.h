@@ -137,13 +137,15 @@ struct WorkspaceText {
             }
         return out;
     }
-    // Every task with the values the import sets.
+    // Every task with the values the import sets. A phase's duration is the one it shows, the
+    // working time of its span: the duration entered before it had children no longer counts.
     std::string TaskValues(int project = 0)
     {
         std::string out;
         for (IGTTask* t : Tasks(project)) {
+            const double duration = t->IsPhase() ? t->GetDesignDurationInUnit() : t->GetDuration();
             out += U8(t->GetName()) + ": start " + Date(t->GetDesignStart()) + " finish " + Date(t->GetDesignFinish()) +
-                   " dur " + Num(t->GetDuration()) + "/" + std::to_string(t->GetDurationUnit()) + " done " +
+                   " dur " + Num(duration) + "/" + std::to_string(t->GetDurationUnit()) + " done " +
                    Num(t->GetComplete(), 2) + (t->IsMilestone() ? " milestone" : "") + " base " +
                    Num(t->GetBaseCost(), 2);
             if (t->HasDeadline())

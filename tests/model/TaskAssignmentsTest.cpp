@@ -98,6 +98,32 @@ TEST(TaskAssignments, ALinkBoundPushesTheWorkerAndTheTaskFollows)
     ExpectDates(*b, {kMonday + 2 + 8 * H, kMonday + 2 + 17 * H, 8 * H});
 }
 
+TEST(TaskAssignments, ALinkAddedInTheUpdateOfAnAssignmentStillPushesTheTask)
+{
+    // As an import builds a plan: the worker and the link into B arrive in one update, in
+    // either order. A (two days from Monday) finish-to-start into B (one day).
+    for (const bool assignmentFirst : {true, false}) {
+        SCOPED_TRACE(assignmentFirst ? "assignment first" : "link first");
+        ResourceModel k;
+        CGTTask* a = k.Task(kMonday + 8 * H, kMonday + 1 + 17 * H);
+        CGTTask* b = k.Task(kMonday + 8 * H, kMonday + 17 * H);
+        CGTResource* worker = k.Worker();
+        auto& links = k.Manager<CGTLinkManager>(kGTClassLinkManager);
+        CGTAssignment* w = nullptr;
+        {
+            CQNUpdateBracket<CQNKernel> update(*k.kernel);
+            if (assignmentFirst)
+                w = k.assignments().CreateAssignment(worker, b, 100);
+            ASSERT_EQ(links.AddLink(a, b, GTLinkFinishStart, 0.0, GTDurationDays, false), 0);
+            if (!assignmentFirst)
+                w = k.assignments().CreateAssignment(worker, b, 100);
+        }
+        ASSERT_NE(w, nullptr);
+        ExpectDates(*b, {kMonday + 2 + 8 * H, kMonday + 2 + 17 * H, 8 * H});
+        ExpectSpan(*w, kMonday + 2 + 8 * H, kMonday + 2 + 17 * H);
+    }
+}
+
 TEST(TaskAssignments, MovingATaskWithoutWorkersKeepsItsScheduledDuration)
 {
     ResourceModel k;

@@ -141,7 +141,7 @@ TEST_F(AllTasksWorkbook, LibreOfficeConvertsTheSameCells)
                                 &output);
     ASSERT_EQ(code, 0) << output;
     const std::string csv = ReadFileBytes(out / (xls.stem().string() + ".csv"));
-    // The phase rolls up its only child.
+    // The phase rolls up the completion and base cost of its only child.
     const std::string table = "\n  Alpha,,,,\n"
                               "#,Name,Duration,Complete,Base Cost\n"
                               "1,   Caf\xC3\xA9 & bar ,1.0 d,40.0 %,1234.50 $\n"
