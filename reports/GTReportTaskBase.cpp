@@ -221,9 +221,9 @@ void CGTReportTaskBase::SortSiblings(ProjectRows& entry, int sortColumn, bool de
         Key& key = keys[r];
         switch (sortColumn) {
         case kName: key.text = task->GetName(); break;
-        case kDuration: key.number = task->GetDuration(); break;
-        case kStart: key.number = task->GetStart(); break;
-        case kFinish: key.number = task->GetFinish(); break;
+        case kDuration: key.number = task->GetDesignDuration(); break;
+        case kStart: key.number = task->GetDesignStart(); break;
+        case kFinish: key.number = task->GetDesignFinish(); break;
         case kComplete: key.number = task->GetComplete(); break;
         case kDeadline:
             key.present = task->HasDeadline();
@@ -331,9 +331,9 @@ void CGTReportTaskBase::AddTaskRow(INBRTable& table, int n, const Row& row)
             cell.SetText(name + task->GetName() + u" ");
             break;
         }
-        case kDuration: text.GetValue().SetDuration(task->GetDurationInUnit(), task->GetDurationUnit()); break;
-        case kStart: text.GetValue().SetDate(task->GetStart()); break;
-        case kFinish: text.GetValue().SetDate(task->GetFinish()); break;
+        case kDuration: text.GetValue().SetDuration(task->GetDesignDurationInUnit(), task->GetDurationUnit()); break;
+        case kStart: text.GetValue().SetDate(task->GetDesignStart()); break;
+        case kFinish: text.GetValue().SetDate(task->GetDesignFinish()); break;
         case kComplete: text.GetValue().SetPercent(task->GetComplete() * 100.0, 1); break;
         case kDeadline:
             if (task->HasDeadline())

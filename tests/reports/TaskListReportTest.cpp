@@ -1,3 +1,7 @@
+#include "model/GTCalendarUnits.h"
+#include "model/GTClassID.h"
+#include "model/GTLink.h"
+#include "model/GTLinkManager.h"
 #include "model/GTTreeItem.h"
 #include "reports/GTReportTaskBase.h"
 #include "tests/reports/ReportWorkspace.h"
@@ -229,6 +233,36 @@ TEST_F(TaskListReports, TablesPerProjectWithTitleHeaderAndCells)
     EXPECT_EQ(reviewRow.GetCell(0)->GetText(), u" ##SPACE## ##SPACE##Review ");
     EXPECT_EQ(reviewRow.GetCell(1)->GetText(), u"2026-12-14");
     EXPECT_EQ(reviewRow.GetCell(2)->GetText(), u" Ann; Bob ");
+}
+
+// Duration, start and finish show the schedule, not what was entered: a phase spans its
+// children, and a linked task starts where its link puts it (and sorts there).
+TEST_F(TaskListReports, CellsAndSortingFollowTheSchedule)
+{
+    CGTProject* beta = AddProject(u"Beta");
+    CGTTask* phase = Add(beta->GetSummary(), u"Phase");
+    CGTTask* first = Add(phase, u"First");
+    CGTTask* second = Add(phase, u"Second");
+    first->SetDuration(2.0, GTDurationDays);
+    model.Manager<CGTLinkManager>(kGTClassLinkManager).AddLink(first, second, GTLinkFinishStart, 0.0, GTDurationDays, false);
+    ASSERT_GT(second->GetDesignStart(), second->GetStart());
+    ASSERT_NE(phase->GetDesignDurationInUnit(), phase->GetDurationInUnit());
+
+    CGTReportTaskBase& report = TaskReport(2, {beta});
+    Columns(report).SetSortColumn(3);
+    Columns(report).SetDescending(true);
+    report.BuildRows();
+    EXPECT_EQ(Names(report), "Phase .Second .First");
+
+    INBRReportStoreManager& store = *m_manager.GetReportStore();
+    store.Clear();
+    report.Generate(store);
+    INBRTable& table = *store.GetRoot()->GetAt(0)->AsTable();
+    ASSERT_EQ(table.GetRowCount(), 5);
+    auto value = [&](int row, int column) { return table.GetRow(row)->GetCell(column)->GetFirstText()->GetValue(); };
+    EXPECT_DOUBLE_EQ(value(2, 2).GetNumber(), phase->GetDesignDurationInUnit());
+    EXPECT_DOUBLE_EQ(value(3, 3).GetDate(), second->GetDesignStart());
+    EXPECT_DOUBLE_EQ(value(3, 4).GetDate(), second->GetDesignFinish());
 }
 
 } // namespace

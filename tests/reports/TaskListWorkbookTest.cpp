@@ -141,10 +141,10 @@ TEST_F(AllTasksWorkbook, LibreOfficeConvertsTheSameCells)
                                 &output);
     ASSERT_EQ(code, 0) << output;
     const std::string csv = ReadFileBytes(out / (xls.stem().string() + ".csv"));
-    // The phase rolls up the completion and base cost of its only child.
+    // The phase spans its only child and rolls up its completion and base cost.
     const std::string table = "\n  Alpha,,,,\n"
                               "#,Name,Duration,Complete,Base Cost\n"
-                              "1,   Caf\xC3\xA9 & bar ,1.0 d,40.0 %,1234.50 $\n"
+                              "1,   Caf\xC3\xA9 & bar ,2.5 d,40.0 %,1234.50 $\n"
                               "2,     Frame ,2.5 d,40.0 %,1234.50 $\n";
     ASSERT_GE(csv.size(), table.size()) << csv;
     EXPECT_EQ(csv.substr(csv.size() - table.size()), table) << csv;
