@@ -261,36 +261,29 @@ void AppendClosed(Drawing& drawing, Figure* (Drawing::*last)(), CQNDShape* shape
 
 void CQNDShapeDrawing::AppendRectangle(double x, double y, double width, double height)
 {
-    if (IsDeleted())
-        return;
-    CQNDUpdate update(*this);
-    if (auto* rect = MakeShape<CQNDShapeRectangle>()) {
-        rect->SetRect(x, y, width, height);
-        AppendClosed(*this, &CQNDShapeDrawing::LastFigure, rect, CQNPoint(x, y));
-    }
-    Invalidate();
+    AppendRectangleFrom(CQNRect(x, y, x + width, y + height), CQNPoint(x, y));
 }
 
 void CQNDShapeDrawing::AppendRectangle(const CQNPoint& corner1, const CQNPoint& corner2)
 {
-    if (IsDeleted())
-        return;
-    CQNDUpdate update(*this);
-    if (auto* rect = MakeShape<CQNDShapeRectangle>()) {
-        rect->SetRect(corner1, corner2);
-        AppendClosed(*this, &CQNDShapeDrawing::LastFigure, rect, corner1);
-    }
-    Invalidate();
+    AppendRectangleFrom(CQNRect(corner1, corner2), corner1);
 }
 
 void CQNDShapeDrawing::AppendRectangle(const CQNRect& rect)
+{
+    const CQNRect n(rect.left, rect.top, rect.right, rect.bottom);
+    AppendRectangleFrom(n, n.TopLeft());
+}
+
+// The closed rectangle figure starts at anchor, the corner the caller gave first.
+void CQNDShapeDrawing::AppendRectangleFrom(const CQNRect& rect, const CQNPoint& anchor)
 {
     if (IsDeleted())
         return;
     CQNDUpdate update(*this);
     if (auto* shape = MakeShape<CQNDShapeRectangle>()) {
         shape->SetRect(rect);
-        AppendClosed(*this, &CQNDShapeDrawing::LastFigure, shape, shape->GetRect().TopLeft());
+        AppendClosed(*this, &CQNDShapeDrawing::LastFigure, shape, anchor);
     }
     Invalidate();
 }

@@ -149,6 +149,7 @@ protected:
 
 private:
     void DropFigures();
+    void AppendRectangleFrom(const CQNRect& rect, const CQNPoint& anchor);
     CQNDShapeFigure* LastFigure();
     CQNDShapeFigure* FigureAt(unsigned index);
     CQNDShapeFigure* MakeFigure();
