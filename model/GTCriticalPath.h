@@ -31,11 +31,14 @@
 //   had and their edges count as absent; everything else is computed.
 
 #include "model/GTCalendarMSGetData.h"
+#include "model/GTWorkTimeIndex.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class CGTDependencyGraph;
+class CGTLink;
 class CGTTask;
 class CQNKernel;
 
@@ -74,6 +77,7 @@ struct SGTCriticalPathEdge {
     bool structural = false; // child -> the task of its parent item; type and lag unused
     std::int32_t type = GTCriticalPathFinishToStart;
     double lag = 0.0;
+    friend bool operator==(const SGTCriticalPathEdge&, const SGTCriticalPathEdge&) = default;
 };
 
 struct SGTCriticalPathInput {
@@ -133,14 +137,13 @@ private:
         double lag;
     };
     static constexpr std::int32_t kStructural = INT32_MIN; // -1 is a link type no link knows
-    class DayCache;
 
     void BuildSlots(const SGTCriticalPathInput& input);
     void Order(std::int32_t nodeCount);
     void MarkCycles(std::int32_t nodeCount);
-    void Forward(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
-    void Backward(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
-    double Span(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input,
+    void Forward(CGTWorkTimeIndex& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
+    void Backward(CGTWorkTimeIndex& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
+    double Span(CGTWorkTimeIndex& calendar, const SGTCriticalPathInput& input,
                 const SGTCriticalPathOutput& output, std::int32_t node);
 
     // Edges by source and by target, each node's list in edge order (compressed rows), only
@@ -151,10 +154,13 @@ private:
     std::vector<std::int32_t> m_degree;
     std::vector<std::uint8_t> m_onCycle;
     std::vector<double> m_span; // < 0: not yet computed
+    // The edges the slots, the order and the cycle marks were made from.
+    std::vector<SGTCriticalPathEdge> m_graphEdges;
+    std::int32_t m_graphNodeCount = -1;
     // Iterative strongly-connected-components walk.
     std::vector<std::int32_t> m_index, m_low, m_stack, m_callNode, m_callEdge;
     std::vector<std::uint8_t> m_onStack;
-    std::unique_ptr<DayCache> m_days;
+    CGTWorkTimeIndex m_workTime;
 };
 
 // Where the results go: the task manager's result setters, which store and post inside the
@@ -219,4 +225,13 @@ private:
     std::vector<CGTTask*> m_tasks;
     std::vector<std::uint32_t> m_taskNode;  // node index -> graph node
     std::vector<std::int32_t> m_nodeIndex; // graph node -> node index, -1 for none
+    // The graph's edges as graph nodes, kept while the graph's revision stands.
+    struct GraphEdge {
+        std::uint32_t source;
+        std::uint32_t target;
+        CGTLink* link; // null: structural
+    };
+    const CGTDependencyGraph* m_graph = nullptr;
+    std::uint64_t m_graphRevision = 0;
+    std::vector<GraphEdge> m_graphEdges;
 };
