@@ -839,6 +839,35 @@ TEST_F(CriticalPathOfWorkspace, SecondRunOverUnchangedTasksWritesNothing)
     EXPECT_THAT(setters.calls, ::testing::Not(::testing::Contains("B.critical")));
 }
 
+// The path keeps what it read of the graph between runs: each edit of a link must still show.
+TEST_F(CriticalPathOfWorkspace, FollowsLinkEditsBetweenRuns)
+{
+    ASSERT_TRUE(Run());
+    EXPECT_NEAR(w.c->GetEarlyStart(), At(2, 9), kTol);
+
+    // A new lag leaves the graph as it was (written straight into the link's record).
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        auto* link = dynamic_cast<CGTLink*>(w.links().FindLink(w.b, w.c));
+        ASSERT_NE(link, nullptr);
+        link->GetStateT<CGTLinkProp>()->lag = 3.0 / 24;
+    }
+    ASSERT_TRUE(Run());
+    EXPECT_NEAR(w.c->GetEarlyStart(), At(2, 11), kTol);
+
+    // A new link, then its undo: the graph changes both times.
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        ASSERT_EQ(w.Link(w.a1, w.d), GTLinkValid);
+    }
+    ASSERT_TRUE(Run());
+    EXPECT_NEAR(w.d->GetEarlyStart(), w.a1->GetEarlyFinish(), kTol);
+    ASSERT_TRUE(w.undo.Undo());
+    ASSERT_TRUE(Run());
+    EXPECT_NEAR(w.d->GetEarlyStart(), w.p1->GetSummary()->GetEarlyStart(), kTol);
+    EXPECT_GT(w.a1->GetEarlyFinish(), w.d->GetEarlyStart());
+}
+
 TEST_F(CriticalPathOfWorkspace, ResultsUndoWithTheUpdateThatWroteThem)
 {
     auto snapshot = [&] {
