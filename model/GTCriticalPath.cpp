@@ -471,9 +471,12 @@ bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
 {
     auto* calendars = FindManager<CGTCalendarManagerMS>(m_kernel, kGTClassCalendarManagerMS);
     const CGTCalendarMS* standard = calendars ? calendars->GetFirstCalendar() : nullptr;
+    m_ran = false;
+    m_ranksReady = false;
     if (!standard || !Collect())
         return false;
     m_engine.Run(*standard, m_input, m_output);
+    m_ran = true;
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
         const SGTCriticalPathResult& r = m_output.tasks[i];
         if (r.onCycle)
@@ -496,4 +499,18 @@ bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
             results.SetTaskCritical(task, r.critical);
     }
     return true;
+}
+
+const std::vector<std::int32_t>* CGTCriticalPath::GetGraphNodeRanks(const CGTDependencyGraph& graph)
+{
+    if (!m_ran || &graph != m_graph || graph.GetRevision() != m_graphRevision)
+        return nullptr;
+    if (!m_ranksReady) {
+        m_graphNodeRank.assign(graph.GetNodeCount(), -1);
+        const std::vector<std::int32_t>& order = m_engine.GetOrder();
+        for (std::size_t rank = 0; rank < order.size(); ++rank)
+            m_graphNodeRank[m_taskNode[static_cast<std::size_t>(order[rank])]] = static_cast<std::int32_t>(rank);
+        m_ranksReady = true;
+    }
+    return &m_graphNodeRank;
 }

@@ -128,6 +128,8 @@ public:
 
     // Edges naming a node out of range are a caller's error: reported and left out.
     void Run(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
+    // The last run's nodes off cycles, in topological order.
+    const std::vector<std::int32_t>& GetOrder() const { return m_order; }
 
 private:
     // One end of an edge as the other end sees it; kind is the link type, or kStructural.
@@ -214,6 +216,10 @@ public:
     // project start and finish, tasks on cycles).
     const std::vector<CGTTask*>& GetTasks() const { return m_tasks; }
     const SGTCriticalPathOutput& GetOutput() const { return m_output; }
+    // The last run's topological rank of every node of the dependency graph (-1 for a node on
+    // a cycle or of a deleted task), so that a pass over a few tasks can take them in order
+    // without ordering the graph itself; null when the graph changed since that run.
+    const std::vector<std::int32_t>* GetGraphNodeRanks(const CGTDependencyGraph& graph);
 
 private:
     bool Collect();
@@ -234,4 +240,7 @@ private:
     const CGTDependencyGraph* m_graph = nullptr;
     std::uint64_t m_graphRevision = 0;
     std::vector<GraphEdge> m_graphEdges;
+    bool m_ran = false;        // a run has read the graph at m_graphRevision
+    bool m_ranksReady = false; // m_graphNodeRank holds that run's ranks
+    std::vector<std::int32_t> m_graphNodeRank;
 };

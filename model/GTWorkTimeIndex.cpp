@@ -12,6 +12,8 @@ constexpr std::int64_t kLastDay = static_cast<std::int64_t>(kQNMaxDayNumber);
 // A new window reaches a little back and further ahead: schedules mostly run forward.
 constexpr std::int64_t kMarginBack = 64;
 constexpr std::int64_t kMarginAhead = 448;
+// Days looked at one by one before a search.
+constexpr int kNearDays = 8;
 
 // Dates the index answers itself: day 0 onward, below the last day.
 bool Indexable(double date)
@@ -125,8 +127,15 @@ double CGTWorkTimeIndex::Add(double date, double work)
         if (!Cover(end, end))
             return WalkAdd(*m_calendar, date, work);
     }
-    const auto from = m_before.begin() + static_cast<std::ptrdiff_t>(IndexOf(date)) + 1;
-    const auto index = static_cast<std::size_t>(std::lower_bound(from, m_before.end(), reach) - m_before.begin()) - 1;
+    // Most amounts end within days: look there before searching the rest.
+    std::size_t next = IndexOf(date) + 1; // m_before[next]: the work to the end of next - 1
+    for (int step = 0; step < kNearDays && m_before[next] < reach; ++step)
+        ++next;
+    if (m_before[next] < reach)
+        next = static_cast<std::size_t>(std::lower_bound(m_before.begin() + static_cast<std::ptrdiff_t>(next),
+                                                         m_before.end(), reach) -
+                                        m_before.begin());
+    const std::size_t index = next - 1;
     const double day = static_cast<double>(m_first + static_cast<std::int64_t>(index));
     double end = m_before[index];
     if (const SGTCalendarDay* record = m_records[index]) {
@@ -158,8 +167,12 @@ double CGTWorkTimeIndex::Subtract(double date, double work)
     // The walk stops in the last shift from whose start on at least the work less the
     // tolerance lies before the date: the last working day whose sum is that low.
     const double reach = target + kGTWorkEps;
-    const auto last = m_before.begin() + static_cast<std::ptrdiff_t>(IndexOf(date)) + 1;
-    auto index = static_cast<std::size_t>(std::upper_bound(m_before.begin(), last, reach) - m_before.begin()) - 1;
+    std::size_t index = IndexOf(date);
+    for (int step = 0; step < kNearDays && index > 0 && m_before[index] > reach; ++step)
+        --index;
+    if (m_before[index] > reach)
+        index = static_cast<std::size_t>(std::upper_bound(m_before.begin(), m_before.begin() + static_cast<std::ptrdiff_t>(index), reach) -
+                                         m_before.begin()) - 1;
     while (index > 0 && !m_records[index])
         --index;
     const double day = static_cast<double>(m_first + static_cast<std::int64_t>(index));
