@@ -94,6 +94,7 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
             QN_ASSERT(m_order.size() + static_cast<std::size_t>(std::count(m_onCycle.begin(), m_onCycle.end(), 1)) ==
                       input.tasks.size());
         }
+        BuildRanks(nodeCount);
         m_graphNodeCount = nodeCount;
         m_graphEdges = input.edges;
     }
@@ -123,19 +124,65 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
         anySummary = true;
     }
 
-    m_span.assign(input.tasks.size(), -1.0);
-    Forward(calendar, input, output);
-    Backward(calendar, input, output);
+    // The passes read and write the nodes by rank.
+    const std::size_t ranks = m_order.size();
+    m_early.resize(ranks);
+    m_late.resize(ranks);
+    m_duration.resize(ranks);
+    m_phase.resize(ranks);
+    m_span.assign(ranks, -1.0);
+    // Gathered and scattered in node order: the large arrays are read and written in order,
+    // the small rank arrays at random.
+    for (std::int32_t v = 0; v < nodeCount; ++v) {
+        const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
+        if (r < 0)
+            continue;
+        const SGTCriticalPathTask& in = input.tasks[v];
+        m_early[r] = Dates{in.earlyStart, in.earlyFinish, false};
+        m_late[r] = Dates{in.lateStart, in.lateFinish, false};
+        m_duration[r] = in.designDuration;
+        m_phase[r] = in.kind == GTCriticalPathPhase;
+    }
+    Forward(calendar, output.projectStart, output.projectFinish);
+    Backward(calendar, output.projectFinish);
 
     for (std::int32_t v = 0; v < nodeCount; ++v) {
-        SGTCriticalPathResult& out = output.tasks[v];
-        if (out.onCycle)
+        const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
+        if (r < 0)
             continue;
+        SGTCriticalPathResult& out = output.tasks[v];
+        out.earlyStart = m_early[r].start;
+        out.earlyFinish = m_early[r].finish;
+        out.reachedForward = m_early[r].reached;
+        out.lateStart = m_late[r].start;
+        out.lateFinish = m_late[r].finish;
+        out.reachedBackward = m_late[r].reached;
         out.startSlack = calendar.Between(out.earlyStart, out.lateStart);
         out.finishSlack = calendar.Between(out.earlyFinish, out.lateFinish);
         out.critical = std::fabs(out.startSlack) <= kCriticalEps || std::fabs(out.finishSlack) <= kCriticalEps;
         out.criticalChanged = out.critical != input.tasks[v].critical;
     }
+}
+
+void CGTCriticalPathEngine::BuildRanks(std::int32_t nodeCount)
+{
+    m_rankOf.assign(static_cast<std::size_t>(nodeCount), -1);
+    for (std::size_t r = 0; r < m_order.size(); ++r)
+        m_rankOf[static_cast<std::size_t>(m_order[r])] = static_cast<std::int32_t>(r);
+    // Each rank's slots in the node's edge order, naming the other end's rank (never on a
+    // cycle: those edges have no slots).
+    const auto byRank = [&](const std::vector<std::int32_t>& begin, const std::vector<Slot>& slots,
+                            std::vector<std::int32_t>& rankBegin, std::vector<Slot>& rankSlots) {
+        rankBegin.assign(1, 0);
+        rankSlots.clear();
+        for (const std::int32_t v : m_order) {
+            for (std::int32_t i = begin[v]; i < begin[v + 1]; ++i)
+                rankSlots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slots[i].node)], slots[i].kind, slots[i].lag});
+            rankBegin.push_back(static_cast<std::int32_t>(rankSlots.size()));
+        }
+    };
+    byRank(m_inBegin, m_in, m_rankInBegin, m_rankIn);
+    byRank(m_outBegin, m_out, m_rankOutBegin, m_rankOut);
 }
 
 void CGTCriticalPathEngine::BuildSlots(const SGTCriticalPathInput& input)
@@ -253,123 +300,116 @@ void CGTCriticalPathEngine::MarkCycles(std::int32_t nodeCount)
     }
 }
 
-double CGTCriticalPathEngine::Span(CGTWorkTimeIndex& calendar, const SGTCriticalPathInput& input,
-                                   const SGTCriticalPathOutput& output, std::int32_t node)
+double CGTCriticalPathEngine::Span(CGTWorkTimeIndex& calendar, std::size_t rank)
 {
-    if (input.tasks[node].kind != GTCriticalPathPhase)
-        return input.tasks[node].designDuration;
+    if (!m_phase[rank])
+        return m_duration[rank];
     // A phase lasts what its children span; measured once per run, after the forward pass.
-    double& span = m_span[node];
+    double& span = m_span[rank];
     if (span < 0.0)
-        span = calendar.Between(output.tasks[node].earlyStart, output.tasks[node].earlyFinish);
+        span = calendar.Between(m_early[rank].start, m_early[rank].finish);
     return span;
 }
 
-void CGTCriticalPathEngine::Forward(CGTWorkTimeIndex& calendar, const SGTCriticalPathInput& input,
-                                   SGTCriticalPathOutput& output)
+void CGTCriticalPathEngine::Forward(CGTWorkTimeIndex& calendar, double projectStart, double& projectFinish)
 {
-    for (const std::int32_t v : m_order) {
-        SGTCriticalPathResult& node = output.tasks[v];
-        const double duration = input.tasks[v].designDuration;
-        if (m_inBegin[v] == m_inBegin[v + 1]) {
-            node.earlyStart = output.projectStart;
-            node.earlyFinish = calendar.Add(node.earlyStart, duration);
-            node.reachedForward = true;
+    for (std::size_t r = 0; r < m_early.size(); ++r) {
+        Dates& node = m_early[r];
+        const double duration = m_duration[r];
+        if (m_rankInBegin[r] == m_rankInBegin[r + 1]) {
+            node.start = projectStart;
+            node.finish = calendar.Add(node.start, duration);
+            node.reached = true;
         }
-        for (std::int32_t i = m_inBegin[v]; i < m_inBegin[v + 1]; ++i) {
-            const Slot& edge = m_in[i];
-            const SGTCriticalPathResult& from = output.tasks[edge.node];
-            if (!from.reachedForward)
+        for (std::int32_t i = m_rankInBegin[r]; i < m_rankInBegin[r + 1]; ++i) {
+            const Slot& edge = m_rankIn[i];
+            const Dates& from = m_early[static_cast<std::size_t>(edge.node)];
+            if (!from.reached)
                 continue;
             double start = 0.0;
             double finish = 0.0;
             switch (edge.kind) {
             case kStructural:
                 // A phase spans its children.
-                if (!node.reachedForward) {
-                    node.earlyStart = from.earlyStart;
-                    node.earlyFinish = from.earlyFinish;
-                    node.reachedForward = true;
+                if (!node.reached) {
+                    node.start = from.start;
+                    node.finish = from.finish;
+                    node.reached = true;
                 } else {
-                    node.earlyStart = std::min(node.earlyStart, from.earlyStart);
-                    node.earlyFinish = std::max(node.earlyFinish, from.earlyFinish);
+                    node.start = std::min(node.start, from.start);
+                    node.finish = std::max(node.finish, from.finish);
                 }
                 continue;
             case GTCriticalPathStartToStart:
             case GTCriticalPathFinishToStart:
-                start = calendar.Add(edge.kind == GTCriticalPathStartToStart ? from.earlyStart : from.earlyFinish,
-                            edge.lag);
-                if (node.reachedForward && node.earlyStart >= start)
+                start = calendar.Add(edge.kind == GTCriticalPathStartToStart ? from.start : from.finish, edge.lag);
+                if (node.reached && node.start >= start)
                     continue;
                 finish = calendar.Add(start, duration);
                 break;
             case GTCriticalPathStartToFinish:
             case GTCriticalPathFinishToFinish:
-                finish = calendar.Add(edge.kind == GTCriticalPathStartToFinish ? from.earlyStart : from.earlyFinish,
-                             edge.lag);
-                if (node.reachedForward && node.earlyFinish >= finish)
+                finish = calendar.Add(edge.kind == GTCriticalPathStartToFinish ? from.start : from.finish, edge.lag);
+                if (node.reached && node.finish >= finish)
                     continue;
                 start = calendar.Subtract(finish, duration);
                 break;
             default:
                 continue; // a link of no known type is never followed
             }
-            node.earlyStart = start;
-            node.earlyFinish = finish;
-            node.reachedForward = true;
+            node.start = start;
+            node.finish = finish;
+            node.reached = true;
         }
-        if (m_outBegin[v] == m_outBegin[v + 1] && node.reachedForward && node.earlyFinish > output.projectFinish)
-            output.projectFinish = node.earlyFinish;
+        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1] && node.reached && node.finish > projectFinish)
+            projectFinish = node.finish;
     }
 }
 
-void CGTCriticalPathEngine::Backward(CGTWorkTimeIndex& calendar, const SGTCriticalPathInput& input,
-                                    SGTCriticalPathOutput& output)
+void CGTCriticalPathEngine::Backward(CGTWorkTimeIndex& calendar, double projectFinish)
 {
-    for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
-        const std::int32_t v = *it;
-        SGTCriticalPathResult& node = output.tasks[v];
-        if (m_outBegin[v] == m_outBegin[v + 1]) {
-            node.lateFinish = output.projectFinish;
-            node.lateStart = calendar.Subtract(node.lateFinish, Span(calendar, input, output, v));
-            node.reachedBackward = true;
+    for (std::size_t r = m_late.size(); r-- > 0;) {
+        Dates& node = m_late[r];
+        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1]) {
+            node.finish = projectFinish;
+            node.start = calendar.Subtract(node.finish, Span(calendar, r));
+            node.reached = true;
         }
-        for (std::int32_t i = m_outBegin[v]; i < m_outBegin[v + 1]; ++i) {
-            const Slot& edge = m_out[i];
-            const SGTCriticalPathResult& to = output.tasks[edge.node];
-            if (!to.reachedBackward)
+        for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutBegin[r + 1]; ++i) {
+            const Slot& edge = m_rankOut[i];
+            const Dates& to = m_late[static_cast<std::size_t>(edge.node)];
+            if (!to.reached)
                 continue;
             double lateStart = 0.0;
             double lateFinish = 0.0;
             switch (edge.kind) {
             case kStructural:
                 // The phase hands its late finish down unless the child already finishes earlier.
-                if (node.reachedBackward && node.lateFinish <= to.lateFinish)
+                if (node.reached && node.finish <= to.finish)
                     continue;
-                lateFinish = to.lateFinish;
-                lateStart = calendar.Subtract(lateFinish, Span(calendar, input, output, v));
+                lateFinish = to.finish;
+                lateStart = calendar.Subtract(lateFinish, Span(calendar, r));
                 break;
             case GTCriticalPathStartToStart:
             case GTCriticalPathStartToFinish:
-                lateStart = calendar.Subtract(edge.kind == GTCriticalPathStartToStart ? to.lateStart : to.lateFinish,
-                                     edge.lag);
-                if (node.reachedBackward && node.lateStart <= lateStart)
+                lateStart = calendar.Subtract(edge.kind == GTCriticalPathStartToStart ? to.start : to.finish, edge.lag);
+                if (node.reached && node.start <= lateStart)
                     continue;
-                lateFinish = calendar.Add(lateStart, Span(calendar, input, output, v));
+                lateFinish = calendar.Add(lateStart, Span(calendar, r));
                 break;
             case GTCriticalPathFinishToStart:
             case GTCriticalPathFinishToFinish:
-                lateFinish = calendar.Subtract(edge.kind == GTCriticalPathFinishToStart ? to.lateStart : to.lateFinish, edge.lag);
-                if (node.reachedBackward && node.lateFinish <= lateFinish)
+                lateFinish = calendar.Subtract(edge.kind == GTCriticalPathFinishToStart ? to.start : to.finish, edge.lag);
+                if (node.reached && node.finish <= lateFinish)
                     continue;
-                lateStart = calendar.Subtract(lateFinish, Span(calendar, input, output, v));
+                lateStart = calendar.Subtract(lateFinish, Span(calendar, r));
                 break;
             default:
                 continue;
             }
-            node.lateStart = lateStart;
-            node.lateFinish = lateFinish;
-            node.reachedBackward = true;
+            node.start = lateStart;
+            node.finish = lateFinish;
+            node.reached = true;
         }
     }
 }

@@ -143,10 +143,10 @@ private:
     void BuildSlots(const SGTCriticalPathInput& input);
     void Order(std::int32_t nodeCount);
     void MarkCycles(std::int32_t nodeCount);
-    void Forward(CGTWorkTimeIndex& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
-    void Backward(CGTWorkTimeIndex& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
-    double Span(CGTWorkTimeIndex& calendar, const SGTCriticalPathInput& input,
-                const SGTCriticalPathOutput& output, std::int32_t node);
+    void BuildRanks(std::int32_t nodeCount);
+    void Forward(CGTWorkTimeIndex& calendar, double projectStart, double& projectFinish);
+    void Backward(CGTWorkTimeIndex& calendar, double projectFinish);
+    double Span(CGTWorkTimeIndex& calendar, std::size_t rank);
 
     // Edges by source and by target, each node's list in edge order (compressed rows), only
     // edges in range whose ends lie on no cycle.
@@ -155,6 +155,19 @@ private:
     std::vector<std::int32_t> m_order; // topological order of the nodes off cycles
     std::vector<std::int32_t> m_degree;
     std::vector<std::uint8_t> m_onCycle;
+    // The passes run over the nodes renumbered by rank (place in m_order): slots that name
+    // ranks, dates in small arrays, so that each pass reads memory in order.
+    struct Dates {
+        double start;
+        double finish;
+        bool reached; // computed in this run (else the previous run's)
+    };
+    std::vector<std::int32_t> m_rankOf; // node -> rank, -1 on a cycle
+    std::vector<std::int32_t> m_rankInBegin, m_rankOutBegin;
+    std::vector<Slot> m_rankIn, m_rankOut;
+    std::vector<Dates> m_early, m_late;
+    std::vector<double> m_duration;
+    std::vector<std::uint8_t> m_phase;
     std::vector<double> m_span; // < 0: not yet computed
     // The edges the slots, the order and the cycle marks were made from.
     std::vector<SGTCriticalPathEdge> m_graphEdges;
