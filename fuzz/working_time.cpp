@@ -1,8 +1,9 @@
 // Working-time arithmetic over calendars and amounts built from arbitrary bytes: shift data
 // that a load would refuse is refused, every operation ends, refusals leave their out values
-// at the start, and the week-skipping walk agrees with the day-by-day walk that an interval
-// map forces.
+// at the start, the week-skipping walk agrees with the day-by-day walk that an interval map
+// forces, and the summed-days index of a scheduling run answers as the walk.
 #include "model/GTCalendarMSData.h"
+#include "model/GTWorkTimeIndex.h"
 #include "model/GTWorkingTime.h"
 
 #include <cmath>
@@ -127,6 +128,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             return 0; // a load refuses such data
     }
     const CGTCalendarMSDataReader calendar(table.calendars[derived ? 2 : 1], &table);
+    CGTWorkTimeIndex index;
+    index.Reset(calendar);
+    const auto close = [](double indexed, double walked, double span) {
+        return Same(indexed, walked) || std::fabs(indexed - walked) < 1e-6 + 1e-10 * std::fabs(span);
+    };
 
     const int operations = bytes.U8() % 16;
     for (int i = 0; i < operations; ++i) {
@@ -141,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const auto op = kind == 0 ? WorkingTimeAdd : WorkingTimeSubtract;
             const bool ok = op(calendar, a, b, out, nullptr);
             Check(ok == op(calendar, a, b, walked, &intervals));
+            Check(close(kind == 0 ? index.Add(a, b) : index.Subtract(a, b), out, out - a));
             if (!ok) {
                 Check(Same(out, a) && Same(walked, a) && intervals.empty());
             } else {
@@ -153,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case 2: {
             const bool ok = WorkingTimeBetween(calendar, a, b, out, nullptr);
             Check(ok == WorkingTimeBetween(calendar, a, b, walked, &intervals));
+            Check(close(index.Between(a, b), out, b - a));
             if (!ok)
                 Check(out == 0.0 && walked == 0.0);
             else

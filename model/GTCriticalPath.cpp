@@ -8,7 +8,6 @@
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
-#include "model/GTWorkingTime.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,29 +17,6 @@ namespace {
 
 // The slack within which a task counts as critical (the task model's tolerance).
 constexpr double kCriticalEps = 1e-6;
-
-// The working-time operations' results are used as they come back: on a refusal they leave
-// the out value at the start date (or 0 work), which is what the schedule then shows.
-double Add(const IGTCalendarMSGetData& calendar, double date, double work)
-{
-    double out = date;
-    WorkingTimeAdd(calendar, date, work, out, nullptr);
-    return out;
-}
-
-double Subtract(const IGTCalendarMSGetData& calendar, double date, double work)
-{
-    double out = date;
-    WorkingTimeSubtract(calendar, date, work, out, nullptr);
-    return out;
-}
-
-double Between(const IGTCalendarMSGetData& calendar, double from, double to)
-{
-    double out = 0.0;
-    WorkingTimeBetween(calendar, from, to, out, nullptr);
-    return out;
-}
 
 } // namespace
 
@@ -73,96 +49,15 @@ void SGTCriticalPathInput::AddLink(std::int32_t from, std::int32_t to, std::int3
     edges.push_back(edge);
 }
 
-// The calendar as one run reads it: each day's record is looked up once, and the week
-// pattern once per run. A run changes no calendar, so the records' addresses hold for the run.
-class CGTCriticalPathEngine::DayCache final : public IGTCalendarMSGetData {
-public:
-    void Reset(const IGTCalendarMSGetData& calendar)
-    {
-        m_calendar = &calendar;
-        m_hasWorkingTime = calendar.HasWorkingTime();
-        for (int i = 0; i < 7; ++i)
-            m_week[i] = &calendar.GetWeekPatternDay(i);
-        m_days.clear();
-        m_first = 0;
-        // The excepted days are few: listed once, searched in the list.
-        m_excepted.clear();
-        for (auto day = calendar.NextExceptedDay(std::numeric_limits<std::int32_t>::min()); day;) {
-            m_excepted.push_back(*day);
-            if (*day == std::numeric_limits<std::int32_t>::max())
-                break;
-            day = calendar.NextExceptedDay(*day + 1);
-        }
-    }
-
-    bool HasWorkingTime() const override { return m_hasWorkingTime; }
-    const SGTCalendarDay& GetWeekPatternDay(int weekDay) const override
-    {
-        return weekDay >= 0 && weekDay < 7 ? *m_week[weekDay] : m_calendar->GetWeekPatternDay(weekDay);
-    }
-    std::optional<int32_t> NextExceptedDay(int32_t dayNumber) const override
-    {
-        const auto it = std::lower_bound(m_excepted.begin(), m_excepted.end(), dayNumber);
-        return it == m_excepted.end() ? std::nullopt : std::optional<int32_t>(*it);
-    }
-    std::optional<int32_t> PrevExceptedDay(int32_t dayNumber) const override
-    {
-        const auto it = std::upper_bound(m_excepted.begin(), m_excepted.end(), dayNumber);
-        return it == m_excepted.begin() ? std::nullopt : std::optional<int32_t>(*(it - 1));
-    }
-    const SGTCalendarDay* GetDayRecord(double date) const override
-    {
-        // The walks ask for whole days; anything else goes straight through.
-        if (!(date >= -kMaxSpan && date <= kMaxSpan) || date != std::trunc(date))
-            return m_calendar->GetDayRecord(date);
-        const auto day = static_cast<std::int64_t>(date);
-        if (day < m_first || day >= m_first + static_cast<std::int64_t>(m_days.size())) {
-            if (!Cover(day))
-                return m_calendar->GetDayRecord(date);
-        }
-        const SGTCalendarDay*& slot = m_days[static_cast<std::size_t>(day - m_first)];
-        if (slot == &kUnknown)
-            slot = m_calendar->GetDayRecord(date);
-        return slot;
-    }
-
-private:
-    static constexpr double kMaxSpan = 1e7;
-    static constexpr std::int64_t kMargin = 512;
-    static constexpr std::int64_t kMaxDays = std::int64_t{1} << 18; // some 700 years
-    static inline const SGTCalendarDay kUnknown{};
-
-    // Widens the window to hold the day; false when it would grow too large.
-    bool Cover(std::int64_t day) const
-    {
-        const std::int64_t end = m_first + static_cast<std::int64_t>(m_days.size());
-        const std::int64_t first = m_days.empty() ? day - kMargin : std::min(m_first, day - kMargin);
-        const std::int64_t last = m_days.empty() ? day + kMargin : std::max(end, day + kMargin);
-        if (last - first > kMaxDays)
-            return false;
-        std::vector<const SGTCalendarDay*> days(static_cast<std::size_t>(last - first), &kUnknown);
-        std::copy(m_days.begin(), m_days.end(), days.begin() + (m_first - first));
-        m_days.swap(days);
-        m_first = first;
-        return true;
-    }
-
-    const IGTCalendarMSGetData* m_calendar = nullptr;
-    bool m_hasWorkingTime = false;
-    const SGTCalendarDay* m_week[7] = {};
-    std::vector<std::int32_t> m_excepted; // ascending
-    mutable std::vector<const SGTCalendarDay*> m_days;
-    mutable std::int64_t m_first = 0;
-};
-
-CGTCriticalPathEngine::CGTCriticalPathEngine() : m_days(std::make_unique<DayCache>()) {}
+CGTCriticalPathEngine::CGTCriticalPathEngine() = default;
 CGTCriticalPathEngine::~CGTCriticalPathEngine() = default;
 
 void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SGTCriticalPathInput& input,
                                 SGTCriticalPathOutput& output)
 {
-    m_days->Reset(calendarIn);
-    const IGTCalendarMSGetData& calendar = *m_days;
+    // A run changes no calendar, so one work index answers all its questions.
+    m_workTime.Reset(calendarIn);
+    CGTWorkTimeIndex& calendar = m_workTime;
     const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
 
     output.tasks.assign(input.tasks.size(), SGTCriticalPathResult{});
@@ -183,27 +78,31 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
     output.projectFinish = 0.0;
     output.cycleNodeCount = 0;
 
-    for (const SGTCriticalPathEdge& edge : input.edges) {
-        QN_ASSERT(edge.from >= 0 && edge.to >= 0 && edge.from < nodeCount && edge.to < nodeCount);
-    }
-    m_onCycle.assign(input.tasks.size(), 0);
-    BuildSlots(input);
-    Order(nodeCount);
-    if (static_cast<std::int32_t>(m_order.size()) < nodeCount) {
-        // Kahn left nodes over: find those that lie on a cycle, drop their edges, order again.
-        MarkCycles(nodeCount);
-        std::int32_t offCycle = 0;
-        for (std::int32_t v = 0; v < nodeCount; ++v) {
-            if (m_onCycle[v]) {
-                output.tasks[v].onCycle = true;
-                ++output.cycleNodeCount;
-            } else {
-                ++offCycle;
-            }
+    // Most runs follow an edit that changed no edge: the order and the cycles still hold.
+    if (nodeCount != m_graphNodeCount || input.edges != m_graphEdges) {
+        for (const SGTCriticalPathEdge& edge : input.edges) {
+            QN_ASSERT(edge.from >= 0 && edge.to >= 0 && edge.from < nodeCount && edge.to < nodeCount);
         }
+        m_onCycle.assign(input.tasks.size(), 0);
         BuildSlots(input);
         Order(nodeCount);
-        QN_ASSERT(static_cast<std::int32_t>(m_order.size()) == offCycle);
+        if (static_cast<std::int32_t>(m_order.size()) < nodeCount) {
+            // Kahn left nodes over: find those that lie on a cycle, drop their edges, order again.
+            MarkCycles(nodeCount);
+            BuildSlots(input);
+            Order(nodeCount);
+            QN_ASSERT(m_order.size() + static_cast<std::size_t>(std::count(m_onCycle.begin(), m_onCycle.end(), 1)) ==
+                      input.tasks.size());
+        }
+        BuildRanks(nodeCount);
+        m_graphNodeCount = nodeCount;
+        m_graphEdges = input.edges;
+    }
+    for (std::int32_t v = 0; v < nodeCount; ++v) {
+        if (m_onCycle[v]) {
+            output.tasks[v].onCycle = true;
+            ++output.cycleNodeCount;
+        }
     }
 
     for (std::int32_t v = 0; v < nodeCount; ++v) {
@@ -225,19 +124,65 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
         anySummary = true;
     }
 
-    m_span.assign(input.tasks.size(), -1.0);
-    Forward(calendar, input, output);
-    Backward(calendar, input, output);
+    // The passes read and write the nodes by rank.
+    const std::size_t ranks = m_order.size();
+    m_early.resize(ranks);
+    m_late.resize(ranks);
+    m_duration.resize(ranks);
+    m_phase.resize(ranks);
+    m_span.assign(ranks, -1.0);
+    // Gathered and scattered in node order: the large arrays are read and written in order,
+    // the small rank arrays at random.
+    for (std::int32_t v = 0; v < nodeCount; ++v) {
+        const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
+        if (r < 0)
+            continue;
+        const SGTCriticalPathTask& in = input.tasks[v];
+        m_early[r] = Dates{in.earlyStart, in.earlyFinish, false};
+        m_late[r] = Dates{in.lateStart, in.lateFinish, false};
+        m_duration[r] = in.designDuration;
+        m_phase[r] = in.kind == GTCriticalPathPhase;
+    }
+    Forward(calendar, output.projectStart, output.projectFinish);
+    Backward(calendar, output.projectFinish);
 
     for (std::int32_t v = 0; v < nodeCount; ++v) {
-        SGTCriticalPathResult& out = output.tasks[v];
-        if (out.onCycle)
+        const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
+        if (r < 0)
             continue;
-        out.startSlack = Between(calendar, out.earlyStart, out.lateStart);
-        out.finishSlack = Between(calendar, out.earlyFinish, out.lateFinish);
+        SGTCriticalPathResult& out = output.tasks[v];
+        out.earlyStart = m_early[r].start;
+        out.earlyFinish = m_early[r].finish;
+        out.reachedForward = m_early[r].reached;
+        out.lateStart = m_late[r].start;
+        out.lateFinish = m_late[r].finish;
+        out.reachedBackward = m_late[r].reached;
+        out.startSlack = calendar.Between(out.earlyStart, out.lateStart);
+        out.finishSlack = calendar.Between(out.earlyFinish, out.lateFinish);
         out.critical = std::fabs(out.startSlack) <= kCriticalEps || std::fabs(out.finishSlack) <= kCriticalEps;
         out.criticalChanged = out.critical != input.tasks[v].critical;
     }
+}
+
+void CGTCriticalPathEngine::BuildRanks(std::int32_t nodeCount)
+{
+    m_rankOf.assign(static_cast<std::size_t>(nodeCount), -1);
+    for (std::size_t r = 0; r < m_order.size(); ++r)
+        m_rankOf[static_cast<std::size_t>(m_order[r])] = static_cast<std::int32_t>(r);
+    // Each rank's slots in the node's edge order, naming the other end's rank (never on a
+    // cycle: those edges have no slots).
+    const auto byRank = [&](const std::vector<std::int32_t>& begin, const std::vector<Slot>& slots,
+                            std::vector<std::int32_t>& rankBegin, std::vector<Slot>& rankSlots) {
+        rankBegin.assign(1, 0);
+        rankSlots.clear();
+        for (const std::int32_t v : m_order) {
+            for (std::int32_t i = begin[v]; i < begin[v + 1]; ++i)
+                rankSlots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slots[i].node)], slots[i].kind, slots[i].lag});
+            rankBegin.push_back(static_cast<std::int32_t>(rankSlots.size()));
+        }
+    };
+    byRank(m_inBegin, m_in, m_rankInBegin, m_rankIn);
+    byRank(m_outBegin, m_out, m_rankOutBegin, m_rankOut);
 }
 
 void CGTCriticalPathEngine::BuildSlots(const SGTCriticalPathInput& input)
@@ -355,124 +300,116 @@ void CGTCriticalPathEngine::MarkCycles(std::int32_t nodeCount)
     }
 }
 
-double CGTCriticalPathEngine::Span(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input,
-                                   const SGTCriticalPathOutput& output, std::int32_t node)
+double CGTCriticalPathEngine::Span(CGTWorkTimeIndex& calendar, std::size_t rank)
 {
-    if (input.tasks[node].kind != GTCriticalPathPhase)
-        return input.tasks[node].designDuration;
+    if (!m_phase[rank])
+        return m_duration[rank];
     // A phase lasts what its children span; measured once per run, after the forward pass.
-    double& span = m_span[node];
+    double& span = m_span[rank];
     if (span < 0.0)
-        span = Between(calendar, output.tasks[node].earlyStart, output.tasks[node].earlyFinish);
+        span = calendar.Between(m_early[rank].start, m_early[rank].finish);
     return span;
 }
 
-void CGTCriticalPathEngine::Forward(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input,
-                                   SGTCriticalPathOutput& output)
+void CGTCriticalPathEngine::Forward(CGTWorkTimeIndex& calendar, double projectStart, double& projectFinish)
 {
-    for (const std::int32_t v : m_order) {
-        SGTCriticalPathResult& node = output.tasks[v];
-        const double duration = input.tasks[v].designDuration;
-        if (m_inBegin[v] == m_inBegin[v + 1]) {
-            node.earlyStart = output.projectStart;
-            node.earlyFinish = Add(calendar, node.earlyStart, duration);
-            node.reachedForward = true;
+    for (std::size_t r = 0; r < m_early.size(); ++r) {
+        Dates& node = m_early[r];
+        const double duration = m_duration[r];
+        if (m_rankInBegin[r] == m_rankInBegin[r + 1]) {
+            node.start = projectStart;
+            node.finish = calendar.Add(node.start, duration);
+            node.reached = true;
         }
-        for (std::int32_t i = m_inBegin[v]; i < m_inBegin[v + 1]; ++i) {
-            const Slot& edge = m_in[i];
-            const SGTCriticalPathResult& from = output.tasks[edge.node];
-            if (!from.reachedForward)
+        for (std::int32_t i = m_rankInBegin[r]; i < m_rankInBegin[r + 1]; ++i) {
+            const Slot& edge = m_rankIn[i];
+            const Dates& from = m_early[static_cast<std::size_t>(edge.node)];
+            if (!from.reached)
                 continue;
             double start = 0.0;
             double finish = 0.0;
             switch (edge.kind) {
             case kStructural:
                 // A phase spans its children.
-                if (!node.reachedForward) {
-                    node.earlyStart = from.earlyStart;
-                    node.earlyFinish = from.earlyFinish;
-                    node.reachedForward = true;
+                if (!node.reached) {
+                    node.start = from.start;
+                    node.finish = from.finish;
+                    node.reached = true;
                 } else {
-                    node.earlyStart = std::min(node.earlyStart, from.earlyStart);
-                    node.earlyFinish = std::max(node.earlyFinish, from.earlyFinish);
+                    node.start = std::min(node.start, from.start);
+                    node.finish = std::max(node.finish, from.finish);
                 }
                 continue;
             case GTCriticalPathStartToStart:
             case GTCriticalPathFinishToStart:
-                start = Add(calendar, edge.kind == GTCriticalPathStartToStart ? from.earlyStart : from.earlyFinish,
-                            edge.lag);
-                if (node.reachedForward && node.earlyStart >= start)
+                start = calendar.Add(edge.kind == GTCriticalPathStartToStart ? from.start : from.finish, edge.lag);
+                if (node.reached && node.start >= start)
                     continue;
-                finish = Add(calendar, start, duration);
+                finish = calendar.Add(start, duration);
                 break;
             case GTCriticalPathStartToFinish:
             case GTCriticalPathFinishToFinish:
-                finish = Add(calendar, edge.kind == GTCriticalPathStartToFinish ? from.earlyStart : from.earlyFinish,
-                             edge.lag);
-                if (node.reachedForward && node.earlyFinish >= finish)
+                finish = calendar.Add(edge.kind == GTCriticalPathStartToFinish ? from.start : from.finish, edge.lag);
+                if (node.reached && node.finish >= finish)
                     continue;
-                start = Subtract(calendar, finish, duration);
+                start = calendar.Subtract(finish, duration);
                 break;
             default:
                 continue; // a link of no known type is never followed
             }
-            node.earlyStart = start;
-            node.earlyFinish = finish;
-            node.reachedForward = true;
+            node.start = start;
+            node.finish = finish;
+            node.reached = true;
         }
-        if (m_outBegin[v] == m_outBegin[v + 1] && node.reachedForward && node.earlyFinish > output.projectFinish)
-            output.projectFinish = node.earlyFinish;
+        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1] && node.reached && node.finish > projectFinish)
+            projectFinish = node.finish;
     }
 }
 
-void CGTCriticalPathEngine::Backward(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input,
-                                    SGTCriticalPathOutput& output)
+void CGTCriticalPathEngine::Backward(CGTWorkTimeIndex& calendar, double projectFinish)
 {
-    for (auto it = m_order.rbegin(); it != m_order.rend(); ++it) {
-        const std::int32_t v = *it;
-        SGTCriticalPathResult& node = output.tasks[v];
-        if (m_outBegin[v] == m_outBegin[v + 1]) {
-            node.lateFinish = output.projectFinish;
-            node.lateStart = Subtract(calendar, node.lateFinish, Span(calendar, input, output, v));
-            node.reachedBackward = true;
+    for (std::size_t r = m_late.size(); r-- > 0;) {
+        Dates& node = m_late[r];
+        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1]) {
+            node.finish = projectFinish;
+            node.start = calendar.Subtract(node.finish, Span(calendar, r));
+            node.reached = true;
         }
-        for (std::int32_t i = m_outBegin[v]; i < m_outBegin[v + 1]; ++i) {
-            const Slot& edge = m_out[i];
-            const SGTCriticalPathResult& to = output.tasks[edge.node];
-            if (!to.reachedBackward)
+        for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutBegin[r + 1]; ++i) {
+            const Slot& edge = m_rankOut[i];
+            const Dates& to = m_late[static_cast<std::size_t>(edge.node)];
+            if (!to.reached)
                 continue;
             double lateStart = 0.0;
             double lateFinish = 0.0;
             switch (edge.kind) {
             case kStructural:
                 // The phase hands its late finish down unless the child already finishes earlier.
-                if (node.reachedBackward && node.lateFinish <= to.lateFinish)
+                if (node.reached && node.finish <= to.finish)
                     continue;
-                lateFinish = to.lateFinish;
-                lateStart = Subtract(calendar, lateFinish, Span(calendar, input, output, v));
+                lateFinish = to.finish;
+                lateStart = calendar.Subtract(lateFinish, Span(calendar, r));
                 break;
             case GTCriticalPathStartToStart:
             case GTCriticalPathStartToFinish:
-                lateStart = Subtract(calendar, edge.kind == GTCriticalPathStartToStart ? to.lateStart : to.lateFinish,
-                                     edge.lag);
-                if (node.reachedBackward && node.lateStart <= lateStart)
+                lateStart = calendar.Subtract(edge.kind == GTCriticalPathStartToStart ? to.start : to.finish, edge.lag);
+                if (node.reached && node.start <= lateStart)
                     continue;
-                lateFinish = Add(calendar, lateStart, Span(calendar, input, output, v));
+                lateFinish = calendar.Add(lateStart, Span(calendar, r));
                 break;
             case GTCriticalPathFinishToStart:
             case GTCriticalPathFinishToFinish:
-                lateFinish = Subtract(calendar,
-                                      edge.kind == GTCriticalPathFinishToStart ? to.lateStart : to.lateFinish, edge.lag);
-                if (node.reachedBackward && node.lateFinish <= lateFinish)
+                lateFinish = calendar.Subtract(edge.kind == GTCriticalPathFinishToStart ? to.start : to.finish, edge.lag);
+                if (node.reached && node.finish <= lateFinish)
                     continue;
-                lateStart = Subtract(calendar, lateFinish, Span(calendar, input, output, v));
+                lateStart = calendar.Subtract(lateFinish, Span(calendar, r));
                 break;
             default:
                 continue;
             }
-            node.lateStart = lateStart;
-            node.lateFinish = lateFinish;
-            node.reachedBackward = true;
+            node.start = lateStart;
+            node.finish = lateFinish;
+            node.reached = true;
         }
     }
 }
@@ -532,18 +469,30 @@ bool CGTCriticalPath::Collect()
         in.critical = fields.critical;
         m_input.tasks.push_back(in);
     }
-    // Each source's edges in edge-number order; edges to deleted tasks are left out.
-    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
-        const std::uint32_t node = m_taskNode[i];
-        for (const std::uint32_t slot : graph.GetOutEdges(node)) {
-            const CGTGraphItem& edge = graph.GetEdge(slot);
-            const std::int32_t target = edge.alive && edge.targetNode < m_nodeIndex.size() ? m_nodeIndex[edge.targetNode] : -1;
-            if (target < 0)
-                continue;
-            if (edge.link)
-                m_input.AddLink(static_cast<std::int32_t>(i), target, edge.link->GetType(), edge.link->GetLag());
-            else
-                m_input.AddStructural(static_cast<std::int32_t>(i), target);
+    // Each source's edges in edge-number order; edges to deleted tasks are left out. The
+    // graph's layout is read again only after it changed; the links' type and lag every time.
+    if (&graph != m_graph || graph.GetRevision() != m_graphRevision) {
+        m_graph = &graph;
+        m_graphRevision = graph.GetRevision();
+        m_graphEdges.clear();
+        for (std::uint32_t node = 0; node < graph.GetNodeCount(); ++node) {
+            for (const std::uint32_t slot : graph.GetOutEdges(node)) {
+                const CGTGraphItem& edge = graph.GetEdge(slot);
+                if (edge.alive)
+                    m_graphEdges.push_back(GraphEdge{node, edge.targetNode, edge.link});
+            }
+        }
+    }
+    for (const GraphEdge& edge : m_graphEdges) {
+        const std::int32_t source = m_nodeIndex[edge.source];
+        const std::int32_t target = edge.target < m_nodeIndex.size() ? m_nodeIndex[edge.target] : -1;
+        if (source < 0 || target < 0)
+            continue;
+        if (edge.link) {
+            const CGTLinkFields& link = edge.link->Fields();
+            m_input.AddLink(source, target, link.type, link.lag);
+        } else {
+            m_input.AddStructural(source, target);
         }
     }
     if (auto* projects = FindManager<CGTProjectManager>(m_kernel, kGTClassProjectManager)) {
@@ -562,9 +511,12 @@ bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
 {
     auto* calendars = FindManager<CGTCalendarManagerMS>(m_kernel, kGTClassCalendarManagerMS);
     const CGTCalendarMS* standard = calendars ? calendars->GetFirstCalendar() : nullptr;
+    m_ran = false;
+    m_ranksReady = false;
     if (!standard || !Collect())
         return false;
     m_engine.Run(*standard, m_input, m_output);
+    m_ran = true;
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
         const SGTCriticalPathResult& r = m_output.tasks[i];
         if (r.onCycle)
@@ -587,4 +539,18 @@ bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
             results.SetTaskCritical(task, r.critical);
     }
     return true;
+}
+
+const std::vector<std::int32_t>* CGTCriticalPath::GetGraphNodeRanks(const CGTDependencyGraph& graph)
+{
+    if (!m_ran || &graph != m_graph || graph.GetRevision() != m_graphRevision)
+        return nullptr;
+    if (!m_ranksReady) {
+        m_graphNodeRank.assign(graph.GetNodeCount(), -1);
+        const std::vector<std::int32_t>& order = m_engine.GetOrder();
+        for (std::size_t rank = 0; rank < order.size(); ++rank)
+            m_graphNodeRank[m_taskNode[static_cast<std::size_t>(order[rank])]] = static_cast<std::int32_t>(rank);
+        m_ranksReady = true;
+    }
+    return &m_graphNodeRank;
 }

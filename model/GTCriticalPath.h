@@ -31,11 +31,14 @@
 //   had and their edges count as absent; everything else is computed.
 
 #include "model/GTCalendarMSGetData.h"
+#include "model/GTWorkTimeIndex.h"
 
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+class CGTDependencyGraph;
+class CGTLink;
 class CGTTask;
 class CQNKernel;
 
@@ -74,6 +77,7 @@ struct SGTCriticalPathEdge {
     bool structural = false; // child -> the task of its parent item; type and lag unused
     std::int32_t type = GTCriticalPathFinishToStart;
     double lag = 0.0;
+    friend bool operator==(const SGTCriticalPathEdge&, const SGTCriticalPathEdge&) = default;
 };
 
 struct SGTCriticalPathInput {
@@ -124,6 +128,8 @@ public:
 
     // Edges naming a node out of range are a caller's error: reported and left out.
     void Run(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
+    // The last run's nodes off cycles, in topological order.
+    const std::vector<std::int32_t>& GetOrder() const { return m_order; }
 
 private:
     // One end of an edge as the other end sees it; kind is the link type, or kStructural.
@@ -133,15 +139,14 @@ private:
         double lag;
     };
     static constexpr std::int32_t kStructural = INT32_MIN; // -1 is a link type no link knows
-    class DayCache;
 
     void BuildSlots(const SGTCriticalPathInput& input);
     void Order(std::int32_t nodeCount);
     void MarkCycles(std::int32_t nodeCount);
-    void Forward(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
-    void Backward(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
-    double Span(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input,
-                const SGTCriticalPathOutput& output, std::int32_t node);
+    void BuildRanks(std::int32_t nodeCount);
+    void Forward(CGTWorkTimeIndex& calendar, double projectStart, double& projectFinish);
+    void Backward(CGTWorkTimeIndex& calendar, double projectFinish);
+    double Span(CGTWorkTimeIndex& calendar, std::size_t rank);
 
     // Edges by source and by target, each node's list in edge order (compressed rows), only
     // edges in range whose ends lie on no cycle.
@@ -150,11 +155,27 @@ private:
     std::vector<std::int32_t> m_order; // topological order of the nodes off cycles
     std::vector<std::int32_t> m_degree;
     std::vector<std::uint8_t> m_onCycle;
+    // The passes run over the nodes renumbered by rank (place in m_order): slots that name
+    // ranks, dates in small arrays, so that each pass reads memory in order.
+    struct Dates {
+        double start;
+        double finish;
+        bool reached; // computed in this run (else the previous run's)
+    };
+    std::vector<std::int32_t> m_rankOf; // node -> rank, -1 on a cycle
+    std::vector<std::int32_t> m_rankInBegin, m_rankOutBegin;
+    std::vector<Slot> m_rankIn, m_rankOut;
+    std::vector<Dates> m_early, m_late;
+    std::vector<double> m_duration;
+    std::vector<std::uint8_t> m_phase;
     std::vector<double> m_span; // < 0: not yet computed
+    // The edges the slots, the order and the cycle marks were made from.
+    std::vector<SGTCriticalPathEdge> m_graphEdges;
+    std::int32_t m_graphNodeCount = -1;
     // Iterative strongly-connected-components walk.
     std::vector<std::int32_t> m_index, m_low, m_stack, m_callNode, m_callEdge;
     std::vector<std::uint8_t> m_onStack;
-    std::unique_ptr<DayCache> m_days;
+    CGTWorkTimeIndex m_workTime;
 };
 
 // Where the results go: the task manager's result setters, which store and post inside the
@@ -208,6 +229,10 @@ public:
     // project start and finish, tasks on cycles).
     const std::vector<CGTTask*>& GetTasks() const { return m_tasks; }
     const SGTCriticalPathOutput& GetOutput() const { return m_output; }
+    // The last run's topological rank of every node of the dependency graph (-1 for a node on
+    // a cycle or of a deleted task), so that a pass over a few tasks can take them in order
+    // without ordering the graph itself; null when the graph changed since that run.
+    const std::vector<std::int32_t>* GetGraphNodeRanks(const CGTDependencyGraph& graph);
 
 private:
     bool Collect();
@@ -219,4 +244,16 @@ private:
     std::vector<CGTTask*> m_tasks;
     std::vector<std::uint32_t> m_taskNode;  // node index -> graph node
     std::vector<std::int32_t> m_nodeIndex; // graph node -> node index, -1 for none
+    // The graph's edges as graph nodes, kept while the graph's revision stands.
+    struct GraphEdge {
+        std::uint32_t source;
+        std::uint32_t target;
+        CGTLink* link; // null: structural
+    };
+    const CGTDependencyGraph* m_graph = nullptr;
+    std::uint64_t m_graphRevision = 0;
+    std::vector<GraphEdge> m_graphEdges;
+    bool m_ran = false;        // a run has read the graph at m_graphRevision
+    bool m_ranksReady = false; // m_graphNodeRank holds that run's ranks
+    std::vector<std::int32_t> m_graphNodeRank;
 };

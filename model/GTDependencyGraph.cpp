@@ -53,6 +53,7 @@ std::uint32_t CGTDependencyGraph::AddNode(CGTTask* task)
     const auto [it, added] = m_taskIndex.emplace(task, 0);
     if (!added)
         return it->second;
+    ++m_revision;
     std::uint32_t node;
     if (!m_freeNodes.empty()) {
         node = m_freeNodes.back();
@@ -83,6 +84,7 @@ bool CGTDependencyGraph::AddEdge(CGTTask* source, CGTTask* target, CGTLink* link
         slot = static_cast<std::uint32_t>(m_edges.size());
         m_edges.emplace_back();
     }
+    ++m_revision;
     it->second = slot;
     m_edges[slot] = CGTGraphItem{source, target, link, s, t, m_nextNumber++, true};
     // Appending keeps both lists in edge-number order: numbers only grow.
@@ -95,6 +97,7 @@ bool CGTDependencyGraph::AddEdge(CGTTask* source, CGTTask* target, CGTLink* link
 
 void CGTDependencyGraph::EraseEdgeSlot(std::uint32_t slot)
 {
+    ++m_revision;
     CGTGraphItem& e = m_edges[slot];
     auto drop = [slot](std::vector<std::uint32_t>& list) {
         const auto it = std::find(list.begin(), list.end(), slot);
@@ -130,6 +133,7 @@ void CGTDependencyGraph::RemoveNode(const CGTTask* task)
         EraseEdgeSlot(m_nodes[n].out.back());
     while (!m_nodes[n].in.empty())
         EraseEdgeSlot(m_nodes[n].in.back());
+    ++m_revision;
     m_nodes[n].task = nullptr;
     m_nodes[n].linkIn = 0;
     m_taskIndex.erase(task);
@@ -138,6 +142,7 @@ void CGTDependencyGraph::RemoveNode(const CGTTask* task)
 
 void CGTDependencyGraph::Clear()
 {
+    ++m_revision;
     m_nodes.clear();
     m_freeNodes.clear();
     m_taskIndex.clear();

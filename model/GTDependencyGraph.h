@@ -67,6 +67,9 @@ public:
     // The edge source -> target, or null.
     const CGTGraphItem* FindEdge(const CGTTask* source, const CGTTask* target) const;
     std::uint32_t GetNextNumber() const { return m_nextNumber; }
+    // Counts every change of nodes or edges: while it stands, so do the layout and every
+    // edge's ends and link.
+    std::uint64_t GetRevision() const { return m_revision; }
 
     // (source id, target id, link id or -1) of every edge, sorted: two graphs with the same
     // content give the same list whatever their edge numbers.
@@ -100,4 +103,5 @@ private:
     std::vector<std::uint32_t> m_freeEdges;
     std::unordered_map<std::uint64_t, std::uint32_t> m_pairs; // (source node, target node) -> slot
     std::uint32_t m_nextNumber = 0;
+    std::uint64_t m_revision = 0;
 };

@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <queue>
 #include <unordered_map>
 
 namespace {
@@ -424,6 +425,54 @@ void CGTTaskManager::Propagate()
 
     Propagation& p = *m_propagation;
     p.Begin(graph.GetNodeCount());
+    // Each node once, after every node before it: recalculated when it was marked or something
+    // before it moved; what it hands on decides whether the nodes after it follow.
+    const auto recalculate = [&](std::uint32_t v) {
+        if (!(p.state[v] & Propagation::kDirty))
+            return false;
+        CGTTask* task = graph.GetNodeTask(v);
+        if (!Live(task))
+            return false;
+        const SHandedOn before = SHandedOn::Of(*task);
+        task->RecalcIfAlive((p.state[v] & Propagation::kKeep) != 0);
+        const SHandedOn after = SHandedOn::Of(*task);
+        p.settled[task] = after;
+        return !before.Same(after);
+    };
+
+    // While the graph is as the last critical path found it, its order serves: only the tasks
+    // that are marked or follow one that moved are visited, nearest first.
+    if (const std::vector<std::int32_t>* rank = m_criticalPath ? m_criticalPath->GetGraphNodeRanks(graph) : nullptr) {
+        using Entry = std::pair<std::int32_t, std::uint32_t>; // rank, node
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> next;
+        const auto reach = [&](std::uint32_t node, std::uint8_t flags) {
+            // Tasks on a cycle (or deleted) have no rank: they keep their dates.
+            if ((*rank)[node] < 0)
+                return;
+            if (p.Visit(node))
+                next.emplace((*rank)[node], node);
+            p.state[node] |= flags;
+        };
+        for (const auto& [id, keep] : recalc) {
+            CGTTask* task = taskOf(id);
+            if (!task)
+                continue;
+            const std::uint32_t node = graph.FindNode(task);
+            if (node == CGTDependencyGraph::kNoNode)
+                task->RecalcIfAlive(keep);
+            else
+                reach(node, Propagation::kSeed | Propagation::kDirty | (keep ? Propagation::kKeep : 0));
+        }
+        while (!next.empty()) {
+            const std::uint32_t v = next.top().second;
+            next.pop();
+            if (recalculate(v))
+                for (std::uint32_t e : graph.GetOutEdges(v))
+                    reach(graph.GetEdge(e).targetNode, Propagation::kDirty);
+        }
+        return;
+    }
+
     // The marked tasks; one the graph does not know has nothing to carry on.
     for (const auto& [id, keep] : recalc) {
         CGTTask* task = taskOf(id);
@@ -448,25 +497,13 @@ void CGTTaskManager::Propagate()
         if (p.degree[v] == 0)
             p.queue.push_back(v);
 
-    // Each node once, after every node before it: recalculated when it was marked or
-    // something before it moved; what it hands on decides whether the nodes after it follow.
     std::size_t done = 0;
     for (std::size_t head = 0;;) {
         for (; head < p.queue.size(); ++head) {
             const std::uint32_t v = p.queue[head];
             p.state[v] |= Propagation::kDone;
             ++done;
-            bool moved = false;
-            if (p.state[v] & Propagation::kDirty) {
-                CGTTask* task = graph.GetNodeTask(v);
-                if (Live(task)) {
-                    const SHandedOn before = SHandedOn::Of(*task);
-                    task->RecalcIfAlive((p.state[v] & Propagation::kKeep) != 0);
-                    const SHandedOn after = SHandedOn::Of(*task);
-                    moved = !before.Same(after);
-                    p.settled[task] = after;
-                }
-            }
+            const bool moved = recalculate(v);
             for (std::uint32_t e : graph.GetOutEdges(v)) {
                 const std::uint32_t w = graph.GetEdge(e).targetNode;
                 if (moved)

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -649,6 +650,57 @@ TEST_F(CriticalPath, LeavesMatchTheDepthFirstPassesOnRandomNetworks)
     }
 }
 
+// One engine kept from run to run reuses its order while the edges stay: each run must still
+// give what a fresh engine gives, through edits of durations, a cycle coming and going and a
+// change of lag.
+TEST_F(CriticalPath, ReusedEngineAnswersAsAFreshOne)
+{
+    const std::int32_t s = Summary();
+    const std::int32_t a = Child(s, kWorkDay);
+    const std::int32_t b = Child(s, 2 * kWorkDay);
+    const std::int32_t c = Child(s, kWorkDay);
+    in.AddLink(a, b, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(b, c, GTCriticalPathStartToStart, 0.0);
+    const struct Step {
+        const char* name;
+        std::function<void()> edit;
+    } steps[] = {
+        {"first run", [] {}},
+        {"longer task, same edges", [&] { in.tasks[b].designDuration = 3 * kWorkDay; }},
+        {"a cycle", [&] { in.AddLink(c, a, GTCriticalPathFinishToStart, 0.0); }},
+        {"the cycle again", [&] { in.tasks[a].designDuration = 2 * kWorkDay; }},
+        {"cycle gone", [&] { in.edges.pop_back(); }},
+        {"other lag", [&] { in.edges.back().lag = 1.0 / 24.0; }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.edit();
+        Run();
+        CGTCriticalPathEngine fresh;
+        SGTCriticalPathOutput expected;
+        fresh.Run(m_calendar, in, expected);
+        EXPECT_EQ(out.cycleNodeCount, expected.cycleNodeCount);
+        EXPECT_EQ(out.startTasks, expected.startTasks);
+        EXPECT_EQ(out.endTasks, expected.endTasks);
+        EXPECT_EQ(out.projectFinish, expected.projectFinish);
+        for (std::size_t t = 0; t < in.tasks.size(); ++t) {
+            SCOPED_TRACE(t);
+            EXPECT_EQ(out.tasks[t].onCycle, expected.tasks[t].onCycle);
+            EXPECT_EQ(out.tasks[t].earlyStart, expected.tasks[t].earlyStart);
+            EXPECT_EQ(out.tasks[t].lateFinish, expected.tasks[t].lateFinish);
+            EXPECT_EQ(out.tasks[t].startSlack, expected.tasks[t].startSlack);
+        }
+        // The next run starts from these values, as the task manager's would.
+        for (std::size_t t = 0; t < in.tasks.size(); ++t) {
+            in.tasks[t].earlyStart = out.tasks[t].earlyStart;
+            in.tasks[t].earlyFinish = out.tasks[t].earlyFinish;
+            in.tasks[t].lateStart = out.tasks[t].lateStart;
+            in.tasks[t].lateFinish = out.tasks[t].lateFinish;
+            in.tasks[t].critical = out.tasks[t].critical;
+        }
+    }
+}
+
 // Long chains: no pass may recurse along them.
 TEST_F(CriticalPath, HundredThousandTaskChainRunsWithoutRecursion)
 {
@@ -785,6 +837,35 @@ TEST_F(CriticalPathOfWorkspace, SecondRunOverUnchangedTasksWritesNothing)
     EXPECT_THAT(setters.calls, ::testing::IsSupersetOf({"A1.EF", "A1.critical", "A2.critical", "B.ES", "C.ES"}));
     EXPECT_THAT(setters.calls, ::testing::Not(::testing::Contains("D.ES")));
     EXPECT_THAT(setters.calls, ::testing::Not(::testing::Contains("B.critical")));
+}
+
+// The path keeps what it read of the graph between runs: each edit of a link must still show.
+TEST_F(CriticalPathOfWorkspace, FollowsLinkEditsBetweenRuns)
+{
+    ASSERT_TRUE(Run());
+    EXPECT_NEAR(w.c->GetEarlyStart(), At(2, 9), kTol);
+
+    // A new lag leaves the graph as it was (written straight into the link's record).
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        auto* link = dynamic_cast<CGTLink*>(w.links().FindLink(w.b, w.c));
+        ASSERT_NE(link, nullptr);
+        link->GetStateT<CGTLinkProp>()->lag = 3.0 / 24;
+    }
+    ASSERT_TRUE(Run());
+    EXPECT_NEAR(w.c->GetEarlyStart(), At(2, 11), kTol);
+
+    // A new link, then its undo: the graph changes both times.
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        ASSERT_EQ(w.Link(w.a1, w.d), GTLinkValid);
+    }
+    ASSERT_TRUE(Run());
+    EXPECT_NEAR(w.d->GetEarlyStart(), w.a1->GetEarlyFinish(), kTol);
+    ASSERT_TRUE(w.undo.Undo());
+    ASSERT_TRUE(Run());
+    EXPECT_NEAR(w.d->GetEarlyStart(), w.p1->GetSummary()->GetEarlyStart(), kTol);
+    EXPECT_GT(w.a1->GetEarlyFinish(), w.d->GetEarlyStart());
 }
 
 TEST_F(CriticalPathOfWorkspace, ResultsUndoWithTheUpdateThatWroteThem)

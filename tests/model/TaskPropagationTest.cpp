@@ -291,6 +291,14 @@ TEST(TaskPropagation, CycleFromDamagedDataNeitherHangsNorMovesItsTasks)
         SCOPED_TRACE(Narrow(cycle[i]->GetName()));
         EXPECT_EQ(cycle[i]->Fields(), kept[i]);
     }
+
+    // The next edit goes by the order that critical path found, in which the cycle has none.
+    u->SetDurationInUnit(2, GTDurationDays);
+    ExpectDesign(e, At(kTue, 17), At(kWed, 17));
+    for (std::size_t i = 0; i < cycle.size(); ++i) {
+        SCOPED_TRACE(Narrow(cycle[i]->GetName()));
+        EXPECT_EQ(cycle[i]->Fields(), kept[i]);
+    }
 }
 
 // The standard calendar schedules every task without a worker; another calendar schedules

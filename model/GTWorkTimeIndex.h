@@ -1,0 +1,41 @@
+#pragma once
+// Working-time arithmetic for many questions against one calendar that does not change while
+// they are asked (one scheduling run). The work of every day in a window of days is summed
+// once, so that adding, subtracting and measuring work is a search in those sums and a walk
+// over one day's shifts, instead of a walk over every day passed.
+//
+// The answers are the out values of WorkingTimeAdd, WorkingTimeSubtract and WorkingTimeBetween
+// (model/GTWorkingTime.h), with their rules for shift bounds, the tolerance and refusals, up to
+// rounding (about 1e-11 days, since the sums run from the window's first day). Dates before
+// day 0, windows that would grow beyond some 2,800 years and every refusal are answered by
+// those functions themselves.
+
+#include "model/GTCalendarMSGetData.h"
+
+#include <cstdint>
+#include <vector>
+
+class CGTWorkTimeIndex {
+public:
+    // Forgets every sum. The calendar must outlive the questions and stay unchanged.
+    void Reset(const IGTCalendarMSGetData& calendar);
+
+    double Add(double date, double work);
+    double Subtract(double date, double work);
+    double Between(double from, double to);
+
+private:
+    // Extends the window to hold the days; false where it may not.
+    bool Cover(std::int64_t firstDay, std::int64_t lastDay);
+    // Work from the window's first day to the date, which must lie in the window.
+    double Position(double date) const;
+    std::size_t IndexOf(double date) const { return static_cast<std::size_t>(static_cast<std::int64_t>(date) - m_first); }
+
+    const IGTCalendarMSGetData* m_calendar = nullptr;
+    bool m_hasWorkingTime = false;
+    std::int64_t m_first = 0;
+    // By window index: the day's record when it works (else null), and the work before the
+    // day; m_before holds one more entry, the work up to the window's end.
+    std::vector<const SGTCalendarDay*> m_records;
+    std::vector<double> m_before;
+};
