@@ -142,10 +142,15 @@ public:
         m_dispatching = true;
         ForEachServed([](Listener& l) { l.OnBeginDispatch(); });
         for (;;) {
-            m_queues.emplace_back();
+            // The new queue reuses the buffer of an earlier pass: a large operation posts tens
+            // of thousands of events, and a fresh buffer per pass (freed again at its end)
+            // costs more in the allocator than the events themselves.
+            m_queues.push_back(std::move(m_spare));
+            m_spare.clear();
             // The batch stays in the first queue while it is delivered; a listener may post
             // (into the new last queue) but never touches this one.
-            std::vector<Event*> batch;
+            std::vector<Event*>& batch = m_batch;
+            batch.clear();
             batch.reserve(m_queues.front().size());
             for (const auto& e : m_queues.front())
                 batch.push_back(e.get());
@@ -165,7 +170,11 @@ public:
                 if (IsStillAttached(entry))
                     l.OnEndEvents(batch);
             }
+            batch.clear();
+            std::vector<std::unique_ptr<Event>> delivered = std::move(m_queues.front());
             m_queues.erase(m_queues.begin());
+            delivered.clear();
+            m_spare = std::move(delivered);
             if (!m_repeatWhilePosted || m_queues.front().empty())
                 break;
         }
@@ -220,6 +229,8 @@ private:
     bool m_repeatWhilePosted;
     bool m_dispatching = false;
     std::vector<std::vector<std::unique_ptr<Event>>> m_queues;
+    std::vector<std::unique_ptr<Event>> m_spare; // empty; keeps its capacity for the next pass
+    std::vector<Event*> m_batch;                 // the pass being delivered (dispatch never nests)
     std::vector<Entry> m_listeners;
     std::unordered_map<Listener*, std::uint64_t> m_index;
     std::uint64_t m_nextSerial = 1;

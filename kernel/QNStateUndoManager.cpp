@@ -3,6 +3,7 @@
 #include "kernel/QNAssert.h"
 
 #include <algorithm>
+#include <iterator>
 
 // ---- CQNStateUndoCommand ---------------------------------------------------------------
 
@@ -167,24 +168,34 @@ void CQNStateUndoManager::OnBeginUpdate()
     m_pending.clear();
 }
 
-std::vector<CQNStateUndoObject*> CQNStateUndoManager::TakeDirty()
+void CQNStateUndoManager::TakeDirty(std::vector<CQNStateUndoObject*>& objects)
 {
-    std::vector<CQNStateUndoObject*> objects = std::move(m_dirty);
-    m_dirty.clear();
-    // Registration order gives a fixed order of commands within the macro.
-    std::sort(objects.begin(), objects.end(),
-              [](const CQNStateUndoObject* a, const CQNStateUndoObject* b) { return a->m_serial < b->m_serial; });
+    // The two buffers trade places, so neither is freed and allocated again per update.
+    objects.clear();
+    objects.swap(m_dirty);
+    // Registration order gives a fixed order of commands within the macro. Writes mostly
+    // follow it in long runs (a recalculation walks the objects in their order), so the runs
+    // are merged rather than the whole list sorted; serials are unique, so the result is the
+    // same order a full sort gives.
+    const auto bySerial = [](const CQNStateUndoObject* a, const CQNStateUndoObject* b) {
+        return a->m_serial < b->m_serial;
+    };
+    std::sort(objects.begin(), objects.end(), bySerial);
     for (CQNStateUndoObject* object : objects)
         object->m_dirty = false;
-    return objects;
 }
 
 void CQNStateUndoManager::RecordChanges()
 {
     m_phase = Phase::Recording;
     CheckDirtyListCoversChanges();
-    for (CQNStateUndoObject* object : TakeDirty())
+    std::vector<CQNStateUndoObject*> objects;
+    objects.swap(m_taken); // empty unless recording nests
+    TakeDirty(objects);
+    for (CQNStateUndoObject* object : objects)
         RecordOne(*object);
+    objects.clear();
+    m_taken.swap(objects);
     m_phase = Phase::Idle;
     DeletePending();
 }
@@ -236,8 +247,13 @@ void CQNStateUndoManager::File(CQNStateUndoObject& object, std::int32_t undoOld,
 void CQNStateUndoManager::RollbackChanges()
 {
     m_phase = Phase::RollingBack;
-    for (CQNStateUndoObject* object : TakeDirty())
+    std::vector<CQNStateUndoObject*> objects;
+    objects.swap(m_taken);
+    TakeDirty(objects);
+    for (CQNStateUndoObject* object : objects)
         RollbackOne(*object);
+    objects.clear();
+    m_taken.swap(objects);
     m_phase = Phase::Idle;
     DeletePending();
 }

@@ -60,6 +60,8 @@ CQNStateUndoObjectData* CQNStateUndoObject::FindRecord(std::int32_t id) const
 {
     if (id < 1)
         return nullptr;
+    // Recording and restoring name mostly the records the object points at; those answer
+    // without walking the tree (whose nodes are cold after a large edit).
     const auto it = m_records.find(id);
     return it == m_records.end() ? nullptr : it->second.get();
 }
@@ -72,9 +74,13 @@ void CQNStateUndoObject::AddRef(std::int32_t id)
 
 void CQNStateUndoObject::Release(std::int32_t id)
 {
-    CQNStateUndoObjectData* record = FindRecord(id);
+    ReleaseRecord(FindRecord(id));
+}
+
+void CQNStateUndoObject::ReleaseRecord(CQNStateUndoObjectData* record)
+{
     if (record && --record->m_refs <= 0)
-        m_records.erase(id);
+        m_records.erase(record->m_snapshotId);
 }
 
 void CQNStateUndoObject::Assign(CQNStateUndoObjectData*& slot, CQNStateUndoObjectData* rec)

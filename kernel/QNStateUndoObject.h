@@ -135,6 +135,8 @@ private:
     CQNStateUndoObjectData* FindRecord(std::int32_t id) const;
     void AddRef(std::int32_t id);
     void Release(std::int32_t id);
+    // Release for a record known to be one of this object's.
+    void ReleaseRecord(CQNStateUndoObjectData* record);
     // Points a record slot at rec, keeping the reference counts.
     void Assign(CQNStateUndoObjectData*& slot, CQNStateUndoObjectData* rec);
     // A fresh record with the contents of source.
