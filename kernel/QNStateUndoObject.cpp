@@ -62,6 +62,9 @@ CQNStateUndoObjectData* CQNStateUndoObject::FindRecord(std::int32_t id) const
         return nullptr;
     // Recording and restoring name mostly the records the object points at; those answer
     // without walking the tree (whose nodes are cold after a large edit).
+    for (CQNStateUndoObjectData* held : {m_current, m_committed, m_creation})
+        if (held && held->m_snapshotId == id)
+            return held;
     const auto it = m_records.find(id);
     return it == m_records.end() ? nullptr : it->second.get();
 }
@@ -91,8 +94,7 @@ void CQNStateUndoObject::Assign(CQNStateUndoObjectData*& slot, CQNStateUndoObjec
         ++rec->m_refs;
     CQNStateUndoObjectData* old = slot;
     slot = rec;
-    if (old)
-        Release(old->m_snapshotId);
+    ReleaseRecord(old);
 }
 
 CQNStateUndoObjectData* CQNStateUndoObject::CopyOf(const CQNStateUndoObjectData& source)
