@@ -178,6 +178,7 @@ public:
             if (!m_repeatWhilePosted || m_queues.front().empty())
                 break;
         }
+        m_ending = true;
         const std::vector<Entry> snapshot = m_listeners;
         for (const Entry& entry : snapshot) {
             if (!IsStillAttached(entry))
@@ -188,6 +189,7 @@ public:
                 entry.listener->m_suspended = false;
         }
         m_queues.front().clear(); // posted in the last pass of a non-repeating manager
+        m_ending = false;
         m_dispatching = false;
     }
 
@@ -195,6 +197,9 @@ public:
     void DiscardEvents() { m_queues.front().clear(); }
 
     bool IsDispatching() const { return m_dispatching; }
+    // True while an event posted now would never be delivered: refused while dispatching, or
+    // posted from OnEndDispatch, after the last pass.
+    bool IsDroppingPosts() const { return m_dispatching && (m_refuseWhileDispatching || m_ending); }
     std::size_t GetQueuedCount() const { return m_queues.back().size(); }
     void SetRefuseWhileDispatching(bool refuse) { m_refuseWhileDispatching = refuse; }
     void SetRepeatWhilePosted(bool repeat) { m_repeatWhilePosted = repeat; }
@@ -228,6 +233,7 @@ private:
     bool m_refuseWhileDispatching;
     bool m_repeatWhilePosted;
     bool m_dispatching = false;
+    bool m_ending = false; // OnEndDispatch calls run: no further pass
     std::vector<std::vector<std::unique_ptr<Event>>> m_queues;
     std::vector<std::unique_ptr<Event>> m_spare; // empty; keeps its capacity for the next pass
     std::vector<Event*> m_batch;                 // the pass being delivered (dispatch never nests)
