@@ -52,7 +52,9 @@ CQNStateUndoObjectData* CQNStateUndoObject::CreateState()
     const std::int32_t id = m_nextSnapshotId++;
     record->m_snapshotId = id;
     CQNStateUndoObjectData* raw = record.get();
-    m_records.emplace(id, std::move(record));
+    // Ids only grow: the new record goes last, and the hint spares a descent through the
+    // whole history's nodes.
+    m_records.emplace_hint(m_records.end(), id, std::move(record));
     return raw;
 }
 
