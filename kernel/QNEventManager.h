@@ -114,6 +114,7 @@ public:
     {
         if (!m_index.erase(listener))
             return;
+        ++m_removals;
         listener->m_managers.erase(this);
         for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it)
             if (it->listener == listener) {
@@ -159,12 +160,19 @@ public:
                 if (!IsStillAttached(entry) || !entry.listener->IsServed())
                     continue;
                 Listener& l = *entry.listener;
+                // A listener attached at the last check stays so until some listener is
+                // removed (attaching again needs a removal first): the attachment is looked
+                // up again only then, not once per event.
+                std::uint64_t removals = m_removals;
                 l.OnBeginEvents(batch);
                 // Each listener gets the whole batch before the next starts, unless it
                 // detaches (or is destroyed) on the way.
                 for (Event* e : batch) {
-                    if (!IsStillAttached(entry))
-                        break;
+                    if (removals != m_removals) {
+                        if (!IsStillAttached(entry))
+                            break;
+                        removals = m_removals;
+                    }
                     l.OnEvent(e);
                 }
                 if (IsStillAttached(entry))
@@ -240,4 +248,5 @@ private:
     std::vector<Entry> m_listeners;
     std::unordered_map<Listener*, std::uint64_t> m_index;
     std::uint64_t m_nextSerial = 1;
+    std::uint64_t m_removals = 0; // listeners removed so far
 };
