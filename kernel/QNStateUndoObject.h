@@ -124,7 +124,7 @@ public:
     // Records the object holds (live ones and those the undo history names).
     std::size_t GetRecordCount() const { return m_records.size(); }
     // The record filed under the snapshot id, or null when the object no longer holds one.
-    const CQNStateUndoObjectData* GetRecord(std::int32_t id) const { return FindRecord(id); }
+    const CQNStateUndoObjectData* GetSnapshotRecord(std::int32_t id) const { return FindRecord(id); }
     const CQNStateUndoObjectData* GetCommittedRecord() const { return m_committed; }
     const CQNStateUndoObjectData* GetCurrentRecord() const { return m_current; }
 

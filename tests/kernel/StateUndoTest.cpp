@@ -191,7 +191,7 @@ TEST_F(StateUndo, RecordLookupAnswersEveryIdTheObjectHolds)
         {"never filed", 6, -1},
     };
     for (const Case& c : cases) {
-        const auto* record = static_cast<const ThingProp*>(t->GetRecord(c.id));
+        const auto* record = static_cast<const ThingProp*>(t->GetSnapshotRecord(c.id));
         if (c.value < 0) {
             EXPECT_EQ(record, nullptr) << c.name;
             continue;
