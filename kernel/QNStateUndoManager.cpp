@@ -3,7 +3,6 @@
 #include "kernel/QNAssert.h"
 
 #include <algorithm>
-#include <iterator>
 
 // ---- CQNStateUndoCommand ---------------------------------------------------------------
 
@@ -173,10 +172,7 @@ void CQNStateUndoManager::TakeDirty(std::vector<CQNStateUndoObject*>& objects)
     // The two buffers trade places, so neither is freed and allocated again per update.
     objects.clear();
     objects.swap(m_dirty);
-    // Registration order gives a fixed order of commands within the macro. Writes mostly
-    // follow it in long runs (a recalculation walks the objects in their order), so the runs
-    // are merged rather than the whole list sorted; serials are unique, so the result is the
-    // same order a full sort gives.
+    // Registration order gives a fixed order of commands within the macro.
     const auto bySerial = [](const CQNStateUndoObject* a, const CQNStateUndoObject* b) {
         return a->m_serial < b->m_serial;
     };

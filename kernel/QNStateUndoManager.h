@@ -136,7 +136,6 @@ private:
     std::unordered_map<std::uint64_t, CQNStateUndoObject*> m_tracked;
     std::vector<CQNStateUndoObject*> m_dirty; // each object once (its m_dirty flag)
     std::vector<CQNStateUndoObject*> m_taken; // empty; the buffer the next recording takes
-    std::vector<CQNStateUndoObject*> m_mergeBuffer; // scratch of TakeDirty
     std::vector<std::uint64_t> m_pending; // objects to destroy when the current phase ends
     CQNStateRestoreList m_restored;
     std::uint64_t m_nextSerial = 1;
