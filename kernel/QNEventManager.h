@@ -114,6 +114,7 @@ public:
     {
         if (!m_index.erase(listener))
             return;
+        ++m_removals;
         listener->m_managers.erase(this);
         for (auto it = m_listeners.begin(); it != m_listeners.end(); ++it)
             if (it->listener == listener) {
@@ -142,10 +143,15 @@ public:
         m_dispatching = true;
         ForEachServed([](Listener& l) { l.OnBeginDispatch(); });
         for (;;) {
-            m_queues.emplace_back();
+            // The new queue reuses the buffer of an earlier pass: a large operation posts tens
+            // of thousands of events, and a fresh buffer per pass (freed again at its end)
+            // costs more in the allocator than the events themselves.
+            m_queues.push_back(std::move(m_spare));
+            m_spare.clear();
             // The batch stays in the first queue while it is delivered; a listener may post
             // (into the new last queue) but never touches this one.
-            std::vector<Event*> batch;
+            std::vector<Event*>& batch = m_batch;
+            batch.clear();
             batch.reserve(m_queues.front().size());
             for (const auto& e : m_queues.front())
                 batch.push_back(e.get());
@@ -154,21 +160,33 @@ public:
                 if (!IsStillAttached(entry) || !entry.listener->IsServed())
                     continue;
                 Listener& l = *entry.listener;
+                // A listener attached at the last check stays so until some listener is
+                // removed (attaching again needs a removal first): the attachment is looked
+                // up again only then, not once per event.
+                std::uint64_t removals = m_removals;
                 l.OnBeginEvents(batch);
                 // Each listener gets the whole batch before the next starts, unless it
                 // detaches (or is destroyed) on the way.
                 for (Event* e : batch) {
-                    if (!IsStillAttached(entry))
-                        break;
+                    if (removals != m_removals) {
+                        if (!IsStillAttached(entry))
+                            break;
+                        removals = m_removals;
+                    }
                     l.OnEvent(e);
                 }
                 if (IsStillAttached(entry))
                     l.OnEndEvents(batch);
             }
+            batch.clear();
+            std::vector<std::unique_ptr<Event>> delivered = std::move(m_queues.front());
             m_queues.erase(m_queues.begin());
+            delivered.clear();
+            m_spare = std::move(delivered);
             if (!m_repeatWhilePosted || m_queues.front().empty())
                 break;
         }
+        m_ending = true;
         const std::vector<Entry> snapshot = m_listeners;
         for (const Entry& entry : snapshot) {
             if (!IsStillAttached(entry))
@@ -179,6 +197,7 @@ public:
                 entry.listener->m_suspended = false;
         }
         m_queues.front().clear(); // posted in the last pass of a non-repeating manager
+        m_ending = false;
         m_dispatching = false;
     }
 
@@ -186,6 +205,9 @@ public:
     void DiscardEvents() { m_queues.front().clear(); }
 
     bool IsDispatching() const { return m_dispatching; }
+    // True while an event posted now would never be delivered: refused while dispatching, or
+    // posted from OnEndDispatch, after the last pass.
+    bool IsDroppingPosts() const { return m_dispatching && (m_refuseWhileDispatching || m_ending); }
     std::size_t GetQueuedCount() const { return m_queues.back().size(); }
     void SetRefuseWhileDispatching(bool refuse) { m_refuseWhileDispatching = refuse; }
     void SetRepeatWhilePosted(bool repeat) { m_repeatWhilePosted = repeat; }
@@ -219,8 +241,12 @@ private:
     bool m_refuseWhileDispatching;
     bool m_repeatWhilePosted;
     bool m_dispatching = false;
+    bool m_ending = false; // OnEndDispatch calls run: no further pass
     std::vector<std::vector<std::unique_ptr<Event>>> m_queues;
+    std::vector<std::unique_ptr<Event>> m_spare; // empty; keeps its capacity for the next pass
+    std::vector<Event*> m_batch;                 // the pass being delivered (dispatch never nests)
     std::vector<Entry> m_listeners;
     std::unordered_map<Listener*, std::uint64_t> m_index;
     std::uint64_t m_nextSerial = 1;
+    std::uint64_t m_removals = 0; // listeners removed so far
 };

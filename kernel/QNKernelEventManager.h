@@ -39,6 +39,15 @@ public:
     {
         if (!event)
             return;
+        if (m_second && IsDroppingPosts() && !m_second->IsDroppingPosts()) {
+            // This manager would drop the event undelivered (a model listener posting from
+            // OnEndDispatch, as the critical path does with every result it writes): the
+            // second manager takes the event itself instead of a clone.
+            m_second->QueueEvent(std::move(event), false);
+            if (dispatchNow)
+                DispatchEvents();
+            return;
+        }
         if (m_second)
             m_second->QueueEvent(event->Clone(), false);
         QueueEvent(std::move(event), dispatchNow);

@@ -167,24 +167,31 @@ void CQNStateUndoManager::OnBeginUpdate()
     m_pending.clear();
 }
 
-std::vector<CQNStateUndoObject*> CQNStateUndoManager::TakeDirty()
+void CQNStateUndoManager::TakeDirty(std::vector<CQNStateUndoObject*>& objects)
 {
-    std::vector<CQNStateUndoObject*> objects = std::move(m_dirty);
-    m_dirty.clear();
+    // The two buffers trade places, so neither is freed and allocated again per update.
+    objects.clear();
+    objects.swap(m_dirty);
     // Registration order gives a fixed order of commands within the macro.
-    std::sort(objects.begin(), objects.end(),
-              [](const CQNStateUndoObject* a, const CQNStateUndoObject* b) { return a->m_serial < b->m_serial; });
+    const auto bySerial = [](const CQNStateUndoObject* a, const CQNStateUndoObject* b) {
+        return a->m_serial < b->m_serial;
+    };
+    std::sort(objects.begin(), objects.end(), bySerial);
     for (CQNStateUndoObject* object : objects)
         object->m_dirty = false;
-    return objects;
 }
 
 void CQNStateUndoManager::RecordChanges()
 {
     m_phase = Phase::Recording;
     CheckDirtyListCoversChanges();
-    for (CQNStateUndoObject* object : TakeDirty())
+    std::vector<CQNStateUndoObject*> objects;
+    objects.swap(m_taken); // empty unless recording nests
+    TakeDirty(objects);
+    for (CQNStateUndoObject* object : objects)
         RecordOne(*object);
+    objects.clear();
+    m_taken.swap(objects);
     m_phase = Phase::Idle;
     DeletePending();
 }
@@ -236,8 +243,13 @@ void CQNStateUndoManager::File(CQNStateUndoObject& object, std::int32_t undoOld,
 void CQNStateUndoManager::RollbackChanges()
 {
     m_phase = Phase::RollingBack;
-    for (CQNStateUndoObject* object : TakeDirty())
+    std::vector<CQNStateUndoObject*> objects;
+    objects.swap(m_taken);
+    TakeDirty(objects);
+    for (CQNStateUndoObject* object : objects)
         RollbackOne(*object);
+    objects.clear();
+    m_taken.swap(objects);
     m_phase = Phase::Idle;
     DeletePending();
 }

@@ -123,8 +123,9 @@ private:
     void MarkDirty(CQNStateUndoObject* object);
     void RemoveDirty(CQNStateUndoObject* object);
     CQNStateUndoObject* FindTracked(std::uint64_t serial) const;
-    // The dirty objects still tracked, in registration order; clears the list and flags.
-    std::vector<CQNStateUndoObject*> TakeDirty();
+    // Moves the dirty objects into objects (emptied first), in registration order; clears
+    // the list and the flags.
+    void TakeDirty(std::vector<CQNStateUndoObject*>& objects);
     void RecordOne(CQNStateUndoObject& object);
     void RollbackOne(CQNStateUndoObject& object);
     void File(CQNStateUndoObject& object, std::int32_t undoOld, std::int32_t undoCurrent,
@@ -134,6 +135,7 @@ private:
 
     std::unordered_map<std::uint64_t, CQNStateUndoObject*> m_tracked;
     std::vector<CQNStateUndoObject*> m_dirty; // each object once (its m_dirty flag)
+    std::vector<CQNStateUndoObject*> m_taken; // empty; the buffer the next recording takes
     std::vector<std::uint64_t> m_pending; // objects to destroy when the current phase ends
     CQNStateRestoreList m_restored;
     std::uint64_t m_nextSerial = 1;

@@ -52,7 +52,9 @@ CQNStateUndoObjectData* CQNStateUndoObject::CreateState()
     const std::int32_t id = m_nextSnapshotId++;
     record->m_snapshotId = id;
     CQNStateUndoObjectData* raw = record.get();
-    m_records.emplace(id, std::move(record));
+    // Ids only grow: the new record goes last, and the hint spares a descent through the
+    // whole history's nodes.
+    m_records.emplace_hint(m_records.end(), id, std::move(record));
     return raw;
 }
 
@@ -60,6 +62,11 @@ CQNStateUndoObjectData* CQNStateUndoObject::FindRecord(std::int32_t id) const
 {
     if (id < 1)
         return nullptr;
+    // Recording and restoring name mostly the records the object points at; those answer
+    // without walking the tree (whose nodes are cold after a large edit).
+    for (CQNStateUndoObjectData* held : {m_current, m_committed, m_creation})
+        if (held && held->m_snapshotId == id)
+            return held;
     const auto it = m_records.find(id);
     return it == m_records.end() ? nullptr : it->second.get();
 }
@@ -72,9 +79,13 @@ void CQNStateUndoObject::AddRef(std::int32_t id)
 
 void CQNStateUndoObject::Release(std::int32_t id)
 {
-    CQNStateUndoObjectData* record = FindRecord(id);
+    ReleaseRecord(FindRecord(id));
+}
+
+void CQNStateUndoObject::ReleaseRecord(CQNStateUndoObjectData* record)
+{
     if (record && --record->m_refs <= 0)
-        m_records.erase(id);
+        m_records.erase(record->m_snapshotId);
 }
 
 void CQNStateUndoObject::Assign(CQNStateUndoObjectData*& slot, CQNStateUndoObjectData* rec)
@@ -85,8 +96,7 @@ void CQNStateUndoObject::Assign(CQNStateUndoObjectData*& slot, CQNStateUndoObjec
         ++rec->m_refs;
     CQNStateUndoObjectData* old = slot;
     slot = rec;
-    if (old)
-        Release(old->m_snapshotId);
+    ReleaseRecord(old);
 }
 
 CQNStateUndoObjectData* CQNStateUndoObject::CopyOf(const CQNStateUndoObjectData& source)

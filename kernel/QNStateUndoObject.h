@@ -123,6 +123,8 @@ public:
     CQNStateUndoManager* GetUndoManager() const { return m_manager; }
     // Records the object holds (live ones and those the undo history names).
     std::size_t GetRecordCount() const { return m_records.size(); }
+    // The record filed under the snapshot id, or null when the object no longer holds one.
+    const CQNStateUndoObjectData* GetSnapshotRecord(std::int32_t id) const { return FindRecord(id); }
     const CQNStateUndoObjectData* GetCommittedRecord() const { return m_committed; }
     const CQNStateUndoObjectData* GetCurrentRecord() const { return m_current; }
 
@@ -135,6 +137,8 @@ private:
     CQNStateUndoObjectData* FindRecord(std::int32_t id) const;
     void AddRef(std::int32_t id);
     void Release(std::int32_t id);
+    // Release for a record known to be one of this object's.
+    void ReleaseRecord(CQNStateUndoObjectData* record);
     // Points a record slot at rec, keeping the reference counts.
     void Assign(CQNStateUndoObjectData*& slot, CQNStateUndoObjectData* rec);
     // A fresh record with the contents of source.

@@ -135,6 +135,44 @@ TEST(EventManager, DestroyedListenerIsForgottenEvenMidDispatch)
     m.DispatchEvents(); // no listeners left: nothing to call
 }
 
+// A listener that leaves during its batch gets none of the batch's later events, also when it
+// comes back at once (a new attachment is served from the next step); another listener
+// leaving changes nothing for it.
+TEST(EventManager, LeavingMidBatchEndsTheBatchForThatListenerOnly)
+{
+    enum class Leave { Itself, ItselfAndBack, TheOther };
+    struct Case {
+        const char* name;
+        Leave leave;
+        std::vector<std::string> seen;
+    } const cases[] = {
+        {"detaches itself", Leave::Itself, {"before", "batch3", "ev1"}},
+        {"detaches and attaches again", Leave::ItselfAndBack, {"before", "batch3", "ev1", "after"}},
+        {"removes the other listener", Leave::TheOther, {"before", "batch3", "ev1", "ev2", "ev2", "after"}},
+    };
+    for (const Case& c : cases) {
+        Manager m(true, false);
+        Log listener, other;
+        m.AddListener(&listener);
+        m.AddListener(&other);
+        listener.onEvent = [&](CQNEventT<TestEventEnum>* e) {
+            if (e->GetID() != kA)
+                return;
+            if (c.leave == Leave::TheOther) {
+                m.RemoveListener(&other);
+                return;
+            }
+            m.RemoveListener(&listener);
+            if (c.leave == Leave::ItselfAndBack)
+                m.AddListener(&listener);
+        };
+        for (TestEventEnum id : {kA, kB, kB})
+            m.QueueEvent(std::make_unique<Ev>(id));
+        m.DispatchEvents();
+        EXPECT_EQ(listener.seen, c.seen) << c.name;
+    }
+}
+
 TEST(EventManager, DiscardDeletesUndelivered)
 {
     int alive = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,12 @@ class LogListener : public CQNEventListener {
 public:
     LogListener(std::string name, std::vector<std::string>& log) : m_name(std::move(name)), m_log(log) {}
     int OnBeginDispatch() override { return Log("begin"); }
-    int OnEndDispatch() override { return Log("end"); }
+    int OnEndDispatch() override
+    {
+        if (onEnd)
+            onEnd();
+        return Log("end");
+    }
     int OnBeginEvents(const EventList& batch) override { return Log("batch" + std::to_string(batch.size())); }
     int OnEvent(Event* e) override
     {
@@ -37,6 +43,7 @@ public:
         return 0;
     }
     std::function<void(Event*)> onEvent;
+    std::function<void()> onEnd;
 
 private:
     int Log(const std::string& what)
@@ -128,6 +135,30 @@ TEST_F(Kernel, HandlerPostingCausesFurtherPassAndOneCloneBatch)
     EXPECT_EQ(log, (std::vector<std::string>{"model:begin", "model:batch1", "model:batch1", "model:end",
                                              "view:begin", "view:batch2", "view:end"}));
     EXPECT_EQ(viewIds, (std::vector<CQNEventEnum>{kChanged, kFollowUp}));
+}
+
+// A model listener that writes results when the model's dispatch ends (after its last pass):
+// the view side hears them in its one batch, after the pass's events and in posting order; the
+// model side never does, and nothing of them waits for the next update.
+TEST_F(Kernel, PostsFromTheModelsDispatchEndReachOnlyTheViewSide)
+{
+    std::vector<CQNEventEnum> modelIds, viewIds;
+    model.onEvent = [&](CQNEventListener::Event* e) { modelIds.push_back(e->GetID()); };
+    view.onEvent = [&](CQNEventListener::Event* e) { viewIds.push_back(e->GetID()); };
+    model.onEnd = [&] {
+        Post(kFollowUp);
+        Post(kChanged);
+    };
+    {
+        CQNUpdateBracket<CQNKernel> update(kernel);
+        Post(kChanged);
+    }
+    EXPECT_EQ(modelIds, (std::vector<CQNEventEnum>{kChanged}));
+    EXPECT_EQ(viewIds, (std::vector<CQNEventEnum>{kChanged, kFollowUp, kChanged}));
+    EXPECT_EQ(log, (std::vector<std::string>{"model:begin", "model:batch1", "model:end", "view:begin",
+                                             "view:batch3", "view:end"}));
+    EXPECT_EQ(kernel.GetKernelEventManager()->GetQueuedCount(), 0u);
+    EXPECT_EQ(kernel.GetSecondEventManager()->GetQueuedCount(), 0u);
 }
 
 TEST_F(Kernel, SecondTierPostsWaitForNextUpdate)

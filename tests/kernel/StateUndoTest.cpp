@@ -166,6 +166,43 @@ TEST_F(StateUndo, LevelLimitFreesRecordsOfDroppedCommands)
     EXPECT_EQ(m.RecordCount(), steady);
 }
 
+// Records are found by id both among those the object points at (committed, current) and
+// among those only the history names; a released id and ids never filed find nothing.
+TEST_F(StateUndo, RecordLookupAnswersEveryIdTheObjectHolds)
+{
+    Thing* t = m.Create(0); // record 1 committed, 2 current
+    t->SetValue(1);         // 2 committed, 3 current
+    t->SetValue(2);         // 3 committed, 4 current
+    undo.Undo();            // 2 committed again, 5 a fresh current; 4 is named by nothing
+    ASSERT_EQ(t->GetCommittedRecord()->GetSnapshotID(), 2);
+    ASSERT_EQ(t->GetCurrentRecord()->GetSnapshotID(), 5);
+    struct Case {
+        const char* name;
+        std::int32_t id;
+        int value; // -1: no record
+    } const cases[] = {
+        {"below every id", -1, -1},
+        {"zero", 0, -1},
+        {"creation, named by the history only", 1, 0},
+        {"committed", 2, 1},
+        {"redo target, named by the history only", 3, 2},
+        {"released current", 4, -1},
+        {"current", 5, 1},
+        {"never filed", 6, -1},
+    };
+    for (const Case& c : cases) {
+        const auto* record = static_cast<const ThingProp*>(t->GetSnapshotRecord(c.id));
+        if (c.value < 0) {
+            EXPECT_EQ(record, nullptr) << c.name;
+            continue;
+        }
+        ASSERT_NE(record, nullptr) << c.name;
+        EXPECT_EQ(record->GetSnapshotID(), c.id) << c.name;
+        EXPECT_EQ(record->value, c.value) << c.name;
+    }
+    EXPECT_EQ(t->GetRecordCount(), 4u);
+}
+
 TEST_F(StateUndo, DeletedObjectHoldsNoRecordsOnceHistoryForgetsIt)
 {
     Thing* t = m.Create(1);
