@@ -86,26 +86,38 @@ struct LinkedWorkspace {
     ~LinkedWorkspace() { kernel.reset(); }
 };
 
-void BM_DurationEdit(benchmark::State& state)
+// Edits one task after another (stepping through them by a prime) until the state is done,
+// clearing the undo history outside the timing every clearEvery edits; sets the items and the
+// undo steps recorded per edit, and answers the number of edits.
+template <class TEdit>
+std::int64_t RunEdits(benchmark::State& state, const std::vector<CGTTask*>& tasks, CQNStateUndoManager& undo,
+                      std::int64_t clearEvery, TEdit edit)
 {
-    Workspace w(state.range(0));
     std::size_t index = 0;
     std::int64_t edits = 0, steps = 0;
     for (auto _ : state) {
-        CGTTask* task = w.tasks[index];
-        index = (index + 7919) % w.tasks.size();
-        task->SetDuration(1.0 + static_cast<double>(edits % 997) / 997.0, GTDurationDays);
+        edit(tasks[index], edits);
+        index = (index + 7919) % tasks.size();
         ++edits;
-        if (edits % 1000 == 0) {
+        if (edits % clearEvery == 0) {
             state.PauseTiming();
-            steps += w.undo.GetUndoCount();
-            w.undo.ClearAll();
+            steps += undo.GetUndoCount();
+            undo.ClearAll();
             state.ResumeTiming();
         }
     }
-    steps += w.undo.GetUndoCount();
+    steps += undo.GetUndoCount();
     state.SetItemsProcessed(edits);
     state.counters["undo_steps_per_edit"] = static_cast<double>(steps) / static_cast<double>(edits);
+    return edits;
+}
+
+void BM_DurationEdit(benchmark::State& state)
+{
+    Workspace w(state.range(0));
+    RunEdits(state, w.tasks, w.undo, 1000, [](CGTTask* task, std::int64_t edits) {
+        task->SetDuration(1.0 + static_cast<double>(edits % 997) / 997.0, GTDurationDays);
+    });
 }
 BENCHMARK(BM_DurationEdit)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
@@ -142,24 +154,10 @@ void BM_DurationEditLinked(benchmark::State& state)
     CGTTaskManager* tasks =
         dynamic_cast<CGTTaskManager*>(w.kernel->GetObjectManager()->GetManagerObject(kGTClassTaskManager));
     const std::uint64_t runsBefore = tasks->GetCriticalPathRunCount();
-    std::size_t index = 0;
-    std::int64_t edits = 0, steps = 0;
-    for (auto _ : state) {
-        CGTTask* task = w.leaves[index];
-        index = (index + 7919) % w.leaves.size();
+    const std::int64_t edits = RunEdits(state, w.leaves, w.undo, 100, [](CGTTask* task, std::int64_t edits) {
         task->SetDurationInUnit(1.0 + static_cast<double>(edits % 997) / 100.0, GTDurationHours);
-        ++edits;
-        if (edits % 100 == 0) {
-            state.PauseTiming();
-            steps += w.undo.GetUndoCount();
-            w.undo.ClearAll();
-            state.ResumeTiming();
-        }
-    }
-    steps += w.undo.GetUndoCount();
-    state.SetItemsProcessed(edits);
+    });
     state.counters["links"] = static_cast<double>(w.linkCount);
-    state.counters["undo_steps_per_edit"] = static_cast<double>(steps) / static_cast<double>(edits);
     state.counters["starts_moved_per_edit"] = static_cast<double>(moved.count) / static_cast<double>(edits);
     state.counters["critical_path_runs_per_edit"] =
         static_cast<double>(tasks->GetCriticalPathRunCount() - runsBefore) / static_cast<double>(edits);

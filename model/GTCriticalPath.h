@@ -7,8 +7,9 @@
 // CGTCriticalPath (below) fills that graph from the dependency manager's graph and writes the
 // results back through the task manager's result setters.
 //
-// One run is linear in nodes + edges (plus the working-time walks): the graph is ordered
-// topologically once (Kahn, an explicit queue) and every edge is relaxed once forward, in
+// One run is linear in nodes + edges (each working-time question a search in the run's summed
+// days, model/GTWorkTimeIndex.h): the graph is ordered topologically (Kahn, an explicit queue;
+// kept while the edges stay as they were) and every edge is relaxed once forward, in
 // topological order, and once backward, in reverse order. A successor moves only to a
 // strictly later date and a predecessor only to a strictly earlier one; each incoming (forward)
 // or outgoing (backward) edge of a node is applied in edge order once all its other ends are
@@ -34,7 +35,6 @@
 #include "model/GTWorkTimeIndex.h"
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 class CGTDependencyGraph;
