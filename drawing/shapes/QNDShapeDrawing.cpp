@@ -39,6 +39,38 @@ void ForEachEditablePoint(const CQNDShape* shape, F f)
     }
 }
 
+// Calls f(shape) for every shape of every figure, in figure and shape order.
+template <class Figures, class F>
+void ForEachShape(const Figures& figures, F f)
+{
+    for (const auto& figure : figures) {
+        if (!figure.Get())
+            continue;
+        for (unsigned i = 0, n = figure.Get()->GetShapeCount(); i < n; ++i)
+            f(figure.Get()->GetShape(i).Get());
+    }
+}
+
+// The box around points in the figures' unit coordinates, mapped into a frame; it starts as
+// the frame and is replaced by the first point added.
+struct UnitExtent {
+    const CQNRect& frame;
+    CQNRect box = frame;
+    bool any = false;
+
+    void Add(const CQNPoint& u)
+    {
+        const CQNPoint p = QNDMapUnitPoint(u, frame);
+        if (!any) {
+            box.left = box.right = p.x;
+            box.top = box.bottom = p.y;
+            any = true;
+        } else {
+            QNDGrowRect(box, p);
+        }
+    }
+};
+
 // Alpha, red, green and blue of a colour as a colour that carries its alpha when drawn.
 TM_COLOR WithOwnAlpha(const TM_COLOR& c, bool liveCopy)
 {
@@ -422,19 +454,14 @@ void CQNDShapeDrawing::RemapFigures(const CQNRect& oldFrame, const CQNRect& newF
     if (!r)
         return;
     const auto figures = r->figures;
-    for (const auto& f : figures) {
-        if (!f.Get())
-            continue;
-        for (unsigned i = 0, n = f.Get()->GetShapeCount(); i < n; ++i) {
-            CQNDShape* shape = f.Get()->GetShape(i).Get();
-            if (auto* bezier = dynamic_cast<CQNDShapeBezier*>(shape)) {
-                bezier->SetBezier(remap(bezier->GetStartPoint()), remap(bezier->GetControlPoint1()),
-                                  remap(bezier->GetControlPoint2()), remap(bezier->GetEndPoint()));
-            } else if (auto* line = dynamic_cast<CQNDShapeLine*>(shape)) {
-                line->SetLine(remap(line->GetStartPoint()), remap(line->GetEndPoint()));
-            }
+    ForEachShape(figures, [&](CQNDShape* shape) {
+        if (auto* bezier = dynamic_cast<CQNDShapeBezier*>(shape)) {
+            bezier->SetBezier(remap(bezier->GetStartPoint()), remap(bezier->GetControlPoint1()),
+                              remap(bezier->GetControlPoint2()), remap(bezier->GetEndPoint()));
+        } else if (auto* line = dynamic_cast<CQNDShapeLine*>(shape)) {
+            line->SetLine(remap(line->GetStartPoint()), remap(line->GetEndPoint()));
         }
-    }
+    });
 }
 
 void CQNDShapeDrawing::FitFrameToFigures()
@@ -442,40 +469,25 @@ void CQNDShapeDrawing::FitFrameToFigures()
     if (IsDeleted())
         return;
     const CQNRect frame(GetViewOrigin(), GetSize());
-    CQNRect extent;
-    bool any = false;
-    auto grow = [&](const CQNPoint& u) {
-        const CQNPoint p = QNDMapUnitPoint(u, frame);
-        if (!any) {
-            extent.left = extent.right = p.x;
-            extent.top = extent.bottom = p.y;
-            any = true;
-        } else {
-            QNDGrowRect(extent, p);
-        }
-    };
+    UnitExtent points{frame};
     const Prop* r = ReadS();
     if (!r)
         return;
-    for (const auto& f : r->figures) {
-        if (!f.Get())
-            continue;
-        for (unsigned i = 0, n = f.Get()->GetShapeCount(); i < n; ++i) {
-            CQNDShape* shape = f.Get()->GetShape(i).Get();
-            if (auto* bezier = dynamic_cast<CQNDShapeBezier*>(shape)) {
-                grow(bezier->GetStartPoint());
-                grow(bezier->GetEndPoint());
-                bezier->ExtendBounds(extent, frame);
-            } else if (dynamic_cast<CQNDShapeLine*>(shape)) {
-                grow(shape->GetStartPoint());
-                grow(shape->GetEndPoint());
-            }
+    ForEachShape(r->figures, [&](CQNDShape* shape) {
+        if (auto* bezier = dynamic_cast<CQNDShapeBezier*>(shape)) {
+            points.Add(bezier->GetStartPoint());
+            points.Add(bezier->GetEndPoint());
+            bezier->ExtendBounds(points.box, frame);
+        } else if (dynamic_cast<CQNDShapeLine*>(shape)) {
+            points.Add(shape->GetStartPoint());
+            points.Add(shape->GetEndPoint());
         }
-    }
+    });
     // Without a line or a curve there is nothing to fit to: moving the drawing to (0, 0) and
     // shrinking it to 1 x 1 would lose its rectangles and ellipses.
-    if (!any)
+    if (!points.any)
         return;
+    CQNRect& extent = points.box;
     if (extent.Width() == 0.0)
         extent.right = extent.left + 1.0;
     if (extent.Height() == 0.0)
@@ -492,36 +504,21 @@ void CQNDShapeDrawing::FitFrameToFigures()
 void CQNDShapeDrawing::UpdateOverhang()
 {
     const CQNRect frame(GetViewOrigin(), GetSize());
-    CQNRect extent = frame;
-    bool any = false;
-    auto grow = [&](const CQNPoint& u) {
-        const CQNPoint p = QNDMapUnitPoint(u, frame);
-        if (!any) {
-            extent.left = extent.right = p.x;
-            extent.top = extent.bottom = p.y;
-            any = true;
-        } else {
-            QNDGrowRect(extent, p);
-        }
-    };
+    UnitExtent points{frame};
     if (const Prop* r = ReadS()) {
-        for (const auto& f : r->figures) {
-            if (!f.Get())
-                continue;
-            for (unsigned i = 0, n = f.Get()->GetShapeCount(); i < n; ++i) {
-                const CQNDShape* shape = f.Get()->GetShape(i).Get();
-                if (dynamic_cast<const CQNDShapeLine*>(shape) || dynamic_cast<const CQNDShapeBezier*>(shape) ||
-                    dynamic_cast<const CQNDShapeEllipse*>(shape)) {
-                    grow(shape->GetStartPoint());
-                    grow(shape->GetEndPoint());
-                }
-                if (auto* bezier = dynamic_cast<const CQNDShapeBezier*>(shape)) {
-                    grow(bezier->GetControlPoint1());
-                    grow(bezier->GetControlPoint2());
-                }
+        ForEachShape(r->figures, [&](const CQNDShape* shape) {
+            if (dynamic_cast<const CQNDShapeLine*>(shape) || dynamic_cast<const CQNDShapeBezier*>(shape) ||
+                dynamic_cast<const CQNDShapeEllipse*>(shape)) {
+                points.Add(shape->GetStartPoint());
+                points.Add(shape->GetEndPoint());
             }
-        }
+            if (auto* bezier = dynamic_cast<const CQNDShapeBezier*>(shape)) {
+                points.Add(bezier->GetControlPoint1());
+                points.Add(bezier->GetControlPoint2());
+            }
+        });
     }
+    const CQNRect& extent = points.box;
     // With no such point the extent stays the frame: measured from (0, 0) instead, a drawing
     // far from the origin would repaint (and be hit-indexed over) a huge area.
     const double dx = std::max(frame.left - extent.left, extent.right - frame.right);
@@ -560,18 +557,14 @@ CQNDActiveZone* CQNDShapeDrawing::HitTest(const CQNPoint& point)
     if (!r)
         return nullptr;
     // Point handles of lines and curves come before the resize handles.
-    for (const auto& f : r->figures) {
-        if (!f.Get())
-            continue;
-        for (unsigned i = 0, n = f.Get()->GetShapeCount(); i < n; ++i) {
-            bool near = false;
-            ForEachEditablePoint(f.Get()->GetShape(i).Get(), [&](const CQNPoint& u) {
-                near = near || Distance(QNDMapUnitPoint(u, frame), point) <= kPointReach;
-            });
-            if (near)
-                return this;
-        }
-    }
+    bool near = false;
+    ForEachShape(r->figures, [&](const CQNDShape* shape) {
+        ForEachEditablePoint(shape, [&](const CQNPoint& u) {
+            near = near || Distance(QNDMapUnitPoint(u, frame), point) <= kPointReach;
+        });
+    });
+    if (near)
+        return this;
     if (CQNDActiveZone* hit = CQNDDrawing::HitTest(point); hit && selected && GetToolMode() == 0)
         return hit;
     for (const auto& f : r->figures)
@@ -798,25 +791,20 @@ void CQNDShapeDrawing::DrawContent(ITMGraphics& g)
     if (toolMode == 0)
         return;
     const double scale = manager ? manager->GetZoomX() : 1.0;
-    for (const auto& f : figures) {
-        if (!f.Get())
-            continue;
-        for (unsigned i = 0, n = f.Get()->GetShapeCount(); i < n; ++i) {
-            const CQNDShape* shape = f.Get()->GetShape(i).Get();
-            auto map = [&](const CQNPoint& u) { return QNDMapUnitPoint(u, frame); };
-            if (auto* bezier = dynamic_cast<const CQNDShapeBezier*>(shape)) {
-                const CQNPoint start = map(bezier->GetStartPoint());
-                const CQNPoint end = map(bezier->GetEndPoint());
-                DrawPointMarker(g, start, scale);
-                DrawPointMarker(g, end, scale);
-                DrawControlMarker(g, map(bezier->GetControlPoint1()), start, scale);
-                DrawControlMarker(g, map(bezier->GetControlPoint2()), end, scale);
-            } else if (dynamic_cast<const CQNDShapeLine*>(shape)) {
-                DrawPointMarker(g, map(shape->GetStartPoint()), scale);
-                DrawPointMarker(g, map(shape->GetEndPoint()), scale);
-            }
+    auto map = [&](const CQNPoint& u) { return QNDMapUnitPoint(u, frame); };
+    ForEachShape(figures, [&](const CQNDShape* shape) {
+        if (auto* bezier = dynamic_cast<const CQNDShapeBezier*>(shape)) {
+            const CQNPoint start = map(bezier->GetStartPoint());
+            const CQNPoint end = map(bezier->GetEndPoint());
+            DrawPointMarker(g, start, scale);
+            DrawPointMarker(g, end, scale);
+            DrawControlMarker(g, map(bezier->GetControlPoint1()), start, scale);
+            DrawControlMarker(g, map(bezier->GetControlPoint2()), end, scale);
+        } else if (dynamic_cast<const CQNDShapeLine*>(shape)) {
+            DrawPointMarker(g, map(shape->GetStartPoint()), scale);
+            DrawPointMarker(g, map(shape->GetEndPoint()), scale);
         }
-    }
+    });
 }
 
 namespace {
