@@ -1,7 +1,7 @@
 // The draw kernel at Gantt size: 10,000 bars in two layers plus 10,000 link-sized connectors.
 // Painting one 1920 x 1080 viewport, moving every bar in one bracket and repainting, and
 // idle hit tests (through the draw manager's index, and the full scan it replaces).
-#include "drawing/graphics/TMBMContext.h"
+#include "graphics/TMBMContext.h"
 #include "drawing/kernel/QNDDrawManager.h"
 #include "drawing/kernel/QNDDrawing.h"
 #include "drawing/kernel/QNDrawKernel.h"

@@ -1,7 +1,7 @@
 // MS Project XML export of a workspace of 10,000 tasks (100 phases of 99 tasks, each task
 // linked finish-to-start to the one before it in its phase, one worker of ten on every task):
 // the whole file written. Counters give the file size and the bytes per second.
-#include "controls/format/NBFormatManager.h"
+#include "format/NBFormatManager.h"
 #include "exchange/MSProjectXmlArch.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNText.h"

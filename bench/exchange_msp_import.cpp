@@ -1,7 +1,7 @@
 // MS Project XML import of a large plan: 10,000 tasks (1,000 phases of nine tasks each) and
 // 20,000 links between the tasks, with a duration, a start and a note each, into a fresh
 // workspace. The file is written once; each iteration imports it into a new kernel.
-#include "controls/format/NBFormatManager.h"
+#include "format/NBFormatManager.h"
 #include "exchange/MSProjectXmlImport.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNStateUndoManager.h"

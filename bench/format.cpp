@@ -1,8 +1,8 @@
 // The texts of a 10,000-row grid: every row shows a duration, a cost and a percentage, and a
 // commit reads a duration text back.
-#include "controls/format/NBDurationEdit.h"
-#include "controls/format/NBFormatManager.h"
-#include "controls/format/NBNumberText.h"
+#include "format/NBDurationEdit.h"
+#include "format/NBFormatManager.h"
+#include "format/NBNumberText.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // week over a year: 10,000 tasks (100 phases of 99) spread over the year, 500 workers, each
 // task assigned to one worker full time, read through the workspace's resource source.
 
-#include "controls/format/NBFormatManager.h"
-#include "controls/format/NBStringResDecoder.h"
+#include "format/NBFormatManager.h"
+#include "format/NBStringResDecoder.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTAssignmentManager.h"

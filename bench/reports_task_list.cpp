@@ -2,8 +2,8 @@
 // names in falling order so the sort has work): the rows built, sorted by name or not, and
 // the report tree filled; and the whole report written as HTML, workbook and RTF.
 
-#include "controls/format/NBFormatManager.h"
-#include "controls/format/NBStringResDecoder.h"
+#include "format/NBFormatManager.h"
+#include "format/NBStringResDecoder.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNText.h"
 #include "model/GTModelKernel.h"

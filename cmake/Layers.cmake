@@ -28,8 +28,8 @@ endfunction()
 
 # All layer folders are declared up front so that a parent folder can leave out a child layer.
 set(VANTREL_ALL_LAYER_FOLDERS
-    kernel drawing/graphics framework model controls/format platform controls drawing
-    views app reports exchange dialogs)
+    kernel graphics framework model format reports exchange appdata platform controls drawing
+    views app dialogs)
 
 function(vantrel_layer name folder qt)
   set(links ${ARGN})
@@ -99,7 +99,7 @@ endfunction()
 # A Qt header included anywhere under a Qt-free folder fails the build.
 add_custom_target(qt_free_check
   COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR}
-          "-DFOLDERS=kernel\;drawing/graphics\;framework\;model\;controls/format\;reports\;exchange"
+          "-DFOLDERS=kernel\;graphics\;framework\;model\;format\;reports\;exchange\;appdata"
           -P ${CMAKE_SOURCE_DIR}/cmake/CheckNoQt.cmake
   COMMENT "Checking that the Qt-free layers include no Qt header")
 

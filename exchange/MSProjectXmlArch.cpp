@@ -1,6 +1,6 @@
 #include "exchange/MSProjectXmlArch.h"
 
-#include "controls/format/NBFormatManager.h"
+#include "format/NBFormatManager.h"
 #include "exchange/NewXmlArch.h"
 #include "exchange/XmlValueForms.h"
 #include "kernel/QNDateTime.h"

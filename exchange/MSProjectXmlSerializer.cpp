@@ -1,6 +1,6 @@
 #include "exchange/MSProjectXmlSerializer.h"
 
-#include "controls/format/NBFormatManager.h"
+#include "format/NBFormatManager.h"
 #include "exchange/MSProjectTags.h"
 #include "exchange/NewParamCell.h"
 #include "exchange/NewXmlArch.h"

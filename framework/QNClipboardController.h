@@ -15,7 +15,7 @@
 // The platform installs the one controller of the process (SetClipboardController); until
 // then GetClipboardController answers null.
 
-#include "drawing/graphics/TMBMContext.h"
+#include "graphics/TMBMContext.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // shows itself over a cell, loads the edited object's value, and stores it back when its
 // host commits. See CQNSubstrateInplaceEdit for the order of a commit.
 
-#include "drawing/graphics/TMFont.h"
+#include "graphics/TMFont.h"
 #include "kernel/QNGeometry.h"
 
 #include <cstdint>

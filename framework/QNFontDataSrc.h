@@ -9,7 +9,7 @@
 // The source owns its fonts and never changes one after making it, so callers may keep a
 // pointer until the next size, face or reset call.
 
-#include "drawing/graphics/TMFont.h"
+#include "graphics/TMFont.h"
 
 #include <array>
 #include <memory>

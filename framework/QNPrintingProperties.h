@@ -4,7 +4,7 @@
 // and the header and footer. The workspace derives its own settings from this and stores
 // them; the framework only hands them out.
 
-#include "drawing/graphics/TMFont.h"
+#include "graphics/TMFont.h"
 
 #include <cstdint>
 #include <string>

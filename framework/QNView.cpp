@@ -1,6 +1,6 @@
 #include "framework/QNView.h"
 
-#include "drawing/graphics/TMGraphics.h"
+#include "graphics/TMGraphics.h"
 
 #include <vector>
 

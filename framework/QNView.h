@@ -15,7 +15,7 @@
 // child (AddListener) hands it the host's controller; detaching or destroying either side
 // takes it away again, from the child's own children too.
 
-#include "drawing/graphics/TMColor.h"
+#include "graphics/TMColor.h"
 #include "kernel/QNBroadcaster.h"
 #include "kernel/QNGeometry.h"
 #include "kernel/QNNotification.h"

@@ -1,11 +1,11 @@
 // The readers of the edit controls and the format manager's item over arbitrary input: the
 // first byte picks what the rest is fed to. Every read ends, keeps values finite and within
 // their range, and a committed text reads back as the value it shows.
-#include "controls/format/NBComboEditBase.h"
-#include "controls/format/NBDurationEdit.h"
-#include "controls/format/NBFormatManager.h"
-#include "controls/format/NBNumberEdit.h"
-#include "controls/format/NBNumberText.h"
+#include "format/NBComboEditBase.h"
+#include "format/NBDurationEdit.h"
+#include "format/NBFormatManager.h"
+#include "format/NBNumberEdit.h"
+#include "format/NBNumberText.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNAssert.h"
 

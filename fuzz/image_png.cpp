@@ -1,6 +1,6 @@
 // PNG bytes from a file through the image service: no crash and no unbounded allocation
 // whatever the bytes, and an image that decodes survives encoding and decoding again.
-#include "drawing/graphics/QNImageService.h"
+#include "graphics/QNImageService.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Arbitrary bytes as an MS Project XML file imported into a fresh workspace: no crash, no
 // leak, no read outside a buffer, and a refused file leaves no project behind.
-#include "controls/format/NBFormatManager.h"
+#include "format/NBFormatManager.h"
 #include "exchange/MSProjectXmlImport.h"
 #include "fuzz/FuzzInputFile.h"
 #include "kernel/QNKernel.h"

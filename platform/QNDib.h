@@ -13,7 +13,7 @@
 // embedded JPEG or PNG, a table or rows beyond the data) is refused. A 32-bit image without
 // an alpha mask whose alpha bytes are all 0 is opaque: most writers leave them unset.
 
-#include "drawing/graphics/TMBMContext.h"
+#include "graphics/TMBMContext.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Resolves font descriptions to QFonts, cached for the life of the process (the UI thread
 // only). The QFont is sized in points; the device it is used on turns points into pixels.
 
-#include "drawing/graphics/TMFont.h"
+#include "graphics/TMFont.h"
 
 #include <QFont>
 

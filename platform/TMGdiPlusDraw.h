@@ -11,7 +11,7 @@
 // Pens, brushes and fonts are built from their descriptions per call (fonts come from a
 // process-wide cache).
 
-#include "drawing/graphics/TMGraphics.h"
+#include "graphics/TMGraphics.h"
 
 #include <QImage>
 #include <QPainter>

@@ -5,7 +5,7 @@
 // copying: the context must outlive the image and must not be re-created meanwhile. The
 // wrapped image reports 96 dpi, so fonts in points measure alike on every bitmap.
 
-#include "drawing/graphics/TMBMContext.h"
+#include "graphics/TMBMContext.h"
 
 #include <QImage>
 

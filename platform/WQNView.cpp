@@ -1,6 +1,6 @@
 #include "platform/WQNView.h"
 
-#include "drawing/graphics/TMGraphics.h"
+#include "graphics/TMGraphics.h"
 #include "framework/QNApplication.h"
 #include "platform/TMGdiPlusDraw.h"
 #include "platform/TMQtImage.h"

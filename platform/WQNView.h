@@ -23,9 +23,9 @@
 // the pointer stays outside; the release is still sent, with its (possibly negative)
 // coordinates; Qt's late leave is then ignored.
 
-#include "drawing/graphics/TMBMContext.h"
-#include "drawing/graphics/TMBrush.h"
-#include "drawing/graphics/TMPen.h"
+#include "graphics/TMBMContext.h"
+#include "graphics/TMBrush.h"
+#include "graphics/TMPen.h"
 #include "framework/QNView.h"
 
 #include <QCursor>

@@ -1,6 +1,6 @@
 #include "reports/GTRParam.h"
 
-#include "controls/format/NBStringResDecoder.h"
+#include "format/NBStringResDecoder.h"
 #include "kernel/QNDateTime.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNStringManager.h"

@@ -1,6 +1,6 @@
 #include "reports/GTReportManager.h"
 
-#include "controls/format/NBStringResDecoder.h"
+#include "format/NBStringResDecoder.h"
 #include "kernel/QNStringManager.h"
 #include "reports/GTReport.h"
 #include "reports/GTReportFactory.h"

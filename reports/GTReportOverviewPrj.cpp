@@ -1,6 +1,6 @@
 #include "reports/GTReportOverviewPrj.h"
 
-#include "controls/format/NBFormatManager.h"
+#include "format/NBFormatManager.h"
 #include "kernel/QNStringManager.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTClassID.h"

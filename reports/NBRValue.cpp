@@ -1,6 +1,6 @@
 #include "reports/NBRValue.h"
 
-#include "controls/format/NBFormatManager.h"
+#include "format/NBFormatManager.h"
 #include "kernel/QNNumber.h"
 #include "kernel/QNText.h"
 

@@ -1,6 +1,6 @@
 #include "controls/calendar/QNCalendarCtrl.h"
 
-#include "drawing/graphics/TMGraphics.h"
+#include "graphics/TMGraphics.h"
 #include "kernel/QNDateTime.h"
 
 #include <algorithm>

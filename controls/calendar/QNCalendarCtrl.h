@@ -14,10 +14,10 @@
 // selection back. One transaction at most is open in the whole process.
 
 #include "controls/calendar/QNCStateBase.h"
-#include "drawing/graphics/TMBrush.h"
-#include "drawing/graphics/TMColor.h"
-#include "drawing/graphics/TMFont.h"
-#include "drawing/graphics/TMPen.h"
+#include "graphics/TMBrush.h"
+#include "graphics/TMColor.h"
+#include "graphics/TMFont.h"
+#include "graphics/TMPen.h"
 #include "framework/QNView.h"
 #include "kernel/QNGeometry.h"
 

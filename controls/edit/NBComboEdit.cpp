@@ -1,6 +1,6 @@
 #include "controls/edit/NBComboEdit.h"
 
-#include "controls/format/NBFormatManager.h"
+#include "format/NBFormatManager.h"
 
 #include <QLineEdit>
 #include <QTimer>

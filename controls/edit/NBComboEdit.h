@@ -12,7 +12,7 @@
 // (OnSetFocus, OnKillFocus), not while the list pops up.
 
 #include "controls/edit/NBEditWindow.h"
-#include "controls/format/NBComboEditBase.h"
+#include "format/NBComboEditBase.h"
 
 #include <QComboBox>
 #include <QPointer>

@@ -5,7 +5,7 @@
 // the focus it loses is not (the date is read when the edit ends).
 
 #include "controls/edit/NBEditWindow.h"
-#include "controls/format/NBDateTimeBase.h"
+#include "format/NBDateTimeBase.h"
 
 #include <QDateEdit>
 #include <QPointer>

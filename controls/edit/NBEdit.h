@@ -9,7 +9,7 @@
 // also delete with a parent window: the QPointer notices).
 
 #include "controls/edit/NBEditWindow.h"
-#include "controls/format/NBEditBase.h"
+#include "format/NBEditBase.h"
 
 #include <QLineEdit>
 #include <QPointer>

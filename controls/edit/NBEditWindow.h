@@ -4,7 +4,7 @@
 // Qt control that tells its owner of every key press before it handles the key itself, of
 // the focus it gains and of the focus it loses.
 
-#include "drawing/graphics/TMFont.h"
+#include "graphics/TMFont.h"
 #include "kernel/QNGeometry.h"
 
 #include <QFocusEvent>

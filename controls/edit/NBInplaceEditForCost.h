@@ -7,8 +7,8 @@
 
 #include "controls/edit/NBComboEdit.h"
 #include "controls/edit/NBInplaceEditBase.h"
-#include "controls/format/NBFormatManager.h"
-#include "controls/format/NBNumberText.h"
+#include "format/NBFormatManager.h"
+#include "format/NBNumberText.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 
 #include "controls/edit/NBInplaceEditBase.h"
 #include "controls/edit/NBSpinEdit.h"
-#include "controls/format/NBDurationEdit.h"
+#include "format/NBDurationEdit.h"
 
 #include <memory>
 

@@ -4,7 +4,7 @@
 
 #include "controls/edit/NBInplaceEditBase.h"
 #include "controls/edit/NBSpinEdit.h"
-#include "controls/format/NBNumberEdit.h"
+#include "format/NBNumberEdit.h"
 
 #include <memory>
 

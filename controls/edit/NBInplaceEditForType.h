@@ -3,7 +3,7 @@
 // format manager's words. Typing a type's first letter picks it.
 
 #include "controls/edit/NBInplaceEditForStringList.h"
-#include "controls/format/NBFormatManager.h"
+#include "format/NBFormatManager.h"
 
 template <class TRow>
 class CNBInplaceEditForType : public CNBInplaceEditForStringList<TRow> {

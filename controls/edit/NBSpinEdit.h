@@ -12,7 +12,7 @@
 // button it created, never a buddy it was given.
 
 #include "controls/edit/NBEditWindow.h"
-#include "controls/format/NBSpinEditBase.h"
+#include "format/NBSpinEditBase.h"
 
 #include <QLineEdit>
 #include <QPointer>

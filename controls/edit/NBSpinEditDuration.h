@@ -3,7 +3,7 @@
 // The window operations of both bases meet here and go to the window.
 
 #include "controls/edit/NBSpinEdit.h"
-#include "controls/format/NBDurationEdit.h"
+#include "format/NBDurationEdit.h"
 
 class CNBSpinEditDuration : public CNBSpinEdit, public CNBDurationEdit {
 public:

@@ -3,7 +3,7 @@
 // value part. The window operations of both bases meet here and go to the window.
 
 #include "controls/edit/NBSpinEdit.h"
-#include "controls/format/NBNumberEdit.h"
+#include "format/NBNumberEdit.h"
 
 class CNBSpinEditNumber : public CNBSpinEdit, public CNBNumberEdit {
 public:

@@ -14,7 +14,7 @@
 
 #include "controls/grid/QNGridControlHeaderManager.h"
 #include "controls/grid/QNGridControlSelectManager.h"
-#include "drawing/graphics/TMFont.h"
+#include "graphics/TMFont.h"
 #include "framework/QNSubstrateInplaceEdit.h"
 #include "framework/QNView.h"
 #include "kernel/QNGeometry.h"

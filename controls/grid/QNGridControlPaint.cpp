@@ -6,10 +6,10 @@
 #include "controls/grid/QNGridControlStateManager.h"
 #include "controls/grid/QNGridNotificationMessage.h"
 #include "controls/styles/QNGridControlStyleManager.h"
-#include "drawing/graphics/TMBMContext.h"
-#include "drawing/graphics/TMBrush.h"
-#include "drawing/graphics/TMGraphics.h"
-#include "drawing/graphics/TMPen.h"
+#include "graphics/TMBMContext.h"
+#include "graphics/TMBrush.h"
+#include "graphics/TMGraphics.h"
+#include "graphics/TMPen.h"
 #include "framework/QNView.h"
 
 #include <algorithm>

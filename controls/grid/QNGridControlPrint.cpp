@@ -3,7 +3,7 @@
 // part of the scaled grid.
 #include "controls/grid/QNGridControlCustom.h"
 #include "controls/grid/QNGridControlView.h"
-#include "drawing/graphics/TMGraphics.h"
+#include "graphics/TMGraphics.h"
 #include "framework/QNApplication.h"
 #include "framework/QNDocument.h"
 #include "framework/QNPrintingProperties.h"

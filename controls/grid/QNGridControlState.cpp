@@ -7,8 +7,8 @@
 #include "controls/grid/QNGridControlCustom.h"
 #include "controls/grid/QNGridControlNode.h"
 #include "controls/grid/QNGridNotificationMessage.h"
-#include "drawing/graphics/TMBrush.h"
-#include "drawing/graphics/TMGraphics.h"
+#include "graphics/TMBrush.h"
+#include "graphics/TMGraphics.h"
 #include "framework/QNView.h"
 
 #include <algorithm>

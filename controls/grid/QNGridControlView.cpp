@@ -8,7 +8,7 @@
 #include "controls/grid/QNGridControlCustom.h"
 #include "controls/grid/QNGridControlStateManager.h"
 #include "controls/grid/QNGridNotificationMessage.h"
-#include "drawing/graphics/TMGraphics.h"
+#include "graphics/TMGraphics.h"
 
 #include <algorithm>
 

@@ -7,10 +7,10 @@
 // style. Ids 1-21 are shared (table below); ids from 256 up belong to the application's own
 // drawings. Header-only: the draw kernel includes it without linking the controls layer.
 
-#include "drawing/graphics/TMBrush.h"
-#include "drawing/graphics/TMColor.h"
-#include "drawing/graphics/TMFont.h"
-#include "drawing/graphics/TMPen.h"
+#include "graphics/TMBrush.h"
+#include "graphics/TMColor.h"
+#include "graphics/TMFont.h"
+#include "graphics/TMPen.h"
 #include "kernel/QNGeometry.h"
 #include "kernel/QNVariant.h"
 

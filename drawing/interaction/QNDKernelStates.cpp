@@ -1,7 +1,7 @@
 #include "drawing/interaction/QNDKernelStates.h"
 
-#include "drawing/graphics/TMGraphics.h"
-#include "drawing/graphics/TMPen.h"
+#include "graphics/TMGraphics.h"
+#include "graphics/TMPen.h"
 #include "drawing/interaction/QNDActiveZone.h"
 #include "drawing/interaction/QNDStateManager.h"
 #include "drawing/interaction/QNDWYSIWYGManager.h"

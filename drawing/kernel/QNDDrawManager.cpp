@@ -1,8 +1,8 @@
 #include "drawing/kernel/QNDDrawManager.h"
 
-#include "drawing/graphics/TMBrush.h"
-#include "drawing/graphics/TMGraphics.h"
-#include "drawing/graphics/TMPen.h"
+#include "graphics/TMBrush.h"
+#include "graphics/TMGraphics.h"
+#include "graphics/TMPen.h"
 #include "drawing/interaction/QNDActiveZone.h"
 #include "drawing/interaction/QNDStateManager.h"
 #include "drawing/interaction/QNDWYSIWYGManager.h"

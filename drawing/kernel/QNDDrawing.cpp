@@ -1,6 +1,6 @@
 #include "drawing/kernel/QNDDrawing.h"
 
-#include "drawing/graphics/TMGraphics.h"
+#include "graphics/TMGraphics.h"
 #include "drawing/interaction/QNDInnerMessage.h"
 #include "drawing/kernel/QNDDrawManager.h"
 #include "drawing/kernel/QNDStyleManager.h"

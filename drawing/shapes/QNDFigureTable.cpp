@@ -1,7 +1,7 @@
 #include "drawing/shapes/QNDFigureTable.h"
 
-#include "drawing/graphics/TMBrush.h"
-#include "drawing/graphics/TMGraphics.h"
+#include "graphics/TMBrush.h"
+#include "graphics/TMGraphics.h"
 
 #include <cmath>
 

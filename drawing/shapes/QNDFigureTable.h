@@ -12,8 +12,8 @@
 // from point 0, 4 dot (radius X0, centre Y0 along the direction) then the closed outline of
 // the other points, 5 the same with a ring instead of a dot.
 
-#include "drawing/graphics/TMColor.h"
-#include "drawing/graphics/TMPen.h"
+#include "graphics/TMColor.h"
+#include "graphics/TMPen.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 #include "drawing/shapes/QNDPath.h"
 
-#include "drawing/graphics/TMGraphics.h"
+#include "graphics/TMGraphics.h"
 #include "platform/TMFontCache.h"
 
 #include <QFontMetricsF>

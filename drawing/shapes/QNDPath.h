@@ -15,7 +15,7 @@
 // Coordinates must be finite: a call with a non-finite value adds nothing and leaves
 // TM_INVALID_PARAMETER as the path's status.
 
-#include "drawing/graphics/TMFont.h"
+#include "graphics/TMFont.h"
 #include "kernel/QNGeometry.h"
 
 #include <QPainterPath>

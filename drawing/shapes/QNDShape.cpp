@@ -1,6 +1,6 @@
 #include "drawing/shapes/QNDShape.h"
 
-#include "drawing/graphics/TMGraphics.h"
+#include "graphics/TMGraphics.h"
 
 #include <algorithm>
 #include <array>

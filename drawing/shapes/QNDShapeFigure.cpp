@@ -1,8 +1,8 @@
 #include "drawing/shapes/QNDShapeFigure.h"
 
-#include "drawing/graphics/TMBrush.h"
-#include "drawing/graphics/TMGraphics.h"
-#include "drawing/graphics/TMPen.h"
+#include "graphics/TMBrush.h"
+#include "graphics/TMGraphics.h"
+#include "graphics/TMPen.h"
 #include "drawing/shapes/QNDFigureTable.h"
 
 #include <algorithm>

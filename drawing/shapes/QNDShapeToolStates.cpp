@@ -1,7 +1,7 @@
 #include "drawing/shapes/QNDShapeToolStates.h"
 
-#include "drawing/graphics/TMGraphics.h"
-#include "drawing/graphics/TMPen.h"
+#include "graphics/TMGraphics.h"
+#include "graphics/TMPen.h"
 #include "drawing/interaction/QNDStateManager.h"
 #include "drawing/kernel/QNDDrawManager.h"
 #include "drawing/kernel/QNDSelectionManager.h"

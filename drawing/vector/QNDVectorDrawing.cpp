@@ -1,6 +1,6 @@
 #include "drawing/vector/QNDVectorDrawing.h"
 
-#include "drawing/graphics/TMGraphics.h"
+#include "graphics/TMGraphics.h"
 #include "drawing/kernel/QNDStyle.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "drawing/vector/VF_RECORD.h"
 
-#include "drawing/graphics/QNImageService.h"
+#include "graphics/QNImageService.h"
 
 #include <algorithm>
 

@@ -18,8 +18,8 @@
 // archive) a negative clip count; a failed read leaves the archive failed and the record
 // with whatever it had read.
 
-#include "drawing/graphics/TMBMContext.h"
-#include "drawing/graphics/TMColor.h"
+#include "graphics/TMBMContext.h"
+#include "graphics/TMColor.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNGeometry.h"
 #include "kernel/RTTIObject.h"

@@ -2,7 +2,7 @@
 // exported. Everything here reads bytes that came from files: sizes are checked against
 // the raw-image bound before anything is allocated.
 
-#include "drawing/graphics/QNImageService.h"
+#include "graphics/QNImageService.h"
 
 #include <QBuffer>
 #include <QByteArray>

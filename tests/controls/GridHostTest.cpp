@@ -2,7 +2,7 @@
 // column fitting, neighbours, cell images.
 #include "GridHostFixture.h"
 
-#include "drawing/graphics/TMBMContext.h"
+#include "graphics/TMBMContext.h"
 #include "tests/support/RecordingGraphics.h"
 
 #include <QImage>
@@ -86,7 +86,7 @@ TEST(GridHost, HostPaintsTheGridScrolledWithItsHeaderInPlace)
     g.SetFocusCell(3, 2, true);
     host.ScrollTo(0, 40);
     const QImage shot = f.window.viewport()->grab().toImage();
-    const std::filesystem::path png = std::filesystem::current_path() / "grid_host.png";
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / "grid_host.png";
     shot.save(QString::fromStdString(png.string()));
     // The header band stays at the top of the client area: a header item, not the window
     // background; below the content's right edge the background shows.

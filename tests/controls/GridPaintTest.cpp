@@ -73,7 +73,7 @@ TEST(GridPaint, TreeGridRendersHeaderExpandersSortMarkSelectionAndFocus)
         CTMGdiPlusDraw graphics(&image);
         g.Paint(graphics, nullptr);
     }
-    const std::filesystem::path png = std::filesystem::current_path() / "grid_tree_paint.png";
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / "grid_tree_paint.png";
     image.save(QString::fromStdString(png.string()));
 
     // The background is filled past the content too.

@@ -10,7 +10,7 @@
 #include "controls/edit/NBInplaceEditForStringList.h"
 #include "controls/edit/NBInplaceEditForTime.h"
 #include "controls/edit/NBInplaceEditForType.h"
-#include "controls/format/NBFormatManager.h"
+#include "format/NBFormatManager.h"
 #include "framework/QNView.h"
 #include "platform/WQNView.h"
 #include "platform/WQNWndWin.h"

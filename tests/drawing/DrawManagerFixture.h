@@ -7,8 +7,8 @@
 
 #include "drawing/kernel/QNDDrawView.h"
 #include "drawing/kernel/QNDDrawing.h"
-#include "drawing/graphics/TMBrush.h"
-#include "drawing/graphics/TMGraphics.h"
+#include "graphics/TMBrush.h"
+#include "graphics/TMGraphics.h"
 
 #include <string>
 #include <vector>

@@ -52,7 +52,7 @@ struct ShownDiagram : DrawManagerFixture {
     {
         QApplication::processEvents();
         QImage image = window.viewport()->grab().toImage();
-        image.save(QString::fromStdString((std::filesystem::current_path() / file).string()));
+        image.save(QString::fromStdString((std::filesystem::temp_directory_path() / file).string()));
         return image;
     }
 

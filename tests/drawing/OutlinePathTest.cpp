@@ -1,7 +1,7 @@
 // Outline paths: what a point or a rectangle touches, widening, bounds, text boxes.
 #include "drawing/shapes/QNDPath.h"
 
-#include "drawing/graphics/TMGraphics.h"
+#include "graphics/TMGraphics.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // scaling, copying and shared raster images.
 #include "VectorFixture.h"
 
-#include "drawing/graphics/QNImageService.h"
+#include "graphics/QNImageService.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

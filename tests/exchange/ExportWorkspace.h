@@ -4,7 +4,7 @@
 // material with assignments, a second calendar with excepted days, and names that need
 // escaping. Plus small readers of the written file: the blocks of an element and a value.
 
-#include "controls/format/NBFormatManager.h"
+#include "format/NBFormatManager.h"
 #include "exchange/MSProjectXmlArch.h"
 #include "kernel/QNKernelProperty.h"
 #include "kernel/QNText.h"

@@ -4,7 +4,7 @@
 // workspace written out as lines of text (tasks, links, resources, assignments, calendars)
 // for comparisons.
 
-#include "controls/format/NBFormatManager.h"
+#include "format/NBFormatManager.h"
 #include "exchange/MSProjectXmlImport.h"
 #include "kernel/QNDateTime.h"
 #include "kernel/QNKernel.h"

@@ -1,4 +1,4 @@
-#include "drawing/graphics/QNImageService.h"
+#include "graphics/QNImageService.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

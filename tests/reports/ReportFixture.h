@@ -2,7 +2,7 @@
 // A report store over a format manager with known settings, a per-test folder for the
 // written files, and helpers that build small trees and read the files back.
 
-#include "controls/format/NBFormatManager.h"
+#include "format/NBFormatManager.h"
 #include "kernel/QNText.h"
 #include "reports/NBROutput.h"
 #include "reports/NBRRoot.h"

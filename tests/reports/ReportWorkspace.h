@@ -3,7 +3,7 @@
 // registered, a recording opener, the default interface texts, a resource double and a
 // per-test report folder.
 
-#include "controls/format/NBStringResDecoder.h"
+#include "format/NBStringResDecoder.h"
 #include "kernel/QNText.h"
 #include "reports/GTReport.h"
 #include "reports/GTReportManager.h"

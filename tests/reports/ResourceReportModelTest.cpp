@@ -13,7 +13,7 @@
 #include "tests/reports/PythonWorkbookReader.h"
 #include "tests/reports/ReportFixture.h"
 
-#include "controls/format/NBStringResDecoder.h"
+#include "format/NBStringResDecoder.h"
 #include "reports/GTReportManager.h"
 #include "reports/GTRParamManager.h"
 

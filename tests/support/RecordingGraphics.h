@@ -6,7 +6,7 @@
 // line is the font size high (ascent 0.8, descent 0.2 of it). The recorder also keeps the
 // push/pop depths so a test can check that painting left them balanced.
 
-#include "drawing/graphics/TMGraphics.h"
+#include "graphics/TMGraphics.h"
 
 #include <optional>
 #include <string>

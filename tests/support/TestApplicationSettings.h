@@ -3,7 +3,7 @@
 // manager copied per workspace, and a record of every week-start and default-calendar change
 // (the application-wide side effects of opening a file).
 
-#include "controls/format/NBFormatManager.h"
+#include "format/NBFormatManager.h"
 #include "model/GTApplicationSettings.h"
 
 #include <cstdint>

@@ -1,0 +1,113 @@
+#include "appdata/GTDocumentOperations.h"
+
+#include "format/NBFormatManager.h"
+#include "exchange/GTOutlineArch.h"
+#include "exchange/MSProjectXmlImport.h"
+#include "kernel/QNKernel.h"
+#include "reports/GTRModelReportSource.h"
+#include "reports/GTReportManager.h"
+
+namespace {
+
+INBFormatManager* FormatManagerOf(const CGTDocument& document)
+{
+    return dynamic_cast<INBFormatManager*>(document.GetFormatManager());
+}
+
+} // namespace
+
+// What a document keeps for its reports. The manager borrows the writers and the resource
+// source, so it is declared last and goes first.
+struct CGTDocumentOperations::Reports {
+    CQNKernel* kernel = nullptr;
+    std::unique_ptr<qn::CGTRModelReportSource> resources;
+    qn::CGTReportOutputs outputs;
+    std::unique_ptr<qn::CGTReportManager> manager;
+};
+
+CGTDocumentOperations::CGTDocumentOperations(std::u16string reportFolder, qn::INBRShellOpener* opener,
+                                             const INBStringResDecoder& decoder)
+    : m_reportFolder(std::move(reportFolder)), m_opener(opener), m_decoder(decoder)
+{
+}
+
+CGTDocumentOperations::~CGTDocumentOperations() = default;
+
+bool CGTDocumentOperations::ImportOutline(CGTDocument& document, std::u16string_view path, int depthMode)
+{
+    if (!document.GetKernel())
+        return false;
+    CGTOutlineArch arch(document.GetKernel());
+    return arch.Import(path, depthMode);
+}
+
+bool CGTDocumentOperations::ImportMSProjectXML(CGTDocument& document, std::u16string_view path)
+{
+    if (!document.GetKernel())
+        return false;
+    return ImportMSProjectXmlFile(std::u16string(path), document.GetKernel(), FormatManagerOf(document)).imported;
+}
+
+bool CGTDocumentOperations::ExportOutline(CGTDocument& document, std::u16string_view path)
+{
+    if (!document.GetKernel())
+        return false;
+    GTOutlineExportOptions options;
+    if (m_outlineOptions) {
+        const std::optional<GTOutlineExportOptions> chosen = m_outlineOptions(document);
+        if (!chosen)
+            return false;
+        options = *chosen;
+    }
+    CGTOutlineArch arch(document.GetKernel());
+    arch.SetIndentChar(options.indentChar);
+    return arch.Export(path, options.includeSubprojects);
+}
+
+bool CGTDocumentOperations::ExportMSProjectXML(CGTDocument& document, std::u16string_view path)
+{
+    if (!document.GetKernel())
+        return false;
+    MSProjectXmlExportOptions options;
+    if (m_xmlOptions) {
+        const std::optional<MSProjectXmlExportOptions> chosen = m_xmlOptions(document);
+        if (!chosen)
+            return false;
+        options = *chosen;
+    }
+    return ExportMSProjectXmlFile(std::u16string(path), document.GetKernel(), FormatManagerOf(document), options);
+}
+
+qn::CGTReportManager* CGTDocumentOperations::GetReportManager(CGTDocument& document)
+{
+    CQNKernel* kernel = document.GetKernel();
+    if (!kernel)
+        return nullptr;
+    std::unique_ptr<Reports>& reports = m_reports[&document];
+    // A document made at the address of a released one has a kernel of its own.
+    if (reports && reports->kernel != kernel)
+        reports.reset();
+    if (!reports) {
+        reports = std::make_unique<Reports>();
+        reports->kernel = kernel;
+        reports->resources = std::make_unique<qn::CGTRModelReportSource>(*kernel);
+        reports->manager = std::make_unique<qn::CGTReportManager>(kernel, m_reportFolder, m_opener, &m_decoder,
+                                                                   reports->resources.get());
+        reports->manager->SetFormatManager(FormatManagerOf(document));
+        reports->manager->InitGroups();
+        reports->outputs.RegisterWith(*reports->manager);
+    }
+    return reports->manager.get();
+}
+
+void CGTDocumentOperations::ShowReports(CGTDocument& document)
+{
+    qn::CGTReportManager* manager = GetReportManager(document);
+    if (manager && m_showReports)
+        m_showReports(document, *manager);
+}
+
+void CGTDocumentOperations::ReleaseDocument(const CGTDocument& document)
+{
+    m_reports.erase(&document);
+}
