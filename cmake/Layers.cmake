@@ -57,8 +57,14 @@ function(vantrel_layer name folder qt)
   list(FILTER srcs EXCLUDE REGEX "/main\\.cpp$")
   set(cpps ${srcs})
   list(FILTER cpps INCLUDE REGEX "\\.cpp$")
+  set(noqt "")
+  if(qt STREQUAL "NOQT")
+    set(noqt NOQT)
+  endif()
   if(NOT cpps)
-    return() # an empty folder gets its target when its first code lands
+    # An empty folder gets its target when its first code lands; its headers are checked.
+    vantrel_check_includes(${name} LAYER ${name} FOLDER ${folder} FILES ${srcs} ${noqt})
+    return()
   endif()
 
   add_library(${name} STATIC ${srcs})
@@ -75,10 +81,9 @@ function(vantrel_layer name folder qt)
     if(qrcs)
       qt_add_resources(${name} "${name}_resources" FILES ${qrcs})
     endif()
-  else()
-    add_dependencies(${name} qt_free_check)
   endif()
   set_target_properties(${name} PROPERTIES VANTREL_LAYER ON)
+  vantrel_check_includes(${name} LAYER ${name} FOLDER ${folder} FILES ${srcs} TARGETS ${name} ${noqt})
 endfunction()
 
 # The layers a link to <dep> stands for: dep itself, or, while dep has no code, its links.
@@ -95,13 +100,6 @@ function(_vantrel_resolve out dep)
   endforeach()
   set(${out} ${result} PARENT_SCOPE)
 endfunction()
-
-# A Qt header included anywhere under a Qt-free folder fails the build.
-add_custom_target(qt_free_check
-  COMMAND ${CMAKE_COMMAND} -DROOT=${CMAKE_SOURCE_DIR}
-          "-DFOLDERS=kernel\;graphics\;framework\;model\;format\;reports\;exchange\;appdata"
-          -P ${CMAKE_SOURCE_DIR}/cmake/CheckNoQt.cmake
-  COMMENT "Checking that the Qt-free layers include no Qt header")
 
 # The Qt-free layers' link closure holds no Qt target.
 function(vantrel_check_qt_free)

@@ -247,8 +247,7 @@ void CGTTreeItemManager::SetItemParent(CGTTreeItem* item, CGTTreeItem* parent, s
         events->PostTreeItemChangeParent(item, oldParent, parent);
 }
 
-CGTTreeItem* CGTTreeItemManager::AddChildItem(CGTTreeItem* parent, std::int32_t position, CGTTreeItem* master,
-                                              std::set<CGTTask*>* added)
+CGTTreeItem* CGTTreeItemManager::AddChildItem(CGTTreeItem* parent, std::int32_t position, CGTTreeItem* master)
 {
     if (!parent)
         return nullptr;
@@ -261,12 +260,8 @@ CGTTreeItem* CGTTreeItemManager::AddChildItem(CGTTreeItem* parent, std::int32_t 
     if (CGTEventManager* events = Events(*this))
         events->PostTreeItemAdd(item);
     SetItemParent(item, parent, position);
-    if (master) {
+    if (master)
         item->SetMaster(master);
-        if (added)
-            if (auto* task = dynamic_cast<CGTTask*>(item->GetObject()))
-                added->insert(task);
-    }
     return item;
 }
 
@@ -280,14 +275,12 @@ CGTTreeItem* CGTTreeItemManager::InsertChild(CGTTreeItem* parent, std::int32_t p
             tree->InsertChild(master, at);
         return parent->GetChildItem(at);
     }
-    BeginBatch();
     position = ClampPosition(position, *parent);
-    CGTTreeItem* item = AddChildItem(parent, position, nullptr, &m_addedTasks);
+    CGTTreeItem* item = AddChildItem(parent, position, nullptr);
     const auto copies = parent->Fields().linked;
     for (const CGTTreeItemRef& copy : copies)
         if (copy && copy->GetManager())
-            copy->GetManager()->AddChildItem(copy.Get(), position, item, &m_addedTasks);
-    EndBatch();
+            copy->GetManager()->AddChildItem(copy.Get(), position, item);
     return item;
 }
 
@@ -295,15 +288,13 @@ void CGTTreeItemManager::RemoveChild(CGTTreeItem* parent, std::int32_t index)
 {
     if (!parent)
         return;
-    BeginBatch();
     if (parent->IsMaster()) {
         const auto copies = parent->Fields().linked;
         for (const CGTTreeItemRef& copy : copies)
             if (copy && copy->GetManager())
-                copy->GetManager()->DeleteItemTree(copy->GetChildItem(index), &m_removedTasks);
+                copy->GetManager()->DeleteItemTree(copy->GetChildItem(index));
     }
-    DeleteItemTree(parent->GetChildItem(index), &m_removedTasks);
-    EndBatch();
+    DeleteItemTree(parent->GetChildItem(index));
 }
 
 void CGTTreeItemManager::RemoveChildOfMaster(CGTTreeItem* item, std::int32_t index)
@@ -316,7 +307,6 @@ void CGTTreeItemManager::DeleteItem(CGTTreeItem* item)
 {
     if (!item)
         return;
-    BeginBatch();
     while (item->IsMaster() && item->GetLinkedCount() > 0) {
         CGTTreeItem* copy = item->GetLinkedItem(0);
         CGTTreeItemManager* tree = copy ? copy->GetManager() : nullptr;
@@ -324,13 +314,12 @@ void CGTTreeItemManager::DeleteItem(CGTTreeItem* item)
             item->RemoveLinkedCopy(copy);
             continue;
         }
-        tree->DeleteItemTree(copy, &m_removedTasks);
+        tree->DeleteItemTree(copy);
     }
-    DeleteItemTree(item, &m_removedTasks);
-    EndBatch();
+    DeleteItemTree(item);
 }
 
-void CGTTreeItemManager::DeleteItemTree(CGTTreeItem* item, std::set<CGTTask*>* removed)
+void CGTTreeItemManager::DeleteItemTree(CGTTreeItem* item)
 {
     if (!item || item->IsDeleted())
         return;
@@ -357,8 +346,6 @@ void CGTTreeItemManager::DeleteItemTree(CGTTreeItem* item, std::set<CGTTask*>* r
         CGTTreeItemManager* tree = top->GetManager() ? top->GetManager() : this;
         tree->SetItemParent(top, nullptr, -1);
         top->SetMaster(nullptr);
-        if (removed && task)
-            removed->insert(task);
         top->MarkDeleted();
     }
 }
@@ -425,24 +412,6 @@ void CGTTreeItemManager::MoveItemDown(CGTTreeItem* parent, std::int32_t index)
     for (const CGTTreeItemRef& copy : copies)
         if (CGTTreeItem* child = copy ? copy->GetChildItem(index) : nullptr; child && child->GetManager())
             child->GetManager()->MoveDownInTree(child);
-}
-
-void CGTTreeItemManager::BeginBatch()
-{
-    if (m_batchDepth++ == 0) {
-        m_removedTasks.clear();
-        m_addedTasks.clear();
-    }
-}
-
-void CGTTreeItemManager::EndBatch()
-{
-    if (m_batchDepth <= 0 || --m_batchDepth > 0)
-        return;
-    // The links between removed (or added) tasks are reported here once a link manager
-    // exists; until then there are no links to report.
-    m_removedTasks.clear();
-    m_addedTasks.clear();
 }
 
 void CGTTreeItemManager::RenumberItems()

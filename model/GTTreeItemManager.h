@@ -118,15 +118,14 @@ public:
     // takes the item out of its parent's list (deletion does this).
     void SetItemParent(CGTTreeItem* item, CGTTreeItem* parent, std::int32_t position);
     // A new item under parent at the clamped position; with a master it becomes its copy.
-    CGTTreeItem* AddChildItem(CGTTreeItem* parent, std::int32_t position, CGTTreeItem* master,
-                              std::set<CGTTask*>* added);
+    CGTTreeItem* AddChildItem(CGTTreeItem* parent, std::int32_t position, CGTTreeItem* master);
     // A new child (and one under every linked copy of the parent).
     CGTTreeItem* InsertChild(CGTTreeItem* parent, std::int32_t position);
     void RemoveChild(CGTTreeItem* parent, std::int32_t index);
     void RemoveChildOfMaster(CGTTreeItem* item, std::int32_t index);
     // Deletes the item with its subtree and its linked copies; children first.
     void DeleteItem(CGTTreeItem* item);
-    void DeleteItemTree(CGTTreeItem* item, std::set<CGTTask*>* removed);
+    void DeleteItemTree(CGTTreeItem* item);
     void MoveUpInTree(CGTTreeItem* item);
     void MoveDownInTree(CGTTreeItem* item);
     void MoveItemUp(CGTTreeItem* parent, std::int32_t index);
@@ -142,7 +141,7 @@ public:
     // last; null when refused (no parent, no root, a root that is a linked copy).
     CGTTreeItem* InsertLinkedSubtree(CGTTreeItem* parent, std::int32_t position, CGTTreeItem* root);
     // Fills destination with linked copies of source's subtree, depth first.
-    void CopyChildrenLinked(CGTTreeItem* destination, CGTTreeItem* source, std::set<CGTTask*>* added);
+    void CopyChildrenLinked(CGTTreeItem* destination, CGTTreeItem* source);
     // The item (or, for an inserted subproject, its new copy), or null when refused.
     CGTTreeItem* MoveItemTo(CGTTreeItem* item, CGTTreeItem* newParent, std::int32_t position);
     // The item becomes the next sibling of its parent and adopts the siblings that followed it.
@@ -157,8 +156,6 @@ public:
     // manager's paste; refuses the paste (RefuseLoad) when the pasted items do not form trees.
     void OnObjectsPasted(const std::vector<std::int32_t>& newIds,
                          const std::map<std::uint32_t, std::uint32_t>& params) override;
-    void BeginBatch();
-    void EndBatch();
     // Renumbers the rows from the first one a change since the last renumbering may have
     // shifted.
     void RenumberItems();
@@ -178,9 +175,6 @@ private:
     void Renumber(std::int32_t fromRow);
 
     CQNObjectPtr m_project;
-    std::int32_t m_batchDepth = 0;
-    std::set<CGTTask*> m_removedTasks;
-    std::set<CGTTask*> m_addedTasks;
     bool m_renumberNeeded = false;
     std::int32_t m_renumberFrom = INT_MAX;
 };

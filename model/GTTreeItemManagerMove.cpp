@@ -75,26 +75,24 @@ CGTTreeItem* CGTTreeItemManager::InsertLinkedSubtree(CGTTreeItem* parent, std::i
     CGTTreeItemManager* manager = parent->GetManager();
     if (!manager)
         return nullptr;
-    BeginBatch();
-    CGTTreeItem* copy = manager->AddChildItem(parent, position, root, &m_addedTasks);
+    CGTTreeItem* copy = manager->AddChildItem(parent, position, root);
     if (copy)
-        manager->CopyChildrenLinked(copy, root, &m_addedTasks);
+        manager->CopyChildrenLinked(copy, root);
     const auto copies = parent->Fields().linked;
     for (const CGTTreeItemRef& ref : copies) {
         CGTTreeItem* shown = ref.Get();
         CGTTreeItemManager* tree = shown ? shown->GetManager() : nullptr;
         if (!tree)
             continue;
-        if (CGTTreeItem* c = tree->AddChildItem(shown, position, root, &m_addedTasks)) {
-            tree->CopyChildrenLinked(c, root, &m_addedTasks);
+        if (CGTTreeItem* c = tree->AddChildItem(shown, position, root)) {
+            tree->CopyChildrenLinked(c, root);
             copy = c;
         }
     }
-    EndBatch();
     return copy;
 }
 
-void CGTTreeItemManager::CopyChildrenLinked(CGTTreeItem* destination, CGTTreeItem* source, std::set<CGTTask*>* added)
+void CGTTreeItemManager::CopyChildrenLinked(CGTTreeItem* destination, CGTTreeItem* source)
 {
     if (!destination || !source)
         return;
@@ -118,7 +116,7 @@ void CGTTreeItemManager::CopyChildrenLinked(CGTTreeItem* destination, CGTTreeIte
         CGTTreeItemManager* tree = destinationItem->GetManager() ? destinationItem->GetManager() : this;
         if (!IsLiveItem(child))
             continue;
-        CGTTreeItem* copy = tree->AddChildItem(destinationItem, index, child, added);
+        CGTTreeItem* copy = tree->AddChildItem(destinationItem, index, child);
         if (copy && child->GetChildCount() > 0)
             stack.push_back({copy, child, 0}); // top may dangle from here on
     }
@@ -369,7 +367,6 @@ void CGTTreeItemManager::OnObjectsPasted(const std::vector<std::int32_t>& newIds
     // before children, so each finds its parent's copies made.
     if (target->GetLinkedCount() == 0)
         return;
-    BeginBatch();
     for (CGTTreeItem* item : order) {
         CGTTreeItem* parent = item->GetParentItem();
         if (!parent || parent->GetLinkedCount() == 0)
@@ -378,7 +375,6 @@ void CGTTreeItemManager::OnObjectsPasted(const std::vector<std::int32_t>& newIds
         const auto copies = parent->Fields().linked;
         for (const CGTTreeItemRef& ref : copies)
             if (CGTTreeItem* shown = ref.Get(); IsLiveItem(shown) && shown->GetManager())
-                shown->GetManager()->AddChildItem(shown, index, item, &m_addedTasks);
+                shown->GetManager()->AddChildItem(shown, index, item);
     }
-    EndBatch();
 }

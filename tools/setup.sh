@@ -30,7 +30,14 @@ vantrel_install_packages() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
+# CI (VANTREL_CI=ON, set by .ci/run) makes every warning an error and, to stay well inside
+# its time on two cores, builds no benchmarks and no debug information. A developer's build
+# keeps warnings as warnings and builds both. Options given to tools/build.sh come last and win.
 vantrel_build() {
-  cmake -S "$VANTREL_ROOT" -B "$VANTREL_BUILD_DIR" -G Ninja "$@" >/dev/null
+  local mode=(-DCMAKE_COMPILE_WARNING_AS_ERROR=OFF -DVANTREL_BENCH=ON -DVANTREL_DEBUG_INFO=ON)
+  if [ "${VANTREL_CI:-OFF}" = ON ]; then
+    mode=(-DCMAKE_COMPILE_WARNING_AS_ERROR=ON -DVANTREL_BENCH=OFF -DVANTREL_DEBUG_INFO=OFF)
+  fi
+  cmake -S "$VANTREL_ROOT" -B "$VANTREL_BUILD_DIR" -G Ninja "${mode[@]}" "$@" >/dev/null
   cmake --build "$VANTREL_BUILD_DIR"
 }

@@ -256,10 +256,6 @@ TEST(AssignmentRecalc, ChangingAWorkersCalendarRespreadsItsAssignments)
 TEST(ModelKernelSetUp, ANewKernelHoldsItsTwelveManagersWithIdsZeroToElevenInOrder)
 {
     ModelKernel k;
-    // The link and dependency managers join the kernel with the links; until then this
-    // cannot hold.
-    if (!k.objects().GetManagerObject(kGTClassLinkManager))
-        GTEST_SKIP() << "no link manager in this kernel";
     const nb_ClassID order[] = {kGTClassEventManager,     kGTClassLinkManager,       kGTClassDependencyManager,
                                 kGTClassTaskManager,      kGTClassProjectManager,    kGTClassResourceManager,
                                 kGTClassAssignmentManager, kGTClassCalendarManagerMS, kGTClassKernelProperty,
