@@ -37,7 +37,7 @@ struct Diagram {
     {
         kernel.InitDefaultStyle();
         CQNDDrawManager& m = *kernel.GetDrawManager();
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         kernel.GetObjectManager().RegisterManagerClass(&QN_CLASS_RECORD(CBenchBoxFactory),
                                                        &MakeObject<CBenchBoxFactory>);
         for (int i = 0; i < n; ++i) {

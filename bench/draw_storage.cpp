@@ -18,7 +18,7 @@ void Build(CQNDrawKernel& kernel, int n)
 {
     CQNDDrawManager& manager = *kernel.GetDrawManager();
     CQNDLayer* layer = manager.GetCurrentLayer();
-    CQNDUpdate update(manager);
+    CQNUpdateBracket<CQNDObject> update(manager);
     for (int i = 0; i < n; ++i) {
         auto* zone = dynamic_cast<CQNDActiveZone*>(
             kernel.GetObjectManager().CreateObject(&QN_CLASS_RECORD(CQNDActiveZone)));

@@ -78,11 +78,11 @@ struct Diagram {
         kernel.InitDefaultStyle();
         CQNDDrawManager& m = *kernel.GetDrawManager();
         {
-            CQNDUpdate update(m);
+            CQNUpdateBracket<CQNDObject> update(m);
             kernel.GetObjectManager().RegisterManagerClass(&QN_CLASS_RECORD(CBenchBarFactory),
                                                            &MakeObject<CBenchBarFactory>);
         }
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         CQNDLayer* links = m.GetCurrentLayer();
         CQNDLayer* top = m.NewLayer();
         // Rows of 20 units; bars 60 wide, one link-sized drawing under each bar.
@@ -128,7 +128,7 @@ void BM_MoveAllBarsAndRepaint(benchmark::State& state)
     double step = 1.0;
     for (auto _ : state) {
         {
-            CQNDUpdate update(m);
+            CQNUpdateBracket<CQNDObject> update(m);
             for (CQNDDrawing* bar : d.bars)
                 bar->MoveBy({step, 0});
         }
@@ -180,7 +180,7 @@ void BM_HitTestAfterAnEdit(benchmark::State& state)
     double step = 1.0;
     for (auto _ : state) {
         {
-            CQNDUpdate update(m);
+            CQNUpdateBracket<CQNDObject> update(m);
             d.bars[0]->MoveBy({step, 0});
         }
         step = -step;

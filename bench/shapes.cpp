@@ -15,7 +15,7 @@ std::vector<CQNDShapeDrawing*> Build(CQNDrawKernel& kernel, int n)
 {
     std::vector<CQNDShapeDrawing*> out;
     CQNDDrawManager& m = *kernel.GetDrawManager();
-    CQNDUpdate update(m);
+    CQNUpdateBracket<CQNDObject> update(m);
     for (int i = 0; i < n; ++i) {
         auto* d = dynamic_cast<CQNDShapeDrawing*>(m.CreateDrawing(&QN_CLASS_RECORD(CQNDShapeDrawing)));
         d->SetOrigin({(i % 100) * 80.0, (i / 100) * 50.0});
@@ -63,7 +63,7 @@ void BM_LongCurveHitTest(benchmark::State& state)
     CQNDDrawManager& m = *kernel.GetDrawManager();
     CQNDShapeBezier* curve = nullptr;
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         curve = dynamic_cast<CQNDShapeBezier*>(kernel.GetObjectManager().CreateObject(&QN_CLASS_RECORD(CQNDShapeBezier)));
         curve->SetBezier({0, 0}, {0, 1}, {1, 1}, {1, 0});
     }

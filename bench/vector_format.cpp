@@ -87,7 +87,7 @@ struct Picture {
         EnsureApplication();
         kernel.InitDefaultStyle();
         CQNDDrawManager* manager = kernel.GetDrawManager();
-        CQNDUpdate update(*manager);
+        CQNUpdateBracket<CQNDObject> update(*manager);
         drawing = dynamic_cast<CQNDVectorDrawing*>(manager->CreateDrawing(&QN_CLASS_RECORD(CQNDVectorDrawing)));
         drawing->SetSize({1920.0, 1000.0});
         Fill(*drawing);

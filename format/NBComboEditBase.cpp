@@ -6,92 +6,44 @@
 
 #include <algorithm>
 
-CNBComboEditBase::CNBComboEditBase(std::unique_ptr<CNBComboEditImplement> window) : m_window(std::move(window))
+CNBComboEditBase::CNBComboEditBase(std::unique_ptr<CNBComboEditImplement> window)
+    : TNBTextValuePart(std::move(window), this)
 {
-    if (m_window)
-        m_window->SetValuePart(this);
 }
 
-CNBComboEditBase::~CNBComboEditBase()
-{
-    if (m_window)
-        m_window->SetValuePart(nullptr);
-}
+CNBComboEditBase::~CNBComboEditBase() = default;
 
 int CNBComboEditBase::AddItem(int data, std::u16string_view text)
 {
-    return m_window ? m_window->AddItem(data, text) : -1;
+    return GetWindow() ? GetWindow()->AddItem(data, text) : -1;
 }
 
 int CNBComboEditBase::InsertItem(int index, int data, std::u16string_view text)
 {
-    return m_window ? m_window->InsertItem(index, data, text) : -1;
+    return GetWindow() ? GetWindow()->InsertItem(index, data, text) : -1;
 }
 
 void CNBComboEditBase::ResetContent()
 {
-    if (m_window)
-        m_window->ResetContent();
-}
-
-void CNBComboEditBase::Show(const CQNRect& rect, CQNView* hostView)
-{
-    if (!m_window)
-        return;
-    CQNRect normal = rect;
-    normal.Normalize();
-    m_window->Show(normal, hostView);
-}
-
-void CNBComboEditBase::Hide()
-{
-    if (m_window)
-        m_window->Hide();
-}
-
-void CNBComboEditBase::SetPosition(const CQNRect& rect)
-{
-    if (!m_window)
-        return;
-    CQNRect normal = rect;
-    normal.Normalize();
-    m_window->SetPosition(normal);
-}
-
-void CNBComboEditBase::SetFont(const CTMFont& font)
-{
-    if (m_window)
-        m_window->SetFont(font);
+    if (CNBComboEditImplement* window = GetWindow())
+        window->ResetContent();
 }
 
 void CNBComboEditBase::SelectByData(int data)
 {
-    if (m_window)
-        m_window->SelectByData(data);
+    if (CNBComboEditImplement* window = GetWindow())
+        window->SelectByData(data);
 }
 
 int CNBComboEditBase::GetSelectedData() const
 {
-    return m_window ? m_window->GetSelectedData() : -1;
-}
-
-void CNBComboEditBase::SetText(std::u16string_view text)
-{
-    if (m_window)
-        m_window->SetText(text);
-    else
-        m_text = text;
-}
-
-std::u16string CNBComboEditBase::GetText() const
-{
-    return m_window ? m_window->GetText() : m_text;
+    return GetWindow() ? GetWindow()->GetSelectedData() : -1;
 }
 
 void CNBComboEditBase::SetPrefixLength(int count)
 {
-    if (m_window)
-        m_window->SetPrefixLength(count);
+    if (CNBComboEditImplement* window = GetWindow())
+        window->SetPrefixLength(count);
 }
 
 bool CNBComboEditBase::ParseCostAmount(std::u16string_view text, std::u16string_view currencySymbol,

@@ -4,14 +4,8 @@
 // unit part, "$/h"). The value is the item data of the selected entry; the list itself and the
 // selection live in the window.
 
-#include "graphics/TMFont.h"
-#include "kernel/QNGeometry.h"
+#include "format/NBValuePart.h"
 
-#include <memory>
-#include <string>
-#include <string_view>
-
-class CQNView;
 class CNBComboEditBase;
 
 enum ENBComboMode : int {
@@ -19,64 +13,41 @@ enum ENBComboMode : int {
     NBComboCost = 1, // an editable amount with a list of units
 };
 
-// What a combo window does for its value part.
-class CNBComboEditImplement {
+// What a combo window does for its value part. SetText puts the caret after the last
+// character.
+class CNBComboEditImplement : public TNBTextWindowImplement<CNBComboEditBase> {
 public:
-    virtual ~CNBComboEditImplement() = default;
     // Both answer the new entry's index.
     virtual int AddItem(int data, std::u16string_view text) = 0;
     virtual int InsertItem(int index, int data, std::u16string_view text) = 0;
     virtual void ResetContent() = 0;
-    virtual void Show(const CQNRect& rect, CQNView* hostView) = 0;
-    virtual void Hide() = 0;
-    virtual void SetPosition(const CQNRect& rect) = 0;
-    virtual void SetFont(const CTMFont& font) = 0;
     // Selects the first entry with the data and remembers the data; no such entry changes
     // nothing.
     virtual void SelectByData(int data) = 0;
     // The selected entry's data; with nothing selected, in cost mode the remembered data,
     // else -1.
     virtual int GetSelectedData() const = 0;
-    // The caret goes after the last character.
-    virtual void SetText(std::u16string_view text) = 0;
-    virtual std::u16string GetText() const = 0;
     // Cost mode: the length of the currency part of every entry text.
     virtual void SetPrefixLength(int count) = 0;
-
-    CNBComboEditBase* GetValuePart() const { return m_valuePart; }
-    void SetValuePart(CNBComboEditBase* valuePart) { m_valuePart = valuePart; }
-
-private:
-    CNBComboEditBase* m_valuePart = nullptr;
 };
 
-class CNBComboEditBase {
+class CNBComboEditBase : public TNBTextValuePart<CNBComboEditImplement> {
 public:
     CNBComboEditBase() = default;
     explicit CNBComboEditBase(std::unique_ptr<CNBComboEditImplement> window);
-    virtual ~CNBComboEditBase();
-    CNBComboEditBase(const CNBComboEditBase&) = delete;
-    CNBComboEditBase& operator=(const CNBComboEditBase&) = delete;
+    ~CNBComboEditBase() override;
 
     // Without a window there is no list: adding answers -1 and nothing is ever selected.
     virtual int AddItem(int data, std::u16string_view text);
     virtual int InsertItem(int index, int data, std::u16string_view text);
     virtual void ResetContent();
-    virtual void Show(const CQNRect& rect, CQNView* hostView);
-    virtual void Hide();
-    virtual void SetPosition(const CQNRect& rect);
-    virtual void SetFont(const CTMFont& font);
     virtual void SelectByData(int data);
     virtual int GetSelectedData() const;
-    virtual void SetText(std::u16string_view text);
-    virtual std::u16string GetText() const;
     virtual void SetPrefixLength(int count);
 
     virtual void OnKillFocus() {}
     virtual void OnSetFocus() {}
     virtual bool OnKey(int /*key*/) { return false; }
-
-    CNBComboEditImplement* GetWindow() const { return m_window.get(); }
 
     // The amount in a cost text, shown ("Fr.12.50/h", "12.50 Fr.") or typed ("12.5"): after
     // leading blanks and the currency symbol when the text starts with it, the first number
@@ -86,8 +57,4 @@ public:
     // Cost mode, after a unit entry was chosen: the entry's first prefixLength characters, the
     // amount with two decimals, a space, and the rest of the entry ("$12.50 /h").
     static std::u16string ComposeCostText(std::u16string_view entryText, int prefixLength, double amount);
-
-private:
-    std::unique_ptr<CNBComboEditImplement> m_window;
-    std::u16string m_text; // without a window
 };

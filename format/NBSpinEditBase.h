@@ -7,53 +7,19 @@
 // The window (CNBSpinEditImplement, built in the Qt layer) calls OnKey and then Step for the
 // up and down arrows, Refresh when it gains the focus and Commit when it loses it.
 
-#include "graphics/TMFont.h"
-#include "kernel/QNGeometry.h"
+#include "format/NBValuePart.h"
 
-#include <memory>
-#include <string>
-#include <string_view>
-
-class CQNView;
 class CNBSpinEditBase;
 
 // What a spin edit window does for its value part (the value part may be null for a dialog
 // control that has one built in).
-class CNBSpinEditImplement {
-public:
-    virtual ~CNBSpinEditImplement() = default;
-    virtual void SetText(std::u16string_view text) = 0;
-    virtual std::u16string GetText() const = 0;
-    virtual void Show(const CQNRect& rect, CQNView* hostView) = 0;
-    virtual void Hide() = 0;
-    virtual void SetPosition(const CQNRect& rect) = 0;
-    virtual void ClickAt(int x, int y) = 0;
-    virtual void SetSel(int start, int end) = 0;
-    virtual void SetFont(const CTMFont& font) = 0;
+class CNBSpinEditImplement : public TNBLineWindowImplement<CNBSpinEditBase> {};
 
-    CNBSpinEditBase* GetValuePart() const { return m_valuePart; }
-    void SetValuePart(CNBSpinEditBase* valuePart) { m_valuePart = valuePart; }
-
-private:
-    CNBSpinEditBase* m_valuePart = nullptr;
-};
-
-class CNBSpinEditBase {
+class CNBSpinEditBase : public TNBLineValuePart<CNBSpinEditImplement> {
 public:
     CNBSpinEditBase() = default;
     explicit CNBSpinEditBase(std::unique_ptr<CNBSpinEditImplement> window);
-    virtual ~CNBSpinEditBase();
-    CNBSpinEditBase(const CNBSpinEditBase&) = delete;
-    CNBSpinEditBase& operator=(const CNBSpinEditBase&) = delete;
-
-    virtual void SetText(std::u16string_view text);
-    virtual std::u16string GetText() const;
-    virtual void Show(const CQNRect& rect, CQNView* hostView);
-    virtual void Hide();
-    virtual void SetPosition(const CQNRect& rect);
-    virtual void ClickAt(int x, int y);
-    virtual void SetSel(int start, int end);
-    virtual void SetFont(const CTMFont& font);
+    ~CNBSpinEditBase() override;
 
     // One step up or down from the value the text shows.
     virtual void Step(bool up) = 0;
@@ -66,10 +32,4 @@ public:
     virtual void Commit();
     virtual void Refresh();
     virtual bool OnKey(int /*key*/) { return false; }
-
-    CNBSpinEditImplement* GetWindow() const { return m_window.get(); }
-
-private:
-    std::unique_ptr<CNBSpinEditImplement> m_window;
-    std::u16string m_text; // without a window
 };

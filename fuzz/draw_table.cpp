@@ -30,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CQNDDrawManager* manager = kernel.GetDrawManager();
     CQNDLayer* layer = manager->GetCurrentLayer();
     {
-        CQNDUpdate update(*manager);
+        CQNUpdateBracket<CQNDObject> update(*manager);
         auto* zone = dynamic_cast<CQNDActiveZone*>(
             kernel.GetObjectManager().CreateObject(&QN_CLASS_RECORD(CQNDActiveZone)));
         layer->Add(zone);

@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CQNDDrawManager* manager = kernel.GetDrawManager();
     CQNDVectorDrawing* drawing = nullptr;
     {
-        CQNDUpdate update(*manager);
+        CQNUpdateBracket<CQNDObject> update(*manager);
         drawing = dynamic_cast<CQNDVectorDrawing*>(manager->CreateDrawing(&QN_CLASS_RECORD(CQNDVectorDrawing)));
         Check(drawing != nullptr);
         drawing->SetSize({64.0, 48.0});

@@ -3,6 +3,7 @@
 #include "kernel/QNArch.h"
 #include "kernel/QNKernelProperty.h"
 #include "kernel/QNStateUndoManager.h"
+#include "kernel/QNUpdateBracket.h"
 #include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTDependencyManager.h"
@@ -18,7 +19,7 @@ std::unique_ptr<CQNKernel> CreateProjectKernel(CQNStateUndoManager* undoManager)
 {
     auto kernel = std::make_unique<CQNKernel>(undoManager);
     kernel->SetContext(std::make_unique<CQNKernelContext>(kernel.get()));
-    kernel->BeginUpdate();
+    CQNUpdateBracket<CQNKernel> update(*kernel);
     kernel->SetObjectManager(std::make_unique<CQNObjectManager_RTTITyped>());
     CQNObjectManager_RTTITyped& objects = *kernel->GetObjectManager();
     objects.SetFormatVersion(kGTModelFormatVersion);
@@ -43,7 +44,7 @@ std::unique_ptr<CQNKernel> CreateProjectKernel(CQNStateUndoManager* undoManager)
         props->SetString(kGTPropProjectName, u"Project");
         props->SetString(kGTPropResourceName, u"Resource");
     }
-    kernel->EndUpdate();
+    update.End();
     if (undoManager)
         undoManager->ClearAll();
     return kernel;

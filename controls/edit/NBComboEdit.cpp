@@ -7,23 +7,15 @@
 
 CNBComboEdit::CNBComboEdit() = default;
 
-CNBComboEdit::~CNBComboEdit()
-{
-    if (m_wnd) {
-        m_wnd->SetOwner(nullptr);
-        delete m_wnd.data();
-    }
-}
+CNBComboEdit::~CNBComboEdit() = default;
 
 bool CNBComboEdit::CreateInHost(CQNSubstrateInplaceEdit* host, bool bordered, bool disabled, int mode)
 {
     if (m_wnd)
         return false;
-    m_host = host;
-    m_view = NBViewOfHost(host);
+    QWidget* parent = AttachHost(host);
     m_mode = mode == NBComboCost ? NBComboCost : NBComboList;
-    QWidget* parent = NBWindowOfView(m_view);
-    m_wnd = new CNBReportingControl<QComboBox>(this, parent ? parent : NBMainWindow());
+    m_wnd = new CNBReportingControl<QComboBox>(this, parent);
     m_wnd->setFrame(bordered);
     m_wnd->setEditable(m_mode == NBComboCost);
     m_wnd->setInsertPolicy(QComboBox::NoInsert);
@@ -65,41 +57,9 @@ void CNBComboEdit::ResetContent()
         m_wnd->clear();
 }
 
-void CNBComboEdit::Show(const CQNRect& rect, CQNView* hostView)
+QRect CNBComboEdit::ControlRect(const CQNRect& rect) const
 {
-    if (!m_wnd)
-        return;
-    if (hostView)
-        m_view = hostView;
-    if (QWidget* parent = NBWindowOfView(m_view))
-        NBReparent(m_wnd, parent);
-    SetPosition(rect);
-    m_wnd->show();
-    m_wnd->setEnabled(true);
-    m_wnd->setFocus(Qt::OtherFocusReason);
-}
-
-void CNBComboEdit::Hide()
-{
-    if (!m_wnd)
-        return;
-    NBReparent(m_wnd, NBMainWindow());
-    if (m_wnd)
-        m_wnd->hide();
-}
-
-void CNBComboEdit::SetPosition(const CQNRect& rect)
-{
-    if (!m_wnd)
-        return;
-    m_wnd->setGeometry(NBToQRect(rect.left, rect.top - 1, rect.right - rect.left, rect.bottom - rect.top));
-    m_wnd->show();
-}
-
-void CNBComboEdit::SetFont(const CTMFont& font)
-{
-    if (m_wnd)
-        m_wnd->setFont(NBToQFont(font, m_wnd));
+    return NBToQRect(rect.left, rect.top - 1, rect.right - rect.left, rect.bottom - rect.top);
 }
 
 void CNBComboEdit::SelectByData(int data)
@@ -198,19 +158,4 @@ void CNBComboEdit::OnEditChangeAfterPick()
     m_editText = text;
 }
 
-void CNBComboEdit::OnWindowKey(int key)
-{
-    if (CNBComboEditBase* part = GetValuePart())
-        part->OnKey(key);
-}
-
-void CNBComboEdit::OnWindowFocus(bool gained)
-{
-    CNBComboEditBase* part = GetValuePart();
-    if (!part)
-        return;
-    if (gained)
-        part->OnSetFocus();
-    else
-        part->OnKillFocus();
-}
+void CNBComboEdit::OnWindowFocus(bool gained) { ReportFocus(gained); }

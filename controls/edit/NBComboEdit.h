@@ -15,12 +15,11 @@
 #include "format/NBComboEditBase.h"
 
 #include <QComboBox>
-#include <QPointer>
 
 class CQNSubstrateInplaceEdit;
 class INBFormatManager;
 
-class CNBComboEdit : public CNBComboEditImplement, public INBWindowEvents {
+class CNBComboEdit : public TNBControlWindow<CNBComboEditImplement, QComboBox> {
 public:
     CNBComboEdit();
     ~CNBComboEdit() override;
@@ -28,10 +27,6 @@ public:
     int AddItem(int data, std::u16string_view text) override;
     int InsertItem(int index, int data, std::u16string_view text) override;
     void ResetContent() override;
-    void Show(const CQNRect& rect, CQNView* hostView) override;
-    void Hide() override;
-    void SetPosition(const CQNRect& rect) override;
-    void SetFont(const CTMFont& font) override;
     void SelectByData(int data) override;
     int GetSelectedData() const override;
     void SetText(std::u16string_view text) override;
@@ -48,13 +43,15 @@ public:
     void FillCostUnits(const INBFormatManager& formatManager);
     static std::u16string CostEntryText(const INBFormatManager& formatManager, int unit);
 
-    QComboBox* GetWidget() const { return m_wnd; }
     int GetMode() const { return m_mode; }
     // The amount the last unit pick read (cost mode).
     double GetAmount() const { return m_amount; }
 
-    void OnWindowKey(int key) override;
     void OnWindowFocus(bool gained) override;
+
+protected:
+    // One pixel higher than the cell.
+    QRect ControlRect(const CQNRect& rect) const override;
 
 private:
     // Cost mode: the user picked the entry at index.
@@ -62,13 +59,10 @@ private:
     // Cost mode: the posted rewrite after a pick.
     void OnEditChangeAfterPick();
 
-    QPointer<CNBReportingControl<QComboBox>> m_wnd;
     int m_mode = NBComboList;
     bool m_amountPending = false;
     double m_amount = 0.0;
     int m_rememberedData = -1;
     int m_prefixLength = 0;
     std::u16string m_editText; // the cost text as typed or set, before a pick replaces it
-    CQNSubstrateInplaceEdit* m_host = nullptr; // not owned
-    CQNView* m_view = nullptr;                 // not owned
 };

@@ -8,11 +8,10 @@
 #include "format/NBDateTimeBase.h"
 
 #include <QDateEdit>
-#include <QPointer>
 
 class CQNSubstrateInplaceEdit;
 
-class CNBDateTimeCtrl : public CNBDateTimeImplement, public INBWindowEvents {
+class CNBDateTimeCtrl : public TNBControlWindow<CNBDateTimeImplement, QDateEdit> {
 public:
     CNBDateTimeCtrl();
     ~CNBDateTimeCtrl() override;
@@ -22,20 +21,12 @@ public:
     // The dialogs' names for the same two.
     void SetDate(double dayNumber) { SetTime(dayNumber); }
     double GetDate() const { return GetTime(); }
-    void Show(const CQNRect& rect, CQNView* hostView) override;
-    void Hide() override;
-    void SetPosition(const CQNRect& rect) override;
-    void SetFont(const CTMFont& font) override;
 
     virtual bool CreateInHost(CQNSubstrateInplaceEdit* host, bool bordered);
 
-    QDateEdit* GetWidget() const { return m_wnd; }
-
-    void OnWindowKey(int key) override;
     void OnWindowFocus(bool gained) override;
 
-private:
-    QPointer<CNBReportingControl<QDateEdit>> m_wnd;
-    CQNSubstrateInplaceEdit* m_host = nullptr; // not owned
-    CQNView* m_view = nullptr;                 // not owned
+protected:
+    // One pixel higher and two taller than the cell, so the frame sits on the grid lines.
+    QRect ControlRect(const CQNRect& rect) const override;
 };

@@ -9,10 +9,12 @@
 
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPointer>
 #include <QRect>
 #include <QString>
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -91,3 +93,130 @@ private:
     INBWindowEvents* m_owner; // not owned; the owner deletes this control
 };
 
+
+// The Qt control of an edit window and what the windows do alike with it: shown over a cell
+// inside the host view's window with the focus, parked under the main window between edits,
+// moved, and given a font. A window adjusts the control's rectangle over the cell
+// (ControlRect) and, when it has more controls than one, the moves and the enabling.
+//
+// Ownership: this object owns the control (which Qt may also delete with a parent window: the
+// QPointer notices).
+template <class Implement, class QtControl>
+class TNBControlWindow : public Implement, public INBWindowEvents {
+public:
+    ~TNBControlWindow() override
+    {
+        if (m_wnd) {
+            m_wnd->SetOwner(nullptr); // its focus loss on deletion reaches nobody
+            delete m_wnd.data();
+        }
+    }
+
+    void Show(const CQNRect& rect, CQNView* hostView) override
+    {
+        if (!m_wnd)
+            return;
+        if (hostView)
+            m_view = hostView;
+        if (QWidget* parent = NBWindowOfView(m_view))
+            MoveInto(parent);
+        this->SetPosition(rect);
+        m_wnd->show();
+        EnableForEdit();
+        m_wnd->setFocus(Qt::OtherFocusReason);
+    }
+    void Hide() override
+    {
+        if (!m_wnd)
+            return;
+        NBReparent(m_wnd, NBMainWindow());
+        if (m_wnd)
+            m_wnd->hide();
+    }
+    void SetPosition(const CQNRect& rect) override
+    {
+        if (!m_wnd)
+            return;
+        m_wnd->setGeometry(ControlRect(rect));
+        m_wnd->show();
+    }
+    void SetFont(const CTMFont& font) override
+    {
+        if (m_wnd)
+            m_wnd->setFont(NBToQFont(font, m_wnd));
+    }
+
+    QtControl* GetWidget() const { return m_wnd; }
+
+    // Every key goes to the value part before the control handles it.
+    void OnWindowKey(int key) override
+    {
+        if (auto* part = this->GetValuePart())
+            part->OnKey(key);
+    }
+
+protected:
+    // The focus gained and lost, for value parts that hear both.
+    void ReportFocus(bool gained)
+    {
+        auto* part = this->GetValuePart();
+        if (!part)
+            return;
+        if (gained)
+            part->OnSetFocus();
+        else
+            part->OnKillFocus();
+    }
+    // The control's rectangle over the cell; the cell's own by default.
+    virtual QRect ControlRect(const CQNRect& rect) const
+    {
+        return NBToQRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    }
+    // Into the window of the view an edit opens in.
+    virtual void MoveInto(QWidget* parent) { NBReparent(m_wnd, parent); }
+    // Ready for typing while shown.
+    virtual void EnableForEdit() { m_wnd->setEnabled(true); }
+    // Remembers the host and its view; the window the control is made in (the view's, else
+    // the main window).
+    QWidget* AttachHost(CQNSubstrateInplaceEdit* host)
+    {
+        m_host = host;
+        m_view = NBViewOfHost(host);
+        QWidget* parent = NBWindowOfView(m_view);
+        return parent ? parent : NBMainWindow();
+    }
+
+    QPointer<CNBReportingControl<QtControl>> m_wnd;
+    CQNSubstrateInplaceEdit* m_host = nullptr; // not owned
+    CQNView* m_view = nullptr;                 // the view whose window is the parent; not owned
+};
+
+// A single-line text window: a QLineEdit with the text and the caret.
+template <class Implement>
+class TNBLineEditWindow : public TNBControlWindow<Implement, QLineEdit> {
+public:
+    void SetText(std::u16string_view text) override
+    {
+        if (this->m_wnd)
+            this->m_wnd->setText(NBToQString(text));
+    }
+    std::u16string GetText() const override
+    {
+        return this->m_wnd ? NBFromQString(this->m_wnd->text()) : std::u16string();
+    }
+    void ClickAt(int x, int y) override { NBClickAt(this->m_wnd, x, y); }
+    void SetSel(int start, int end) override
+    {
+        QLineEdit* edit = this->m_wnd;
+        if (!edit)
+            return;
+        const int length = int(edit->text().size());
+        if (start < 0) {
+            edit->deselect();
+            return;
+        }
+        start = std::min(start, length);
+        end = end < 0 ? length : std::min(end, length);
+        edit->setSelection(start, end - start); // the caret ends at end, which keeps it in view
+    }
+};

@@ -14,8 +14,6 @@ CNBSpinEdit::~CNBSpinEdit()
         if (m_ownsSpin)
             delete m_spin.data();
     }
-    if (m_wnd)
-        delete m_wnd.data();
 }
 
 void CNBSpinEdit::DetachWindow()
@@ -46,10 +44,7 @@ bool CNBSpinEdit::CreateIn(QWidget* parent, int controlId, bool bordered, bool w
 
 bool CNBSpinEdit::CreateInHost(CQNSubstrateInplaceEdit* host, bool bordered, bool withSpin, bool readOnly)
 {
-    m_host = host;
-    m_view = NBViewOfHost(host);
-    QWidget* parent = NBWindowOfView(m_view);
-    return CreateIn(parent ? parent : NBMainWindow(), kNBEditControlId, bordered, withSpin, readOnly);
+    return CreateIn(AttachHost(host), kNBEditControlId, bordered, withSpin, readOnly);
 }
 
 void CNBSpinEdit::SetBuddy(CNBSpinBut* button)
@@ -76,40 +71,18 @@ void CNBSpinEdit::ForgetSpinButton()
     m_ownsSpin = false;
 }
 
-void CNBSpinEdit::SetText(std::u16string_view text)
+void CNBSpinEdit::MoveInto(QWidget* parent)
 {
-    if (m_wnd)
-        m_wnd->setText(NBToQString(text));
-}
-
-std::u16string CNBSpinEdit::GetText() const { return m_wnd ? NBFromQString(m_wnd->text()) : std::u16string(); }
-
-void CNBSpinEdit::Show(const CQNRect& rect, CQNView* hostView)
-{
-    if (!m_wnd)
-        return;
-    if (hostView)
-        m_view = hostView;
-    if (QWidget* parent = NBWindowOfView(m_view)) {
-        NBReparent(m_wnd, parent);
-        if (m_ownsSpin)
-            NBReparent(m_spin, parent);
-    }
-    SetPosition(rect);
-    Enable(true);
-    m_wnd->setFocus(Qt::OtherFocusReason);
+    NBReparent(m_wnd, parent);
+    if (m_ownsSpin)
+        NBReparent(m_spin, parent);
 }
 
 void CNBSpinEdit::Hide()
 {
-    QWidget* main = NBMainWindow();
-    if (m_wnd) {
-        NBReparent(m_wnd, main);
-        if (m_wnd)
-            m_wnd->hide();
-    }
+    TNBLineEditWindow::Hide();
     if (m_spin && m_ownsSpin) {
-        NBReparent(m_spin, main);
+        NBReparent(m_spin, NBMainWindow());
         m_spin->hide();
     }
 }
@@ -118,40 +91,22 @@ void CNBSpinEdit::SetPosition(const CQNRect& rect)
 {
     if (!m_wnd)
         return;
-    const double width = rect.right - rect.left;
-    const double height = rect.bottom - rect.top;
     if (m_spin && m_ownsSpin) {
         // The button's strip reaches one pixel higher than the text, as tall as the cell.
+        const double height = rect.bottom - rect.top;
         m_spin->setGeometry(NBToQRect(rect.right - kSpinWidth, rect.top - 1, kSpinWidth, height + 1));
         m_spin->show();
         m_spin->raise();
-        m_wnd->setGeometry(NBToQRect(rect.left, rect.top, std::max(0.0, width - kSpinWidth), height));
-    } else {
-        m_wnd->setGeometry(NBToQRect(rect.left, rect.top, width, height));
     }
-    m_wnd->show();
+    TNBLineEditWindow::SetPosition(rect);
 }
 
-void CNBSpinEdit::ClickAt(int x, int y) { NBClickAt(m_wnd, x, y); }
-
-void CNBSpinEdit::SetSel(int start, int end)
+QRect CNBSpinEdit::ControlRect(const CQNRect& rect) const
 {
-    if (!m_wnd)
-        return;
-    const int length = int(m_wnd->text().size());
-    if (start < 0) {
-        m_wnd->deselect();
-        return;
-    }
-    start = std::min(start, length);
-    end = end < 0 ? length : std::min(end, length);
-    m_wnd->setSelection(start, end - start);
-}
-
-void CNBSpinEdit::SetFont(const CTMFont& font)
-{
-    if (m_wnd)
-        m_wnd->setFont(NBToQFont(font, m_wnd));
+    if (!m_spin || !m_ownsSpin)
+        return TNBLineEditWindow::ControlRect(rect);
+    const double width = rect.right - rect.left;
+    return NBToQRect(rect.left, rect.top, std::max(0.0, width - kSpinWidth), rect.bottom - rect.top);
 }
 
 void CNBSpinEdit::Step(bool up)

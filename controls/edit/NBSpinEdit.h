@@ -14,13 +14,10 @@
 #include "controls/edit/NBEditWindow.h"
 #include "format/NBSpinEditBase.h"
 
-#include <QLineEdit>
-#include <QPointer>
-
 class CNBSpinBut;
 class CQNSubstrateInplaceEdit;
 
-class CNBSpinEdit : public CNBSpinEditImplement, public INBWindowEvents {
+class CNBSpinEdit : public TNBLineEditWindow<CNBSpinEditImplement> {
 public:
     // Width of the spin button's strip (pixels).
     static constexpr int kSpinWidth = 15;
@@ -28,14 +25,8 @@ public:
     CNBSpinEdit();
     ~CNBSpinEdit() override;
 
-    void SetText(std::u16string_view text) override;
-    std::u16string GetText() const override;
-    void Show(const CQNRect& rect, CQNView* hostView) override;
     void Hide() override;
     void SetPosition(const CQNRect& rect) override;
-    void ClickAt(int x, int y) override;
-    void SetSel(int start, int end) override;
-    void SetFont(const CTMFont& font) override;
 
     // One step of the value part.
     virtual void Step(bool up);
@@ -51,22 +42,23 @@ public:
     CNBSpinBut* GetSpinButton() const;
     // The button is going away.
     void ForgetSpinButton();
-    QLineEdit* GetWidget() const { return m_wnd; }
     int GetControlId() const { return m_controlId; }
 
     void OnWindowKey(int key) override;
     void OnWindowFocus(bool gained) override;
 
 protected:
+    // The text beside the spin button's strip.
+    QRect ControlRect(const CQNRect& rect) const override;
+    // The spin button goes along and is enabled with the edit.
+    void MoveInto(QWidget* parent) override;
+    void EnableForEdit() override { Enable(true); }
     // Stops the window's reports: a class that is its own value part calls it first thing in
     // its destructor, while that part still exists.
     void DetachWindow();
 
 private:
-    QPointer<CNBReportingControl<QLineEdit>> m_wnd;
     QPointer<CNBSpinBut> m_spin;
     bool m_ownsSpin = false;
     int m_controlId = 0;
-    CQNSubstrateInplaceEdit* m_host = nullptr; // not owned
-    CQNView* m_view = nullptr;                 // not owned
 };

@@ -24,7 +24,7 @@ void CQNGridControl::RegisterClasses(FactoryMap& classes)
 
 void CQNGridControl::InitManager()
 {
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControl> update(*this);
     SetContainerRow(dynamic_cast<CQNGridControlRow*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlHeaderRow))));
     m_root = MakeObjectRef(dynamic_cast<CQNGridControlRoot*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlRoot))));
     // One listener for the default style: a change repaints the grid once instead of
@@ -35,7 +35,6 @@ void CQNGridControl::InitManager()
     if (CQNStateUndoManager* undo = GetGridContext().GetUndoManager())
         undo->AddListener(this);
     RebuildRows(true);
-    EndUpdate();
 }
 
 void CQNGridControl::OnLoadEnded()
@@ -56,7 +55,7 @@ CQNGridControlNode* CQNGridControl::InsertNode(CQNGridControlNode* parent, int i
 {
     if (!parent || parent->IsDeleted())
         return nullptr;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControl> update(*this);
     auto* node = dynamic_cast<CQNGridControlNode*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlNode)));
     auto* row = dynamic_cast<CQNGridControlRow*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlRow)));
     if (node && row) {
@@ -71,7 +70,6 @@ CQNGridControlNode* CQNGridControl::InsertNode(CQNGridControlNode* parent, int i
         MarkFullListDirty();
         GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
     }
-    EndUpdate();
     return node;
 }
 
@@ -79,7 +77,7 @@ void CQNGridControl::RemoveNode(CQNGridControlNode* parent, int index)
 {
     if (!parent || index < 0 || index >= parent->GetChildCount())
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControl> update(*this);
     if (CQNGridControlNode* child = parent->GetChildNode(index))
         child->MarkDeleted();
     if (auto* children = parent->WriteChildren())
@@ -87,7 +85,6 @@ void CQNGridControl::RemoveNode(CQNGridControlNode* parent, int index)
     MarkFullListDirty();
     GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
     GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
-    EndUpdate();
 }
 
 void CQNGridControl::MoveNode(CQNGridControlNode* node, CQNGridControlNode* parent, int index)
@@ -101,7 +98,7 @@ void CQNGridControl::MoveNode(CQNGridControlNode* node, CQNGridControlNode* pare
     // A node moved into its own subtree would leave the tree as a loop.
     if (parent->IsUnder(node))
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControl> update(*this);
     if (oldParent == parent && oldIndex >= 0 && oldIndex < index)
         --index;
     if (oldParent && oldIndex >= 0)
@@ -111,7 +108,6 @@ void CQNGridControl::MoveNode(CQNGridControlNode* node, CQNGridControlNode* pare
         children->insert(static_cast<std::size_t>(index), MakeObjectRef(node));
     node->SetParent(parent);
     GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
-    EndUpdate();
 }
 
 void CQNGridControl::SetNodeExpanded(CQNGridControlNode* node, bool expanded)
@@ -138,11 +134,10 @@ void CQNGridControl::SetTreeColumn(int column)
     const Prop* r = ReadStateT<Prop>();
     if (!r || r->treeColumn == column)
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControl> update(*this);
     if (Prop* p = GetStateT<Prop>())
         p->treeColumn = column;
     InvalidateView();
-    EndUpdate();
 }
 
 int CQNGridControl::GetTreeColumn() const

@@ -58,10 +58,9 @@ void CQNGridControlCell::SetText(const std::u16string& text)
     const Prop* r = Read();
     if (!r || r->text == text)
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlCell> update(*this);
     if (Prop* p = Write())
         p->text = text;
-    EndUpdate();
 }
 
 std::uint32_t CQNGridControlCell::GetFlags() const
@@ -78,10 +77,9 @@ void CQNGridControlCell::SetFlags(std::uint32_t bits, bool on)
     const std::uint32_t word = on ? (r->flags | bits) : (r->flags & ~bits);
     if (word == r->flags)
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlCell> update(*this);
     if (Prop* p = Write())
         p->flags = word;
-    EndUpdate();
 }
 
 void CQNGridControlCell::SetFlagField(std::uint32_t mask, std::uint32_t value, int shift)
@@ -92,21 +90,14 @@ void CQNGridControlCell::SetFlagField(std::uint32_t mask, std::uint32_t value, i
     const std::uint32_t word = (mask & (value << shift)) | (r->flags & ~mask);
     if (word == r->flags)
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlCell> update(*this);
     if (Prop* p = Write())
         p->flags = word;
-    EndUpdate();
 }
 
 CQNGridControlRow* CQNGridControlCell::GetRow() const
 {
     return dynamic_cast<CQNGridControlRow*>(GetOwner());
-}
-
-bool CQNGridControlCell::HasOwnStyle() const
-{
-    const Prop* p = Read();
-    return p && p->ownStyle.Get();
 }
 
 IQNStyle* CQNGridControlCell::GetStyle(bool parentOnly)
@@ -127,99 +118,13 @@ IQNStyle* CQNGridControlCell::GetStyle(bool parentOnly)
     return GridStyleById(*this, p->styleId);
 }
 
-void CQNGridControlCell::SetStyle(IQNStyle* style)
-{
-    auto* gridStyle = dynamic_cast<CQNGridControlStyle*>(style);
-    const Prop* r = Read();
-    if (!r || (style && !gridStyle) || r->ownStyle.Get() == gridStyle)
-        return;
-    BeginUpdate();
-    if (Prop* p = Write())
-        p->ownStyle = MakeObjectRef(gridStyle);
-    Resubscribe();
-    EndUpdate();
-}
-
-std::int32_t CQNGridControlCell::GetStyleId() const
-{
-    const Prop* p = Read();
-    return p ? p->styleId : -1;
-}
-
-void CQNGridControlCell::SetStyleId(std::int32_t id)
-{
-    const Prop* r = Read();
-    if (!r || r->styleId == id)
-        return;
-    BeginUpdate();
-    if (Prop* p = Write())
-        p->styleId = id;
-    Resubscribe();
-    EndUpdate();
-}
-
-void CQNGridControlCell::SetLoadedStyleId(std::int32_t id)
-{
-    if (Prop* p = Write())
-        p->styleId = id;
-}
-
-IQNStyle* CQNGridControlCell::GetOwnStyle()
-{
-    const Prop* r = Read();
-    if (!r)
-        return nullptr;
-    if (r->ownStyle.Get())
-        return r->ownStyle.Get();
-    CQNGridControlCustom* grid = GetGridContext().GetGrid();
-    CQNGridControlStyleManager* manager = grid ? grid->GetStyleManager() : nullptr;
-    if (!manager)
-        return nullptr;
-    BeginUpdate();
-    auto* base = dynamic_cast<CQNGridControlStyle*>(GetStyle());
-    CQNGridControlStyle* own = manager->CreateStyle(base, true);
-    if (Prop* p = Write())
-        p->ownStyle = MakeObjectRef(own);
-    Resubscribe();
-    EndUpdate();
-    return own;
-}
-
-void CQNGridControlCell::Resubscribe()
-{
-    CQNGridControlStyle* style = nullptr;
-    if (const Prop* p = IsDeleted() ? nullptr : Read()) {
-        if (p->ownStyle.Get())
-            style = p->ownStyle.Get();
-        else if (p->styleId > 0)
-            style = GridStyleById(*this, p->styleId);
-    }
-    if (style && style == GridDefaultStyle(*this))
-        style = nullptr;
-    const std::vector<CQNBroadcaster*> heard(GetBroadcasters().begin(), GetBroadcasters().end());
-    for (CQNBroadcaster* b : heard)
-        if (b != style)
-            b->RemoveListener(this);
-    if (style)
-        style->AddListener(this);
-}
-
 void CQNGridControlCell::OnDelete()
 {
     CQNGridControlObject::OnDelete();
     if (IsSweeping())
         return;
     if (const Prop* p = Read())
-        if (p->ownStyle.Get())
-            if (CQNGridControlCustom* grid = GetGridContext().GetGrid())
-                if (CQNGridControlStyleManager* manager = grid->GetStyleManager())
-                    manager->RemoveStyle(p->ownStyle.Get());
-}
-
-void CQNGridControlCell::OnStateRestored(std::int32_t kind)
-{
-    CQNGridControlObject::OnStateRestored(kind);
-    Resubscribe();
+        RemoveOwnStyle(*p);
 }
 
 bool CQNGridControlCell::OnNotify(CQNBroadcaster*, CQNNotification* notification)
@@ -236,16 +141,12 @@ void CQNGridControlCell::ResolveRefs()
 {
     CQNGridControlObject::ResolveRefs();
     if (Prop* p = Write())
-        if (!ResolveRef(p->ownStyle))
-            p->ownStyle.Reset();
+        ResolveOwnStyle(*p);
 }
 
 void CQNGridControlCell::CollectRefs(std::vector<CQNGridControlObject*>& refs) const
 {
     CQNGridControlObject::CollectRefs(refs);
-    if (const Prop* p = Read()) {
-        refs.push_back(p->ownStyle.Get());
-        if (p->styleId > 0)
-            refs.push_back(GridStyleById(*this, p->styleId));
-    }
+    if (const Prop* p = Read())
+        CollectStyleRefs(*p, refs);
 }

@@ -6,9 +6,7 @@
 // Flag word: bits 0-1 horizontal alignment (1 left, 2 right, 3 centre), bits 2-3 vertical
 // alignment (0 or 1 top, 2 bottom, 3 centre), 64 read-only, 128 checked.
 
-#include "controls/grid/QNGridControlObject.h"
-#include "controls/styles/QNGridControlStyle.h"
-#include "controls/styles/QNStyle.h"
+#include "controls/grid/QNGridStyleHolder.h"
 
 #include <array>
 #include <cstdint>
@@ -40,13 +38,11 @@ struct CQNGridControlCellFields {
 };
 using CQNGridControlCellProp = TQNPropT<CQNGridControlObjectProp, CQNGridControlCellFields>;
 
-class CQNGridControlCell : public CQNGridControlObject, public IQNStyleContainer {
+class CQNGridControlCell : public TQNGridStyleHolder<CQNGridControlCellProp> {
 public:
     QN_RTTI_CLASS(CQNGridControlCell)
-    using Prop = CQNGridControlCellProp;
-    using CQNGridControlObject::CQNGridControlObject;
+    using TQNGridStyleHolder::TQNGridStyleHolder;
 
-    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
     void Serialize(CQNArch& archive) override;
 
     std::u16string GetText() const;
@@ -87,33 +83,18 @@ public:
             m_singleImages[static_cast<std::size_t>(which)] = image;
     }
 
-    // ---- styles ----
-    bool HasOwnStyle() const;
+    // ---- styles (a cell that follows its row hears nothing: its row repaints the whole row) ----
     // Own style; else null with parentOnly; else the row's style (or the default style) for a
     // style id of 0 or less, else the style of that id.
     virtual IQNStyle* GetStyle(bool parentOnly = false);
-    virtual void SetStyle(IQNStyle* style);
-    virtual std::int32_t GetStyleId() const;
-    virtual void SetStyleId(std::int32_t id);
-    virtual IQNStyle* GetOwnStyle();
     IQNStyle* GetContainerStyle() override { return GetStyle(); }
-    void SetContainerStyle(IQNStyle* style) override { SetStyle(style); }
-    IQNStyle* GetContainerOwnStyle() override { return GetOwnStyle(); }
-    // Listens to its own or shared style only; a cell that follows its row hears nothing
-    // (its row repaints the whole row).
-    void Resubscribe();
-    void SetLoadedStyleId(std::int32_t id);
 
     void OnDelete() override;
-    void OnStateRestored(std::int32_t kind) override;
     bool OnNotify(CQNBroadcaster* sender, CQNNotification* notification) override;
     void ResolveRefs() override;
     void CollectRefs(std::vector<CQNGridControlObject*>& refs) const override;
 
 private:
-    const Prop* Read() const { return ReadStateT<Prop>(); }
-    Prop* Write() { return GetStateT<Prop>(); }
-
     int m_columnIndex = -1;
     double m_textExtent = 0.0;
     CQNCustomInplaceEdit* m_inplaceEdit = nullptr; // not owned

@@ -71,14 +71,14 @@ void CQNGridControlColumnHeader::SetWidth(double width)
     if (width == r->width)
         return;
     double old = r->width;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlColumnHeader> update(*this);
     if (Prop* p = Write())
         p->width = width;
     GetGridContext().SetLayoutFlag(kGridColumnLayoutDirty);
     GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
     CQNNotificationMessage message(0, GetColumnIndex(), reinterpret_cast<std::intptr_t>(&old));
     BroadcastNotification(&message);
-    EndUpdate();
+    update.End(); // while the message still exists
 }
 
 double CQNGridControlColumnHeader::GetMinWidth() const
@@ -104,10 +104,9 @@ void CQNGridControlColumnHeader::SetCaption(const std::u16string& caption)
     const Prop* r = Read();
     if (!r || r->caption == caption)
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlColumnHeader> update(*this);
     if (Prop* p = Write())
         p->caption = caption;
-    EndUpdate();
 }
 
 bool CQNGridControlColumnHeader::IsResizable() const
@@ -121,10 +120,9 @@ void CQNGridControlColumnHeader::SetResizable(bool resizable)
     const Prop* r = Read();
     if (!r || r->resizable == resizable)
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlColumnHeader> update(*this);
     if (Prop* p = Write())
         p->resizable = resizable;
-    EndUpdate();
 }
 
 std::int32_t CQNGridControlColumnHeader::GetColumnId() const
@@ -144,10 +142,9 @@ void CQNGridControlColumnHeader::SetColumnIndex(std::int32_t index)
     const Prop* r = Read();
     if (!r || r->columnIndex == index)
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlColumnHeader> update(*this);
     if (Prop* p = Write())
         p->columnIndex = index;
-    EndUpdate();
 }
 
 int CQNGridControlColumnHeader::GetPosition() const

@@ -87,7 +87,7 @@ double CQNGridControlCustom::GetDefaultRowHeight() const
 
 void CQNGridControlCustom::OnColumnInserted(int index)
 {
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlCustom> update(*this);
     if (m_fullListDirty)
         RebuildRows(true);
     for (CQNGridControlRow* row : m_fullRows)
@@ -95,19 +95,17 @@ void CQNGridControlCustom::OnColumnInserted(int index)
     GetGridContext().SetLayoutFlag(kGridColumnLayoutDirty);
     GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
     InvalidateView();
-    EndUpdate();
 }
 
 void CQNGridControlCustom::OnColumnRemoved(int index)
 {
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlCustom> update(*this);
     RebuildRows(true);
     for (CQNGridControlRow* row : m_fullRows)
         row->RemoveCell(index);
     GetGridContext().SetLayoutFlag(kGridColumnLayoutDirty);
     GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
     InvalidateView();
-    EndUpdate();
 }
 
 void CQNGridControlCustom::OnColumnsChanged()
@@ -515,7 +513,7 @@ void CQNGridControlCustom::RestoreSelection()
 
 void CQNGridControlCustom::ResetLayout()
 {
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlCustom> update(*this);
     CancelEdit();
     if (Prop* p = GetStateT<Prop>()) {
         p->horizontalLines = p->verticalLines = p->sizingInFixedOnly = p->spareFlag4 = p->rowSizing = true;
@@ -525,7 +523,6 @@ void CQNGridControlCustom::ResetLayout()
     }
     m_fullListDirty = true;
     GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
-    EndUpdate();
 }
 
 void CQNGridControlCustom::SetInnerDividersOnly(bool on)

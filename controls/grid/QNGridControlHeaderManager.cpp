@@ -45,13 +45,11 @@ int CQNGridControlHeaderManager::AddColumn(double width, const std::u16string& c
 
 int CQNGridControlHeaderManager::InsertColumn(int index, double width, const std::u16string& caption)
 {
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlHeaderManager> update(*this);
     auto* column = dynamic_cast<CQNGridControlColumnHeader*>(
         CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlColumnHeader)));
-    if (!column) {
-        EndUpdate();
+    if (!column)
         return -1;
-    }
     column->AddListener(this);
     const int count = GetColumnCount();
     if (index < 0)
@@ -75,7 +73,6 @@ int CQNGridControlHeaderManager::InsertColumn(int index, double width, const std
     column->SetWidth(width);
     OnColumnInserted(newIndex);
     InvalidateView();
-    EndUpdate();
     return newIndex;
 }
 
@@ -89,7 +86,7 @@ void CQNGridControlHeaderManager::MoveColumn(int index, int position)
     const int shown = static_cast<int>(m_displayOrder.size());
     if (position > shown)
         position = shown;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlHeaderManager> update(*this);
     const auto found = std::find(m_displayOrder.begin(), m_displayOrder.end(), index);
     if (found != m_displayOrder.end()) {
         if (position < 0) {
@@ -110,7 +107,6 @@ void CQNGridControlHeaderManager::MoveColumn(int index, int position)
     InvalidateView();
     GetGridContext().SetLayoutFlag(kGridColumnLayoutDirty);
     GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
-    EndUpdate();
 }
 
 void CQNGridControlHeaderManager::ShowHeader(bool shown)
@@ -118,13 +114,12 @@ void CQNGridControlHeaderManager::ShowHeader(bool shown)
     const Prop* r = ReadHeader();
     if (!r || r->headerShown == shown)
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlHeaderManager> update(*this);
     if (Prop* p = WriteHeader()) {
         p->headerShown = shown;
         p->headerRowCount = shown ? 1 : 0;
     }
     InvalidateView();
-    EndUpdate();
 }
 
 int CQNGridControlHeaderManager::GetColumnIndexAt(int position) const
@@ -150,10 +145,9 @@ void CQNGridControlHeaderManager::SetFixedColumnCount(int count)
     const Prop* r = ReadHeader();
     if (!r || r->fixedColumnCount == count)
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlHeaderManager> update(*this);
     if (Prop* p = WriteHeader())
         p->fixedColumnCount = count;
-    EndUpdate();
 }
 
 int CQNGridControlHeaderManager::GetFixedColumnCount() const

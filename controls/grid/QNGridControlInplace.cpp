@@ -13,10 +13,9 @@ void CQNGridControlColumnHeader::SetInplaceEdit(CQNCustomInplaceEdit* editor)
     if (!r)
         return;
     if (r->inplaceEdit != editor) {
-        BeginUpdate();
+        CQNUpdateBracket<CQNGridControlColumnHeader> update(*this);
         if (Prop* p = Write())
             p->inplaceEdit = editor;
-        EndUpdate();
     }
     if (auto* grid = dynamic_cast<CQNGridControlCustom*>(GetHeaderManager()))
         grid->RegisterEditor(editor);

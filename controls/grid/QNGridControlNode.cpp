@@ -67,10 +67,9 @@ void CQNGridControlNode::SetExpanded(bool expanded)
 
 void CQNGridControlNode::RemoveAllChildren()
 {
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlNode> update(*this);
     for (int i = GetChildCount() - 1; i >= 0; --i)
         RemoveChild(i);
-    EndUpdate();
 }
 
 CQNGridControlNode* CQNGridControlNode::GetParent() const
@@ -84,10 +83,9 @@ void CQNGridControlNode::SetParent(CQNGridControlNode* parent)
     const Prop* r = Read();
     if (!r || r->parent.Get() == parent)
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlNode> update(*this);
     if (Prop* p = Write())
         p->parent = MakeObjectRef(parent);
-    EndUpdate();
 }
 
 void CQNGridControlNode::SetLoadedParent(CQNGridControlNode* parent)

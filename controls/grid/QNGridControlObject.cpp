@@ -88,10 +88,9 @@ void CQNGridControlObject::SetOwner(CQNGridControlObject* owner)
     const Prop* r = ReadObjectProp();
     if (!r || r->owner.Get() == owner)
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlObject> update(*this);
     if (Prop* p = GetStateT<Prop>())
         p->owner = MakeObjectRef(owner);
-    EndUpdate();
 }
 
 CQNGridControlObject* CQNGridControlObject::GetOwner() const

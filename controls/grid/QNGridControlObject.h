@@ -18,6 +18,7 @@
 #include "kernel/QNBroadcaster.h"
 #include "kernel/QNObjectManager.h"
 #include "kernel/QNStateUndoObject.h"
+#include "kernel/QNUpdateBracket.h"
 
 #include <cstdint>
 #include <memory>

@@ -14,25 +14,6 @@ void CQNGridControlRowContainer::SetContainerRow(CQNGridControlRow* row)
         row->SetContainer(this);
 }
 
-CQNGridControlStyle* GridDefaultStyle(const CQNGridControlObject& object)
-{
-    return static_cast<CQNGridControlStyle*>(
-        CQNGridStyleTraits::DefaultStyleOf(const_cast<CQNGridControlObject&>(object)));
-}
-
-CQNGridControlStyle* GridStyleById(const CQNGridControlObject& object, std::int32_t id)
-{
-    if (id <= 0)
-        return GridDefaultStyle(object);
-    // Current ids, not stored ones: the table of re-assigned ids is not consulted.
-    CQNObjectManager_RTTIObject* table = object.GetTable();
-    if (!table)
-        return nullptr;
-    const auto it = table->GetObjects().find(id);
-    auto* style = it == table->GetObjects().end() ? nullptr : dynamic_cast<CQNGridControlStyle*>(it->second);
-    return style && style->IsAlive() ? style : nullptr;
-}
-
 CQNGridControlCustom* CQNGridControlRow::GetGrid() const
 {
     return GetGridContext().GetGrid();
@@ -46,7 +27,7 @@ void CQNGridControlRow::Init()
     if (IsKernelLoading())
         return; // the stored data and Reattach supply the rest
     const int columns = grid ? grid->GetColumnCount() : 0;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlRow> update(*this);
     // Appended in one go and numbered once: a row of n cells costs O(n), not O(n^2).
     if (Prop* p = Write())
         for (int i = 0; i < columns; ++i) {
@@ -59,7 +40,7 @@ void CQNGridControlRow::Init()
     RenumberCells();
     GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
     GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
-    EndUpdate();
+    update.End();
     Resubscribe();
 }
 
@@ -115,7 +96,7 @@ CQNGridControlCell* CQNGridControlRow::InsertCell(int index)
     const Prop* r = Read();
     if (!r)
         return nullptr;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlRow> update(*this);
     auto* cell = dynamic_cast<CQNGridControlCell*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlCell)));
     if (cell) {
         cell->SetOwner(this);
@@ -126,7 +107,6 @@ CQNGridControlCell* CQNGridControlRow::InsertCell(int index)
         RenumberCells();
         cell->Resubscribe();
     }
-    EndUpdate();
     return cell;
 }
 
@@ -135,14 +115,13 @@ void CQNGridControlRow::RemoveCell(int index)
     const Prop* r = Read();
     if (!r || index < 0 || static_cast<std::size_t>(index) >= r->cells.size())
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlRow> update(*this);
     if (Prop* p = Write()) {
         if (CQNGridControlCell* cell = p->cells[static_cast<std::size_t>(index)].Get())
             cell->MarkDeleted();
         p->cells.erase(static_cast<std::size_t>(index));
     }
     RenumberCells();
-    EndUpdate();
 }
 
 CQNGridControlObject* CQNGridControlRow::GetChild(int index) const
@@ -212,7 +191,7 @@ void CQNGridControlRow::SetHeight(double height)
         height = r->maxHeight;
     if (std::fabs(height - r->height) <= 1e-6)
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlRow> update(*this);
     double old = r->height;
     if (Prop* p = Write())
         p->height = height;
@@ -220,7 +199,7 @@ void CQNGridControlRow::SetHeight(double height)
     GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
     CQNNotificationMessage message(1, m_fullIndex, reinterpret_cast<std::intptr_t>(&old));
     BroadcastNotification(&message);
-    EndUpdate();
+    update.End(); // while the message and the old height still exist
 }
 
 void CQNGridControlRow::SetMinHeight(double height)
@@ -232,11 +211,10 @@ void CQNGridControlRow::SetMinHeight(double height)
         height = r->maxHeight;
     if (std::fabs(height - r->minHeight) <= 1e-6)
         return;
-    BeginUpdate();
+    CQNUpdateBracket<CQNGridControlRow> update(*this);
     if (Prop* p = Write())
         p->minHeight = height;
     SetHeight(GetHeight());
-    EndUpdate();
 }
 
 void CQNGridControlRow::SetVisible(bool visible)
@@ -260,12 +238,6 @@ void CQNGridControlRow::SetDataObject(CQNInplaceEditBaseData* data)
         p->dataObject = data;
 }
 
-bool CQNGridControlRow::HasOwnStyle() const
-{
-    const Prop* p = Read();
-    return p && p->ownStyle.Get();
-}
-
 IQNStyle* CQNGridControlRow::GetStyle()
 {
     const Prop* p = Read();
@@ -276,81 +248,11 @@ IQNStyle* CQNGridControlRow::GetStyle()
     return GridStyleById(*this, p->styleId);
 }
 
-void CQNGridControlRow::SetStyle(IQNStyle* style)
+void CQNGridControlRow::OnStyleChanged()
 {
-    auto* gridStyle = dynamic_cast<CQNGridControlStyle*>(style);
-    const Prop* r = Read();
-    if (!r || (style && !gridStyle) || r->ownStyle.Get() == gridStyle)
-        return;
-    BeginUpdate();
-    if (Prop* p = Write())
-        p->ownStyle = MakeObjectRef(gridStyle);
-    Resubscribe();
     if (m_fullIndex >= 0)
         if (CQNGridControlCustom* grid = GetGrid())
             grid->InvalidateRow(this);
-    EndUpdate();
-}
-
-std::int32_t CQNGridControlRow::GetStyleId() const
-{
-    const Prop* p = Read();
-    return p ? p->styleId : -1;
-}
-
-void CQNGridControlRow::SetStyleId(std::int32_t id)
-{
-    const Prop* r = Read();
-    if (!r || r->styleId == id)
-        return;
-    BeginUpdate();
-    if (Prop* p = Write())
-        p->styleId = id;
-    Resubscribe();
-    if (m_fullIndex >= 0)
-        if (CQNGridControlCustom* grid = GetGrid())
-            grid->InvalidateRow(this);
-    EndUpdate();
-}
-
-void CQNGridControlRow::SetLoadedStyleId(std::int32_t id)
-{
-    if (Prop* p = Write())
-        p->styleId = id;
-}
-
-IQNStyle* CQNGridControlRow::GetOwnStyle()
-{
-    const Prop* r = Read();
-    if (!r)
-        return nullptr;
-    if (r->ownStyle.Get())
-        return r->ownStyle.Get();
-    CQNGridControlCustom* grid = GetGrid();
-    CQNGridControlStyleManager* manager = grid ? grid->GetStyleManager() : nullptr;
-    if (!manager)
-        return nullptr;
-    BeginUpdate();
-    auto* base = dynamic_cast<CQNGridControlStyle*>(GetStyle());
-    CQNGridControlStyle* own = manager->CreateStyle(base, true);
-    if (Prop* p = Write())
-        p->ownStyle = MakeObjectRef(own);
-    Resubscribe();
-    EndUpdate();
-    return own;
-}
-
-void CQNGridControlRow::Resubscribe()
-{
-    CQNGridControlStyle* style = IsDeleted() ? nullptr : dynamic_cast<CQNGridControlStyle*>(GetStyle());
-    if (style && style == GridDefaultStyle(*this))
-        style = nullptr; // the grid control hears the default style for everyone
-    const std::vector<CQNBroadcaster*> heard(GetBroadcasters().begin(), GetBroadcasters().end());
-    for (CQNBroadcaster* b : heard)
-        if (b != style)
-            b->RemoveListener(this);
-    if (style)
-        style->AddListener(this);
 }
 
 void CQNGridControlRow::OnDelete()
@@ -362,17 +264,8 @@ void CQNGridControlRow::OnDelete()
         for (const auto& cell : p->cells)
             if (cell.Get())
                 cell.Get()->MarkDeleted();
-        if (p->ownStyle.Get())
-            if (CQNGridControlCustom* grid = GetGrid())
-                if (CQNGridControlStyleManager* manager = grid->GetStyleManager())
-                    manager->RemoveStyle(p->ownStyle.Get());
+        RemoveOwnStyle(*p);
     }
-}
-
-void CQNGridControlRow::OnStateRestored(std::int32_t kind)
-{
-    CQNGridControlObject::OnStateRestored(kind);
-    Resubscribe();
 }
 
 bool CQNGridControlRow::OnNotify(CQNBroadcaster*, CQNNotification* notification)
@@ -395,8 +288,7 @@ void CQNGridControlRow::ResolveRefs()
         if (ResolveRef(ref))
             kept.push_back(ref);
     p->cells = kept;
-    if (!ResolveRef(p->ownStyle))
-        p->ownStyle.Reset();
+    ResolveOwnStyle(*p);
 }
 
 void CQNGridControlRow::CollectRefs(std::vector<CQNGridControlObject*>& refs) const
@@ -405,8 +297,6 @@ void CQNGridControlRow::CollectRefs(std::vector<CQNGridControlObject*>& refs) co
     if (const Prop* p = Read()) {
         for (const auto& cell : p->cells)
             refs.push_back(cell.Get());
-        refs.push_back(p->ownStyle.Get());
-        if (p->styleId > 0)
-            refs.push_back(GridStyleById(*this, p->styleId));
+        CollectStyleRefs(*p, refs);
     }
 }

@@ -3,14 +3,10 @@
 // full index 0 is the header row, whose cells answer the column captions. A row is held by a
 // node of the tree (or, for the header row, by the grid view), reached through its container.
 //
-// Styles: a row paints with its own style when it has one, else with the shared style its
-// style id names (0 or less: the kernel's default style). A row listens only to a style that
-// is not the default style: a change of the default style repaints the whole grid once
-// through the grid control, instead of reaching every row and cell.
+// Styles (TQNGridStyleHolder): a row paints with its own style when it has one, else with the
+// shared style its style id names (0 or less: the kernel's default style).
 
-#include "controls/grid/QNGridControlObject.h"
-#include "controls/styles/QNGridControlStyle.h"
-#include "controls/styles/QNStyle.h"
+#include "controls/grid/QNGridStyleHolder.h"
 #include "kernel/QNCowList.h"
 
 #include <cstdint>
@@ -50,13 +46,11 @@ struct CQNGridControlRowFields {
 };
 using CQNGridControlRowProp = TQNPropT<CQNGridControlObjectProp, CQNGridControlRowFields>;
 
-class CQNGridControlRow : public CQNGridControlObject, public IQNStyleContainer {
+class CQNGridControlRow : public TQNGridStyleHolder<CQNGridControlRowProp> {
 public:
     QN_RTTI_CLASS(CQNGridControlRow)
-    using Prop = CQNGridControlRowProp;
-    using CQNGridControlObject::CQNGridControlObject;
+    using TQNGridStyleHolder::TQNGridStyleHolder;
 
-    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
     // The grid's default row height; unless loading, one cell per column.
     void Init() override;
     void Serialize(CQNArch& archive) override;
@@ -93,22 +87,10 @@ public:
     void SetDataObject(CQNInplaceEditBaseData* data);
 
     // ---- styles ----
-    bool HasOwnStyle() const;
     virtual IQNStyle* GetStyle();
-    virtual void SetStyle(IQNStyle* style);
-    virtual std::int32_t GetStyleId() const;
-    virtual void SetStyleId(std::int32_t id);
-    virtual IQNStyle* GetOwnStyle();
     IQNStyle* GetContainerStyle() override { return GetStyle(); }
-    void SetContainerStyle(IQNStyle* style) override { SetStyle(style); }
-    IQNStyle* GetContainerOwnStyle() override { return GetOwnStyle(); }
-    // Listens to the style it uses (nothing when that is the default style) and to nothing else.
-    void Resubscribe();
-    // Writes the translated shared-style id while a load ends.
-    void SetLoadedStyleId(std::int32_t id);
 
     void OnDelete() override;
-    void OnStateRestored(std::int32_t kind) override;
     bool OnNotify(CQNBroadcaster* sender, CQNNotification* notification) override;
     void ResolveRefs() override;
     void CollectRefs(std::vector<CQNGridControlObject*>& refs) const override;
@@ -116,8 +98,8 @@ public:
     CQNGridControlCustom* GetGrid() const;
 
 protected:
-    const Prop* Read() const { return ReadStateT<Prop>(); }
-    Prop* Write() { return GetStateT<Prop>(); }
+    // Repaints the row when it is laid out.
+    void OnStyleChanged() override;
 
 private:
     CQNGridControlRowContainer* m_container = nullptr;
@@ -132,8 +114,3 @@ public:
     QN_RTTI_CLASS(CQNGridControlHeaderRow)
     using CQNGridControlRow::CQNGridControlRow;
 };
-
-// The style a row or cell uses, read without changing anything: null for none.
-CQNGridControlStyle* GridStyleById(const CQNGridControlObject& object, std::int32_t id);
-// The kernel's default style.
-CQNGridControlStyle* GridDefaultStyle(const CQNGridControlObject& object);

@@ -545,17 +545,17 @@ bool CQNGridControlStateSizing::OnLeftButtonUp(std::int32_t, double x, double y)
     if (m_rows) {
         CQNGridControlRow* row = grid.GetLayoutRow(m_index);
         if (row && size != row->GetHeight()) {
-            grid.BeginUpdate();
+            CQNUpdateBracket<CQNGridControlCustom> update(grid);
             row->SetHeight(size);
-            grid.EndUpdate();
+            update.End();
             Notify(grid, GridNotifyCode::RowHeightChanged, m_index, 0);
         }
     } else {
         CQNGridControlColumnHeader* column = grid.GetColumnAtPosition(m_index);
         if (column && size != column->GetWidth()) {
-            grid.BeginUpdate();
+            CQNUpdateBracket<CQNGridControlCustom> update(grid);
             column->SetWidth(size);
-            grid.EndUpdate();
+            update.End();
             Notify(grid, GridNotifyCode::ColumnWidthChanged, column->GetColumnIndex(), 0);
         }
     }
@@ -885,14 +885,13 @@ void CQNGridControlStateDragRow::MoveRows()
             break;
         }
     }
-    tree->BeginUpdate();
+    CQNUpdateBracket<CQNGridControl> update(*tree);
     for (CQNGridControlNode* node : nodes) {
         const int index = before ? before->GetIndexInParent() : m_parent->GetChildCount();
         tree->MoveNode(node, m_parent, index);
     }
     // Full-list indexes follow the tree at once.
     tree->MarkFullListDirty();
-    tree->EndUpdate();
 }
 
 bool CQNGridControlStateDragRow::OnLeftButtonUp(std::int32_t, double x, double y)

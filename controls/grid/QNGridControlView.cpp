@@ -304,9 +304,9 @@ void CQNGridControlCustom::FitColumnsToText()
         // Cells never painted have no extent: the column keeps its width.
         if (widest <= 1.0)
             continue;
-        BeginUpdate();
+        CQNUpdateBracket<CQNGridControlCustom> update(*this);
         column->SetWidth(widest);
-        EndUpdate();
+        update.End();
         NotifyOwner(static_cast<int>(GridNotifyCode::ColumnWidthChanged), index, 0);
     }
     InvalidateView();

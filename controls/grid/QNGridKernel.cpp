@@ -9,30 +9,9 @@
 #include <string>
 #include <unordered_set>
 
-CQNGridKernel::CQNGridKernel(CQNStateUndoManager* undo)
+CQNGridKernel::CQNGridKernel(CQNStateUndoManager* undo) : TQNObjectKernel(undo)
 {
-    if (!undo) {
-        m_ownUndo = std::make_unique<CQNStateUndoManager>();
-        undo = m_ownUndo.get();
-    }
-    m_undo = undo;
-    m_context = std::make_unique<CQNGridControlContext>();
-    m_context->SetUndoManager(undo);
-    m_table = std::make_unique<CQNObjectManager_RTTIObject>();
-    m_table->SetContext(m_context.get());
-    m_table->SetFormatVersion(kFormatVersion);
-    // Objects register with the undo manager only inside an update; Init closes this one.
-    m_undo->BeginUpdate();
     m_table->RegisterManagerClass(&QN_CLASS_RECORD(CQNGridControlStyleManager), &MakeObject<CQNGridControlStyleManager>);
-}
-
-CQNGridKernel::~CQNGridKernel()
-{
-    if (!m_initDone)
-        m_undo->CancelUpdate(); // the constructor's update: what it made goes with it
-    m_table.reset();
-    m_context.reset();
-    m_ownUndo.reset();
 }
 
 bool CQNGridKernel::RegisterGridControl()
@@ -40,88 +19,30 @@ bool CQNGridKernel::RegisterGridControl()
     return m_table->RegisterManagerClass(&QN_CLASS_RECORD(CQNGridControl), &MakeObject<CQNGridControl>);
 }
 
-namespace {
-
-enum class AttribKind { Color, Double, UInt, String };
-
-struct DefaultAttrib {
-    std::int32_t id;
-    AttribKind kind;
-    double number; // the value of Double and UInt; unused for colours and strings
-    TM_COLOR color;
-};
-
-// The default style of every grid, in the order it is made. Values of 0 leave the new
-// variant empty (kind 0), which reads as 0.
-const DefaultAttrib kDefaultAttribs[] = {
-    {QND_ATTR_LINE_COLOR, AttribKind::Color, 0, TM_COLOR::Rgb(222, 222, 222)},
-    {QND_ATTR_SELECT_COLOR, AttribKind::Color, 0, TM_COLOR::Rgb(0, 0, 0)},
-    {QND_ATTR_LINE_WIDTH, AttribKind::Double, 1.0, {}},
-    {QND_ATTR_LINE_STYLE, AttribKind::UInt, 1, {}},
-    {QND_ATTR_FILL_COLOR, AttribKind::Color, 0, TM_COLOR::Rgb(255, 255, 255)},
-    {QND_ATTR_FILL_BACK_COLOR, AttribKind::Color, 0, TM_COLOR::Rgb(0, 0, 0)},
-    {QND_ATTR_FILL_KIND, AttribKind::UInt, 1, {}},
-    {QND_ATTR_SHADOW_COLOR, AttribKind::Color, 0, TM_COLOR::Rgb(0, 0, 0)},
-    {QND_ATTR_SHADOW_BACK_COLOR, AttribKind::Color, 0, TM_COLOR::Rgb(0, 0, 0)},
-    {QND_ATTR_SHADOW_FILL_KIND, AttribKind::UInt, 1, {}},
-    {QND_ATTR_SHADOW_OFFSET, AttribKind::Double, 0.0, {}},
-    {QND_ATTR_SHADOW_ANGLE, AttribKind::Double, 1.57, {}},
-    {QND_ATTR_FONT_FACE, AttribKind::String, 0, {}},
-    {QND_ATTR_FONT_SIZE, AttribKind::UInt, 8, {}},
-    {QND_ATTR_FONT_STYLE, AttribKind::UInt, 0, {}},
-    {QND_ATTR_FONT_UNIT, AttribKind::UInt, 3, {}},
-    {QND_ATTR_TEXT_FLAGS, AttribKind::UInt, 0, {}},
-    {QND_ATTR_TEXT_COLOR, AttribKind::Color, 0, TM_COLOR::Rgb(0, 0, 0)},
-    {QND_ATTR_FLAGS, AttribKind::UInt, 0, {}},
-};
-
-} // namespace
-
 void CQNGridKernel::Init()
 {
     if (!QN_ASSERT(!m_initDone && "Init runs once"))
         return;
-    m_initDone = true;
     RegisterGridControl();
-    CQNGridControl* grid = GetGridControl();
-    if (grid)
-        grid->BeginUpdate();
-    if (CQNGridControlStyle* style = GetDefaultStyle()) {
-        for (const DefaultAttrib& a : kDefaultAttribs) {
-            if (a.kind == AttribKind::Color) {
-                if (auto* attrib = dynamic_cast<IQNStyleAttribColor*>(
-                        style->CreateAttrib(a.id, &QN_CLASS_RECORD(CQNGridControlStyleAttribColor))))
-                    attrib->Set(a.color);
-                continue;
-            }
-            auto* attrib = dynamic_cast<IQNStyleAttribVariant*>(
-                style->CreateAttrib(a.id, &QN_CLASS_RECORD(CQNGridControlStyleAttribVariant)));
-            if (!attrib)
-                continue;
-            if (a.kind == AttribKind::Double)
-                attrib->SetDouble(a.number);
-            else if (a.kind == AttribKind::UInt)
-                attrib->SetUInt(static_cast<std::uint32_t>(a.number));
-            else
-                attrib->SetString(u"Arial");
-        }
-    }
-    if (grid)
-        grid->EndUpdate();
-    m_undo->EndUpdate();
-    // Building a grid is never undoable.
-    m_undo->ClearAll();
+    FinishSetUp(GetGridControl());
+}
+
+void CQNGridKernel::FillDefaultStyle()
+{
+    if (CQNGridControlStyle* style = GetDefaultStyle())
+        QNFillDefaultStyle(*style, QND_ATTR_FLAGS, &CQNGridStyleTraits::DefaultColor,
+                           &QN_CLASS_RECORD(CQNGridControlStyleAttribColor),
+                           &QN_CLASS_RECORD(CQNGridControlStyleAttribVariant));
 }
 
 CQNGridControl* CQNGridKernel::GetGridControl() const
 {
-    return dynamic_cast<CQNGridControl*>(m_table->GetManagerObject(&QN_CLASS_RECORD(CQNGridControl)));
+    return GetManager<CQNGridControl>();
 }
 
 CQNGridControlStyleManager* CQNGridKernel::GetStyleManager() const
 {
-    return dynamic_cast<CQNGridControlStyleManager*>(
-        m_table->GetManagerObject(&QN_CLASS_RECORD(CQNGridControlStyleManager)));
+    return GetManager<CQNGridControlStyleManager>();
 }
 
 CQNGridControlStyle* CQNGridKernel::GetDefaultStyle() const
@@ -150,7 +71,7 @@ bool CQNGridKernel::LoadObjects(CQNArch& archive)
 
     // The outer bracket keeps the orphan sweep inside the load's update (after the managers
     // heard the end of the load) and rolls everything back when the load fails.
-    m_context->BeginUpdate();
+    CQNUpdateBracket<CQNGridControlContext> update(*m_context);
     std::vector<std::int32_t> newIds;
     bool ok = false;
     {
@@ -182,11 +103,10 @@ bool CQNGridKernel::LoadObjects(CQNArch& archive)
     }
     if (!ok) {
         m_table->GetIDRemap().clear();
-        m_context->CancelUpdate(); // rolls every record back and drops what the load made
+        update.Cancel(); // rolls every record back and drops what the load made
         return false;
     }
     SweepOrphans();
-    m_context->EndUpdate();
     return true;
 }
 

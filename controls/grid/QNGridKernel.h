@@ -13,12 +13,10 @@
 // name (archive string), its id (int32) and its own data.
 // A load reads into a kernel whose Init ran; a damaged table is refused whole (the load's
 // update is cancelled, so nothing of it stays).
-//
-// Destruction: the table first (it deletes every grid object), then the context, then the
-// undo manager when the kernel made it.
+// Set-up and destruction: TQNObjectKernel.
 
 #include "controls/grid/QNGridControlContext.h"
-#include "kernel/QNObjectManager.h"
+#include "controls/styles/QNObjectKernelT.h"
 
 #include <cstdint>
 #include <memory>
@@ -30,14 +28,9 @@ class CQNGridControlStyleManager;
 class CQNGridControlStyle;
 class CQNStateUndoManager;
 
-class CQNGridKernel {
+class CQNGridKernel : public TQNObjectKernel<CQNGridControlContext> {
 public:
-    static constexpr std::int32_t kFormatVersion = 2;
-
     explicit CQNGridKernel(CQNStateUndoManager* undo = nullptr);
-    CQNGridKernel(const CQNGridKernel&) = delete;
-    CQNGridKernel& operator=(const CQNGridKernel&) = delete;
-    virtual ~CQNGridKernel();
 
     // Once, right after construction: registers the grid control, fills the default
     // style's attributes 1-19, closes the constructor's update and clears the undo history.
@@ -48,9 +41,6 @@ public:
     CQNGridControl* GetGridControl() const;
     CQNGridControlStyleManager* GetStyleManager() const;
     CQNGridControlStyle* GetDefaultStyle() const;
-    CQNObjectManager_RTTIObject& GetObjectManager() const { return *m_table; }
-    CQNGridControlContext& GetContext() const { return *m_context; }
-    CQNStateUndoManager& GetUndoManager() const { return *m_undo; }
     // An object by the id a stored table gave it (through the ids the last load re-assigned).
     CQNGridControlObject* FindObject(std::int32_t storedId) const;
 
@@ -59,6 +49,10 @@ public:
     // newer version, a count beyond the data, a short read.
     bool SerializeObjects(CQNArch& archive);
 
+protected:
+    // Attributes 1-19.
+    void FillDefaultStyle() override;
+
 private:
     // The table's own load, with the grid's repairs between re-linking and the end of the
     // load's update.
@@ -66,10 +60,4 @@ private:
     // Objects that nothing alive reaches from the managers any more are marked deleted
     // without an undo record.
     void SweepOrphans();
-
-    std::unique_ptr<CQNStateUndoManager> m_ownUndo;
-    CQNStateUndoManager* m_undo = nullptr;
-    std::unique_ptr<CQNGridControlContext> m_context;
-    std::unique_ptr<CQNObjectManager_RTTIObject> m_table;
-    bool m_initDone = false;
 };

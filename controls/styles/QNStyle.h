@@ -44,6 +44,39 @@ enum QNDAttribEnum : std::int32_t {
     QND_ATTR_ARROW_END = 21,        // integer: arrowhead at a figure's end (draw kernel only)
 };
 
+// What a style maker reads for a variant attribute that no style of the chain holds; the same
+// for both kernels (their default styles differ only in colours). 11, 15, 17, 19, 20, 21 and
+// unknown ids read as 0.
+inline CQNVariant QNDefaultStyleValue(std::int32_t id)
+{
+    CQNVariant v;
+    switch (id) {
+    case QND_ATTR_LINE_WIDTH:
+        v.SetDouble(1.0);
+        break;
+    case QND_ATTR_LINE_STYLE:
+    case QND_ATTR_FILL_KIND:
+    case QND_ATTR_SHADOW_FILL_KIND:
+        v.SetUInt(1);
+        break;
+    case QND_ATTR_SHADOW_ANGLE:
+        v.SetDouble(1.57);
+        break;
+    case QND_ATTR_FONT_FACE:
+        v.SetString(u"Arial");
+        break;
+    case QND_ATTR_FONT_SIZE:
+        v.SetUInt(8);
+        break;
+    case QND_ATTR_FONT_UNIT:
+        v.SetUInt(3);
+        break;
+    default:
+        break;
+    }
+    return v;
+}
+
 // One attribute. Its typed faces derive from it virtually, so an attribute class that
 // implements one face has a single IQNStyleAttrib.
 class IQNStyleAttrib {

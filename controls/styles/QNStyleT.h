@@ -38,24 +38,12 @@
 #include "kernel/QNArch.h"
 #include "kernel/QNAssert.h"
 #include "kernel/QNCowList.h"
+#include "kernel/QNUpdateBracket.h"
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
-
-// Update bracket over any object of the contract; closes on every way out of the scope.
-template <class TObject>
-class TQNObjectUpdate {
-public:
-    explicit TQNObjectUpdate(TObject& object) : m_object(object) { m_object.BeginUpdate(); }
-    ~TQNObjectUpdate() { m_object.EndUpdate(); }
-    TQNObjectUpdate(const TQNObjectUpdate&) = delete;
-    TQNObjectUpdate& operator=(const TQNObjectUpdate&) = delete;
-
-private:
-    TObject& m_object;
-};
 
 // ---- attributes ------------------------------------------------------------------------
 
@@ -168,7 +156,7 @@ protected:
     template <class F>
     void WriteValue(F&& write)
     {
-        TQNObjectUpdate<TAttribBase> update(*this);
+        CQNUpdateBracket<TAttribBase> update(*this);
         auto* p = this->template GetStateT<Prop>();
         if (!p)
             return;
@@ -290,7 +278,7 @@ public:
     {
         if (GetName() == name)
             return;
-        TQNObjectUpdate<Object> update(*this);
+        CQNUpdateBracket<Object> update(*this);
         if (auto* p = Write())
             p->name = name;
     }
@@ -315,7 +303,7 @@ public:
             return true;
         if (style && style->HasAncestorOrSelf(this))
             return false; // lookups up the chain would never end
-        TQNObjectUpdate<Object> update(*this);
+        CQNUpdateBracket<Object> update(*this);
         Relisten(GetParentStyle(), style);
         if (auto* p = Write())
             p->parent = MakeObjectRef(style);
@@ -327,7 +315,7 @@ public:
     {
         if (IQNStyleAttrib* own = FindOwn(id))
             return own;
-        TQNObjectUpdate<Object> update(*this);
+        CQNUpdateBracket<Object> update(*this);
         Object* object = this->CreateKernelObject(attribClass);
         auto* attrib = dynamic_cast<AttribBase*>(object);
         if (!QN_ASSERT(attrib && "an attribute class makes attributes")) {
@@ -348,7 +336,7 @@ public:
         const Prop* r = Read();
         if (!r || !r->attribs.count(id))
             return;
-        TQNObjectUpdate<Object> update(*this);
+        CQNUpdateBracket<Object> update(*this);
         Prop* p = Write();
         const auto it = p->attribs.find(id);
         if (it->second.Get())
@@ -362,7 +350,7 @@ public:
         const Prop* r = Read();
         if (!r || r->attribs.empty())
             return;
-        TQNObjectUpdate<Object> update(*this);
+        CQNUpdateBracket<Object> update(*this);
         Prop* p = Write();
         for (auto& [id, ref] : p->attribs)
             if (ref.Get())
@@ -393,7 +381,7 @@ public:
         auto* source = dynamic_cast<TQNStyleT*>(&other);
         if (!source || source == this)
             return;
-        TQNObjectUpdate<Object> update(*this);
+        CQNUpdateBracket<Object> update(*this);
         SetName(source->GetName());
         TQNStyleT* parent = source->GetParentStyle();
         if (parent != GetParentStyle() && !(parent && parent->HasAncestorOrSelf(this))) {
@@ -415,7 +403,7 @@ public:
         auto* source = dynamic_cast<TQNStyleT*>(&other);
         if (!source || source == this)
             return;
-        TQNObjectUpdate<Object> update(*this);
+        CQNUpdateBracket<Object> update(*this);
         for (const auto& [id, ref] : source->OwnAttribs())
             if (auto* from = AttribOf(ref))
                 if (IQNStyleAttrib* to = GetAttrib(id, true, true))
@@ -741,7 +729,7 @@ public:
     // copies it.
     TStyle* CreateStyle(TStyle* base, bool inherit)
     {
-        TQNObjectUpdate<Object> update(*this);
+        CQNUpdateBracket<Object> update(*this);
         auto* style = dynamic_cast<TStyle*>(this->CreateKernelObject(TTraits::StyleClass()));
         if (!style)
             return nullptr;
@@ -768,7 +756,7 @@ public:
         const std::size_t at = r->styles.IndexOf(MakeObjectRef(style));
         if (at >= r->styles.size())
             return;
-        TQNObjectUpdate<Object> update(*this);
+        CQNUpdateBracket<Object> update(*this);
         style->RemoveListener(this);
         style->MarkDeleted();
         if (auto* p = Write())

@@ -89,7 +89,7 @@ std::int32_t QNDHandleCursor(std::uint32_t handleBit)
 void CQNDActiveZone::Init()
 {
     CQNDObject::Init();
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = Write()) {
         p->cursor = 1;
         p->enabled = true;
@@ -105,7 +105,7 @@ void CQNDActiveZone::SetOwner(CQNDObject* owner)
     CQNDObject* old = GetOwner();
     if (old == owner)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (old)
         RemoveListener(old);
     CQNDObject::SetOwner(owner);
@@ -140,7 +140,7 @@ void CQNDActiveZone::Assign(const CQNDActiveZone& other)
     m_sizeUnrecorded = other.m_sizeUnrecorded;
     const Prop* source = other.Read();
     if (source) {
-        CQNDUpdate update(*this);
+        CQNUpdateBracket<CQNDObject> update(*this);
         if (Prop* p = Write()) {
             p->enabled = source->enabled;
             p->origin = source->origin;
@@ -175,7 +175,7 @@ void CQNDActiveZone::SetCursor(std::int32_t cursor)
     const Prop* r = Read();
     if (!r || r->cursor == cursor)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = Write())
         p->cursor = cursor;
 }
@@ -197,7 +197,7 @@ void CQNDActiveZone::SetEnabled(bool enabled)
     const Prop* r = Read();
     if (!r || r->enabled == enabled)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = Write())
         p->enabled = enabled;
 }
@@ -263,7 +263,7 @@ void CQNDActiveZone::SetOrigin(const CQNPoint& origin)
         const Prop* r = Read();
         if (r && r->origin == origin)
             return;
-        CQNDUpdate update(*this);
+        CQNUpdateBracket<CQNDObject> update(*this);
         if (Prop* p = Write())
             p->origin = origin;
     }
@@ -281,7 +281,7 @@ void CQNDActiveZone::SetSize(const CQNSize& size)
     const Prop* r = Read();
     if (r && r->size == size)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = Write())
         p->size = size;
 }
@@ -291,7 +291,7 @@ void CQNDActiveZone::SetAngle(double angle)
     const Prop* r = Read();
     if (!r || r->angle == angle)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = Write())
         p->angle = angle;
 }
@@ -404,7 +404,7 @@ void CQNDActiveZone::UpdateViewOrigin()
     const Prop* r = Read();
     if (!r || r->viewOrigin == view)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = Write())
         p->viewOrigin = view;
 }
@@ -522,7 +522,7 @@ void CQNDTriggerActiveZone::SetValue(std::int32_t value)
     const Prop* r = ReadStateT<Prop>();
     if (!r || r->value == value)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = GetStateT<Prop>())
         p->value = value;
 }

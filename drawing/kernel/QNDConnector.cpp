@@ -93,7 +93,7 @@ void CQNDConnector::WriteEnd(bool start, CQNDDrawing* drawing)
     const CQNObjectRefT<CQNDDrawing>& current = start ? r->start : r->end;
     if (current.Get() == drawing && current.GetID() == (drawing ? drawing->GetID() : -1))
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = WriteC())
         (start ? p->start : p->end) = MakeObjectRef(drawing);
     // What the record names now is what an undo replaces.
@@ -138,7 +138,7 @@ CQNDDrawing* CQNDConnector::GetEnd() const
 
 void CQNDConnector::Connect(CQNDDrawing* start, CQNDDrawing* end)
 {
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     SetStart(start);
     SetEnd(end);
 }
@@ -147,7 +147,7 @@ void CQNDConnector::Assign(const CQNDConnector& other)
 {
     if (&other == this)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDActiveZone::Assign(other);
     SetHighlighted(other.IsHighlighted());
     SetLiveCopy(other.IsLiveCopy());

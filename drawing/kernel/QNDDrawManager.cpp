@@ -682,7 +682,7 @@ bool CQNDDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* not
 
 CQNDDrawing* CQNDDrawManager::CreateDrawing(const ClassID* drawingClass)
 {
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDObject* object = CreateKernelObject(drawingClass);
     auto* drawing = dynamic_cast<CQNDDrawing*>(object);
     if (!drawing) {
@@ -705,7 +705,7 @@ void CQNDDrawManager::Add(CQNDActiveZone* zone)
     }
     if (drawing->GetOwner() == this || drawing->IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (CQNDDrawingStorage* holder = drawing->GetOwnerStorage())
         holder->Remove(drawing);
     CQNDDrawingStorage::Add(drawing);
@@ -731,7 +731,7 @@ bool CQNDDrawManager::Remove(CQNDActiveZone* zone)
     }
     if (drawing->GetOwner() != this)
         return false;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     drawing->Invalidate();
     CQNDDrawingStorage::Remove(drawing);
     if (CQNDLayer* layer = drawing->CQNDDrawing::GetLayer()) {
@@ -750,7 +750,7 @@ bool CQNDDrawManager::Delete(CQNDActiveZone* drawing)
 {
     if (!drawing || drawing->GetOwner() != this)
         return false;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     drawing->MarkDeleted();
     m_extentDirty = true;
     MarkHitIndexStale();
@@ -759,7 +759,7 @@ bool CQNDDrawManager::Delete(CQNDActiveZone* drawing)
 
 void CQNDDrawManager::Clear()
 {
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     while (CQNDActiveZone* first = At(0))
         if (!Remove(first) && !CQNDDrawingStorage::Remove(first))
             break;
@@ -1008,7 +1008,7 @@ void CQNDDrawManager::ResetInteraction()
     m_liveMoving = false;
     m_marquee = CQNRect();
     m_pendingToolMode = 0;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDLayer* layer = NewLayer();
     SetCurrentLayer(layer);
 }
@@ -1020,7 +1020,7 @@ void CQNDDrawManager::OnLoadEnded()
     // layer into it, so that they are painted and hit again.
     // (An aborted load has closed its bracket already and left the lists as they were.)
     if (!IsDeleted() && IsKernelLoading() && GetUpdateCount() > 0) {
-        CQNDUpdate update(*this);
+        CQNUpdateBracket<CQNDObject> update(*this);
         if (HasNoLayers())
             NewLayer();
         if (!GetCurrentLayer())
@@ -1066,7 +1066,7 @@ bool CQNDDrawManager::DeleteLayer(CQNDLayer* layer)
 {
     if (GetLayerCount() <= 1 || IndexOfLayer(layer) < 0)
         return false;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     // The drawings are marked deleted rather than dropped: an undo of this bracket lists
     // them again with the layer.
     while (CQNDActiveZone* first = layer->At(0)) {

@@ -121,7 +121,7 @@ void CQNDDrawing::OnDelete()
         return;
     }
     {
-        CQNDUpdate update(*this);
+        CQNUpdateBracket<CQNDObject> update(*this);
         if (CQNDDrawManager* manager = GetDrawManager())
             manager->DropFromInteraction(this);
         Invalidate();
@@ -147,7 +147,7 @@ void CQNDDrawing::SetOwner(CQNDObject* owner)
 {
     if (GetOwner() == owner)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDObject::SetOwner(owner);
     UpdateViewOrigin();
     RenewSubtreeViewOrigins();
@@ -157,7 +157,7 @@ void CQNDDrawing::MoveByNotify(const CQNPoint& delta)
 {
     if (delta.x == 0.0 && delta.y == 0.0)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     MoveBy(delta);
 }
 
@@ -219,7 +219,7 @@ void CQNDDrawing::SetAngle(double angle)
     const double old = GetAngle();
     if (old == angle)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     Invalidate();
     CQNDActiveZone::SetAngle(angle);
     MarkHitIndexStale();
@@ -235,7 +235,7 @@ void CQNDDrawing::ResizeTo(const CQNSize& size)
 {
     if (size.cx == 0.0 && size.cy == 0.0)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     SetSize(size);
 }
 
@@ -263,7 +263,7 @@ void CQNDDrawing::RenewSubtreeViewOrigins()
 void CQNDDrawing::BringToFront()
 {
     if (CQNDLayer* layer = GetLayer(); layer && layer->Contains(this)) {
-        CQNDUpdate update(*this);
+        CQNUpdateBracket<CQNDObject> update(*this);
         layer->BringToFront(this);
         Invalidate();
     }
@@ -272,7 +272,7 @@ void CQNDDrawing::BringToFront()
 void CQNDDrawing::SendToBack()
 {
     if (CQNDLayer* layer = GetLayer(); layer && layer->Contains(this)) {
-        CQNDUpdate update(*this);
+        CQNUpdateBracket<CQNDObject> update(*this);
         layer->SendToBack(this);
         Invalidate();
     }
@@ -352,7 +352,7 @@ void CQNDDrawing::Add(CQNDActiveZone* zone)
         if (!dynamic_cast<CQNDDrawing*>(up))
             break;
     }
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (CQNDDrawingStorage* holder = drawing->GetOwnerStorage())
         holder->Remove(drawing);
     if (CQNDLayer* layer = drawing->ReadD() ? drawing->ReadD()->layer.Get() : nullptr) {
@@ -371,7 +371,7 @@ bool CQNDDrawing::Remove(CQNDActiveZone* zone)
     CQNDDrawing* drawing = AsDrawing(zone);
     if (!drawing || drawing->GetOwner() != this)
         return false;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     drawing->Invalidate();
     CQNDDrawingStorage::Remove(drawing);
     DetachChild(drawing);
@@ -393,7 +393,7 @@ void CQNDDrawing::Clear()
 {
     if (IsEmpty())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     // Each deletion takes the child out of the list; a child that stays would loop.
     while (CQNDActiveZone* first = At(0)) {
         first->MarkDeleted();
@@ -440,7 +440,7 @@ void CQNDDrawing::SetFollowsOwner(std::int32_t value)
     const Prop* r = ReadD();
     if (!r || r->followsOwner == value)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = WriteD())
         p->followsOwner = value;
 }
@@ -465,7 +465,7 @@ std::int32_t CQNDDrawing::SetLayer(CQNDLayer* layer)
         return -1;
     if (r->layer.Get() == layer && layer->Contains(this))
         return 0;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (r->layer.Get())
         r->layer.Get()->Remove(this);
     layer->Add(this);
@@ -549,7 +549,7 @@ bool CQNDDrawing::ShowHandle(const ClassID* handleClass, std::uint32_t mask)
 
 bool CQNDDrawing::ShowHandles(std::uint32_t mask)
 {
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     bool created = false;
     for (std::uint32_t bit : kHandleOrder)
         created = ShowHandle(QNDHandleClass(bit), mask) || created;
@@ -719,7 +719,7 @@ void CQNDDrawing::ResizeRightBottom(double dx, double dy, bool keepAspect)
 
 CQNDActiveZone* CQNDDrawing::AddZone(std::int32_t cursor, const ClassID* zoneClass)
 {
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDObject* object = CreateKernelObject(zoneClass);
     auto* zone = dynamic_cast<CQNDActiveZone*>(object);
     if (!QN_ASSERT(zone && "AddZone takes a zone class with a factory")) {
@@ -780,7 +780,7 @@ void CQNDDrawing::MoveZoneTo(CQNDActiveZone* zone, std::size_t index)
     const std::int32_t at = IndexOfZone(zone);
     if (at < 0 || index >= GetZoneCount() || static_cast<std::size_t>(at) == index)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = WriteD()) {
         const auto ref = p->zones[static_cast<std::size_t>(at)];
         p->zones.erase(static_cast<std::size_t>(at));
@@ -837,7 +837,7 @@ void CQNDDrawing::SetOwnStyle(CQNDStyle* style)
     const Prop* r = ReadD();
     if (!r || r->ownStyle.Get() == style)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDStyle* before = GetStyle(false);
     if (Prop* p = WriteD())
         p->ownStyle = MakeObjectRef(style);
@@ -857,7 +857,7 @@ void CQNDDrawing::SetStyleId(std::int32_t id)
     const Prop* r = ReadD();
     if (!r || r->styleId == id)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDStyle* before = GetStyle(false);
     if (Prop* p = WriteD())
         p->styleId = id;
@@ -873,7 +873,7 @@ CQNDStyle* CQNDDrawing::GetOwnStyle()
     CQNDStyleManager* styles = manager ? manager->GetStyleManager() : nullptr;
     if (!styles || IsDeleted())
         return nullptr;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDStyle* applied = GetStyle(false);
     Relisten(applied, nullptr);
     CQNDStyle* own = styles->CreateStyle(applied, true);
@@ -889,7 +889,7 @@ void CQNDDrawing::ReleaseOwnStyle()
     CQNDStyle* own = GetStyle(true);
     if (!own)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     ReleaseOwnStyleQuietly();
     // Back on the style that applies without an own one.
     Relisten(nullptr, GetStyle(false));
@@ -1080,7 +1080,7 @@ void CQNDDrawing::ClearLayerRecord()
     const Prop* r = ReadD();
     if (!r || !r->layer.Get())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = WriteD())
         p->layer.Reset();
 }
@@ -1159,7 +1159,7 @@ void CQNDDrawing::SetText(const char16_t* text)
 {
     if (IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDDrawing* child = FindTextChild();
     if (!child) {
         child = dynamic_cast<CQNDDrawing*>(CreateKernelObject(&QN_CLASS_RECORD(CQNDTextDrawing)));
@@ -1174,7 +1174,7 @@ void CQNDDrawing::SetText(const char16_t* text)
 
 CQNDDrawing* CQNDDrawing::Clone()
 {
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDObject* object = CreateKernelObject(GetClassID());
     auto* copy = dynamic_cast<CQNDDrawing*>(object);
     if (!copy) {
@@ -1191,7 +1191,7 @@ void CQNDDrawing::CopyProperties(const CQNDDrawing& source)
     const Prop* from = source.ReadD();
     if (&source == this || !from || IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     Assign(source);
     m_lineWidth = source.m_lineWidth;
     m_visibilityOverride = source.m_visibilityOverride;

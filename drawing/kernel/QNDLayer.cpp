@@ -19,7 +19,7 @@ void CQNDLayer::SetVisible(bool visible)
     const Prop* r = ReadStateT<Prop>();
     if (!r || r->visible == visible)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = GetStateT<Prop>())
         p->visible = visible;
 }
@@ -29,7 +29,7 @@ void CQNDLayer::SetEnabled(bool enabled)
     const Prop* r = ReadStateT<Prop>();
     if (!r || r->enabled == enabled)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = GetStateT<Prop>())
         p->enabled = enabled;
 }

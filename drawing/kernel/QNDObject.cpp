@@ -127,7 +127,7 @@ void CQNDObject::SetOwner(CQNDObject* owner)
     const Prop* r = ReadObjectProp();
     if (!r || (r->owner.Get() == owner && r->owner.GetID() == (owner ? owner->GetID() : -1)))
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = GetStateT<Prop>())
         p->owner = MakeObjectRef(owner);
 }

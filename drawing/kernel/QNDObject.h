@@ -22,6 +22,7 @@
 #include "kernel/QNBroadcaster.h"
 #include "kernel/QNObjectManager.h"
 #include "kernel/QNStateUndoObject.h"
+#include "kernel/QNUpdateBracket.h"
 
 #include <climits>
 #include <cstdint>
@@ -199,16 +200,4 @@ public:
     using Prop = CQNDManagerProp;
     using FactoryMap = CQNManager_RTTIObject::FactoryMap;
     using CQNDObject::CQNDObject;
-};
-
-// An update bracket of an object's kernel for one scope.
-class CQNDUpdate {
-public:
-    explicit CQNDUpdate(CQNDObject& object) : m_object(object) { m_object.BeginUpdate(); }
-    ~CQNDUpdate() { m_object.EndUpdate(); }
-    CQNDUpdate(const CQNDUpdate&) = delete;
-    CQNDUpdate& operator=(const CQNDUpdate&) = delete;
-
-private:
-    CQNDObject& m_object;
 };

@@ -29,30 +29,5 @@ TM_COLOR CQNDStyleTraits::DefaultColor(std::int32_t id)
 
 CQNVariant CQNDStyleTraits::DefaultValue(std::int32_t id)
 {
-    CQNVariant v;
-    switch (id) {
-    case QND_ATTR_LINE_WIDTH:
-        v.SetDouble(1.0);
-        break;
-    case QND_ATTR_LINE_STYLE:
-    case QND_ATTR_FILL_KIND:
-    case QND_ATTR_SHADOW_FILL_KIND:
-        v.SetUInt(1);
-        break;
-    case QND_ATTR_SHADOW_ANGLE:
-        v.SetDouble(1.57);
-        break;
-    case QND_ATTR_FONT_FACE:
-        v.SetString(u"Arial");
-        break;
-    case QND_ATTR_FONT_SIZE:
-        v.SetUInt(8);
-        break;
-    case QND_ATTR_FONT_UNIT:
-        v.SetUInt(3);
-        break;
-    default:
-        break; // 11, 15, 17, 19, 20, 21 and unknown ids read as 0
-    }
-    return v;
+    return QNDefaultStyleValue(id);
 }

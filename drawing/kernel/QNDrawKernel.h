@@ -14,10 +14,9 @@
 // data. A load reads into a kernel whose InitDefaultStyle ran; a damaged table (an unknown
 // class, a newer version, a count beyond the data, a short read, an id given twice) is
 // refused whole: the load's update is cancelled, so nothing of it stays.
-//
-// Destruction: the object table first (it deletes every object), then the context, then the
-// undo manager unless the owner supplied it.
+// Set-up and destruction: TQNObjectKernel.
 
+#include "controls/styles/QNObjectKernelT.h"
 #include "drawing/kernel/QNDObject.h"
 
 #include <cstdint>
@@ -30,14 +29,9 @@ class CQNDStyle;
 class CQNDStyleManager;
 class CQNStateUndoManager;
 
-class CQNDrawKernel {
+class CQNDrawKernel : public TQNObjectKernel<CQNDContext> {
 public:
-    static constexpr std::int32_t kFormatVersion = 2;
-
     explicit CQNDrawKernel(CQNStateUndoManager* undo = nullptr);
-    CQNDrawKernel(const CQNDrawKernel&) = delete;
-    CQNDrawKernel& operator=(const CQNDrawKernel&) = delete;
-    virtual ~CQNDrawKernel();
 
     // Once, right after construction: registers the draw manager, fills the default style,
     // closes the constructor's update and clears the undo history (set-up is never undone).
@@ -50,10 +44,6 @@ public:
     CQNDStyleManager* GetStyleManager() const;
     // The root of every style chain of the kernel.
     CQNDStyle* GetDefaultStyle() const;
-    CQNDContext& GetContext() const { return *m_context; }
-    CQNObjectManager_RTTIObject& GetObjectManager() const { return *m_table; }
-    CQNStateUndoManager& GetUndoManager() const { return *m_undo; }
-    bool HostSuppliesUndo() const { return m_ownUndo == nullptr; }
     // An object by the id a stored table gave it (through the ids the last load re-assigned).
     CQNDObject* FindStoredObject(std::int32_t storedId) const;
 
@@ -71,17 +61,11 @@ public:
 
 protected:
     // The default style's attributes, in id order (ids 1-21).
-    virtual void FillDefaultStyle();
+    void FillDefaultStyle() override;
     // After the references of a load are re-linked, before the managers hear the end.
     virtual void AfterLoad(const std::vector<CQNDObject*>& loaded);
 
 private:
     // Loads records into the open load bracket and re-links them; the loaded objects.
     bool ReadObjects(CQNArch& archive, std::vector<std::int32_t>& newIds, std::vector<CQNDObject*>& loaded);
-
-    std::unique_ptr<CQNStateUndoManager> m_ownUndo;
-    CQNStateUndoManager* m_undo = nullptr;
-    std::unique_ptr<CQNDContext> m_context;
-    std::unique_ptr<CQNObjectManager_RTTIObject> m_table;
-    bool m_initDone = false;
 };

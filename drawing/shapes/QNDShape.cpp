@@ -19,7 +19,7 @@ T* Edit(T* shape, F f)
 {
     if (shape->IsDeleted())
         return shape;
-    CQNDUpdate update(*shape);
+    CQNUpdateBracket<CQNDObject> update(*shape);
     if (auto* p = shape->template GetStateT<typename T::Prop>())
         f(*p);
     return shape;

@@ -145,7 +145,7 @@ void CQNDShapeDrawing::CollectRefs(std::vector<CQNDObject*>& refs) const
 void CQNDShapeDrawing::OnDelete()
 {
     if (!IsSweeping()) {
-        CQNDUpdate update(*this);
+        CQNUpdateBracket<CQNDObject> update(*this);
         if (const Prop* r = ReadS()) {
             const auto figures = r->figures;
             for (const auto& ref : figures)
@@ -173,7 +173,7 @@ CQNObjectRefT<CQNDShapeFigure> CQNDShapeDrawing::NewFigure()
 {
     if (IsDeleted())
         return {};
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDShapeFigure* figure = MakeFigure();
     if (!figure)
         return {};
@@ -199,7 +199,7 @@ void CQNDShapeDrawing::ResetFigures()
 {
     if (IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     DropFigures();
     NewFigure();
     Invalidate();
@@ -242,7 +242,7 @@ void CQNDShapeDrawing::StartNewFigure(bool closeLast)
 {
     if (IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (closeLast)
         if (CQNDShapeFigure* last = LastFigure())
             last->Close(true);
@@ -259,7 +259,7 @@ void CQNDShapeDrawing::AppendLine(const CQNPoint& start, const CQNPoint& end)
 {
     if (IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDShapeFigure* figure = LastFigure();
     auto* line = MakeShape<CQNDShapeLine>();
     if (!figure || !line)
@@ -312,7 +312,7 @@ void CQNDShapeDrawing::AppendRectangleFrom(const CQNRect& rect, const CQNPoint& 
 {
     if (IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (auto* shape = MakeShape<CQNDShapeRectangle>()) {
         shape->SetRect(rect);
         AppendClosed(*this, &CQNDShapeDrawing::LastFigure, shape, anchor);
@@ -324,7 +324,7 @@ void CQNDShapeDrawing::AppendEllipse(double x, double y, double width, double he
 {
     if (IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (auto* ellipse = MakeShape<CQNDShapeEllipse>()) {
         ellipse->SetEllipse(x, y, width, height);
         AppendClosed(*this, &CQNDShapeDrawing::LastFigure, ellipse, CQNPoint(x, y));
@@ -349,7 +349,7 @@ void CQNDShapeDrawing::AppendArc(double x, double y, double width, double height
 {
     if (IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDShapeFigure* figure = LastFigure();
     auto* arc = MakeShape<CQNDShapeArc>();
     if (!figure || !arc)
@@ -371,7 +371,7 @@ void CQNDShapeDrawing::AppendBezier(const CQNPoint& start, const CQNPoint& contr
 {
     if (IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDShapeFigure* figure = LastFigure();
     auto* bezier = MakeShape<CQNDShapeBezier>();
     if (!figure || !bezier)
@@ -390,7 +390,7 @@ void CQNDShapeDrawing::InsertLine(const CQNPoint& start, const CQNPoint& end, un
 {
     if (IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDShapeFigure* target = FigureAt(figure);
     auto* line = MakeShape<CQNDShapeLine>();
     if (!target || !line)
@@ -405,7 +405,7 @@ void CQNDShapeDrawing::InsertArc(double x, double y, double width, double height
 {
     if (IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDShapeFigure* target = FigureAt(figure);
     auto* arc = MakeShape<CQNDShapeArc>();
     if (!target || !arc)
@@ -427,7 +427,7 @@ void CQNDShapeDrawing::InsertBezier(const CQNPoint& start, const CQNPoint& contr
 {
     if (IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDShapeFigure* target = FigureAt(figure);
     auto* bezier = MakeShape<CQNDShapeBezier>();
     if (!target || !bezier)
@@ -449,7 +449,7 @@ void CQNDShapeDrawing::RemapFigures(const CQNRect& oldFrame, const CQNRect& newF
     auto remap = [&](const CQNPoint& u) {
         return CQNPoint((oldFrame.left + u.x * ow - newFrame.left) / nw, (oldFrame.top + u.y * oh - newFrame.top) / nh);
     };
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     const Prop* r = ReadS();
     if (!r)
         return;
@@ -492,7 +492,7 @@ void CQNDShapeDrawing::FitFrameToFigures()
         extent.right = extent.left + 1.0;
     if (extent.Height() == 0.0)
         extent.bottom = extent.top + 1.0;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     RemapFigures(frame, extent);
     SetSize(extent.Size());
     // The origin is relative to the owner; the frame is in view coordinates.
@@ -649,7 +649,7 @@ void CQNDShapeDrawing::ApplyStyleValues(const ShapeStyleValues* values)
     CQNDStyleManager* styles = manager ? manager->GetStyleManager() : nullptr;
     if (!values || !styles || IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     CQNDStyle* style = styles->CreateStyle(GetStyle(false), false);
     if (!style)
         return;
@@ -682,7 +682,7 @@ void CQNDShapeDrawing::CopyProperties(const CQNDDrawing& source)
     if (!other || other == this || IsDeleted())
         return;
     // A copy shows the source's figures instead of its own empty one.
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     DropFigures();
     CopyFigures(*other);
 }
@@ -691,7 +691,7 @@ void CQNDShapeDrawing::CopyFigures(const CQNDShapeDrawing& other)
 {
     if (&other == this || IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     SetLiveCopy(other.IsLiveCopy());
     SetHighlighted(other.IsHighlighted());
     SetSelectedFlag(other.IsSelected());

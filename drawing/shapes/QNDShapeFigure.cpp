@@ -98,7 +98,7 @@ CQNDShapeFigure* CQNDShapeFigure::Clone()
     auto* copy = dynamic_cast<CQNDShapeFigure*>(CreateKernelObject(GetClassID()));
     if (!copy || !r)
         return copy;
-    CQNDUpdate update(*copy);
+    CQNUpdateBracket<CQNDObject> update(*copy);
     const auto shapes = r->shapes;
     CQNCowList<CQNObjectRefT<CQNDShape>> clones;
     for (const auto& ref : shapes)
@@ -119,7 +119,7 @@ void CQNDShapeFigure::AddShape(CQNDShape* shape, const CQNPoint& start, const CQ
     const Prop* r = R();
     if (!shape || !r)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (r->shapes.empty()) {
         if (Prop* p = GetStateT<Prop>())
             p->start = start;
@@ -144,7 +144,7 @@ void CQNDShapeFigure::InsertShape(CQNDShape* shape, const CQNPoint& start, const
     const Prop* r = R();
     if (!shape || !r)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     Prop* p = GetStateT<Prop>();
     if (!p)
         return;
@@ -176,7 +176,7 @@ void CQNDShapeFigure::Close(bool addClosingLine)
     const Prop* r = R();
     if (!r || r->closed)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     const CQNPoint start = r->start;
     const CQNPoint end = r->end;
     if (Prop* p = GetStateT<Prop>())

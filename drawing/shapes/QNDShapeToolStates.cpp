@@ -152,7 +152,7 @@ void CQNDStateBoxTool::LButtonUp(std::int32_t modifiers, const CQNPoint& point)
     CQNDDrawManager& dm = GetDrawManager();
     const CQNRect area = GetToolRect();
     if (Distance(point, PressPoint()) >= kQNDToolMinDrag) {
-        CQNDUpdate update(dm);
+        CQNUpdateBracket<CQNDObject> update(dm);
         MouseMove(modifiers, point);
         if (CQNDShapeDrawing* d = QNDBuildToolShape(dm, m_tool, PressPoint(), m_end, QNDDefaultToolStyle()))
             SelectAlone(dm, d);
@@ -204,7 +204,7 @@ void CQNDStateSplineTo::LButtonUp(std::int32_t modifiers, const CQNPoint& point)
         m_stroke.Add(point);
     m_stroke.Finish();
     {
-        CQNDUpdate update(dm);
+        CQNUpdateBracket<CQNDObject> update(dm);
         if (CQNDShapeDrawing* d = QNDBuildCurve(dm, m_stroke, QNDDefaultToolStyle()))
             SelectAlone(dm, d);
     }

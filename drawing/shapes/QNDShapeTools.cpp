@@ -207,7 +207,7 @@ CQNDShapeDrawing* QNDBuildToolShape(CQNDDrawManager& manager, std::int32_t tool,
         return nullptr;
     if (tool != kQNDToolLine && tool != kQNDToolRectangle && tool != kQNDToolEllipse)
         return nullptr;
-    CQNDUpdate update(manager);
+    CQNUpdateBracket<CQNDObject> update(manager);
     const CQNRect rect = ToolRect(CQNRect(press, end));
     CQNDShapeDrawing* d = NewShapeDrawing(manager, rect, values);
     if (!d)
@@ -237,7 +237,7 @@ CQNDShapeDrawing* QNDBuildCurve(CQNDDrawManager& manager, const CQNDStrokeFitter
     const auto segments = stroke.GetSegments();
     if (segments.empty() || stroke.IsTooShort())
         return nullptr;
-    CQNDUpdate update(manager);
+    CQNUpdateBracket<CQNDObject> update(manager);
     const CQNRect rect = ToolRect(stroke.GetExtent());
     CQNDShapeDrawing* d = NewShapeDrawing(manager, rect, values);
     if (!d)
@@ -257,7 +257,7 @@ void QNDMoveActivePoints(CQNDShapeDrawing& drawing, const std::vector<ShapePoint
     if (points.empty() || frame.Width() == 0.0 || frame.Height() == 0.0)
         return;
     const CQNPoint target = ToUnit(to, frame);
-    CQNDUpdate update(drawing);
+    CQNUpdateBracket<CQNDObject> update(drawing);
     for (const ShapePointHit& hit : points) {
         CQNDShapeFigure* figure = drawing.GetFigure(hit.figure).Get();
         CQNDShape* shape = figure ? figure->GetShape(hit.shape).Get() : nullptr;

@@ -39,7 +39,7 @@ void CQNDTextDrawing::SetText(const char16_t* text)
 {
     if (IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = WriteT()) {
         p->text = text ? std::u16string(text) : std::u16string();
         if ((TextFlags() & kPlacementMask) != 0)
@@ -75,7 +75,7 @@ void CQNDTextDrawing::CopyFrom(const CQNDTextDrawing& other)
 {
     if (&other == this || IsDeleted())
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     Assign(other);
     const std::u16string text = other.GetText();
     SetText(text.c_str());

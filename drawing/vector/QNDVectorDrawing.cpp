@@ -167,7 +167,7 @@ void CQNDVectorDrawing::CopyProperties(const CQNDVectorDrawing& other)
 {
     if (&other == this)
         return;
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     Assign(other);
     SetVisible(other.IsVisible());
     SetStyleId(other.GetStyleId());
@@ -178,7 +178,7 @@ void CQNDVectorDrawing::CopyProperties(const CQNDVectorDrawing& other)
 
 CQNDVectorDrawing* CQNDVectorDrawing::Clone()
 {
-    CQNDUpdate update(*this);
+    CQNUpdateBracket<CQNDObject> update(*this);
     auto* copy = dynamic_cast<CQNDVectorDrawing*>(CreateKernelObject(&QN_CLASS_RECORD(CQNDVectorDrawing)));
     if (copy)
         copy->CopyProperties(*this);

@@ -58,7 +58,7 @@ TEST(DrawHandles, SideHandlesLeaveRoomOnlyForTheLeftCornersPresent)
 TEST(DrawHandles, ClassesBitsAndCursorsAgree)
 {
     DrawKernelFixture f;
-    CQNDUpdate update(f.Manager());
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
     for (std::uint32_t bit = 1; bit <= 128; bit <<= 1) {
         const ClassID* record = QNDHandleClass(bit);
         ASSERT_NE(record, nullptr) << bit;
@@ -74,7 +74,7 @@ TEST(DrawHandles, ClassesBitsAndCursorsAgree)
 TEST(DrawZones, NewZoneHasTheDefaults)
 {
     DrawKernelFixture f;
-    CQNDUpdate update(f.Manager());
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
     auto* zone = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDActiveZone));
     ASSERT_NE(zone, nullptr);
     EXPECT_EQ(zone->GetCursor(), 1);
@@ -97,13 +97,13 @@ TEST(DrawZones, BoundingRectTurnsOnlyBeyondTheAngleTolerance)
     } cases[] = {{0.0, false}, {1e-6, false}, {-1e-6, false}, {1.1e-6, true}, {-1.1e-6, true}};
     for (const Case& c : cases) {
         {
-            CQNDUpdate update(f.Manager());
+            CQNUpdateBracket<CQNDObject> update(f.Manager());
             zone->SetAngle(c.angle);
         }
         EXPECT_EQ(zone->GetBoundingRect() == flat, !c.turned) << c.angle;
     }
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         zone->SetAngle(std::numbers::pi / 2);
     }
     const CQNRect r = zone->GetBoundingRect();
@@ -128,7 +128,7 @@ TEST(DrawZones, HitTestIncludesEdgesWithinTolerance)
     for (const Case& c : cases)
         EXPECT_EQ(zone->HitTest(c.point) == zone, c.hit) << c.point.x << ", " << c.point.y;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         zone->Disable();
     }
     EXPECT_EQ(zone->HitTest({15, 12}), nullptr);
@@ -140,7 +140,7 @@ TEST(DrawZones, TurnedZoneIsHitWhereItIsDrawn)
     DrawKernelFixture f;
     auto* zone = f.Drawing({0, 0}, {10, 2});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         zone->SetAngle(std::numbers::pi / 2); // now spans x -2..0, y 0..10
     }
     struct Case {
@@ -161,7 +161,7 @@ TEST(DrawZones, ShapeDrawingZonesAreHitWithAMargin)
     CQNDActiveZone* shapeHandle;
     CQNDActiveZone* plainHandle;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         shapeHandle = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDRBActiveZone));
         plainHandle = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDRBActiveZone));
         shapeHandle->SetOwner(shape);
@@ -187,7 +187,7 @@ TEST(DrawZones, ViewOriginSumsTheOwnerChain)
     CQNDActiveZone* middle;
     CQNDActiveZone* inner;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         middle = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDClicableActiveZone));
         inner = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDActiveZone));
         middle->SetOwner(drawing);
@@ -209,7 +209,7 @@ TEST(DrawZones, MoveByNotifyTellsListenersUnlessAlreadyBroadcasting)
     CTestDrawing* owner = f.Drawing({0, 0}, {50, 50});
     CQNDActiveZone* handle;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         handle = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDHRActiveZone));
         handle->SetOwner(owner);
     }
@@ -234,7 +234,7 @@ TEST(DrawZones, MoveByNotifyTellsListenersUnlessAlreadyBroadcasting)
     };
     Mover* mover;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         mover = new Mover(f.kernel.GetContext()); // filed in the table, which owns it
         mover->zone = handle;
         handle->AddListener(mover);
@@ -251,7 +251,7 @@ TEST(DrawZones, TriggerCountsClicksAndToggles)
     CTestDrawing* owner = f.Drawing({0, 0}, {50, 50});
     CQNDTriggerActiveZone* trigger;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         trigger = f.Create<CQNDTriggerActiveZone>(&QN_CLASS_RECORD(CQNDTriggerActiveZone));
         trigger->SetOwner(owner);
     }
@@ -263,14 +263,14 @@ TEST(DrawZones, TriggerCountsClicksAndToggles)
     EXPECT_EQ(trigger->GetValue(), 2);
     EXPECT_EQ(owner->clicks, 2);
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         trigger->Disable();
     }
     trigger->OnClick({1, 1});
     EXPECT_EQ(trigger->GetValue(), 2);
     EXPECT_EQ(owner->clicks, 2);
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         trigger->SetOn(true);
     }
     EXPECT_EQ(trigger->GetValue(), 1);
@@ -284,7 +284,7 @@ TEST(DrawZones, EditTextClickReportsThePointInsideTheZone)
     CTestDrawing* owner = f.Drawing({100, 200}, {50, 50});
     CQNDEditTextActiveZone* text;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         text = f.Create<CQNDEditTextActiveZone>(&QN_CLASS_RECORD(CQNDEditTextActiveZone));
         text->SetOwner(owner);
         text->SetOrigin({5, 5});
@@ -302,7 +302,7 @@ TEST(DrawZones, UnrecordedOriginAndSizeStayOutOfUndo)
     bar->SetSizeUnrecorded(true);
     const auto steps = f.Undo().GetUndoCount();
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         bar->SetOrigin({50, 60});
         bar->SetSize({70, 9});
         bar->SetCursor(4); // recorded as usual
@@ -322,7 +322,7 @@ TEST(DrawZones, AssignCopiesGeometryButNotCursorOrOwner)
     CTestDrawing* a = f.Drawing({1, 2}, {3, 4});
     CTestDrawing* b = f.Drawing({0, 0}, {1, 1});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         a->SetAngle(0.5);
         a->SetEnabled(false);
         a->SetCursor(5);

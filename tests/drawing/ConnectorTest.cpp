@@ -53,7 +53,7 @@ public:
 void RegisterLinks(DrawManagerFixture& f)
 {
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         f.Table().RegisterManagerClass(&QN_CLASS_RECORD(CTestLinkFactory), &MakeObject<CTestLinkFactory>);
     }
     f.Undo().ClearAll();
@@ -76,7 +76,7 @@ struct Connector : DrawManagerFixture, ::testing::Test {
     }
     void Step(const std::function<void()>& change)
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         change();
     }
 
@@ -202,7 +202,7 @@ TEST_F(Connector, HearsAnEndBeingDeletedAndStoresItAsNone)
     EXPECT_EQ(loaded->GetEnd(), nullptr);
     // The start's stored listeners brought the link back as its listener.
     {
-        CQNDUpdate update(other.Manager());
+        CQNUpdateBracket<CQNDObject> update(other.Manager());
         loaded->GetStart()->MoveByNotify({1, 0});
     }
     EXPECT_EQ(loaded->HeardFrom(loaded->GetStart()), 1);
@@ -210,7 +210,7 @@ TEST_F(Connector, HearsAnEndBeingDeletedAndStoresItAsNone)
 
 TEST_F(Connector, TheAbstractClassHasNoFactory)
 {
-    CQNDUpdate update(Manager());
+    CQNUpdateBracket<CQNDObject> update(Manager());
     EXPECT_EQ(Table().CreateObject(&QN_CLASS_RECORD(CQNDConnector)), nullptr);
     EXPECT_EQ(Manager().CreateDrawing(&QN_CLASS_RECORD(CQNDConnector)), nullptr);
 }

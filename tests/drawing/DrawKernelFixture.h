@@ -87,7 +87,7 @@ struct DrawKernelFixture {
     {
         kernel.InitDefaultStyle();
         {
-            CQNDUpdate update(Manager());
+            CQNUpdateBracket<CQNDObject> update(Manager());
             kernel.GetObjectManager().RegisterManagerClass(&QN_CLASS_RECORD(CTestDrawingFactory),
                                                            &MakeObject<CTestDrawingFactory>);
         }
@@ -106,7 +106,7 @@ struct DrawKernelFixture {
     // A test drawing at origin with size, made in its own bracket.
     CTestDrawing* Drawing(CQNPoint origin, CQNSize size, const ClassID* record = &QN_CLASS_RECORD(CTestDrawing))
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         auto* d = Create<CTestDrawing>(record);
         d->SetOrigin(origin);
         d->SetSize(size);

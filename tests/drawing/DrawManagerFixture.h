@@ -60,7 +60,7 @@ struct DrawManagerFixture : DrawKernelFixture {
     explicit DrawManagerFixture(CQNStateUndoManager* undo = nullptr) : DrawKernelFixture(undo)
     {
         {
-            CQNDUpdate update(Manager());
+            CQNUpdateBracket<CQNDObject> update(Manager());
             Table().RegisterManagerClass(&QN_CLASS_RECORD(CPaintBoxFactory), &MakeObject<CPaintBoxFactory>);
         }
         Undo().ClearAll();
@@ -71,7 +71,7 @@ struct DrawManagerFixture : DrawKernelFixture {
 
     CPaintBox* Box(const std::string& name, CQNRect rect, const ClassID* cls = &QN_CLASS_RECORD(CPaintBox))
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         auto* box = dynamic_cast<CPaintBox*>(Manager().CreateDrawing(cls));
         box->name = name;
         box->log = &paintLog;

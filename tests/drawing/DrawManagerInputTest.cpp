@@ -66,12 +66,12 @@ struct DrawInput : DrawManagerFixture, ::testing::Test {
     DrawInput()
     {
         {
-            CQNDUpdate update(Manager());
+            CQNUpdateBracket<CQNDObject> update(Manager());
             Table().RegisterManagerClass(&QN_CLASS_RECORD(CEditableBoxFactory), &MakeObject<CEditableBoxFactory>);
         }
         box = dynamic_cast<CEditableBox*>(Box("text", {40, 30, 140, 70}, &QN_CLASS_RECORD(CEditableBox)));
         {
-            CQNDUpdate update(Manager());
+            CQNUpdateBracket<CQNDObject> update(Manager());
             zone = box->AddZone(6, &QN_CLASS_RECORD(CQNDEditTextActiveZone));
             zone->SetOrigin({10, 5});
             zone->SetSize({60, 20}); // view rectangle (50, 35, 110, 55)

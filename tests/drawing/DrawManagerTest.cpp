@@ -64,14 +64,14 @@ TEST(DrawManagerLayers, DeletingTheCurrentLayerTakesItsDrawingsAndUndoBringsThem
     CQNDLayer* top = nullptr;
     CPaintBox* gone = nullptr;
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         top = m.NewLayer();
         m.SetCurrentLayer(top);
         gone = f.Box("gone", {20, 0, 30, 10});
     }
     f.Undo().ClearAll();
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         ASSERT_TRUE(m.DeleteLayer(top));
     }
     EXPECT_EQ(m.GetCurrentLayer(), bottom);
@@ -95,13 +95,13 @@ TEST(DrawManagerStorage, AddingOwnsListsOnceAndTakesADrawingFromItsParent)
     CPaintBox* parent = f.Box("parent", {0, 0, 50, 50});
     CPaintBox* child = f.Box("child", {5, 5, 10, 10});
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         parent->Add(child);
     }
     ASSERT_EQ(child->GetOwner(), parent);
     CQNDLayer* layer = m.GetCurrentLayer();
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         m.Add(child);
         m.Add(child); // already owned: nothing
     }
@@ -113,7 +113,7 @@ TEST(DrawManagerStorage, AddingOwnsListsOnceAndTakesADrawingFromItsParent)
 
     CPaintBox* other = f.Box("other", {0, 0, 1, 1});
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         EXPECT_TRUE(m.Remove(child));
         EXPECT_FALSE(m.Remove(child)); // no longer ours
         other->Add(child);
@@ -132,7 +132,7 @@ TEST(DrawManagerBracket, OneBracketIsOneUndoStepAndItsInvalidationsArriveTogethe
     f.Undo().ClearAll();
     f.host.Reset();
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         m.InvalidateDocRect({1, 1, 2, 2});
         m.InvalidateDocRect({3, 3, 4, 4});
         a->SetOrigin({100, 0});
@@ -149,7 +149,7 @@ TEST(DrawManagerBracket, OneBracketIsOneUndoStepAndItsInvalidationsArriveTogethe
     // The next bracket does not repeat them; a cancelled one hands nothing over.
     f.host.Reset();
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
     }
     EXPECT_TRUE(f.host.invalidated.empty());
     m.BeginUpdate();
@@ -167,7 +167,7 @@ TEST(DrawManagerBracket, ManyMovedDrawingsReachTheWindowAsOneBoundingRectangle)
         boxes.push_back(f.Box("b", {i * 20.0, 0, i * 20.0 + 10, 10}));
     f.host.Reset();
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         for (CPaintBox* b : boxes)
             b->SetOrigin({b->GetOrigin().x, 50});
     }
@@ -180,7 +180,7 @@ TEST(DrawManagerBracket, ManyMovedDrawingsReachTheWindowAsOneBoundingRectangle)
     // A few stay separate.
     f.host.Reset();
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         boxes[0]->SetOrigin({0, 0});
     }
     EXPECT_EQ(f.host.invalidated.size(), 2u);
@@ -250,7 +250,7 @@ TEST(DrawManagerExtent, RulesOfTheDocumentExtent)
     CPaintBox* hidden = f.Box("hidden", {-100, 0, -90, 10});
     CPaintBox* box = f.Box("box", {20, 20, 40, 50});
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         hidden->Hide();
     }
     m.GetDrawingsExtent(extent, false);
@@ -272,7 +272,7 @@ TEST(DrawManagerExtent, DocumentSizeIsZoomedOfferedToListenersAndRenewedOncePerB
     f.host.contentSets = 0;
     listener.heard = 0;
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         for (int i = 0; i < 10; ++i)
             f.Box("b", {i * 10.0, 0, i * 10.0 + 5, 5});
     }
@@ -320,7 +320,7 @@ TEST(DrawManagerPaint, LayersFromTheBottomWithConnectorsFirstInEachLayer)
     CQNDLayer* bottom = m.GetCurrentLayer();
     CQNDLayer* top = nullptr;
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         top = m.NewLayer();
         m.SetCurrentLayer(top);
         f.Box("top box", {0, 0, 10, 10});
@@ -333,7 +333,7 @@ TEST(DrawManagerPaint, LayersFromTheBottomWithConnectorsFirstInEachLayer)
     EXPECT_EQ(Painted(f, {0, 0, 100, 100}),
               (std::vector<std::string>{"bottom link", "bottom box", "top link", "top box"}));
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         top->SetEnabled(false);
     }
     EXPECT_EQ(Painted(f, {0, 0, 100, 100}).size(), 4u) << "a disabled layer is still painted";
@@ -342,7 +342,7 @@ TEST(DrawManagerPaint, LayersFromTheBottomWithConnectorsFirstInEachLayer)
     for (CQNDActiveZone* z : zones)
         EXPECT_NE(dynamic_cast<CQNDDrawing*>(z->GetOwnerDrawing())->GetLayer(), top) << "nor is it collected";
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         top->SetVisible(false);
     }
     EXPECT_EQ(Painted(f, {0, 0, 100, 100}), (std::vector<std::string>{"bottom link", "bottom box"}));
@@ -386,7 +386,7 @@ TEST(DrawManagerHitTest, IndexAnswersWhatAFullScanAnswersThroughEditsAndUndo)
     std::uniform_real_distribution<double> at(-300.0, 900.0), size(0.0, 180.0);
     std::vector<CPaintBox*> boxes;
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         CQNDLayer* second = m.NewLayer();
         for (int i = 0; i < 300; ++i) {
             if (i == 150)
@@ -418,7 +418,7 @@ TEST(DrawManagerHitTest, IndexAnswersWhatAFullScanAnswersThroughEditsAndUndo)
     };
     check("built");
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         for (std::size_t i = 0; i < boxes.size(); i += 3)
             boxes[i]->SetOrigin({at(random), at(random)});
         boxes[10]->Hide();
@@ -465,7 +465,7 @@ TEST(DrawManagerHot, SettingTheHotDrawingRepaintsOldAndNewOnce)
     EXPECT_EQ(f.host.invalidated.size(), 2u);
     EXPECT_EQ(m.GetHot(), b);
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         m.Delete(b);
     }
     EXPECT_EQ(m.GetHot(), nullptr) << "a deleted drawing is no longer hot";
@@ -497,12 +497,12 @@ TEST(DrawManagerUndo, UndoneDeletionOfAChildFollowsItsParentAgain)
     CPaintBox* parent = f.Box("parent", {0, 0, 50, 50});
     CPaintBox* child = f.Box("child", {10, 10, 20, 20});
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         parent->Add(child);
         child->SetFollowsOwner(1);
     }
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         child->MarkDeleted();
     }
     ASSERT_TRUE(f.Undo().Undo());
@@ -510,7 +510,7 @@ TEST(DrawManagerUndo, UndoneDeletionOfAChildFollowsItsParentAgain)
     ASSERT_EQ(child->GetOwner(), parent);
     EXPECT_EQ(child->FollowsOwner(), 1);
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         parent->SetOrigin({100, 0});
     }
     EXPECT_EQ(child->GetOrigin(), CQNPoint(110, 10));
@@ -521,7 +521,7 @@ TEST(DrawManagerStore, RoundTripKeepsLayersTheirOrderTheCurrentLayerAndPainting)
     DrawManagerFixture source;
     CQNDDrawManager& m = source.Manager();
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         CQNDLayer* top = m.NewLayer();
         m.SetCurrentLayer(top);
         source.Box("top", {0, 0, 10, 10});
@@ -546,7 +546,7 @@ TEST(DrawManagerStore, RoundTripKeepsLayersTheirOrderTheCurrentLayerAndPainting)
     ASSERT_NE(first, nullptr);
     loaded.host.contentSets = 0;
     {
-        CQNDUpdate update(l);
+        CQNUpdateBracket<CQNDObject> update(l);
         first->SetOrigin({500, 500});
     }
     EXPECT_EQ(loaded.host.contentSets, 1);
@@ -560,7 +560,7 @@ TEST(DrawManagerStore, LoadWithoutLayersKeepsALayerAndPutsTheDrawingsInIt)
     source.Box("b", {20, 0, 30, 10});
     {
         // A file whose layer list is empty.
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         while (CQNDLayer* layer = m.GetLayer(0))
             m.DiscardLayer(layer);
     }
@@ -577,7 +577,7 @@ TEST(DrawManagerStore, LoadWithoutLayersKeepsALayerAndPutsTheDrawingsInIt)
     EXPECT_NE(l.HitTest({5, 5}), nullptr);
     CQNDDrawing* added = nullptr;
     {
-        CQNDUpdate update(l);
+        CQNUpdateBracket<CQNDObject> update(l);
         added = l.CreateDrawing(&QN_CLASS_RECORD(CPaintBox));
     }
     ASSERT_NE(added, nullptr);
@@ -635,11 +635,11 @@ TEST(DrawManagerHitTest, HandlesOfAMovedAndResizedDrawingAreHitWhereTheyShow)
     CQNDDrawManager& m = f.Manager();
     CPaintBox* box = f.Box("box", {100, 100, 140, 120});
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         box->ShowHandles(255);
     }
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         box->SetOrigin({300, 200});
         box->ResizeTo({80, 40});
     }

@@ -93,7 +93,7 @@ TEST(DrawObjects, ConcreteRecordsCreateTheirClassAndAbstractOnesNothing)
         {R(CQNDConnector), false},        {R(CQNDDrawingStorage), false},  {R(CQNDShape), false},
         {R(CQNDStyleAttrib), false},      {R(CQNDLayerManager), false},
     };
-    CQNDUpdate update(f.Manager());
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
     for (const Case& c : cases) {
         CQNDObject* object = f.Create(c.record);
         EXPECT_EQ(object != nullptr, c.made) << c.record->GetName();
@@ -108,7 +108,7 @@ TEST(DrawObjects, ConcreteRecordsCreateTheirClassAndAbstractOnesNothing)
 TEST(DrawObjects, ObjectsMadeOneAfterAnotherGetConsecutiveIds)
 {
     DrawKernelFixture f;
-    CQNDUpdate update(f.Manager());
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
     CQNDObject* a = f.Create(R(CQNDActiveZone));
     CQNDObject* b = f.Create(R(CQNDLayer));
     ASSERT_TRUE(a && b);
@@ -127,7 +127,7 @@ TEST(DrawObjects, SingleInstanceRecordsAnswerTheirOneObject)
         {R(CQNDStyleManager), f.kernel.GetStyleManager()},
         {R(CQNDDefaultStyle), f.kernel.GetDefaultStyle()},
     };
-    CQNDUpdate update(f.Manager());
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
     for (const Case& c : cases) {
         ASSERT_NE(c.instance, nullptr) << c.record->GetName();
         EXPECT_EQ(f.Create(c.record), c.instance) << c.record->GetName();
@@ -144,7 +144,7 @@ TEST(DrawObjects, DeletedObjectStopsListeningAndUndoRevivesIt)
     zone->AddListener(listener);
 
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         listener->MarkDeleted();
     }
     EXPECT_FALSE(listener->IsAlive());
@@ -167,7 +167,7 @@ TEST(DrawObjects, OwnerIsRecordedAndUndone)
     CTestDrawing* owner = f.Drawing({0, 0}, {10, 10});
     auto* zone = f.Drawing({1, 1}, {2, 2});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         zone->SetOwner(owner);
     }
     EXPECT_EQ(zone->GetOwner(), owner);
@@ -220,7 +220,7 @@ TEST(DrawUpdateBracket, CancelledBracketDoesNotRollBackTheNextOne)
     DrawKernelFixture f;
     auto* zone = f.Drawing({0, 0}, {2, 2});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         zone->SetOrigin({5, 5});
         f.Manager().CancelUpdate();
         f.Manager().BeginUpdate(); // keeps the RAII level balanced
@@ -228,7 +228,7 @@ TEST(DrawUpdateBracket, CancelledBracketDoesNotRollBackTheNextOne)
     EXPECT_FALSE(f.Manager().IsCancelled());
     const auto before = f.Undo().GetUndoCount();
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         zone->SetOrigin({3, 4});
     }
     EXPECT_EQ(zone->GetOrigin(), CQNPoint(3, 4));
@@ -245,7 +245,7 @@ TEST(DrawKernel, SetUpLeavesNoHistoryEvenInTheDocumentsUndoManager)
         DrawKernelFixture earlier(&document);
         auto* zone = earlier.Drawing({0, 0}, {1, 1});
         {
-            CQNDUpdate update(earlier.Manager());
+            CQNUpdateBracket<CQNDObject> update(earlier.Manager());
             zone->SetOrigin({2, 2});
         }
         ASSERT_GT(document.GetUndoCount(), 0);

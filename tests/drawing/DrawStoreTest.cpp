@@ -30,7 +30,7 @@ struct Diagram : DrawKernelFixture {
     Diagram()
     {
         drawing = Drawing({30, 40}, {20, 10});
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         layer = Manager().NewLayer();
         Manager().SetCurrentLayer(layer);
         Manager().Add(drawing);
@@ -102,7 +102,7 @@ TEST(DrawStore, UnrecordedOriginIsStoredAsTheLiveOne)
     bar->SetOriginUnrecorded(true);
     bar->SetOrigin({70, 80});
     {
-        CQNDUpdate update(a.Manager());
+        CQNUpdateBracket<CQNDObject> update(a.Manager());
         a.Manager().Add(bar);
     }
     DrawKernelFixture b;
@@ -118,7 +118,7 @@ TEST(DrawStore, DeletedItemIsStoredAsNoneAndDroppedOnLoad)
     CTestDrawing* gone = a.Drawing({5, 0}, {1, 1});
     CQNDLayer* layer = a.Manager().GetLayer(0);
     {
-        CQNDUpdate update(a.Manager());
+        CQNUpdateBracket<CQNDObject> update(a.Manager());
         layer->Add(keep);
         layer->Add(gone);
         gone->MarkDeleted(); // still listed: the reference no longer names a stored object

@@ -19,7 +19,7 @@ struct StyleFixture : DrawKernelFixture {
     CQNDStyle& Default() { return *kernel.GetDefaultStyle(); }
     CQNDStyle* Inheriting(CQNDStyle* base = nullptr)
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         return Styles().CreateStyle(base ? base : &Default(), true);
     }
     template <class Face>
@@ -103,7 +103,7 @@ TEST(DrawStyles, InheritingStyleFindsAncestorsUnlessOwnOnly)
     // holding the class's initial value.
     IQNStyleAttrib* own;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         own = style->GetAttrib(QND_ATTR_FILL_COLOR, true, true);
     }
     ASSERT_NE(own, nullptr);
@@ -135,7 +135,7 @@ TEST(DrawStyles, ChangeReachesEveryStyleAndListenerBelow)
 
     // Moving the parent moves the listening: the old parent's changes no longer arrive.
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         EXPECT_TRUE(grandchild->SetParent(other));
     }
     const int before = onGrandchild.heard;
@@ -149,7 +149,7 @@ TEST(DrawStyles, ParentThatWouldCloseALoopIsRefused)
     StyleFixture f;
     CQNDStyle* a = f.Inheriting();
     CQNDStyle* b = f.Inheriting(a);
-    CQNDUpdate update(f.Manager());
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
     EXPECT_FALSE(a->SetParent(b));
     EXPECT_FALSE(a->SetParent(a));
     EXPECT_EQ(a->GetParent(), &f.Default());
@@ -181,7 +181,7 @@ TEST(DrawStyleAttribs, EqualValuesWriteNothingAndChangesAreOneUndoStep)
     CQNDStyle* style = f.Inheriting();
     IQNStyleAttrib* created;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         created = style->CreateAttrib(300, &QN_CLASS_RECORD(CQNDStyleAttribRect));
     }
     auto* rect = dynamic_cast<IQNStyleAttribRect*>(created);
@@ -201,7 +201,7 @@ TEST(DrawStyles, RemovedStyleStopsListeningAndDeletesItsAttributesUntilUndo)
     CQNDStyle* style = f.Inheriting();
     IQNStyleAttrib* own;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         own = style->GetAttrib(QND_ATTR_LINE_COLOR, true, true);
     }
     auto* ownObject = dynamic_cast<CQNDObject*>(own);
@@ -209,7 +209,7 @@ TEST(DrawStyles, RemovedStyleStopsListeningAndDeletesItsAttributesUntilUndo)
     StyleListener below;
     style->AddListener(&below);
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         f.Styles().RemoveStyle(style);
     }
     EXPECT_TRUE(style->IsDeleted());
@@ -247,7 +247,7 @@ TEST(DrawStyleStore, LoadReplacesTheDefaultStylesAttributesAndKeepsChains)
     StyleFixture a;
     CQNDStyle* style = a.Inheriting();
     {
-        CQNDUpdate update(a.Manager());
+        CQNUpdateBracket<CQNDObject> update(a.Manager());
         a.Default().RemoveAttrib(QND_ATTR_TEXT_FLAGS);
         style->SetName(u"bars");
         dynamic_cast<IQNStyleAttribColor*>(style->GetAttrib(QND_ATTR_FILL_COLOR, true, true))
@@ -284,7 +284,7 @@ TEST(DrawStyleStore, LoadedParentLoopIsCut)
     CQNDStyle* x = a.Inheriting();
     CQNDStyle* y = a.Inheriting(x);
     {
-        CQNDUpdate update(a.Manager());
+        CQNUpdateBracket<CQNDObject> update(a.Manager());
         x->SetLoadedParent(y); // what a damaged file could say
     }
     StyleFixture b;
@@ -306,7 +306,7 @@ TEST(DrawStylePaste, PastedStyleWithoutItsParentTakesTheDefaultStyle)
     StyleFixture a;
     CQNDStyle* style = a.Inheriting();
     {
-        CQNDUpdate update(a.Manager());
+        CQNUpdateBracket<CQNDObject> update(a.Manager());
         style->SetName(u"copied");
         dynamic_cast<IQNStyleAttribVariant*>(style->GetAttrib(QND_ATTR_LINE_WIDTH, true, true))->SetDouble(7.0);
     }

@@ -28,7 +28,7 @@ struct ShownDiagram : DrawManagerFixture {
         host.RemoveListener(&Manager().GetView());
         CQNDDrawManager& m = Manager();
         {
-            CQNDUpdate update(m);
+            CQNUpdateBracket<CQNDObject> update(m);
             CQNDLayer* bottom = m.GetCurrentLayer();
             CQNDLayer* top = m.NewLayer();
             for (int row = 0; row < 5; ++row) {

@@ -42,14 +42,14 @@ struct BoxKernel : DrawKernelFixture {
     BoxKernel()
     {
         {
-            CQNDUpdate update(Manager());
+            CQNUpdateBracket<CQNDObject> update(Manager());
             Table().RegisterManagerClass(&QN_CLASS_RECORD(CTestBoxFactory), &MakeObject<CTestBoxFactory>);
         }
         Undo().ClearAll();
     }
     CTestBox* Box(CQNPoint origin, CQNSize size)
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         auto* box = dynamic_cast<CTestBox*>(Manager().CreateDrawing(&QN_CLASS_RECORD(CTestBox)));
         box->SetOrigin(origin);
         box->SetSize(size);
@@ -57,7 +57,7 @@ struct BoxKernel : DrawKernelFixture {
     }
     CTestBox* Child(CTestBox* parent, CQNPoint origin, CQNSize size)
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         CTestBox* child = Box(origin, size);
         parent->Add(child);
         return child;
@@ -79,7 +79,7 @@ TEST(DrawingGeometry, EqualValuesAreNoOpsAndChangesAreOneStep)
     box->AddListener(listener);
     f.Undo().ClearAll();
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         box->SetOrigin({10, 20});
         box->SetSize({30, 40});
         box->SetAngle(0.0);
@@ -89,7 +89,7 @@ TEST(DrawingGeometry, EqualValuesAreNoOpsAndChangesAreOneStep)
     EXPECT_FALSE(f.Undo().Undo());
 
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         box->SetOrigin({15, 25});
         // The old and the new area, each widened by the line width.
         const auto& pending = f.Manager().GetPendingInvalidations();
@@ -110,7 +110,7 @@ TEST(DrawingGeometry, HiddenDrawingSendsNoMessagesAndInvalidatesNothing)
     CTestDrawing* listener = f.Drawing({0, 0}, {1, 1});
     box->Hide();
     box->AddListener(listener);
-    CQNDUpdate update(f.Manager());
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
     box->SetOrigin({5, 5});
     EXPECT_TRUE(listener->moved.empty());
     EXPECT_TRUE(f.Manager().GetPendingInvalidations().empty());
@@ -124,7 +124,7 @@ TEST(DrawingGeometry, ChildrenAndHandlesFollowTheViewOrigin)
     CTestBox* grandChild = f.Child(child, {1, 1}, {2, 2});
     parent->ShowHandles(kQNDHandleLeft);
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         parent->SetOrigin({200, 100});
     }
     EXPECT_EQ(child->GetViewOrigin(), CQNPoint(210, 110));
@@ -140,13 +140,13 @@ TEST(DrawingChildren, FollowerMovesWithItsOwnerUntilRemoved)
     CTestBox* parent = f.Box({0, 0}, {50, 50});
     CTestBox* child = f.Child(parent, {10, 10}, {5, 5});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         child->SetFollowsOwner(1);
         parent->SetOrigin({20, 0});
     }
     EXPECT_EQ(child->GetOrigin(), CQNPoint(30, 10));
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         ASSERT_TRUE(parent->Remove(child));
         EXPECT_EQ(child->FollowsOwner(), 0);
         parent->SetOrigin({40, 0});
@@ -163,7 +163,7 @@ TEST(DrawingChildren, AdoptingTakesTheDrawingOutOfTheTopLevelAndItsLayer)
     CQNDLayer* layer = f.Manager().GetCurrentLayer();
     ASSERT_TRUE(layer->Contains(other));
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         parent->AddChild(other);
     }
     EXPECT_FALSE(f.Manager().CQNDDrawingStorage::Contains(other));
@@ -171,7 +171,7 @@ TEST(DrawingChildren, AdoptingTakesTheDrawingOutOfTheTopLevelAndItsLayer)
     EXPECT_EQ(other->GetLayer(), layer); // a child answers its parent's layer
     // A drawing never becomes a child of its own descendant.
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         other->Add(parent);
     }
     EXPECT_EQ(parent->GetOwner(), &f.Manager());
@@ -185,14 +185,14 @@ TEST(DrawingLifecycle, DeleteWithChildrenHandlesAndOwnStyleThenUndo)
     CTestBox* child = f.Child(parent, {10, 10}, {5, 5});
     CQNDStyle* own = nullptr;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         parent->ShowHandles(255);
         own = parent->GetOwnStyle();
     }
     ASSERT_NE(own, nullptr);
     f.Undo().ClearAll();
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         parent->MarkDeleted();
     }
     EXPECT_TRUE(parent->IsDeleted());
@@ -246,7 +246,7 @@ TEST(DrawingHandles, ShowHideAndEnableByMask)
 {
     BoxKernel f;
     CTestBox* box = f.Box({0, 0}, {40, 20});
-    CQNDUpdate update(f.Manager());
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
     EXPECT_TRUE(box->ShowHandles(255));
     ASSERT_EQ(box->GetZoneCount(), 8u);
     box->HideHandles();
@@ -310,14 +310,14 @@ TEST(DrawingResize, DraggedHandlesKeepTheAspectByModifier)
         BoxKernel f;
         CTestBox* box = f.Box({0, 0}, {10, 10});
         {
-            CQNDUpdate update(f.Manager());
+            CQNUpdateBracket<CQNDObject> update(f.Manager());
             box->ShowHandles(c.handle);
         }
         f.Manager().SetLastModifiers(c.modifiers);
         CQNDActiveZone* handle = box->FindZoneOfClass(QNDHandleClass(c.handle));
         ASSERT_NE(handle, nullptr);
         {
-            CQNDUpdate update(f.Manager());
+            CQNUpdateBracket<CQNDObject> update(f.Manager());
             handle->MoveByNotify({4, 2});
         }
         EXPECT_EQ(box->GetSize(), c.size);
@@ -353,12 +353,12 @@ TEST(DrawingStyle, StyleIdNamingNoStyleAnswersNoneAndFlagsReadTheStyle)
     CTestBox* box = f.Box({0, 0}, {10, 10});
     EXPECT_EQ(box->GetStyle(false), f.Manager().GetStyleManager()->GetDefaultStyle());
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         box->SetStyleId(box->GetID());
     }
     EXPECT_EQ(box->GetStyle(false), nullptr);
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         box->SetStyleId(0);
         CQNDStyle* own = box->GetOwnStyle();
         ASSERT_NE(own, nullptr);
@@ -381,7 +381,7 @@ TEST(DrawingStore, RoundTripKeepsTreeZonesStyleAndLayer)
         CTestBox* parent = f.Box({1, 2}, {30, 40});
         f.Child(parent, {3, 4}, {5, 6});
         {
-            CQNDUpdate update(f.Manager());
+            CQNUpdateBracket<CQNDObject> update(f.Manager());
             parent->ShowHandles(255);
             parent->GetOwnStyle();
         }
@@ -444,7 +444,7 @@ TEST(DrawingSelection, RemoveRepaintsAndDeselectAllDoesNot)
     CQNDSelectionManager* selection = f.Manager().GetSelectionManager();
     a->Select();
     b->Select();
-    CQNDUpdate update(f.Manager());
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
     EXPECT_FALSE(selection->Remove(nullptr));
     EXPECT_TRUE(selection->Remove(a));
     EXPECT_FALSE(selection->Remove(a));
@@ -465,7 +465,7 @@ TEST(DrawingSelection, DeletingASelectedDrawingDeselectsItAndLoadStartsEmpty)
         a->Select();
         b->Select();
         {
-            CQNDUpdate update(f.Manager());
+            CQNUpdateBracket<CQNDObject> update(f.Manager());
             a->MarkDeleted();
         }
         ASSERT_EQ(f.Manager().GetSelectionManager()->Count(), 1u);

@@ -121,7 +121,7 @@ struct HostedDrawFixture : DrawKernelFixture {
     HostedDrawFixture()
     {
         {
-            CQNDUpdate update(Manager());
+            CQNUpdateBracket<CQNDObject> update(Manager());
             Table().RegisterManagerClass(&QN_CLASS_RECORD(CPaintBoxFactory), &MakeObject<CPaintBoxFactory>);
         }
         Undo().ClearAll();
@@ -136,7 +136,7 @@ struct HostedDrawFixture : DrawKernelFixture {
 
     CPaintBox* Box(CQNRect rect, const ClassID* cls = &QN_CLASS_RECORD(CPaintBox))
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         auto* box = dynamic_cast<CPaintBox*>(Manager().CreateDrawing(cls));
         box->SetOrigin(rect.TopLeft());
         box->SetSize(rect.Size());

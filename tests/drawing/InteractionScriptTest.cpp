@@ -108,7 +108,7 @@ TEST_F(InteractionScript, DragStartsOnlyBeyondFiveUnits)
         Release(110 + c.dx, 110);
         EXPECT_EQ(box->GetOrigin().x != 100.0, c.moves);
         {
-            CQNDUpdate update(Manager());
+            CQNUpdateBracket<CQNDObject> update(Manager());
             box->MarkDeleted();
         }
     }
@@ -118,7 +118,7 @@ TEST_F(InteractionScript, HandleDragResizesAndReportsTheNewSize)
 {
     CPaintBox* box = Box(CQNRect(100, 100, 160, 140));
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         box->ShowHandles(kQNDHandleRight);
     }
     Undo().ClearAll();
@@ -290,7 +290,7 @@ TEST_F(InteractionScript, DeletingTheHoveredDrawingReturnsToIdle)
 {
     CPaintBox* box = FreshBox(CQNRect(100, 100, 160, 140));
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         box->SetOrigin(CQNPoint(100, 100)); // nothing: only a history step to undo below
     }
     Undo().ClearAll();
@@ -298,7 +298,7 @@ TEST_F(InteractionScript, DeletingTheHoveredDrawingReturnsToIdle)
     ASSERT_EQ(State(), kQNDStateMouseOn);
     ASSERT_EQ(Manager().GetStateManagerObject().GetHotZone(), box);
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         box->MarkDeleted();
     }
     EXPECT_EQ(State(), kQNDStateNothing);
@@ -313,7 +313,7 @@ TEST_F(InteractionScript, CursorFollowsTheState)
 {
     CPaintBox* box = Box(CQNRect(100, 100, 160, 140));
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         box->SetCursor(4);
     }
     Move(110, 110);

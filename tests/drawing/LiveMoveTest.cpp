@@ -60,7 +60,7 @@ public:
 void RegisterLiveClasses(DrawManagerFixture& f)
 {
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         f.Table().RegisterManagerClass(&QN_CLASS_RECORD(CLiveTestFactory), &MakeObject<CLiveTestFactory>);
     }
     f.Undo().ClearAll();
@@ -129,7 +129,7 @@ TEST_F(LiveMove, HandleCopiesOnlyItsDrawingAndAnswersTheCopysHandle)
     CPaintBox* b = LiveBox("b", {100, 10, 150, 50});
     CPaintBox* c = LiveBox("c", {200, 10, 250, 50});
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         b->ShowHandles(kQNDHandleRight | kQNDHandleBottom);
     }
     for (CPaintBox* d : {a, b, c})
@@ -204,7 +204,7 @@ TEST_F(LiveMove, SaveDuringADragWritesWhatASaveWithoutOneWrites)
     CPaintBox* a = LiveBox("a", {10, 10, 50, 50});
     CPaintBox* silent = LiveBox("s", {100, 10, 150, 50}, &QN_CLASS_RECORD(CLiveSilentBox));
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         a->ShowHandles(0xFF);
         a->GetOwnStyle();
         CPaintBox* child = LiveBox("child", {15, 15, 20, 20});

@@ -33,7 +33,7 @@ TEST(ShapeDrawing, ClosedAppendsMakeFiguresOfTheirOwnFollowedByAnEmptyOne)
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({0, 0, 100, 100});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendRectangle(0.1, 0.1, 0.3, 0.3);
         d->AppendEllipse(0.5, 0.5, 0.4, 0.4);
     }
@@ -46,7 +46,7 @@ TEST(ShapeDrawing, ClosedAppendsMakeFiguresOfTheirOwnFollowedByAnEmptyOne)
     EXPECT_EQ(FigureOf(d, 2)->GetShapeCount(), 0u);
     // After an open line the rectangle starts a figure of its own.
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendLine(0, 0, 1, 0);
         d->AppendRectangle(CQNRect(0.9, 0.9, 0.5, 0.5));
     }
@@ -59,7 +59,7 @@ TEST(ShapeDrawing, AppendLineJoinsTheLastFigure)
 {
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({0, 0, 100, 100});
-    CQNDUpdate update(f.Manager());
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
     d->AppendLine({0, 0}, {0.5, 0});
     d->AppendLine({0.5, 0}, {0.5, 0.5}); // from the end: one shape
     EXPECT_EQ(FigureOf(d, 0)->GetShapeCount(), 2u);
@@ -90,7 +90,7 @@ TEST(ShapeDrawing, InsertChoosesTheLastFigureForAnIndexBeyondIt)
     for (const Case& c : cases) {
         ShapeFixture f;
         CQNDShapeDrawing* d = f.Drawing({0, 0, 100, 100});
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendLine({0, 0}, {1, 0});
         d->StartNewFigure(false);
         d->AppendLine({0, 1}, {1, 1});
@@ -107,7 +107,7 @@ struct PointsFixture : ShapeFixture {
     PointsFixture()
     {
         d = Drawing({100, 100, 200, 200});
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         d->AppendLine({0, 0}, {0.5, 0});
         d->AppendLine({0.5, 0}, {0.5, 0.5});
         d->StartNewFigure(false);
@@ -151,7 +151,7 @@ TEST(ShapeDrawingPoints, ListIsForTheDrawingAndKeepsAtMostAHundredEntries)
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({0, 0, 100, 100});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         for (int i = 0; i < 80; ++i)
             d->AppendLine({0.5, 0.5}, {0.5, 0.5});
     }
@@ -165,7 +165,7 @@ TEST(ShapeDrawingHitTest, PointsOutlinesAndInsides)
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({100, 100, 300, 300});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendLine({0, 0}, {1, 0});
         d->AppendLine({1, 0}, {1, 1}); // an open corner
         d->AppendRectangle(0.1, 0.5, 0.3, 0.3);
@@ -190,14 +190,14 @@ TEST(ShapeDrawingHitTest, OutlineReachFollowsThePenWidth)
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({0, 0, 200, 200});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendLine({0, 0.5}, {1, 0.5});
     }
     // Pen width 1: reach (1 + 20) / 2 = 10.5.
     EXPECT_EQ(d->HitTest({100, 110}), d);
     EXPECT_EQ(d->HitTest({100, 111}), nullptr);
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         ShapeStyleValues v;
         v.lineColor = 0xFF0000FFu;
         v.lineStyle = 1;
@@ -214,7 +214,7 @@ TEST(ShapeDrawingHitTest, TurnedDrawingIsHitWhereItsFiguresAreShown)
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({100, 100, 200, 120});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendLine({0, 0.5}, {1, 0.5});
         d->SetAngle(std::numbers::pi / 2);
     }
@@ -227,7 +227,7 @@ TEST(ShapeDrawing, CollectZonesInRectAddsTheDrawingWhenAFigureMeetsTheBand)
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({0, 0, 100, 100});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendLine({0, 0}, {1, 1});
     }
     std::vector<CQNDActiveZone*> zones;
@@ -245,7 +245,7 @@ TEST(ShapeDrawingFrame, FitToAHorizontalLineGivesHeightOne)
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({100, 100, 300, 300});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendLine({0.25, 0.5}, {0.75, 0.5});
         d->FitFrameToFigures();
     }
@@ -261,7 +261,7 @@ TEST(ShapeDrawingFrame, FitTakesInTheCurveAndKeepsEverythingInPlace)
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({0, 0, 100, 100});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendBezier({0, 0}, {0, 2}, {1, 2}, {1, 0}); // dips to y 150
         d->FitFrameToFigures();
     }
@@ -276,7 +276,7 @@ TEST(ShapeDrawingFrame, FitWithoutLinesOrCurvesLeavesTheFrame)
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({100, 100, 300, 300});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendEllipse(0, 0, 1, 1);
         d->FitFrameToFigures();
     }
@@ -290,7 +290,7 @@ TEST(ShapeDrawingFrame, OverhangWidensTheNextRepaintOnceAfterAShrink)
     CQNDShapeDrawing* d = f.Drawing({100, 100, 200, 200});
     CQNDShapeLine* line = nullptr;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendLine({0, 0}, {1.5, 1}); // 50 past the right edge
         line = dynamic_cast<CQNDShapeLine*>(FigureOf(d, 0)->GetShape(0).Get());
         d->UpdateOverhang();
@@ -298,14 +298,14 @@ TEST(ShapeDrawingFrame, OverhangWidensTheNextRepaintOnceAfterAShrink)
     EXPECT_DOUBLE_EQ(d->GetOverhang(), 62);
     EXPECT_DOUBLE_EQ(d->GetLineWidth(), 62);
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         line->SetEndPoint({1, 1});
         d->UpdateOverhang();
     }
     EXPECT_DOUBLE_EQ(d->GetOverhang(), 12);
     EXPECT_DOUBLE_EQ(d->GetLineWidth(), 62); // the old extent once more
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->UpdateOverhang();
     }
     EXPECT_DOUBLE_EQ(d->GetLineWidth(), 12);
@@ -318,7 +318,7 @@ TEST(ShapeDrawingFrame, OverhangWithoutPointsIsMeasuredFromTheFrame)
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({500, 500, 600, 600});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendArc(0, 0, 1, 1, 0, 1);
         d->UpdateOverhang();
     }
@@ -331,7 +331,7 @@ TEST(ShapeDrawing, ApplyStyleValuesGivesTheDrawingItsOwnStyle)
     CQNDShapeDrawing* d = f.Drawing({0, 0, 100, 100});
     ShapeStyleValues v{0x80FF0000u, 3, 4, 0xFF00FF00u, 0xFFFFFFFFu, 2, 5, 19};
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->ApplyStyleValues(&v);
     }
     CQNDStyle* own = d->GetStyle(true);
@@ -351,7 +351,7 @@ TEST(ShapeDrawing, ApplyStyleValuesGivesTheDrawingItsOwnStyle)
     CQNDStyleManager* styles = f.Manager().GetStyleManager();
     const std::size_t before = styles->GetStyleCount();
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->ApplyStyleValues(&v);
     }
     EXPECT_EQ(styles->GetStyleCount(), before);
@@ -363,7 +363,7 @@ TEST(ShapeDrawing, EditsAreOneUndoStepAndDeletionTakesFiguresAndShapes)
     CQNDShapeDrawing* d = f.Drawing({0, 0, 100, 100});
     f.Undo().ClearAll();
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendLine({0, 0}, {1, 0});
         d->AppendLine({1, 1}, {0, 1});
     }
@@ -375,7 +375,7 @@ TEST(ShapeDrawing, EditsAreOneUndoStepAndDeletionTakesFiguresAndShapes)
     ASSERT_TRUE(f.Undo().Redo());
     EXPECT_EQ(figure->GetShapeCount(), 3u);
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         f.Manager().Delete(d);
     }
     EXPECT_TRUE(figure->IsDeleted());
@@ -391,13 +391,13 @@ TEST(ShapeDrawing, ResetFiguresDeletesTheOldOnesForUndo)
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({0, 0, 100, 100});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendLine({0, 0}, {1, 0});
     }
     CQNDShapeFigure* old = FigureOf(d, 0);
     f.Undo().ClearAll();
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->ResetFigures();
     }
     EXPECT_TRUE(old->IsDeleted());
@@ -447,7 +447,7 @@ TEST(ShapeDrawingStore, EveryShapeKindSurvivesStoreAndLoad)
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({10, 20, 210, 120});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendLine({0, 0}, {0.5, 0.25});
         d->AppendArc(0, 0, 1, 1, 0.5, 1.25);
         d->AppendBezier({0.1, 0.2}, {0.3, 0.4}, {0.5, 0.6}, {0.7, 0.8});
@@ -489,7 +489,7 @@ TEST(ShapeDrawingStore, DamagedShapeValuesRefuseTheWholeTable)
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({0, 0, 100, 100});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendLine({0.25, 0.5}, {0.75, 0.5});
     }
     auto bytes = StoreKernel(f.kernel);
@@ -513,7 +513,7 @@ TEST(ShapeDrawing, CopyFiguresAppendsClonesAndTakesTheRunTimeFlags)
     CQNDShapeDrawing* a = f.Drawing({0, 0, 100, 100});
     CQNDShapeDrawing* b = f.Drawing({0, 0, 100, 100});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         a->AppendLine({0, 0}, {1, 1});
         a->SetLiveCopy(true);
         b->CopyFigures(*a);
@@ -534,10 +534,10 @@ TEST(ShapeDrawing, CloneCarriesTheFiguresNotAnEmptyOne)
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({10, 10, 110, 110});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendLine({0, 0}, {1, 1});
     }
-    CQNDUpdate update(f.Manager());
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
     auto* copy = dynamic_cast<CQNDShapeDrawing*>(d->Clone());
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(copy->GetFigureCount(), 1u);

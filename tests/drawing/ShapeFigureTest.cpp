@@ -13,7 +13,7 @@ struct FigureFixture : ShapeFixture {
     CQNDShapeFigure* Figure() { return Make<CQNDShapeFigure>(); }
     void Add(CQNDShapeFigure* figure, CQNDShape* shape)
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         figure->AddShape(shape, shape->GetStartPoint(), shape->GetEndPoint());
     }
     bool IsLine(CQNDShapeFigure* figure, unsigned i, CQNPoint a, CQNPoint b)
@@ -43,7 +43,7 @@ TEST(ShapeFigure, NullShapesAreIgnored)
 {
     FigureFixture f;
     CQNDShapeFigure* figure = f.Figure();
-    CQNDUpdate update(f.Manager());
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
     figure->AddShape(nullptr, {0, 0}, {1, 1});
     figure->InsertShape(nullptr, {0, 0}, {1, 1}, 0);
     EXPECT_EQ(figure->GetShapeCount(), 0u);
@@ -55,7 +55,7 @@ TEST(ShapeFigure, InsertShapeKeepsEndsAtTheFrontOrBackAndMakesNoLine)
     FigureFixture f;
     CQNDShapeFigure* figure = f.Figure();
     f.Add(figure, f.Line(0.2, 0, 0.4, 0));
-    CQNDUpdate update(f.Manager());
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
     figure->InsertShape(f.Line(0, 0.5, 0.1, 0.5), {0, 0.5}, {0.1, 0.5}, 0);
     EXPECT_EQ(figure->GetStartPoint(), CQNPoint(0, 0.5));
     figure->InsertShape(f.Line(0.9, 0.9, 1, 1), {0.9, 0.9}, {1, 1}, 99);
@@ -81,7 +81,7 @@ TEST(ShapeFigure, CloseAddsTheClosingLineOnlyWhenTheEndsDiffer)
         CQNDShapeFigure* figure = f.Figure();
         f.Add(figure, f.Line(0, 0, 1, 0));
         f.Add(figure, f.Line(1, 0, c.lastEnd.x, c.lastEnd.y));
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         figure->Close(c.withLine);
         figure->Close(true); // a second close changes nothing
         EXPECT_TRUE(figure->IsClosed()) << c.name;
@@ -99,7 +99,7 @@ TEST(ShapeFigure, ClosedFigureIsHitInsideAndOpenOneOnlyOnItsOutline)
     CQNDShapeFigure* open = f.Figure();
     f.Add(open, f.Rectangle(0.1, 0.1, 0.9, 0.9));
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         closed->Close(true);
     }
     const CQNPoint middle{50, 50};
@@ -118,7 +118,7 @@ TEST(ShapeFigure, TriangleInsideFollowsTheEvenOddRule)
     f.Add(triangle, f.Line(0, 0, 1, 0));
     f.Add(triangle, f.Line(1, 0, 0.5, 1));
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         triangle->Close(true);
     }
     EXPECT_TRUE(triangle->HitTest({50, 40}, 100, 100, 2));
@@ -137,7 +137,7 @@ TEST(ShapeFigure, SmallRectangleInsideMeetsOnlyAClosedFigure)
     f.Add(open, f.Line(1, 1, 0, 1));
     f.Add(open, f.Line(0, 1, 0, 0));
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         closed->Close(false);
     }
     const CQNRect frame(100, 100, 200, 200);
@@ -146,7 +146,7 @@ TEST(ShapeFigure, SmallRectangleInsideMeetsOnlyAClosedFigure)
     EXPECT_TRUE(closed->IntersectsRect(inside, frame));
     EXPECT_FALSE(open->IntersectsRect(inside, frame));
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         open->Close(false);
     }
     EXPECT_TRUE(open->IntersectsRect(inside, frame));
@@ -159,7 +159,7 @@ TEST(ShapeFigure, CloneCopiesPointsFlagAndEveryShape)
     CQNDShapeFigure* figure = f.Figure();
     f.Add(figure, f.Line(0, 0, 1, 0));
     f.Add(figure, f.Bezier({1, 0}, {1, 1}, {0, 1}, {0, 0.5}));
-    CQNDUpdate update(f.Manager());
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
     figure->Close(true);
     CQNDShapeFigure* copy = figure->Clone();
     ASSERT_NE(copy, nullptr);
@@ -185,7 +185,7 @@ TEST(ShapeFigure, DeletingAFigureDeletesItsShapesAndUndoBringsThemBack)
     f.Add(figure, line);
     f.Undo().ClearAll();
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         figure->MarkDeleted();
     }
     EXPECT_TRUE(line->IsDeleted());

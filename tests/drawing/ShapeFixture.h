@@ -45,38 +45,38 @@ struct ShapeFixture : DrawKernelFixture {
     template <class T>
     T* Make()
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         return Create<T>(T::StaticClassID());
     }
     CQNDShapeLine* Line(double x1, double y1, double x2, double y2)
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         return Make<CQNDShapeLine>()->SetLine(x1, y1, x2, y2);
     }
     CQNDShapeRectangle* Rectangle(double l, double t, double r, double b)
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         return Make<CQNDShapeRectangle>()->SetRect(CQNPoint(l, t), CQNPoint(r, b));
     }
     CQNDShapeEllipse* Ellipse(double x, double y, double w, double h)
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         return Make<CQNDShapeEllipse>()->SetEllipse(x, y, w, h);
     }
     CQNDShapeArc* Arc(double x, double y, double w, double h, double start, double sweep)
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         return Make<CQNDShapeArc>()->SetArc(x, y, w, h, start, sweep);
     }
     CQNDShapeBezier* Bezier(CQNPoint a, CQNPoint b, CQNPoint c, CQNPoint d)
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         return Make<CQNDShapeBezier>()->SetBezier(a, b, c, d);
     }
     // A shape drawing on the diagram at the frame.
     CQNDShapeDrawing* Drawing(const CQNRect& frame)
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         auto* d = dynamic_cast<CQNDShapeDrawing*>(Manager().CreateDrawing(&QN_CLASS_RECORD(CQNDShapeDrawing)));
         d->SetOrigin(frame.TopLeft());
         d->SetSize(frame.Size());

@@ -26,21 +26,21 @@ namespace {
 
 void SetInt(CQNDShapeDrawing* d, std::int32_t id, std::int32_t value)
 {
-    CQNDUpdate update(*d);
+    CQNUpdateBracket<CQNDObject> update(*d);
     if (auto* a = dynamic_cast<IQNStyleAttribVariant*>(d->GetOwnStyle()->GetAttrib(id, true, true)))
         a->SetInt(value);
 }
 
 void SetDouble(CQNDShapeDrawing* d, std::int32_t id, double value)
 {
-    CQNDUpdate update(*d);
+    CQNUpdateBracket<CQNDObject> update(*d);
     if (auto* a = dynamic_cast<IQNStyleAttribVariant*>(d->GetOwnStyle()->GetAttrib(id, true, true)))
         a->SetDouble(value);
 }
 
 void SetColor(CQNDShapeDrawing* d, std::int32_t id, TM_COLOR color)
 {
-    CQNDUpdate update(*d);
+    CQNUpdateBracket<CQNDObject> update(*d);
     if (auto* a = dynamic_cast<IQNStyleAttribColor*>(d->GetOwnStyle()->GetAttrib(id, true, true)))
         a->Set(color);
 }
@@ -50,7 +50,7 @@ struct PaintFixture : ShapeFixture {
     PaintFixture() { d = Drawing({0, 0, 100, 50}); }
     void Edit(const std::function<void(CQNDShapeDrawing&)>& edit)
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         edit(*d);
     }
     CQNDShapeDrawing* d = nullptr;
@@ -238,7 +238,7 @@ TEST(ShapePicture, EveryArrowheadRowOnALine)
     constexpr double kCellW = 42, kCellH = 24;
     std::vector<CQNDShapeDrawing*> drawings;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         for (int kind = 0; kind < kFigureRowCount; ++kind) {
             const double x = 4 + (kind % kColumns) * kCellW;
             const double y = 4 + (kind / kColumns) * kCellH;
@@ -276,7 +276,7 @@ TEST(ShapePicture, EveryShapeKindWithItsShadow)
     ShapeFixture f;
     std::vector<CQNDShapeDrawing*> drawings;
     auto make = [&](CQNRect frame, const std::function<void(CQNDShapeDrawing&)>& build, int arrows = 0) {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         CQNDShapeDrawing* d = f.Drawing(frame);
         build(*d);
         ShapeStyleValues v{0xFF202020u, 1, 2, 0xFF40D0F0u, 0xFFFFFFFFu, 1, arrows, arrows};

@@ -214,7 +214,7 @@ TEST(ShapeGeometry, SettersStoreNormalisedRectanglesAndEllipsesAsGiven)
     ShapeFixture f;
     CQNDShapeRectangle* rect = f.Make<CQNDShapeRectangle>();
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         rect->SetRect(0.75, 0.5, -0.5, -0.25);
     }
     EXPECT_EQ(rect->GetRect(), CQNRect(0.25, 0.25, 0.75, 0.5));
@@ -235,7 +235,7 @@ TEST(ShapeGeometry, CloneIsANewObjectOfTheSameClassAndGeometry)
                                       f.Ellipse(0.1, 0.2, 0.3, 0.4), f.Arc(0.1, 0.2, 0.3, 0.4, 0.5, 0.6),
                                       f.Bezier({0.1, 0.2}, {0.3, 0.4}, {0.5, 0.6}, {0.7, 0.8})};
     for (CQNDShape* shape : shapes) {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         CQNDShape* copy = shape->Clone();
         ASSERT_NE(copy, nullptr);
         EXPECT_NE(copy, shape);
@@ -277,7 +277,7 @@ TEST(ShapeGeometry, SetterIsOneUndoStep)
     CQNDShapeBezier* curve = f.Bezier({0, 0}, {0, 1}, {1, 1}, {1, 0});
     f.Undo().ClearAll();
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         curve->SetControlPoint1({0.5, 0.5});
         curve->SetEndPoint({2, 2});
     }

@@ -125,7 +125,7 @@ TEST(ShapeToolState, PressOnAControlPointOfTheSelectedDrawingDragsIt)
     ToolFixture f;
     CQNDShapeDrawing* d = f.Drawing({100, 100, 200, 200});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendBezier({0, 1}, {0.2, 0.5}, {0.8, 0.5}, {1, 1});
     }
     f.Manager().Select(d);
@@ -145,7 +145,7 @@ TEST(ShapeToolState, ClickWithoutMovingSelectsTheDrawingUnderThePress)
     ToolFixture f;
     CQNDShapeDrawing* d = f.Drawing({100, 100, 200, 200});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendLine({0, 0.5}, {1, 0.5});
     }
     f.Manager().SetPendingToolMode(kQNDToolEllipse);

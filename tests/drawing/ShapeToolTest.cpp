@@ -164,7 +164,7 @@ TEST(ShapeTool, DraggedCurveEndTakesItsControlPointAlong)
     ShapeFixture f;
     CQNDShapeDrawing* d = f.Drawing({0, 0, 100, 100});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         d->AppendBezier({0, 0}, {0, 0.5}, {1, 0.5}, {1, 1});
     }
     auto hits = d->HitPoints({100, 100});

@@ -19,7 +19,7 @@ struct LayerFixture : DrawKernelFixture {
     {
         for (int i = 0; i < 5; ++i)
             d.push_back(Drawing({i * 10.0, 0}, {10, 10}));
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         layer = Manager().NewLayer();
         for (CTestDrawing* x : d)
             layer->Add(x);
@@ -42,7 +42,7 @@ TEST(DrawStorage, AddAppendsOnTopAndNeverTwice)
     LayerFixture f;
     EXPECT_EQ(f.Order(), "01234");
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         f.layer->Add(f.d[2]);
         f.layer->Add(nullptr);
     }
@@ -74,7 +74,7 @@ TEST(DrawStorage, ZOrderMoves)
     for (const Case& c : cases) {
         LayerFixture f;
         {
-            CQNDUpdate update(f.Manager());
+            CQNUpdateBracket<CQNDObject> update(f.Manager());
             if (c.op == 0)
                 f.layer->MoveTo(f.d[c.drawing], c.index);
             else if (c.op == 1)
@@ -92,7 +92,7 @@ TEST(DrawStorage, RemoveAndUndoRestoreTheList)
 {
     LayerFixture f;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         EXPECT_TRUE(f.layer->Remove(f.d[1]));
         EXPECT_FALSE(f.layer->Remove(f.d[1]));
         f.layer->BringToFront(f.d[0]);
@@ -102,14 +102,14 @@ TEST(DrawStorage, RemoveAndUndoRestoreTheList)
     EXPECT_EQ(f.Order(), "01234");
     // The membership test follows the restored list.
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         f.layer->Add(f.d[1]);
     }
     EXPECT_EQ(f.Order(), "01234");
     ASSERT_TRUE(f.Undo().Redo());
     EXPECT_EQ(f.Order(), "2340");
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         f.layer->Clear();
         f.layer->Add(f.d[1]);
     }
@@ -121,7 +121,7 @@ TEST(DrawStorage, FindOfClassWantsTheExactClass)
     LayerFixture f;
     CTestDrawing* shape = f.Drawing({0, 0}, {1, 1}, &QN_CLASS_RECORD(CTestShapeDrawing));
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         f.layer->Add(shape);
     }
     EXPECT_EQ(f.layer->FindOfClass(&QN_CLASS_RECORD(CTestShapeDrawing)), shape);
@@ -134,14 +134,14 @@ TEST(DrawStorage, HitTestAndCollectionStartAtTheTop)
     LayerFixture f;
     CTestDrawing* over = f.Drawing({5, 0}, {10, 10}); // overlaps d[0] and d[1]
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         f.layer->Add(over);
     }
     EXPECT_EQ(f.layer->HitTest({7, 5}), over);
     EXPECT_EQ(f.layer->HitTest({2, 5}), f.d[0]);
     EXPECT_EQ(f.layer->HitTest({100, 5}), nullptr);
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         f.layer->SendToBack(over);
     }
     EXPECT_EQ(f.layer->HitTest({7, 5}), f.d[0]);
@@ -157,7 +157,7 @@ TEST(DrawLayers, FlagsAreRecordedAndUndone)
     EXPECT_TRUE(f.layer->IsVisible());
     EXPECT_TRUE(f.layer->IsEnabled());
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         f.layer->SetVisible(false);
         f.layer->SetEnabled(false);
     }
@@ -176,7 +176,7 @@ TEST(DrawLayers, ManagerOrdersAndDiscardsLayers)
     CQNDLayer* a;
     CQNDLayer* b;
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         a = m.NewLayer();
         b = m.NewLayer();
         m.AddLayer(a); // already listed
@@ -186,7 +186,7 @@ TEST(DrawLayers, ManagerOrdersAndDiscardsLayers)
     EXPECT_EQ(m.IndexOfLayer(b), 2);
     EXPECT_EQ(m.GetLayer(3), nullptr);
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         m.SendLayerToBack(b);
         m.MoveLayerTo(a, 3); // beyond the count
         m.BringLayerToFront(base);
@@ -195,7 +195,7 @@ TEST(DrawLayers, ManagerOrdersAndDiscardsLayers)
     EXPECT_EQ(m.GetLayer(1), a);
     EXPECT_EQ(m.GetLayer(2), base);
     {
-        CQNDUpdate update(m);
+        CQNUpdateBracket<CQNDObject> update(m);
         EXPECT_TRUE(m.DiscardLayer(a));
         EXPECT_FALSE(m.DiscardLayer(a));
         EXPECT_FALSE(m.SetCurrentLayer(a));

@@ -29,7 +29,7 @@ TEST(TextDrawing, SettingATextMakesTheTextChildAndNullErasesIt)
     EXPECT_EQ(box->GetTextLength(), 0u);
     EXPECT_EQ(box->GetText(), u"");
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         box->SetText(u"Design");
     }
     auto* text = dynamic_cast<CQNDTextDrawing*>(box->FindTextChild());
@@ -38,7 +38,7 @@ TEST(TextDrawing, SettingATextMakesTheTextChildAndNullErasesIt)
     EXPECT_EQ(box->GetText(), u"Design");
     EXPECT_EQ(box->GetTextLength(), 6u);
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         box->SetText(nullptr);
     }
     EXPECT_EQ(box->FindTextChild(), text) << "the child stays";
@@ -51,7 +51,7 @@ TEST(TextDrawing, UndoRestoresThePreviousTextAndPlacement)
     DrawManagerFixture f;
     CPaintBox* box = f.Box("box", {0, 0, 40, 20});
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         box->SetText(u"before");
     }
     auto* text = dynamic_cast<CQNDTextDrawing*>(box->FindTextChild());
@@ -59,7 +59,7 @@ TEST(TextDrawing, UndoRestoresThePreviousTextAndPlacement)
     EXPECT_FALSE(text->IsPlacedAtOrigin());
     f.Undo().ClearAll();
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         SetTextFlags(*text, 0x20000);
         text->SetText(u"after");
     }
@@ -93,7 +93,7 @@ TEST(TextDrawing, TextAnchoredAtAPointIsPaintedOnlyWhenPlacedThereAndInTheRepain
         DrawManagerFixture f;
         CQNDTextDrawing* text = nullptr;
         {
-            CQNDUpdate update(f.Manager());
+            CQNUpdateBracket<CQNDObject> update(f.Manager());
             text = dynamic_cast<CQNDTextDrawing*>(f.Manager().CreateDrawing(&QN_CLASS_RECORD(CQNDTextDrawing)));
             ASSERT_NE(text, nullptr);
             text->SetOrigin({10, 10});
@@ -111,7 +111,7 @@ TEST(TextDrawing, TextWithAnAreaIsPaintedAsEveryDrawing)
     DrawManagerFixture f;
     CQNDTextDrawing* text = nullptr;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         text = dynamic_cast<CQNDTextDrawing*>(f.Manager().CreateDrawing(&QN_CLASS_RECORD(CQNDTextDrawing)));
         text->SetOrigin({10, 10});
         text->SetSize({30, 10});
@@ -130,14 +130,14 @@ TEST(DrawingStyleContainer, ParentStyleIsTheOwnStylesParentOrTheAppliedStyle)
     EXPECT_EQ(box->GetParentStyleContainer(), defaultStyle);
     CQNDStyle* own = nullptr;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         own = box->GetOwnStyle();
     }
     ASSERT_NE(own, nullptr);
     EXPECT_EQ(box->GetParentStyleContainer(), defaultStyle);
     CQNDStyle* shared = nullptr;
     {
-        CQNDUpdate update(f.Manager());
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
         shared = f.kernel.GetStyleManager()->CreateStyle(defaultStyle, true);
         own->SetParent(shared);
     }

@@ -55,7 +55,7 @@ struct UserDrag : ::testing::Test {
     {
         kernel.InitDefaultStyle();
         {
-            CQNDUpdate update(Manager());
+            CQNUpdateBracket<CQNDObject> update(Manager());
             kernel.GetObjectManager().RegisterManagerClass(&QN_CLASS_RECORD(CPaintBoxFactory),
                                                            &MakeObject<CPaintBoxFactory>);
             box = dynamic_cast<CPaintBox*>(Manager().CreateDrawing(&QN_CLASS_RECORD(CPaintBox)));

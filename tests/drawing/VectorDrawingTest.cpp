@@ -33,7 +33,7 @@ constexpr TM_COLOR kWhite = TM_COLOR::Rgb(255, 255, 255);
 struct VectorKernel : DrawKernelFixture {
     CQNDVectorDrawing* Vector(CQNPoint origin = {0, 0}, CQNSize size = {100, 100})
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         auto* d = dynamic_cast<CQNDVectorDrawing*>(Manager().CreateDrawing(&QN_CLASS_RECORD(CQNDVectorDrawing)));
         if (d) {
             d->SetOrigin(origin);
@@ -43,14 +43,14 @@ struct VectorKernel : DrawKernelFixture {
     }
     void SetColor(CQNDDrawing& d, std::int32_t id, const TM_COLOR& color)
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         auto* a = dynamic_cast<IQNStyleAttribColor*>(d.GetOwnStyle()->GetAttrib(id, true, true));
         ASSERT_TRUE(a);
         a->Set(color);
     }
     void SetDouble(CQNDDrawing& d, std::int32_t id, double value)
     {
-        CQNDUpdate update(Manager());
+        CQNUpdateBracket<CQNDObject> update(Manager());
         auto* a = dynamic_cast<IQNStyleAttribVariant*>(d.GetOwnStyle()->GetAttrib(id, true, true));
         ASSERT_TRUE(a);
         a->SetDouble(value);
@@ -390,7 +390,7 @@ TEST(VectorDrawing, ResizeFromAZeroExtentKeepsThatAxis)
     CQNDVectorDrawing* d = k.Vector({0, 0}, {100, 50});
     ListBuilder(*d).LineSection({{10, 10}, {100, 50}});
     {
-        CQNDUpdate update(k.Manager());
+        CQNUpdateBracket<CQNDObject> update(k.Manager());
         d->SetSize({0, 50});
     }
     d->ResizeTo({100, 100});
@@ -473,7 +473,7 @@ TEST(VectorDrawing, HitTestsUseTheDrawingsBox)
     EXPECT_TRUE(found.empty());
 
     {
-        CQNDUpdate update(k.Manager());
+        CQNUpdateBracket<CQNDObject> update(k.Manager());
         d->Hide();
     }
     EXPECT_EQ(d->HitTest({140, 130}), nullptr);
