@@ -39,13 +39,19 @@ const IGTCalendarManagerMS* CalendarsOf(const CQNFilterContext* context)
 
 } // namespace
 
+void CQNFilterItemString::SetValue(std::u16string value)
+{
+    m_value = std::move(value);
+    m_capitals = Capitals(m_value);
+}
+
 bool CQNFilterItemString::Compare(const std::u16string& rowText) const
 {
     const std::int32_t condition = GetCondition();
     if (condition != QNFilterBegins && condition != QNFilterEnds && condition != QNFilterContains)
         return false;
     const std::u16string x = Capitals(rowText);
-    const std::u16string v = Capitals(m_value);
+    const std::u16string& v = m_capitals;
     if (x.size() < v.size())
         return false;
     switch (condition) {

@@ -83,13 +83,14 @@ private:
 class CQNFilterItemString : public CQNFilterItem {
 public:
     EQNFilterValueKind GetValueKind() const override { return EQNFilterValueKind::String; }
-    void SetValue(std::u16string value) { m_value = std::move(value); }
+    void SetValue(std::u16string value);
     std::u16string GetValue() const { return m_value; }
     // Codes 6-8 on texts turned to capitals (a-z only).
     bool Compare(const std::u16string& rowText) const;
 
 private:
     std::u16string m_value;
+    std::u16string m_capitals; // m_value in capitals, made once rather than per row
 };
 
 class CQNFilterItemDouble : public CQNFilterItem {

@@ -152,6 +152,68 @@ TEST_F(FilterRows, DurationAndCostCompareInOneScale)
     EXPECT_TRUE(hasDeadline->Test(taskRow, &context));
 }
 
+TEST_F(FilterRows, EachFieldReadsItsOwnValue)
+{
+    CGTProject* project = nullptr;
+    ws.Edit([&] { project = ws.w.projects().CreateProject(); });
+    CGTProjectData& projectRow = *ws.views.projects->GetProjectData(project);
+    projectRow.SetName(u"Bridge");
+    projectRow.SetCompany(u"Works Ltd");
+    projectRow.SetAuthor(u"Kim");
+    IGTTask* task = ws.w.AddChain({u"Pour"})[0];
+    CGTTaskData& taskRow = *ws.views.tasks->GetTaskData(task);
+    taskRow.SetBaseCost(120.0);
+    taskRow.SetComplete(40.0);
+    IGTResource* resource = ws.AddResource(GTResourceWorker);
+    CGTResourceData& resourceRow = *ws.views.resources->GetResourceData(resource);
+    resourceRow.SetName(u"Crane");
+    resourceRow.SetGroup(u"Site");
+    resourceRow.SetEMail(u"crane@example.org");
+    resourceRow.SetNote(u"hired");
+    const CQNFilterContextDuration context(Calendars());
+
+    struct Case {
+        std::int32_t type, column, condition;
+        std::u16string text; // text items
+        double number;       // the other items
+        const CQNFilterUserData* row;
+    } cases[] = {
+        {0, 1, QNFilterBegins, u"bri", 0, &projectRow},
+        {0, 2, QNFilterEqual, u"", project->GetStart(), &projectRow},
+        {0, 3, QNFilterEnds, u"ltd", 0, &projectRow},
+        {0, 4, QNFilterContains, u"im", 0, &projectRow},
+        {1, 1, QNFilterBegins, u"po", 0, &taskRow},
+        {1, 2, QNFilterEqual, u"", task->GetDesignStart(), &taskRow},
+        {1, 3, QNFilterEqual, u"", task->GetDesignFinish(), &taskRow},
+        {1, 5, QNFilterEqual, u"", 40.0, &taskRow},
+        {1, 7, QNFilterEqual, u"", task->GetCost(), &taskRow},
+        {1, 8, QNFilterEqual, u"", 120.0, &taskRow},
+        {2, 1, QNFilterContains, u"ran", 0, &resourceRow},
+        {2, 2, QNFilterEqual, u"", 1, &resourceRow},
+        {2, 4, QNFilterBegins, u"si", 0, &resourceRow},
+        {2, 5, QNFilterEnds, u".org", 0, &resourceRow},
+        {2, 6, QNFilterContains, u"IRE", 0, &resourceRow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " column " << c.column);
+        std::unique_ptr<CQNFilterItem> item = Item(c.type, c.column, c.condition);
+        ASSERT_NE(item, nullptr);
+        switch (item->GetValueKind()) {
+        case EQNFilterValueKind::String: static_cast<CQNFilterItemString&>(*item).SetValue(c.text); break;
+        case EQNFilterValueKind::Double: static_cast<CQNFilterItemDouble&>(*item).SetValue(c.number); break;
+        case EQNFilterValueKind::Integer: static_cast<CQNFilterItemInteger&>(*item).SetValue(static_cast<std::int32_t>(c.number)); break;
+        default: FAIL();
+        }
+        EXPECT_TRUE(item->Test(*c.row, &context));
+        // A value the field does not hold fails on the same row, so the item read this field.
+        if (item->GetValueKind() == EQNFilterValueKind::String)
+            static_cast<CQNFilterItemString&>(*item).SetValue(u"#");
+        else
+            item->SetCondition(QNFilterNotEqual);
+        EXPECT_FALSE(item->Test(*c.row, &context));
+    }
+}
+
 TEST(FilterCatalogue, FieldsInDialogOrderAndUnknownColumns)
 {
     const auto columns = [](std::int32_t type) {

@@ -179,3 +179,16 @@ TEST_F(TaskRows, AnEmptyWorkspaceStoresACountOfZero)
 }
 
 } // namespace
+
+// The cell editors bind these member shapes; a row without them would not compile there.
+template <auto>
+constexpr bool kBinds = true;
+static_assert(kBinds<static_cast<void (CGTTaskData::*)(double&, int&) const>(&CGTTaskData::GetDuration)>);
+static_assert(kBinds<static_cast<void (CGTTaskData::*)(double, int, int)>(&CGTTaskData::SetDuration)>);
+static_assert(kBinds<static_cast<void (CGTTaskData::*)(const std::u16string&)>(&CGTTaskData::SetName)>);
+static_assert(kBinds<static_cast<double (CGTTaskData::*)() const>(&CGTTaskData::GetStart)>);
+static_assert(kBinds<static_cast<void (CGTTaskData::*)(double)>(&CGTTaskData::SetFinish)>);
+static_assert(kBinds<static_cast<void (CGTResourceData::*)(double&, int&, bool&) const>(&CGTResourceData::GetCost)>);
+static_assert(kBinds<static_cast<void (CGTResourceData::*)(double, int, bool)>(&CGTResourceData::SetCost)>);
+static_assert(kBinds<static_cast<int (CGTResourceData::*)() const>(&CGTResourceData::GetType)>);
+static_assert(kBinds<static_cast<void (CGTResourceData::*)(int)>(&CGTResourceData::SetType)>);
