@@ -6,7 +6,7 @@
 #include "controls/grid/QNGridControlCell.h"
 #include "controls/grid/QNGridControlColumnHeader.h"
 #include "controls/grid/QNGridKernel.h"
-#include "controls/grid/QNInplaceEditBaseData.h"
+#include "framework/QNInplaceEditBaseData.h"
 #include "framework/QNCustomInplaceEdit.h"
 
 #include <benchmark/benchmark.h>

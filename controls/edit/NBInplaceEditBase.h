@@ -20,7 +20,7 @@
 // Ownership: the builder owns the editor; the editor owns its value part's window.
 
 #include "controls/edit/NBEditWindow.h"
-#include "controls/grid/QNInplaceEditBaseData.h"
+#include "framework/QNInplaceEditBaseData.h"
 #include "framework/QNSubstrateInplaceEdit.h"
 
 #include <cstdint>

@@ -14,7 +14,7 @@
 class CQNGridControlCell;
 class CQNGridControlCustom;
 class CQNGridControlRow;
-class CQNInplaceEditBaseData;
+#include "framework/QNInplaceEditBaseData.h"
 
 // Holds one row and is its back-pointer: a node, or the grid view for the header row.
 class CQNGridControlRowContainer : public virtual RTTIObject {

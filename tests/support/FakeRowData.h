@@ -3,7 +3,7 @@
 // in-place editor reads or writes, with each setter call written to a shared log
 // ("SetDuration 5 1 0") so that tests can see it between the grid's notifications.
 
-#include "controls/grid/QNInplaceEditBaseData.h"
+#include "framework/QNInplaceEditBaseData.h"
 
 #include <cstdio>
 #include <string>

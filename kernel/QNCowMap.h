@@ -1,0 +1,248 @@
+#pragma once
+// CQNCowMap<K, V>: a persistent (copy-on-write) ordered map for map fields of snapshot records.
+//
+// Why: a snapshot record is copied on every recorded change, so a std::map field of 10,000
+// entries would make each added row cost the whole map in time and memory. A CQNCowMap copy
+// is O(1); a change copies only the path to the changed entry and leaves every other copy as
+// it was.
+//
+// Structure: a treap whose priorities are a hash of the key, so a set of keys has exactly one
+// tree shape whatever the order of insertions and erasures. Nodes are immutable and shared
+// between copies; find, insert and erase are O(log n) expected. Equality walks both trees
+// together and skips every subtree the two share, so comparing a record with its edited copy
+// costs the changed paths, not the map.
+//
+//     struct CRowsFields { CQNCowMap<std::int32_t, CRow*> rows; bool operator==(const CRowsFields&) const = default; };
+//     p->rows.insert_or_assign(id, row);  p->rows.erase(id);  if (CRow* const* r = p->rows.find(id)) ...
+//     for (const auto& [id, row] : r->rows) ...   // ascending key order
+// K must be hashable with std::hash and ordered by Less; V comparable with ==.
+// Not thread-safe (the model is single-threaded).
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <utility>
+#include <vector>
+
+template <class K, class V, class Less = std::less<K>>
+class CQNCowMap {
+    struct Node;
+    using NodePtr = std::shared_ptr<const Node>;
+
+    struct Node {
+        std::pair<K, V> entry;
+        std::uint64_t priority = 0;
+        std::size_t size = 1; // entries in this subtree
+        NodePtr left, right;
+    };
+
+public:
+    using value_type = std::pair<K, V>;
+    using size_type = std::size_t;
+
+    // In-order walk over an explicit stack of the nodes still to visit.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = std::pair<K, V>;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const value_type*;
+        using reference = const value_type&;
+
+        const_iterator() = default;
+        reference operator*() const { return m_path.back()->entry; }
+        pointer operator->() const { return &m_path.back()->entry; }
+        const_iterator& operator++()
+        {
+            const Node* node = m_path.back();
+            m_path.pop_back();
+            PushLeft(node->right.get());
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator old = *this;
+            ++*this;
+            return old;
+        }
+        bool operator==(const const_iterator& other) const
+        {
+            return m_path.empty() ? other.m_path.empty() : !other.m_path.empty() && m_path.back() == other.m_path.back();
+        }
+
+    private:
+        friend class CQNCowMap;
+        void PushLeft(const Node* node)
+        {
+            for (; node; node = node->left.get())
+                m_path.push_back(node);
+        }
+        std::vector<const Node*> m_path;
+    };
+    using iterator = const_iterator;
+
+    CQNCowMap() = default;
+
+    std::size_t size() const { return m_root ? m_root->size : 0; }
+    bool empty() const { return !m_root; }
+    void clear() { m_root.reset(); }
+
+    const_iterator begin() const
+    {
+        const_iterator it;
+        it.PushLeft(m_root.get());
+        return it;
+    }
+    const_iterator end() const { return const_iterator(); }
+
+    // The value of key, or null. The pointer is good until this map changes.
+    const V* find(const K& key) const
+    {
+        const Node* node = m_root.get();
+        while (node) {
+            if (Less()(key, node->entry.first))
+                node = node->left.get();
+            else if (Less()(node->entry.first, key))
+                node = node->right.get();
+            else
+                return &node->entry.second;
+        }
+        return nullptr;
+    }
+    bool contains(const K& key) const { return find(key) != nullptr; }
+
+    // Enters key with value, replacing the value of an existing entry.
+    void insert_or_assign(const K& key, V value)
+    {
+        m_root = Insert(m_root, key, std::move(value), PriorityOf(key));
+    }
+
+    // Answers whether there was an entry to erase.
+    bool erase(const K& key)
+    {
+        bool erased = false;
+        m_root = Erase(m_root, key, erased);
+        return erased;
+    }
+
+    // True when the two maps share their whole structure (a copy not changed since).
+    bool SharesWith(const CQNCowMap& other) const { return m_root == other.m_root; }
+
+    // The shape is a function of the key set, so equal maps have equal shapes and a
+    // node-by-node walk that skips shared subtrees decides equality.
+    friend bool operator==(const CQNCowMap& a, const CQNCowMap& b) { return Equal(a.m_root.get(), b.m_root.get()); }
+
+private:
+    static std::uint64_t PriorityOf(const K& key)
+    {
+        // splitmix64 finaliser: std::hash of an integer is the integer itself, and sorted
+        // ids as priorities would make the treap a list.
+        std::uint64_t x = static_cast<std::uint64_t>(std::hash<K>()(key)) + 0x9E3779B97F4A7C15ull;
+        x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+        x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+        return x ^ (x >> 31);
+    }
+    // Ties of the hash are broken by the key, so the heap order is total and the shape unique.
+    static bool Above(std::uint64_t p, const K& k, const Node& node)
+    {
+        if (p != node.priority)
+            return p > node.priority;
+        return Less()(k, node.entry.first);
+    }
+    static bool Above(const Node& a, const Node& b) { return Above(a.priority, a.entry.first, b); }
+
+    static NodePtr Make(const Node& from, NodePtr left, NodePtr right)
+    {
+        auto node = std::make_shared<Node>();
+        node->entry = from.entry;
+        node->priority = from.priority;
+        node->size = 1 + (left ? left->size : 0) + (right ? right->size : 0);
+        node->left = std::move(left);
+        node->right = std::move(right);
+        return node;
+    }
+
+    // Splits by key into the entries below key and those above it (key itself is absent).
+    static std::pair<NodePtr, NodePtr> Split(const NodePtr& node, const K& key)
+    {
+        if (!node)
+            return {};
+        if (Less()(node->entry.first, key)) {
+            auto [below, above] = Split(node->right, key);
+            return {Make(*node, node->left, std::move(below)), std::move(above)};
+        }
+        auto [below, above] = Split(node->left, key);
+        return {std::move(below), Make(*node, std::move(above), node->right)};
+    }
+
+    static NodePtr Merge(const NodePtr& a, const NodePtr& b)
+    {
+        if (!a)
+            return b;
+        if (!b)
+            return a;
+        if (Above(*a, *b))
+            return Make(*a, a->left, Merge(a->right, b));
+        return Make(*b, Merge(a, b->left), b->right);
+    }
+
+    static NodePtr Insert(const NodePtr& node, const K& key, V&& value, std::uint64_t priority)
+    {
+        if (node && !Less()(key, node->entry.first) && !Less()(node->entry.first, key)) {
+            if (node->entry.second == value)
+                return node; // unchanged: keep sharing
+            auto copy = std::make_shared<Node>(*node);
+            copy->entry.second = std::move(value);
+            return copy;
+        }
+        if (!node || Above(priority, key, *node)) {
+            // A key above this node in heap order cannot be below it: a split finds no entry.
+            auto [below, above] = Split(node, key);
+            auto fresh = std::make_shared<Node>();
+            fresh->entry = {key, std::move(value)};
+            fresh->priority = priority;
+            fresh->size = 1 + (below ? below->size : 0) + (above ? above->size : 0);
+            fresh->left = std::move(below);
+            fresh->right = std::move(above);
+            return fresh;
+        }
+        if (Less()(key, node->entry.first)) {
+            NodePtr left = Insert(node->left, key, std::move(value), priority);
+            return left == node->left ? node : Make(*node, std::move(left), node->right);
+        }
+        NodePtr right = Insert(node->right, key, std::move(value), priority);
+        return right == node->right ? node : Make(*node, node->left, std::move(right));
+    }
+
+    static NodePtr Erase(const NodePtr& node, const K& key, bool& erased)
+    {
+        if (!node)
+            return node;
+        if (Less()(key, node->entry.first)) {
+            NodePtr left = Erase(node->left, key, erased);
+            return erased ? Make(*node, std::move(left), node->right) : node;
+        }
+        if (Less()(node->entry.first, key)) {
+            NodePtr right = Erase(node->right, key, erased);
+            return erased ? Make(*node, node->left, std::move(right)) : node;
+        }
+        erased = true;
+        return Merge(node->left, node->right);
+    }
+
+    static bool Equal(const Node* a, const Node* b)
+    {
+        if (a == b)
+            return true;
+        if (!a || !b || a->size != b->size)
+            return false;
+        if (Less()(a->entry.first, b->entry.first) || Less()(b->entry.first, a->entry.first) ||
+            !(a->entry.second == b->entry.second))
+            return false;
+        return Equal(a->left.get(), b->left.get()) && Equal(a->right.get(), b->right.get());
+    }
+
+    NodePtr m_root;
+};

@@ -1,0 +1,176 @@
+#include "kernel/QNCowMap.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <numeric>
+#include <random>
+#include <vector>
+
+namespace {
+
+using Map = CQNCowMap<std::int32_t, std::int32_t>;
+using Reference = std::map<std::int32_t, std::int32_t>;
+
+Reference Contents(const Map& map)
+{
+    Reference out;
+    for (const auto& [key, value] : map)
+        out.emplace(key, value);
+    return out;
+}
+
+std::vector<std::int32_t> Keys(const Map& map)
+{
+    std::vector<std::int32_t> keys;
+    for (const auto& entry : map)
+        keys.push_back(entry.first);
+    return keys;
+}
+
+TEST(CowMap, MatchesAStdMapUnderRandomEditsAndKeepsOldCopies)
+{
+    std::mt19937 random(4242);
+    Map map;
+    Reference model;
+    std::vector<std::pair<Map, Reference>> snapshots;
+    for (int step = 0; step < 20000; ++step) {
+        const auto key = static_cast<std::int32_t>(random() % 3000) - 500;
+        const auto value = static_cast<std::int32_t>(random() % 7);
+        if (random() % 3 == 0) {
+            EXPECT_EQ(map.erase(key), model.erase(key) == 1);
+        } else {
+            map.insert_or_assign(key, value);
+            model[key] = value;
+        }
+        if (step % 1000 == 0)
+            snapshots.emplace_back(map, model);
+    }
+    EXPECT_EQ(Contents(map), model);
+    EXPECT_EQ(map.size(), model.size());
+    for (const auto& [copy, expected] : snapshots) {
+        EXPECT_EQ(Contents(copy), expected);
+        EXPECT_EQ(copy.size(), expected.size());
+    }
+    for (std::int32_t key = -600; key < 2600; key += 13) {
+        const auto it = model.find(key);
+        const std::int32_t* found = map.find(key);
+        ASSERT_EQ(found != nullptr, it != model.end()) << key;
+        if (found) {
+            EXPECT_EQ(*found, it->second);
+        }
+    }
+    const std::vector<std::int32_t> keys = Keys(map);
+    EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+}
+
+TEST(CowMap, EqualityByContentsWhateverTheHistory)
+{
+    std::vector<std::int32_t> keys(2000);
+    std::iota(keys.begin(), keys.end(), 0);
+    Map ascending;
+    for (std::int32_t k : keys)
+        ascending.insert_or_assign(k, k * 2);
+    std::shuffle(keys.begin(), keys.end(), std::mt19937(7));
+    Map shuffled;
+    for (std::int32_t k : keys)
+        shuffled.insert_or_assign(k, k * 2);
+    shuffled.insert_or_assign(5000, 1);
+    shuffled.erase(5000);
+    EXPECT_TRUE(ascending == shuffled);
+    EXPECT_FALSE(ascending.SharesWith(shuffled));
+
+    Map edited = ascending;
+    EXPECT_TRUE(edited.SharesWith(ascending));
+    edited.insert_or_assign(700, 1400); // the value it has: nothing is copied
+    EXPECT_TRUE(edited.SharesWith(ascending));
+    edited.insert_or_assign(700, -1);
+    EXPECT_FALSE(edited == ascending);
+    EXPECT_EQ(*ascending.find(700), 1400);
+    edited.insert_or_assign(700, 1400);
+    EXPECT_TRUE(edited == ascending);
+    edited.erase(3);
+    EXPECT_FALSE(edited == ascending);
+    EXPECT_TRUE(ascending.contains(3));
+
+    Map a, b;
+    a.insert_or_assign(1, 1);
+    b.insert_or_assign(2, 1);
+    EXPECT_FALSE(a == b); // same size, other key
+    EXPECT_TRUE(Map() == Map());
+    EXPECT_FALSE(a == Map());
+}
+
+TEST(CowMap, EmptyAndMissingKeys)
+{
+    Map map;
+    EXPECT_TRUE(map.empty());
+    EXPECT_EQ(map.begin(), map.end());
+    EXPECT_EQ(map.find(1), nullptr);
+    EXPECT_FALSE(map.erase(1));
+    map.insert_or_assign(1, 10);
+    EXPECT_FALSE(map.erase(2));
+    EXPECT_EQ(map.size(), 1u);
+    EXPECT_TRUE(map.erase(1));
+    EXPECT_TRUE(map.empty());
+}
+
+TEST(CowMap, SortedKeysAtScale)
+{
+    // Ascending ids are what the row maps see; with priorities taken from the key order the
+    // tree would be a list and the recursive walks would run 200,000 deep.
+    Map map;
+    for (std::int32_t k = 0; k < 200000; ++k)
+        map.insert_or_assign(k, k);
+    Map copy = map;
+    copy.erase(100000);
+    EXPECT_EQ(copy.size() + 1, map.size());
+    EXPECT_FALSE(copy == map);
+    map.erase(100000);
+    EXPECT_TRUE(copy == map);
+}
+
+} // namespace
+
+#include "kernel/QNStateUndoManager.h"
+
+namespace {
+
+struct MapFields {
+    CQNCowMap<std::int32_t, std::int32_t> items;
+    bool operator==(const MapFields&) const = default;
+};
+using MapProp = CQNStateRecordT<MapFields>;
+
+class MapHolder : public CQNStateUndoObject {
+public:
+    using CQNStateUndoObject::CQNStateUndoObject;
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<MapProp>(); }
+};
+
+TEST(CowMapRecord, UndoAndRedoRestoreTheMap)
+{
+    CQNStateUndoManager undo;
+    undo.BeginUpdate();
+    auto* holder = new MapHolder(&undo); // the manager destroys what it still tracks
+    for (std::int32_t i = 0; i < 1000; ++i)
+        holder->GetStateT<MapProp>()->items.insert_or_assign(i, i);
+    undo.EndUpdate();
+    EXPECT_TRUE(static_cast<const MapProp*>(holder->GetCommittedRecord())->items.SharesWith(
+        holder->ReadStateT<MapProp>()->items));
+    for (std::int32_t step = 0; step < 3; ++step) {
+        undo.BeginUpdate();
+        holder->GetStateT<MapProp>()->items.erase(step);
+        undo.EndUpdate();
+    }
+    undo.Undo();
+    undo.Undo();
+    EXPECT_EQ(holder->ReadStateT<MapProp>()->items.size(), 999u);
+    EXPECT_TRUE(holder->ReadStateT<MapProp>()->items.contains(1));
+    undo.Redo();
+    EXPECT_FALSE(holder->ReadStateT<MapProp>()->items.contains(1));
+}
+
+} // namespace
