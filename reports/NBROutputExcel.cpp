@@ -214,9 +214,10 @@ bool CNBROutputExcel::Open()
     m_merges.clear();
     m_openError.clear();
     std::u16string path = m_fileName + u".xls";
-    m_workbook = CreateExcelStore(path);
+    Error why;
+    m_workbook = CreateExcelStore(path, &why);
     if (!m_workbook) {
-        m_openError = "Cannot create " + Utf16ToUtf8(path);
+        m_openError = "Cannot create " + Utf16ToUtf8(path) + (why.message.empty() ? "" : ": " + why.message);
         return false;
     }
     return true;

@@ -19,6 +19,9 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr int64_t kTwipsPerWidthUnit = 16;
 constexpr int kDefaultColumnTwips = 5000;
 constexpr int kMaxTwips = 1 << 24;
+// The page every file declares (Letter, one-inch margins) and the width left for a table.
+constexpr const char* kPageWords = "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440";
+constexpr int64_t kPrintableTwips = 12240 - 2 * 1440;
 
 std::string Borders(int border)
 {
@@ -163,6 +166,8 @@ void CNBROutputRTF::BeginRoot(INBRRoot& root)
             + FormatInt((color >> 16) & 0xFF) + ";";
     }
     table += "}";
+    table += kLineEnd;
+    table += kPageWords;
     table += kLineEnd;
     m_file.Write(table);
 }
@@ -332,6 +337,26 @@ std::string CNBROutputRTF::CellDefinitions(INBRTableRow& row, int rowIndex)
     return defs;
 }
 
+void CNBROutputRTF::FitColumnsToPage()
+{
+    // Readers cut a table wider than the printable width at the page's edge: its columns
+    // shrink in proportion instead. Column edges are scaled, not widths, so the rounding never
+    // adds up and the last edge lies exactly on the margin.
+    int64_t total = 0;
+    for (const auto& [column, width] : m_columnWidths)
+        total += width;
+    if (total <= kPrintableTwips)
+        return;
+    int64_t edge = 0;
+    int64_t scaledEdge = 0;
+    for (auto& [column, width] : m_columnWidths) {
+        edge += width;
+        const int64_t next = (edge * kPrintableTwips + total / 2) / total;
+        width = int(next - scaledEdge);
+        scaledEdge = next;
+    }
+}
+
 void CNBROutputRTF::EndTable(INBRTable& table)
 {
     if (m_nestedTables > 0) {
@@ -341,6 +366,11 @@ void CNBROutputRTF::EndTable(INBRTable& table)
     if (m_table != &table)
         return;
     const int rows = std::min(table.GetRowCount(), int(m_rows.size()));
+    // A first walk gives every column its width, so the table can be fitted to the page.
+    for (int r = 0; r < rows; ++r)
+        if (INBRTableRow* row = table.GetRow(r))
+            (void)CellDefinitions(*row, r);
+    FitColumnsToPage();
     for (int r = 0; r < rows; ++r) {
         INBRTableRow* row = table.GetRow(r);
         m_file.Write("\\trowd");

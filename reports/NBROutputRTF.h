@@ -6,7 +6,9 @@
 // RTF wants a row's cell definitions (widths, borders, vertical merges and alignment)
 // before the row's content, while the walk delivers the content first: each table is
 // buffered row by row, and the definitions go in front of each row when the table ends,
-// once every column width is known. Tables nested in cells are not laid out as tables:
+// once every column width is known; a table wider than the declared page's printable width
+// (Letter, one-inch margins: 9360 twips) has its columns shrunk in proportion to fit it, so
+// no reader cuts columns off at the page's edge. Tables nested in cells are not laid out as tables:
 // their texts become further paragraphs of the enclosing cell.
 
 #include "reports/NBRFileSink.h"
@@ -49,6 +51,8 @@ private:
     void WriteTableText(std::string_view bytes);
     std::string CellDefinitions(INBRTableRow& row, int rowIndex);
     int SpanWidth(int first, int span, bool fillMissing);
+    // Shrinks the columns of a table wider than the page's printable width to fit it.
+    void FitColumnsToPage();
 
     std::u16string m_fileName;
     CNBRFileSink m_file;

@@ -8,7 +8,8 @@ const std::string kStart = "{\\rtf1\\ansi\\deff0\r\n"
                            "{\\fonttbl\r\n"
                            "{\\f0\\froman\\fprq2\\fcharset1 Arial;}\r\n"
                            "}\r\n";
-const std::string kBlackOnly = "{\\colortbl;\\red0\\green0\\blue0;}\r\n";
+const std::string kBlackOnly = "{\\colortbl;\\red0\\green0\\blue0;}\r\n"
+                               "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440\r\n";
 const std::string kBorders = "\\clbrdrt\\brdrs\\brdrw20\\brdrcf1\\clbrdrl\\brdrs\\brdrw20\\brdrcf1"
                              "\\clbrdrb\\brdrs\\brdrw20\\brdrcf1\\clbrdrr\\brdrs\\brdrw20\\brdrcf1";
 
@@ -141,15 +142,45 @@ TEST_F(RtfWriter, ARowSpanMergesDownwards)
     sub.AddCell()->SetText(u"Finish");
     const std::string rtf = Written();
 
-    const std::string firstRow = "\\trowd\\clvmgf" + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth800\\cellx800"
-        + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth10000\\cellx10800\r\n";
-    const std::string secondRow = "\\trowd\\clvmrg" + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth800\\cellx800"
-        + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth5000\\cellx5800"
-        + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth5000\\cellx10800\r\n"
+    // 800 + 5000 + 5000 twips are wider than the page's 9360: the column edges shrink in proportion.
+    const std::string firstRow = "\\trowd\\clvmgf" + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth693\\cellx693"
+        + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth8667\\cellx9360\r\n";
+    const std::string secondRow = "\\trowd\\clvmrg" + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth693\\cellx693"
+        + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth4334\\cellx5027"
+        + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth4333\\cellx9360\r\n"
         + "\\cell\r\n" // the covered position comes first
         + "\\pard\\plain\\intbl\\ql\r\n{\\f0\\fs16 Start}\r\n\\cell\r\n";
     EXPECT_NE(rtf.find(firstRow), std::string::npos) << rtf;
     EXPECT_NE(rtf.find(secondRow), std::string::npos) << rtf;
+}
+
+TEST_F(RtfWriter, TablesFitThePrintableWidth)
+{
+    // Widths in screen pixels (16 twips each); the page leaves 9360 twips between its margins.
+    const struct Case {
+        const char* why;
+        std::vector<int> widths;
+        std::string edges; // every \\cellx of the row
+    } cases[] = {
+        {"narrower than the page: as given", {100, 200}, "1600 4800"},
+        {"exactly the page", {585}, "9360"},
+        {"a task list of twelve columns", {40, 220, 80, 80, 80, 80, 80, 80, 80, 80, 80, 160},
+         "328 2135 2792 3448 4105 4762 5419 6076 6733 7389 8046 9360"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Store().Clear();
+        INBRTableRow& row = *Root().AddTable()->AddRow();
+        for (int width : c.widths)
+            row.AddCell()->SetWidth(width);
+        const std::string rtf = Written();
+        std::string edges;
+        for (size_t at = rtf.find("\\cellx"); at != std::string::npos; at = rtf.find("\\cellx", at + 1)) {
+            const size_t end = rtf.find_first_not_of("0123456789", at + 6);
+            edges += (edges.empty() ? "" : " ") + rtf.substr(at + 6, end - at - 6);
+        }
+        EXPECT_EQ(edges, c.edges);
+    }
 }
 
 TEST_F(RtfWriter, AnEmptyCellInABorderedTableHasNoBorders)
