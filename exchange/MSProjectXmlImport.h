@@ -11,7 +11,7 @@
 // The import is one kernel update of its own and must be the outermost one (the caller holds
 // no update): a refused file (unreadable, damaged, an external entity, a calendar over the
 // caps) cancels that update, so the workspace is left exactly as it was, and the error log
-// stays beside the file. Links are made last, once every task exists; one that cannot be
+// stays beside the file (a name relative to the working folder is resolved first). Links are made last, once every task exists; one that cannot be
 // made is skipped, counted and logged. After a successful import the critical path is
 // computed. A document whose outermost element is not MS Project's Project is refused.
 

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 
 namespace {
@@ -157,6 +159,61 @@ TEST(MSProjectFidelity, TheExportCarriesTheComputedDatesAndSlacks)
     ASSERT_TRUE(back.Import(xml)) << U8(back.result.errorText);
     EXPECT_EQ(back.TaskValues(), w.TaskValues());
     EXPECT_EQ(back.Links(), w.Links());
+}
+
+TEST(MSProjectFidelity, ATaskOfWorkersOnTwoCalendarsKeepsItsSpanOnTheCriticalPath)
+{
+    // Ann works the standard day, Bob the afternoon and evening: A's working time is counted
+    // on both calendars, yet its early dates must span its design dates, and B follows it.
+    const auto weekDays = [](const std::string& shifts) {
+        std::string days = "<WeekDays>";
+        for (int day = 1; day <= 7; ++day) {
+            const bool working = day >= 2 && day <= 6;
+            days += "<WeekDay><DayType>" + std::to_string(day) + "</DayType><DayWorking>" + (working ? "1" : "0") +
+                    "</DayWorking>" + (working ? shifts : "") + "</WeekDay>";
+        }
+        return days + "</WeekDays>";
+    };
+    const auto shift = [](const char* from, const char* to) {
+        return std::string("<WorkingTime><FromTime>") + from + "</FromTime><ToTime>" + to + "</ToTime></WorkingTime>";
+    };
+    const std::string calendars =
+        "<Calendars><Calendar><UID>1</UID><Name>Standard</Name><IsBaseCalendar>1</IsBaseCalendar>" +
+        weekDays("<WorkingTimes>" + shift("08:00:00", "12:00:00") + shift("13:00:00", "17:00:00") + "</WorkingTimes>") +
+        "</Calendar><Calendar><UID>2</UID><Name>Late</Name><IsBaseCalendar>1</IsBaseCalendar>" +
+        weekDays("<WorkingTimes>" + shift("13:00:00", "21:00:00") + "</WorkingTimes>") + "</Calendar></Calendars>";
+    const std::string tasks =
+        "<Tasks><Task><UID>1</UID><Name>A</Name><Start>2025-03-03T08:00:00</Start><Duration>PT16H0M0S</Duration>"
+        "</Task><Task><UID>2</UID><Name>B</Name><Start>2025-03-03T08:00:00</Start><Duration>PT8H0M0S</Duration>"
+        "<PredecessorLink><PredecessorUID>1</PredecessorUID><Type>1</Type></PredecessorLink></Task></Tasks>";
+    const std::string resources =
+        "<Resources><Resource><UID>1</UID><Name>Ann</Name><Type>1</Type></Resource><Resource><UID>2</UID>"
+        "<Name>Bob</Name><Type>1</Type><CalendarUID>2</CalendarUID></Resource></Resources>"
+        "<Assignments><Assignment><TaskUID>1</TaskUID><ResourceUID>1</ResourceUID><Units>1</Units></Assignment>"
+        "<Assignment><TaskUID>1</TaskUID><ResourceUID>2</ResourceUID><Units>1</Units></Assignment></Assignments>";
+    MSProjectWorkspace w;
+    ASSERT_TRUE(w.Import(Document(std::string(kStart) + "<CalendarUID>1</CalendarUID>" + calendars + tasks +
+                                  resources)))
+        << U8(w.result.errorText);
+    IGTCalendarMS* standard = w.calendars().GetStandardCalendar();
+    const auto sameMoment = [standard](double a, double b) {
+        double work = 0.0;
+        standard->GetWorkBetween(std::min(a, b), std::max(a, b), work, nullptr);
+        return std::fabs(work) < 1e-6;
+    };
+    IGTTask* a = w.Task("A");
+    IGTTask* b = w.Task("B");
+    ASSERT_TRUE(a && b);
+    EXPECT_TRUE(sameMoment(a->GetEarlyStart(), a->GetDesignStart())) << Date(a->GetEarlyStart());
+    EXPECT_TRUE(sameMoment(a->GetEarlyFinish(), a->GetDesignFinish()))
+        << Date(a->GetEarlyFinish()) << " against " << Date(a->GetDesignFinish());
+    EXPECT_TRUE(sameMoment(b->GetEarlyStart(), b->GetDesignStart()))
+        << Date(b->GetEarlyStart()) << " against " << Date(b->GetDesignStart());
+    EXPECT_TRUE(a->IsCritical());
+    EXPECT_TRUE(b->IsCritical());
+    const std::string xml = ExportOf(w);
+    EXPECT_EQ(Value(TaskBlock(xml, "A"), "TotalSlack"), "0");
+    EXPECT_EQ(Value(TaskBlock(xml, "B"), "TotalSlack"), "0");
 }
 
 TEST(MSProjectFidelity, AParseErrorNamesItsLineColumnAndReason)
