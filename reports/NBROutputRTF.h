@@ -6,14 +6,16 @@
 // RTF wants a row's cell definitions (widths, borders, vertical merges and alignment)
 // before the row's content, while the walk delivers the content first: each table is
 // buffered row by row, and the definitions go in front of each row when the table ends,
-// once every column width is known; a table wider than the declared page's printable width
-// (Letter, one-inch margins: 9360 twips) has its columns shrunk in proportion to fit it, so
-// no reader cuts columns off at the page's edge. Tables nested in cells are not laid out as tables:
+// once every column width is known. The file declares Letter with one-inch margins, turned to
+// landscape when a table is wider than the upright page's 9360 twips; a table wider than the
+// declared page's printable width has its columns shrunk in proportion to fit it, so no reader
+// cuts columns off at the page's edge. Tables nested in cells are not laid out as tables:
 // their texts become further paragraphs of the enclosing cell.
 
 #include "reports/NBRFileSink.h"
 #include "reports/NBROutput.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -69,6 +71,7 @@ private:
     INBRTable* m_table = nullptr;
     int m_tableBorder = 0;
     int m_nestedTables = 0; // tables open inside the current table
+    int64_t m_printableTwips = 0; // between the margins of the declared page
 };
 
 } // namespace qn

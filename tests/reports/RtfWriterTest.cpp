@@ -142,12 +142,13 @@ TEST_F(RtfWriter, ARowSpanMergesDownwards)
     sub.AddCell()->SetText(u"Finish");
     const std::string rtf = Written();
 
-    // 800 + 5000 + 5000 twips are wider than the page's 9360: the column edges shrink in proportion.
-    const std::string firstRow = "\\trowd\\clvmgf" + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth693\\cellx693"
-        + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth8667\\cellx9360\r\n";
-    const std::string secondRow = "\\trowd\\clvmrg" + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth693\\cellx693"
-        + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth4334\\cellx5027"
-        + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth4333\\cellx9360\r\n"
+    // 800 + 5000 + 5000 twips: too wide for the upright page, it fits the turned one as it is.
+    EXPECT_NE(rtf.find("\\landscape\\paperw15840\\paperh12240"), std::string::npos);
+    const std::string firstRow = "\\trowd\\clvmgf" + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth800\\cellx800"
+        + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth10000\\cellx10800\r\n";
+    const std::string secondRow = "\\trowd\\clvmrg" + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth800\\cellx800"
+        + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth5000\\cellx5800"
+        + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth5000\\cellx10800\r\n"
         + "\\cell\r\n" // the covered position comes first
         + "\\pard\\plain\\intbl\\ql\r\n{\\f0\\fs16 Start}\r\n\\cell\r\n";
     EXPECT_NE(rtf.find(firstRow), std::string::npos) << rtf;
@@ -156,16 +157,20 @@ TEST_F(RtfWriter, ARowSpanMergesDownwards)
 
 TEST_F(RtfWriter, TablesFitThePrintableWidth)
 {
-    // Widths in screen pixels (16 twips each); the page leaves 9360 twips between its margins.
+    // Widths in screen pixels (16 twips each); the upright page leaves 9360 twips between its
+    // margins, the turned one 12960.
     const struct Case {
         const char* why;
         std::vector<int> widths;
+        bool landscape;
         std::string edges; // every \\cellx of the row
     } cases[] = {
-        {"narrower than the page: as given", {100, 200}, "1600 4800"},
-        {"exactly the page", {585}, "9360"},
-        {"a task list of twelve columns", {40, 220, 80, 80, 80, 80, 80, 80, 80, 80, 80, 160},
-         "328 2135 2792 3448 4105 4762 5419 6076 6733 7389 8046 9360"},
+        {"narrower than the page: as given", {100, 200}, false, "1600 4800"},
+        {"exactly the upright page", {585}, false, "9360"},
+        {"wider: the page turns", {300, 300}, true, "4800 9600"},
+        {"a task list of twelve columns: turned and shrunk",
+         {40, 220, 80, 80, 80, 80, 80, 80, 80, 80, 80, 160}, true,
+         "455 2956 3865 4775 5684 6594 7503 8413 9322 10232 11141 12960"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -174,6 +179,7 @@ TEST_F(RtfWriter, TablesFitThePrintableWidth)
         for (int width : c.widths)
             row.AddCell()->SetWidth(width);
         const std::string rtf = Written();
+        EXPECT_EQ(rtf.find("\\landscape") != std::string::npos, c.landscape);
         std::string edges;
         for (size_t at = rtf.find("\\cellx"); at != std::string::npos; at = rtf.find("\\cellx", at + 1)) {
             const size_t end = rtf.find_first_not_of("0123456789", at + 6);
