@@ -4,6 +4,8 @@
 #include "exchange/GTOutlineArch.h"
 #include "exchange/MSProjectXmlImport.h"
 #include "kernel/QNKernel.h"
+#include "kernel/QNNumber.h"
+#include "kernel/QNText.h"
 #include "reports/GTRModelReportSource.h"
 #include "reports/GTReportManager.h"
 
@@ -43,9 +45,22 @@ bool CGTDocumentOperations::ImportOutline(CGTDocument& document, std::u16string_
 
 bool CGTDocumentOperations::ImportMSProjectXML(CGTDocument& document, std::u16string_view path)
 {
+    m_importMessage.clear();
     if (!document.GetKernel())
         return false;
-    return ImportMSProjectXmlFile(std::u16string(path), document.GetKernel(), FormatManagerOf(document)).imported;
+    const MSProjectXmlImportResult result =
+        ImportMSProjectXmlFile(std::u16string(path), document.GetKernel(), FormatManagerOf(document));
+    if (!result.imported) {
+        m_importMessage = result.errorText.empty() ? u"The file could not be imported.\r\n" : result.errorText;
+    } else if (result.skippedLinks > 0) {
+        m_importMessage = qn::AsciiToUtf16(qn::FormatInt(result.skippedLinks)) +
+                          (result.skippedLinks == 1 ? u" link" : u" links") +
+                          u" of the file could not be made and " + (result.skippedLinks == 1 ? u"was" : u"were") +
+                          u" skipped.\r\n";
+    }
+    if (!m_importMessage.empty() && !result.logPath.empty())
+        m_importMessage += u"See the log " + result.logPath + u".";
+    return result.imported;
 }
 
 bool CGTDocumentOperations::ExportOutline(CGTDocument& document, std::u16string_view path)

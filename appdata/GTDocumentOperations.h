@@ -56,6 +56,11 @@ public:
     bool ExportMSProjectXML(CGTDocument& document, std::u16string_view path) override;
     void ShowReports(CGTDocument& document) override;
 
+    // What the last MS Project XML import has to tell the user: why it was refused (the
+    // logged error lines and where the log lies), or how many links it had to skip; empty
+    // after an import that went through whole.
+    const std::u16string& GetLastImportMessage() const { return m_importMessage; }
+
     // The document's report manager, made on first use; null without a kernel.
     qn::CGTReportManager* GetReportManager(CGTDocument& document);
     // Drops what was kept for the document (its report manager and writers). Call before the
@@ -72,4 +77,5 @@ private:
     OutlineOptionsProvider m_outlineOptions;
     ReportListShower m_showReports;
     std::map<const CGTDocument*, std::unique_ptr<Reports>> m_reports;
+    std::u16string m_importMessage;
 };

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <unordered_map>
 
 namespace {
@@ -94,6 +95,12 @@ void WriteDuration(CNewXmlArch& arch, const char16_t* name, double days)
 void WriteTime(CNewXmlArch& arch, const char16_t* name, double fraction)
 {
     arch.WriteElement(name, qn::xml::FormatTimeOfDay(fraction).c_str());
+}
+
+// Days of 24 working hours as the file's tenths of a minute.
+long LagTenths(double days)
+{
+    return static_cast<long>(std::llround(days * 14400.0));
 }
 
 void OpenContainer(CNewXmlArch& arch, const char16_t* name)
@@ -200,8 +207,7 @@ void CMSProjectXmlArch::WriteDocument(CNewXmlArch& arch)
     arch.WriteStartTag(u"Project");
     arch.WriteAttribute(u"xmlns", kNamespace);
     arch.CloseStartTag();
-    arch.WriteNewLine();
-
+    // Name follows on the start tag's line, as MS Project writes it.
     arch.WriteElement(u"Name", BaseName(m_fileName));
     IGTTask* summary = m_textProject ? m_textProject->GetSummaryTask() : nullptr;
     if (m_textProject) {
@@ -361,6 +367,36 @@ void CMSProjectXmlArch::WriteTasks(CNewXmlArch& arch)
     arch.WriteEndTag(u"Tasks");
 }
 
+double CMSProjectXmlArch::FreeSlackOf(IGTTask& task) const
+{
+    // How far the task may slip before a successor's early dates move; a task that drives
+    // nothing has its total slack (the caller takes the smaller of the two).
+    auto* links = Manager<CGTLinkManager>(m_kernel, kGTClassLinkManager);
+    auto* calendars = Manager<CGTCalendarManagerMS>(m_kernel, kGTClassCalendarManagerMS);
+    IGTCalendarMS* standard = calendars ? calendars->GetStandardCalendar() : nullptr;
+    double slack = std::numeric_limits<double>::infinity();
+    if (!links || !standard)
+        return slack;
+    const auto workBetween = [standard](double from, double to) {
+        double work = 0.0;
+        if (from <= to)
+            return standard->GetWorkBetween(from, to, work, nullptr) ? work : 0.0;
+        return standard->GetWorkBetween(to, from, work, nullptr) ? -work : 0.0;
+    };
+    for (auto it = links->GetLinksFrom(&task); !it.IsEnd(); it.Next()) {
+        const IGTLink& link = *it.GetCurrent();
+        const IGTTask* successor = link.GetTo();
+        if (!successor)
+            continue;
+        const bool fromStart = link.GetType() == GTLinkStartStart || link.GetType() == GTLinkStartFinish;
+        const bool toFinish = link.GetType() == GTLinkFinishFinish || link.GetType() == GTLinkStartFinish;
+        const double driving = fromStart ? task.GetEarlyStart() : task.GetEarlyFinish();
+        const double driven = toFinish ? successor->GetEarlyFinish() : successor->GetEarlyStart();
+        slack = std::min(slack, std::max(0.0, workBetween(driving, driven) - link.GetLag()));
+    }
+    return slack;
+}
+
 void CMSProjectXmlArch::WriteTask(CNewXmlArch& arch, const Item& entry, int number, const std::u16string& outline)
 {
     IGTTask& task = *entry.item->GetTask();
@@ -393,10 +429,18 @@ void CMSProjectXmlArch::WriteTask(CNewXmlArch& arch, const Item& entry, int numb
     WriteDuration(arch, u"Duration", duration);
     arch.WriteElement(u"DurationFormat", DurationFormatOf(task.GetDurationUnit()));
     WriteDuration(arch, u"Work", duration);
-    WriteDate(arch, u"EarlyStart", start);
-    WriteDate(arch, u"EarlyFinish", finish);
-    WriteDate(arch, u"LateStart", start);
-    WriteDate(arch, u"LateFinish", finish);
+    arch.WriteElement(u"Critical", task.IsCritical() ? 1 : 0);
+    // The critical path's own dates; before it ran (slack -1) the design dates stand in.
+    const bool computed = task.GetStartSlack() >= 0.0 && task.GetFinishSlack() >= 0.0;
+    WriteDate(arch, u"EarlyStart", computed ? task.GetEarlyStart() : start);
+    WriteDate(arch, u"EarlyFinish", computed ? task.GetEarlyFinish() : finish);
+    WriteDate(arch, u"LateStart", computed ? task.GetLateStart() : start);
+    WriteDate(arch, u"LateFinish", computed ? task.GetLateFinish() : finish);
+    if (computed) {
+        const double total = std::min(task.GetStartSlack(), task.GetFinishSlack());
+        arch.WriteElement(u"FreeSlack", LagTenths(std::min(total, FreeSlackOf(task))));
+        arch.WriteElement(u"TotalSlack", LagTenths(total));
+    }
     arch.WriteElement(u"Milestone", milestone ? 1 : 0);
     arch.WriteElement(u"FixedCostAccrual", 3);
     arch.WriteElement(u"PercentComplete", static_cast<int>(task.GetComplete() * 100.0 + 0.5));
@@ -426,7 +470,7 @@ void CMSProjectXmlArch::WriteTask(CNewXmlArch& arch, const Item& entry, int numb
                 arch.WriteElement(u"Type", LinkTypeToXml(link.GetType()));
                 arch.WriteElement(u"CrossProject", 0);
                 // Tenths of a minute.
-                arch.WriteElement(u"LinkLag", static_cast<long>(std::llround(link.GetLag() * 14400.0)));
+                arch.WriteElement(u"LinkLag", LagTenths(link.GetLag()));
                 arch.WriteElement(u"LagFormat", DurationFormatOf(link.GetLagUnit()));
                 arch.WriteEndTag(u"PredecessorLink");
             }

@@ -80,6 +80,9 @@ private:
     void WriteCalendars(CNewXmlArch& arch);
     void WriteTasks(CNewXmlArch& arch);
     void WriteTask(CNewXmlArch& arch, const Item& entry, int number, const std::u16string& outline);
+    // Working days (24 h each) the task's early dates may slip before a successor's move;
+    // infinite without successors.
+    double FreeSlackOf(IGTTask& task) const;
     void WriteResources(CNewXmlArch& arch);
     void WriteAssignments(CNewXmlArch& arch);
     // assignment null: the task has none; it is written with no resource at full use.

@@ -4,7 +4,10 @@
 #include "exchange/MSProjectXmlSerializer.h"
 #include "exchange/NewXmlArch.h"
 #include "kernel/QNKernel.h"
+#include "kernel/QNText.h"
 #include "model/GTProject.h"
+
+#include <filesystem>
 
 MSProjectXmlImportResult ImportMSProjectXmlFile(const std::u16string& fileName, CQNKernel* kernel,
                                                 INBFormatManager* formatManager,
@@ -14,11 +17,20 @@ MSProjectXmlImportResult ImportMSProjectXmlFile(const std::u16string& fileName, 
     if (!kernel || fileName.empty() || kernel->GetUpdateCount() != 0)
         return result;
 
+    // The log goes beside the file, so a name relative to the working folder is made whole.
+    std::u16string path = fileName;
+    if (path.front() != u'/') {
+        std::error_code failed;
+        const std::filesystem::path absolute = std::filesystem::absolute(qn::Utf16ToUtf8(path), failed);
+        if (!failed)
+            path = qn::Utf8ToUtf16(absolute.lexically_normal().string());
+    }
+
     CNewXmlArch archive;
     // Armed before Open so that a file that does not open is logged beside it too.
     if (options.logFlag)
         archive.OpenLog(u"");
-    archive.Open(fileName.c_str(), CNewXmlArch::kReading, options.logFlag);
+    archive.Open(path.c_str(), CNewXmlArch::kReading, options.logFlag);
 
     CMSProjectXmlSerializer serializer;
     CMSProjectTags tags(nullptr, nullptr);
@@ -38,6 +50,8 @@ MSProjectXmlImportResult ImportMSProjectXmlFile(const std::u16string& fileName, 
     archive.Close();
 
     result.imported = imported && result.error == CNewXmlArch::kErrNone;
+    if (result.imported)
+        result.skippedLinks = serializer.GetSkippedLinkCount();
     if (result.imported && serializer.GetProject())
         result.projectId = serializer.GetProject()->GetID();
     return result;

@@ -11,8 +11,9 @@
 // The import is one kernel update of its own and must be the outermost one (the caller holds
 // no update): a refused file (unreadable, damaged, an external entity, a calendar over the
 // caps) cancels that update, so the workspace is left exactly as it was, and the error log
-// stays beside the file. Links are made last, once every task exists; after a successful
-// import the critical path is computed.
+// stays beside the file (a name relative to the working folder is resolved first). Links are made last, once every task exists; one that cannot be
+// made is skipped, counted and logged. After a successful import the critical path is
+// computed. A document whose outermost element is not MS Project's Project is refused.
 
 #include <cstdint>
 #include <string>
@@ -32,8 +33,12 @@ struct MSProjectXmlImportResult {
     int error = 0;
     // Every logged line, each ended by "\r\n".
     std::u16string errorText;
-    // The error log written beside the file; empty when none was made.
+    // The error log written beside the file; empty when none was made. An import that was
+    // kept has one when links were skipped.
     std::u16string logPath;
+    // Links of the file that could not be made (a cycle, a missing predecessor, a task
+    // linked to itself); each has a line in the log.
+    int skippedLinks = 0;
     // The kernel object id of the project made; 0 when none stayed.
     std::int32_t projectId = 0;
 };

@@ -15,6 +15,7 @@
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTCalendarMS.h"
 #include "model/GTClassID.h"
+#include "model/GTLink.h"
 #include "model/GTLinkManager.h"
 #include "model/GTModelKernel.h"
 #include "model/GTProject.h"
@@ -72,6 +73,22 @@ int LinkTypeFromXml(int type)
     default:
         return 2;
     }
+}
+
+// The components of an outline number ("1.2.3" and "1.2.3." are 3 deep).
+long long OutlineNumberDepth(const std::u16string& number)
+{
+    long long depth = 0;
+    bool inComponent = false;
+    for (const char16_t c : number) {
+        if (c == u'.') {
+            inComponent = false;
+        } else if (c != u' ' && c != u'\t' && c != u'\n' && !inComponent) {
+            inComponent = true;
+            ++depth;
+        }
+    }
+    return depth;
 }
 
 template <class T>
@@ -133,8 +150,10 @@ bool CMSProjectXmlSerializer::Import(CNewXmlArch& archive, CQNKernel& kernel, IN
         CQNUpdateBracket<CQNKernel> update(kernel);
         archive.SetHandler(&table);
         const int error = archive.Parse();
+        if (error == CNewXmlArch::kErrNone && !m_refused)
+            RefuseForeignRoot(archive);
         if (error == CNewXmlArch::kErrNone && !m_refused) {
-            FinishImport();
+            FinishImport(archive);
             update.End();
             kept = true;
         } else {
@@ -166,17 +185,32 @@ void CMSProjectXmlSerializer::BeginImport()
     m_projectCalendarUID = -1;
     m_exceptedDays = 0;
     m_refused = false;
+    m_skippedLinks = 0;
     m_currencyDigits.reset();
     m_currencySymbol.reset();
     m_costFormat.reset();
 }
 
-void CMSProjectXmlSerializer::FinishImport()
+void CMSProjectXmlSerializer::SkipLink(CNewXmlArch& archive, const LinkRecord& record, const char16_t* why)
+{
+    ++m_skippedLinks;
+    const std::u16string successor = record.successor ? record.successor->GetName() : std::u16string(u"?");
+    const std::u16string text = u"The link from the task of UID " +
+                                qn::AsciiToUtf16(qn::FormatInt(record.predecessorUID)) + u" to \"" + successor +
+                                u"\" was skipped: " + why;
+    archive.LogNotice(text.c_str());
+}
+
+void CMSProjectXmlSerializer::FinishImport(CNewXmlArch& archive)
 {
     for (const LinkRecord& record : m_linkRecords) {
         const auto found = m_tasks.find(record.predecessorUID);
-        if (found == m_tasks.end() || !record.successor)
+        if (!record.successor)
             continue;
+        if (found == m_tasks.end()) {
+            SkipLink(archive, record, u"the file holds no such task.");
+            continue;
+        }
         IGTTask* predecessor = found->second;
         // The lag arrives as working time: tenths of a minute are days of 24 hours of work
         // already, so it is stored as it is; the format only chooses the unit it is shown in.
@@ -186,9 +220,27 @@ void CMSProjectXmlSerializer::FinishImport()
             lag = predecessor->GetDesignDuration() * record.lag * 0.01;
             unit = predecessor->GetDurationUnit();
         }
-        if (!std::isfinite(lag))
+        if (!std::isfinite(lag)) {
+            SkipLink(archive, record, u"its lag is not a number.");
             continue;
-        m_links->AddLink(predecessor, record.successor, record.type, lag, unit, false);
+        }
+        if (predecessor == record.successor) {
+            SkipLink(archive, record, u"a task cannot follow itself.");
+            continue;
+        }
+        switch (m_links->AddLink(predecessor, record.successor, record.type, lag, unit, false)) {
+        case GTLinkValid:
+            break;
+        case GTLinkCycle:
+            SkipLink(archive, record, u"it would close a cycle or link a task with its own summary task.");
+            break;
+        case GTLinkExists:
+            SkipLink(archive, record, u"the two tasks are linked already.");
+            break;
+        default:
+            SkipLink(archive, record, u"the two tasks cannot be linked.");
+            break;
+        }
     }
 
     if (m_format && m_workspaceWasEmpty && (m_currencyDigits || m_currencySymbol || m_costFormat)) {
@@ -203,6 +255,12 @@ void CMSProjectXmlSerializer::FinishImport()
     }
 
     if (m_project) {
+        // Without tasks nothing moves the summary task to the file's start: it would keep the
+        // moment the project was made.
+        IGTTask* summary = m_project->GetSummaryTask();
+        IGTTreeItem* root = summary ? summary->GetTreeItem() : nullptr;
+        if (root && root->GetChildCount() == 0)
+            summary->SetStart(m_project->GetStart());
         if (auto* tasks = Manager<CGTTaskManager>(*m_kernel, kGTClassTaskManager))
             tasks->CalcCriticalPath();
     }
@@ -213,6 +271,21 @@ IGTProject* CMSProjectXmlSerializer::EnsureProject()
     if (!m_project && m_projects)
         m_project = m_projects->AddProject();
     return m_project;
+}
+
+void CMSProjectXmlSerializer::RefuseForeignRoot(CNewXmlArch& archive)
+{
+    const std::string& root = archive.GetRootName();
+    const std::string& space = archive.GetRootNamespace();
+    // MS Project writes its own namespace (with a version suffix in some releases) or none.
+    constexpr std::string_view kProjectNamespace = "http://schemas.microsoft.com/project";
+    if (root == "Project" && (space.empty() || space.starts_with(kProjectNamespace)))
+        return;
+    std::u16string text = u"The file is not an MS Project XML file: its outermost element is <" +
+                          qn::Utf8ToUtf16(root) + u">";
+    if (root == "Project")
+        text += u" of the namespace \"" + qn::Utf8ToUtf16(space) + u"\"";
+    Refuse(archive, text + u".");
 }
 
 void CMSProjectXmlSerializer::Refuse(CNewXmlArch& archive, const std::u16string& text)
@@ -494,7 +567,11 @@ void CMSProjectXmlSerializer::OnTaskEnd(CNewXmlArch& archive, const char16_t*)
 
     IGTTask* parent = summary;
     int position = -1;
-    if (outlineNumber.IsSet()) {
+    // The level decides where a number of another depth disagrees with it ("1.1" at level 1).
+    const bool byNumber = outlineNumber.IsSet() &&
+                          (!outlineLevel.IsSet() || outlineLevel.Get() < 1 ||
+                           OutlineNumberDepth(outlineNumber.Get()) == outlineLevel.Get());
+    if (byNumber) {
         if (!FindParentByOutlineNumber(outlineNumber.Get(), parent, position))
             return;
     } else if (outlineLevel.Get() >= 1) {

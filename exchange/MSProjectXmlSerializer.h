@@ -56,6 +56,8 @@ public:
 
     // The project made by the last Import (null when none stayed).
     IGTProject* GetProject() const { return m_project; }
+    // The links of the last Import that could not be made (each is written to the log).
+    int GetSkippedLinkCount() const { return m_skippedLinks; }
 
     // --- handlers ---
     void OnTaskStart(CNewXmlArch& archive, const char16_t* name) override;
@@ -98,7 +100,10 @@ private:
     };
 
     void BeginImport();
-    void FinishImport();
+    void FinishImport(CNewXmlArch& archive);
+    void SkipLink(CNewXmlArch& archive, const LinkRecord& record, const char16_t* why);
+    // Refuses a document whose outermost element is not MS Project's Project.
+    void RefuseForeignRoot(CNewXmlArch& archive);
     IGTProject* EnsureProject();
     // Logs text as an error and stops the parse: the import is then refused.
     void Refuse(CNewXmlArch& archive, const std::u16string& text);
@@ -143,6 +148,7 @@ private:
     int m_projectCalendarUID = -1;
     long long m_exceptedDays = 0;
     bool m_refused = false;
+    int m_skippedLinks = 0;
 
     // Currency settings are applied only once the file was read whole.
     std::optional<int> m_currencyDigits;

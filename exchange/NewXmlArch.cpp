@@ -38,9 +38,10 @@ constexpr const char16_t* kMessages[] = {
 // A logged line holds at most this many UTF-16 units, its line end included.
 constexpr size_t kMaxLogLine = 1024;
 
-std::u16string FormatLogLine(int line, const char16_t* text, std::u16string_view lineEnd)
+std::u16string FormatLogLine(int line, const char16_t* text, std::u16string_view lineEnd,
+                             const char16_t* kind = u"Error")
 {
-    std::u16string head = u"Error";
+    std::u16string head = kind;
     if (line >= 1)
         head += u" [Line " + qn::AsciiToUtf16(std::to_string(line)) + u"]";
     head += u": ";
@@ -80,7 +81,8 @@ bool IsEarlierLog(const std::string& path)
     char head[5] = {};
     const ssize_t n = ::read(fd, head, sizeof head);
     ::close(fd);
-    return n == static_cast<ssize_t>(sizeof head) && std::string_view(head, sizeof head) == "Error";
+    const std::string_view start(head, sizeof head);
+    return n == static_cast<ssize_t>(sizeof head) && (start == "Error" || start == "Notic");
 }
 
 // Makes a new log file; never follows a link, never opens an existing file.
@@ -193,6 +195,8 @@ void CNewXmlArch::Close()
     m_tagStack.clear();
     m_skipName.clear();
     m_skipIndex = -1;
+    m_unknownDepth = 0;
+    m_openNames.clear();
     m_stopRequested = false;
     m_pendingFailure = kErrNone;
 
@@ -256,6 +260,12 @@ int CNewXmlArch::LogError(const char16_t* text)
     if (m_context)
         m_stopRequested = true;
     return m_error;
+}
+
+void CNewXmlArch::LogNotice(const char16_t* text)
+{
+    if (text && m_logArmed && !m_logRefused)
+        WriteLogLine(qn::Utf16ToUtf8(FormatLogLine(-1, text, u"\n", u"Notice")));
 }
 
 void CNewXmlArch::LogWarning(const char16_t*) {}

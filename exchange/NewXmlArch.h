@@ -11,8 +11,8 @@
 //
 // Reading (Open with mode 1, SetHandler, Parse): the file is fed to libxml2's push parser in
 // 64 KiB chunks. Each element that the tag table knows is pushed on a stack; an element under
-// a parent that its tag does not allow is skipped with all it contains; an element the table
-// does not know is ignored and its text goes to the nearest known element around it. Each
+// a parent that its tag does not allow is skipped with all it contains, and so is an element
+// the table does not know (its text and children never reach an element around it). Each
 // element's text, CDATA and attributes go to its tag's value cell; its start and end
 // handlers run. The parse stops at the first error.
 //
@@ -20,7 +20,9 @@
 // appended to the error text and, when a log is armed (OpenLog, or Open with the log flag),
 // written to an error log beside the file: "<folder>/<name without extension>.xlog". The log
 // file is made on the first error only; it never replaces a file that is not an earlier log
-// of ours, never goes through a symbolic link, and is never made for a relative path.
+// of ours, never goes through a symbolic link, and is never made for a relative path (a
+// caller that opens a relative name resolves it first). A parse error's text names the
+// parser's line, column and reason after its fixed message.
 //
 // Lifetime: one archive per export or import, on one thread. The tag table is borrowed from
 // SetHandler to the end of Parse.
@@ -111,6 +113,9 @@ public:
     // 0 clears the code without logging; any other code (outside 0-13: 13) logs its message
     // and becomes the code. Answers the code.
     int SetError(int code);
+    // Writes "Notice: <text>" to the armed log only: something the reader should know that
+    // refuses nothing (the code and the error text stay).
+    void LogNotice(const char16_t* text);
     // Warnings are not kept.
     void LogWarning(const char16_t* text);
     void SetWarning(int code);
@@ -217,8 +222,17 @@ public:
     void OnCharacters(const char* text, int length) override;
     void OnCdataBlock(const char* text, int length) override;
     void OnCallbackException(std::exception_ptr exception) override;
+    void OnError(const char* message) override;
+    void OnFatalError(const char* message) override;
+
+    // The name of the document's outermost element as the last parse met it; empty before.
+    const std::string& GetRootName() const { return m_rootName; }
+    // Its default namespace (the xmlns attribute); empty when it declares none.
+    const std::string& GetRootNamespace() const { return m_rootNamespace; }
 
 private:
+    // Error 8, its text followed by the parser's line, column and reason.
+    void SetParsingError();
     enum class ValueForm { Text, Attribute };
     template <typename T>
     void PutValue(const T& value, ValueForm form);
@@ -273,5 +287,13 @@ private:
     int m_skipIndex = -1;
     bool m_stopRequested = false;
     int m_pendingFailure = kErrNone;
+    int m_unknownDepth = 0; // open elements inside an unknown one, itself included
+    std::string m_rootName;
+    std::vector<std::string> m_openNames; // every open element, known or not: errors name the innermost
+    bool m_terminating = false;           // the parser is given the end of the input
+    std::string m_rootNamespace;
+    std::string m_parserMessage;
+    int m_parserLine = -1;
+    int m_parserColumn = -1;
     std::u16string m_scratch;
 };

@@ -63,6 +63,14 @@ int CNewXmlArch::Parse()
     m_skipIndex = -1;
     m_stopRequested = false;
     m_pendingFailure = kErrNone;
+    m_unknownDepth = 0;
+    m_openNames.clear();
+    m_terminating = false;
+    m_rootName.clear();
+    m_rootNamespace.clear();
+    m_parserMessage.clear();
+    m_parserLine = -1;
+    m_parserColumn = -1;
     const CXMLParserInterface::EntityLoaderGuard noExternalEntities(m_parser);
 
     std::vector<char> chunk(kParseChunk);
@@ -80,7 +88,7 @@ int CNewXmlArch::Parse()
         if (m_pendingFailure != kErrNone)
             SetError(m_pendingFailure);
         if (answer != 0 && m_error == kErrNone && !m_stopRequested)
-            SetError(kErrParsing);
+            SetParsingError();
         return m_error == kErrNone && !m_stopRequested;
     };
     bool going = true;
@@ -92,8 +100,11 @@ int CNewXmlArch::Parse()
             break;
         going = settle(m_parser.ParseChunk(m_context, chunk.data(), static_cast<int>(count), false));
     }
-    if (going)
+    if (going) {
+        m_terminating = true;
         settle(m_parser.ParseChunk(m_context, nullptr, 0, true));
+        m_terminating = false;
+    }
     else
         m_parser.StopParser(m_context);
 
@@ -123,6 +134,45 @@ void CNewXmlArch::OnCallbackException(std::exception_ptr exception)
         m_pendingFailure = code;
     m_stopRequested = true;
 }
+
+void CNewXmlArch::SetParsingError()
+{
+    // The fixed text stays first; where and why the parser gave up follows it.
+    std::u16string text = GetErrorMessage(kErrParsing);
+    if (m_parserLine >= 1) {
+        text += u" Line " + qn::AsciiToUtf16(std::to_string(m_parserLine));
+        if (m_parserColumn >= 1)
+            text += u", column " + qn::AsciiToUtf16(std::to_string(m_parserColumn));
+        text += u":";
+    }
+    if (!m_parserMessage.empty())
+        text += u" " + qn::Utf8ToUtf16(m_parserMessage);
+    if (!m_openNames.empty())
+        text += u" (inside <" + qn::Utf8ToUtf16(m_openNames.back()) + u">)";
+    LogError(text.c_str());
+    m_error = kErrParsing;
+}
+
+void CNewXmlArch::OnError(const char* message)
+{
+    // The last message before the parser stops is the reason it stopped.
+    if (!message || !m_context)
+        return;
+    std::string text(message);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
+        text.pop_back();
+    // At the end of the input the parser blames "extra content" also for a document that is
+    // cut short or holds no element at all: say what is wrong instead.
+    if (m_terminating && m_rootName.empty())
+        text = "The document holds no element";
+    else if (m_terminating && !m_openNames.empty())
+        text = "The document ends before its elements are closed";
+    m_parserMessage = std::move(text);
+    m_parserLine = m_parser.GetLineNumber(m_context);
+    m_parserColumn = m_parser.GetColumnNumber(m_context);
+}
+
+void CNewXmlArch::OnFatalError(const char* message) { OnError(message); }
 
 int CNewXmlArch::GetLineNumber() const
 {
@@ -191,11 +241,28 @@ void CNewXmlArch::OnEndDocument()
 
 void CNewXmlArch::OnStartElement(const char* name, const char** attributes)
 {
+    if (m_rootName.empty() && name) {
+        m_rootName = name;
+        for (const char** a = attributes; a && a[0]; a += 2)
+            if (std::string_view(a[0]) == "xmlns" && a[1])
+                m_rootNamespace = a[1];
+    }
+    if (name)
+        m_openNames.emplace_back(name);
     if (!m_handler || !name || Stopping())
         return;
+    if (m_unknownDepth > 0) {
+        ++m_unknownDepth;
+        return;
+    }
     CTagItem* tag = m_handler->FindTagNarrow(name);
-    if (!tag)
-        return; // unknown: its text goes to the known element around it
+    if (!tag) {
+        // Unknown: skipped with all it contains, so that its text and the known names nested
+        // in it (a rate table's StandardRate, a custom field's DurationFormat) never reach the
+        // element around it.
+        m_unknownDepth = 1;
+        return;
+    }
     CTagItem* parent = m_tagStack.empty() ? nullptr : m_tagStack.back();
     m_tagStack.push_back(tag);
     if (IsSkipping(nullptr))
@@ -213,7 +280,15 @@ void CNewXmlArch::OnStartElement(const char* name, const char** attributes)
 
 void CNewXmlArch::OnEndElement(const char* name)
 {
-    if (!m_handler || m_tagStack.empty() || !name || Stopping())
+    if (name && !m_openNames.empty())
+        m_openNames.pop_back();
+    if (!m_handler || !name || Stopping())
+        return;
+    if (m_unknownDepth > 0) {
+        --m_unknownDepth;
+        return;
+    }
+    if (m_tagStack.empty())
         return;
     CTagItem* tag = m_handler->FindTagNarrow(name);
     if (!tag || tag != m_tagStack.back())
@@ -235,7 +310,7 @@ void CNewXmlArch::OnEndElement(const char* name)
 
 void CNewXmlArch::OnCharacters(const char* text, int length)
 {
-    if (!text || length <= 0 || m_tagStack.empty() || IsSkipping(nullptr) || Stopping())
+    if (!text || length <= 0 || m_tagStack.empty() || m_unknownDepth > 0 || IsSkipping(nullptr) || Stopping())
         return;
     CNewParamCell* cell = m_tagStack.back()->GetValueCell();
     if (!cell)
@@ -246,7 +321,7 @@ void CNewXmlArch::OnCharacters(const char* text, int length)
 
 void CNewXmlArch::OnCdataBlock(const char* text, int length)
 {
-    if (!text || length < 0 || m_tagStack.empty() || IsSkipping(nullptr) || Stopping())
+    if (!text || length < 0 || m_tagStack.empty() || m_unknownDepth > 0 || IsSkipping(nullptr) || Stopping())
         return;
     CNewParamCell* cell = m_tagStack.back()->GetValueCell();
     if (!cell)

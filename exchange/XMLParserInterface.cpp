@@ -32,12 +32,13 @@ CXMLParserInterface& CXMLParserInterface::Shared()
     return *shared;
 }
 
-CXMLParserInterface::CXMLParserInterface(const char* libraryName) : m_entry(new EntryPoints)
+CXMLParserInterface::CXMLParserInterface(const char* libraryName) : m_entry(std::make_unique<EntryPoints>())
 {
     Load(libraryName);
 }
 
-CXMLParserInterface::~CXMLParserInterface() { delete m_entry; }
+// Defined here, where EntryPoints is complete.
+CXMLParserInterface::~CXMLParserInterface() = default;
 
 bool CXMLParserInterface::ResolveEntryPoints()
 {
@@ -117,6 +118,13 @@ int CXMLParserInterface::GetLineNumber(const _xmlParserCtxt* context) const
     if (!context || !context->input)
         return -1;
     return context->input->line;
+}
+
+int CXMLParserInterface::GetColumnNumber(const _xmlParserCtxt* context) const
+{
+    if (!context || !context->input)
+        return -1;
+    return context->input->col;
 }
 
 CXMLParserInterface::EntityLoaderGuard::EntityLoaderGuard(CXMLParserInterface& binding) : m_binding(binding)

@@ -17,6 +17,7 @@
 
 #include "kernel/QNLibraryLoader.h"
 
+#include <memory>
 #include <string>
 
 struct _xmlParserCtxt;
@@ -49,6 +50,8 @@ public:
     void FreeParser(_xmlParserCtxt* context);
     // The line the parser is at; -1 without context.
     int GetLineNumber(const _xmlParserCtxt* context) const;
+    // The column the parser is at (1-based); -1 without context.
+    int GetColumnNumber(const _xmlParserCtxt* context) const;
 
     // Refuses every external entity and DTD while alive, then puts the previous loader back.
     class EntityLoaderGuard {
@@ -68,5 +71,5 @@ private:
     bool m_resolved = false;
     bool m_ready = false;
     std::string m_missing;
-    EntryPoints* m_entry = nullptr; // owned
+    std::unique_ptr<EntryPoints> m_entry;
 };

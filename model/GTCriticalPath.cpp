@@ -139,7 +139,9 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
         const SGTCriticalPathTask& in = input.tasks[v];
         m_early[r] = Dates{in.earlyStart, in.earlyFinish, false};
         m_late[r] = Dates{in.lateStart, in.lateFinish, false};
-        m_duration[r] = in.designDuration;
+        m_duration[r] = in.kind == GTCriticalPathLeaf && in.designFinish > in.designStart
+                            ? calendar.Between(in.designStart, in.designFinish)
+                            : in.designDuration;
         m_phase[r] = in.kind == GTCriticalPathPhase;
     }
     Forward(calendar, output.projectStart, output.projectFinish);
@@ -360,6 +362,12 @@ void CGTCriticalPathEngine::Forward(CGTWorkTimeIndex& calendar, double projectSt
             node.finish = finish;
             node.reached = true;
         }
+        // Links may pull a task before the project start; it starts there at the earliest, as
+        // its design dates do. A phase spans its children, which are bounded already.
+        if (node.reached && !m_phase[r] && node.start < projectStart) {
+            node.start = projectStart;
+            node.finish = calendar.Add(projectStart, duration);
+        }
         if (m_rankOutBegin[r] == m_rankOutBegin[r + 1] && node.reached && node.finish > projectFinish)
             projectFinish = node.finish;
     }
@@ -455,6 +463,7 @@ bool CGTCriticalPath::Collect()
         SGTCriticalPathTask in;
         in.designStart = fields.designStart;
         in.designDuration = fields.designDuration;
+        in.designFinish = fields.designFinish;
         const EGTTaskKind kind = task->GetKind();
         in.kind = kind == GTTaskKindPhase       ? GTCriticalPathPhase
                   : kind == GTTaskKindMilestone ? GTCriticalPathMilestone

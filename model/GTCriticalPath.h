@@ -17,7 +17,9 @@
 //
 // Rules of a run:
 // - The project start is the smallest design start of the project summary tasks (0 without
-//   any). Start tasks (the target of no edge) begin at the project start; the project finish
+//   any). Start tasks (the target of no edge) begin at the project start, and no task's early
+//   start lies before it (finish-to-finish, start-to-finish and negative lags would pull one
+//   there); the project finish
 //   is the latest early finish of a reached end task (the source of no edge); end tasks
 //   finish late at the project finish.
 // - Structural edges (child -> parent phase) make a phase span its children: the earliest
@@ -60,6 +62,10 @@ enum EGTCriticalPathLinkType : std::int32_t {
 struct SGTCriticalPathTask {
     double designStart = 0.0;
     double designDuration = 0.0;
+    // Where given (> designStart), a leaf's dates span the standard calendar's working time
+    // between its design start and this finish, not designDuration: a task whose workers
+    // keep other calendars has a duration counted on theirs.
+    double designFinish = -1.0;
     EGTCriticalPathKind kind = GTCriticalPathLeaf;
     // The values of the previous run: kept where no pass reaches.
     double earlyStart = 0.0;

@@ -78,23 +78,32 @@ std::filesystem::path CGTReport::MakeFileName(std::time_t now) const
 
 bool CGTReport::WriteReport(INBROutput& writer, std::time_t now)
 {
+    m_lastError.clear();
     INBRReportStoreManager* store = GetReportStore();
-    if (!store)
+    if (!store) {
+        m_lastError = "The report has no store to write from";
         return false;
+    }
     writer.SetFileName(Utf8ToUtf16(MakeFileName(now).string()));
     store->Clear();
     store->GetRoot()->SetTitle(m_name);
     AddReportHeader(*store);
     Generate(*store);
-    return store->Write(writer).ok();
+    const Result<void> written = store->Write(writer);
+    if (!written)
+        m_lastError = written.error().message;
+    return written.ok();
 }
 
 bool CGTReport::Run()
 {
+    m_lastError.clear();
     INBROutput* writer = m_manager ? m_manager->GetOutput() : nullptr;
     // An empty folder would put the file wherever the process happens to run.
-    if (!writer || m_manager->GetReportFolder().empty())
+    if (!writer || m_manager->GetReportFolder().empty()) {
+        m_lastError = "No report folder or writer is set";
         return false;
+    }
     if (!WriteReport(*writer))
         return false;
     INBRShellOpener* opener = m_manager->GetShellOpener();

@@ -76,6 +76,8 @@ public:
     // manager's folder, the short name and the moment now (UTC). False when the file could
     // not be written.
     bool WriteReport(INBROutput& writer, std::time_t now = std::time(nullptr));
+    // Why the last run wrote no file (the writer's message); empty after a written one.
+    const std::string& GetLastError() const { return m_lastError; }
     // The file name without extension that WriteReport hands the writer.
     std::filesystem::path MakeFileName(std::time_t now) const;
     // The short name as a file name: no path separators, no "..".
@@ -104,6 +106,7 @@ private:
     std::u16string m_name;
     std::u16string m_description;
     std::unique_ptr<IGTRParamManager> m_params;
+    std::string m_lastError;
 };
 
 } // namespace qn

@@ -196,14 +196,40 @@ int CNBROutputExcel::FontPoints(int size, int heading)
     return -1;
 }
 
-int CNBROutputExcel::ColumnBandOf(int column)
+int CNBROutputExcel::ColumnBandOf(int column) const
 {
-    return column < kFirstBandColumns ? 0 : 1 + (column - kFirstBandColumns) / kBandColumns;
+    return int(std::upper_bound(m_bandStarts.begin(), m_bandStarts.end(), column) - m_bandStarts.begin());
 }
 
-int CNBROutputExcel::BandColumnOf(int column)
+int CNBROutputExcel::BandColumnOf(int column) const
 {
-    return column < kFirstBandColumns ? column : 1 + (column - kFirstBandColumns) % kBandColumns;
+    const int band = ColumnBandOf(column);
+    return band == 0 ? column : 1 + column - m_bandStarts[size_t(band - 1)];
+}
+
+void CNBROutputExcel::SplitIntoBands()
+{
+    m_bandStarts.clear();
+    int start = 0;
+    int capacity = kFirstBandColumns;
+    while (start + capacity <= m_lastColumn) {
+        int next = start + capacity;
+        // Back to the first column of a range that the boundary would cut, as long as the
+        // range fits a band of its own; ranges from column 0 (titles) repeat on every band.
+        for (bool moved = true; moved;) {
+            moved = false;
+            for (const Merge& m : m_merges) {
+                if (m.firstColumn > start && m.firstColumn < next && next <= m.lastColumn &&
+                    m.lastColumn - m.firstColumn < kBandColumns) {
+                    next = m.firstColumn;
+                    moved = true;
+                }
+            }
+        }
+        m_bandStarts.push_back(next);
+        start = next;
+        capacity = kBandColumns;
+    }
 }
 
 bool CNBROutputExcel::Open()
@@ -214,9 +240,10 @@ bool CNBROutputExcel::Open()
     m_merges.clear();
     m_openError.clear();
     std::u16string path = m_fileName + u".xls";
-    m_workbook = CreateExcelStore(path);
+    Error why;
+    m_workbook = CreateExcelStore(path, &why);
     if (!m_workbook) {
-        m_openError = "Cannot create " + Utf16ToUtf8(path);
+        m_openError = "Cannot create " + Utf16ToUtf8(path) + (why.message.empty() ? "" : ": " + why.message);
         return false;
     }
     return true;
@@ -406,10 +433,13 @@ void CNBROutputExcel::BeginRoot(INBRRoot& root)
     m_columnWidths.clear();
     m_lastColumn = 0;
     m_lastRow = 0;
+    m_headRows = -1;
     int row = 0;
     for (int i = 0; i < root.GetCount(); ++i) {
         INBRObject* child = root.GetAt(i);
         if (INBRTable* table = child->AsTable()) {
+            if (m_headRows < 0 && LayOut(*table).Columns() > kFirstBandColumns)
+                m_headRows = row;
             Place(*table, 0, row);
             row += LayOut(*table).Rows();
         } else if (INBRText* text = child->AsText()) {
@@ -423,6 +453,9 @@ void CNBROutputExcel::BeginRoot(INBRRoot& root)
 
 void CNBROutputExcel::Emit()
 {
+    if (m_headRows < 0)
+        m_headRows = 0; // no table needs a second band: nothing to repeat
+    SplitIntoBands();
     const int columnBands = ColumnBandOf(m_lastColumn) + 1;
     const int rowBands = m_lastRow / kBandRows + 1;
     std::vector<IQNExcelSheet*> sheets;
@@ -434,9 +467,9 @@ void CNBROutputExcel::Emit()
     auto forEachTarget = [&](int column, int row, auto&& write) {
         const int rowBand = row / kBandRows;
         const int bandRow = row % kBandRows;
-        if (column == 0) {
+        if (column == 0 || (row < m_headRows && ColumnBandOf(column) == 0)) {
             for (int band = 0; band < columnBands; ++band)
-                write(*sheetOf(rowBand, band), 0, bandRow);
+                write(*sheetOf(rowBand, band), column, bandRow);
         } else {
             write(*sheetOf(rowBand, ColumnBandOf(column)), BandColumnOf(column), bandRow);
         }
@@ -469,12 +502,13 @@ void CNBROutputExcel::Emit()
             for (int band = ColumnBandOf(m.firstColumn); band <= lastBand; ++band) {
                 // The band's columns the range covers, in that band's sheet.
                 std::vector<std::pair<int, int>> spans;
+                const int bandEnd = band < int(m_bandStarts.size()) ? m_bandStarts[size_t(band)] - 1 : m_lastColumn;
                 if (band == 0) {
-                    spans.emplace_back(m.firstColumn, std::min(m.lastColumn, kFirstBandColumns - 1));
+                    spans.emplace_back(m.firstColumn, std::min(m.lastColumn, bandEnd));
                 } else {
-                    const int start = kFirstBandColumns + (band - 1) * kBandColumns;
+                    const int start = m_bandStarts[size_t(band - 1)];
                     const int first = std::max(m.firstColumn, start);
-                    const int last = std::min(m.lastColumn, start + kBandColumns - 1);
+                    const int last = std::min(m.lastColumn, bandEnd);
                     const bool own = first <= last;
                     if (m.firstColumn == 0) {
                         if (own && first == start)

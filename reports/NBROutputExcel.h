@@ -9,9 +9,12 @@
 // widths of the cells that span one column.
 //
 // A sheet holds 256 columns and 65,536 rows. A wider report continues on further sheets in
-// bands of 255 columns, each with the report's first column repeated in front; a longer
-// one continues on further sheets in bands of 65,536 rows. Sheets are named "Sheet 1",
-// "Sheet 2" ... row band by row band, column band by column band.
+// bands of at most 255 columns, each with the report's first column repeated in front; a
+// band ends early rather than cut a spanning caption (a period's two columns) in two. The
+// report's head (its texts and tables above the first table wider than one sheet: title and
+// parameter values) is repeated on every column band. A longer report continues on further
+// sheets in bands of 65,536 rows. Sheets are named "Sheet 1", "Sheet 2" ... row band by row
+// band, column band by column band.
 
 #include "reports/NBROutput.h"
 #include "reports/workbook/QNExcelStore.h"
@@ -51,10 +54,11 @@ public:
     // Points of a text's size (1-7) or heading level; -1 when neither sets one.
     static int FontPoints(int size, int heading);
 
-    // Where a virtual worksheet column lands: its column band and column on that band's
-    // sheet (column 0 lands on every band; this answers band 0).
-    static int ColumnBandOf(int column);
-    static int BandColumnOf(int column);
+    // Where a virtual worksheet column lands with the bands of the last written report: its
+    // column band and column on that band's sheet (column 0 lands on every band; this
+    // answers band 0).
+    int ColumnBandOf(int column) const;
+    int BandColumnOf(int column) const;
 
 private:
     struct Layout;
@@ -64,6 +68,8 @@ private:
     };
 
     Layout& LayOut(INBRTable& table);
+    // Fills m_bandStarts from the merges and the last column.
+    void SplitIntoBands();
     void Place(INBRTable& table, int column, int row);
     int WriteCell(INBRTableCell& cell, int column, int row, int border);
     void Emit();
@@ -79,6 +85,10 @@ private:
     std::vector<Merge> m_merges;
     int m_lastColumn = 0;
     int m_lastRow = 0;
+    // The first virtual column of each column band after the first.
+    std::vector<int> m_bandStarts;
+    // Rows above this one are the report's head, written on every column band.
+    int m_headRows = 0;
 };
 
 } // namespace qn

@@ -19,6 +19,37 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr int64_t kTwipsPerWidthUnit = 16;
 constexpr int kDefaultColumnTwips = 5000;
 constexpr int kMaxTwips = 1 << 24;
+// The page every file declares: Letter with one-inch margins, upright, or turned when a
+// table is wider than the upright page leaves room for.
+constexpr const char* kMarginWords = "\\margl1440\\margr1440\\margt1440\\margb1440";
+constexpr const char* kUprightWords = "\\paperw12240\\paperh15840";
+constexpr const char* kLandscapeWords = "\\landscape\\paperw15840\\paperh12240";
+constexpr int64_t kUprightTwips = 12240 - 2 * 1440;
+constexpr int64_t kLandscapeTwips = 15840 - 2 * 1440;
+
+// A table's width as its layout will take it: per column the widest single-column cell, the
+// default where none gives one (row spans are not followed: this only chooses the page).
+int64_t EstimatedTwips(INBRTable& table)
+{
+    std::map<int, int64_t> widths;
+    for (int r = 0; r < table.GetRowCount(); ++r) {
+        INBRTableRow* row = table.GetRow(r);
+        int p = 0;
+        for (int k = 0; row && k < row->GetCellCount(); ++k) {
+            INBRTableCell* cell = row->GetCell(k);
+            const int span = std::max(1, cell->GetColSpan());
+            for (int c = p; c < p + span; ++c)
+                widths.emplace(c, 0);
+            if (span == 1)
+                widths[p] = std::max<int64_t>(widths[p], std::clamp<int64_t>(cell->GetWidth() * kTwipsPerWidthUnit, 0, kMaxTwips));
+            p += span;
+        }
+    }
+    int64_t total = 0;
+    for (const auto& [column, width] : widths)
+        total += width == 0 ? kDefaultColumnTwips : width;
+    return total;
+}
 
 std::string Borders(int border)
 {
@@ -163,6 +194,13 @@ void CNBROutputRTF::BeginRoot(INBRRoot& root)
             + FormatInt((color >> 16) & 0xFF) + ";";
     }
     table += "}";
+    table += kLineEnd;
+    m_printableTwips = kUprightTwips;
+    for (int i = 0; i < root.GetCount(); ++i)
+        if (INBRTable* wide = root.GetAt(i)->AsTable(); wide && EstimatedTwips(*wide) > kUprightTwips)
+            m_printableTwips = kLandscapeTwips;
+    table += m_printableTwips == kUprightTwips ? kUprightWords : kLandscapeWords;
+    table += kMarginWords;
     table += kLineEnd;
     m_file.Write(table);
 }
@@ -332,6 +370,26 @@ std::string CNBROutputRTF::CellDefinitions(INBRTableRow& row, int rowIndex)
     return defs;
 }
 
+void CNBROutputRTF::FitColumnsToPage()
+{
+    // Readers cut a table wider than the printable width at the page's edge: its columns
+    // shrink in proportion instead. Column edges are scaled, not widths, so the rounding never
+    // adds up and the last edge lies exactly on the margin.
+    int64_t total = 0;
+    for (const auto& [column, width] : m_columnWidths)
+        total += width;
+    if (total <= m_printableTwips)
+        return;
+    int64_t edge = 0;
+    int64_t scaledEdge = 0;
+    for (auto& [column, width] : m_columnWidths) {
+        edge += width;
+        const int64_t next = (edge * m_printableTwips + total / 2) / total;
+        width = int(next - scaledEdge);
+        scaledEdge = next;
+    }
+}
+
 void CNBROutputRTF::EndTable(INBRTable& table)
 {
     if (m_nestedTables > 0) {
@@ -341,6 +399,11 @@ void CNBROutputRTF::EndTable(INBRTable& table)
     if (m_table != &table)
         return;
     const int rows = std::min(table.GetRowCount(), int(m_rows.size()));
+    // A first walk gives every column its width, so the table can be fitted to the page.
+    for (int r = 0; r < rows; ++r)
+        if (INBRTableRow* row = table.GetRow(r))
+            (void)CellDefinitions(*row, r);
+    FitColumnsToPage();
     for (int r = 0; r < rows; ++r) {
         INBRTableRow* row = table.GetRow(r);
         m_file.Write("\\trowd");

@@ -6,12 +6,16 @@
 // RTF wants a row's cell definitions (widths, borders, vertical merges and alignment)
 // before the row's content, while the walk delivers the content first: each table is
 // buffered row by row, and the definitions go in front of each row when the table ends,
-// once every column width is known. Tables nested in cells are not laid out as tables:
+// once every column width is known. The file declares Letter with one-inch margins, turned to
+// landscape when a table is wider than the upright page's 9360 twips; a table wider than the
+// declared page's printable width has its columns shrunk in proportion to fit it, so no reader
+// cuts columns off at the page's edge. Tables nested in cells are not laid out as tables:
 // their texts become further paragraphs of the enclosing cell.
 
 #include "reports/NBRFileSink.h"
 #include "reports/NBROutput.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <utility>
@@ -49,6 +53,8 @@ private:
     void WriteTableText(std::string_view bytes);
     std::string CellDefinitions(INBRTableRow& row, int rowIndex);
     int SpanWidth(int first, int span, bool fillMissing);
+    // Shrinks the columns of a table wider than the page's printable width to fit it.
+    void FitColumnsToPage();
 
     std::u16string m_fileName;
     CNBRFileSink m_file;
@@ -65,6 +71,7 @@ private:
     INBRTable* m_table = nullptr;
     int m_tableBorder = 0;
     int m_nestedTables = 0; // tables open inside the current table
+    int64_t m_printableTwips = 0; // between the margins of the declared page
 };
 
 } // namespace qn

@@ -42,11 +42,14 @@ uint16_t StringsPerBucket(size_t count)
 
 } // namespace
 
-std::unique_ptr<IQNExcelStore> CreateExcelStore(std::u16string_view path)
+std::unique_ptr<IQNExcelStore> CreateExcelStore(std::u16string_view path, Error* why)
 {
     auto store = std::make_unique<CQNExcelStore>(path);
-    if (!store->IsOpen())
+    if (!store->IsOpen()) {
+        if (why)
+            *why = store->GetOpenError();
         return nullptr;
+    }
     return store;
 }
 
@@ -59,12 +62,12 @@ CQNExcelStore::CQNExcelStore(std::u16string_view path) : CQNExcelParent(nullptr)
 {
     AddStandardTables();
     if (auto created = m_file.Create(m_path); !created) {
-        std::fprintf(stderr, "Error (%d) opening doc file: %s\n", created.error().code, m_path.c_str());
+        m_openError = created.error();
         return;
     }
     m_file.SetClass(kWorkbookClassId);
     if (auto stream = m_file.CreateStream("Workbook"); !stream) {
-        std::fprintf(stderr, "Error (%d) opening Excel Document Stream.\n", stream.error().code);
+        m_openError = stream.error();
         return;
     }
     m_open = true;

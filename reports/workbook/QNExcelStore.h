@@ -48,8 +48,8 @@ public:
 };
 
 // Makes a workbook on a path (replacing a file there); null when the file cannot be made,
-// after an error line on the standard error stream.
-std::unique_ptr<IQNExcelStore> CreateExcelStore(std::u16string_view path);
+// with the reason (libgsf's message) in *why when given.
+std::unique_ptr<IQNExcelStore> CreateExcelStore(std::u16string_view path, Error* why = nullptr);
 
 class CQNExcelStore final : public IQNExcelStore, public CQNExcelParent {
 public:
@@ -57,7 +57,7 @@ public:
     static constexpr size_t kMaxPaletteColors = 64; // 8 fixed, 56 in the PALETTE record
     static constexpr size_t kMinStreamSize = 4096;
 
-    // A workbook on a file; IsOpen tells whether the file could be made.
+    // A workbook on a file; IsOpen tells whether the file could be made, GetOpenError why not.
     explicit CQNExcelStore(std::u16string_view path);
     // A workbook without a file, for BuildStream alone; it is never open.
     CQNExcelStore();
@@ -68,6 +68,7 @@ public:
     IQNExcelSheet* GetSheet(int index) override { return GetExcelSheet(index); }
     int GetSheetCount() const override { return int(m_sheets.size()); }
     bool IsOpen() const override { return m_open; }
+    const Error& GetOpenError() const { return m_openError; }
     Result<void> Close() override;
 
     CQNExcelSheet* GetExcelSheetByName(std::u16string_view name);
@@ -102,6 +103,7 @@ private:
 
     CQNCompoundFile m_file;
     bool m_open = false;
+    Error m_openError;
     std::string m_path; // UTF-8
 
     CQNExcelFontTable m_fonts;

@@ -7,7 +7,9 @@
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
 #include "reports/GTRResourceSource.h"
+#include "reports/GTReport.h"
 #include "reports/GTReportManager.h"
+#include "reports/NBROutput.h"
 #include "tests/model/DocumentWorkspace.h"
 #include "tests/support/TestSupport.h"
 
@@ -134,6 +136,69 @@ TEST_F(DocumentOperations, MSProjectXmlWrittenByOneDocumentIsImportedByAnother)
     EXPECT_EQ(Trees(*target).substr(Trees(*target).find('{')), "{first second third}");
     EXPECT_FALSE(target->doc->ImportMSProjectXML(Wide(dir / "missing.xml")));
     EXPECT_EQ(target->projects().GetProjectCount(), 1);
+}
+
+TEST_F(DocumentOperations, AnMSProjectXmlImportTellsWhyItFailedOrWhatItSkipped)
+{
+    const std::string link = "<PredecessorLink><PredecessorUID>9</PredecessorUID></PredecessorLink>";
+    const struct Case {
+        const char* name;
+        std::string file;
+        bool imported;
+        Strings told; // in the message, in this order
+    } cases[] = {
+        {"damaged", "<?xml version='1.0'?>\n<Project><Tasks><Task><Name>A</Task>", false,
+         {"Error: Parsing error occures. Line 2, column", "mismatch", "(inside <Name>)", "See the log ",
+          "damaged.xlog."}},
+        {"another vendor's file", "<?xml version='1.0'?><Schedule><Task/></Schedule>", false,
+         {"not an MS Project XML file", "<Schedule>", "See the log "}},
+        {"a link to a task the file lacks",
+         "<Project><Tasks><Task><UID>1</UID><Name>A</Name>" + link + "</Task></Tasks></Project>", true,
+         {"1 link of the file could not be made and was skipped.", "See the log ",
+          "a link to a task the file lacks.xlog."}},
+        {"whole", "<Project><Tasks><Task><UID>1</UID><Name>A</Name></Task></Tasks></Project>", true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto w = NewDocument();
+        const auto path = dir / (std::string(c.name) + ".xml");
+        std::ofstream(path, std::ios::binary) << c.file;
+        EXPECT_EQ(w->doc->ImportMSProjectXML(Wide(path)), c.imported);
+        const std::string message = qn::Utf16ToUtf8(operations.GetLastImportMessage());
+        size_t at = 0;
+        for (const std::string& text : c.told) {
+            at = message.find(text, at);
+            EXPECT_NE(at, std::string::npos) << text << " in " << message;
+        }
+        if (c.told.empty()) {
+            EXPECT_EQ(message, "");
+        } else {
+            EXPECT_NE(message.find((dir / (std::string(c.name) + ".xlog")).string()), std::string::npos) << message;
+        }
+    }
+}
+
+TEST_F(DocumentOperations, AWorkbookThatCannotBeWrittenSaysWhy)
+{
+    auto w = NewDocument();
+    Fill(*w);
+    qn::CGTReportManager* manager = operations.GetReportManager(*w->doc);
+    ASSERT_NE(manager, nullptr);
+    manager->SetOutputKind(qn::INBROutput::kExcel);
+    manager->SetReportFolder(Wide(dir / "no such folder"));
+    auto* report = dynamic_cast<qn::CGTReport*>(manager->GetReport(2));
+    ASSERT_NE(report, nullptr);
+    EXPECT_FALSE(report->Run());
+    const std::string& why = report->GetLastError();
+    EXPECT_EQ(why.rfind("Cannot create " + (dir / "no such folder").string(), 0), 0u) << why;
+    // libgsf's own words follow the path.
+    EXPECT_NE(why.find(".xls: "), std::string::npos) << why;
+    EXPECT_NE(why.find("No such file or directory"), std::string::npos) << why;
+
+    manager->SetReportFolder(Wide(dir.path()));
+    EXPECT_TRUE(report->WriteReport(*manager->GetOutput()));
+    EXPECT_EQ(report->GetLastError(), "");
+    operations.ReleaseDocument(*w->doc);
 }
 
 TEST_F(DocumentOperations, OutlineExportTakesTheDialogsIndentAndReadsBack)

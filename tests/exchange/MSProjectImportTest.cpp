@@ -108,6 +108,16 @@ TEST(MSProjectImportTasks, OutlineLevelsAndNumbersBuildTheTree)
          Leveled(1, "A", 1) + Leveled(2, "B", 2) + Leveled(3, "C", 3) + Leveled(4, "D", 1) + Leveled(5, "E", 3),
          "A\n  B\n    C\nD\n  E\n"},
         {"neither number nor level: top level", TaskXml(1, "A") + TaskXml(2, "B"), "A\nB\n"},
+        {"a number one deeper than its level: the level places it",
+         Leveled(1, "A", 1, "<OutlineNumber>1.1</OutlineNumber>") +
+             Leveled(2, "B", 2, "<OutlineNumber>1.1.1</OutlineNumber>") +
+             Leveled(3, "C", 1, "<OutlineNumber>1.2</OutlineNumber>"),
+         "A\n  B\nC\n"},
+        {"numbers with a trailing dot agree with their levels",
+         Leveled(1, "A", 1, "<OutlineNumber>1.</OutlineNumber>") +
+             Leveled(2, "B", 2, "<OutlineNumber>1.1</OutlineNumber>") +
+             Leveled(3, "C", 1, "<OutlineNumber>2.</OutlineNumber>"),
+         "A\n  B\nC\n"},
         {"MS Project's summary task (UID 0) and a null task are left out",
          TaskXml(0, "Summary", "<OutlineLevel>0</OutlineLevel><OutlineNumber>0</OutlineNumber>") + Leveled(1, "A", 1) +
              Leveled(2, "Gone", 1, "<IsNull>1</IsNull>") + Leveled(3, "B", 1),
@@ -490,6 +500,11 @@ TEST(MSProjectImportRefused, ARefusedFileLeavesTheWorkspaceAsItWasAndALog)
         {"an excepted range of two centuries", Document(tasks + resources + longRange), "more than 3660 days"},
         {"excepted days beyond the whole file's bound", Document(tasks + resources + manyRanges),
          "more than 100000 excepted days"},
+        {"another vendor's outermost element",
+         "<?xml version='1.0'?><Schedule><Project>" + tasks + resources + "</Project></Schedule>",
+         "not an MS Project XML file: its outermost element is <Schedule>."},
+        {"a Project of another namespace", Document(tasks + resources, "<Project xmlns='urn:other:plan'>"),
+         "its outermost element is <Project> of the namespace \"urn:other:plan\"."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

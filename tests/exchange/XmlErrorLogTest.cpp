@@ -10,6 +10,11 @@ namespace {
 using namespace qn::test::xml;
 namespace fs = std::filesystem;
 
+// The log line of "<Project><Tasks></Project>".
+constexpr const char* kMismatch =
+    "Error: Parsing error occures. Line 1, column 27: Opening and ending tag mismatch: Tasks line 0 and Project "
+    "(inside <Tasks>)\n";
+
 class XmlErrorLog : public ::testing::Test {
 protected:
     qn::test::TempDir dir;
@@ -24,7 +29,7 @@ TEST_F(XmlErrorLog, ARejectedDocumentLeavesItsLogBesideIt)
     WriteFile(plan, "<Project><Tasks></Project>");
     ParseRun run;
     EXPECT_EQ(run.Run(plan, true), CNewXmlArch::kErrParsing);
-    EXPECT_EQ(ReadFile(log), "Error: Parsing error occures.\n");
+    EXPECT_EQ(ReadFile(log), kMismatch);
     EXPECT_EQ(Narrow(run.archive.GetLogPath()), log.string());
     EXPECT_EQ(FilesInDir(), 2u) << "no other log, named by the time or otherwise";
 }
@@ -165,7 +170,7 @@ TEST_F(XmlErrorLog, AnEarlierLogIsReplaced)
     WriteFile(plan, "<Project><Tasks></Project>");
     ParseRun run;
     EXPECT_EQ(run.Run(plan, true), CNewXmlArch::kErrParsing);
-    EXPECT_EQ(ReadFile(log), "Error: Parsing error occures.\n");
+    EXPECT_EQ(ReadFile(log), kMismatch);
 }
 
 TEST_F(XmlErrorLog, AnExplicitNameOutlivesOpen)
@@ -179,7 +184,7 @@ TEST_F(XmlErrorLog, AnExplicitNameOutlivesOpen)
     run.archive.SetHandler(&run.tags);
     EXPECT_EQ(run.archive.Parse(), CNewXmlArch::kErrParsing);
     run.archive.CloseLog();
-    EXPECT_EQ(ReadFile(dir / "import-errors.xlog"), "Error: Parsing error occures.\n");
+    EXPECT_EQ(ReadFile(dir / "import-errors.xlog"), kMismatch);
     EXPECT_FALSE(fs::exists(log));
 }
 

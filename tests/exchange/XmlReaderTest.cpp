@@ -109,7 +109,7 @@ TEST_F(XmlReader, AnOutermostElementWithParentsIsSkipped)
     EXPECT_TRUE(run.serializer.events.empty());
 }
 
-TEST_F(XmlReader, UnknownElementsAreIgnoredButTheirTextIsKept)
+TEST_F(XmlReader, AnUnknownElementIsSkippedWithAllItContains)
 {
     std::u16string taskText;
     run.serializer.hook = [&](CNewXmlArch& archive, const std::string& event) {
@@ -117,8 +117,11 @@ TEST_F(XmlReader, UnknownElementsAreIgnoredButTheirTextIsKept)
             taskText = archive.GetValueCell(u"Task")->GetText();
     };
     run.serializer.watch = {u"Name"};
-    EXPECT_EQ(Parse("<Project><Tasks><Task><Extra a='1'>abc<Deeper>def</Deeper></Extra><Name>N</Name></Task></Tasks></Project>"), 0);
-    EXPECT_EQ(taskText, u"abcdef");
+    // Known names inside the unknown element (Name, a PredecessorLink) are not the task's.
+    EXPECT_EQ(Parse("<Project><Tasks><Task><Name>N</Name><Extra a='1'>abc<Name>inner</Name><Deeper>def"
+                    "<PredecessorLink/></Deeper></Extra></Task></Tasks></Project>"),
+              0);
+    EXPECT_EQ(taskText, u"");
     EXPECT_THAT(run.serializer.events, ElementsAre("start Task", "end Task", "Name=N"));
 }
 
@@ -289,26 +292,35 @@ TEST_F(XmlReader, ReportedErrorsKeepTheirText)
 
 TEST_F(XmlReader, DocumentsThatAreNotWellFormedFailWithCodeEight)
 {
+    // The fixed text comes first; where the parser stopped and why follow it.
     struct Case {
         const char* why;
         std::string document;
+        std::string where;  // line and column
+        std::string reason; // the end of the line, after the position
     } cases[] = {
-        {"empty file", ""},
-        {"blanks only", "  \n "},
-        {"mismatched end tag", "<Project><Tasks></Project></Tasks>"},
-        {"cut short", "<Project><Tasks><Task><UID>1</UID>"},
-        {"cut short after 64 KiB", "<Project><Name>" + std::string(70000, 'x')},
-        {"two roots", "<Project/><Project/>"},
-        {"undeclared entity", "<Project><Name>&nbsp;</Name></Project>"},
-        {"bad UTF-8", "<Project><Name>\xC3\x28</Name></Project>"},
-        {"nested deeper than the parser allows", Repeat("<a>", 300)},
+        {"empty file", "", "", "The document holds no element"},
+        {"blanks only", "  \n ", "Line 2, column 2:", "The document holds no element"},
+        {"mismatched end tag", "<Project><Tasks></Project></Tasks>", "Line 1, column 27:",
+         "Opening and ending tag mismatch: Tasks line 0 and Project (inside <Tasks>)"},
+        {"cut short", "<Project><Tasks><Task><UID>1</UID>", "Line 1, column 35:",
+         "The document ends before its elements are closed (inside <Task>)"},
+        {"cut short after 64 KiB", "<Project><Name>" + std::string(70000, 'x'), "Line 1, column 70016:",
+         "(inside <Name>)"},
+        {"two roots", "<Project/><Project/>", "Line 1, column 11:", "Extra content at the end of the document"},
+        {"undeclared entity", "<Project><Name>&nbsp;</Name></Project>", "Line 1, column 22:",
+         "Entity 'nbsp' not defined (inside <Name>)"},
+        {"bad UTF-8", "<Project><Name>\xC3\x28</Name></Project>", "Line 1, column", "(inside <Name>)"},
+        {"nested deeper than the parser allows", Repeat("<a>", 300), "Line 1, column", "(inside <a>)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
         ParseRun local;
         WriteFile(path, c.document);
         EXPECT_EQ(local.Run(path), CNewXmlArch::kErrParsing);
-        EXPECT_EQ(std::u16string(local.archive.GetErrorText()), u"Error: Parsing error occures.\r\n");
+        const std::string text = Narrow(local.archive.GetErrorText());
+        EXPECT_EQ(text.rfind("Error: Parsing error occures. " + c.where, 0), 0u) << text;
+        EXPECT_NE(text.find(c.reason + "\r\n"), std::string::npos) << text;
     }
 }
 

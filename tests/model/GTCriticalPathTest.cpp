@@ -103,6 +103,7 @@ TEST_F(CriticalPath, LinkTypesApplyTheirLagOverWorkingTime)
         double earlyStart;
         double earlyFinish;
         bool successorCritical;
+        bool predecessorCritical = true;
     };
     const Case cases[] = {
         // A zero lag keeps the date: B starts at 17:00 and works all Tuesday.
@@ -114,8 +115,13 @@ TEST_F(CriticalPath, LinkTypesApplyTheirLagOverWorkingTime)
         {"finish-to-finish", GTCriticalPathFinishToFinish, 0.0, kWorkDay / 2, At(0, 13), At(0, 17), true},
         {"finish-to-finish plus an hour", GTCriticalPathFinishToFinish, 1.0 / 24, kWorkDay / 2, At(0, 14), At(1, 9),
          true},
-        // Ends when A starts, so begins the Friday before.
-        {"start-to-finish", GTCriticalPathStartToFinish, 0.0, kWorkDay / 2, At(-3, 13), At(0, 8), false},
+        // Would end when A starts, so begin the Friday before: no task starts before the project.
+        {"start-to-finish", GTCriticalPathStartToFinish, 0.0, kWorkDay / 2, At(0, 8), At(0, 12), false},
+        // B would start the Thursday before; from Monday it finishes Wednesday, and so does the project.
+        {"finish-to-finish of a longer task", GTCriticalPathFinishToFinish, 0.0, 3 * kWorkDay, At(0, 8), At(2, 17),
+         true, false},
+        {"finish-to-start with a lag of minus two days", GTCriticalPathFinishToStart, -2 * kWorkDay, kWorkDay,
+         At(0, 8), At(0, 17), true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,9 +134,28 @@ TEST_F(CriticalPath, LinkTypesApplyTheirLagOverWorkingTime)
         EXPECT_NEAR(R(b).earlyStart, c.earlyStart, kTol);
         EXPECT_NEAR(R(b).earlyFinish, c.earlyFinish, kTol);
         EXPECT_EQ(R(b).critical, c.successorCritical);
-        EXPECT_TRUE(R(a).critical);
+        EXPECT_EQ(R(a).critical, c.predecessorCritical);
         EXPECT_NEAR(out.projectFinish, std::max(R(a).earlyFinish, R(b).earlyFinish), kTol);
     }
+}
+
+TEST_F(CriticalPath, ALeafWithADesignFinishSpansItsDesignDates)
+{
+    // A's duration was counted on two workers' calendars (16 hours); on the standard calendar
+    // its design dates span one day, and so must its early dates.
+    const std::int32_t s = Summary();
+    const std::int32_t a = Child(s, 2 * kWorkDay);
+    in.tasks[a].designStart = At(0, 8);
+    in.tasks[a].designFinish = At(0, 17);
+    const std::int32_t b = Child(s, kWorkDay);
+    in.AddLink(a, b, GTCriticalPathFinishToStart, 0.0);
+    Run();
+    EXPECT_NEAR(R(a).earlyFinish, At(0, 17), kTol);
+    EXPECT_NEAR(R(b).earlyStart, At(0, 17), kTol);
+    EXPECT_NEAR(R(b).earlyFinish, At(1, 17), kTol);
+    EXPECT_NEAR(out.projectFinish, At(1, 17), kTol);
+    EXPECT_TRUE(R(a).critical);
+    EXPECT_TRUE(R(b).critical);
 }
 
 TEST_F(CriticalPath, SuccessorOfTwoLinksStartsAfterTheLaterWhicheverComesFirst)
@@ -468,6 +493,7 @@ public:
             const double d = m_in.tasks[m_in.summaries[i]].designStart;
             projectStart = i == 0 || d < projectStart ? d : projectStart;
         }
+        m_start = projectStart;
         for (std::size_t t = 0; t < m_r.size(); ++t) {
             if (m_into[t].empty()) {
                 m_r[t].earlyStart = projectStart;
@@ -551,6 +577,11 @@ private:
                     m_fwd[edge.to] = moved = true;
                 }
             }
+            // No task starts before the project.
+            if (moved && !edge.structural && s.earlyStart < m_start) {
+                s.earlyStart = m_start;
+                s.earlyFinish = Add(m_start, duration);
+            }
             if (moved)
                 Forward(edge.to);
         }
@@ -595,6 +626,7 @@ private:
     std::vector<double> m_span;
     std::vector<std::vector<std::size_t>> m_out, m_into;
     double m_finish = 0.0;
+    double m_start = 0.0;
 };
 
 // Two dates are the same moment of working time when no work lies between them (17:00 and
@@ -772,8 +804,11 @@ protected:
             for (CGTProject* p : {w.p1, w.p2})
                 p->GetSummary()->GetStateT<CGTTaskProp>()->designStart = At(0, 8);
             const std::pair<CGTTask*, double> durations[] = {{w.a1, 1}, {w.a2, 2}, {w.b, 1}, {w.c, 1}, {w.d, 1}, {w.x, 1}};
-            for (const auto& [task, days] : durations)
+            // A design finish at the start gives no span: the engine takes these durations.
+            for (const auto& [task, days] : durations) {
                 task->GetStateT<CGTTaskProp>()->designDuration = days * kWorkDay;
+                task->GetStateT<CGTTaskProp>()->designFinish = task->GetStateT<CGTTaskProp>()->designStart;
+            }
         }
         w.undo.ClearAll();
     }

@@ -3,6 +3,8 @@
 #include "tests/reports/ReportFixture.h"
 #include "tests/reports/SheetContent.h"
 
+#include <algorithm>
+
 namespace qn::test {
 namespace {
 
@@ -212,6 +214,51 @@ TEST_F(ExcelWriter, WideReportsContinueOnFurtherSheetsWithTheFirstColumnRepeated
     ASSERT_TRUE(facts.message.empty()) << facts.message;
     EXPECT_EQ(facts.Field("sheets", 0), "2");
     EXPECT_EQ(facts.Field("s1.cell.3.44", 1), "\"r2c299\"");
+}
+
+TEST_F(ExcelWriter, ColumnBandsKeepCaptionsWholeAndRepeatTheHead)
+{
+    // A period report's shape: a title, the parameter values, then a name column and 150
+    // periods of two columns under a caption each (301 columns).
+    Root().AddText()->SetText(u"Work per period");
+    INBRTableRow& parameter = *Root().AddTable()->AddRow();
+    parameter.AddCell()->SetText(u"Period: ");
+    parameter.AddCell()->SetText(u" - Week");
+    INBRTable& table = *Root().AddTable();
+    INBRTableRow& captions = *table.AddRow();
+    INBRTableRow& values = *table.AddRow();
+    captions.AddCell()->SetText(u"Name");
+    values.AddCell()->SetText(u"Ann");
+    for (int p = 0; p < 150; ++p) {
+        INBRTableCell* caption = captions.AddCell();
+        caption->SetText(u"P" + Utf8ToUtf16(std::to_string(p)));
+        caption->SetColSpan(2);
+        values.AddCell()->SetText(u"w" + Utf8ToUtf16(std::to_string(p)));
+        values.AddCell()->SetText(u"c" + Utf8ToUtf16(std::to_string(p)));
+    }
+    Written();
+    ASSERT_EQ(m_content.sheets.size(), 2u);
+    // Period 127 would start at column 255 and end on the next sheet: the band ends before it.
+    EXPECT_EQ(Sheet(0).TextAt(2, 253), u"P126");
+    EXPECT_EQ(Sheet(0).TextAt(2, 255), u"<none>");
+    const auto merged = [](const SheetContent& sheet, std::vector<int> range) {
+        return std::find(sheet.merges.begin(), sheet.merges.end(), range) != sheet.merges.end();
+    };
+    EXPECT_TRUE(merged(Sheet(0), {2, 2, 253, 254}));
+    EXPECT_FALSE(merged(Sheet(0), {2, 2, 255, 255}));
+    EXPECT_EQ(Sheet(1).TextAt(2, 0), u"Name");
+    EXPECT_EQ(Sheet(1).TextAt(2, 1), u"P127");
+    EXPECT_EQ(Sheet(1).TextAt(3, 1), u"w127");
+    EXPECT_EQ(Sheet(1).TextAt(3, 2), u"c127");
+    EXPECT_TRUE(merged(Sheet(1), {2, 2, 1, 2}));
+    EXPECT_EQ(Sheet(1).TextAt(2, 45), u"P149");
+    // The head on every sheet: the title and the parameter with its value.
+    for (size_t sheet : {0u, 1u}) {
+        SCOPED_TRACE(sheet);
+        EXPECT_EQ(Sheet(sheet).TextAt(0, 0), u"Work per period");
+        EXPECT_EQ(Sheet(sheet).TextAt(1, 0), u"Period: ");
+        EXPECT_EQ(Sheet(sheet).TextAt(1, 1), u" - Week");
+    }
 }
 
 TEST_F(ExcelWriter, LongReportsContinueOnFurtherSheets)

@@ -8,7 +8,8 @@ const std::string kStart = "{\\rtf1\\ansi\\deff0\r\n"
                            "{\\fonttbl\r\n"
                            "{\\f0\\froman\\fprq2\\fcharset1 Arial;}\r\n"
                            "}\r\n";
-const std::string kBlackOnly = "{\\colortbl;\\red0\\green0\\blue0;}\r\n";
+const std::string kBlackOnly = "{\\colortbl;\\red0\\green0\\blue0;}\r\n"
+                               "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440\r\n";
 const std::string kBorders = "\\clbrdrt\\brdrs\\brdrw20\\brdrcf1\\clbrdrl\\brdrs\\brdrw20\\brdrcf1"
                              "\\clbrdrb\\brdrs\\brdrw20\\brdrcf1\\clbrdrr\\brdrs\\brdrw20\\brdrcf1";
 
@@ -141,6 +142,8 @@ TEST_F(RtfWriter, ARowSpanMergesDownwards)
     sub.AddCell()->SetText(u"Finish");
     const std::string rtf = Written();
 
+    // 800 + 5000 + 5000 twips: too wide for the upright page, it fits the turned one as it is.
+    EXPECT_NE(rtf.find("\\landscape\\paperw15840\\paperh12240"), std::string::npos);
     const std::string firstRow = "\\trowd\\clvmgf" + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth800\\cellx800"
         + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth10000\\cellx10800\r\n";
     const std::string secondRow = "\\trowd\\clvmrg" + kBorders + "\\clvertalc\\clftsWidth3\\clwWidth800\\cellx800"
@@ -150,6 +153,40 @@ TEST_F(RtfWriter, ARowSpanMergesDownwards)
         + "\\pard\\plain\\intbl\\ql\r\n{\\f0\\fs16 Start}\r\n\\cell\r\n";
     EXPECT_NE(rtf.find(firstRow), std::string::npos) << rtf;
     EXPECT_NE(rtf.find(secondRow), std::string::npos) << rtf;
+}
+
+TEST_F(RtfWriter, TablesFitThePrintableWidth)
+{
+    // Widths in screen pixels (16 twips each); the upright page leaves 9360 twips between its
+    // margins, the turned one 12960.
+    const struct Case {
+        const char* why;
+        std::vector<int> widths;
+        bool landscape;
+        std::string edges; // every \\cellx of the row
+    } cases[] = {
+        {"narrower than the page: as given", {100, 200}, false, "1600 4800"},
+        {"exactly the upright page", {585}, false, "9360"},
+        {"wider: the page turns", {300, 300}, true, "4800 9600"},
+        {"a task list of twelve columns: turned and shrunk",
+         {40, 220, 80, 80, 80, 80, 80, 80, 80, 80, 80, 160}, true,
+         "455 2956 3865 4775 5684 6594 7503 8413 9322 10232 11141 12960"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        Store().Clear();
+        INBRTableRow& row = *Root().AddTable()->AddRow();
+        for (int width : c.widths)
+            row.AddCell()->SetWidth(width);
+        const std::string rtf = Written();
+        EXPECT_EQ(rtf.find("\\landscape") != std::string::npos, c.landscape);
+        std::string edges;
+        for (size_t at = rtf.find("\\cellx"); at != std::string::npos; at = rtf.find("\\cellx", at + 1)) {
+            const size_t end = rtf.find_first_not_of("0123456789", at + 6);
+            edges += (edges.empty() ? "" : " ") + rtf.substr(at + 6, end - at - 6);
+        }
+        EXPECT_EQ(edges, c.edges);
+    }
 }
 
 TEST_F(RtfWriter, AnEmptyCellInABorderedTableHasNoBorders)

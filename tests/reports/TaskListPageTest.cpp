@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <map>
+#include <sstream>
 
 namespace qn::test {
 namespace {
@@ -148,6 +151,43 @@ TEST_F(AllTasksPage, RtfKeepsTheTableCells)
     ASSERT_EQ(RunCommand("/usr/bin/unrtf --html " + ShellQuoted(rtf.string()) + " 2>/dev/null", &html), 0);
     for (const char* text : {"Alpha", "Build &amp; test", "Frame", "100.0 %", "Projects parameter"})
         EXPECT_NE(html.find(text), std::string::npos) << text;
+}
+
+TEST_F(AllTasksPage, EveryColumnHeadingOfAnRtfTaskListIsOnTheLibreOfficePage)
+{
+    if (!HaveProgram("/usr/bin/soffice") || !HaveProgram("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    auto* columns = Param<IGTRParamColums>(*m_report, kGTRParamColumns);
+    // Each heading word is on the page twice (the columns parameter and the heading row) per
+    // heading that holds it; a column cut off at the page's edge loses its heading.
+    std::map<std::string, int> expected;
+    for (int i = 0; i < columns->GetCount(); ++i) {
+        columns->GetAt(i)->SetShown(true);
+        std::istringstream words(Narrow(columns->GetAt(i)->GetName()));
+        for (std::string word; words >> word;)
+            expected[word] += 2;
+    }
+    const std::filesystem::path rtf = RunAs(INBROutput::kRtf);
+    const std::filesystem::path folder = rtf.parent_path();
+    // A profile of its own in the test's folder: nothing of the user's is read or written.
+    const std::string convert = "cd " + ShellQuoted(folder.string()) + " && HOME=" + ShellQuoted(folder.string()) +
+                                " /usr/bin/soffice -env:UserInstallation=file://" + folder.string() +
+                                "/profile --headless --convert-to pdf --outdir " + ShellQuoted(folder.string()) + " " +
+                                ShellQuoted(rtf.string()) + " >/dev/null 2>&1";
+    ASSERT_EQ(RunCommand(convert), 0);
+    std::filesystem::path pdf = rtf;
+    pdf.replace_extension(".pdf");
+    std::string text;
+    ASSERT_EQ(RunCommand("/usr/bin/pdftotext " + ShellQuoted(pdf.string()) + " - 2>/dev/null", &text), 0);
+    // The columns parameter lists the names as "#; Name; Complete".
+    std::replace(text.begin(), text.end(), ';', ' ');
+    std::map<std::string, int> found;
+    std::istringstream words(text);
+    for (std::string word; words >> word;)
+        if (expected.count(word))
+            ++found[word];
+    for (const auto& [word, count] : expected)
+        EXPECT_GE(found[word], count) << word << " in\n" << text;
 }
 
 TEST_F(AllTasksPage, WorkbookHoldsTheRows)

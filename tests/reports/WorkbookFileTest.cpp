@@ -66,10 +66,12 @@ TEST(WorkbookFile, APathThatCannotBeCreatedGivesNoWorkbook)
     TempDir dir;
     const auto path = dir / "missing" / "report.xls";
     testing::internal::CaptureStderr();
-    auto store = MakeStore(path);
+    Error why;
+    auto store = CreateExcelStore(Utf8ToUtf16(path.string()), &why);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(store, nullptr);
-    EXPECT_NE(err.find("opening doc file: " + path.string()), std::string::npos) << err;
+    EXPECT_EQ(err, "") << "the reason goes to the caller";
+    EXPECT_NE(why.message.find("No such file or directory"), std::string::npos) << why.message;
     EXPECT_FALSE(std::filesystem::exists(path));
 }
 
