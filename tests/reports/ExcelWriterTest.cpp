@@ -397,13 +397,10 @@ TEST_F(ExcelTaskList, LibreOfficeConvertsTheSameCells)
     const char* soffice = "/usr/bin/soffice";
     if (!HaveProgram(soffice))
         GTEST_SKIP() << "LibreOffice is not installed";
-    const std::filesystem::path profile = m_dir / "lo-profile";
     const std::filesystem::path out = m_dir / "csv";
     std::string output;
-    const int code = RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + profile.string()
-                                    + " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir "
-                                    + ShellQuoted(out.string()) + " " + ShellQuoted(m_path.string()),
-                                &output);
+    const int code =
+        ConvertWithLibreOffice(m_path, "csv:Text - txt - csv (StarCalc):44,34,76", out, m_dir.path(), &output);
     ASSERT_EQ(code, 0) << output;
     const std::string csv = ReadFileBytes(out / "report.csv");
     EXPECT_EQ(csv, "All tasks,,,,\n"

@@ -1,7 +1,10 @@
 #include "tests/reports/ReportFixture.h"
 
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace qn::test {
 
@@ -42,6 +45,33 @@ int RunCommand(const std::string& command, std::string* output)
     if (output)
         *output = std::move(text);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int ConvertWithLibreOffice(const std::filesystem::path& file, const std::string& filter,
+                           const std::filesystem::path& outFolder, const std::filesystem::path& work,
+                           std::string* output)
+{
+    // One lock for every test process of this user; released when the descriptor closes.
+    const std::string lockPath = "/tmp/vantrel-tests-soffice-" + std::to_string(getuid()) + ".lock";
+    const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock >= 0)
+        flock(lock, LOCK_EX);
+    std::filesystem::path converted = outFolder / file.filename();
+    converted.replace_extension("." + filter.substr(0, filter.find(':')));
+    const std::string command = "cd " + ShellQuoted(work.string()) + " && HOME=" + ShellQuoted(work.string()) +
+                                " /usr/bin/soffice -env:UserInstallation=file://" + (work / "lo-profile").string() +
+                                " --headless --convert-to " + ShellQuoted(filter) + " --outdir " +
+                                ShellQuoted(outFolder.string()) + " " + ShellQuoted(file.string());
+    int code = -1;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        code = RunCommand(command, output);
+        std::error_code ec;
+        if (code == 0 && std::filesystem::exists(converted, ec))
+            break;
+    }
+    if (lock >= 0)
+        close(lock);
+    return code;
 }
 
 } // namespace qn::test

@@ -52,6 +52,14 @@ int RunCommand(const std::string& command, std::string* output = nullptr);
 bool HaveProgram(const std::string& path);
 std::string ShellQuoted(const std::string& text);
 
+// Converts a file with headless LibreOffice into outFolder ("pdf", "csv:..." filters),
+// with a profile and HOME of its own under `work`. Runs are taken one at a time across test
+// processes (parallel LibreOffice starts fail now and then under load), and a run that
+// leaves no file is tried once more. The exit code; the program's output in *output.
+int ConvertWithLibreOffice(const std::filesystem::path& file, const std::string& filter,
+                           const std::filesystem::path& outFolder, const std::filesystem::path& work,
+                           std::string* output = nullptr);
+
 class ReportFixture : public ::testing::Test {
 protected:
     ReportFixture() : m_formats(MakeTestFormatManager()), m_store(std::make_unique<CNBReportStoreManager>(m_formats.get())) {}

@@ -170,11 +170,7 @@ TEST_F(AllTasksPage, EveryColumnHeadingOfAnRtfTaskListIsOnTheLibreOfficePage)
     const std::filesystem::path rtf = RunAs(INBROutput::kRtf);
     const std::filesystem::path folder = rtf.parent_path();
     // A profile of its own in the test's folder: nothing of the user's is read or written.
-    const std::string convert = "cd " + ShellQuoted(folder.string()) + " && HOME=" + ShellQuoted(folder.string()) +
-                                " /usr/bin/soffice -env:UserInstallation=file://" + folder.string() +
-                                "/profile --headless --convert-to pdf --outdir " + ShellQuoted(folder.string()) + " " +
-                                ShellQuoted(rtf.string()) + " >/dev/null 2>&1";
-    ASSERT_EQ(RunCommand(convert), 0);
+    ASSERT_EQ(ConvertWithLibreOffice(rtf, "pdf", folder, folder), 0);
     std::filesystem::path pdf = rtf;
     pdf.replace_extension(".pdf");
     std::string text;

@@ -132,13 +132,10 @@ TEST_F(AllTasksWorkbook, LibreOfficeConvertsTheSameCells)
     if (!HaveProgram(soffice))
         GTEST_SKIP() << "LibreOffice is not installed";
     const std::filesystem::path xls = RunAs(INBROutput::kExcel);
-    const std::filesystem::path profile = m_dir.path() / "lo-profile";
     const std::filesystem::path out = m_dir.path() / "csv";
     std::string output;
-    const int code = RunCommand(std::string(soffice) + " -env:UserInstallation=file://" + profile.string()
-                                    + " --headless --convert-to 'csv:Text - txt - csv (StarCalc):44,34,76' --outdir "
-                                    + ShellQuoted(out.string()) + " " + ShellQuoted(xls.string()),
-                                &output);
+    const int code =
+        ConvertWithLibreOffice(xls, "csv:Text - txt - csv (StarCalc):44,34,76", out, m_dir.path(), &output);
     ASSERT_EQ(code, 0) << output;
     const std::string csv = ReadFileBytes(out / (xls.stem().string() + ".csv"));
     // The phase spans its only child and rolls up its completion and base cost.
