@@ -8,7 +8,6 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 
 namespace {
 
@@ -683,33 +682,17 @@ bool CGTTimeScale::IsNonWorking(double from, double to) const
 
 double CGTTimeScale::SnapStart(double date) const
 {
-    if (!m_calendar)
-        return date;
-    if (m_minorUnit == GTTimeScaleDay) {
-        CQNDateTime t;
-        if (!t.SetDayNumber(date))
-            return date;
-        if (m_calendar->GetDayStart(date) - TimeOfDay(t) >= -1e-6) {
-            double midnight = date;
-            ShiftDate(GTTimeScaleDay, 0, midnight);
-            return midnight;
-        }
-        return date;
-    }
-    if (m_minorUnit == GTTimeScaleHour) {
-        double s = 0.0;
-        double e = 0.0;
-        FindTick(date, s, e);
-        s = std::min(s, date);
-        if (IsNonWorking(s, e))
-            return e;
-        if (IsNonWorking(s, date))
-            return s;
-    }
-    return date;
+    return Snap(date, true);
 }
 
 double CGTTimeScale::SnapEnd(double date) const
+{
+    return Snap(date, false);
+}
+
+// A start snaps back and an end forward over time without work: to the day's midnight or the
+// next one, or within its hour step to the step's other end.
+double CGTTimeScale::Snap(double date, bool start) const
 {
     if (!m_calendar)
         return date;
@@ -717,23 +700,28 @@ double CGTTimeScale::SnapEnd(double date) const
         CQNDateTime t;
         if (!t.SetDayNumber(date))
             return date;
-        const double dayEnd = m_calendar->GetDayEnd(date);
-        if (dayEnd - TimeOfDay(t) <= 1e-6 && dayEnd > 0.0) {
-            double next = date;
-            ShiftDate(GTTimeScaleDay, 1, next);
-            return next;
+        const double time = TimeOfDay(t);
+        bool moves = false;
+        if (start) {
+            moves = m_calendar->GetDayStart(date) - time >= -1e-6;
+        } else {
+            const double dayEnd = m_calendar->GetDayEnd(date);
+            moves = dayEnd - time <= 1e-6 && dayEnd > 0.0;
         }
+        if (moves)
+            ShiftDate(GTTimeScaleDay, start ? 0 : 1, date);
         return date;
     }
     if (m_minorUnit == GTTimeScaleHour) {
         double s = 0.0;
         double e = 0.0;
         FindTick(date, s, e);
+        s = std::min(s, date);
         e = std::max(e, date);
         if (IsNonWorking(s, e))
-            return s;
-        if (IsNonWorking(date, e))
-            return e;
+            return start ? e : s;
+        if (start ? IsNonWorking(s, date) : IsNonWorking(date, e))
+            return start ? s : e;
     }
     return date;
 }

@@ -233,6 +233,7 @@ public:
 private:
     CGTTimeScale* Self() override { return this; }
     double DayWidth() const { return 0.4 * GetMinorStepWidth() * m_stepsPerDay; }
+    double Snap(double date, bool start) const;
     // AddTimeUnits with a step count of any size.
     void Advance(int unit, std::int64_t n, double& date) const;
     // Index of the unit period that holds the date.

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <system_error>
+#include <utility>
 
 CGTReportShellOpener::CGTReportShellOpener(std::filesystem::path reportFolder, UrlOpener urlOpener)
     : m_reportFolder(std::move(reportFolder)), m_urlOpener(std::move(urlOpener))

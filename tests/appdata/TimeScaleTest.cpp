@@ -151,6 +151,11 @@ TEST(TimeScaleGeometry, DefaultDayIs28Wide)
     EXPECT_DOUBLE_EQ(ts.OffsetToDate(28.0 * 3.5), Day(2026, 3, 19, 12));
     EXPECT_DOUBLE_EQ(ts.DateToX(10.0), 280.0);
     EXPECT_DOUBLE_EQ(ts.XToDate(280.0), 10.0);
+    EXPECT_STREQ(ts.GetClassID()->GetName(), "CQNView");
+
+    // A count below one would divide by zero.
+    ts.SetMinorCount(0);
+    EXPECT_EQ(ts.GetMinorCount(), 1);
 }
 
 TEST(TimeScaleZoom, NearestLevelTakesTheFinerOfTwoEquallyNear)
