@@ -1,0 +1,29 @@
+#pragma once
+// Opens a written report with the desktop's application for its type. Only regular files
+// inside the report folder (links resolved) are handed over: a path from anywhere else is
+// refused, so that nothing the program did not write gets run through the desktop. Printing
+// through the desktop opens the file instead.
+//
+// The application makes one with the report folder and installs it in the document
+// operations; tests give their own URL opener so that nothing is really opened.
+
+#include "reports/NBRShellOpener.h"
+
+#include <QUrl>
+
+#include <filesystem>
+#include <functional>
+
+class CGTReportShellOpener final : public qn::INBRShellOpener {
+public:
+    using UrlOpener = std::function<bool(const QUrl&)>;
+
+    // Without an URL opener QDesktopServices::openUrl opens.
+    explicit CGTReportShellOpener(std::filesystem::path reportFolder, UrlOpener urlOpener = {});
+
+    bool OpenFile(const std::filesystem::path& path, qn::ENBRShellVerb verb) override;
+
+private:
+    std::filesystem::path m_reportFolder;
+    UrlOpener m_urlOpener;
+};

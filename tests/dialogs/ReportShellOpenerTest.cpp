@@ -1,0 +1,82 @@
+#include "dialogs/GTReportShellOpener.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ReportShellOpenerFixture : ::testing::Test {
+    qn::test::TempDir dir;
+    fs::path reports = dir / "reports";
+    std::vector<QUrl> opened;
+    bool answer = true;
+    CGTReportShellOpener opener{reports, [this](const QUrl& url) {
+                                    opened.push_back(url);
+                                    return answer;
+                                }};
+
+    ReportShellOpenerFixture()
+    {
+        fs::create_directories(reports / "sub");
+        fs::create_directories(dir / "reports2");
+        for (const fs::path& p : {reports / "list.html", reports / "sub" / "cost.xls", dir / "reports2" / "other.html",
+                                  dir / "secret.txt", reports / "Übersicht.rtf"})
+            std::ofstream(p) << "x";
+        fs::create_symlink(dir / "secret.txt", reports / "link.html");
+    }
+};
+
+TEST_F(ReportShellOpenerFixture, OpensFilesInsideTheReportFolder)
+{
+    EXPECT_TRUE(opener.OpenFile(reports / "list.html", qn::ENBRShellVerb::Open));
+    EXPECT_TRUE(opener.OpenFile(reports / "sub" / "cost.xls", qn::ENBRShellVerb::Print));
+    EXPECT_TRUE(opener.OpenFile(reports / "Übersicht.rtf", qn::ENBRShellVerb::Open));
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString(fs::canonical(reports / "list.html").string())));
+    EXPECT_TRUE(opened[1].isLocalFile());
+    EXPECT_TRUE(opened[2].toLocalFile().endsWith(QStringLiteral("Übersicht.rtf")));
+
+    // The desktop's refusal is the answer.
+    answer = false;
+    EXPECT_FALSE(opener.OpenFile(reports / "list.html", qn::ENBRShellVerb::Open));
+}
+
+TEST_F(ReportShellOpenerFixture, RefusesEverythingElse)
+{
+    struct Case {
+        const char* name;
+        fs::path path;
+    };
+    const Case cases[] = {
+        {"a file outside", dir.path() / "secret.txt"},
+        {"a folder whose name starts alike", dir.path() / "reports2" / "other.html"},
+        {"climbing out", reports / ".." / "secret.txt"},
+        {"a link inside to a file outside", reports / "link.html"},
+        {"the folder itself", reports},
+        {"a folder inside", reports / "sub"},
+        {"a missing file", reports / "gone.html"},
+        {"a relative path", fs::path("reports") / "list.html"},
+        {"no path", fs::path()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(opener.OpenFile(c.path, qn::ENBRShellVerb::Open));
+    }
+    EXPECT_TRUE(opened.empty());
+
+    CGTReportShellOpener noFolder({}, [this](const QUrl& url) {
+        opened.push_back(url);
+        return true;
+    });
+    EXPECT_FALSE(noFolder.OpenFile(reports / "list.html", qn::ENBRShellVerb::Open));
+    EXPECT_TRUE(opened.empty());
+}
+
+} // namespace

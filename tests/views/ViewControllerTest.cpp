@@ -1,0 +1,165 @@
+#include "views/GTViewController.h"
+
+#include "model/GTNotificationDocumentMessage.h"
+#include "tests/model/DocumentWorkspace.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Log = std::vector<std::string>;
+
+struct ProbeEvent : CQNEventT<CQNEventEnum> {
+    CQNEventEnum GetID() const override { return CQNEventEnum(0x7001); }
+};
+
+// Accepts filters below 10; logs activation, filtering, model events and notifications.
+struct Probe : CGTViewController {
+    Probe(Log& log, std::string name, CGTDocument* document = nullptr, bool registerUndo = false,
+          bool subscribe = false)
+        : CGTViewController(document, registerUndo, subscribe), m_log(log), m_name(std::move(name))
+    {
+    }
+    void OnActivate() override { m_log.push_back(m_name + " activate"); }
+    void OnDeactivate() override { m_log.push_back(m_name + " deactivate"); }
+    void ApplyFilter() override { m_log.push_back(m_name + " filter " + std::to_string(GetFilter())); }
+    bool AcceptsFilter(std::int32_t id) override { return id < 10; }
+    int OnEvent(Event* event) override
+    {
+        m_log.push_back(m_name + " event " + std::to_string(event->GetID()));
+        return 0;
+    }
+    bool OnNotify(CQNBroadcaster*, CQNNotification* notification) override
+    {
+        const bool document = notification->IsKindOf(CGTNotificationDocumentMessage::StaticClassID());
+        m_log.push_back(m_name + (document ? " document message" : " notification"));
+        return true;
+    }
+
+    Log& m_log;
+    std::string m_name;
+};
+
+struct ViewControllerFixture : ::testing::Test {
+    qn::test::TestApplicationSettings settings;
+    DocumentWorkspace w{settings};
+    Log log;
+
+    ~ViewControllerFixture() override { CGTViewController::SetActive(nullptr, true); }
+
+    // A model event batch and a document broadcast, as the controllers hear them.
+    void Poke()
+    {
+        w.kernel().GetSecondEventManager()->QueueEvent(std::make_unique<ProbeEvent>(), true);
+        CGTNotificationDocumentMessage message;
+        w.doc->BroadcastNotification(&message);
+    }
+};
+
+TEST_F(ViewControllerFixture, ActivatingAnotherDeactivatesTheOldOneFirst)
+{
+    Probe a(log, "A");
+    Probe b(log, "B");
+    CGTViewController::SetActive(&a, true);
+    CGTViewController::SetActive(&b, true);
+    EXPECT_EQ(CGTViewController::GetActive(), &b);
+    // Deactivating a frame whose controller is not the active one changes nothing.
+    CGTViewController::SetActive(&a, false);
+    EXPECT_EQ(CGTViewController::GetActive(), &b);
+    CGTViewController::SetActive(&b, false);
+    EXPECT_EQ(CGTViewController::GetActive(), nullptr);
+    CGTViewController::SetActive(&a, true);
+    CGTViewController::SetActive(nullptr, true);
+    EXPECT_EQ(CGTViewController::GetActive(), nullptr);
+    EXPECT_EQ(log, (Log{"A activate", "A deactivate", "B activate", "B deactivate", "A activate", "A deactivate"}));
+}
+
+TEST_F(ViewControllerFixture, DestroyingTheActiveControllerLeavesNone)
+{
+    Probe b(log, "B");
+    {
+        Probe a(log, "A");
+        CGTViewController::SetActive(&a, true);
+    }
+    EXPECT_EQ(CGTViewController::GetActive(), nullptr);
+    CGTViewController::SetActive(&b, true);
+    EXPECT_EQ(log, (Log{"A activate", "B activate"}));
+}
+
+TEST_F(ViewControllerFixture, RefusedFilterKeepsThePreviousOneAndClearingAlwaysRefilters)
+{
+    Probe a(log, "A");
+    EXPECT_EQ(a.GetFilter(), -1);
+    a.SetFilter(5);
+    a.SetFilter(12);
+    EXPECT_EQ(a.GetFilter(), 5);
+    a.SetFilter(-1);
+    a.SetFilter(-1);
+    EXPECT_EQ(log, (Log{"A filter 5", "A filter -1", "A filter -1"}));
+
+    // The base accepts no filter.
+    CGTViewController plain(nullptr, false, false);
+    plain.SetFilter(3);
+    EXPECT_EQ(plain.GetFilter(), -1);
+}
+
+TEST_F(ViewControllerFixture, SubscribedControllerHearsModelEventsAndDocumentMessages)
+{
+    Probe quiet(log, "quiet", w.doc.get(), false, false);
+    Probe a(log, "A", w.doc.get(), false, true);
+    Poke();
+    EXPECT_EQ(log, (Log{"A event " + std::to_string(0x7001), "A document message"}));
+}
+
+TEST_F(ViewControllerFixture, UndoOfCreationSilencesTheControllerUntilRedo)
+{
+    std::unique_ptr<Probe> a;
+    {
+        CQNUpdateBracket<CQNKernel> update(w.kernel());
+        a = std::make_unique<Probe>(log, "A", w.doc.get(), true, true);
+    }
+    ASSERT_TRUE(w.doc->GetStateUndoManager()->IsTracked(a.get()));
+    ASSERT_TRUE(w.doc->Undo());
+    Poke();
+    EXPECT_TRUE(log.empty());
+
+    ASSERT_TRUE(w.doc->Redo());
+    Poke();
+    EXPECT_EQ(log, (Log{"A event " + std::to_string(0x7001), "A document message"}));
+
+    log.clear();
+    a->ResetState();
+    Poke();
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(ViewControllerFixture, DocumentIsBusyWhileAViewPrints)
+{
+    Probe a(log, "A", w.doc.get());
+    std::int32_t pages = 0;
+    a.GetPageCount(pages);
+    EXPECT_EQ(pages, 1);
+    a.OnBeginPrinting();
+    EXPECT_TRUE(a.IsDocumentBusy());
+    EXPECT_FALSE(w.doc->IsEditable());
+    a.OnEndPrinting();
+    EXPECT_FALSE(a.IsDocumentBusy());
+
+    a.Paginate(nullptr, nullptr, pages);
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(a.GetPagesAcross(), 1);
+    EXPECT_EQ(a.GetPrintScale(), 1.0);
+
+    // A controller without a document prints without one.
+    CGTViewController plain(nullptr, true, true);
+    plain.OnBeginPrinting();
+    EXPECT_FALSE(plain.IsDocumentBusy());
+    EXPECT_TRUE(plain.IsKindOf(CQNListener::StaticClassID()));
+    EXPECT_STREQ(plain.GetClassID()->GetName(), "CQNListener");
+}
+
+} // namespace

@@ -1,0 +1,49 @@
+#pragma once
+// The view side of one workspace document: it makes and owns the view items of the native
+// file and answers the document's view steps (in-place edits, rebuilds, per-project views).
+//
+// Life: the shell makes one per document and installs it (CGTDocument::SetViews) before
+// CreateContent, which calls RegisterItems once; it outlives the document's content or is
+// taken out with SetViews(nullptr) first. Items are made in the order 90, 150, 240, 270, 300,
+// 330, 360, 390: each is one line of RegisterItems.
+
+#include "kernel/QNSerializationManager.h"
+#include "model/GTDocument.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+class CGTTimeScaleManager;
+
+class CGTDocumentViews final : public IGTDocumentViews {
+public:
+    CGTDocumentViews();
+    ~CGTDocumentViews() override;
+
+    void RegisterItems(CGTDocument& document, CQNSerializationManager& manager) override;
+    // Nothing shows a project yet: there is nothing to cancel, rebuild, create or drop.
+    void CancelInplaceEdits() override {}
+    void RebuildAll() override {}
+    void RebuildProject(std::int32_t /*projectId*/) override {}
+    void CreateProjectViews(std::int32_t /*projectId*/) override {}
+    bool DropProjectViews(std::int32_t /*projectId*/) override { return false; }
+
+    // Item 90: the time scales of old files, until the Gantt views take them over.
+    CGTTimeScaleManager* GetTimeScaleManager() const { return m_timeScales; }
+
+private:
+    // Makes an item, keeps it and registers it with the file.
+    template <class TItem, class... TArgs>
+    TItem* Add(CQNSerializationManager& manager, TArgs&&... args)
+    {
+        auto item = std::make_unique<TItem>(std::forward<TArgs>(args)...);
+        TItem* observed = item.get();
+        manager.AddItem(*observed);
+        m_items.push_back(std::move(item));
+        return observed;
+    }
+
+    std::vector<std::unique_ptr<IQNSerializationItem>> m_items; // in order of making
+    CGTTimeScaleManager* m_timeScales = nullptr;
+};
