@@ -3,6 +3,7 @@
 
 #include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
+#include "app/GTDlgSplash.h"
 #include "app/StartupScreenDlg.h"
 #include "app/WGTPopupMenuController.h"
 #include "appdata/GTApplicationData.h"
@@ -37,7 +38,14 @@ QStringList MenuTitles(QMainWindow& window)
 
 TEST_F(Shell, StartsWithMenusToolbarsAndBothPaneGroups)
 {
+    bool splashGoneFirst = false;
+    m_dialogScript = [&splashGoneFirst](QDialog&) {
+        // Start-up waits for the splash before it offers the start-up screen.
+        splashGoneFirst = CGTDlgSplash::Current() == nullptr;
+        return int(QDialog::Rejected);
+    };
     ASSERT_TRUE(Start());
+    EXPECT_TRUE(splashGoneFirst);
     CMainFrame* frame = m_app->GetMainFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_TRUE(frame->isVisible());
