@@ -78,7 +78,8 @@ struct CommandText {
 };
 
 // Menu texts with their shortcuts after the tab. "Preferences..." has no shortcut: Ctrl+S is
-// Save's, and one key cannot serve both.
+// Save's, and one key cannot serve both. Ins and Del stay bound to the task commands, listed
+// first; the project and resource commands show them for the frames that route them.
 const CommandText kCommandTexts[] = {
     {ID_FILE_NEW, "&New\tCtrl+N", "Create a new workspace"},
     {ID_FILE_OPEN, "&Open...\tCtrl+O", "Open an existing workspace"},
@@ -111,10 +112,6 @@ const CommandText kCommandTexts[] = {
     {ID_COLUMN_CUSTOMIZATION, "Column Customization...", "Choose the columns of the grid"},
     {ID_WORKSPACE_WORKING_TIME, "Change Working Time...\tCtrl+T", "Change the working time of the calendars"},
     {ID_WORKSPACE_PROPERTIES, "Properties...\tCtrl+Shift+W", "Change the workspace properties"},
-    {ID_PROJECT_INSERT, "Insert New Project To Workspace\tIns", "Insert a new project"},
-    {ID_PROJECT_DELETE, "Delete Project\tDel", "Delete the selected projects"},
-    {ID_RESOURCE_ADD, "Add Resource\tIns", "Add a resource"},
-    {ID_RESOURCE_DELETE, "Delete Resource\tDel", "Delete the selected resources"},
     {ID_REPORTS, "Reports...\tCtrl+E", "Make a report"},
     {ID_TASK_LINK, "Link Tasks\tCtrl+L", "Link the selected tasks"},
     {ID_TASK_UNLINK, "Unlink Tasks\tCtrl+Shift+L", "Unlink the selected tasks"},
@@ -139,6 +136,10 @@ const CommandText kCommandTexts[] = {
     {ID_TASK_NOTES, "Task Notes...\tCtrl+K", "Show the task notes"},
     {ID_TASK_PREDECESSORS, "Predecessors...\tCtrl+U", "Show the predecessors"},
     {ID_TASK_ASSIGN_RESOURCES, "Assign Resources To Task...\tCtrl+Shift+A", "Assign resources"},
+    {ID_PROJECT_INSERT, "Insert New Project To Workspace\tIns", "Insert a new project"},
+    {ID_PROJECT_DELETE, "Delete Project\tDel", "Delete the selected projects"},
+    {ID_RESOURCE_ADD, "Add Resource\tIns", "Add a resource"},
+    {ID_RESOURCE_DELETE, "Delete Resource\tDel", "Delete the selected resources"},
     {ID_HELP_PRODUCT_WEB_SITE, "Product Web Site", "Open the product's web site"},
     {ID_HELP_LATEST_UPDATE, "Get Latest Update", "Open the update page"},
     {ID_VIEW_FORMAT_PANE, "Format", "Show format pane"},

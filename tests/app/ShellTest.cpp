@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDockWidget>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -117,6 +118,13 @@ TEST_F(Shell, CtrlSSavesAndPreferencesRunsItsController)
     QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(recorded->pages.empty());
+    // A key serves one command: Ins and Del are the task commands', the others only show them.
+    CGTCommandRegistry& commands = m_app->GetCommands();
+    EXPECT_EQ(commands.Action(ID_TASK_INSERT)->shortcut(), QKeySequence(Qt::Key_Insert));
+    EXPECT_EQ(commands.Action(ID_TASK_DELETE)->shortcut(), QKeySequence(Qt::Key_Delete));
+    for (int id : {ID_PROJECT_INSERT, ID_PROJECT_DELETE, ID_RESOURCE_ADD, ID_RESOURCE_DELETE, ID_RESASSIGN_UNASSIGN})
+        EXPECT_TRUE(commands.Action(id)->shortcut().isEmpty()) << id;
+    EXPECT_TRUE(commands.Action(ID_PREFERENCES)->shortcut().isEmpty());
 
     m_app->GetCommands().Action(ID_PREFERENCES)->trigger();
     EXPECT_EQ(recorded->given, m_app->GetData());
