@@ -1,5 +1,6 @@
 #include "format/NBFormatManager.h"
 
+#include "format/NBFormatTexts.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNDateTime.h"
 #include "kernel/QNNumber.h"
@@ -22,8 +23,6 @@ const QNStringId s_rateHourSymbol("FormatManagerLHourSymbol", u"h");
 const QNStringId s_rateDaySymbol("FormatManagerLDaySymbol", u"d");
 const QNStringId s_rateWeekSymbol("FormatManagerLWeekSymbol", u"w");
 const QNStringId s_rateMonthSymbol("FormatManagerLMonthSymbol", u"mo");
-const QNStringId s_resourceMaterial("FormatManagerResourceTypeMaterial", u"Material");
-const QNStringId s_resourceWorker("FormatManagerResourceTypeWorker", u"Worker");
 const QNStringId s_linkStartToStart("FormatManagerLinkTypeStartToStart", u"Start to Start");
 const QNStringId s_linkStartToFinish("FormatManagerLinkTypeStartToFinish", u"Start to Finish");
 const QNStringId s_linkFinishToStart("FormatManagerLinkTypeFinishToStart", u"Finish to Start");
@@ -35,6 +34,11 @@ std::u16string Fixed(double value, int decimals)
 }
 
 } // namespace
+
+namespace GTText {
+const QNStringId FormatManagerResourceTypeMaterial("FormatManagerResourceTypeMaterial", u"Material");
+const QNStringId FormatManagerResourceTypeWorker("FormatManagerResourceTypeWorker", u"Worker");
+} // namespace GTText
 
 CNBFormatManager::CNBFormatManager()
 {
@@ -120,7 +124,7 @@ std::u16string CNBFormatManager::FormatPercent(double value) const
 
 std::u16string CNBFormatManager::FormatResourceType(int type) const
 {
-    return type == 0 ? s_resourceMaterial.Text() : s_resourceWorker.Text();
+    return type == 0 ? GTText::FormatManagerResourceTypeMaterial.Text() : GTText::FormatManagerResourceTypeWorker.Text();
 }
 
 std::u16string CNBFormatManager::FormatLinkType(int type) const

@@ -33,6 +33,15 @@ bool CQNStringManager::LookupString(const std::string&, std::u16string&)
     return false;
 }
 
+std::vector<std::string> CQNStringManager::GetKeys() const
+{
+    std::vector<std::string> keys;
+    keys.reserve(m_entries.size());
+    for (const Entry& entry : m_entries)
+        keys.push_back(entry.key);
+    return keys;
+}
+
 CQNStringManager* GetStringManager()
 {
     static CQNStringManager manager;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 class IQNStringManager {
 public:
@@ -31,6 +32,9 @@ public:
     const std::u16string* GetString(int id) override;
     // The translation hook; the table itself has no other wordings.
     bool LookupString(const std::string& key, std::u16string& text) override;
+
+    // The registered keys in registration order (a key registered twice shows twice).
+    std::vector<std::string> GetKeys() const;
 
 private:
     struct Entry {

@@ -4,6 +4,7 @@
 #include "model/GTProject.h"
 #include "model/GTTask.h"
 #include "reports/GTRParamManager.h"
+#include "reports/GTRTexts.h"
 #include "reports/GTReportManager.h"
 #include "reports/NBRRoot.h"
 #include "reports/NBRTable.h"
@@ -18,7 +19,7 @@ namespace qn {
 
 namespace {
 
-const QNStringId s_total("ReportTotal", u"Total");
+const QNStringId& s_total = GTText::ReportTotal;
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "model/GTTreeItemManager.h"
 #include "reports/GTRParamManager.h"
 #include "reports/GTRResourceSource.h"
+#include "reports/GTRTexts.h"
 #include "reports/GTReportCostPeriod.h"
 #include "reports/GTReportManager.h"
 #include "reports/GTReportResCostPeriod.h"
@@ -25,9 +26,9 @@ const QNStringId s_taskDescription("ReportCostPeriodDescription", u"Cash flow on
 const QNStringId s_resName("ReportResCostPeriodName", u"Cash flow on resources");
 const QNStringId s_resShortName("ReportResCostPeriodShortName", u"cash_flow_res");
 const QNStringId s_resDescription("ReportResCostPeriodDescription", u"Cash flow on resources");
-const QNStringId s_total("ReportTotal", u"Total");
-const QNStringId s_cost("GanttGridColumnCost", u"Cost");
-const QNStringId s_baseCost("GanttGridColumnBaseCost", u"Base Cost");
+const QNStringId& s_total = GTText::ReportTotal;
+const QNStringId& s_cost = GTText::GanttGridColumnCost;
+const QNStringId& s_baseCost = GTText::GanttGridColumnBaseCost;
 
 const std::u16string kIndent = u"##SPACE## ##SPACE##";
 

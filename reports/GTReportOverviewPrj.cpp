@@ -1,6 +1,7 @@
 #include "reports/GTReportOverviewPrj.h"
 
 #include "format/NBFormatManager.h"
+#include "format/NBFormatTexts.h"
 #include "kernel/QNStringManager.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTClassID.h"
@@ -11,6 +12,7 @@
 #include "model/GTTreeItemManager.h"
 #include "reports/GTRParamManager.h"
 #include "reports/GTRResourceSource.h"
+#include "reports/GTRTexts.h"
 #include "reports/GTReportManager.h"
 #include "reports/NBRRoot.h"
 #include "reports/NBRTable.h"
@@ -30,13 +32,13 @@ namespace {
 const QNStringId s_name("ReportOverviewPrjName", u"Project overview");
 const QNStringId s_shortName("ReportOverviewPrjShortName", u"project_overview");
 const QNStringId s_description("ReportOverviewPrjDescription", u"Overview");
-const QNStringId s_author("ProjectGridColumnAuthor", u"Author");
-const QNStringId s_company("ProjectGridColumnCompany", u"Company");
+const QNStringId& s_author = GTText::ProjectGridColumnAuthor;
+const QNStringId& s_company = GTText::ProjectGridColumnCompany;
 const QNStringId s_inserted("ReportOverviewPrjInsertedProjects", u"Inserted projects");
-const QNStringId s_projectName("ProjectGridColumnName", u"Project Name");
+const QNStringId& s_projectName = GTText::ProjectGridColumnName;
 const QNStringId s_costs("ReportOverviewPrjCosts", u"Costs");
-const QNStringId s_cost("GanttGridColumnCost", u"Cost");
-const QNStringId s_baseCost("GanttGridColumnBaseCost", u"Base Cost");
+const QNStringId& s_cost = GTText::GanttGridColumnCost;
+const QNStringId& s_baseCost = GTText::GanttGridColumnBaseCost;
 const QNStringId s_taskStatus("ReportOverviewPrjTaskOverview", u"Tasks Status");
 const QNStringId s_resourceStatus("ReportOverviewPrjResourceStatus", u"Resources Status");
 const QNStringId s_toAll("ReportOverviewPrjToAll", u"Total");
@@ -44,8 +46,8 @@ const QNStringId s_unstarted("ReportOverviewPrjToUnstarted", u"Not yet started")
 const QNStringId s_processed("ReportOverviewPrjToProcessed", u"In progress");
 const QNStringId s_completed("ReportOverviewPrjToCompleted", u"Completed");
 const QNStringId s_firstLevel("ReportOverviewPrjToFirstLevel", u"First level");
-const QNStringId s_worker("FormatManagerResourceTypeWorker", u"Worker");
-const QNStringId s_material("FormatManagerResourceTypeMaterial", u"Material");
+const QNStringId& s_worker = GTText::FormatManagerResourceTypeWorker;
+const QNStringId& s_material = GTText::FormatManagerResourceTypeMaterial;
 const QNStringId s_workers("ReportOverviewPrjResourceWorker", u"Resources (workers)");
 const QNStringId s_materials("ReportOverviewPrjResourceMaterial", u"Resources (materials)");
 const QNStringId s_startDate("ReportOverviewPrjStartDate", u"Start Date");

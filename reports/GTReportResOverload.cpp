@@ -6,6 +6,7 @@
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
 #include "reports/GTRParamManager.h"
+#include "reports/GTRTexts.h"
 #include "reports/GTReportManager.h"
 #include "reports/NBRRoot.h"
 #include "reports/NBRTable.h"
@@ -24,11 +25,11 @@ namespace {
 const QNStringId s_name("ReportResOverloadName", u"Overallocated resources");
 const QNStringId s_shortName("ReportResOverloadShortName", u"Overallocated_resources");
 const QNStringId s_description("ReportResOverloadDescription", u"Overallocated resources");
-const QNStringId s_captionName("GanttGridColumnName", u"Name");
-const QNStringId s_captionStart("GanttGridColumnStart", u"Start");
-const QNStringId s_captionFinish("GanttGridColumnFinish", u"Finish");
+const QNStringId& s_captionName = GTText::GanttGridColumnName;
+const QNStringId& s_captionStart = GTText::GanttGridColumnStart;
+const QNStringId& s_captionFinish = GTText::GanttGridColumnFinish;
 const QNStringId s_captionUnits("ReportResOverloadResourcePercentUse", u"Units");
-const QNStringId s_captionProject("ProjectGridColumnName", u"Project Name");
+const QNStringId& s_captionProject = GTText::ProjectGridColumnName;
 
 constexpr int kWidths[CGTReportResOverload::kColumnCount] = {220, 90, 90, 70, 220};
 

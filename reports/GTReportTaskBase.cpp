@@ -5,9 +5,10 @@
 #include "model/GTTask.h"
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
-#include "reports/GTReportManager.h"
 #include "reports/GTRParamManager.h"
 #include "reports/GTRResourceSource.h"
+#include "reports/GTRTexts.h"
+#include "reports/GTReportManager.h"
 #include "reports/NBRRoot.h"
 #include "reports/NBRTable.h"
 #include "reports/NBRTableCell.h"
@@ -24,15 +25,15 @@ namespace {
 
 constexpr double kEpsilon = 1e-6;
 
-const QNStringId s_captionName("GanttGridColumnName", u"Name");
-const QNStringId s_captionDuration("GanttGridColumnDuration", u"Duration");
-const QNStringId s_captionStart("GanttGridColumnStart", u"Start");
-const QNStringId s_captionFinish("GanttGridColumnFinish", u"Finish");
-const QNStringId s_captionComplete("GanttGridColumnComplete", u"Complete");
-const QNStringId s_captionDeadline("GanttGridColumnDeadline", u"Deadline");
-const QNStringId s_captionCost("GanttGridColumnCost", u"Cost");
-const QNStringId s_captionBaseCost("GanttGridColumnBaseCost", u"Base Cost");
-const QNStringId s_captionResources("CaptionForResourceName", u"Resource Name");
+const QNStringId& s_captionName = GTText::GanttGridColumnName;
+const QNStringId& s_captionDuration = GTText::GanttGridColumnDuration;
+const QNStringId& s_captionStart = GTText::GanttGridColumnStart;
+const QNStringId& s_captionFinish = GTText::GanttGridColumnFinish;
+const QNStringId& s_captionComplete = GTText::GanttGridColumnComplete;
+const QNStringId& s_captionDeadline = GTText::GanttGridColumnDeadline;
+const QNStringId& s_captionCost = GTText::GanttGridColumnCost;
+const QNStringId& s_captionBaseCost = GTText::GanttGridColumnBaseCost;
+const QNStringId& s_captionResources = GTText::CaptionForResourceName;
 
 struct ColumnLook {
     int width;

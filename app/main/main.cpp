@@ -1,12 +1,16 @@
-// Start-up of the application. Until the application object exists this opens the empty
-// main window; VANTREL_EXIT_AFTER_START=1 quits as soon as the event loop runs (smoke test).
+// Start-up of the application: the platform services, then the application object, which
+// starts everything else. What lies above the shell (documents, dialogs) is wired here through
+// the application's hooks. VANTREL_EXIT_AFTER_START=1 answers every start-up dialog with
+// Cancel and closes the main window as soon as the event loop runs (smoke test).
 
 #include "QNVersion.h"
+#include "app/VantrelProjectApp.h"
+#include "platform/WQNDialogRunner.h"
+#include "platform/WQNMessageBox.h"
 #include "platform/WQNPlatformServices.h"
 
 #include <QApplication>
 #include <QIcon>
-#include <QMainWindow>
 #include <QTimer>
 
 #include <cstdlib>
@@ -21,14 +25,22 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(QIcon(":/app/vantrel.png"));
     InstallFrameworkPlatformServices();
 
-    QMainWindow window;
-    window.setWindowTitle(QN_PRODUCT_NAME);
-    window.resize(1024, 720);
-    window.show();
-
     const char* exitAfterStart = std::getenv("VANTREL_EXIT_AFTER_START");
-    if (exitAfterStart && std::strcmp(exitAfterStart, "1") == 0)
-        QTimer::singleShot(0, &app, &QApplication::quit);
+    const bool smokeTest = exitAfterStart && std::strcmp(exitAfterStart, "1") == 0;
+    if (smokeTest) {
+        SetDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
+        SetMessageBoxRunner([](QMessageBox&) { return QMessageBox::Cancel; });
+    }
 
-    return QApplication::exec();
+    CVantrelProjectApp application(QApplication::arguments().mid(1));
+    if (!application.InitInstance())
+        return application.ExitInstance();
+    if (smokeTest) {
+        QTimer::singleShot(0, &app, [&application] {
+            if (QWidget* main = application.GetMainFrame())
+                main->close();
+        });
+    }
+    QApplication::exec();
+    return application.ExitInstance();
 }

@@ -18,6 +18,7 @@ TEST(StringManager, IdsCountFromOneInRegistrationOrder)
     EXPECT_EQ(table.GetString(0), nullptr);
     EXPECT_EQ(table.GetString(3), nullptr);
     EXPECT_EQ(table.GetString(-1), nullptr);
+    EXPECT_EQ(table.GetKeys(), (std::vector<std::string>{"ApplicationName", "TaskName"}));
 }
 
 TEST(StringManager, TextsKeepTheirAddressWhileTheTableGrows)

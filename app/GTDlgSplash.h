@@ -1,0 +1,31 @@
+#pragma once
+// The splash window: a picture over the main window while the application starts, closed by
+// its own timer after 2500 ms (clicks do not close it). At most one exists; start-up waits
+// until it is gone (CVantrelProjectApp::PumpMessages).
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+
+class CGTDlgSplash : public QWidget {
+public:
+    static constexpr int kCloseAfterMs = 2500;
+
+    // Does nothing when a splash exists or showSplash is off.
+    static void Show(QWidget* parent, bool showSplash, bool timed, int closeAfterMs = kCloseAfterMs);
+    // The splash on screen, or null.
+    static CGTDlgSplash* Current();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+
+private:
+    CGTDlgSplash(QWidget* parent, QImage picture);
+
+    // Our own art, 418 x 500.
+    static QImage MakePicture();
+
+    QImage m_picture;
+    static QPointer<CGTDlgSplash> s_current;
+};

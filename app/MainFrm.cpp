@@ -1,0 +1,401 @@
+#include "app/MainFrm.h"
+
+#include "app/GTCommandIds.h"
+#include "app/GTCommandRegistry.h"
+#include "appdata/GTApplicationData.h"
+#include "appdata/GTDialogStandIns.h"
+#include "framework/QNPreferencesArch.h"
+#include "platform/WQNDialogRunner.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDialogButtonBox>
+#include <QDockWidget>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPainter>
+#include <QScreen>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include <vector>
+
+const CMainFrame::Pane CMainFrame::kPanes[6] = {
+    {1102, ID_VIEW_GENERAL_PANE, "General", GTDlgTaskPane, 200, 350},
+    {101, ID_VIEW_RESOURCE_PANE, "Resource", GTDlgResourcePane, 165, 160},
+    {1104, ID_VIEW_NOTES_PANE, "Notes", GTDlgNotePane, 130, 210},
+    {1116, ID_VIEW_PROJECT_PANE, "Project", GTDlgProjectPane, 200, 170},
+    {1393, ID_VIEW_FORMAT_PANE, "Format", GTDlgLineFormat, 200, 170},
+    {1422, ID_VIEW_ASSIGN_PANE, "Assign Resources", GTDlgResourceAssignment, 200, 350},
+};
+
+const char* const CMainFrame::kToolbars[6] = {"Default", "Main", "View", "Task", "Workspace", "Filters"};
+
+namespace {
+
+// Buttons of each toolbar by command id; 0 is a separator.
+const std::vector<int> kToolbarButtons[6] = {
+    {57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 57609, 57607, 0, 57643, 57644, 0, 32798, 32799, 0, 32818, 0,
+     32792, 32791, 32904, 32793, 0, 32830, 32832, 32833, 0, 32819, 32820, 0, 32842},
+    {57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 57609, 57607, 0, 57643, 57644},
+    {32798, 32799, 0, 32792, 32791, 32904, 32793},
+    {32830, 32832, 32833, 0, 32834, 32835, 32837, 32836, 0, 32845, 32848, 32847, 0, 32819, 32820, 0, 32838, 32839,
+     32840, 32841, 0, 32842},
+    {32810, 32811, 0, 32812, 32814, 0, 32818, 0, 32815, 32817},
+    {32908, 32905, 32909},
+};
+
+// Preferences-store names of the saved layouts.
+constexpr std::u16string_view kCommandBars = u"CommandBars";
+constexpr std::u16string_view kNormalLayout = u"NormalLayout";
+constexpr std::u16string_view kSettings = u"Settings";
+constexpr std::u16string_view kWindowPosition = u"Window Position";
+constexpr std::u16string_view kLayoutValue = u"State";
+constexpr size_t kMaxLayoutBytes = 1u << 20;
+
+std::u16string ToU16(const QString& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
+void WriteBytes(std::u16string_view section, std::u16string_view name, const QByteArray& bytes)
+{
+    CQNPreferencesArch arch(false);
+    if (arch.OpenSection(section)) {
+        arch.WriteBinary(name, bytes.constData(), static_cast<size_t>(bytes.size()));
+        arch.CloseSection();
+    }
+}
+
+QByteArray ReadBytes(std::u16string_view section, std::u16string_view name)
+{
+    CQNPreferencesArch arch(true);
+    if (!arch.OpenSection(section))
+        return {};
+    std::vector<char> buffer(kMaxLayoutBytes);
+    const size_t size = arch.ReadBinary(name, buffer.data(), buffer.size());
+    arch.CloseSection();
+    return QByteArray(buffer.data(), static_cast<qsizetype>(size));
+}
+
+// A small button picture of our own: the command's initials on a tinted tile.
+QIcon MakeIcon(const QString& text, int id)
+{
+    QString letters;
+    for (const QString& word : QString(text).remove(u'&').remove(u'.').split(u' ', Qt::SkipEmptyParts)) {
+        if (letters.size() < 2 && word[0].isLetter())
+            letters += word[0];
+    }
+    QPixmap pixmap(16, 15);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QColor tint = QColor::fromHsv((id * 37) % 360, 90, 210);
+    painter.setBrush(tint);
+    painter.setPen(tint.darker(150));
+    painter.drawRoundedRect(QRectF(0.5, 0.5, 15, 14), 3, 3);
+    QFont font = painter.font();
+    font.setPixelSize(8);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(0, 0, 16, 15), Qt::AlignCenter, letters);
+    return QIcon(pixmap);
+}
+
+} // namespace
+
+CMainFrame::CMainFrame(CGTApplicationData& data, CGTCommandRegistry& commands) : m_data(data), m_commands(commands)
+{
+    setObjectName("MainFrame");
+    setAcceptDrops(true);
+    m_autosaveTimer.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_autosaveTimer, &QTimer::timeout, this, [this] {
+        if (m_autosave)
+            m_autosave();
+    });
+}
+
+CMainFrame::~CMainFrame() = default;
+
+bool CMainFrame::Create(const ControllerMaker& makeController, const PaneMaker& makePane)
+{
+    if (m_data.GetAutosaveTime() != 0)
+        StartAutosaveTimer(m_data.GetAutosaveTime());
+    m_mdiArea = new QMdiArea(this);
+    m_mdiArea->setViewMode(QMdiArea::SubWindowView);
+    setCentralWidget(m_mdiArea);
+    connect(m_mdiArea, &QMdiArea::subWindowActivated, &m_commands, &CGTCommandRegistry::UpdateAll);
+
+    for (const char* indicator : {"CAP", "NUM", "SCRL"})
+        statusBar()->addPermanentWidget(new QLabel(indicator, statusBar()));
+    BuildMenus();
+    BuildToolbars();
+    BuildPanes(makeController, makePane);
+    LoadLayout();
+    m_commands.UpdateAll();
+    return true;
+}
+
+void CMainFrame::BuildMenus()
+{
+    auto addMenu = [this](QMenu* menu, std::initializer_list<int> ids) {
+        for (int id : ids) {
+            if (id == 0)
+                menu->addSeparator();
+            else if (QAction* action = m_commands.Action(id))
+                menu->addAction(action);
+        }
+        m_commands.Watch(menu);
+    };
+    auto sub = [this](QMenu* parent, const QString& title) {
+        QMenu* menu = parent->addMenu(title);
+        m_commands.Watch(menu);
+        return menu;
+    };
+
+    QMenu* file = menuBar()->addMenu(tr("&File"));
+    addMenu(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0});
+    addMenu(sub(file, tr("&Import")), {ID_IMPORT_OUTLINE, ID_IMPORT_XML, ID_IMPORT_XML_TO_WORKSPACE});
+    addMenu(sub(file, tr("&Export")), {ID_EXPORT_OUTLINE, ID_EXPORT_XML});
+    addMenu(file, {0, ID_PAGE_SETUP, ID_FILE_PRINT_SETUP, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT, 0, ID_FILE_MRU_FIRST,
+                   ID_FILE_MRU_FIRST + 1, ID_FILE_MRU_FIRST + 2, ID_FILE_MRU_FIRST + 3, 0, ID_APP_EXIT});
+
+    addMenu(menuBar()->addMenu(tr("&Edit")), {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE});
+
+    QMenu* view = menuBar()->addMenu(tr("&View"));
+    addMenu(sub(view, tr("&Gantt Chart")), {ID_GANTT_VIEW_LIST});
+    addMenu(view, {ID_VIEW_RESOURCE_SHEET, ID_VIEW_PROJECTS, ID_VIEW_NETWORK_DIAGRAM, 0, ID_ZOOM_IN, ID_ZOOM_OUT,
+                   ID_TIMESCALE, ID_COLUMN_CUSTOMIZATION, 0});
+    QMenu* panes = sub(view, tr("&Dialogs"));
+    for (const Pane& pane : kPanes)
+        addMenu(panes, {pane.commandId});
+    addMenu(sub(view, tr("Filters")), {ID_FILTER_EDIT, ID_FILTER_RESET, 0, ID_FILTER_LIST});
+    addMenu(view, {0, ID_CUSTOMIZE});
+
+    addMenu(menuBar()->addMenu(tr("&Task")),
+            {ID_TASK_INSERT, ID_TASK_ADD_TO_END, ID_TASK_ADD_SUBTASK, ID_TASK_DELETE, 0, ID_TASK_MOVE_UP,
+             ID_TASK_MOVE_DOWN, ID_TASK_INDENT, ID_TASK_OUTDENT, 0, ID_TASK_LINK, ID_TASK_UNLINK, 0,
+             ID_TASK_SHOW_SUBTASKS, ID_TASK_HIDE_SUBTASKS, ID_TASK_SHOW_ALL_SUBTASKS, ID_TASK_HIDE_ALL_SUBTASKS, 0,
+             ID_TASK_MILESTONE, ID_TASK_DEADLINE, ID_TASK_GOTO, 0, ID_TASK_INFORMATION, ID_TASK_NOTES,
+             ID_TASK_PREDECESSORS, ID_TASK_ASSIGN_RESOURCES});
+    addMenu(menuBar()->addMenu(tr("&Workspace")),
+            {ID_WORKSPACE_WORKING_TIME, ID_WORKSPACE_PROPERTIES, 0, ID_PROJECT_INSERT, ID_PROJECT_DELETE,
+             ID_INSERT_PROJECT_TO_PROJECT, 0, ID_RESOURCE_ADD, ID_RESOURCE_DELETE, 0, ID_REPORTS});
+    addMenu(menuBar()->addMenu(tr("T&ools")), {ID_PREFERENCES});
+
+    QMenu* window = menuBar()->addMenu(tr("&Window"));
+    window->addAction(tr("&Cascade"), m_mdiArea, &QMdiArea::cascadeSubWindows);
+    window->addAction(tr("&Tile"), m_mdiArea, &QMdiArea::tileSubWindows);
+    m_commands.Watch(window);
+
+    addMenu(menuBar()->addMenu(tr("&Help")), {ID_HELP_REFERENCE, ID_HELP_MANUAL, 0, ID_HELP_PRODUCT_WEB_SITE,
+                                              ID_HELP_LATEST_UPDATE, 0, ID_APP_ABOUT});
+}
+
+void CMainFrame::BuildToolbars()
+{
+    for (size_t bar = 0; bar < std::size(kToolbars); ++bar) {
+        QToolBar* toolbar = addToolBar(QString::fromLatin1(kToolbars[bar]));
+        toolbar->setObjectName(QString::fromLatin1(kToolbars[bar]));
+        toolbar->setIconSize(QSize(16, 15));
+        for (int id : kToolbarButtons[bar]) {
+            QAction* action = id != 0 ? m_commands.Action(id) : nullptr;
+            if (id == 0) {
+                toolbar->addSeparator();
+            } else if (!action) {
+                continue;
+            } else if (id == ID_GANTT_VIEW_SELECTOR || id == ID_FILTER_SELECTOR) {
+                // A split button whose drop-down lists the projects or the filters.
+                auto* button = new QToolButton(toolbar);
+                button->setDefaultAction(action);
+                button->setPopupMode(QToolButton::MenuButtonPopup);
+                auto* list = new QMenu(button);
+                list->addAction(m_commands.Action(id == ID_GANTT_VIEW_SELECTOR ? ID_GANTT_VIEW_LIST : ID_FILTER_LIST));
+                m_commands.Watch(list);
+                button->setMenu(list);
+                toolbar->addWidget(button);
+                const int listId = id == ID_GANTT_VIEW_SELECTOR ? ID_GANTT_VIEW_LIST : ID_FILTER_LIST;
+                m_commands.SetHandler(id, [button] { button->showMenu(); });
+                m_commands.SetUpdateHandler(id, [this, listId](QAction& selector) {
+                    selector.setEnabled(m_commands.HasEntries(listId));
+                });
+            } else {
+                toolbar->addAction(action);
+            }
+            if (action && action->icon().isNull())
+                action->setIcon(MakeIcon(action->text(), id));
+        }
+        // Only "Default" shows on a first run; the others wait in its row.
+        toolbar->setVisible(bar == 0);
+    }
+}
+
+void CMainFrame::BuildPanes(const ControllerMaker& makeController, const PaneMaker& makePane)
+{
+    CNBDialogFactory& factory = m_data.GetDialogFactory();
+    for (int id : {GTDlgTaskPane, GTDlgNotePane, GTDlgResourcePane, GTDlgProjectPane, GTDlgLineFormat,
+                   GTDlgResourceAssignment}) {
+        std::unique_ptr<CNBDialogController> controller = makeController ? makeController(id) : nullptr;
+        factory.Register(id, controller ? std::move(controller) : MakeDialogStandIn(id));
+    }
+    for (const Pane& pane : kPanes) {
+        auto* dock = new QDockWidget(QString::fromLatin1(pane.title), this);
+        dock->setObjectName(QStringLiteral("Pane%1").arg(pane.paneId));
+        QWidget* content = makePane ? makePane(pane.factoryId, factory.GetController(pane.factoryId)) : nullptr;
+        if (!content)
+            content = new QWidget(dock);
+        content->setMinimumSize(pane.minWidth, pane.minHeight);
+        dock->setWidget(content);
+        m_panes[pane.paneId] = dock;
+        if (QAction* command = m_commands.Action(pane.commandId)) {
+            command->setCheckable(true);
+            m_commands.SetHandler(pane.commandId, [dock] {
+                // Opens a closed pane and selects its tab; never closes one.
+                dock->show();
+                dock->raise();
+            });
+            m_commands.SetUpdateHandler(pane.commandId, [dock](QAction& action) {
+                action.setEnabled(true);
+                action.setChecked(dock->isVisible());
+            });
+        }
+    }
+    // The task group (General, Format, Assign Resources) on the right, the resource group
+    // (Resource, Notes, Project) below it; the last of each group is its selected tab.
+    addDockWidget(Qt::RightDockWidgetArea, m_panes[1102]);
+    splitDockWidget(m_panes[1102], m_panes[101], Qt::Vertical);
+    tabifyDockWidget(m_panes[101], m_panes[1104]);
+    tabifyDockWidget(m_panes[101], m_panes[1116]);
+    tabifyDockWidget(m_panes[1102], m_panes[1393]);
+    tabifyDockWidget(m_panes[1102], m_panes[1422]);
+    m_panes[1422]->raise();
+    m_panes[1116]->raise();
+}
+
+QToolBar* CMainFrame::GetToolbar(const QString& name) const
+{
+    return findChild<QToolBar*>(name, Qt::FindDirectChildrenOnly);
+}
+
+QDockWidget* CMainFrame::GetPane(int paneId) const
+{
+    const auto it = m_panes.find(paneId);
+    return it == m_panes.end() ? nullptr : it->second;
+}
+
+void CMainFrame::StartAutosaveTimer(int minutes)
+{
+    m_autosaveTimer.stop();
+    if (minutes > 0)
+        m_autosaveTimer.start(minutes * 60000);
+}
+
+void CMainFrame::LoadLayout()
+{
+    {
+        CQNPreferencesArch arch(true);
+        if (arch.OpenSection(kCommandBars)) {
+            for (const char* name : kToolbars) {
+                std::int32_t visible = 0;
+                if (QToolBar* toolbar = GetToolbar(name); toolbar && arch.ReadInt(ToU16(name), visible))
+                    toolbar->setVisible(visible != 0);
+            }
+            arch.CloseSection();
+        }
+    }
+    const QByteArray layout = ReadBytes(kNormalLayout, kLayoutValue);
+    if (!layout.isEmpty())
+        restoreState(layout);
+}
+
+void CMainFrame::SaveLayout() const
+{
+    {
+        CQNPreferencesArch arch(false);
+        if (arch.OpenSection(kCommandBars)) {
+            for (const char* name : kToolbars)
+                if (QToolBar* toolbar = GetToolbar(name))
+                    arch.WriteInt(ToU16(name), toolbar->isVisibleTo(this) ? 1 : 0);
+            arch.CloseSection();
+        }
+    }
+    WriteBytes(kNormalLayout, kLayoutValue, saveState());
+    WriteBytes(kSettings, kWindowPosition, saveGeometry());
+}
+
+void CMainFrame::ShowInitialWindow()
+{
+    const QByteArray placement = ReadBytes(kSettings, kWindowPosition);
+    if (!placement.isEmpty() && restoreGeometry(placement)) {
+        show();
+        return;
+    }
+    // Without a window manager to maximise it, the window still fills the screen.
+    if (const QScreen* screen = this->screen())
+        setGeometry(screen->availableGeometry());
+    showMaximized();
+}
+
+void CMainFrame::Customize()
+{
+    QDialog dialog(this);
+    dialog.setObjectName("CustomizeDialog");
+    dialog.setWindowTitle(tr("Customize"));
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->addWidget(new QLabel(tr("Toolbars:"), &dialog));
+    std::vector<std::pair<QToolBar*, QCheckBox*>> choices;
+    for (const char* name : kToolbars) {
+        QToolBar* toolbar = GetToolbar(name);
+        auto* box = new QCheckBox(QString::fromLatin1(name), &dialog);
+        box->setObjectName(QString::fromLatin1(name));
+        box->setChecked(toolbar && toolbar->isVisibleTo(this));
+        layout->addWidget(box);
+        choices.emplace_back(toolbar, box);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+    if (RunDialog(dialog) != QDialog::Accepted)
+        return;
+    for (const auto& [toolbar, box] : choices)
+        if (toolbar)
+            toolbar->setVisible(box->isChecked());
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event)
+{
+    // The layouts are written before any save prompt, so a cancelled prompt loses nothing.
+    SaveLayout();
+    if (m_closeDocuments && !m_closeDocuments()) {
+        event->ignore();
+        return;
+    }
+    m_autosaveTimer.stop();
+    event->accept();
+}
+
+void CMainFrame::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void CMainFrame::dropEvent(QDropEvent* event)
+{
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile() && m_drop)
+            m_drop(url.toLocalFile());
+    event->acceptProposedAction();
+}

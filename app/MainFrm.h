@@ -1,0 +1,86 @@
+#pragma once
+// The main window: the menu bar, six toolbars, the status bar, the six docked panes with their
+// dialog controllers, the MDI area the workspace windows live in, and the auto-save timer.
+//
+// Create builds everything in a fixed order and restores the saved toolbar state
+// ("CommandBars") and pane layout ("NormalLayout") of the preferences store. Closing writes
+// both and the window placement first, then asks the documents to close; a cancelled save
+// prompt keeps the window open.
+
+#include <QMainWindow>
+#include <QTimer>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class CGTApplicationData;
+class CGTCommandRegistry;
+class CNBDialogController;
+class QDockWidget;
+class QMdiArea;
+class QToolBar;
+
+class CMainFrame : public QMainWindow {
+public:
+    // The window shown inside a pane for its controller; null leaves the pane empty.
+    using PaneMaker = std::function<QWidget*(int factoryId, CNBDialogController* controller)>;
+    // The controller of a dialog id; null makes the stand-in.
+    using ControllerMaker = std::function<std::unique_ptr<CNBDialogController>(int id)>;
+    // Closes every document; false when a save prompt was cancelled.
+    using CloseDocuments = std::function<bool()>;
+
+    struct Pane {
+        int paneId;
+        int commandId;
+        const char* title;
+        int factoryId;
+        int minWidth;
+        int minHeight;
+    };
+    static const Pane kPanes[6];
+    static const char* const kToolbars[6];
+
+    CMainFrame(CGTApplicationData& data, CGTCommandRegistry& commands);
+    ~CMainFrame() override;
+
+    // False when a part could not be made.
+    bool Create(const ControllerMaker& makeController, const PaneMaker& makePane);
+    // Restores the saved placement, or shows maximised.
+    void ShowInitialWindow();
+    void SetCloseDocuments(CloseDocuments close) { m_closeDocuments = std::move(close); }
+    void SetAutosaveHandler(std::function<void()> handler) { m_autosave = std::move(handler); }
+    void SetDropHandler(std::function<void(const QString& path)> handler) { m_drop = std::move(handler); }
+
+    // Restarts the auto-save timer with a period of minutes; 0 stops it.
+    void StartAutosaveTimer(int minutes);
+    bool IsAutosaveRunning() const { return m_autosaveTimer.isActive(); }
+
+    QMdiArea* GetMdiArea() const { return m_mdiArea; }
+    QToolBar* GetToolbar(const QString& name) const;
+    QDockWidget* GetPane(int paneId) const;
+    // Shows the toolbar chooser (Customize...).
+    void Customize();
+    // Writes the toolbar state, the pane layout and the window placement.
+    void SaveLayout() const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void BuildMenus();
+    void BuildToolbars();
+    void BuildPanes(const ControllerMaker& makeController, const PaneMaker& makePane);
+    void LoadLayout();
+
+    CGTApplicationData& m_data;
+    CGTCommandRegistry& m_commands;
+    QMdiArea* m_mdiArea = nullptr;
+    std::map<int, QDockWidget*> m_panes;
+    QTimer m_autosaveTimer;
+    CloseDocuments m_closeDocuments;
+    std::function<void()> m_autosave;
+    std::function<void(const QString&)> m_drop;
+};

@@ -1,0 +1,524 @@
+#include "app/VantrelProjectApp.h"
+
+#include "app/GTCommandIds.h"
+#include "app/GTCommandRegistry.h"
+#include "app/GTDdeServer.h"
+#include "app/GTDlgSplash.h"
+#include "app/GTShellRegistration.h"
+#include "app/StartupScreenDlg.h"
+#include "app/WGTPopupMenuController.h"
+#include "appdata/GTApplicationData.h"
+#include "appdata/GTDialogControllers.h"
+#include "appdata/GTDialogStandIns.h"
+#include "appdata/GTTexts.h"
+#include "framework/QNApplication.h"
+#include "framework/QNAppProperty.h"
+#include "framework/QNMessageBox.h"
+#include "framework/QNPreferencesArch.h"
+#include "platform/WQNDialogRunner.h"
+
+#include "QNVersion.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QUrl>
+
+#include <cstdio>
+
+namespace {
+
+CVantrelProjectApp* g_application = nullptr;
+
+// Message-box style bits of the framework (framework/QNMessageBox.h).
+constexpr std::uint32_t kInformation = 0x100;
+constexpr std::uint32_t kError = 0x400;
+
+constexpr std::u16string_view kRecentSection = u"Recent File List";
+
+// File-dialog filters of the string resources.
+const char* const kFilterNative = "Vantrel Project (*.vnp *.gtr)";
+const char* const kFilterOutline = "VN Sketchmap Text Outline (*.txt)";
+const char* const kFilterXml = "MS Project XML (*.xml)";
+const char* const kFilterAll = "All supported formats (*.vnp *.gtr *.txt *.xml)";
+
+std::u16string ToU16(const QString& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
+QString FromU16(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void Say(const QString& text, std::uint32_t style = kInformation)
+{
+    ShowMessageBox(ToU16(text), GTText::ApplicationName.Text(), style);
+}
+
+// Before any window exists a box has nothing to stand over: the text goes to the console.
+void SayOnConsole(const QString& text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+}
+
+struct CommandText {
+    int id;
+    const char* text;
+    const char* tip;
+};
+
+// Menu texts with their shortcuts after the tab. "Preferences..." has no shortcut: Ctrl+S is
+// Save's, and one key cannot serve both. Ins and Del stay bound to the task commands, listed
+// first; the project and resource commands show them for the frames that route them.
+const CommandText kCommandTexts[] = {
+    {ID_FILE_NEW, "&New\tCtrl+N", "Create a new workspace"},
+    {ID_FILE_OPEN, "&Open...\tCtrl+O", "Open an existing workspace"},
+    {ID_FILE_CLOSE, "&Close", "Close the active workspace"},
+    {ID_FILE_SAVE, "&Save\tCtrl+S", "Save the active workspace"},
+    {ID_FILE_SAVE_AS, "Save &As...\tCtrl+Shift+S", "Save the active workspace with a new name"},
+    {ID_FILE_PRINT_SETUP, "P&rint Setup...\tCtrl+Shift+P", "Change the printer and printing options"},
+    {ID_FILE_PRINT, "&Print...\tCtrl+P", "Print the active view"},
+    {ID_FILE_PRINT_PREVIEW, "Print Pre&view\tCtrl+Alt+P", "Show the pages as they will print"},
+    {ID_PAGE_SETUP, "Page Set&up...", "Set up the printed pages"},
+    {ID_FILE_MRU_FIRST, "", "Open this workspace"},
+    {ID_FILE_MRU_FIRST + 1, "", "Open this workspace"},
+    {ID_FILE_MRU_FIRST + 2, "", "Open this workspace"},
+    {ID_FILE_MRU_FIRST + 3, "", "Open this workspace"},
+    {ID_APP_EXIT, "E&xit", "Quit the application"},
+    {ID_APP_ABOUT, "&About...\tCtrl+F1", "Display program information and version"},
+    {ID_EDIT_UNDO, "&Undo\tCtrl+Z", "Undo the last action"},
+    {ID_EDIT_REDO, "&Redo\tCtrl+Y", "Redo the undone action"},
+    {ID_EDIT_CUT, "Cu&t\tCtrl+X", "Cut the selection to the clipboard"},
+    {ID_EDIT_COPY, "&Copy\tCtrl+C", "Copy the selection to the clipboard"},
+    {ID_EDIT_PASTE, "&Paste\tCtrl+V", "Insert the clipboard contents"},
+    {ID_PREFERENCES, "Preferences...", "Change the preferences"},
+    {ID_GANTT_VIEW_LIST, "Gantt Chart", "Open the Gantt chart of a project"},
+    {ID_VIEW_RESOURCE_SHEET, "&Resource Sheet\tCtrl+Alt+R", "Show the resource sheet"},
+    {ID_VIEW_PROJECTS, "Pro&jects\tCtrl+Alt+J", "Show the project list"},
+    {ID_VIEW_NETWORK_DIAGRAM, "&Network Diagram\tCtrl+Alt+N", "Show the network diagram"},
+    {ID_ZOOM_IN, "Zoom &In\tCtrl+=", "Zoom in"},
+    {ID_ZOOM_OUT, "Zoom &Out\tCtrl+-", "Zoom out"},
+    {ID_TIMESCALE, "Timescale...\tCtrl+Alt+T", "Change the time scale"},
+    {ID_COLUMN_CUSTOMIZATION, "Column Customization...", "Choose the columns of the grid"},
+    {ID_WORKSPACE_WORKING_TIME, "Change Working Time...\tCtrl+T", "Change the working time of the calendars"},
+    {ID_WORKSPACE_PROPERTIES, "Properties...\tCtrl+Shift+W", "Change the workspace properties"},
+    {ID_REPORTS, "Reports...\tCtrl+E", "Make a report"},
+    {ID_TASK_LINK, "Link Tasks\tCtrl+L", "Link the selected tasks"},
+    {ID_TASK_UNLINK, "Unlink Tasks\tCtrl+Shift+L", "Unlink the selected tasks"},
+    {ID_INSERT_PROJECT_TO_PROJECT, "Insert Project To Project...\tCtrl+M", "Insert a project as a subproject"},
+    {ID_IMPORT_XML_TO_WORKSPACE, "Import MSProject XML To Workspace...", "Import MS Project XML into this workspace"},
+    {ID_TASK_INSERT, "Insert New Task\tIns", "Insert a new task"},
+    {ID_TASK_ADD_TO_END, "Add Task to End\tCtrl+Alt+Ins", "Add a task at the end"},
+    {ID_TASK_ADD_SUBTASK, "Add New Subtask\tAlt+Ins", "Add a subtask"},
+    {ID_TASK_DELETE, "Delete Task(s)\tDel", "Delete the selected tasks"},
+    {ID_TASK_MOVE_UP, "Move Up\tCtrl+Up", "Move the task up"},
+    {ID_TASK_MOVE_DOWN, "Move Down\tCtrl+Down", "Move the task down"},
+    {ID_TASK_INDENT, "Indent\tCtrl+Right", "Indent the task"},
+    {ID_TASK_OUTDENT, "Outdent\tCtrl+Left", "Outdent the task"},
+    {ID_TASK_SHOW_SUBTASKS, "Show Subtasks\tCtrl+H", "Show the subtasks"},
+    {ID_TASK_HIDE_SUBTASKS, "Hide Subtasks\tCtrl+Shift+H", "Hide the subtasks"},
+    {ID_TASK_SHOW_ALL_SUBTASKS, "Show All Subtasks", "Show every subtask"},
+    {ID_TASK_HIDE_ALL_SUBTASKS, "Hide All Subtasks", "Hide every subtask"},
+    {ID_TASK_GOTO, "Go To Selected Task\tCtrl+G", "Scroll to the selected task"},
+    {ID_TASK_MILESTONE, "Milestone\tCtrl+Shift+M", "Make the task a milestone"},
+    {ID_TASK_DEADLINE, "Deadline\tCtrl+B", "Set a deadline"},
+    {ID_TASK_INFORMATION, "Task Information...\tCtrl+I", "Show the task information"},
+    {ID_TASK_NOTES, "Task Notes...\tCtrl+K", "Show the task notes"},
+    {ID_TASK_PREDECESSORS, "Predecessors...\tCtrl+U", "Show the predecessors"},
+    {ID_TASK_ASSIGN_RESOURCES, "Assign Resources To Task...\tCtrl+Shift+A", "Assign resources"},
+    {ID_PROJECT_INSERT, "Insert New Project To Workspace\tIns", "Insert a new project"},
+    {ID_PROJECT_DELETE, "Delete Project\tDel", "Delete the selected projects"},
+    {ID_RESOURCE_ADD, "Add Resource\tIns", "Add a resource"},
+    {ID_RESOURCE_DELETE, "Delete Resource\tDel", "Delete the selected resources"},
+    {ID_HELP_PRODUCT_WEB_SITE, "Product Web Site", "Open the product's web site"},
+    {ID_HELP_LATEST_UPDATE, "Get Latest Update", "Open the update page"},
+    {ID_VIEW_FORMAT_PANE, "Format", "Show format pane"},
+    {ID_GANTT_VIEW_SELECTOR, "Gantt Chart", "Open the Gantt chart of a project"},
+    {ID_FILTER_SELECTOR, "Filters", "Apply a filter"},
+    {ID_FILTER_EDIT, "Edit Filters...", "Edit the saved filters"},
+    {ID_FILTER_RESET, "Reset Filter", "Show every row again"},
+    {ID_FILTER_LIST, "No Filters Available", ""},
+    {ID_EXPORT_OUTLINE, "Vantrel Sketchmap Outline...", "Export as a text outline"},
+    {ID_EXPORT_XML, "MS Project XML", "Export as MS Project XML"},
+    {ID_HELP_MANUAL, "Manual", "Open the manual"},
+    {ID_HELP_REFERENCE, "User Interface Reference\tF1", "Open the user interface reference"},
+    {ID_RESASSIGN_ASSIGN, "Assign Resource", "Assign the resource"},
+    {ID_RESASSIGN_UNASSIGN, "Unassign Resource\tDel", "Unassign the resource"},
+    {ID_RESASSIGN_ADD_WORKER, "Add Recource (Worker)", "Add a worker"},
+    {ID_RESASSIGN_ADD_MATERIAL, "Add Resource (Material)", "Add a material"},
+    {ID_RESASSIGN_OPEN_SHEET, "Open Resource Sheet", "Show the resource sheet"},
+    {ID_PROJECT_SHOW, "Show Project", "Show the project's Gantt chart"},
+    {ID_IMPORT_OUTLINE, "Vantrel Sketchmap outline...", "Import a text outline"},
+    {ID_IMPORT_XML, "MS Project XML...", "Import MS Project XML"},
+    {ID_VIEW_GENERAL_PANE, "General", "Show general task info pane"},
+    {ID_VIEW_RESOURCE_PANE, "Resource", "Show resources pane"},
+    {ID_VIEW_NOTES_PANE, "Notes", "Show notes pane"},
+    {ID_VIEW_PROJECT_PANE, "Project", "Show project pane"},
+    {ID_VIEW_ASSIGN_PANE, "Assign Resources", "Show assign resources pane"},
+    {ID_CUSTOMIZE, "Customize...", "Show or hide toolbars"},
+};
+
+} // namespace
+
+CVantrelProjectApp* GetVantrelProjectApp()
+{
+    return g_application;
+}
+
+QString GetApplicationFolder()
+{
+    static const QString folder = QCoreApplication::applicationDirPath() + u'/';
+    return folder;
+}
+
+CVantrelProjectApp::CVantrelProjectApp(QStringList arguments, QObject* parent)
+    : QObject(parent), m_arguments(std::move(arguments)), m_splashMs(CGTDlgSplash::kCloseAfterMs),
+      m_commands(std::make_unique<CGTCommandRegistry>())
+{
+    g_application = this;
+}
+
+CVantrelProjectApp::~CVantrelProjectApp()
+{
+    ExitInstance();
+    if (g_application == this)
+        g_application = nullptr;
+}
+
+bool CVantrelProjectApp::InitInstance()
+{
+    m_command = ParseCommandLine(m_arguments);
+    // Commands that end the process at once touch no settings and show no window.
+    switch (m_command.kind) {
+    case GTShellCommand::Embedding:
+        SayOnConsole(QStringLiteral("Vantrel Project cannot run embedded in another program on this system."));
+        m_exitCode = 1;
+        return false;
+    case GTShellCommand::Register:
+        m_exitCode = RegisterShellFileTypes(ShellDataHome(), QCoreApplication::applicationFilePath()) ? 0 : 1;
+        return false;
+    case GTShellCommand::Unregister: {
+        const bool removed = UnregisterShellFileTypes(ShellDataHome());
+        SayOnConsole(removed ? QStringLiteral("System registry entries have been removed and the INI file (if any) was deleted.")
+                             : QStringLiteral("Not all of the system registry entries (or INI file) were removed."));
+        m_exitCode = removed ? 0 : 1;
+        return false;
+    }
+    case GTShellCommand::Open:
+    case GTShellCommand::Print:
+    case GTShellCommand::PrintTo: {
+        // A running program takes the file; this one ends with its answer.
+        QString text = MakeOpenCommandText(m_command.file);
+        if (m_command.kind == GTShellCommand::Print)
+            text = QStringLiteral("[print(\"%1\")]").arg(m_command.file);
+        else if (m_command.kind == GTShellCommand::PrintTo)
+            text = QStringLiteral("[printto(\"%1\",\"%2\",\"%3\",\"%4\")]")
+                       .arg(m_command.file, m_command.printer, m_command.driver, m_command.port);
+        const int answer = CGTDdeServer::Send(text);
+        if (answer >= 0) {
+            m_exitCode = answer == 1 ? 0 : 1;
+            return false;
+        }
+        break;
+    }
+    default: break;
+    }
+
+    m_started = true;
+    GetQNApplication()->Start();
+    SetAppPropertyKey(1, u"Vantrel Project 3");
+    m_data = std::make_unique<CGTApplicationData>(true);
+    SetApplicationData(m_data.get());
+    m_data->SetAutosaveTimerHook([this](int minutes) {
+        if (m_mainFrame)
+            m_mainFrame->StartAutosaveTimer(minutes);
+    });
+    LoadRecentFiles();
+    RegisterCommands();
+    InstallPopupMenuController(*m_commands);
+
+    m_mainFrame = new CMainFrame(*m_data, *m_commands);
+    m_mainFrame->setAttribute(Qt::WA_DeleteOnClose);
+    if (!m_mainFrame->Create(m_hooks.makeController, m_hooks.makePane))
+        return false;
+    m_mainFrame->setWindowTitle(FromU16(GTText::ApplicationName.Text()));
+    m_mainFrame->SetCloseDocuments(m_hooks.closeAllDocuments);
+    m_mainFrame->SetAutosaveHandler([this] { AutosaveDocuments(); });
+    m_mainFrame->SetDropHandler([this](const QString& path) { OpenDocument(path); });
+
+    m_dde = std::make_unique<CGTDdeServer>([this](const QString& text) { return ExecuteShellCommand(text); });
+    m_dde->Listen();
+
+    CGTDlgSplash::Show(m_mainFrame, m_command.showSplash, true, m_splashMs);
+    RegisterDialogControllers();
+    m_mainFrame->ShowInitialWindow();
+    PumpMessages();
+    if (!m_mainFrame)
+        return false;
+    if (m_command.kind == GTShellCommand::New)
+        return ShowStartupScreen();
+    const bool keepRunning = ProcessShellCommand(m_command);
+    if (!keepRunning)
+        m_exitCode = 1;
+    return keepRunning;
+}
+
+int CVantrelProjectApp::ExitInstance()
+{
+    if (!m_started)
+        return m_exitCode;
+    m_started = false;
+    m_dde.reset();
+    ResetPopupMenuController();
+    SetPopupMenuControllerMaker(nullptr);
+    delete m_mainFrame.data();
+    SaveRecentFiles();
+    SetApplicationData(nullptr);
+    m_data.reset(); // writes the preferences
+    GetQNApplication()->Finish();
+    return m_exitCode;
+}
+
+void CVantrelProjectApp::RegisterCommands()
+{
+    CGTCommandRegistry& commands = *m_commands;
+    for (const CommandText& command : kCommandTexts)
+        commands.Add(command.id, QString::fromLatin1(command.text), QString::fromLatin1(command.tip));
+
+    commands.SetHandler(ID_FILE_NEW, [this] {
+        if (m_hooks.newDocument)
+            m_hooks.newDocument();
+    });
+    commands.SetHandler(ID_FILE_OPEN, [this] { OnFileOpen(); });
+    commands.SetHandler(ID_IMPORT_OUTLINE, [this] { OpenWithFilter(QString::fromLatin1(kFilterOutline)); });
+    commands.SetHandler(ID_IMPORT_XML, [this] { OpenWithFilter(QString::fromLatin1(kFilterXml)); });
+    commands.SetHandler(ID_PREFERENCES, [this] { OnPreferences(); });
+    commands.SetHandler(ID_FILE_PRINT_SETUP, [this] {
+        QPrinter printer;
+        QPageSetupDialog dialog(&printer, m_mainFrame);
+        RunDialog(dialog);
+    });
+    commands.SetHandler(ID_APP_ABOUT, [this] {
+        if (m_hooks.showAbout)
+            m_hooks.showAbout();
+        else
+            Say(QStringLiteral("Vantrel Project " QN_VERSION_STRING));
+    });
+    commands.SetHandler(ID_APP_EXIT, [this] {
+        if (m_mainFrame)
+            m_mainFrame->close();
+    });
+    commands.SetHandler(ID_HELP_MANUAL, [this] { OpenHelpFile(QStringLiteral("Vantrel Project 3 Manual.chm")); });
+    commands.SetHandler(ID_HELP_REFERENCE, [this] { OpenHelpFile(QStringLiteral("Vantrel Project 3 Reference.chm")); });
+    commands.SetHandler(ID_HELP_PRODUCT_WEB_SITE, [this] { OpenWebPage(GTText::UrlMainWebsite.Text()); });
+    commands.SetHandler(ID_HELP_LATEST_UPDATE, [this] { OpenWebPage(GTText::UrlLastUpdate.Text()); });
+    commands.SetHandler(ID_CUSTOMIZE, [this] {
+        if (m_mainFrame)
+            m_mainFrame->Customize();
+    });
+    for (int i = 0; i < kRecentFiles; ++i) {
+        commands.SetHandler(ID_FILE_MRU_FIRST + i, [this, i] {
+            if (i < m_recentFiles.size())
+                OpenDocument(m_recentFiles[i]);
+        });
+    }
+    for (int id : {ID_IMPORT_OUTLINE, ID_IMPORT_XML})
+        commands.SetUpdateHandler(id, [](QAction& action) { action.setEnabled(true); });
+    UpdateRecentFileCommands();
+}
+
+void CVantrelProjectApp::RegisterDialogControllers()
+{
+    CNBDialogFactory& factory = m_data->GetDialogFactory();
+    for (int id : {GTDlgGridColumnsCustomize, GTDlgTaskInfo, GTDlgEditCalendar, GTDlgTimeScale, GTDlgSelectProject,
+                   GTDlgReportList, GTDlgReportWizard, GTDlgWorkspaceProp, GTDlgSettings, GTDlgFilter,
+                   GTDlgExportOutline, GTDlgExportMSProjectXML, GTDlgPageSetup}) {
+        std::unique_ptr<CNBDialogController> controller = m_hooks.makeController ? m_hooks.makeController(id) : nullptr;
+        factory.Register(id, controller ? std::move(controller) : MakeDialogStandIn(id));
+    }
+}
+
+void CVantrelProjectApp::PumpMessages()
+{
+    // Start-up goes on only when the splash has closed.
+    while (CGTDlgSplash::Current())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+bool CVantrelProjectApp::ShowStartupScreen()
+{
+    if (!m_data->GetShowStartupDialog())
+        return true;
+    const QString last = m_recentFiles.value(0);
+    const bool lastAvailable = !last.isEmpty() && QFileInfo(last).isReadable() && IsSupportedDocumentPath(last);
+    CStartupScreenDlg dialog(lastAvailable, m_mainFrame);
+    RunDialog(dialog);
+    switch (dialog.GetChoice()) {
+    case CStartupScreenDlg::kNew:
+        if (m_hooks.newDocument)
+            m_hooks.newDocument();
+        break;
+    case CStartupScreenDlg::kOpen: OnFileOpen(); break;
+    case CStartupScreenDlg::kLastDocument: OpenDocument(last); break;
+    default: break;
+    }
+    // Written now: a crash before exit must not bring the screen back against the user's choice.
+    m_data->SetShowStartupDialog(dialog.GetShowNextTime());
+    m_data->SaveShowStartupDialog();
+    return true;
+}
+
+bool CVantrelProjectApp::ProcessShellCommand(const GTShellCommand& command)
+{
+    switch (command.kind) {
+    case GTShellCommand::New:
+        if (m_hooks.newDocument)
+            m_hooks.newDocument();
+        return !m_mainFrame.isNull();
+    case GTShellCommand::Open:
+        if (!IsSupportedDocumentPath(command.file)) {
+            Say(QStringLiteral("\"%1\" is not a workspace file that can be opened.").arg(command.file), kError);
+            return false;
+        }
+        return OpenDocument(command.file);
+    case GTShellCommand::Print:
+    case GTShellCommand::PrintTo:
+        Say(QStringLiteral("Printing from the desktop is not available yet."), kError);
+        return false;
+    case GTShellCommand::Dde: return true;
+    default: return false;
+    }
+}
+
+bool CVantrelProjectApp::ExecuteShellCommand(const QString& text)
+{
+    // A window busy with a modal dialog takes no command, and says so to the sender.
+    if (!m_mainFrame || !m_mainFrame->isEnabled() || QApplication::activeModalWidget())
+        return false;
+    const GTShellCommand command = ParseShellCommandText(text);
+    switch (command.kind) {
+    case GTShellCommand::Open: return OpenDocument(command.file);
+    case GTShellCommand::Print:
+    case GTShellCommand::PrintTo: return false; // printing from the desktop comes with printing
+    default: return false;
+    }
+}
+
+bool CVantrelProjectApp::OpenDocument(const QString& path)
+{
+    if (!IsSupportedDocumentPath(path) || !m_hooks.openDocument)
+        return false;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (!m_hooks.openDocument(absolute))
+        return false;
+    AddRecentFile(absolute);
+    return true;
+}
+
+void CVantrelProjectApp::OnFileOpen()
+{
+    OpenWithFilter(QStringList{QString::fromLatin1(kFilterNative), QString::fromLatin1(kFilterOutline),
+                               QString::fromLatin1(kFilterXml), QString::fromLatin1(kFilterAll)}
+                       .join(QStringLiteral(";;")));
+}
+
+void CVantrelProjectApp::OpenWithFilter(const QString& filter)
+{
+    QFileDialog dialog(m_mainFrame);
+    dialog.setObjectName("OpenFileDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(filter);
+    if (RunDialog(dialog) != QDialog::Accepted)
+        return;
+    for (const QString& path : dialog.selectedFiles())
+        OpenDocument(path);
+}
+
+void CVantrelProjectApp::OnPreferences()
+{
+    auto* settings = m_data->GetDialogFactory().Get<IGTSettingsDlgController>(GTDlgSettings);
+    if (!settings)
+        return;
+    settings->SetData(m_data.get());
+    settings->ShowPage(0);
+}
+
+void CVantrelProjectApp::AutosaveDocuments()
+{
+    if (m_hooks.autosave)
+        m_hooks.autosave(m_data->GetAutosaveAllProjects(), m_data->GetAutosaveRename());
+}
+
+void CVantrelProjectApp::OpenHelpFile(const QString& name)
+{
+    const QString path = GetApplicationFolder() + QStringLiteral("Help/") + name;
+    if (!QFileInfo(path).isFile()) {
+        Say(QStringLiteral("The help file \"%1\" was not found.").arg(QDir::toNativeSeparators(path)), kError);
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+}
+
+void CVantrelProjectApp::OpenWebPage(const std::u16string& address)
+{
+    const QUrl url(FromU16(address), QUrl::StrictMode);
+    if (url.isValid() && url.scheme() == u"https")
+        QDesktopServices::openUrl(url);
+}
+
+void CVantrelProjectApp::AddRecentFile(const QString& path)
+{
+    m_recentFiles.removeAll(path);
+    m_recentFiles.prepend(path);
+    while (m_recentFiles.size() > kRecentFiles)
+        m_recentFiles.removeLast();
+    UpdateRecentFileCommands();
+}
+
+void CVantrelProjectApp::UpdateRecentFileCommands()
+{
+    for (int i = 0; i < kRecentFiles; ++i) {
+        QAction* action = m_commands->Action(ID_FILE_MRU_FIRST + i);
+        if (!action)
+            continue;
+        const bool used = i < m_recentFiles.size();
+        action->setVisible(used);
+        if (used)
+            action->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(QFileInfo(m_recentFiles[i]).fileName()));
+    }
+}
+
+void CVantrelProjectApp::LoadRecentFiles()
+{
+    m_recentFiles.clear();
+    CQNPreferencesArch arch(true);
+    if (!arch.OpenSection(kRecentSection))
+        return;
+    for (int i = 1; i <= kRecentFiles; ++i) {
+        std::u16string path;
+        if (arch.ReadString(u"File" + ToU16(QString::number(i)), path) && !path.empty())
+            m_recentFiles << FromU16(path);
+    }
+    arch.CloseSection();
+}
+
+void CVantrelProjectApp::SaveRecentFiles() const
+{
+    CQNPreferencesArch arch(false);
+    if (!arch.OpenSection(kRecentSection))
+        return;
+    for (int i = 1; i <= kRecentFiles; ++i)
+        arch.WriteString(u"File" + ToU16(QString::number(i)), ToU16(m_recentFiles.value(i - 1)));
+    arch.CloseSection();
+}

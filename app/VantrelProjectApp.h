@@ -1,0 +1,104 @@
+#pragma once
+// The application object: starts everything in a fixed order, owns the application data, the
+// command registry and the main window, handles the application's own commands (new, open,
+// import, preferences, help, web pages, about), the command line and the shell's command
+// channel, and takes everything down at exit.
+//
+//     CVantrelProjectApp application(QCoreApplication::arguments().mid(1));
+//     application.SetHooks(...);           // what the layers above supply
+//     if (!application.InitInstance())
+//         return application.ExitInstance();
+//     QApplication::exec();
+//     return application.ExitInstance();
+
+#include "app/GTShellCommand.h"
+#include "app/MainFrm.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class CGTApplicationData;
+class CGTCommandRegistry;
+class CGTDdeServer;
+
+class CVantrelProjectApp : public QObject {
+public:
+    // What the document and dialog layers wire in (app/main/main.cpp). Every hook may be empty.
+    struct Hooks {
+        CMainFrame::ControllerMaker makeController; // null result: the stand-in
+        CMainFrame::PaneMaker makePane;             // null result: an empty pane
+        std::function<void()> newDocument;
+        // Opens a file through the documents; false when it failed (the documents say why).
+        std::function<bool(const QString& path)> openDocument;
+        // Closes every document; false when a save prompt was cancelled.
+        std::function<bool()> closeAllDocuments;
+        // Saves the open documents (all, or only the active one) as auto-save does.
+        std::function<void(bool all, bool rename)> autosave;
+        // Runs the About dialog.
+        std::function<void()> showAbout;
+    };
+
+    // The recent-file list holds four entries.
+    static constexpr int kRecentFiles = 4;
+
+    explicit CVantrelProjectApp(QStringList arguments, QObject* parent = nullptr);
+    ~CVantrelProjectApp() override;
+
+    void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // The splash closes after this many milliseconds (2500 unless changed).
+    void SetSplashTime(int ms) { m_splashMs = ms; }
+
+    // True to run the event loop; false ends the process with ExitCode().
+    bool InitInstance();
+    int ExitInstance();
+    int ExitCode() const { return m_exitCode; }
+
+    CGTApplicationData* GetData() const { return m_data.get(); }
+    CGTCommandRegistry& GetCommands() const { return *m_commands; }
+    CMainFrame* GetMainFrame() const { return m_mainFrame; }
+
+    void OnFileOpen();
+    // Opens the chosen files of a file dialog with one filter (the two import commands).
+    void OpenWithFilter(const QString& filter);
+    void OnPreferences();
+    void AutosaveDocuments();
+    bool ShowStartupScreen();
+    bool ProcessShellCommand(const GTShellCommand& command);
+    // Runs a command text of the shell's channel; false when refused or failed.
+    bool ExecuteShellCommand(const QString& text);
+    // Opens a file named from outside (command line, channel, drop, recent list).
+    bool OpenDocument(const QString& path);
+    void AddRecentFile(const QString& path);
+    QStringList GetRecentFiles() const { return m_recentFiles; }
+
+private:
+    void RegisterCommands();
+    void RegisterDialogControllers();
+    void PumpMessages();
+    void OpenHelpFile(const QString& name);
+    void OpenWebPage(const std::u16string& address);
+    void LoadRecentFiles();
+    void SaveRecentFiles() const;
+    void UpdateRecentFileCommands();
+
+    QStringList m_arguments;
+    GTShellCommand m_command;
+    Hooks m_hooks;
+    int m_splashMs;
+    int m_exitCode = 0;
+    bool m_started = false;
+    std::unique_ptr<CGTApplicationData> m_data;
+    std::unique_ptr<CGTCommandRegistry> m_commands;
+    QPointer<CMainFrame> m_mainFrame; // deletes itself when closed
+    std::unique_ptr<CGTDdeServer> m_dde;
+    QStringList m_recentFiles;
+};
+
+// The application object of the process while it exists, else null.
+CVantrelProjectApp* GetVantrelProjectApp();
+// The folder of the running executable, ending in "/".
+QString GetApplicationFolder();

@@ -1,0 +1,10 @@
+#pragma once
+// Interface texts of the format manager that layers above show on their own (reports name the
+// resource types without a manager at hand). Registered once, in the format manager's unit.
+
+#include "kernel/QNStringManager.h"
+
+namespace GTText {
+extern const QNStringId FormatManagerResourceTypeMaterial;
+extern const QNStringId FormatManagerResourceTypeWorker;
+} // namespace GTText

@@ -1,0 +1,69 @@
+#include "tests/app/ShellFixture.h"
+
+#include "framework/QNAppProperty.h"
+#include "platform/WQNPlatformServices.h"
+
+#include <QApplication>
+
+namespace qn::test {
+
+void ShellFixture::SetUp()
+{
+    UseSettingsFolder(m_dir.path());
+    InstallFrameworkPlatformServices();
+    // Closing the main window must not end a test's later event loops.
+    QApplication::setQuitOnLastWindowClosed(false);
+    SetDialogRunner([this](QDialog& dialog) {
+        m_dialogs.push_back(dialog.objectName());
+        return m_dialogScript ? m_dialogScript(dialog) : int(QDialog::Rejected);
+    });
+    SetMessageBoxRunner([this](QMessageBox& box) {
+        m_messages.push_back(box.text());
+        return QMessageBox::Ok;
+    });
+}
+
+void ShellFixture::TearDown()
+{
+    Stop();
+    SetDialogRunner(nullptr);
+    SetMessageBoxRunner(nullptr);
+    ReleaseAppProperties();
+}
+
+bool ShellFixture::Start(const QStringList& arguments)
+{
+    m_app = std::make_unique<CVantrelProjectApp>(arguments);
+    m_app->SetHooks(m_hooks);
+    m_app->SetSplashTime(20);
+    return m_app->InitInstance();
+}
+
+void ShellFixture::Stop()
+{
+    if (m_app) {
+        m_app->ExitInstance();
+        m_app.reset();
+    }
+    // Flushes what the store still holds so that a fresh QSettings sees it.
+    ReleaseAppProperties();
+}
+
+void ShellFixture::UseSettingsFolder(const std::filesystem::path& folder)
+{
+    ReleaseAppProperties();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(folder.string()));
+}
+
+QString ShellFixture::IniFile() const
+{
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, "Tessmark", "Vantrel Project 3").fileName();
+}
+
+bool ShellFixture::Stored(const QString& section, const QString& name) const
+{
+    QSettings settings(IniFile(), QSettings::IniFormat);
+    return settings.contains(section + u'/' + name);
+}
+
+} // namespace qn::test
