@@ -50,8 +50,10 @@ CGTApplicationData::CGTApplicationData(bool load) : m_saveAtExit(load)
     m_fontSource.SetAltFontSize(8);
     GetQNApplication()->GetPrinterInfo().SetA4Defaults();
     m_formatManager = std::make_unique<CNBFormatManager>();
-    if (load)
+    if (load) {
         LoadPreferences();
+        m_filterManager.Load();
+    }
 }
 
 CGTApplicationData::~CGTApplicationData()

@@ -11,6 +11,7 @@
 // CGTNotificationApplicationMessage of kind 0 whenever the first day of the week is set.
 
 #include "appdata/NBDialogFactory.h"
+#include "appdata/QNFilterManager.h"
 #include "format/NBFormatManager.h"
 #include "framework/QNFontDataSrc.h"
 #include "kernel/QNBroadcaster.h"
@@ -46,8 +47,8 @@ public:
     ~CGTApplicationData() override;
 
     CNBDialogFactory& GetDialogFactory() { return m_dialogFactory; }
-    // The filter manager (the saved filters of section "Filters") belongs here, between the
-    // dialog factory and the default calendar, made empty and loaded after the preferences.
+    // The saved filters of section "Filters", loaded after the preferences.
+    CQNFilterManager& GetFilterManager() { return m_filterManager; }
     CGTDefaultCalendar& GetDefaultCalendarObject() { return m_defaultCalendar; }
     CNBFormatManager& GetFormatManager() { return *m_formatManager; }
     CQNFontDataSrc& GetFontSource() { return m_fontSource; }
@@ -93,6 +94,7 @@ private:
     void LoadWorkingTime(const std::uint8_t* bytes, size_t size);
 
     CNBDialogFactory m_dialogFactory;
+    CQNFilterManager m_filterManager;
     CGTDefaultCalendar m_defaultCalendar;
     std::unique_ptr<CNBFormatManager> m_formatManager;
     int m_startView = 0;

@@ -212,4 +212,21 @@ TEST_F(ApplicationData, NewWorkspacesGetACopyOfTheFormatsAndTheA4Printer)
     EXPECT_EQ(data.GetFontSource().GetFontSize(true), 8.0);
 }
 
+TEST_F(ApplicationData, SavedFiltersAreThereFromStartUp)
+{
+    {
+        CGTApplicationData first(false);
+        std::vector<SQNFilterEdit> list(1);
+        list[0].name = u"Everything";
+        list[0].type = 1;
+        ASSERT_TRUE(first.GetFilterManager().Save(list));
+    }
+    ReleaseAppProperties(); // a fresh process reads the section anew
+    CGTApplicationData second;
+    const CQNFilter* filter = second.GetFilterManager().GetFirstFilter();
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->GetName(), u"Everything");
+    EXPECT_EQ(second.GetFilterManager().GetFiltersOfType(1).size(), 1u);
+}
+
 } // namespace
