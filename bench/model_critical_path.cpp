@@ -146,6 +146,26 @@ void BM_CriticalPathOfWorkspace(benchmark::State& state)
     }
 }
 // Tasks (phases included); links are twice as many.
-BENCHMARK(BM_CriticalPathOfWorkspace)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CriticalPathOfWorkspace)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The first run of a fresh critical path over the same workspace (after an open): the graph
+// read, ordered and indexed from nothing, the results already in place.
+void BM_CriticalPathOfWorkspaceCold(benchmark::State& state)
+{
+    Workspace workspace(static_cast<std::int32_t>(state.range(0)));
+    RecordSetters setters;
+    CGTCriticalPathResultsT<RecordSetters> results(setters);
+    {
+        CGTCriticalPath path(*workspace.kernel);
+        CQNUpdateBracket<CQNKernel> update(*workspace.kernel);
+        path.Run(results);
+    }
+    for (auto _ : state) {
+        CGTCriticalPath path(*workspace.kernel);
+        CQNUpdateBracket<CQNKernel> update(*workspace.kernel);
+        path.Run(results);
+    }
+}
+BENCHMARK(BM_CriticalPathOfWorkspaceCold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

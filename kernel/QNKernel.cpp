@@ -64,7 +64,10 @@ void CQNKernel::BeginUpdate()
 {
     if (m_dispatching)
         return;
-    if (m_updateCount++ == 0 && m_undoManager)
+    if (m_updateCount++ > 0)
+        return;
+    ++m_updateSerial;
+    if (m_undoManager)
         m_undoManager->BeginUpdate(nullptr);
 }
 

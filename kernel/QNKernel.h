@@ -86,6 +86,9 @@ public:
     CQNKernelContext* GetContext() const { return m_context.get(); }
     std::int32_t GetUpdateCount() const { return m_updateCount; }
     bool IsDispatching() const { return m_dispatching; }
+    // Counts the outermost updates begun: what a listener collected under another number
+    // belongs to an update that has ended or was cancelled.
+    std::uint64_t GetUpdateSerial() const { return m_updateSerial; }
 
 private:
     CQNStateUndoManager* m_undoManager;
@@ -96,5 +99,6 @@ private:
     std::unique_ptr<CQNKernelContext> m_context;
     std::unique_ptr<CQNObjectManager_RTTITyped> m_objectManager;
     std::int32_t m_updateCount = 0;
+    std::uint64_t m_updateSerial = 0;
     bool m_dispatching = false;
 };

@@ -452,6 +452,9 @@ bool CGTCriticalPath::Collect()
     // The graph's nodes are every live task (a full build connects each one); walking them
     // saves a lookup per task.
     m_nodeIndex.assign(graph.GetNodeCount(), -1);
+    m_input.tasks.reserve(graph.GetNodeCount());
+    m_tasks.reserve(graph.GetNodeCount());
+    m_taskNode.reserve(graph.GetNodeCount());
     for (std::uint32_t node = 0; node < graph.GetNodeCount(); ++node) {
         CGTTask* task = graph.GetNodeTask(node);
         if (!task || task->IsDeleted())
@@ -491,6 +494,7 @@ bool CGTCriticalPath::Collect()
             }
         }
     }
+    m_input.edges.reserve(m_graphEdges.size());
     for (const GraphEdge& edge : m_graphEdges) {
         const std::int32_t source = m_nodeIndex[edge.source];
         const std::int32_t target = edge.target < m_nodeIndex.size() ? m_nodeIndex[edge.target] : -1;

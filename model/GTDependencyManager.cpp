@@ -8,6 +8,7 @@
 #include "model/GTTreeItem.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -45,12 +46,17 @@ void ForEachItem(const CGTTask* task, F&& f)
 }
 
 // Every task above the task in any tree that shows it, each once, nearest first per tree.
+// One tree holds a task once, so only a task with linked copies can meet one twice: linear in
+// the depth either way (a deep outline asks this of every task).
 std::vector<CGTTask*> AncestorTasks(const CGTTask* task)
 {
     std::vector<CGTTask*> result;
+    const CGTTreeItem* own = task ? task->GetItem() : nullptr;
+    const bool copies = own && own->GetLinkedCount() > 0;
+    std::unordered_set<const CGTTask*> seen;
     ForEachItem(task, [&](CGTTreeItem* item) {
         for (CGTTreeItem* a = item->GetParentItem(); a; a = a->GetParentItem())
-            if (CGTTask* t = TaskOf(a); t && std::find(result.begin(), result.end(), t) == result.end())
+            if (CGTTask* t = TaskOf(a); t && (!copies || seen.insert(t).second))
                 result.push_back(t);
     });
     return result;
@@ -67,12 +73,39 @@ constexpr std::int32_t kFirstVersionWithCriticalPath = 10;
 
 } // namespace
 
+namespace {
+
+// Whether putting back this record leaves the graph as it was: the graph is made of the live
+// tasks, the tree and the links only, so a task's own fields (dates, names, results) and the
+// objects beside the graph do not touch it. Anything else counts as a change.
+bool LeavesGraph(std::int32_t kind, CQNStateUndoObject* restored)
+{
+    const auto* object = dynamic_cast<const CQNKernelObject*>(restored);
+    if (!object)
+        return false;
+    const nb_ClassID id = object->GetClassID();
+    if (id == kGTClassTask || id == kGTClassProject)
+        return kind == CQNStateUndoObject::kRestoredChanged;
+    // The dependency manager's record is its graph revision, which IsGraphCurrent compares.
+    return id == kGTClassDependencyManager || id == kGTClassResource || id == kGTClassResourceManager
+           || id == kGTClassAssignment || id == kGTClassAssignmentManager || id == kGTClassCalendarMS
+           || id == kGTClassWPCalendarMS || id == kGTClassCalendarManagerMS;
+}
+
+} // namespace
+
 bool CGTDependencyManagerUndoRedoListener::OnNotify(CQNBroadcaster*, CQNNotification* notification)
 {
     auto* restored = dynamic_cast<CQNStateUndoNotification*>(notification);
     if (!restored || (restored->GetCode() != 0 && restored->GetCode() != 1))
         return false;
-    m_manager.Invalidate();
+    // A step that moved dates only (the usual edit) keeps the graph, and with it the order
+    // the critical path found; a step that touched the tree or the links has it built again.
+    for (const auto& [kind, object] : restored->GetRestoreList())
+        if (!LeavesGraph(kind, object)) {
+            m_manager.Invalidate();
+            break;
+        }
     return true;
 }
 
@@ -371,6 +404,8 @@ std::size_t CGTDependencyManager::GetPredecessorsOf(CGTTask* task, std::vector<C
     CGTLinkManager* links = GetLinkManager();
     if (!links || !task)
         return 0;
+    if (links->GetLinkCount() == 0)
+        return 0; // a workspace being built (an import) asks this of every task it makes
     std::vector<CGTLink*> found = links->GetLinksToTask(task);
     // Links into a phase above the task bound it when the task shows below that phase in
     // the phase's own project.

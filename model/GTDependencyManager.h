@@ -1,14 +1,15 @@
 #pragma once
 // The dependency manager (class 0x1015) keeps the workspace's dependency graph
 // (model/GTDependencyGraph.h) current through the model's events, by small steps while tasks,
-// tree items and links change, and by a full build after loading, pasting, undo, redo and a
-// cancelled update. It answers the incoming links of a task for the link bounds, and whether
+// tree items and links change, and by a full build after loading, pasting, a cancelled update,
+// and an undo or redo that put back tasks, tree items or links (one that put back only the
+// fields of tasks, projects, resources, assignments or calendars keeps the graph). It answers the incoming links of a task for the link bounds, and whether
 // one task lies below another.
 //
 // The graph is kept out of the undo history: the manager's snapshot record holds only a
-// revision number, written whenever the graph changes inside an update. When undo, redo or a
-// rollback brings back another revision, the graph no longer matches the model and is built
-// again before its next use. Every query builds the graph first when needed.
+// revision number, written whenever the graph changes inside an update. When a rollback brings
+// back another revision, or undo or redo another structure, the graph no longer matches the
+// model and is built again before its next use. Every query builds the graph first when needed.
 
 #include "kernel/QNBroadcaster.h"
 #include "kernel/QNKernelObject.h"
@@ -58,7 +59,8 @@ public:
     virtual bool GetEndTasks(std::vector<CGTTask*>& out) = 0;
 };
 
-// Rebuilds the graph after undo and redo (the state-undo manager's notifications 0 and 1).
+// Marks the graph for a build after an undo or redo (the state-undo manager's notifications 0
+// and 1) that put back anything the graph is made of.
 class CGTDependencyManagerUndoRedoListener : public CQNListener {
 public:
     explicit CGTDependencyManagerUndoRedoListener(CGTDependencyManager& manager) : m_manager(manager) {}

@@ -194,6 +194,11 @@ CGTEventTaskUpdateHyperlink* CGTEventManager::PostTaskUpdateHyperlink(CGTTask* t
     return Post(std::make_unique<CGTEventTaskUpdateHyperlink>(task));
 }
 
+CGTEventTaskDatesChanged* CGTEventManager::PostTaskDatesChanged(std::shared_ptr<const std::vector<CGTTask*>> tasks)
+{
+    return Post(std::make_unique<CGTEventTaskDatesChanged>(std::move(tasks)));
+}
+
 CGTEventTaskUpdateDesignEarlyStart* CGTEventManager::PostTaskUpdateDesignEarlyStart(CGTTask* task)
 {
     return Post(std::make_unique<CGTEventTaskUpdateDesignEarlyStart>(task));

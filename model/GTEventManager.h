@@ -72,6 +72,7 @@ public:
     CGTEventTaskUpdateDesignESEFSlack* PostTaskUpdateDesignESEFSlack(CGTTask* task);
     CGTEventTaskUpdateDesignLSLFSlack* PostTaskUpdateDesignLSLFSlack(CGTTask* task);
     CGTEventTaskUpdateDesignIsCriticalPath* PostTaskUpdateDesignIsCriticalPath(CGTTask* task);
+    CGTEventTaskDatesChanged* PostTaskDatesChanged(std::shared_ptr<const std::vector<CGTTask*>> tasks);
     CGTEventCalendarMSAdd* PostCalendarMSAdd(CGTCalendarMS* calendar);
     CGTEventCalendarMSDel* PostCalendarMSDel(CGTCalendarMS* calendar);
     CGTEventCalendarMSUpdate* PostCalendarMSUpdate(CGTCalendarMS* calendar);

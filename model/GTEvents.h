@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CGTResource;
@@ -171,6 +172,42 @@ GT_EVENT_PLAIN(CGTEventTaskUpdateDesignLateFinish, CGTEventTaskUpdate, 0x10427)
 GT_EVENT_PLAIN(CGTEventTaskUpdateDesignESEFSlack, CGTEventTaskUpdate, 0x10428)
 GT_EVENT_PLAIN(CGTEventTaskUpdateDesignLSLFSlack, CGTEventTaskUpdate, 0x10429)
 GT_EVENT_PLAIN(CGTEventTaskUpdateDesignIsCriticalPath, CGTEventTaskUpdate, 0x10432)
+
+// The coalesced notice of an update: every task whose schedule moved in it (design start,
+// finish or duration, early or late dates, slacks, critical flag), each once, in the order of
+// their first change, deleted tasks left out. Posted once at the end of the update's last
+// pass, after the critical path, beside the per-field events above; it reaches the second
+// event manager only (the views' side), so that a view repaints once per update, not once
+// per field. It is no task-family event: IsKindOf(CGTEventTask::kID) is false. The list is
+// shared between the event and its clones.
+class CGTEventTaskDatesChanged : public CQNKernelEventBase {
+public:
+    explicit CGTEventTaskDatesChanged(std::shared_ptr<const std::vector<CGTTask*>> tasks) : m_tasks(std::move(tasks)) {}
+    const std::vector<CGTTask*>& GetTasks() const { return *m_tasks; }
+    static constexpr CQNEventEnum kID = GTEventID(4, 0x90);
+    CQNEventEnum GetID() const override { return kID; }
+    bool IsKindOf(CQNEventEnum id) const override { return id == kID; }
+    GT_EVENT_CLONE(CGTEventTaskDatesChanged)
+private:
+    std::shared_ptr<const std::vector<CGTTask*>> m_tasks;
+};
+
+// What a view implements to hear the notice: attached to the kernel's second event manager,
+// it answers CGTEventTaskDatesChanged with OnTaskDatesChanged and passes on everything else
+// (answers -1), so a view that wants the per-field events as well overrides OnOtherEvent.
+class CGTTaskDatesListener : public CQNEventListener {
+public:
+    int OnEvent(CQNEventT<CQNEventEnum>* event) override
+    {
+        if (event && event->GetID() == CGTEventTaskDatesChanged::kID) {
+            OnTaskDatesChanged(static_cast<CGTEventTaskDatesChanged*>(event)->GetTasks());
+            return 0;
+        }
+        return OnOtherEvent(event);
+    }
+    virtual void OnTaskDatesChanged(const std::vector<CGTTask*>& tasks) = 0;
+    virtual int OnOtherEvent(CQNEventT<CQNEventEnum>*) { return -1; }
+};
 
 // ---- calendars (family 5) ----
 GT_EVENT_FAMILY(CGTEventCalendarMS, CGTCalendarMS, GetCalendar, 0x10500, GT_EVENT_CLONE(CGTEventCalendarMS))

@@ -259,7 +259,12 @@ public:
     // The record (an empty one for a deleted task: callers test IsAlive first).
     const CGTTaskFields& Fields() const;
 
+    // The task manager's number of the dates notice that lists the task already (transient).
+    std::uint64_t GetDatesNotice() const { return m_datesNotice; }
+    void SetDatesNotice(std::uint64_t notice) { m_datesNotice = notice; }
+
 private:
+    std::uint64_t m_datesNotice = 0;
     bool m_forwardMark = false;
     bool m_backwardMark = false;
 };

@@ -350,6 +350,42 @@ void CGTTaskManager::SetResult(CGTTask* task, double CGTTaskFields::*field, doub
     static_cast<CGTTaskFields&>(*task->GetStateT<CGTTaskProp>()).*field = value;
     if (CGTEventManager* events = Events())
         (events->*post)(task);
+    NoteDatesChanged(task);
+}
+
+void CGTTaskManager::NoteDatesChanged(CGTTask* task)
+{
+    CQNKernel* kernel = GetKernel();
+    if (!kernel)
+        return;
+    if (kernel->GetUpdateSerial() != m_datesUpdate) {
+        // Tasks listed under an earlier update are not read: a cancel may have destroyed them.
+        m_datesChanged.clear();
+        m_datesUpdate = kernel->GetUpdateSerial();
+        ++m_datesNotice;
+    }
+    if (task->GetDatesNotice() == m_datesNotice)
+        return;
+    task->SetDatesNotice(m_datesNotice);
+    m_datesChanged.push_back(task);
+}
+
+void CGTTaskManager::PostDatesNotice()
+{
+    CQNKernel* kernel = GetKernel();
+    if (!kernel || m_datesChanged.empty() || kernel->GetUpdateSerial() != m_datesUpdate) {
+        m_datesChanged.clear();
+        return;
+    }
+    auto tasks = std::make_shared<std::vector<CGTTask*>>();
+    tasks->reserve(m_datesChanged.size());
+    for (CGTTask* task : m_datesChanged)
+        if (!task->IsDeleted())
+            tasks->push_back(task);
+    m_datesChanged.clear();
+    ++m_datesNotice; // the next update lists its tasks afresh
+    if (CGTEventManager* events = Events(); events && !tasks->empty())
+        events->PostTaskDatesChanged(std::move(tasks));
 }
 
 void CGTTaskManager::SetTaskDesignStart(CGTTask* task, double date)
@@ -406,6 +442,7 @@ void CGTTaskManager::SetTaskCritical(CGTTask* task, bool critical)
     task->GetStateT<CGTTaskProp>()->critical = critical;
     if (CGTEventManager* events = Events())
         events->PostTaskUpdateDesignIsCriticalPath(task);
+    NoteDatesChanged(task);
 }
 
 // ---- entered values ----

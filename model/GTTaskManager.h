@@ -206,7 +206,8 @@ public:
     int OnEndEvents(const EventList& events) override;
     int OnBeginDispatch() override;
     // Runs the critical path when the dispatch that ends closes the outermost update and any
-    // dispatch of that update asked for it.
+    // dispatch of that update asked for it; then posts the update's CGTEventTaskDatesChanged
+    // (model/GTEvents.h) when any task's schedule moved.
     int OnEndDispatch() override;
     // Queues the task for recalculation (see above). A task marked again keeps the flag of
     // its first mark; null and deleted tasks are ignored.
@@ -222,6 +223,9 @@ private:
     // Bracketed double setters.
     template <class TPost>
     void SetPlain(CGTTask* task, double CGTTaskFields::*field, double value, TPost post);
+    // The result setters list every task whose schedule moved for the update's dates notice.
+    void NoteDatesChanged(CGTTask* task);
+    void PostDatesNotice();
 
     struct Propagation;
     // A link's successor changed its inputs: a phase's leaves follow (their bounds include the
@@ -256,4 +260,9 @@ private:
     std::unique_ptr<Propagation> m_propagation;
     std::unique_ptr<CGTCriticalPath> m_criticalPath;
     std::uint64_t m_criticalPathRuns = 0;
+    // The dates notice being collected: its number (tasks listed carry it), the kernel's
+    // update serial it belongs to (a list of a cancelled update is dropped unread), the tasks.
+    std::uint64_t m_datesNotice = 0;
+    std::uint64_t m_datesUpdate = 0;
+    std::vector<CGTTask*> m_datesChanged;
 };

@@ -90,6 +90,18 @@ struct CGTTaskManager::Propagation {
     // its recalculation posted come back in the next pass, and its successors have already
     // been carried. A task that moved again since then is carried again.
     std::unordered_map<const CGTTask*, SHandedOn> settled;
+    // Every dispatch starts with none settled. Clearing the map costs its bucket array, which
+    // never shrinks: a large dispatch would make every later one (a forced delivery per link
+    // added) pay for it, so an empty map is left alone and a sparse one is given up.
+    void ResetSettled()
+    {
+        if (settled.empty())
+            return;
+        if (settled.bucket_count() > 8 * settled.size() + 64)
+            settled = {};
+        else
+            settled.clear();
+    }
     // Cycle search over the nodes left when the topological walk stalls.
     std::vector<std::int32_t> index, low;
     std::vector<std::uint32_t> sccStack, callNode, callEdge;
@@ -231,18 +243,21 @@ int CGTTaskManager::OnBeginDispatch()
 {
     // The critical-path request is not cleared here: a delivery forced inside an open update
     // leaves it for the dispatch that closes the update.
-    m_propagation->settled.clear();
+    m_propagation->ResetSettled();
     return 0;
 }
 
 int CGTTaskManager::OnEndDispatch()
 {
-    m_propagation->settled.clear();
+    m_propagation->ResetSettled();
     CQNKernel* kernel = GetKernel();
-    if (!m_criticalPathNeeded || IsDeleted() || !kernel || !kernel->IsDispatching())
+    if (IsDeleted() || !kernel || !kernel->IsDispatching())
         return 0;
-    m_criticalPathNeeded = false;
-    CalcCriticalPath();
+    if (m_criticalPathNeeded) {
+        m_criticalPathNeeded = false;
+        CalcCriticalPath();
+    }
+    PostDatesNotice();
     return 0;
 }
 

@@ -232,4 +232,47 @@ TEST(DependencyGraph, RandomEditsKeepTheGraphEqualToAFreshBuild)
     EXPECT_GE(mostLinks, 5u) << "the edits reached links worth checking";
 }
 
+// Undo and redo of steps that moved dates only keep the graph (and with it the order the
+// critical path found); steps that touched links or the tree still have it built again. A
+// random mix of both: after every undo or redo the graph kept, when the manager keeps it,
+// must equal a fresh build.
+TEST(DependencyGraph, UndoOfDateEditsKeepsTheGraphExact)
+{
+    LinkWorkspace w;
+    std::mt19937 random(11);
+    std::vector<CGTTask*> tasks{w.a1, w.a2, w.b, w.c, w.d};
+    auto pick = [&]() { return tasks[random() % tasks.size()]; };
+    w.deps().GetGraph();
+    int kept = 0, rebuilt = 0;
+    for (int step = 0; step < 300; ++step) {
+        const int op = static_cast<int>(random() % 8);
+        if (op <= 2) {
+            pick()->MoveBy(static_cast<double>(random() % 5) - 2.0);
+        } else if (op == 3) {
+            pick()->SetDuration(1.0 + static_cast<double>(random() % 4), GTDurationDays);
+        } else if (op == 4) {
+            w.Link(pick(), pick(), static_cast<std::int32_t>(random() % 4));
+        } else if (op == 5 && w.links().GetLinkCount() > 0) {
+            CGTLink* link = w.links().GetLinkAt(random() % w.links().GetLinkCount());
+            w.links().DeleteLink(link->GetFromTask(), link->GetToTask(), link->GetType());
+        } else if (w.undo.GetUndoCount() > 0) {
+            const std::uint64_t revision = w.deps().GetGraph().GetRevision();
+            w.undo.Undo();
+            if (random() % 2)
+                w.undo.Redo();
+            if (w.deps().IsGraphCurrent()) {
+                ++kept;
+                EXPECT_EQ(w.deps().GetGraph().GetRevision(), revision) << "step " << step;
+                const auto keptEdges = LinkWorkspace::Edges(w.deps().GetGraph());
+                ASSERT_EQ(keptEdges, w.FreshEdges()) << "step " << step;
+            } else {
+                ++rebuilt;
+                ASSERT_EQ(LinkWorkspace::Edges(w.deps().GetGraph()), w.FreshEdges()) << "step " << step;
+            }
+        }
+    }
+    EXPECT_GT(kept, 0) << "date-only steps were undone";
+    EXPECT_GT(rebuilt, 0) << "link steps were undone";
+}
+
 } // namespace
