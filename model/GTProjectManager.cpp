@@ -1,6 +1,7 @@
 #include "model/GTProjectManager.h"
 
 #include "kernel/QNArch.h"
+#include "kernel/QNDateTime.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTEventManager.h"
 #include "model/GTModelKernel.h"
@@ -226,7 +227,7 @@ void CGTProjectManager::SetProjectStart(CGTProject* project, double start)
     EditProject(
         *this, project,
         [&](CGTProjectFields& f) {
-            if (std::fabs(f.start - start) <= kGTTaskEps)
+            if (!IsQNDayNumber(start) || std::fabs(f.start - start) <= kGTTaskEps)
                 return false;
             f.start = start;
             return true;
@@ -239,7 +240,7 @@ void CGTProjectManager::SetProjectFinish(CGTProject* project, double finish)
     EditProject(
         *this, project,
         [&](CGTProjectFields& f) {
-            if (std::fabs(f.finish - finish) <= kGTTaskEps)
+            if (!IsQNDayNumber(finish) || std::fabs(f.finish - finish) <= kGTTaskEps)
                 return false;
             f.finish = finish;
             return true;
