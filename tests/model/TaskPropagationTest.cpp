@@ -214,8 +214,8 @@ TEST(TaskPropagation, RandomNetworksEndAtTheirFixpoint)
             CGTTask* from = all[pick(random)];
             CGTTask* to = all[pick(random)];
             // Drawn one by one: the order of evaluating arguments is the compiler's.
-            const std::int32_t linkType = type(random);
             const double linkLag = lag(random) * kHour;
+            const std::int32_t linkType = type(random);
             if (w.links().AddLink(from, to, linkType, linkLag, GTDurationDays, false) == GTLinkValid)
                 made.push_back(w.links().FindLinkBetween(from, to));
         }
@@ -229,8 +229,8 @@ TEST(TaskPropagation, RandomNetworksEndAtTheirFixpoint)
                 task->SetDurationInUnit(hours(random), GTDurationHours);
                 break;
             case 1: {
-                const double day = kMon + static_cast<double>(random() % 5);
-                task->SetStart(At(day, 8 + static_cast<double>(random() % 9)));
+                const double hour = 8 + static_cast<double>(random() % 9);
+                task->SetStart(At(kMon + static_cast<double>(random() % 5), hour));
                 break;
             }
             case 2:
