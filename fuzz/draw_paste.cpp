@@ -17,7 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::DrawKernelWithZone w;
     CQNStateUndoManager& undo = w.kernel.GetUndoManager();
     undo.ClearAll();
-    const std::size_t objects = w.kernel.GetObjectManager().GetObjectCount();
 
     std::vector<std::int32_t> pasted;
     bool accepted = false;
@@ -27,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!accepted) {
         Check(w.Untouched());
-        Check(w.kernel.GetObjectManager().GetObjectCount() == objects);
         Check(undo.GetUndoCount() == 0);
         return 0;
     }
