@@ -7,7 +7,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const CQNImageServiceLoader loader; // the library beside the executable
+    const CQNImageServiceLoader& loader = CQNImageServiceLoader::ForProcess();
     if (!loader.GetService())
         return 0;
     TMBMContext bitmap;

@@ -41,6 +41,14 @@ CQNImageServiceLoader::CQNImageServiceLoader(const std::string& libraryPath) { L
 
 CQNImageServiceLoader::~CQNImageServiceLoader() = default; // the loader frees the library
 
+const CQNImageServiceLoader& CQNImageServiceLoader::ForProcess()
+{
+    // Leaked on purpose: unloading at exit would pull the library out from under anything
+    // still holding its addresses (coverage tools read its counters after main returns).
+    static const CQNImageServiceLoader* const loader = new CQNImageServiceLoader();
+    return *loader;
+}
+
 void CQNImageServiceLoader::LoadFrom(const std::string& path)
 {
     if (!m_loader.Load(path.c_str()))

@@ -53,6 +53,10 @@ public:
     CQNImageServiceLoader(const CQNImageServiceLoader&) = delete;
     CQNImageServiceLoader& operator=(const CQNImageServiceLoader&) = delete;
 
+    // The loader from the executable's folder, made on first use and never unloaded: the
+    // readers and writers of pictures share it instead of opening the library per image.
+    static const CQNImageServiceLoader& ForProcess();
+
     IQNImageService* GetService() const { return m_service; }
 
     // PNG bytes of a bitmap; empty on failure or without a service.

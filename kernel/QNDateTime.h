@@ -9,6 +9,7 @@
 // day number by whole time-scale units; FormatDate writes the date in the user's format
 // through a formatter that the platform layer installs (the kernel has no locale of its own).
 
+#include <cmath>
 #include <ctime>
 #include <memory>
 #include <string>
@@ -17,6 +18,19 @@
 // any time of 9999-12-31 is inside).
 inline constexpr double kQNMinDayNumber = -657434.0;
 inline constexpr double kQNMaxDayNumber = 2958465.0;
+
+// What a file, a paste or an entry may hand the model. A value outside these (NaN and the
+// infinities included) never compares equal to itself again and poisons every date computed
+// from it. A day's slack on either side leaves room for times computed at the edges.
+inline bool IsQNDayNumber(double date)
+{
+    return date >= kQNMinDayNumber - 1.0 && date <= kQNMaxDayNumber + 1.0;
+}
+// A duration, lag or slack in days: at most the distance between two such dates.
+inline bool IsQNDaySpan(double days)
+{
+    return std::fabs(days) <= kQNMaxDayNumber - kQNMinDayNumber + 2.0;
+}
 
 // Time-scale units, as the time scale stores them.
 enum EQNTimeUnit {

@@ -8,6 +8,8 @@
 // OnEndDispatch. Events posted during a pass collect in a new queue; with repeat-while-posted
 // set they are delivered in a further pass of the same dispatch, otherwise dropped at its end.
 // With refuse-while-dispatching set, events posted while dispatching are deleted at once.
+// Listeners that keep answering each other's events would repeat forever: after kPassLimit
+// passes the dispatch reports a soft assertion, drops what is still queued and ends.
 //
 // Listener list changes during a step: a listener added is served from the next step on; one
 // removed (or destroyed, which detaches it) is not called again in that step.
@@ -17,6 +19,7 @@
 //     class MyEvent : public CQNEventT<MyEventEnum> { MyEventEnum GetID() const override; ... };
 //     CQNEventManagerT<MyEventEnum> manager;  class MyListener : public CQNEventListenerT<MyEventEnum>
 
+#include "kernel/QNAssert.h"
 #include "kernel/RTTIObject.h"
 
 #include <cstdint>
@@ -88,6 +91,9 @@ public:
     using Event = CQNEventT<E>;
     using Listener = CQNEventListenerT<E>;
 
+    // Far above the few passes a real cascade takes, far below what fills the memory.
+    static constexpr std::size_t kPassLimit = 100000;
+
     CQNEventManagerT(bool refuseWhileDispatching = true, bool repeatWhilePosted = false)
         : m_refuseWhileDispatching(refuseWhileDispatching), m_repeatWhilePosted(repeatWhilePosted)
     {
@@ -142,7 +148,7 @@ public:
             return; // a dispatch started from inside a listener does nothing
         m_dispatching = true;
         ForEachServed([](Listener& l) { l.OnBeginDispatch(); });
-        for (;;) {
+        for (std::size_t pass = 1;; ++pass) {
             // The new queue reuses the buffer of an earlier pass: a large operation posts tens
             // of thousands of events, and a fresh buffer per pass (freed again at its end)
             // costs more in the allocator than the events themselves.
@@ -185,6 +191,10 @@ public:
             m_spare = std::move(delivered);
             if (!m_repeatWhilePosted || m_queues.front().empty())
                 break;
+            if (!QN_ASSERT(pass < kPassLimit && "listeners keep posting in answer to each other")) {
+                m_queues.front().clear();
+                break;
+            }
         }
         m_ending = true;
         const std::vector<Entry> snapshot = m_listeners;

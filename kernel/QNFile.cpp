@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -64,6 +65,12 @@ bool CQNFile::Open(const char16_t* path, uint32_t mode)
         modeText += 'b';
 
     m_handle = std::fopen(narrow.c_str(), modeText.c_str());
+    // A folder opens for reading on Linux and then fails every read as if the data ended.
+    struct stat info {};
+    if (m_handle && ::fstat(::fileno(m_handle), &info) == 0 && S_ISDIR(info.st_mode)) {
+        std::fclose(m_handle);
+        m_handle = nullptr;
+    }
     m_lastOp = LastOp::None;
     if (m_handle)
         m_path = qn::Utf8ToUtf16(narrow);

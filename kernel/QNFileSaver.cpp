@@ -12,15 +12,23 @@ namespace {
 
 enum SaveError { kNoTemporaryFile = 1, kWriteFailed = 2, kRenameFailed = 3 };
 
+// The umask can only be read by setting it, which races with files other threads create
+// meanwhile: it is read once, while the program starts and before any thread runs.
+mode_t ReadUmaskOnce()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+const mode_t kUmask = ReadUmaskOnce();
+
 // Permissions for the new file: those of the file it replaces, else what the umask allows.
 mode_t PermissionsFor(const std::string& target)
 {
     struct stat info {};
     if (::stat(target.c_str(), &info) == 0)
         return info.st_mode & 07777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return 0666 & ~kUmask;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "kernel/QNArch.h"
 #include "kernel/QNUpdateBracket.h"
 
+#include <cmath>
 #include <string_view>
 
 bool CQNKernelPropertyProp::IsEqual(const CQNStateUndoObjectData& other) const
@@ -100,6 +101,12 @@ void CQNKernelProperty::Serialize(CQNArch& archive)
         value.Serialize(archive);
         if (archive.IsFailed())
             return;
+        // Properties carry dates and working-time units: none is ever NaN or infinite.
+        const EQNVariantKind kind = value.GetKind();
+        if ((kind == kQNVariantDouble || kind == kQNVariantFloat) && !std::isfinite(value.ToDouble())) {
+            archive.SetFailure(EQNArchFailure::BadValue);
+            return;
+        }
         if (record)
             record->values[id] = value;
     }

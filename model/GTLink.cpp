@@ -1,6 +1,7 @@
 #include "model/GTLink.h"
 
 #include "kernel/QNArch.h"
+#include "kernel/QNDateTime.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTLinkManager.h"
 
@@ -66,8 +67,9 @@ void CGTLink::Serialize(CQNArch& archive)
     archive.ReadUInt(type);
     if (archive.IsFailed())
         return;
-    // A lag that is not a number would poison every date computed from it.
-    if (!std::isfinite(lag)) {
+    // A lag that is not a number (or longer than the date range) would poison every date
+    // computed from it.
+    if (!IsQNDaySpan(lag)) {
         archive.SetFailure(EQNArchFailure::BadValue);
         return;
     }

@@ -28,7 +28,7 @@ enum EGTLinkType : std::int32_t {
 enum EGTLinkCheck : std::int32_t {
     GTLinkValid = 0,
     GTLinkCycle = 1,   // same task, ancestor or descendant, or the link would close a cycle
-    GTLinkRefused = 2, // two summary tasks, or tasks of unrelated projects
+    GTLinkRefused = 2, // two summary tasks, tasks of unrelated projects, or a lag beyond the date range
     GTLinkExists = 3,  // a link from the predecessor to the successor exists
     GTLinkMissingTask = 4,
 };

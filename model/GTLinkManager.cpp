@@ -1,6 +1,7 @@
 #include "model/GTLinkManager.h"
 
 #include "kernel/QNArch.h"
+#include "kernel/QNDateTime.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTDependencyManager.h"
@@ -243,7 +244,7 @@ void CGTLinkManager::IndexRemove(CGTLink* link, const CGTTask* from, const CGTTa
     const auto* p = ReadStateT<CGTLinkManagerProp>();
     if (!p || m_index.revision != p->revision)
         return;
-    auto drop = [this, link](auto& map, const CGTTask* task) {
+    auto drop = [link](auto& map, const CGTTask* task) {
         const auto it = map.find(task);
         if (it == map.end())
             return;
@@ -401,6 +402,12 @@ std::int32_t CGTLinkManager::CreateLink(CGTTask* from, CGTTask* to, std::int32_t
     auto* objects = GetContext().GetObjectManager();
     if (!objects)
         return GTLinkRefused;
+    if (lagInUnit)
+        if (auto* calendars =
+                dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS)))
+            lag = calendars->UnitToDays(lag, unit);
+    if (!IsQNDaySpan(lag))
+        return GTLinkRefused;
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     auto* link = dynamic_cast<CGTLink*>(objects->CreateObject(kGTClassLink));
     auto* p = link ? link->GetStateT<CGTLinkProp>() : nullptr;
@@ -408,10 +415,6 @@ std::int32_t CGTLinkManager::CreateLink(CGTTask* from, CGTTask* to, std::int32_t
         update.Cancel();
         return GTLinkRefused;
     }
-    if (lagInUnit)
-        if (auto* calendars =
-                dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS)))
-            lag = calendars->UnitToDays(lag, unit);
     p->from.Set(from);
     p->to.Set(to);
     p->type = type;
@@ -511,7 +514,7 @@ std::int32_t CGTLinkManager::SetLinkType(CGTLink* link, std::int32_t type)
 
 void CGTLinkManager::SetLinkLag(CGTLink* link, double days, std::int32_t unit)
 {
-    if (!IsLive(link) || !std::isfinite(days))
+    if (!IsLive(link) || !IsQNDaySpan(days))
         return;
     if (link->GetLag() == days && link->GetLagUnit() == unit)
         return;

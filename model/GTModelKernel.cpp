@@ -15,6 +15,8 @@
 #include "model/GTResourceManager.h"
 #include "model/GTTaskManager.h"
 
+#include <cmath>
+
 std::unique_ptr<CQNKernel> CreateProjectKernel(CQNStateUndoManager* undoManager)
 {
     auto kernel = std::make_unique<CQNKernel>(undoManager);
@@ -115,6 +117,12 @@ void CGTOldKernelProp::Serialize(CQNArch& archive)
     archive.ReadDouble(perDay);
     if (archive.IsFailed())
         return;
+    // Every duration in units divides by these.
+    for (double v : {perWeek, perMonth, perDay})
+        if (!(std::isfinite(v) && v > 0.0)) {
+            archive.SetFailure(EQNArchFailure::BadValue);
+            return;
+        }
     if (CQNKernelProperty* props = GTGetKernelProperty(GetKernel())) {
         props->SetBool(kGTPropOldFlag, flag);
         props->SetDouble(kGTPropHoursPerWeek, perWeek);

@@ -1,6 +1,7 @@
 #include "model/GTProject.h"
 
 #include "kernel/QNArch.h"
+#include "kernel/QNDateTime.h"
 #include "model/GTModelKernel.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
@@ -52,7 +53,13 @@ void CGTProject::Serialize(CQNArch& archive)
     archive.ReadWString(f.author);
     archive.ReadWString(f.company);
     archive.ReadWString(f.name);
-    if (auto* p = GetStateT<CGTProjectProp>(); p && !archive.IsFailed())
+    if (archive.IsFailed())
+        return;
+    if (!IsQNDayNumber(f.start) || !IsQNDayNumber(f.finish)) {
+        archive.SetFailure(EQNArchFailure::BadValue);
+        return;
+    }
+    if (auto* p = GetStateT<CGTProjectProp>())
         static_cast<CGTProjectFields&>(*p) = std::move(f);
 }
 

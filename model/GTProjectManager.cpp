@@ -1,10 +1,14 @@
 #include "model/GTProjectManager.h"
 
 #include "kernel/QNArch.h"
+#include "kernel/QNDateTime.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTEventManager.h"
+#include "model/GTLink.h"
+#include "model/GTLinkManager.h"
 #include "model/GTModelKernel.h"
 #include "model/GTTask.h"
+#include "model/GTTaskManager.h"
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
 
@@ -67,6 +71,20 @@ void CGTProjectManager::OnEndLoad()
         }
         tree->RenumberAll();
     }
+    if (!objects || !archive)
+        return;
+    // A listed task whose record is missing, or a link without one of its tasks (a damaged
+    // reference), would be a hole in every walk of the lists.
+    const auto refuse = [archive] { archive->SetFailure(EQNArchFailure::BadValue); };
+    if (auto* tasks = dynamic_cast<CGTTaskManager*>(objects->GetManagerObject(kGTClassTaskManager)))
+        for (std::size_t i = 0; i < tasks->GetTaskCount(); ++i)
+            if (!tasks->GetTaskAt(i))
+                return refuse();
+    if (auto* links = dynamic_cast<CGTLinkManager*>(objects->GetManagerObject(kGTClassLinkManager)))
+        for (std::size_t i = 0; i < links->GetLinkCount(); ++i)
+            if (const CGTLink* link = links->GetLinkAt(i);
+                !link || (!link->IsDeleted() && (!link->GetFromTask() || !link->GetToTask())))
+                return refuse();
 }
 
 void CGTProjectManager::CollectRelatedObjects(std::vector<std::int32_t>& ids)
@@ -226,7 +244,7 @@ void CGTProjectManager::SetProjectStart(CGTProject* project, double start)
     EditProject(
         *this, project,
         [&](CGTProjectFields& f) {
-            if (std::fabs(f.start - start) <= kGTTaskEps)
+            if (!IsQNDayNumber(start) || std::fabs(f.start - start) <= kGTTaskEps)
                 return false;
             f.start = start;
             return true;
@@ -239,7 +257,7 @@ void CGTProjectManager::SetProjectFinish(CGTProject* project, double finish)
     EditProject(
         *this, project,
         [&](CGTProjectFields& f) {
-            if (std::fabs(f.finish - finish) <= kGTTaskEps)
+            if (!IsQNDayNumber(finish) || std::fabs(f.finish - finish) <= kGTTaskEps)
                 return false;
             f.finish = finish;
             return true;

@@ -1,6 +1,7 @@
 #include "model/GTTask.h"
 
 #include "kernel/QNArch.h"
+#include "kernel/QNDateTime.h"
 #include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTModelKernel.h"
@@ -10,6 +11,9 @@
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 bool Near(double a, double b)
@@ -18,6 +22,19 @@ bool Near(double a, double b)
 }
 
 constexpr std::int32_t kFirstVersionWithCriticalPath = 10;
+
+// Every number a task carries into the scheduling: a file or paste that holds one outside its
+// range is refused whole (a NaN result would be posted as changed on every recalculation).
+bool HasSchedulableNumbers(const CGTTaskFields& f)
+{
+    const auto dates = {f.start, f.finish, f.deadline, f.designStart, f.designFinish,
+                        f.earlyStart, f.earlyFinish, f.lateStart, f.lateFinish};
+    const auto spans = {f.duration, f.designDuration, f.startSlack, f.finishSlack};
+    const auto amounts = {f.baseCost, f.cost, f.complete};
+    return std::all_of(dates.begin(), dates.end(), IsQNDayNumber)
+           && std::all_of(spans.begin(), spans.end(), IsQNDaySpan)
+           && std::all_of(amounts.begin(), amounts.end(), [](double v) { return std::isfinite(v); });
+}
 
 } // namespace
 
@@ -100,8 +117,13 @@ void CGTTask::Serialize(CQNArch& archive)
     f.lastEntered = static_cast<std::int32_t>(last);
     f.previousEntered = static_cast<std::int32_t>(previous);
     f.durationUnit = static_cast<std::int32_t>(unit);
-    if (!archive.IsFailed())
-        static_cast<CGTTaskFields&>(*prop) = std::move(f);
+    if (archive.IsFailed())
+        return;
+    if (!HasSchedulableNumbers(f)) {
+        archive.SetFailure(EQNArchFailure::BadValue);
+        return;
+    }
+    static_cast<CGTTaskFields&>(*prop) = std::move(f);
 }
 
 CGTTreeItem* CGTTask::GetItem() const

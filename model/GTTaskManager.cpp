@@ -1,6 +1,7 @@
 #include "model/GTTaskManager.h"
 
 #include "kernel/QNArch.h"
+#include "kernel/QNDateTime.h"
 #include "kernel/QNKernelProperty.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTAssignment.h"
@@ -327,6 +328,8 @@ void CGTTaskManager::SetTaskCost(CGTTask* task, double cost)
 
 void CGTTaskManager::SetTaskDeadline(CGTTask* task, double date)
 {
+    if (!IsQNDayNumber(date))
+        return;
     SetPlain(task, &CGTTaskFields::deadline, date, &CGTEventManager::PostTaskUpdateDeadline);
 }
 
@@ -345,7 +348,8 @@ void CGTTaskManager::SetTaskHasDeadline(CGTTask* task, bool hasDeadline)
 template <class TPost>
 void CGTTaskManager::SetResult(CGTTask* task, double CGTTaskFields::*field, double value, TPost post)
 {
-    if (!Editable(task) || Near(task->Fields().*field, value))
+    // A result that is not finite is never near the old one: it would post on every pass.
+    if (!Editable(task) || !Finite(value) || Near(task->Fields().*field, value))
         return;
     static_cast<CGTTaskFields&>(*task->GetStateT<CGTTaskProp>()).*field = value;
     if (CGTEventManager* events = Events())
@@ -459,7 +463,7 @@ bool CGTTaskManager::NoteEnteredField(CGTTask* task, std::int32_t field)
 
 void CGTTaskManager::SetTaskStart(CGTTask* task, double start)
 {
-    if (!Editable(task) || !Finite(start))
+    if (!Editable(task) || !IsQNDayNumber(start))
         return;
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     const bool changed = NoteEnteredField(task, GTEnteredStart);
@@ -474,7 +478,7 @@ void CGTTaskManager::SetTaskStart(CGTTask* task, double start)
 
 void CGTTaskManager::SetTaskFinish(CGTTask* task, double finish)
 {
-    if (!Editable(task) || !Finite(finish))
+    if (!Editable(task) || !IsQNDayNumber(finish))
         return;
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     const bool changed = NoteEnteredField(task, GTEnteredFinish);
@@ -489,7 +493,7 @@ void CGTTaskManager::SetTaskFinish(CGTTask* task, double finish)
 
 void CGTTaskManager::SetTaskDuration(CGTTask* task, double days, std::int32_t unit)
 {
-    if (!Editable(task) || !Finite(days))
+    if (!Editable(task) || !IsQNDaySpan(days))
         return;
     if (days < 0.0)
         days = 0.0;
@@ -518,7 +522,7 @@ void CGTTaskManager::SetTaskDurationInUnit(CGTTask* task, double value, std::int
 
 void CGTTaskManager::SetTaskStartAndDuration(CGTTask* task, double start, double days, std::int32_t unit)
 {
-    if (!Editable(task) || !Finite(start, days))
+    if (!Editable(task) || !IsQNDayNumber(start) || !IsQNDaySpan(days))
         return;
     if (days < 0.0)
         days = 0.0;
@@ -543,7 +547,7 @@ void CGTTaskManager::SetTaskStartAndDuration(CGTTask* task, double start, double
 
 void CGTTaskManager::SetTaskStartAndFinish(CGTTask* task, double start, double finish)
 {
-    if (!Editable(task) || !Finite(start, finish))
+    if (!Editable(task) || !IsQNDayNumber(start) || !IsQNDayNumber(finish))
         return;
     if (finish < start)
         finish = start;
@@ -567,7 +571,7 @@ void CGTTaskManager::SetTaskStartAndFinish(CGTTask* task, double start, double f
 
 void CGTTaskManager::MoveTaskBy(CGTTask* task, double days)
 {
-    if (!Editable(task) || days == 0.0 || !Finite(days))
+    if (!Editable(task) || days == 0.0 || !IsQNDaySpan(days) || !IsQNDayNumber(task->GetDesignStart() + days))
         return;
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     const double start = task->GetDesignStart() + days;

@@ -200,7 +200,7 @@ bool CWQNView::HandleWindowEvent(QEvent* event)
     case QEvent::Paint: OnPaint(static_cast<QPaintEvent*>(event)); return true;
     case QEvent::KeyPress: OnKey(static_cast<QKeyEvent*>(event), true); return false;
     case QEvent::KeyRelease: OnKey(static_cast<QKeyEvent*>(event), false); return false;
-    case QEvent::MouseMove: OnMouseMove(static_cast<QMouseEvent*>(event)); return false;
+    case QEvent::MouseMove: OnQtMouseMove(static_cast<QMouseEvent*>(event)); return false;
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonDblClick: {
         auto* e = static_cast<QMouseEvent*>(event);
@@ -224,7 +224,7 @@ bool CWQNView::HandleWindowEvent(QEvent* event)
         return false;
     }
     case QEvent::Wheel: HandleWheel(static_cast<QWheelEvent*>(event), false); return false;
-    case QEvent::Leave: OnMouseLeave(); return false;
+    case QEvent::Leave: OnQtMouseLeave(); return false;
     default: return false;
     }
 }
@@ -245,7 +245,7 @@ void CWQNView::OnMouse(QMouseEvent* e, int kind)
     SendMouse(kind, p.x(), p.y(), ModifierBits(e->modifiers()));
 }
 
-void CWQNView::OnMouseMove(QMouseEvent* e)
+void CWQNView::OnQtMouseMove(QMouseEvent* e)
 {
     const QPointF p = e->position();
     const std::int32_t mods = ModifierBits(e->modifiers());
@@ -254,7 +254,7 @@ void CWQNView::OnMouseMove(QMouseEvent* e)
     if (!inside && e->buttons() != Qt::NoButton) {
         // Qt keeps the leave until the button comes up; the views expect it now, and no
         // moves (nor an enter) while the pointer is outside.
-        OnMouseLeave();
+        OnQtMouseLeave();
         return;
     }
     if (!m_mouseInside) {
@@ -266,7 +266,7 @@ void CWQNView::OnMouseMove(QMouseEvent* e)
         client->setCursor(m_cursor);
 }
 
-void CWQNView::OnMouseLeave()
+void CWQNView::OnQtMouseLeave()
 {
     // Also drops Qt's own leave that arrives after a release outside: it was sent already.
     if (!m_mouseInside)

@@ -164,8 +164,9 @@ private:
     void OnPaint(QPaintEvent* event);
     void OnResize(int width, int height);
     void OnMouse(QMouseEvent* event, int kind);
-    void OnMouseMove(QMouseEvent* event);
-    void OnMouseLeave();
+    // Named apart from the delegate's OnMouseMove and OnMouseLeave, which they must not hide.
+    void OnQtMouseMove(QMouseEvent* event);
+    void OnQtMouseLeave();
     void OnKey(QKeyEvent* event, bool press);
     void SendMouse(int kind, double x, double y, std::int32_t modifiers);
     void EnsureBackBuffer(int width, int height);

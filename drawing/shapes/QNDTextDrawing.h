@@ -43,7 +43,7 @@ public:
     void DrawContent(ITMGraphics&) override {}
 
     // Asks the draw manager for a drawing to copy into; none is made here.
-    virtual CQNDTextDrawing* Clone();
+    CQNDTextDrawing* Clone() override;
     // The other's drawing fields and text, in one bracket.
     virtual void CopyFrom(const CQNDTextDrawing& other);
 

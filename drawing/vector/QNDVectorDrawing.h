@@ -78,8 +78,9 @@ public:
     // The drawing's fields, then in one update: the list copied, the outline rebuilt and the
     // size set to the picture's bounds.
     virtual void CopyProperties(const CQNDVectorDrawing& other);
+    using CQNDDrawing::CopyProperties; // the form for any drawing stays visible beside it
     // A new vector drawing of the kernel (not placed in any layer) copying this one.
-    virtual CQNDVectorDrawing* Clone();
+    CQNDVectorDrawing* Clone() override;
     void DrawContent(ITMGraphics& graphics) override;
     // A selected drawing's frame reaches 1 left and above and 5 right and below.
     void WidenArea(CQNRect& rect) const override;

@@ -334,8 +334,7 @@ void VF_RASTER::WriteImageBlock(CQNArch& archive) const
     const TMBMContext* image = GetImage();
     std::vector<uint8_t> png;
     if (image && image->IsValid()) {
-        const CQNImageServiceLoader loader;
-        png = loader.EncodePng(*image);
+        png = CQNImageServiceLoader::ForProcess().EncodePng(*image);
     }
     if (png.empty()) {
         // Nothing to encode: an empty block keeps the records after this one readable.
@@ -366,8 +365,7 @@ void VF_RASTER::ReadImageBlock(CQNArch& archive)
     }
     // The stored width and height only describe the image: the pixels are taken at the
     // decoded image's own size, whatever the block claims.
-    const CQNImageServiceLoader loader;
     auto image = std::make_shared<TMBMContext>();
-    if (loader.DecodePng(bytes.data(), bytes.size(), *image))
+    if (CQNImageServiceLoader::ForProcess().DecodePng(bytes.data(), bytes.size(), *image))
         SetImage(std::move(image));
 }

@@ -409,7 +409,8 @@ TEST(DrawManagerHitTest, IndexAnswersWhatAFullScanAnswersThroughEditsAndUndo)
     };
     auto check = [&](const char* stage) {
         for (int k = 0; k < 400; ++k) {
-            const CQNPoint p(at(random), at(random));
+            const double y = at(random); // drawn apart: argument order is the compiler's
+            const CQNPoint p(at(random), y);
             ASSERT_EQ(m.HitTest(p), scan(p)) << stage << " at " << p.x << "," << p.y;
         }
         // Points on cell edges.

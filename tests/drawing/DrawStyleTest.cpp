@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
 using qn::test::CTestDrawing;
 using qn::test::DrawKernelFixture;
 using qn::test::LoadKernel;
@@ -333,6 +337,38 @@ TEST(DrawStylePaste, PastedStyleWithoutItsParentTakesTheDefaultStyle)
     EXPECT_EQ(b.Undo().GetUndoCount(), 1);
     ASSERT_TRUE(b.Undo().Undo());
     EXPECT_FALSE(copy->IsAlive());
+}
+
+// Writes real copies as the fuzz corpus of the draw-kernel paste when
+// VANTREL_DRAW_PASTE_CORPUS names a folder (tests/data/fuzz/draw_paste); else skipped.
+TEST(DrawStylePaste, WritesTheFuzzCorpusWhenAsked)
+{
+    const char* folder = std::getenv("VANTREL_DRAW_PASTE_CORPUS");
+    if (!folder)
+        GTEST_SKIP() << "VANTREL_DRAW_PASTE_CORPUS not set";
+    StyleFixture f;
+    CQNDStyle* parent = f.Inheriting();
+    CQNDStyle* style = f.Inheriting(parent);
+    CQNDActiveZone* zone = nullptr;
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        style->SetName(u"copied");
+        dynamic_cast<IQNStyleAttribVariant*>(style->GetAttrib(QND_ATTR_LINE_WIDTH, true, true))->SetDouble(7.0);
+        zone = dynamic_cast<CQNDActiveZone*>(f.kernel.GetObjectManager().CreateObject(&QN_CLASS_RECORD(CQNDActiveZone)));
+        f.Manager().GetCurrentLayer()->Add(zone);
+        f.Manager().Add(zone);
+    }
+    const auto write = [&](const char* name, const std::vector<std::int32_t>& ids) {
+        auto file = CQNMemoryFile::MakeGrowable(4096, 4096);
+        CQNArch archive(*file, false);
+        ASSERT_TRUE(f.kernel.CopyObjects(archive, ids));
+        archive.Flush();
+        std::ofstream out(std::filesystem::path(folder) / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file->GetBuffer()), static_cast<std::streamsize>(file->Tell()));
+    };
+    write("style_with_parent", {style->GetID()});
+    write("zone", {zone->GetID()});
+    write("zone_and_style", {zone->GetID(), parent->GetID()});
 }
 
 } // namespace

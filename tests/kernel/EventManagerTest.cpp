@@ -1,4 +1,5 @@
 #include "kernel/QNEventManager.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +172,37 @@ TEST(EventManager, LeavingMidBatchEndsTheBatchForThatListenerOnly)
         m.DispatchEvents();
         EXPECT_EQ(listener.seen, c.seen) << c.name;
     }
+}
+
+// Two listeners that answer each other forever (a value that never compares equal to itself
+// again did that): the dispatch reports it once and ends with nothing left queued.
+TEST(EventManager, ARepeatingDispatchEndsAtThePassLimitWithOneReport)
+{
+    qn::test::SoftAssertCatcher reports;
+    int alive = 0;
+    std::size_t delivered = 0;
+    {
+        Manager m(false, true);
+        Log ping, pong;
+        ping.onEvent = [&](CQNEventT<TestEventEnum>* e) {
+            ++delivered;
+            if (e->GetID() == kA)
+                m.QueueEvent(std::make_unique<Ev>(kB, &alive));
+        };
+        pong.onEvent = [&](CQNEventT<TestEventEnum>* e) {
+            if (e->GetID() == kB)
+                m.QueueEvent(std::make_unique<Ev>(kA, &alive));
+        };
+        m.AddListener(&ping);
+        m.AddListener(&pong);
+        m.QueueEvent(std::make_unique<Ev>(kA, &alive), true);
+        EXPECT_FALSE(m.IsDispatching());
+        EXPECT_EQ(m.GetQueuedCount(), 0u);
+        EXPECT_EQ(ping.seen.back(), "after");
+    }
+    EXPECT_EQ(reports.count(), 1);
+    EXPECT_EQ(delivered, Manager::kPassLimit);
+    EXPECT_EQ(alive, 0);
 }
 
 TEST(EventManager, DiscardDeletesUndelivered)

@@ -191,7 +191,12 @@ TEST(DependencyGraph, RandomEditsKeepTheGraphEqualToAFreshBuild)
             const std::u16string name = u"N" + std::u16string(1, char16_t(u'a' + named++ % 26));
             tasks.push_back(LinkWorkspace::Add(pick(), name.c_str()));
         } else if (op <= 5) {
-            w.Link(pick(), pick(), static_cast<std::int32_t>(random() % 4));
+            // Drawn one by one (the order of evaluating arguments is the compiler's), in the
+            // order that gave the sequence this test was tuned on.
+            const auto type = static_cast<std::int32_t>(random() % 4);
+            CGTTask* to = pick();
+            CGTTask* from = pick();
+            w.Link(from, to, type);
         } else if (op == 6 && w.links().GetLinkCount() > 0) {
             CGTLink* link = w.links().GetLinkAt(random() % w.links().GetLinkCount());
             if (random() % 2)

@@ -663,7 +663,8 @@ TEST_F(CriticalPath, LeavesMatchTheDepthFirstPassesOnRandomNetworks)
         for (int i = 0; i < linkCount; ++i) {
             const std::size_t a = random() % (leaves.size() - 1);
             const std::size_t b = a + 1 + random() % (leaves.size() - 1 - a);
-            in.AddLink(leaves[a], leaves[b], type(random), lagHours(random) / 24.0);
+            const double lag = lagHours(random) / 24.0; // drawn apart: argument order is the compiler's
+            in.AddLink(leaves[a], leaves[b], type(random), lag);
         }
         Run();
         const std::vector<SGTCriticalPathResult> expected = DepthFirstReference(m_calendar, in).Run();

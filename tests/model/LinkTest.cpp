@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -111,6 +112,23 @@ TEST(LinkEdits, LagEventsFollowDaysAndUnit)
     EXPECT_NEAR(link->GetLagInUnit(), 8.0, 1e-9);
     EXPECT_EQ(w.links().AddLink(w.c, w.d, GTLinkFinishStart, 2.0, GTDurationDays, true), GTLinkValid);
     EXPECT_NEAR(w.links().FindLinkBetween(w.c, w.d)->GetLag(), 2.0 / 3.0, 1e-12);
+}
+
+TEST(LinkEdits, ALagNotFiniteOrBeyondTheDateRangeIsRefused)
+{
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e9, -1e9}) {
+        SCOPED_TRACE(bad);
+        LinkWorkspace w;
+        EXPECT_EQ(w.links().AddLink(w.b, w.c, GTLinkFinishStart, bad, GTDurationDays, false), GTLinkRefused);
+        EXPECT_EQ(w.links().FindLinkBetween(w.b, w.c), nullptr);
+        ASSERT_EQ(w.Link(w.b, w.c, GTLinkFinishStart, 1.0), GTLinkValid);
+        CGTLink* link = w.links().FindLinkBetween(w.b, w.c);
+        w.log.ids.clear();
+        link->SetLag(bad, GTDurationDays);
+        link->SetLagInUnit(bad, GTDurationHours);
+        EXPECT_EQ(link->GetLag(), 1.0);
+        EXPECT_TRUE(w.log.ids.empty());
+    }
 }
 
 TEST(LinkEdits, RepointingIsValidatedAndMovesTheEdges)
@@ -330,6 +348,8 @@ TEST(LinkStore, OldRecordsKeepUnitDaysAndTheirType)
         {"version 2: no unit", 2, false, true, 1.5},
         {"version 3: unit stored", 3, true, true, 2.5},
         {"lag not a number", 3, true, false, std::nan("")},
+        {"lag infinite", 3, true, false, -HUGE_VAL},
+        {"lag longer than the date range", 3, true, false, 1e9},
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> data;

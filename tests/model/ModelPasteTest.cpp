@@ -2,15 +2,20 @@
 // new ids, references between them re-linked, references to anything else dropped, placed
 // and announced once, in one undo step.
 
+#include "model/GTCriticalPath.h"
 #include "model/GTDependencyManager.h"
 #include "model/GTEvents.h"
 #include "model/GTLink.h"
 #include "tests/model/PasteWorkspace.h"
+#include "tests/support/NonFiniteOverwrites.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -482,6 +487,74 @@ TEST(ResourcePaste, CopyingATaskTakesItsAssignmentsAndResourcesOnce)
         w.b->GetItem()->GetID(), w.c->GetItem()->GetID(), w.b->GetID(), ofB[0]->GetID(), ann->GetID(),
         w.c->GetID(), ofC[0]->GetID()};
     EXPECT_EQ(ids, expected);
+}
+
+// Copied bytes with one number overwritten by NaN or infinity (another process's damaged
+// clipboard): at every offset the paste is refused with nothing changed, or it lands and an
+// edit and a critical-path run end with finite dates. Every offset that held a date is refused.
+TEST(TaskPaste, ANonFiniteNumberAtAnyOffsetIsRefusedOrSchedulesNormally)
+{
+    Staffed source;
+    {
+        CQNUpdateBracket<CQNKernel> update(*source.kernel);
+        source.b->SetStart(45292.0 + 8.0 / 24.0);
+        source.b->SetDuration(1.0, GTDurationDays);
+    }
+    source.Assign(source.Worker(u"Ann", 10.0), source.b);
+    const PasteWorkspace::Bytes bytes = source.CopyItems({source.a, source.a1, source.b});
+    std::vector<double> dates;
+    for (const CGTTask* t : {source.a, source.a1, source.b})
+        for (double d : {t->GetStart(), t->GetDesignStart(), t->GetDesignFinish()})
+            if (d != 0.0)
+                dates.push_back(d);
+    ASSERT_FALSE(dates.empty());
+
+    std::size_t dateOffsets = 0;
+    qn::test::ForEachNonFiniteOverwrite(bytes, dates, [&](const PasteWorkspace::Bytes& damaged, bool isDate) {
+        dateOffsets += isDate;
+        Staffed w;
+        const std::size_t objects = w.objects().GetObjectCount();
+        if (!w.GanttPaste(damaged, PasteWorkspace::Under(w.Root(w.p2), 0))) {
+            EXPECT_EQ(w.objects().GetObjectCount(), objects);
+            EXPECT_EQ(w.undo.GetUndoCount(), 0);
+            return;
+        }
+        EXPECT_FALSE(isDate) << "a non-finite date was pasted";
+        {
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            w.PastedFirst()->SetDuration(2.0 / 3.0, GTDurationDays);
+            CGTCriticalPath path(*w.kernel);
+            CGTCriticalPathResultsT<CGTTaskManager> results(w.tasks());
+            path.Run(results);
+        }
+        for (IteratorT<IGTTask> it = w.tasks().GetTasks(false); !it.IsEnd(); it.Next()) {
+            EXPECT_TRUE(std::isfinite(it.GetCurrent()->GetDesignStart()));
+            EXPECT_TRUE(std::isfinite(it.GetCurrent()->GetEarlyStart()));
+        }
+    });
+    EXPECT_GT(dateOffsets, 0u);
+}
+
+// Writes real copies as the fuzz corpus of the model paste when VANTREL_PASTE_CORPUS names a
+// folder (tests/data/fuzz/model_paste); else skipped.
+TEST(TaskPaste, WritesTheFuzzCorpusWhenAsked)
+{
+    const char* folder = std::getenv("VANTREL_PASTE_CORPUS");
+    if (!folder)
+        GTEST_SKIP() << "VANTREL_PASTE_CORPUS not set";
+    const auto write = [folder](const char* name, const PasteWorkspace::Bytes& bytes) {
+        std::ofstream out(std::filesystem::path(folder) / name, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    Staffed w;
+    w.Assign(w.Worker(u"Ann", 10.0), w.b);
+    write("phase_and_linked_tasks", w.CopyItems({w.a, w.a1, w.b, w.c, w.d}));
+    write("one_task", w.CopyItems({w.c}));
+    write("staffed_task", w.CopyItems({w.b}));
+    std::vector<std::int32_t> ids{w.p1->GetID(), w.Root(w.p1)->GetID()};
+    for (auto it = w.p1->GetTree()->GetItems(nullptr, true); !it.IsEnd(); it.Next())
+        ids.push_back(it.GetCurrent()->GetID());
+    write("project", w.Copy(ids));
 }
 
 } // namespace

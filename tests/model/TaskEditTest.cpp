@@ -387,26 +387,32 @@ TEST(TaskCopyPaste, CopiedItemsCarryTheirTasksAndPastedTasksJoinTheList)
 }
 
 
-TEST(TaskEdit, NonFiniteEntriesAreRefused)
+// Dates and spans outside the range the scheduling accepts are refused like NaN; amounts only
+// need to be finite.
+TEST(TaskEdit, NonFiniteAndOutOfRangeEntriesAreRefused)
 {
     using Edit = std::function<void(CGTTask&, double)>;
     const struct Case {
         const char* name;
         Edit edit;
+        bool ranged; // a date or a span
     } cases[] = {
-        {"start", [](CGTTask& t, double x) { t.SetStart(x); }},
-        {"finish", [](CGTTask& t, double x) { t.SetFinish(x); }},
-        {"duration", [](CGTTask& t, double x) { t.SetDuration(x, GTDurationDays); }},
-        {"duration in unit", [](CGTTask& t, double x) { t.SetDurationInUnit(x, GTDurationHours); }},
-        {"start and duration", [](CGTTask& t, double x) { t.SetStartAndDuration(At(kWed, 9), x, GTDurationDays); }},
-        {"start and finish", [](CGTTask& t, double x) { t.SetStartAndFinish(x, At(kWed, 9)); }},
-        {"move", [](CGTTask& t, double x) { t.MoveBy(x); }},
-        {"complete", [](CGTTask& t, double x) { t.SetComplete(x); }},
-        {"base cost", [](CGTTask& t, double x) { t.SetBaseCost(x); }},
-        {"deadline", [](CGTTask& t, double x) { t.SetDeadline(x); }},
+        {"start", [](CGTTask& t, double x) { t.SetStart(x); }, true},
+        {"finish", [](CGTTask& t, double x) { t.SetFinish(x); }, true},
+        {"duration", [](CGTTask& t, double x) { t.SetDuration(x, GTDurationDays); }, true},
+        {"duration in unit", [](CGTTask& t, double x) { t.SetDurationInUnit(x, GTDurationHours); }, true},
+        {"start and duration", [](CGTTask& t, double x) { t.SetStartAndDuration(At(kWed, 9), x, GTDurationDays); },
+         true},
+        {"start and finish", [](CGTTask& t, double x) { t.SetStartAndFinish(x, At(kWed, 9)); }, true},
+        {"move", [](CGTTask& t, double x) { t.MoveBy(x); }, true},
+        {"complete", [](CGTTask& t, double x) { t.SetComplete(x); }, false},
+        {"base cost", [](CGTTask& t, double x) { t.SetBaseCost(x); }, false},
+        {"deadline", [](CGTTask& t, double x) { t.SetDeadline(x); }, true},
     };
-    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+    for (const double bad : {std::nan(""), HUGE_VAL, -HUGE_VAL, 1e9, -1e9}) {
         for (const Case& c : cases) {
+            if (std::isfinite(bad) && !c.ranged)
+                continue;
             TaskPlan p;
             CGTTask* task = p.NewTask();
             const CGTTaskFields before = task->Fields();

@@ -213,7 +213,10 @@ TEST(TaskPropagation, RandomNetworksEndAtTheirFixpoint)
             // Refused links (cycles, a task and its phase) are simply not made.
             CGTTask* from = all[pick(random)];
             CGTTask* to = all[pick(random)];
-            if (w.links().AddLink(from, to, type(random), lag(random) * kHour, GTDurationDays, false) == GTLinkValid)
+            // Drawn one by one: the order of evaluating arguments is the compiler's.
+            const double linkLag = lag(random) * kHour;
+            const std::int32_t linkType = type(random);
+            if (w.links().AddLink(from, to, linkType, linkLag, GTDurationDays, false) == GTLinkValid)
                 made.push_back(w.links().FindLinkBetween(from, to));
         }
         ASSERT_FALSE(made.empty());
@@ -225,9 +228,11 @@ TEST(TaskPropagation, RandomNetworksEndAtTheirFixpoint)
             case 0:
                 task->SetDurationInUnit(hours(random), GTDurationHours);
                 break;
-            case 1:
-                task->SetStart(At(kMon + static_cast<double>(random() % 5), 8 + static_cast<double>(random() % 9)));
+            case 1: {
+                const double hour = 8 + static_cast<double>(random() % 9);
+                task->SetStart(At(kMon + static_cast<double>(random() % 5), hour));
                 break;
+            }
             case 2:
                 w.links().SetLinkLag(made[pickLink(random)], lag(random) * kHour, GTDurationDays);
                 break;

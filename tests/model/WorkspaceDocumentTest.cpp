@@ -3,15 +3,20 @@
 #include "framework/QNClpBrdFormatManager.h"
 #include "kernel/QNFile.h"
 #include "kernel/QNSerializationManager.h"
+#include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTCalendarMS.h"
 #include "model/GTDocumentProperty.h"
 #include "model/GTDskStore.h"
 #include "model/GTGanttListManager.h"
+#include "model/GTResourceManager.h"
+#include "tests/support/NonFiniteOverwrites.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -290,6 +295,57 @@ TEST(NativeFile, EveryTruncationIsRefusedWithoutTouchingSettingsOrLeavingObjects
     EXPECT_EQ(reader.weekStartOn, 1u);
 }
 
+// One number of a saved workspace overwritten with NaN or infinity, as a damaged disk or a
+// hand-edited file does it: at every offset the file is refused, or it loads into a workspace
+// where an edit and a critical-path run end and leave only finite dates behind.
+TEST(NativeFile, ANonFiniteNumberAtAnyOffsetIsRefusedOrSchedulesNormally)
+{
+    TestApplicationSettings settings;
+    DocumentWorkspace a(settings);
+    std::vector<IGTTask*> chain = a.AddChain(kChain);
+    chain[0]->SetStart(45292.0 + 8.0 / 24.0);
+    a.links().AddLink(chain[0], chain[2], GTLinkStartStart, 0.5, GTDurationDays, false);
+    auto& resources = a.Manager<CGTResourceManager>(kGTClassResourceManager);
+    CGTResource* worker = resources.CreateResource(GTResourceWorker, true);
+    worker->SetStandardCost(12.5);
+    a.Manager<CGTAssignmentManager>(kGTClassAssignmentManager).AddAssignment(worker, chain[1], 50.0);
+    ASSERT_TRUE(a.RunCriticalPath());
+    const std::vector<std::uint8_t> bytes = a.Save();
+    ASSERT_FALSE(bytes.empty());
+
+    // Every offset whose 8 bytes hold one of the workspace's dates must be refused.
+    std::vector<double> dates;
+    for (IteratorT<IGTTask> it = a.tasks().GetTasks(false); !it.IsEnd(); it.Next())
+        for (double d : {it.GetCurrent()->GetStart(), it.GetCurrent()->GetDesignStart(),
+                         it.GetCurrent()->GetDesignFinish(), it.GetCurrent()->GetLateFinish()})
+            if (d != 0.0)
+                dates.push_back(d);
+
+    TestApplicationSettings reader;
+    std::size_t refused = 0, dateOffsets = 0;
+    qn::test::ForEachNonFiniteOverwrite(bytes, dates, [&](const std::vector<std::uint8_t>& damaged, bool isDate) {
+        dateOffsets += isDate;
+        DocumentWorkspace b(reader);
+        if (!b.Load(damaged)) {
+            ++refused;
+            EXPECT_EQ(b.projects().GetProjectCount(), 0);
+            return;
+        }
+        EXPECT_FALSE(isDate) << "a non-finite date was loaded";
+        IteratorT<IGTTask> it = b.tasks().GetTasks(true);
+        if (!it.IsEnd()) {
+            CQNUpdateBracket<CQNKernel> update(b.kernel());
+            it.GetCurrent()->SetDuration(2.0 / 3.0, GTDurationDays);
+        }
+        b.RunCriticalPath();
+        const std::string picture = b.Picture();
+        EXPECT_EQ(picture.find("nan"), std::string::npos) << picture;
+        EXPECT_EQ(picture.find("inf"), std::string::npos) << picture;
+    });
+    EXPECT_GT(dateOffsets, 0u);
+    EXPECT_GT(refused, dateOffsets);
+}
+
 TEST(NativeFile, AFailureAfterTheSettingsItemChangesNoSettings)
 {
     TestApplicationSettings writer;
@@ -324,6 +380,10 @@ TEST(NativeFile, AFailedOpenReportsWhyAndKeepsNoPath)
     EXPECT_FALSE(opened.error().message.empty());
     EXPECT_EQ(w.doc->GetPath(), nullptr);
     EXPECT_FALSE(w.doc->OpenNative((dir / "missing.vnp").u16string()).ok());
+    // A folder opens for reading on Linux, but is no file to read.
+    const qn::Result<void> folder = w.doc->OpenNative(dir.path().u16string());
+    ASSERT_FALSE(folder.ok());
+    EXPECT_EQ(folder.error().message, "The file could not be opened.");
 }
 
 TEST(NativeFile, UndoRightAfterOpeningDoesNothing)
