@@ -1,11 +1,15 @@
 #include "appdata/GTProjectData.h"
 
+#include "appdata/GTTimeScaleManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTClassID.h"
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 
-CGTProjectAttrib::CGTProjectAttrib(CQNKernel& kernel) : CQNStateUndoObject(kernel.GetUndoManager()) {}
+CGTProjectAttrib::CGTProjectAttrib(CQNKernel& kernel, CGTTimeScale& timeScale)
+    : CQNStateUndoObject(kernel.GetUndoManager()), m_timeScale(timeScale)
+{
+}
 
 CGTProjectData::CGTProjectData(CQNKernel& kernel, IGTProject& project, CGTProjectAttrib& attributes)
     : CQNStateUndoObject(kernel.GetUndoManager()), m_attributes(attributes), m_project(project)
@@ -76,7 +80,9 @@ CGTProjectAttrib* CGTProjectDataManager::GetProjectAttrib(const IGTProject* proj
 bool CGTProjectDataManager::AddRow(IGTProject* project, CGTProjectAttrib& attributes)
 {
     if (!project || Find(project)) {
-        attributes.MarkDeleted(); // made in this update: the undo manager drops it
+        // Made in this update: the undo manager drops them.
+        attributes.GetTimeScale().MarkDeleted();
+        attributes.MarkDeleted();
         return false;
     }
     return Insert(project, new CGTProjectData(m_kernel, *project, attributes)); // the undo manager owns the row
@@ -86,9 +92,17 @@ bool CGTProjectDataManager::AddRow(IGTProject* project)
 {
     if (!project || Find(project))
         return false;
-    // TIME SCALE: a CGTTimeScale with default settings is made here and handed to the
-    // attributes.
-    return AddRow(project, *new CGTProjectAttrib(m_kernel)); // the undo manager owns them
+    return AddRow(project, *new CGTProjectAttrib(m_kernel, NewTimeScale(*project))); // the undo manager owns them
+}
+
+CGTTimeScale& CGTProjectDataManager::NewTimeScale(const IGTProject& project)
+{
+    const CQNSerializationManager* items = GetSerializationManager();
+    auto* old = items ? dynamic_cast<CGTTimeScaleManager*>(items->FindItem(CGTTimeScaleManager::kItemID)) : nullptr;
+    if (std::unique_ptr<CGTTimeScale> taken = old ? old->TakeTimeScale(project.GetID()) : nullptr;
+        taken && taken->GetUndoManager())
+        return *taken.release();
+    return *new CGTTimeScale(m_kernel.GetUndoManager());
 }
 
 void CGTProjectDataManager::OnObjectAdded(Event& event)
@@ -107,25 +121,30 @@ void CGTProjectDataManager::Serialize(CQNArch& archive)
         archive.WriteInt(static_cast<std::int32_t>(GetRowCount()));
         ForEachRow([&](const CGTProjectData& row) {
             archive.WriteUInt(static_cast<std::uint32_t>(row.GetObjectID()));
-            // TIME SCALE: the time-scale record of row.GetAttrib() is written here.
+            row.GetAttrib().GetTimeScale().Serialize(archive);
         });
         return;
     }
     RemoveAll();
     std::uint32_t count = 0;
-    if (!archive.ReadCount(count, 4))
+    if (!archive.ReadCount(count, 4 + CGTTimeScale::kStoredBytes))
         return;
     for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
         std::uint32_t id = 0;
         archive.ReadUInt(id);
-        // TIME SCALE: a new CGTTimeScale reads its record here (also for an entry that is
-        // then dropped) and goes into the attributes below.
+        // Read in full even when the entry is then dropped; a failed load cancels its update,
+        // which deletes what it made.
+        auto* timeScale = new CGTTimeScale(m_kernel.GetUndoManager()); // the undo manager owns it
+        timeScale->Serialize(archive);
         if (archive.IsFailed())
             break;
-        if (IGTProject* project = FindStored(id); project && !Find(project))
-            AddRow(project, *new CGTProjectAttrib(m_kernel)); // the undo manager owns them
+        AddRow(FindStored(id), *new CGTProjectAttrib(m_kernel, *timeScale)); // the undo manager owns them
     }
-    if (archive.IsFailed())
+}
+
+void CGTProjectDataManager::AfterSerialize(CQNArch& archive)
+{
+    if (!archive.IsLoading())
         return;
     auto* objects = m_kernel.GetObjectManager();
     auto* projects = objects ? dynamic_cast<IGTProjectManager*>(objects->GetManagerObject(kGTClassProjectManager)) : nullptr;

@@ -6,10 +6,11 @@
 // CGTProjectDataManager makes the row and its attributes on the project-added event, marks
 // the row deleted on the project-deleted event, and stores the rows as item 300: a 32-bit
 // count, then per row in id order the 32-bit object id of its project followed by the
-// project's view attributes.
+// stored form of the project's time scale.
 
 #include "appdata/GTRowDataManager.h"
 #include "appdata/GTTaskData.h"
+#include "appdata/GTTimeScale.h"
 #include "appdata/QNFilter.h"
 #include "framework/QNInplaceEditBaseData.h"
 #include "model/GTProject.h"
@@ -19,20 +20,23 @@
 #include <string>
 
 
-// The view attributes of a project. The project's time scale belongs here (one per project,
-// undone through its own snapshots); until it is wired in, the attributes carry nothing.
+// The view attributes of a project: its time scale (one per project, undone through its own
+// snapshots).
 class CGTProjectAttrib : public CQNStateUndoObject {
 public:
-    // Registers with the kernel's undo manager, which owns the attributes from then on.
-    explicit CGTProjectAttrib(CQNKernel& kernel);
+    // Registers with the kernel's undo manager, which owns the attributes from then on. The
+    // time scale is observed: the undo manager owns it as well.
+    CGTProjectAttrib(CQNKernel& kernel, CGTTimeScale& timeScale);
+
+    CGTTimeScale& GetTimeScale() const { return m_timeScale; }
 
     std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override
     {
         return std::make_unique<CQNStateRecordT<CGTRowFields>>();
     }
 
-    // TIME SCALE: the project's CGTTimeScale pointer goes here (observed; the undo manager
-    // owns the time scale), made with default settings beside each new CGTProjectAttrib.
+private:
+    CGTTimeScale& m_timeScale; // not owned
 };
 
 class CGTProjectData : public CQNStateUndoObject, public CQNInplaceEditBaseData, public CQNFilterUserData {
@@ -74,19 +78,29 @@ public:
     // Only for a project that has a row.
     CGTProjectAttrib* GetProjectAttrib(const IGTProject* project) const;
     // Files a new row over the attributes unless the project has one; answers whether it
-    // did. Attributes it does not use are marked deleted.
+    // did. Attributes it does not use are marked deleted with their time scale.
     bool AddRow(IGTProject* project, CGTProjectAttrib& attributes);
-    // A row with fresh default attributes, unless the project has one.
+    // A row with fresh attributes, unless the project has one. Their time scale is the one an
+    // old file kept for the project in item 90 while that item still holds it, else a new
+    // one with default settings.
     bool AddRow(IGTProject* project);
 
-    // Loading drops every row, adds one per listed project, then one with default attributes
-    // for every live project the file left out (files of version 10 can).
+    // Loading drops every row and adds one per listed project with the time scale stored for
+    // it; a damaged time scale refuses the file.
     void Serialize(CQNArch& archive) override;
+    // After loading, every live project the file left out gets its row (files of version 10
+    // can; older files have no item 300 and leave them all out). This runs before item 90
+    // drops the time scales of old files, so these rows take them over.
+    void AfterSerialize(CQNArch& archive) override;
     std::uint32_t GetItemID() const override { return kItemID; }
 
 protected:
     void OnObjectAdded(Event& event) override;
     void OnObjectDeleted(Event& event) override;
+
+private:
+    // Tracked by the kernel's undo manager, which owns it.
+    CGTTimeScale& NewTimeScale(const IGTProject& project);
 };
 
 // Makes the project data manager of a document's kernel (its undo manager owns it) and

@@ -218,8 +218,9 @@ public:
     void BuildHeaderLabels(GTTimeScaleLabelRow& majorRow, GTTimeScaleLabelRow& minorRow, double xFrom,
                            double xTo) const;
 
+    static constexpr std::uint64_t kStoredBytes = 4 * 8 + 6 * 4;
     // S, O, range start and end (doubles), major and minor unit, major and minor alignment,
-    // minor count, first weekday (int32). A unit outside 0..8, a count below 1, a first
+    // minor count, first weekday (int32): kStoredBytes. A unit outside 0..8, a count below 1, a first
     // weekday outside 0..6 or a date that is not a day number refuses the archive; an S that
     // is not a positive number is recomputed from the units.
     void Serialize(CQNArch& archive);

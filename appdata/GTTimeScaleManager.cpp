@@ -18,10 +18,8 @@ void CGTTimeScaleManager::Serialize(CQNArch& archive)
 {
     if (archive.IsStoring() || !ReadsOldFile())
         return;
-    // Smallest entry: a project id and the time scale's four doubles and six integers.
-    constexpr std::uint64_t kEntryBytes = 4 + 4 * 8 + 6 * 4;
     std::uint32_t count = 0;
-    if (!archive.ReadCount(count, kEntryBytes))
+    if (!archive.ReadCount(count, 4 + CGTTimeScale::kStoredBytes))
         return;
     CQNObjectManager_RTTITyped* objects = m_kernel.GetObjectManager();
     for (std::uint32_t i = 0; i < count; ++i) {

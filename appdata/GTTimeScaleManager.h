@@ -2,9 +2,9 @@
 // Item 90 of the native file: the projects' time scales as files of format version 9 and
 // older kept them. Nothing is written here (newer files keep each time scale with its
 // project's row); loading an old file reads, per project, its id and its time scale, made
-// with the kernel's undo manager and filed under the project's new id. The Gantt view manager
-// takes them over when it sets up the projects' views after loading (its after-load step runs
-// before this one); this item's after-load step then drops what is left.
+// with the kernel's undo manager and filed under the project's new id. The project rows
+// (item 300) take them over after loading (their after-load step runs before this one); this
+// item's after-load step then drops what is left.
 //
 // Stored form (old files): int32 count, then per time scale: int32 project id, the time
 // scale's own stored form. A time scale whose id names no loaded project is read and dropped.

@@ -1,5 +1,8 @@
 #include "views/GTDocumentViews.h"
 
+#include "appdata/GTProjectData.h"
+#include "appdata/GTResourceData.h"
+#include "appdata/GTTaskData.h"
 #include "appdata/GTTimeScaleManager.h"
 #include "kernel/QNAssert.h"
 
@@ -12,5 +15,9 @@ void CGTDocumentViews::RegisterItems(CGTDocument& document, CQNSerializationMana
 {
     if (!QN_ASSERT(m_items.empty()) || !QN_ASSERT(document.GetKernel()))
         return;
-    m_timeScales = Add<CGTTimeScaleManager>(manager, *document.GetKernel());
+    CQNKernel& kernel = *document.GetKernel();
+    m_timeScales = Add<CGTTimeScaleManager>(manager, kernel);
+    m_taskRows = &RegisterTaskRows(kernel, manager);
+    m_resourceRows = &RegisterResourceRows(kernel, manager);
+    m_projectRows = &RegisterProjectRows(kernel, manager);
 }

@@ -14,6 +14,9 @@
 #include <utility>
 #include <vector>
 
+class CGTProjectDataManager;
+class CGTResourceDataManager;
+class CGTTaskDataManager;
 class CGTTimeScaleManager;
 
 class CGTDocumentViews final : public IGTDocumentViews {
@@ -29,8 +32,13 @@ public:
     void CreateProjectViews(std::int32_t /*projectId*/) override {}
     bool DropProjectViews(std::int32_t /*projectId*/) override { return false; }
 
-    // Item 90: the time scales of old files, until the Gantt views take them over.
+    // Item 90: the time scales of old files, until the project rows take them over.
     CGTTimeScaleManager* GetTimeScaleManager() const { return m_timeScales; }
+    // Items 240, 270, 300: owned by the document's undo manager, they live and stay in the file
+    // as long as its content.
+    CGTTaskDataManager* GetTaskRows() const { return m_taskRows; }
+    CGTResourceDataManager* GetResourceRows() const { return m_resourceRows; }
+    CGTProjectDataManager* GetProjectRows() const { return m_projectRows; }
 
 private:
     // Makes an item, keeps it and registers it with the file.
@@ -46,4 +54,7 @@ private:
 
     std::vector<std::unique_ptr<IQNSerializationItem>> m_items; // in order of making
     CGTTimeScaleManager* m_timeScales = nullptr;
+    CGTTaskDataManager* m_taskRows = nullptr;
+    CGTResourceDataManager* m_resourceRows = nullptr;
+    CGTProjectDataManager* m_projectRows = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "appdata/GTTimeScaleManager.h"
 
+#include "appdata/GTProjectData.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNMemoryFile.h"
 #include "kernel/QNSerializationManager.h"
@@ -114,6 +115,31 @@ TEST_F(TimeScaleManagerFixture, OldFilesGiveEachProjectItsTimeScaleUntilTakenOve
     // The after-load step dropped what nobody took.
     EXPECT_EQ(manager.GetTimeScale(first), nullptr);
     EXPECT_EQ(manager.GetTimeScale(second), nullptr);
+}
+
+TEST_F(TimeScaleManagerFixture, ProjectRowsTakeOverTheTimeScalesOfOldFiles)
+{
+    // Loaded projects have no rows yet: the model hears of them only after every item has read.
+    const std::int32_t hours = AddProject(7);
+    const std::int32_t months = AddProject(9);
+    const std::int32_t none = AddProject(11);
+    CGTProjectDataManager& rows = RegisterProjectRows(*k.kernel, serialization);
+    ASSERT_TRUE(Load(File(9, {{7, GTTimeScaleHour}, {9, GTTimeScaleMonth}})));
+
+    const struct {
+        std::int32_t project;
+        GTTimeScaleUnits minor;
+    } cases[] = {{hours, GTTimeScaleHour}, {months, GTTimeScaleMonth}, {none, GTTimeScaleDay}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.project);
+        auto* project = dynamic_cast<IGTProject*>(k.objects().FindObject(c.project));
+        ASSERT_NE(project, nullptr);
+        const CGTProjectAttrib* attributes = rows.GetProjectAttrib(project);
+        ASSERT_NE(attributes, nullptr);
+        EXPECT_EQ(attributes->GetTimeScale().GetMinorUnit(), c.minor);
+        EXPECT_TRUE(k.undo.IsTracked(&attributes->GetTimeScale())) << "the undo manager owns it";
+        EXPECT_EQ(manager.GetTimeScale(c.project), nullptr);
+    }
 }
 
 TEST_F(TimeScaleManagerFixture, NewerFilesCarryNothingHere)

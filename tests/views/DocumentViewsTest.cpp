@@ -1,11 +1,83 @@
 #include "views/GTDocumentViews.h"
 
+#include "appdata/GTProjectData.h"
+#include "appdata/GTResourceData.h"
+#include "appdata/GTTaskData.h"
 #include "appdata/GTTimeScaleManager.h"
+#include "kernel/QNNumber.h"
+#include "model/GTResource.h"
+#include "model/GTResourceManager.h"
 #include "tests/model/DocumentWorkspace.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <limits>
+
 namespace {
+
+// Every project's row with its time scale's settings, every resource's and task's row.
+std::string RowsPicture(DocumentWorkspace& w, const CGTDocumentViews& views)
+{
+    std::string out;
+    for (auto it = w.projects().GetProjects(); !it.IsEnd(); it.Next()) {
+        const CGTProjectData* row = views.GetProjectRows()->GetProjectData(it.GetCurrent());
+        if (!row) {
+            out += "project without a row\n";
+            continue;
+        }
+        const std::u16string name = row->GetName();
+        const CGTTimeScale& ts = row->GetAttrib().GetTimeScale();
+        out += std::string(name.begin(), name.end()) + " S" + qn::FormatDouble(ts.GetStepsPerDay()) + " O" +
+               qn::FormatDouble(ts.GetOrigin()) + " " + qn::FormatDouble(ts.GetRangeStart()) + ".." +
+               qn::FormatDouble(ts.GetRangeEnd()) + " units " + std::to_string(ts.GetMajorUnit()) + "/" +
+               std::to_string(ts.GetMinorUnit()) + " align " + std::to_string(ts.GetMajorAlign()) + "/" +
+               std::to_string(ts.GetMinorAlign()) + " x" + std::to_string(ts.GetMinorCount()) + " wd" +
+               std::to_string(ts.GetFirstWeekday()) + "\n";
+    }
+    auto& resources = w.Manager<CGTResourceManager>(kGTClassResourceManager);
+    for (auto it = resources.GetResources(); !it.IsEnd(); it.Next()) {
+        const CGTResourceData* row = views.GetResourceRows()->GetResourceData(it.GetCurrent());
+        const std::u16string name = row ? row->GetName() : u"(no row)";
+        out += "resource " + std::string(name.begin(), name.end()) + "\n";
+    }
+    for (auto it = w.tasks().GetTasks(false); !it.IsEnd(); it.Next()) {
+        const std::u16string name = it.GetCurrent()->GetName();
+        out += "task " + std::string(name.begin(), name.end()) +
+               (views.GetTaskRows()->GetTaskData(it.GetCurrent()) ? "\n" : " (no row)\n");
+    }
+    return out;
+}
+
+// Two projects with tasks and a link, two resources, each time scale set apart from the
+// defaults and from the other.
+struct SavedWorkspace {
+    qn::test::TestApplicationSettings settings;
+    CGTDocumentViews views;
+    DocumentWorkspace w{settings, &views};
+
+    SavedWorkspace()
+    {
+        w.AddChain({u"Design", u"Build"});
+        w.AddChain({u"Survey"});
+        CQNUpdateBracket<CQNKernel> update(w.kernel());
+        auto& resources = w.Manager<CGTResourceManager>(kGTClassResourceManager);
+        resources.AddResource(GTResourceWorker, false)->SetName(u"Ann");
+        resources.AddResource(GTResourceMaterial, false)->SetName(u"Steel");
+        std::int32_t n = 0;
+        for (auto it = w.projects().GetProjects(); !it.IsEnd(); it.Next(), ++n) {
+            it.GetCurrent()->SetName(n == 0 ? u"Bridge" : u"Tunnel");
+            CGTTimeScale& ts = views.GetProjectRows()->GetProjectAttrib(it.GetCurrent())->GetTimeScale();
+            ts.SetMajorUnit(n == 0 ? GTTimeScaleMonth : GTTimeScaleDay);
+            ts.SetMinorUnit(n == 0 ? GTTimeScaleWeek : GTTimeScaleHour);
+            ts.SetMinorCount(2 + n);
+            ts.SetFirstWeekday(3 - n);
+            ts.UpdateScale();
+            ts.SetRange(45000.0 + n, 45100.0);
+            ts.SetOrigin(45014.0 + n);
+        }
+    }
+};
 
 TEST(DocumentViews, TimeScaleItemIsPartOfTheDocumentsFile)
 {
@@ -27,6 +99,71 @@ TEST(DocumentViews, TimeScaleItemIsPartOfTheDocumentsFile)
     for (auto it = read.projects().GetProjects(); !it.IsEnd(); it.Next())
         EXPECT_EQ(readViews.GetTimeScaleManager()->GetTimeScale(it.GetCurrent()->GetID()), nullptr);
     EXPECT_EQ(read.Save(), bytes);
+}
+
+TEST(DocumentViews, RowsAndTimeScalesSurviveSaveAndReopen)
+{
+    SavedWorkspace saved;
+    for (std::uint32_t id : {240u, 270u, 300u})
+        EXPECT_NE(saved.w.doc->GetSerializationManager()->FindItem(id), nullptr) << id;
+    const std::string picture = RowsPicture(saved.w, saved.views);
+    ASSERT_EQ(picture.find("no row"), std::string::npos) << picture;
+    const std::vector<std::uint8_t> bytes = saved.w.Save();
+    ASSERT_FALSE(bytes.empty());
+
+    CGTDocumentViews readViews;
+    DocumentWorkspace read(saved.settings, &readViews);
+    ASSERT_TRUE(read.Load(bytes));
+    EXPECT_EQ(RowsPicture(read, readViews), picture);
+    EXPECT_EQ(readViews.GetProjectRows()->GetRowCount(), 2u);
+
+    // The model still adds to a workspace with resources when it is first reopened, so the
+    // bytes are compared from the reopened file on.
+    const std::vector<std::uint8_t> reopened = read.Save();
+    CGTDocumentViews againViews;
+    DocumentWorkspace again(saved.settings, &againViews);
+    ASSERT_TRUE(again.Load(reopened));
+    EXPECT_EQ(RowsPicture(again, againViews), picture);
+    EXPECT_EQ(again.Save(), reopened);
+}
+
+TEST(DocumentViews, ADamagedTimeScaleInTheProjectRowsRefusesTheFile)
+{
+    SavedWorkspace saved;
+    const std::vector<std::uint8_t> bytes = saved.w.Save();
+    // The project rows are the file's last item, so it ends with the last time scale:
+    // S, origin, range start and end (doubles), then six int32 of which the minor unit is
+    // 20 bytes, the count 8 and the first weekday 4 before the end.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    struct Case {
+        const char* name;
+        std::size_t fromEnd;
+        std::int32_t value;
+        bool nanOrigin;
+        std::size_t cut;
+    } cases[] = {
+        {"unknown minor unit", 20, 99, false, 0},
+        {"minor count below one", 8, 0, false, 0},
+        {"first weekday past Saturday", 4, 7, false, 0},
+        {"origin not a date", 48, 0, true, 0},
+        {"record cut short", 0, 0, false, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> damaged = bytes;
+        if (c.nanOrigin)
+            std::memcpy(damaged.data() + damaged.size() - c.fromEnd, &nan, sizeof nan);
+        else if (c.fromEnd)
+            std::memcpy(damaged.data() + damaged.size() - c.fromEnd, &c.value, sizeof c.value);
+        damaged.resize(damaged.size() - c.cut);
+        CGTDocumentViews readViews;
+        DocumentWorkspace read(saved.settings, &readViews);
+        EXPECT_FALSE(read.Load(damaged));
+    }
+    // The same bytes undamaged read back.
+    CGTDocumentViews readViews;
+    DocumentWorkspace read(saved.settings, &readViews);
+    EXPECT_TRUE(read.Load(bytes));
 }
 
 TEST(DocumentViews, ItemsLeaveTheFileWithTheViews)
