@@ -5,10 +5,12 @@
 #include "drawing/interaction/QNDInnerMessage.h"
 #include "drawing/interaction/QNDState.h"
 #include "drawing/interaction/QNDStateManager.h"
+#include "drawing/kernel/QNDDrawView.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "drawing/kernel/QNDStyle.h"
 #include "kernel/QNUpdateBracket.h"
 #include "platform/TMGdiPlusDraw.h"
+#include "tests/drawing/RecordingViewHost.h"
 #include "tests/support/TestSupport.h"
 #include "views/NBDTaskDrawing.h"
 #include "views/NBDrawKernel.h"
@@ -192,6 +194,29 @@ TEST(NBGanttDrawManager, BarDragSwitchesBeyondTenUnitsAndBackBelow)
         EXPECT_EQ(f.Manager().CanUserDrag({20, c.y}), c.switches);
     }
     machine.SetState(0);
+}
+
+TEST(NBGanttDrawManager, TopBandKeepsPressesFromTheDrawings)
+{
+    GanttKernel f;
+    qn::test::RecordingViewHost host;
+    host.AddListener(&f.Manager().GetView());
+    f.Manager().SetTopBandHeight(40.0);
+    CNBDTaskDrawing* bar = f.Bar(10, 60, 45); // 40 to 50
+    struct Case {
+        double y;
+        bool reaches;
+    };
+    const Case cases[] = {{40.0, false}, {40.5, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.y);
+        f.Manager().ClearSelection();
+        f.Manager().OnViewMouse(2, {30, c.y}, 0);
+        f.Manager().OnViewMouse(4, {30, c.y}, 0);
+        f.Manager().OnViewMouse(6, {30, c.y}, 0);
+        EXPECT_EQ(bar->IsSelected(), c.reaches);
+    }
+    host.RemoveListener(&f.Manager().GetView());
 }
 
 TEST(NBGanttDrawManager, DropPostsEndOfUserDragWithSourceAndTarget)
