@@ -11,6 +11,7 @@
 #include "kernel/QNUpdateBracket.h"
 #include "platform/TMGdiPlusDraw.h"
 #include "tests/drawing/RecordingViewHost.h"
+#include "tests/support/RecordingGraphics.h"
 #include "tests/support/TestSupport.h"
 #include "views/NBDTaskDrawing.h"
 #include "views/NBDrawKernel.h"
@@ -29,6 +30,7 @@
 
 namespace {
 
+using qn::test::RecordingGraphics;
 using qn::test::TempDir;
 
 TM_COLOR Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
@@ -248,7 +250,18 @@ TEST(NBGanttDrawManager, DropPostsEndOfUserDragWithSourceAndTarget)
         EXPECT_EQ(f.events.source, a);
         EXPECT_EQ(f.events.target, c.target);
     }
+    // While dragging, a black line runs from the dragged bar's centre to the pointer.
+    f.Manager().GetStateManagerObject().SetState(6); // entering starts the drag again
     f.Manager().OnUserDragOver({30, 60});
+    RecordingGraphics g;
+    f.Manager().OnDraw(g, CQNRect(0, 0, 400, 300));
+    const auto lines = g.CallsOf("AddLine");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back().args, (std::vector<double>{35, 30, 30, 60}));
+    const auto strokes = g.CallsOf("StrokePath");
+    ASSERT_FALSE(strokes.empty());
+    EXPECT_EQ(strokes.back().pen->GetColor(), Rgb(0, 0, 0));
+    f.Manager().GetStateManagerObject().SetState(0);
     f.Manager().OnUserDragStop();
     EXPECT_FALSE(a->IsHighlighted());
     EXPECT_FALSE(b->IsHighlighted());
