@@ -1,0 +1,148 @@
+#pragma once
+// One task of the Gantt chart in its drawing: the bar of a task, a summary task (phase) or a
+// milestone, with its progress part, the label right of it, the deadline marker, a critical
+// outline and, during a drag onto another bar, a highlight. It knows no tasks or dates: the
+// chart feeds it x positions from the time scale and turns positions back into dates when
+// one of its two events arrives.
+//
+// Origin, size and visibility live outside the undo history (they follow the model); the
+// label, kind, deadline and critical flag are in the snapshot record.
+// Handles: the kernel's left and right edge handles and the completion handle (plain task
+// bars only), the deadline handle (while the deadline shows). Coordinates are view units
+// relative to the bar's top left unless called chart x.
+
+#include "drawing/interaction/QNDActiveZone.h"
+#include "drawing/interaction/QNDDrawKernelEvent.h"
+#include "drawing/kernel/QNDDrawing.h"
+
+#include <cstdint>
+#include <string>
+
+QN_DECLARE_CLASS_RECORD(CNBDTaskDrawing);
+QN_DECLARE_CLASS_RECORD(CNBDTaskCompleteActiveZone);
+QN_DECLARE_CLASS_RECORD(CNBDTaskDeadlineActiveZone);
+
+// The face the Gantt chart drives a bar through.
+class INBDTaskDrawing {
+public:
+    enum Kind : std::int32_t { kTask = 0, kSummary = 1, kMilestone = 2 };
+
+    virtual ~INBDTaskDrawing() = default;
+    // An empty text clears the label; the label is measured again on the next paint.
+    virtual void SetLabel(const std::u16string& label) = 0;
+    virtual std::u16string GetLabel() const = 0;
+    // Chart x of start and finish (the bar is never under 3 wide) and the row's centre y; a
+    // milestone is a 10 x 10 square centred on the start.
+    virtual void SetBounds(double xStart, double xFinish, double yCentre) = 0;
+    virtual void SetKind(std::int32_t kind) = 0;
+    // Chart x of the completion, clamped onto the bar; maxWidth -1 stands for the bar's width.
+    virtual void SetCompleteX(double x, double maxWidth) = 0;
+    virtual void SetDeadline(double x, bool shown) = 0;
+    virtual double GetDeadlineOffset() const = 0;
+    // The completion relative to the bar's left edge, 0 to the bar's width.
+    virtual double GetCompleteX() const = 0;
+    virtual void SetCritical(bool critical) = 0;
+    virtual void SetShown(bool shown) = 0;
+    virtual void SetCentreY(double y) = 0;
+};
+
+// The handle on the completion (10 wide, full height).
+class CNBDTaskCompleteActiveZone : public CQNDActiveZone {
+public:
+    QN_RTTI_CLASS(CNBDTaskCompleteActiveZone)
+    using CQNDActiveZone::CQNDActiveZone;
+};
+
+// The handle on the deadline marker (10 wide, full height).
+class CNBDTaskDeadlineActiveZone : public CQNDActiveZone {
+public:
+    QN_RTTI_CLASS(CNBDTaskDeadlineActiveZone)
+    using CQNDActiveZone::CQNDActiveZone;
+};
+
+// A bar's completion or deadline was dragged: the receiver reads the new position from it.
+template <CQNDDrawKernelEventEnum Id>
+class CNBDDrawKernelEventTaskT : public CQNDDrawKernelEventT<Id> {
+public:
+    explicit CNBDDrawKernelEventTaskT(INBDTaskDrawing* drawing) : m_drawing(drawing) {}
+    bool IsKindOf(CQNDDrawKernelEventEnum id) const override { return id == Id; }
+    INBDTaskDrawing* GetDrawing() const { return m_drawing; }
+
+private:
+    INBDTaskDrawing* m_drawing;
+};
+using CNBDDrawKernelEventTaskCompleteUpdate = CNBDDrawKernelEventTaskT<DKE_TASK_COMPLETE_UPDATE>;
+using CNBDDrawKernelEventTaskDeadlineUpdate = CNBDDrawKernelEventTaskT<DKE_TASK_DEADLINE_UPDATE>;
+
+struct CNBDTaskDrawingFields {
+    std::u16string label;
+    std::int32_t kind = INBDTaskDrawing::kTask;
+    double deadlineOffset = 0.0;
+    bool deadlineShown = false;
+    bool critical = false;
+    bool operator==(const CNBDTaskDrawingFields&) const = default;
+};
+using CNBDTaskDrawingProp = TQNPropT<CQNDDrawingProp, CNBDTaskDrawingFields>;
+
+class CNBDTaskDrawing : public CQNDDrawing, public INBDTaskDrawing {
+public:
+    QN_RTTI_CLASS(CNBDTaskDrawing)
+    using Prop = CNBDTaskDrawingProp;
+    // Height of every bar; width of the two own handles.
+    static constexpr double kBarHeight = 10.0;
+    static constexpr double kHandleWidth = 10.0;
+    static constexpr double kMinWidth = 3.0;
+    // The label's gap to the bar.
+    static constexpr double kLabelGap = 6.0;
+
+    using CQNDDrawing::CQNDDrawing;
+
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
+    void Init() override;
+    void Serialize(CQNArch& archive) override;
+
+    void SetLabel(const std::u16string& label) override;
+    std::u16string GetLabel() const override;
+    void SetBounds(double xStart, double xFinish, double yCentre) override;
+    void SetKind(std::int32_t kind) override;
+    std::int32_t GetKind() const;
+    void SetCompleteX(double x, double maxWidth) override;
+    void SetDeadline(double x, bool shown) override;
+    double GetDeadlineOffset() const override;
+    bool IsDeadlineShown() const;
+    double GetCompleteX() const override;
+    void SetCritical(bool critical) override;
+    bool IsCritical() const;
+    void SetShown(bool shown) override;
+    void SetCentreY(double y) override;
+    // The next paint measures the label again (after the time scale changed).
+    void ResetLabelWidth() { m_labelMeasured = false; }
+    bool IsLabelMeasured() const { return m_labelMeasured; }
+    double GetLabelWidth() const { return m_labelWidth; }
+
+    // A bar moves sideways only; the deadline marker keeps its place in the chart.
+    void MoveBy(const CQNPoint& delta) override;
+    void CopyProperties(const CQNDDrawing& source) override;
+    void PlaceHandles() override;
+    bool IsPaintNeeded(const CQNRect* area) override;
+    void DrawContent(ITMGraphics& graphics) override;
+    // The label and the deadline marker are painted outside the bar: repaints and the hit
+    // index cover them through this.
+    void WidenArea(CQNRect& rect) const override;
+    bool OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification) override;
+
+private:
+    const Prop* ReadT() const { return ReadStateT<Prop>(); }
+    Prop* WriteT() { return GetStateT<Prop>(); }
+    CQNDActiveZone* CompleteHandle() const { return FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)); }
+    CQNDActiveZone* DeadlineHandle() const { return FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)); }
+    void EnableKindHandles(std::int32_t kind);
+    void OnCompleteHandleMoved(double dx);
+    void OnDeadlineHandleMoved(double dx);
+    // What WidenArea adds on the left (negative) and right of the bar.
+    void OutsideExtent(double& left, double& right) const;
+    void DrawLabel(ITMGraphics& graphics, const std::u16string& label, double w, double h);
+
+    double m_labelWidth = 0.0;
+    bool m_labelMeasured = false;
+};

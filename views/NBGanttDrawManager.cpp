@@ -1,0 +1,152 @@
+#include "views/NBGanttDrawManager.h"
+
+#include "drawing/interaction/QNDDrawKernelEvent.h"
+#include "drawing/interaction/QNDState.h"
+#include "drawing/interaction/QNDStateManager.h"
+#include "drawing/kernel/QNDDrawView.h"
+#include "drawing/kernel/QNDSelectionManager.h"
+#include "graphics/TMGraphics.h"
+#include "graphics/TMPen.h"
+#include "views/NBDTaskDrawing.h"
+
+#include <cmath>
+
+QN_DEFINE_CLASS_RECORD(CNBGanttDrawManager, &QN_CLASS_RECORD(CQNDDrawManager));
+
+namespace {
+
+constexpr std::int32_t kStateLiveMove = 3;
+constexpr std::int32_t kStateUserDrag = 6;
+
+bool IsTaskDrawing(const CQNDDrawing* drawing)
+{
+    return drawing && drawing->IsKindOf(&QN_CLASS_RECORD(CNBDTaskDrawing));
+}
+
+} // namespace
+
+CNBDTaskDrawing* CNBGanttDrawManager::CreateTaskDrawing()
+{
+    // CreateDrawing puts it on top and in the current layer.
+    auto* drawing = dynamic_cast<CNBDTaskDrawing*>(CreateDrawing(&QN_CLASS_RECORD(CNBDTaskDrawing)));
+    if (drawing)
+        drawing->Invalidate();
+    return drawing;
+}
+
+INBDTaskDrawing* CNBGanttDrawManager::CreateTaskDrawingInterface()
+{
+    return CreateTaskDrawing();
+}
+
+void CNBGanttDrawManager::RegisterClasses(FactoryMap& classes)
+{
+    CQNDDrawManager::RegisterClasses(classes);
+    classes[&QN_CLASS_RECORD(CNBDTaskDrawing)] = &MakeObject<CNBDTaskDrawing>;
+    classes[&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)] = &MakeObject<CNBDTaskCompleteActiveZone>;
+    classes[&QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)] = &MakeObject<CNBDTaskDeadlineActiveZone>;
+}
+
+std::int32_t CNBGanttDrawManager::OnViewMouse(std::int32_t kind, const CQNPoint& point, std::int32_t modifiers)
+{
+    if (kind != 2 && kind != 4 && kind != 6)
+        return CQNDDrawManager::OnViewMouse(kind, point, modifiers);
+    CQNPoint client = point;
+    GetView().ViewToClient(client);
+    if (client.y > m_topBand)
+        return CQNDDrawManager::OnViewMouse(kind, point, modifiers);
+    // Inside the band: a move ends the hover as if the pointer had left; presses and
+    // releases never reach the drawings.
+    if (kind == 2)
+        CQNDDrawManager::OnViewMouse(1, point, modifiers);
+    return 0;
+}
+
+void CNBGanttDrawManager::OnDraw(ITMGraphics& graphics, const CQNRect& viewRect)
+{
+    CQNRect clip = viewRect;
+    clip.Normalize();
+    CQNDDrawManager::OnDraw(graphics, clip);
+    const CQNDStateManager* machine = GetStateManager();
+    CQNDDrawing* source = FirstSelected();
+    if (!machine || machine->GetStateNumber() != kStateUserDrag || !source)
+        return;
+    const CQNPoint from = source->GetBoundingRect().GetCenter();
+    graphics.BeginPath();
+    graphics.AddLine(from.x, from.y, m_dragPoint.x, m_dragPoint.y);
+    graphics.StartFigure(false);
+    graphics.StrokePath(CTMPen(TM_COLOR::FromArgb(1, 0, 0, 0, 0), 1.0));
+}
+
+bool CNBGanttDrawManager::CanUserDrag(const CQNPoint& point)
+{
+    if (!IsTaskDrawing(FirstSelected()))
+        return false;
+    const double dy = std::fabs(point.y - CQNDState::PressPoint().y);
+    const CQNDStateManager* machine = GetStateManager();
+    if (machine && machine->GetStateNumber() == kStateLiveMove)
+        return dy > kUserDragDistance;
+    return dy < kUserDragDistance;
+}
+
+void CNBGanttDrawManager::OnUserDragStart()
+{
+    CQNDDrawing* source = FirstSelected();
+    if (!source)
+        return;
+    m_dragPoint = source->GetBoundingRect().GetCenter();
+    source->SetHighlighted(true);
+    InvalidateRect(nullptr);
+}
+
+void CNBGanttDrawManager::OnUserDragStop()
+{
+    CQNDDrawing* source = FirstSelected();
+    if (!source)
+        return;
+    source->SetHighlighted(false);
+    if (CQNDDrawing* hot = GetHotDrawing())
+        hot->SetHighlighted(false);
+    InvalidateRect(nullptr);
+}
+
+void CNBGanttDrawManager::OnUserDragOver(const CQNPoint& point)
+{
+    CQNDDrawing* source = FirstSelected();
+    if (!source)
+        return;
+    // The line painted to the old pointer position goes.
+    CQNRect line(source->GetBoundingRect().GetCenter(), m_dragPoint);
+    line.Inflate(1.0);
+    InvalidateRect(&line);
+    m_dragPoint = point;
+    if (CQNDDrawing* hot = GetHotDrawing()) {
+        hot->SetHighlighted(false);
+        hot->Invalidate();
+    }
+    SetHotDrawing(nullptr);
+    CQNDDrawing* target = DrawingHitAt(point);
+    if (IsTaskDrawing(target)) {
+        SetHotDrawing(target);
+        target->SetHighlighted(true);
+        target->Invalidate();
+    }
+}
+
+void CNBGanttDrawManager::OnUserDragDrop(std::int32_t, const CQNPoint& point)
+{
+    PostEvent(std::make_unique<CQNDDrawKernelEventEndUserDrag>(DrawingHitAt(point), FirstSelected(), point.x, point.y),
+              true);
+}
+
+CQNDDrawing* CNBGanttDrawManager::FirstSelected() const
+{
+    const CQNDSelectionManager* selection = GetSelectionManager();
+    return selection ? dynamic_cast<CQNDDrawing*>(selection->At(0)) : nullptr;
+}
+
+CQNDDrawing* CNBGanttDrawManager::DrawingHitAt(const CQNPoint& point)
+{
+    CQNDActiveZone* zone = HitTest(point);
+    return zone ? dynamic_cast<CQNDDrawing*>(zone->GetOwnerDrawing()) : nullptr;
+}

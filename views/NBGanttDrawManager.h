@@ -1,0 +1,57 @@
+#pragma once
+// The draw manager of the project views' kernels: it makes the application's drawings,
+// keeps the pointer out of the drawings inside the top band (the Gantt chart's time-scale
+// header), and lets a task bar dragged up or down be dropped onto another task bar, which
+// the controllers hear as CQNDDrawKernelEventEndUserDrag.
+
+#include "drawing/kernel/QNDDrawManager.h"
+#include "kernel/QNGeometry.h"
+
+#include <cstdint>
+
+class CNBDTaskDrawing;
+class INBDTaskDrawing;
+
+QN_DECLARE_CLASS_RECORD(CNBGanttDrawManager);
+
+class CNBGanttDrawManager : public CQNDDrawManager {
+public:
+    QN_RTTI_CLASS(CNBGanttDrawManager)
+    // Vertical distance from the press at which a bar drag turns into a drag onto a bar.
+    static constexpr double kUserDragDistance = 10.0;
+
+    using CQNDDrawManager::CQNDDrawManager;
+
+    // Client height of the band at the top in which presses and releases are dropped and a
+    // move counts as leaving the view (0 until the owner sets it).
+    double GetTopBandHeight() const { return m_topBand; }
+    void SetTopBandHeight(double height) { m_topBand = height; }
+    const CQNPoint& GetDragPoint() const { return m_dragPoint; }
+
+    // New drawings on top of the top-level list, repainted; null when none could be made.
+    CNBDTaskDrawing* CreateTaskDrawing();
+    INBDTaskDrawing* CreateTaskDrawingInterface();
+
+    void RegisterClasses(FactoryMap& classes) override;
+    std::int32_t OnViewMouse(std::int32_t kind, const CQNPoint& point, std::int32_t modifiers) override;
+    // The kernel's painting, then during a drag onto a bar the line to the pointer.
+    void OnDraw(ITMGraphics& graphics, const CQNRect& viewRect) override;
+
+    // The drag onto a bar: only a selected task bar takes part; it switches in beyond the
+    // drag distance from the press and back below it.
+    bool CanUserDrag(const CQNPoint& point) override;
+    void OnUserDragStart() override;
+    void OnUserDragStop() override;
+    void OnUserDragOver(const CQNPoint& point) override;
+    // Posts and delivers the event at once: source the dragged bar, target whatever drawing
+    // lies under the point (the source itself, or null over empty space).
+    void OnUserDragDrop(std::int32_t modifiers, const CQNPoint& point) override;
+
+private:
+    CQNDDrawing* FirstSelected() const;
+    // The drawing owning the top-most zone at the point (a handle answers its bar), or null.
+    CQNDDrawing* DrawingHitAt(const CQNPoint& point);
+
+    CQNPoint m_dragPoint{0.0, 0.0};
+    double m_topBand = 0.0;
+};
