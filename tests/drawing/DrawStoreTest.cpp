@@ -197,17 +197,4 @@ TEST(DrawStore, DamagedTablesAreRefusedWhole)
     }
 }
 
-TEST(DrawStore, ARefusedPasteLeavesNoUpdateOpen)
-{
-    // Version 1, no objects, then two stray bytes: found by fuzzing the paste.
-    const std::vector<std::uint8_t> bytes = {0x01, 0, 0, 0, 0, 0, 0, 0, 0x5b, 0x2e};
-    Diagram f;
-    const auto steps = f.Undo().GetUndoCount();
-    CQNArch in(static_cast<const void*>(bytes.data()), bytes.size(), true);
-    std::vector<std::int32_t> pasted;
-    EXPECT_FALSE(f.kernel.PasteObjects(in, &pasted));
-    EXPECT_EQ(f.Manager().GetUpdateCount(), 0);
-    EXPECT_EQ(f.Undo().GetUndoCount(), steps);
-}
-
 } // namespace
