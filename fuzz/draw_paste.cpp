@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         CQNArch in(static_cast<const void*>(data), size, true);
         accepted = w.kernel.PasteObjects(in, &pasted);
     }
-    if (!accepted) {
+    // A payload of no objects is taken and changes nothing, as a refused one.
+    if (!accepted || pasted.empty()) {
         Check(w.Untouched());
         Check(undo.GetUndoCount() == 0);
         return 0;
