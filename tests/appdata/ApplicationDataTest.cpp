@@ -15,34 +15,7 @@ namespace {
 
 using qn::test::MemorySettingsStore;
 
-// A store that outlives the property stores made over it, so that a second application data
-// reads what the first one wrote.
-class SharedStore : public IQNSettingsStore {
-public:
-    explicit SharedStore(MemorySettingsStore& store) : m_store(store) {}
-    bool HasKey(const QNSettingsPath& key) override { return m_store.HasKey(key); }
-    bool CreateKey(const QNSettingsPath& key) override { return m_store.CreateKey(key); }
-    std::optional<QNSettingValue> ReadValue(const QNSettingsPath& key, std::u16string_view name) override
-    {
-        return m_store.ReadValue(key, name);
-    }
-    bool WriteValue(const QNSettingsPath& key, std::u16string_view name, const QNSettingValue& value) override
-    {
-        return m_store.WriteValue(key, name, value);
-    }
-    bool ValueNames(const QNSettingsPath& key, std::vector<std::u16string>& names) override
-    {
-        return m_store.ValueNames(key, names);
-    }
-    bool KeyNames(const QNSettingsPath& key, std::vector<std::u16string>& names) override
-    {
-        return m_store.KeyNames(key, names);
-    }
-    bool Flush() override { return m_store.Flush(); }
-
-private:
-    MemorySettingsStore& m_store;
-};
+using SharedStore = qn::test::SharedSettingsStore;
 
 std::vector<std::uint8_t> Intervals(std::initializer_list<SGTShift> intervals)
 {

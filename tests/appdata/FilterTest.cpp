@@ -235,34 +235,7 @@ TEST(FilterCatalogue, FieldsInDialogOrderAndUnknownColumns)
 
 // ---- the manager and the "Filters" section ----
 
-// Every store the preferences make is a fresh object over one lasting memory store, so a
-// reader sees only what a writer put there.
-class SharedStore : public IQNSettingsStore {
-public:
-    explicit SharedStore(qn::test::MemorySettingsStore& store) : m_store(store) {}
-    bool HasKey(const QNSettingsPath& key) override { return m_store.HasKey(key); }
-    bool CreateKey(const QNSettingsPath& key) override { return m_store.CreateKey(key); }
-    std::optional<QNSettingValue> ReadValue(const QNSettingsPath& key, std::u16string_view name) override
-    {
-        return m_store.ReadValue(key, name);
-    }
-    bool WriteValue(const QNSettingsPath& key, std::u16string_view name, const QNSettingValue& value) override
-    {
-        return m_store.WriteValue(key, name, value);
-    }
-    bool ValueNames(const QNSettingsPath& key, std::vector<std::u16string>& names) override
-    {
-        return m_store.ValueNames(key, names);
-    }
-    bool KeyNames(const QNSettingsPath& key, std::vector<std::u16string>& names) override
-    {
-        return m_store.KeyNames(key, names);
-    }
-    bool Flush() override { return m_store.Flush(); }
-
-private:
-    qn::test::MemorySettingsStore& m_store;
-};
+using SharedStore = qn::test::SharedSettingsStore;
 
 class Listener : public CQNListener {
 public:

@@ -90,4 +90,33 @@ private:
     int m_flushes = 0;
 };
 
+// A store over a lasting memory store: the preferences make a fresh store object for each
+// archive, so a reader made later sees what an earlier writer put there.
+class SharedSettingsStore : public IQNSettingsStore {
+public:
+    explicit SharedSettingsStore(MemorySettingsStore& store) : m_store(store) {}
+    bool HasKey(const QNSettingsPath& key) override { return m_store.HasKey(key); }
+    bool CreateKey(const QNSettingsPath& key) override { return m_store.CreateKey(key); }
+    std::optional<QNSettingValue> ReadValue(const QNSettingsPath& key, std::u16string_view name) override
+    {
+        return m_store.ReadValue(key, name);
+    }
+    bool WriteValue(const QNSettingsPath& key, std::u16string_view name, const QNSettingValue& value) override
+    {
+        return m_store.WriteValue(key, name, value);
+    }
+    bool ValueNames(const QNSettingsPath& key, std::vector<std::u16string>& names) override
+    {
+        return m_store.ValueNames(key, names);
+    }
+    bool KeyNames(const QNSettingsPath& key, std::vector<std::u16string>& names) override
+    {
+        return m_store.KeyNames(key, names);
+    }
+    bool Flush() override { return m_store.Flush(); }
+
+private:
+    MemorySettingsStore& m_store;
+};
+
 } // namespace qn::test
