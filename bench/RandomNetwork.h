@@ -3,6 +3,9 @@
 // leaf links to one up to 300 places on, with a random link type, so the graph is acyclic and
 // its chains run through phases.
 
+#include "model/GTCalendarUnits.h"
+#include "model/GTTask.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <random>
@@ -29,4 +32,22 @@ inline std::vector<RandomLink> RandomForwardLinks(std::int32_t leafCount, std::i
     }
     std::sort(links.begin(), links.end());
     return links;
+}
+
+// Fills a project of `count` tasks (its summary counted) with phases of nine leaves of one to
+// forty hours each, inside the caller's update; answers the leaves in order.
+inline std::vector<CGTTask*> AddPhasesOfNine(CGTTask* summary, std::int64_t count, std::mt19937& random)
+{
+    std::uniform_int_distribution<int> hours(1, 40);
+    std::vector<CGTTask*> leaves;
+    for (std::int64_t made = 1; made < count;) {
+        auto* phase = static_cast<CGTTask*>(summary->InsertChild(-1));
+        ++made;
+        for (int i = 0; i < 9 && made < count; ++i, ++made) {
+            auto* leaf = static_cast<CGTTask*>(phase->InsertChild(-1));
+            leaf->SetDurationInUnit(hours(random), GTDurationHours);
+            leaves.push_back(leaf);
+        }
+    }
+    return leaves;
 }

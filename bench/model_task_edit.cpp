@@ -65,18 +65,9 @@ struct LinkedWorkspace {
             dynamic_cast<CGTProjectManager*>(kernel->GetObjectManager()->GetManagerObject(kGTClassProjectManager));
         CGTLinkManager* links = CGTLinkManager::Find(kernel.get());
         std::mt19937 random(20261214);
-        std::uniform_int_distribution<int> hours(1, 40);
         CGTTask* summary = projects->CreateProject()->GetSummary();
         CQNUpdateBracket<CQNKernel> update(*kernel);
-        for (std::int64_t made = 1; made < count;) {
-            auto* phase = static_cast<CGTTask*>(summary->InsertChild(-1));
-            ++made;
-            for (int i = 0; i < 9 && made < count; ++i, ++made) {
-                auto* leaf = static_cast<CGTTask*>(phase->InsertChild(-1));
-                leaf->SetDurationInUnit(hours(random), GTDurationHours);
-                leaves.push_back(leaf);
-            }
-        }
+        leaves = AddPhasesOfNine(summary, count, random);
         const auto leafCount = static_cast<std::int32_t>(leaves.size());
         for (const auto& [a, b, t] : RandomForwardLinks(leafCount, 2 * count, random))
             linkCount += links->AddLink(leaves[a], leaves[b], t, 0.0, GTDurationDays, false) == GTLinkValid;
