@@ -3,6 +3,8 @@
 // computed dates and slacks in the written file, and where a refused file says it failed.
 #include "exchange/MSProjectXmlArch.h"
 #include "exchange/NewXmlArch.h"
+#include "reports/GTRModelReportSource.h"
+#include "reports/GTReport_WhoDoesWork.h"
 #include "tests/exchange/ExportWorkspace.h"
 #include "tests/exchange/MSProjectWorkspace.h"
 
@@ -214,6 +216,24 @@ TEST(MSProjectFidelity, ATaskOfWorkersOnTwoCalendarsKeepsItsSpanOnTheCriticalPat
     const std::string xml = ExportOf(w);
     EXPECT_EQ(Value(TaskBlock(xml, "A"), "TotalSlack"), "0");
     EXPECT_EQ(Value(TaskBlock(xml, "B"), "TotalSlack"), "0");
+
+    // The assignment list (its Work column) and the period report (the worker's work on the
+    // task between its dates) tell each worker the same work.
+    CGTRModelReportSource source(*w.kernel);
+    for (const char* name : {"Ann", "Bob"}) {
+        SCOPED_TRACE(name);
+        IGTResource* worker = w.Resource(name);
+        ASSERT_TRUE(worker);
+        const std::vector<GTRAssignment> assignments = source.GetAssignmentsOfResource(worker->GetID());
+        ASSERT_EQ(assignments.size(), 1u);
+        for (const GTRAssignment& assignment : assignments) {
+            const double listed = CGTReport_WhoDoesWork::Work(assignment);
+            const double inPeriods = source.GetWorkForTask(worker->GetID(), assignment.task->GetDesignStart() - 7,
+                                                           assignment.task->GetDesignFinish() + 7, *assignment.task);
+            EXPECT_NEAR(listed, inPeriods, 1e-6);
+            EXPECT_NEAR(listed, 2.0 / 3.0, 1e-6) << "16 hours";
+        }
+    }
 }
 
 TEST(MSProjectFidelity, AParseErrorNamesItsLineColumnAndReason)
