@@ -1,0 +1,67 @@
+#include "dialogs/GTDialogRegistration.h"
+
+#include "app/VantrelProjectApp.h"
+#include "appdata/GTApplicationData.h"
+#include "appdata/NBDialog.h"
+#include "appdata/NBDialogController.h"
+#include "appdata/NBDialogFactory.h"
+
+#include <algorithm>
+
+CGTDialogViews::~CGTDialogViews()
+{
+    // Later views first, as they were made.
+    while (!m_views.empty())
+        m_views.pop_back();
+}
+
+CNBDialog* CGTDialogViews::Keep(std::unique_ptr<CNBDialog> view)
+{
+    m_views.push_back(std::move(view));
+    return m_views.back().get();
+}
+
+const std::vector<int>& GetDialogRegistrationOrder()
+{
+    static const std::vector<int> order = {
+        GTDlgTaskPane,         GTDlgNotePane,      GTDlgResourcePane,       GTDlgProjectPane,
+        GTDlgLineFormat,       GTDlgResourceAssignment,
+        GTDlgGridColumnsCustomize, GTDlgTaskInfo,   GTDlgEditCalendar,       GTDlgTimeScale,
+        GTDlgSelectProject,    GTDlgReportList,    GTDlgReportWizard,       GTDlgWorkspaceProp,
+        GTDlgSettings,         GTDlgFilter,        GTDlgExportOutline,      GTDlgExportMSProjectXML,
+        GTDlgPageSetup,
+    };
+    return order;
+}
+
+std::vector<GTDialogMaker> GetProgramDialogMakers()
+{
+    // Every dialog still answers through its stand-in.
+    return {};
+}
+
+void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std::vector<GTDialogMaker>& makers)
+{
+    for (int id : GetDialogRegistrationOrder()) {
+        const auto maker = std::find_if(makers.begin(), makers.end(), [id](const GTDialogMaker& m) { return m.id == id; });
+        if (maker == makers.end() || !maker->makeController)
+            continue;
+        std::unique_ptr<CNBDialogController> controller = maker->makeController();
+        if (!controller)
+            continue;
+        if (maker->makeView) {
+            if (std::unique_ptr<CNBDialog> view = maker->makeView())
+                controller->AttachDialog(views.Keep(std::move(view)));
+        }
+        factory.Register(id, std::move(controller));
+    }
+}
+
+void RegisterDialogs(CVantrelProjectApp& application)
+{
+    CMainFrame* frame = application.GetMainFrame();
+    CGTApplicationData* data = application.GetData();
+    if (!frame || !data)
+        return;
+    RegisterDialogs(data->GetDialogFactory(), *new CGTDialogViews(frame), GetProgramDialogMakers());
+}
