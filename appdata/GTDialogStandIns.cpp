@@ -2,7 +2,6 @@
 
 #include "appdata/GTDialogControllers.h"
 #include "appdata/GTTexts.h"
-#include "appdata/NBDialogData.h"
 #include "appdata/NBDialogFactory.h"
 #include "framework/QNMessageBox.h"
 
@@ -22,8 +21,6 @@ public:
             ShowMessageBox(u"The " + m_name + u" dialog is not available yet.", GTText::ApplicationName.Text(), 0x100);
         return 0;
     }
-    // Nothing to edit: the data stays not valid.
-    std::unique_ptr<CNBDlgData> CreateData() override { return std::make_unique<CNBDlgData>(); }
 
 private:
     std::u16string m_name;

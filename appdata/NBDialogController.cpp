@@ -20,6 +20,11 @@ void CNBDialogController::RefreshDialog()
         m_dialog->UpdateFromController();
 }
 
+std::unique_ptr<CNBDlgData> CNBDialogController::CreateData()
+{
+    return std::make_unique<CNBDlgData>();
+}
+
 CNBDlgData* CNBDialogController::ResetData()
 {
     m_data = CreateData();

@@ -9,10 +9,11 @@
 // Apply, which writes every modified value into the model. A property sheet brackets its
 // pages' saves and the Apply with BeginApply and EndApply.
 
+#include "appdata/NBDialogData.h"
+
 #include <memory>
 
 class CNBDialog;
-class CNBDlgData;
 
 class CNBDialogController {
 public:
@@ -31,8 +32,8 @@ public:
     virtual void BeginApply() {}
     virtual void EndApply() {}
     // A new data object of the controller's own data class; a listening controller sets
-    // itself as its listener.
-    virtual std::unique_ptr<CNBDlgData> CreateData() = 0;
+    // itself as its listener. The base makes data without values, which stays not valid.
+    virtual std::unique_ptr<CNBDlgData> CreateData();
     // Replaces the data with a new one; the factory calls it when the controller is
     // registered, so a registered controller always has data.
     virtual CNBDlgData* ResetData();

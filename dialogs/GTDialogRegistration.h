@@ -9,13 +9,14 @@
 //
 //     if (application.InitInstance()) RegisterDialogs(application);
 
+#include "appdata/NBDialog.h"
+
 #include <QObject>
 
 #include <functional>
 #include <memory>
 #include <vector>
 
-class CNBDialog;
 class CNBDialogController;
 class CNBDialogFactory;
 class CVantrelProjectApp;
