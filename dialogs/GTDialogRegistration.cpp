@@ -24,12 +24,12 @@ CNBDialog* CGTDialogViews::Keep(std::unique_ptr<CNBDialog> view)
 const std::vector<int>& GetDialogRegistrationOrder()
 {
     static const std::vector<int> order = {
-        GTDlgTaskPane,         GTDlgNotePane,      GTDlgResourcePane,       GTDlgProjectPane,
-        GTDlgLineFormat,       GTDlgResourceAssignment,
-        GTDlgGridColumnsCustomize, GTDlgTaskInfo,   GTDlgEditCalendar,       GTDlgTimeScale,
-        GTDlgSelectProject,    GTDlgReportList,    GTDlgReportWizard,       GTDlgWorkspaceProp,
-        GTDlgSettings,         GTDlgFilter,        GTDlgExportOutline,      GTDlgExportMSProjectXML,
-        GTDlgPageSetup,
+        // The panes, as the main frame makes them.
+        GTDlgTaskPane, GTDlgNotePane, GTDlgResourcePane, GTDlgProjectPane, GTDlgLineFormat, GTDlgResourceAssignment,
+        // The modal dialogs.
+        GTDlgGridColumnsCustomize, GTDlgTaskInfo, GTDlgEditCalendar, GTDlgTimeScale, GTDlgSelectProject,
+        GTDlgReportList, GTDlgReportWizard, GTDlgWorkspaceProp, GTDlgSettings, GTDlgFilter, GTDlgExportOutline,
+        GTDlgExportMSProjectXML, GTDlgPageSetup,
     };
     return order;
 }
@@ -49,11 +49,19 @@ void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std
         std::unique_ptr<CNBDialogController> controller = maker->makeController();
         if (!controller)
             continue;
+        CNBDialogController* previous = factory.GetController(id);
+        CNBDialog* paneView = previous ? previous->GetDialog() : nullptr;
         if (maker->makeView) {
             if (std::unique_ptr<CNBDialog> view = maker->makeView())
                 controller->AttachDialog(views.Keep(std::move(view)));
+        } else if (paneView) {
+            // A pane's view was made with its docking pane: the new controller takes it over.
+            controller->AttachDialog(paneView);
         }
-        factory.Register(id, std::move(controller));
+        CNBDialogController* registered = factory.Register(id, std::move(controller));
+        // Every pane but the resource pane shows its controller's data at once.
+        if (!maker->makeView && registered->GetDialog() && id != GTDlgResourcePane)
+            registered->GetDialog()->UpdateFromController();
     }
 }
 

@@ -5,7 +5,9 @@
 // the factory holds (its stand-in).
 //
 // The modal views live until the main frame goes, which is before the application data and
-// its factory delete the controllers. A pane's view is made by its docking pane.
+// its factory delete the controllers. A pane's view is made by its docking pane; a pane
+// controller registered here takes over the view its stand-in had and, except for the
+// resource pane, shows its data in it at once.
 //
 //     if (application.InitInstance()) RegisterDialogs(application);
 

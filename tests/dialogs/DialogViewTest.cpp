@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -168,12 +169,53 @@ TEST(DialogScriptGuard, UnscriptedModalDialogOrBoxFailsAtOnce)
     EXPECT_EQ(boxAnswer, QN_ANSWER_OTHER);
 }
 
+TEST(DialogScriptGuard, NestedDialogTakesTheNextStepOverItsOpener)
+{
+    DialogScript script;
+    NameController outer;
+    NameController inner;
+    NameDialog outerView(QStringLiteral("Outer"), EGTModalResultKind::PlatformResult);
+    NameDialog innerView(QStringLiteral("Inner"), EGTModalResultKind::AcceptedFlag);
+    for (auto [controller, view] : {std::pair{&outer, &outerView}, std::pair{&inner, &innerView}}) {
+        controller->ResetData();
+        controller->AttachDialog(view);
+    }
+    int innerAnswer = -1;
+    script.Then([&](QDialog& d) {
+        innerAnswer = inner.ShowModal();
+        d.findChild<QLineEdit*>()->setText(QStringLiteral("Outer name"));
+        Click(d, QStringLiteral("OK"));
+    });
+    script.Then([&](QDialog& d) {
+        EXPECT_EQ(d.parentWidget(), outerView.GetWindow());
+        d.findChild<QLineEdit*>()->setText(QStringLiteral("Inner name"));
+        Click(d, QStringLiteral("OK"));
+    });
+    EXPECT_EQ(outer.ShowModal(), GTIdOk);
+    EXPECT_EQ(innerAnswer, 1);
+    EXPECT_EQ(inner.log, Log{"apply Inner name"});
+    EXPECT_EQ(outer.log, Log{"apply Outer name"});
+}
+
+// A pane's view as its docking pane holds it.
+class RecordingPane : public CNBDialog {
+public:
+    Log log;
+    bool SaveData() override { return true; }
+    void EnableControls(bool on) override { log.push_back(on ? "enable" : "disable"); }
+    void FillControls(CNBDlgData*) override { log.push_back("fill"); }
+};
+
 // Registration: what a maker made replaces the stand-in, in the fixed order; the rest stay.
 TEST(DialogRegistration, MakersReplaceStandInsInOrderAndTheViewsGoWithTheirOwner)
 {
     CNBDialogFactory factory;
     for (int id = 0; id < kGTDialogIdCount; ++id)
         factory.Register(id, MakeDialogStandIn(id));
+    RecordingPane taskPane;
+    RecordingPane resourcePane;
+    factory.GetController(GTDlgTaskPane)->AttachDialog(&taskPane);
+    factory.GetController(GTDlgResourcePane)->AttachDialog(&resourcePane);
 
     Log order;
     auto maker = [&order](int id, bool withView) {
@@ -188,19 +230,28 @@ TEST(DialogRegistration, MakersReplaceStandInsInOrderAndTheViewsGoWithTheirOwner
         return m;
     };
     auto views = std::make_unique<CGTDialogViews>();
-    RegisterDialogs(factory, *views, {maker(GTDlgPageSetup, true), maker(GTDlgTaskPane, false), maker(GTDlgSettings, true),
-                                      maker(GTDlgGridColumnsCustomize, true), maker(GTDlgResourceAssignment, false)});
-    EXPECT_EQ(order, (Log{"3", "13", "0", "15", "18"}));
+    RegisterDialogs(factory, *views,
+                    {maker(GTDlgPageSetup, true), maker(GTDlgTaskPane, false), maker(GTDlgSettings, true),
+                     maker(GTDlgGridColumnsCustomize, true), maker(GTDlgResourceAssignment, false),
+                     maker(GTDlgResourcePane, false)});
+    EXPECT_EQ(order, (Log{"3", "2", "13", "0", "15", "18"}));
+
+    // The pane views now belong to the new controllers; all but the resource pane show the
+    // (not yet valid) data at once.
+    EXPECT_EQ(taskPane.GetController(), factory.GetController(GTDlgTaskPane));
+    EXPECT_EQ(resourcePane.GetController(), factory.GetController(GTDlgResourcePane));
+    EXPECT_EQ(taskPane.log, Log{"disable"});
+    EXPECT_TRUE(resourcePane.log.empty());
 
     for (int id = 0; id < kGTDialogIdCount; ++id) {
         SCOPED_TRACE(id);
         const bool made = id == GTDlgPageSetup || id == GTDlgTaskPane || id == GTDlgSettings ||
-                          id == GTDlgGridColumnsCustomize || id == GTDlgResourceAssignment;
+                          id == GTDlgGridColumnsCustomize || id == GTDlgResourceAssignment || id == GTDlgResourcePane;
         CNBDialogController* controller = factory.GetController(id);
         ASSERT_NE(controller, nullptr);
         EXPECT_EQ(dynamic_cast<NameController*>(controller) != nullptr, made);
         ASSERT_NE(controller->GetDlgData(), nullptr);
-        const bool hasView = made && id != GTDlgTaskPane && id != GTDlgResourceAssignment;
+        const bool hasView = made && id != GTDlgResourceAssignment;
         EXPECT_EQ(controller->GetDialog() != nullptr, hasView);
         if (hasView) {
             EXPECT_EQ(controller->GetDialog()->GetController(), controller);
