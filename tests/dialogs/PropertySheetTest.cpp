@@ -307,6 +307,27 @@ TEST(Wizard, KeepsEditsAcrossBackAndNext)
     });
     EXPECT_EQ(controller.ShowModal(), 0);
     EXPECT_TRUE(controller.log.empty());
+
+    // Finish with a refusing page applies the rest and goes back to that page.
+    controller.Fill(u"Plan", u"P1", u"done");
+    script.AnswerBox(QMessageBox::Ok);
+    script.Then([&](QDialog& d) {
+        auto& w = static_cast<QWizard&>(d);
+        w.next();
+        SheetFixture::Type(wizard.codes.Edit(), QString());
+        w.next();
+        SheetFixture::Type(wizard.notes.Edit(), QStringLiteral("again"));
+        w.button(QWizard::FinishButton)->click();
+        EXPECT_TRUE(d.isVisible());
+        EXPECT_EQ(wizard.GetActiveIndex(), 1);
+        EXPECT_EQ(controller.log, (Log{"begin", "apply 2=again", "end"}));
+        SheetFixture::Type(wizard.codes.Edit(), QStringLiteral("P2"));
+        w.next();
+        w.button(QWizard::FinishButton)->click();
+    });
+    EXPECT_EQ(controller.ShowModal(), 1);
+    EXPECT_EQ(controller.log.back(), "end");
+    EXPECT_EQ(controller.log[4], "apply 1=P2 2=again");
 }
 
 } // namespace
