@@ -10,7 +10,7 @@
 
 CGTDialogViews::~CGTDialogViews()
 {
-    // Later views first, as they were made.
+    // The last made goes first.
     while (!m_views.empty())
         m_views.pop_back();
 }
