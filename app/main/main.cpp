@@ -5,6 +5,7 @@
 
 #include "QNVersion.h"
 #include "app/VantrelProjectApp.h"
+#include "dialogs/GTDialogRegistration.h"
 #include "platform/WQNDialogRunner.h"
 #include "platform/WQNMessageBox.h"
 #include "platform/WQNPlatformServices.h"
@@ -35,6 +36,7 @@ int main(int argc, char** argv)
     CVantrelProjectApp application(QApplication::arguments().mid(1));
     if (!application.InitInstance())
         return application.ExitInstance();
+    RegisterDialogs(application);
     if (smokeTest) {
         QTimer::singleShot(0, &app, [&application] {
             if (QWidget* main = application.GetMainFrame())

@@ -1,6 +1,7 @@
 // The dialog factory and the stand-ins that answer for the dialogs until they land.
 #include "appdata/GTDialogControllers.h"
 #include "appdata/GTDialogStandIns.h"
+#include "appdata/NBDialogData.h"
 #include "appdata/NBDialogFactory.h"
 #include "framework/QNMessageBox.h"
 
@@ -39,7 +40,11 @@ class LoggingController : public CNBDialogController {
 public:
     LoggingController(int id, std::vector<std::string>& log) : m_id(id), m_log(log) {}
     ~LoggingController() override { m_log.push_back("delete " + std::to_string(m_id)); }
-    void ResetData() override { m_log.push_back("data " + std::to_string(m_id)); }
+    std::unique_ptr<CNBDlgData> CreateData() override
+    {
+        m_log.push_back("data " + std::to_string(m_id));
+        return std::make_unique<CNBDlgData>();
+    }
     void InvalidateData() override { m_log.push_back("reset " + std::to_string(m_id)); }
 
 private:

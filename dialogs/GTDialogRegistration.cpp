@@ -1,0 +1,75 @@
+#include "dialogs/GTDialogRegistration.h"
+
+#include "app/VantrelProjectApp.h"
+#include "appdata/GTApplicationData.h"
+#include "appdata/NBDialog.h"
+#include "appdata/NBDialogController.h"
+#include "appdata/NBDialogFactory.h"
+
+#include <algorithm>
+
+CGTDialogViews::~CGTDialogViews()
+{
+    // The last made goes first.
+    while (!m_views.empty())
+        m_views.pop_back();
+}
+
+CNBDialog* CGTDialogViews::Keep(std::unique_ptr<CNBDialog> view)
+{
+    m_views.push_back(std::move(view));
+    return m_views.back().get();
+}
+
+const std::vector<int>& GetDialogRegistrationOrder()
+{
+    static const std::vector<int> order = {
+        // The panes, as the main frame makes them.
+        GTDlgTaskPane, GTDlgNotePane, GTDlgResourcePane, GTDlgProjectPane, GTDlgLineFormat, GTDlgResourceAssignment,
+        // The modal dialogs.
+        GTDlgGridColumnsCustomize, GTDlgTaskInfo, GTDlgEditCalendar, GTDlgTimeScale, GTDlgSelectProject,
+        GTDlgReportList, GTDlgReportWizard, GTDlgWorkspaceProp, GTDlgSettings, GTDlgFilter, GTDlgExportOutline,
+        GTDlgExportMSProjectXML, GTDlgPageSetup,
+    };
+    return order;
+}
+
+std::vector<GTDialogMaker> GetProgramDialogMakers()
+{
+    // Every dialog still answers through its stand-in.
+    return {};
+}
+
+void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std::vector<GTDialogMaker>& makers)
+{
+    for (int id : GetDialogRegistrationOrder()) {
+        const auto maker = std::find_if(makers.begin(), makers.end(), [id](const GTDialogMaker& m) { return m.id == id; });
+        if (maker == makers.end() || !maker->makeController)
+            continue;
+        std::unique_ptr<CNBDialogController> controller = maker->makeController();
+        if (!controller)
+            continue;
+        CNBDialogController* previous = factory.GetController(id);
+        CNBDialog* paneView = previous ? previous->GetDialog() : nullptr;
+        if (maker->makeView) {
+            if (std::unique_ptr<CNBDialog> view = maker->makeView())
+                controller->AttachDialog(views.Keep(std::move(view)));
+        } else if (paneView) {
+            // A pane's view was made with its docking pane: the new controller takes it over.
+            controller->AttachDialog(paneView);
+        }
+        CNBDialogController* registered = factory.Register(id, std::move(controller));
+        // Every pane but the resource pane shows its controller's data at once.
+        if (!maker->makeView && registered->GetDialog() && id != GTDlgResourcePane)
+            registered->GetDialog()->UpdateFromController();
+    }
+}
+
+void RegisterDialogs(CVantrelProjectApp& application)
+{
+    CMainFrame* frame = application.GetMainFrame();
+    CGTApplicationData* data = application.GetData();
+    if (!frame || !data)
+        return;
+    RegisterDialogs(data->GetDialogFactory(), *new CGTDialogViews(frame), GetProgramDialogMakers());
+}

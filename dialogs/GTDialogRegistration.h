@@ -1,0 +1,52 @@
+#pragma once
+// Puts the dialogs of the program into the dialog factory, after the main frame exists: first
+// the pane controllers (ids 3, 4, 2, 5, 6, 13), then the modal dialogs (ids 0, 1, 7, 8, 9, 10,
+// 11, 12, 15, 14, 16, 17, 18), each with its view attached. An id without a maker keeps what
+// the factory holds (its stand-in).
+//
+// The modal views live until the main frame goes, which is before the application data and
+// its factory delete the controllers. A pane's view is made by its docking pane; a pane
+// controller registered here takes over the view its stand-in had and, except for the
+// resource pane, shows its data in it at once.
+//
+//     if (application.InitInstance()) RegisterDialogs(application);
+
+#include "appdata/NBDialog.h"
+
+#include <QObject>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CNBDialogController;
+class CNBDialogFactory;
+class CVantrelProjectApp;
+
+struct GTDialogMaker {
+    int id = -1;
+    std::function<std::unique_ptr<CNBDialogController>()> makeController;
+    // Empty for a pane.
+    std::function<std::unique_ptr<CNBDialog>()> makeView;
+};
+
+// Owns the modal dialog views.
+class CGTDialogViews : public QObject {
+public:
+    explicit CGTDialogViews(QObject* parent = nullptr) : QObject(parent) {}
+    ~CGTDialogViews() override;
+
+    CNBDialog* Keep(std::unique_ptr<CNBDialog> view);
+
+private:
+    std::vector<std::unique_ptr<CNBDialog>> m_views;
+};
+
+// The order in which the factory receives its controllers.
+const std::vector<int>& GetDialogRegistrationOrder();
+// The dialogs the program has so far.
+std::vector<GTDialogMaker> GetProgramDialogMakers();
+
+void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std::vector<GTDialogMaker>& makers);
+// The program's dialogs into the application's factory; the views go with the main frame.
+void RegisterDialogs(CVantrelProjectApp& application);
