@@ -3,8 +3,6 @@
 // computed dates and slacks in the written file, and where a refused file says it failed.
 #include "exchange/MSProjectXmlArch.h"
 #include "exchange/NewXmlArch.h"
-#include "reports/GTRModelReportSource.h"
-#include "reports/GTReport_WhoDoesWork.h"
 #include "tests/exchange/ExportWorkspace.h"
 #include "tests/exchange/MSProjectWorkspace.h"
 
@@ -167,36 +165,8 @@ TEST(MSProjectFidelity, ATaskOfWorkersOnTwoCalendarsKeepsItsSpanOnTheCriticalPat
 {
     // Ann works the standard day, Bob the afternoon and evening: A's working time is counted
     // on both calendars, yet its early dates must span its design dates, and B follows it.
-    const auto weekDays = [](const std::string& shifts) {
-        std::string days = "<WeekDays>";
-        for (int day = 1; day <= 7; ++day) {
-            const bool working = day >= 2 && day <= 6;
-            days += "<WeekDay><DayType>" + std::to_string(day) + "</DayType><DayWorking>" + (working ? "1" : "0") +
-                    "</DayWorking>" + (working ? shifts : "") + "</WeekDay>";
-        }
-        return days + "</WeekDays>";
-    };
-    const auto shift = [](const char* from, const char* to) {
-        return std::string("<WorkingTime><FromTime>") + from + "</FromTime><ToTime>" + to + "</ToTime></WorkingTime>";
-    };
-    const std::string calendars =
-        "<Calendars><Calendar><UID>1</UID><Name>Standard</Name><IsBaseCalendar>1</IsBaseCalendar>" +
-        weekDays("<WorkingTimes>" + shift("08:00:00", "12:00:00") + shift("13:00:00", "17:00:00") + "</WorkingTimes>") +
-        "</Calendar><Calendar><UID>2</UID><Name>Late</Name><IsBaseCalendar>1</IsBaseCalendar>" +
-        weekDays("<WorkingTimes>" + shift("13:00:00", "21:00:00") + "</WorkingTimes>") + "</Calendar></Calendars>";
-    const std::string tasks =
-        "<Tasks><Task><UID>1</UID><Name>A</Name><Start>2025-03-03T08:00:00</Start><Duration>PT16H0M0S</Duration>"
-        "</Task><Task><UID>2</UID><Name>B</Name><Start>2025-03-03T08:00:00</Start><Duration>PT8H0M0S</Duration>"
-        "<PredecessorLink><PredecessorUID>1</PredecessorUID><Type>1</Type></PredecessorLink></Task></Tasks>";
-    const std::string resources =
-        "<Resources><Resource><UID>1</UID><Name>Ann</Name><Type>1</Type></Resource><Resource><UID>2</UID>"
-        "<Name>Bob</Name><Type>1</Type><CalendarUID>2</CalendarUID></Resource></Resources>"
-        "<Assignments><Assignment><TaskUID>1</TaskUID><ResourceUID>1</ResourceUID><Units>1</Units></Assignment>"
-        "<Assignment><TaskUID>1</TaskUID><ResourceUID>2</ResourceUID><Units>1</Units></Assignment></Assignments>";
     MSProjectWorkspace w;
-    ASSERT_TRUE(w.Import(Document(std::string(kStart) + "<CalendarUID>1</CalendarUID>" + calendars + tasks +
-                                  resources)))
-        << U8(w.result.errorText);
+    ASSERT_TRUE(w.Import(TwoCalendarPlan())) << U8(w.result.errorText);
     IGTCalendarMS* standard = w.calendars().GetStandardCalendar();
     const auto sameMoment = [standard](double a, double b) {
         double work = 0.0;
@@ -216,24 +186,6 @@ TEST(MSProjectFidelity, ATaskOfWorkersOnTwoCalendarsKeepsItsSpanOnTheCriticalPat
     const std::string xml = ExportOf(w);
     EXPECT_EQ(Value(TaskBlock(xml, "A"), "TotalSlack"), "0");
     EXPECT_EQ(Value(TaskBlock(xml, "B"), "TotalSlack"), "0");
-
-    // The assignment list (its Work column) and the period report (the worker's work on the
-    // task between its dates) tell each worker the same work.
-    CGTRModelReportSource source(*w.kernel);
-    for (const char* name : {"Ann", "Bob"}) {
-        SCOPED_TRACE(name);
-        IGTResource* worker = w.Resource(name);
-        ASSERT_TRUE(worker);
-        const std::vector<GTRAssignment> assignments = source.GetAssignmentsOfResource(worker->GetID());
-        ASSERT_EQ(assignments.size(), 1u);
-        for (const GTRAssignment& assignment : assignments) {
-            const double listed = CGTReport_WhoDoesWork::Work(assignment);
-            const double inPeriods = source.GetWorkForTask(worker->GetID(), assignment.task->GetDesignStart() - 7,
-                                                           assignment.task->GetDesignFinish() + 7, *assignment.task);
-            EXPECT_NEAR(listed, inPeriods, 1e-6);
-            EXPECT_NEAR(listed, 2.0 / 3.0, 1e-6) << "16 hours";
-        }
-    }
 }
 
 TEST(MSProjectFidelity, AParseErrorNamesItsLineColumnAndReason)

@@ -226,6 +226,40 @@ struct WorkspaceText {
     }
 };
 
+// A 16-hour task A worked by Ann on the standard day (8-12, 13-17) and by Bob on a late
+// calendar (13-21), and B after it, from Monday 2025-03-03.
+inline std::string TwoCalendarPlan()
+{
+    const auto weekDays = [](const std::string& shifts) {
+        std::string days = "<WeekDays>";
+        for (int day = 1; day <= 7; ++day) {
+            const bool working = day >= 2 && day <= 6;
+            days += "<WeekDay><DayType>" + std::to_string(day) + "</DayType><DayWorking>" + (working ? "1" : "0") +
+                    "</DayWorking>" + (working ? shifts : "") + "</WeekDay>";
+        }
+        return days + "</WeekDays>";
+    };
+    const auto shift = [](const char* from, const char* to) {
+        return std::string("<WorkingTime><FromTime>") + from + "</FromTime><ToTime>" + to + "</ToTime></WorkingTime>";
+    };
+    const std::string calendars =
+        "<Calendars><Calendar><UID>1</UID><Name>Standard</Name><IsBaseCalendar>1</IsBaseCalendar>" +
+        weekDays("<WorkingTimes>" + shift("08:00:00", "12:00:00") + shift("13:00:00", "17:00:00") + "</WorkingTimes>") +
+        "</Calendar><Calendar><UID>2</UID><Name>Late</Name><IsBaseCalendar>1</IsBaseCalendar>" +
+        weekDays("<WorkingTimes>" + shift("13:00:00", "21:00:00") + "</WorkingTimes>") + "</Calendar></Calendars>";
+    const std::string tasks =
+        "<Tasks><Task><UID>1</UID><Name>A</Name><Start>2025-03-03T08:00:00</Start><Duration>PT16H0M0S</Duration>"
+        "</Task><Task><UID>2</UID><Name>B</Name><Start>2025-03-03T08:00:00</Start><Duration>PT8H0M0S</Duration>"
+        "<PredecessorLink><PredecessorUID>1</PredecessorUID><Type>1</Type></PredecessorLink></Task></Tasks>";
+    const std::string resources =
+        "<Resources><Resource><UID>1</UID><Name>Ann</Name><Type>1</Type></Resource><Resource><UID>2</UID>"
+        "<Name>Bob</Name><Type>1</Type><CalendarUID>2</CalendarUID></Resource></Resources>"
+        "<Assignments><Assignment><TaskUID>1</TaskUID><ResourceUID>1</ResourceUID><Units>1</Units></Assignment>"
+        "<Assignment><TaskUID>1</TaskUID><ResourceUID>2</ResourceUID><Units>1</Units></Assignment></Assignments>";
+    return Document("<StartDate>2025-03-03T08:00:00</StartDate><CalendarUID>1</CalendarUID>" + calendars + tasks +
+                    resources);
+}
+
 struct MSProjectWorkspace : WorkspaceText {
     CQNStateUndoManager undo;
     std::unique_ptr<CQNKernel> kernel = CreateProjectKernel(&undo);
