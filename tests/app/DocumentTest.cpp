@@ -547,6 +547,9 @@ public:
     CVantrelProjectDoc* GetDocument() const override { return m_document; }
     EViewKind GetViewKind() const override { return m_kind; }
     CGTViewController* GetViewController() const override { return m_view; }
+    void OnPrintCommand(int commandId) override { printed.push_back(commandId); }
+
+    std::vector<int> printed;
 
 private:
     CVantrelProjectDoc* m_document;
@@ -572,7 +575,7 @@ struct AnnouncementLog : CQNListener {
     std::vector<std::pair<std::int32_t, std::int32_t>> heard;
 };
 
-TEST_F(WorkspaceWindow, FilterListShowsTheFiltersOfTheCurrentWindowsKind)
+TEST_F(WorkspaceWindow, CurrentWorkspaceWindowDecidesFiltersAndPrinting)
 {
     CQNFilterManager& filters = m_app->GetData()->GetFilterManager();
     auto add = [&filters](const char16_t* name, std::int32_t type) {
@@ -605,6 +608,7 @@ TEST_F(WorkspaceWindow, FilterListShowsTheFiltersOfTheCurrentWindowsKind)
     };
     // No workspace window: only the greyed placeholder, and the commands are off.
     EXPECT_EQ(entries(), (QStringList{"No Filters Available=32911"}));
+    EXPECT_FALSE(commands.Action(ID_FILE_PRINT)->isEnabled());
     EXPECT_FALSE(commands.Action(ID_FILTER_LIST)->isEnabled());
     EXPECT_FALSE(commands.Action(ID_FILTER_SELECTOR)->isEnabled());
     EXPECT_FALSE(commands.Action(ID_FILTER_EDIT)->isEnabled());
@@ -619,6 +623,11 @@ TEST_F(WorkspaceWindow, FilterListShowsTheFiltersOfTheCurrentWindowsKind)
     EXPECT_TRUE(commands.Action(ID_FILTER_EDIT)->isEnabled());
     EXPECT_FALSE(commands.Action(ID_FILTER_RESET)->isEnabled());
     EXPECT_TRUE(commands.Action(ID_EDIT_UNDO)->isEnabled());
+
+    // Printing goes to the current window.
+    Press(Qt::Key_P);
+    Press(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(gantt->printed, (std::vector<int>{ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}));
 
     menu.actions().last()->trigger();
     EXPECT_EQ(view.GetFilter(), costly);
