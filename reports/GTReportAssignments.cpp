@@ -1,3 +1,4 @@
+#include "kernel/QNKernelObject.h"
 #include "kernel/QNStringManager.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTClassID.h"
@@ -51,6 +52,9 @@ IGTCalendarManagerMS* CalendarsOf(CQNKernel* kernel)
         return nullptr;
     return dynamic_cast<IGTCalendarManagerMS*>(kernel->GetObjectManager()->GetManagerObject(kGTClassCalendarManagerMS));
 }
+
+double ActualWork(const IGTTask& task, double work) { return task.GetComplete() * work; }
+double RemainingWork(const IGTTask& task, double work) { return (1.0 - task.GetComplete()) * work; }
 
 } // namespace
 
@@ -111,19 +115,18 @@ INBRTableCell* CGTReport_WhoDoesWork::AddColumnCell(INBRTableRow& row, int index
     return &cell;
 }
 
-double CGTReport_WhoDoesWork::Work(const GTRAssignment& assignment)
+double CGTReport_WhoDoesWork::Work(const IGTRResourceSource& source, const GTRAssignment& assignment)
 {
-    return assignment.task ? assignment.use * assignment.task->GetDesignDurationInUnit() * 0.01 : 0.0;
-}
-
-double CGTReport_WhoDoesWork::ActualWork(const GTRAssignment& assignment)
-{
-    return assignment.task ? assignment.task->GetComplete() * Work(assignment) : 0.0;
-}
-
-double CGTReport_WhoDoesWork::RemainingWork(const GTRAssignment& assignment)
-{
-    return assignment.task ? (1.0 - assignment.task->GetComplete()) * Work(assignment) : 0.0;
+    if (!assignment.task)
+        return 0.0;
+    // Not use x scheduled duration: with workers on different calendars the task's span is
+    // the union of their working time, more than any one of them works.
+    IGTTask& task = *assignment.task;
+    const double days =
+        source.GetWorkForTask(assignment.resource, task.GetDesignStart(), task.GetDesignFinish(), task);
+    const auto* object = dynamic_cast<const CQNKernelObject*>(&task);
+    IGTCalendarManagerMS* calendars = object ? CalendarsOf(object->GetKernel()) : nullptr;
+    return calendars ? calendars->DaysToUnit(days, task.GetDurationUnit()) : days;
 }
 
 void CGTReport_WhoDoesWork::AddTitleRow(INBRTable& table, const std::u16string& text)
@@ -160,7 +163,7 @@ void CGTReport_WhoDoesWork::AddColumnHeaderRow(INBRTable& table)
 }
 
 void CGTReport_WhoDoesWork::AddAssignmentRow(INBRTable& table, const GTRResource& resource,
-                                             const GTRAssignment& assignment, int number)
+                                             const GTRAssignment& assignment, double work, int number)
 {
     if (resource.type != 1 || !assignment.task)
         return;
@@ -176,9 +179,9 @@ void CGTReport_WhoDoesWork::AddAssignmentRow(INBRTable& table, const GTRResource
         case kNumber: value.SetInteger(number, {}, 3); break;
         case kTaskName: cell->GetFirstText()->SetText(task.GetName()); break;
         case kUnits: value.SetPercent(assignment.use, 1); break;
-        case kWork: value.SetDuration(Work(assignment), unit); break;
-        case kActual: value.SetDuration(ActualWork(assignment), unit); break;
-        case kRemaining: value.SetDuration(RemainingWork(assignment), unit); break;
+        case kWork: value.SetDuration(work, unit); break;
+        case kActual: value.SetDuration(ActualWork(task, work), unit); break;
+        case kRemaining: value.SetDuration(RemainingWork(task, work), unit); break;
         case kStart: value.SetDate(task.GetDesignStart()); break;
         case kFinish: value.SetDate(task.GetDesignFinish()); break;
         default: break;
@@ -203,27 +206,33 @@ void CGTReport_WhoDoesWork::Generate(INBRReportStoreManager& store)
     INBRTable& table = *store.GetRoot()->AddTable(-1);
     table.SetWidth(GetColumnWidth(-1));
 
-    auto value = [&](const GTRAssignment& a) -> double {
+    // Each row's work is read once; the sort compares it many times.
+    struct Listed {
+        GTRAssignment assignment;
+        double work;
+    };
+    auto value = [&](const Listed& row) -> double {
+        IGTTask& task = *row.assignment.task;
         switch (sortColumn) {
-        case kUnits: return a.use;
-        case kWork: return Work(a);
-        case kActual: return ActualWork(a);
-        case kRemaining: return RemainingWork(a);
-        case kStart: return a.task->GetDesignStart();
-        case kFinish: return a.task->GetDesignFinish();
+        case kUnits: return row.assignment.use;
+        case kWork: return row.work;
+        case kActual: return ActualWork(task, row.work);
+        case kRemaining: return RemainingWork(task, row.work);
+        case kStart: return task.GetDesignStart();
+        case kFinish: return task.GetDesignFinish();
         default: return 0.0;
         }
     };
-    auto before = [&](const GTRAssignment& x, const GTRAssignment& y) {
-        const GTRAssignment& a = descending ? y : x;
-        const GTRAssignment& b = descending ? x : y;
+    auto before = [&](const Listed& x, const Listed& y) {
+        const Listed& a = descending ? y : x;
+        const Listed& b = descending ? x : y;
         if (sortColumn == kTaskName)
-            return a.task->GetName() < b.task->GetName();
+            return a.assignment.task->GetName() < b.assignment.task->GetName();
         return value(a) < value(b);
     };
     const bool sorted = sortColumn >= kTaskName && sortColumn <= kFinish;
 
-    std::vector<GTRAssignment> list;
+    std::vector<Listed> list;
     for (int p = 0; p < projects->GetCount(); ++p) {
         IGTProject* project = GTRFindProject(GetKernel(), projects->GetAt(p));
         if (!project)
@@ -239,15 +248,15 @@ void CGTReport_WhoDoesWork::Generate(INBRReportStoreManager& store)
                 IGTTask* task = a.task;
                 if (task && !task->IsPhase() && to >= task->GetDesignStart() && from <= task->GetDesignFinish()
                     && task->FindTreeItemOf(project))
-                    list.push_back(a);
+                    list.push_back({a, Work(*source, a)});
             }
             // Stable, so that equal rows keep the assignment order from run to run.
             if (sorted)
                 std::stable_sort(list.begin(), list.end(), before);
             AddColumnHeaderRow(table);
             int number = 0;
-            for (const GTRAssignment& a : list)
-                AddAssignmentRow(table, *resource, a, ++number);
+            for (const Listed& row : list)
+                AddAssignmentRow(table, *resource, row.assignment, row.work, ++number);
         }
     }
 }

@@ -3,7 +3,9 @@
 // header row of the shown columns and one row per assignment of a worker whose task is not a
 // phase, overlaps the date period and lies in the project's tree (also through an inserted
 // project). Rows are sorted by the columns parameter; equal rows keep the assignment order.
-// Work values are in the task's duration unit: use x scheduled duration x 0.01.
+// Work is the worker's own work on the task, from the resource source over the task's dates,
+// in the task's duration unit: use x scheduled duration x 0.01 while the worker works on the
+// task's calendar, less when a worker on another calendar widens the task's span.
 
 #include "reports/GTRResourceSource.h"
 #include "reports/GTReport.h"
@@ -35,14 +37,13 @@ public:
     // Null when the column is hidden.
     INBRTableCell* AddColumnCell(INBRTableRow& row, int index);
 
-    static double Work(const GTRAssignment& assignment);
-    static double ActualWork(const GTRAssignment& assignment);
-    static double RemainingWork(const GTRAssignment& assignment);
+    static double Work(const IGTRResourceSource& source, const GTRAssignment& assignment);
 
 private:
     void AddTitleRow(INBRTable& table, const std::u16string& text);
     void AddColumnHeaderRow(INBRTable& table);
-    void AddAssignmentRow(INBRTable& table, const GTRResource& resource, const GTRAssignment& assignment, int number);
+    void AddAssignmentRow(INBRTable& table, const GTRResource& resource, const GTRAssignment& assignment, double work,
+                          int number);
 };
 
 } // namespace qn

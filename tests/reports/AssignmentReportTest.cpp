@@ -14,16 +14,25 @@ protected:
     WhoDoesWhat() : report(*dynamic_cast<CGTReport_WhoDoesWork*>(&Report(11, {alpha})))
     {
         design->SetComplete(0.4);
-        Assign(kAnn, design, 100, 0, 0, 0);
-        Assign(kAnn, ship, 100, 0, 0, 0); // a phase: never listed
-        Assign(kAnn, test, 100, 0, 0, 0); // Beta's task: not in Alpha
-        Assign(kAnn, build, 50, 0, 0, 0);
-        Assign(kCement, pack, 3, 0, 0, 0);
+        AssignWork(kAnn, design, 100);
+        AssignWork(kAnn, ship, 100); // a phase: never listed
+        AssignWork(kAnn, test, 100); // Beta's task: not in Alpha
+        AssignWork(kAnn, build, 50);
+        AssignWork(kCement, pack, 3);
         auto* chosen = Param<IGTRParamResources>(report, kGTRParamResources);
         for (std::int32_t id : {kAnn, kBob, kCement})
             chosen->Add(id);
         SetPeriod(report, kSunday, kSunday + 13);
         columns = Param<IGTRParamColums>(report, kGTRParamColumns);
+    }
+    // The worker's work spread evenly over the task's dates; by default use x scheduled
+    // duration, what the model gives a worker on the task's calendar.
+    void AssignWork(std::int32_t resource, CGTTask* task, double use, double days = -1.0)
+    {
+        const double work = days < 0.0 ? use * 0.01 * task->GetDesignDuration() : days * kHoursADay;
+        const double from = task->GetDesignStart();
+        const double to = task->GetDesignFinish();
+        Assign(resource, task, use, from, to, 0, to > from ? work / (to - from) : 0.0);
     }
     std::string Date(double day) const { return Utf16ToUtf8(m_formats->FormatDate(day)); }
     std::string Row(int n, CGTTask* task, const char* units, const char* work, const char* actual,
@@ -93,6 +102,46 @@ TEST_F(WhoDoesWhat, SortsByTheChosenColumnAndKeepsTheListOrderWithout)
     INBRTable& table = *Generate(report)[0];
     EXPECT_TRUE(table.GetRow(2)->GetCell(2)->GetFirstText()->GetBold());
     EXPECT_FALSE(table.GetRow(2)->GetCell(1)->GetFirstText()->GetBold());
+}
+
+TEST_F(WhoDoesWhat, WorkIsTheWorkersOwnWorkWhereItDiffersFromUseTimesDuration)
+{
+    // Bob works Design on a shorter calendar than the one that spans it: 2 of its 5 days.
+    AssignWork(kBob, design, 100, 2.0);
+    AssignWork(kBob, build, 50);
+    const auto bobsRows = [this] {
+        const std::vector<std::string> rows = Generated();
+        const size_t first = std::find(rows.begin(), rows.end(), "   Bob") - rows.begin() + 2; // after the header
+        return first <= rows.size() ? std::vector<std::string>(rows.begin() + first, rows.end())
+                                    : std::vector<std::string>();
+    };
+    const std::vector<std::string> listed = {
+        Row(1, design, "100.0 %", "2.0 d", "0.8 d", "1.2 d"),
+        Row(2, build, "50.0 %", "2.5 d", "0.0 d", "2.5 d"),
+        "   Cement",
+        kHeader,
+    };
+    EXPECT_EQ(bobsRows(), listed);
+
+    // By use x duration Design would have 5.0 d of work and 3.0 d remaining.
+    struct Case {
+        const char* name;
+        int column;
+        bool descending;
+        CGTTask* first;
+    } const cases[] = {
+        {"work descending", CGTReport_WhoDoesWork::kWork, true, build},
+        {"work ascending", CGTReport_WhoDoesWork::kWork, false, design},
+        {"remaining descending", CGTReport_WhoDoesWork::kRemaining, true, build},
+    };
+    for (const Case& c : cases) {
+        columns->SetSortColumn(c.column);
+        columns->SetDescending(c.descending);
+        const std::vector<std::string> rows = bobsRows();
+        ASSERT_FALSE(rows.empty()) << c.name;
+        EXPECT_EQ(rows[0].substr(0, rows[0].find('|', 2) + 1), "1|" + Utf16ToUtf8(c.first->GetName()) + "|")
+            << c.name << ": " << rows[0];
+    }
 }
 
 TEST_F(WhoDoesWhat, HidingAColumnNarrowsTheTableAndItsTitleSpan)
