@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,4 +89,179 @@ TEST(NBDGanttLink, RouteByTypeAndPlace)
             EXPECT_EQ(link->GetSize(), c.size);
         }
     }
+}
+
+TEST(NBDGanttLink, FollowsItsEndsAtOnceAndHidesWithThem)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
+    CNBDGanttLink* link = f.Link(INBDGanttLink::kFinishToStart, a, b);
+    f.kernel.GetUndoManager().ClearAll();
+    EXPECT_TRUE(a->HasListener(link));
+    EXPECT_TRUE(b->HasListener(link));
+
+    b->SetBounds(150, 220, 45); // the end moves down and right
+    EXPECT_FALSE(link->IsRouteStale());
+    EXPECT_EQ(Route(*link), (Points{{100, 5}, {110, 5}, {110, 45}, {150, 45}}));
+    a->SetBounds(0, 145, 5); // the start grows to within 20 of the end: the detour
+    EXPECT_EQ(Route(*link), (Points{{145, 5}, {155, 5}, {155, 15}, {140, 15}, {140, 45}, {150, 45}}));
+    EXPECT_EQ(link->GetBoundingRect(), CQNRect(140, 5, 155, 45));
+
+    // Hidden with either end; shown again with both, routed to where the end went meanwhile.
+    b->SetShown(false);
+    EXPECT_FALSE(link->IsVisible());
+    b->SetBounds(300, 360, 65);
+    a->SetShown(false);
+    b->SetShown(true);
+    EXPECT_FALSE(link->IsVisible());
+    a->SetShown(true);
+    EXPECT_TRUE(link->IsVisible());
+    EXPECT_EQ(Route(*link), (Points{{145, 5}, {155, 5}, {155, 65}, {300, 65}}));
+    // None of it is the link's undo history: undoing whatever was recorded leaves it as it is.
+    const CQNRect where = link->GetBoundingRect();
+    while (f.kernel.GetUndoManager().HasUndo())
+        ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
+    EXPECT_TRUE(link->IsVisible());
+    EXPECT_EQ(link->GetBoundingRect(), where);
+    EXPECT_EQ(link->GetLinkType(), INBDGanttLink::kFinishToStart);
+}
+
+TEST(NBDGanttLink, UndoRestoresTypeAndEndsAndTheRouteFollows)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
+    CNBDTaskDrawing* c = f.BarOver({130, 40, 200, 50});
+    CNBDGanttLink* link = f.Link(INBDGanttLink::kFinishToStart, a, b);
+    f.kernel.GetUndoManager().ClearAll();
+    const Points toB{{100, 5}, {110, 5}, {110, 25}, {130, 25}};
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        Points changed;
+    };
+    const Case cases[] = {
+        {"type", [&] { link->SetLinkType(INBDGanttLink::kFinishToFinish); },
+         {{100, 5}, {210, 5}, {210, 25}, {200, 25}}},
+        {"end", [&] { link->SetEndDrawing(c); }, {{100, 5}, {110, 5}, {110, 45}, {130, 45}}},
+        {"all at once", [&] { link->SetLink(INBDGanttLink::kStartToStart, c, b); },
+         {{130, 45}, {120, 45}, {120, 25}, {130, 25}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        {
+            CQNUpdateBracket<CQNDObject> update(f.Manager());
+            k.change();
+        }
+        EXPECT_EQ(Route(*link), k.changed);
+        ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
+        EXPECT_EQ(link->GetLinkType(), INBDGanttLink::kFinishToStart);
+        EXPECT_EQ(link->GetStartDrawing(), a);
+        EXPECT_EQ(link->GetEndDrawing(), b);
+        EXPECT_EQ(Route(*link), toB);
+        // Listening came back with the ends: moving b re-routes, moving c does not.
+        EXPECT_FALSE(c->HasListener(link));
+        ASSERT_TRUE(f.kernel.GetUndoManager().Redo());
+        EXPECT_EQ(Route(*link), k.changed);
+        ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
+        f.kernel.GetUndoManager().ClearRedo();
+    }
+}
+
+TEST(NBDGanttLink, NeverHitAndMadeOnlyBetweenDrawings)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
+    CNBDGanttLink* link = f.Link(INBDGanttLink::kFinishToStart, a, b);
+    EXPECT_FALSE(link->IsEnabled());
+    EXPECT_EQ(f.Manager().HitTest({110, 15}), nullptr); // on the link's vertical segment
+
+    const std::size_t count = f.Manager().Count();
+    CQNDActiveZone* handle = a->FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone));
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        EXPECT_EQ(f.Manager().CreateGanttLinkInterface(1, a, nullptr), nullptr);
+        EXPECT_EQ(f.Manager().CreateGanttLinkInterface(1, handle, b), nullptr);
+    }
+    EXPECT_EQ(f.Manager().Count(), count);
+    INBDGanttLink* made = nullptr;
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        made = f.Manager().CreateGanttLinkInterface(2, b, a);
+    }
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetLinkType(), 2);
+    EXPECT_EQ(made->GetStartDrawing(), b);
+    EXPECT_EQ(made->GetEndDrawing(), a);
+
+    // A link with one end is made but routes and paints nothing.
+    CNBDGanttLink* loose = f.Link(INBDGanttLink::kFinishToStart, a, nullptr);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->GetRoutePoints(nullptr, 0), 0);
+    RecordingGraphics g;
+    loose->Paint(g, nullptr);
+    EXPECT_EQ(g.Count("AddLines"), 0);
+}
+
+TEST(NBDGanttLink, PaintsItsRouteAndAnArrowHeadIntoTheEnd)
+{
+    struct Case {
+        std::int32_t type;
+        double arrowBase; // x of the arrow head's back, relative to the link's origin
+    };
+    // Into the end's left edge the head points right, into its right edge left.
+    const Case cases[] = {{1, 5}, {2, 5}, {3, 5}, {4, 45}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.type);
+        LinkKernel f;
+        CNBDTaskDrawing* a = f.BarOver({100, 0, 150, 10});
+        CNBDTaskDrawing* b = f.BarOver({60, 20, 130, 30});
+        CNBDGanttLink* link = f.Link(k.type, a, b);
+        std::vector<CQNPoint> route;
+        link->GetRoute(route);
+        RecordingGraphics g;
+        link->Paint(g, nullptr);
+        const auto lines = g.CallsOf("AddLines");
+        ASSERT_EQ(lines.size(), 2u);
+        std::vector<double> expected;
+        for (const CQNPoint& p : route) {
+            expected.push_back(p.x);
+            expected.push_back(p.y);
+        }
+        EXPECT_EQ(lines[0].args, expected);
+        const CQNPoint tip = route.back();
+        EXPECT_EQ(lines[1].args, (std::vector<double>{tip.x, tip.y, k.arrowBase, tip.y - 5, k.arrowBase, tip.y + 5,
+                                                      tip.x, tip.y}));
+        const auto strokes = g.CallsOf("StrokePath");
+        ASSERT_EQ(strokes.size(), 1u);
+        const auto heads = g.CallsOf("FillAndStrokePath");
+        ASSERT_EQ(heads.size(), 1u);
+        EXPECT_EQ(heads[0].pen->GetColor(), strokes[0].pen->GetColor());
+        EXPECT_EQ(heads[0].brush->GetType(), TM_BRUSH_SOLID); // a filled head
+    }
+}
+
+TEST(NBDGanttLink, DeletedEndLeavesNothingPaintedUntilUndone)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
+    CNBDGanttLink* link = f.Link(INBDGanttLink::kFinishToStart, a, b);
+    f.kernel.GetUndoManager().ClearAll();
+    const CQNRect where = link->GetBoundingRect();
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        ASSERT_TRUE(f.Manager().Delete(b));
+    }
+    RecordingGraphics g;
+    const CQNRect area(0, 0, 400, 300);
+    f.Manager().Paint(g, &area);
+    EXPECT_EQ(g.Count("AddLines"), 0);
+    EXPECT_TRUE(link->IsRouteStale());
+    EXPECT_EQ(link->GetBoundingRect(), where); // kept until the end is back
+    ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
+    EXPECT_EQ(Route(*link), (Points{{100, 5}, {110, 5}, {110, 25}, {130, 25}}));
 }

@@ -1,0 +1,353 @@
+// The Gantt chart's background: the header's label boxes, hatching of non-working days,
+// major lines, today's line, row lines and selected rows, on the screen and on paper.
+
+#include "appdata/GTTimeScale.h"
+#include "controls/grid/QNGridControl.h"
+#include "controls/grid/QNGridControlRow.h"
+#include "controls/grid/QNGridKernel.h"
+#include "drawing/kernel/QNDDrawView.h"
+#include "kernel/QNDateTime.h"
+#include "tests/drawing/RecordingViewHost.h"
+#include "tests/model/ModelKernel.h"
+#include "tests/support/RecordingGraphics.h"
+#include "tests/views/GanttKernelFixture.h"
+#include "views/GTBkgrDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using qn::test::GanttKernel;
+using qn::test::GraphicsCall;
+using qn::test::RecordingGraphics;
+
+constexpr double kHeader = 40.0;
+constexpr double kRow = 20.0;
+
+double Today()
+{
+    CQNDateTime today;
+    today.SetToday();
+    return today.GetDayNumber();
+}
+
+double Date(int year, int month, int day)
+{
+    CQNDateTime d;
+    d.year = year;
+    d.month = month;
+    d.day = day;
+    return d.GetDayNumber();
+}
+
+// One stroke or fill of a path: the path's single line or rectangle, and what painted it.
+struct Painted {
+    std::string op;           // StrokePath, FillPath or FillAndStrokePath
+    std::vector<double> path; // AddLine (x1, y1, x2, y2) or AddRectangle (x, y, w, h)
+    std::optional<CTMPen> pen;
+    std::optional<CTMBrush> brush;
+};
+
+std::vector<Painted> PaintedPaths(const RecordingGraphics& g)
+{
+    std::vector<Painted> out;
+    std::vector<double> path;
+    for (const GraphicsCall& c : g.Calls()) {
+        if (c.op == "BeginPath")
+            path.clear();
+        else if (c.op == "AddLine" || c.op == "AddRectangle")
+            path = c.args;
+        else if (c.op == "StrokePath" || c.op == "FillPath" || c.op == "FillAndStrokePath")
+            out.push_back({c.op, path, c.pen, c.brush});
+    }
+    return out;
+}
+
+bool IsRowPen(const Painted& p)
+{
+    return p.op == "StrokePath" && p.pen && p.pen->GetColor() == TM_COLOR::Rgb(222, 222, 222);
+}
+bool IsMajorPen(const Painted& p) { return p.pen && p.pen->GetStyle() == TM_DASH_DASHDOT; }
+bool IsTodayPen(const Painted& p) { return p.pen && p.pen->GetColor() == TM_COLOR::Rgb(8, 8, 228); }
+bool IsHatch(const Painted& p) { return p.op == "FillPath" && p.brush && p.brush->GetType() == TM_BRUSH_HATCH; }
+
+// y of every horizontal row line, in order.
+std::vector<double> RowLines(const RecordingGraphics& g)
+{
+    std::vector<double> ys;
+    for (const Painted& p : PaintedPaths(g))
+        if (IsRowPen(p) && p.path.size() == 4 && p.path[1] == p.path[3])
+            ys.push_back(p.path[1]);
+    return ys;
+}
+
+// A task grid with a 40 high header and 20 high rows, a Gantt kernel shown in a recording
+// host of 400 x 300, and a time scale (week over day) starting on a Monday.
+struct Chart {
+    explicit Chart(int rows = 30)
+    {
+        grid.Init();
+        CQNGridControl& g = Grid();
+        g.BeginUpdate();
+        g.ShowHeader(true);
+        g.GetHeaderRow()->SetHeight(kHeader);
+        g.AddColumn(100.0, u"Name");
+        for (int i = 0; i < rows; ++i)
+            g.InsertNode(g.GetRoot(), -1);
+        g.EndUpdate();
+        host.AddListener(&kernel.Manager().GetView());
+        scale.SetOrigin(Date(2026, 3, 16));
+        painter.emplace(grid.GetGridControl(), &kernel.Manager());
+        painter->SetTimeScale(&scale);
+    }
+    ~Chart() { host.RemoveListener(&kernel.Manager().GetView()); }
+
+    CQNGridControl& Grid() { return *grid.GetGridControl(); }
+    double Day() const { return scale.DateToOffset(scale.GetOrigin() + 1.0); }
+    // Paints the area; on the screen the host is scrolled to y0 = area.top.
+    RecordingGraphics Paint(const CQNRect& area, bool printing = false)
+    {
+        if (!printing)
+            host.ScrollTo(area.left, area.top);
+        RecordingGraphics g;
+        g.SetPrinting(printing);
+        CQNRect client = host.GetClientRect();
+        kernel.Manager().GetView().ClientToViewRect(client);
+        painter->DrawBackground(g, area, client);
+        EXPECT_EQ(g.ClipDepth(), 0);
+        return g;
+    }
+
+    GanttKernel kernel;
+    CQNGridKernel grid;
+    qn::test::RecordingViewHost host{400.0, 300.0};
+    CGTTimeScale scale;
+    std::optional<CGTBkgrDraw> painter; // once the grid has its control
+};
+
+} // namespace
+
+TEST(GTBkgrDraw, HeaderLabelBoxesAndTheFirstRowLine)
+{
+    for (double y0 : {0.0, 100.0}) {
+        SCOPED_TRACE(y0);
+        Chart c;
+        const RecordingGraphics g = c.Paint({0, y0, 400, y0 + 300});
+        int major = 0;
+        int minor = 0;
+        for (const GraphicsCall& s : g.CallsOf("DrawString")) {
+            ASSERT_EQ(s.args.size(), 4u);
+            EXPECT_EQ(s.args[3], 20.0);
+            if (s.args[1] == y0 + 3.0) {
+                ++major;
+                EXPECT_EQ(s.flags & (TM_TEXT_HCENTER | TM_TEXT_HFAR), 0u); // left, the default
+            } else if (s.args[1] == y0 + 22.5) {
+                ++minor;
+                EXPECT_EQ(s.flags & (TM_TEXT_HCENTER | TM_TEXT_HFAR), TM_TEXT_HCENTER);
+                EXPECT_DOUBLE_EQ(s.args[2], c.Day() - 5.0); // one day, less the indent
+            } else {
+                ADD_FAILURE() << "label at y " << s.args[1];
+            }
+        }
+        EXPECT_GE(major, 2);
+        EXPECT_GE(minor, 14);
+        if (y0 == 0.0) {
+            const std::vector<double> rows = RowLines(g);
+            ASSERT_FALSE(rows.empty());
+            EXPECT_EQ(rows.front(), 39.0 + kRow);
+        }
+    }
+}
+
+TEST(GTBkgrDraw, HatchesNonWorkingDaysOnlyOnADayTier)
+{
+    ModelKernel model;
+    struct Case {
+        const char* name;
+        GTTimeScaleUnits minor;
+        bool calendar;
+        int bands;
+    };
+    const Case cases[] = {
+        {"days with a calendar: both weekend days of two weeks", GTTimeScaleDay, true, 4},
+        {"days without a calendar", GTTimeScaleDay, false, 0},
+        {"weeks", GTTimeScaleWeek, true, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Chart c;
+        if (k.calendar)
+            c.scale.SetCalendar(model.calendars().GetStandardCalendar());
+        c.scale.SetMinorUnit(k.minor);
+        c.scale.UpdateScale();
+        c.scale.SetOrigin(c.scale.GetOrigin());
+        const double day = c.Day();
+        const CQNRect area(0, 0, 14 * day, 300);
+        std::vector<double> lefts;
+        for (const Painted& p : PaintedPaths(c.Paint(area))) {
+            if (!IsHatch(p))
+                continue;
+            lefts.push_back(p.path[0]);
+            EXPECT_DOUBLE_EQ(p.path[1], 40.0); // below the header
+            EXPECT_DOUBLE_EQ(p.path[3], 300.0 - 40.0);
+        }
+        ASSERT_EQ(static_cast<int>(lefts.size()), k.bands);
+        if (k.bands == 4) { // Saturdays and Sundays after a Monday origin
+            EXPECT_EQ(lefts, (std::vector<double>{5 * day, 6 * day, 12 * day, 13 * day}));
+        }
+    }
+}
+
+TEST(GTBkgrDraw, WhereMajorLinesTodayAndHeaderRunOnScreenAndPaper)
+{
+    struct Case {
+        const char* name;
+        bool printing;
+        double top;
+        double bodyTop;   // where the major and today lines start
+        double majorTop;  // the major lines alone (below the header only at the chart's top)
+        bool header;      // labels and header lines
+        double hatchTop;
+    };
+    const Case cases[] = {
+        {"screen at the top", false, 0, 39, 39, true, 40},
+        {"screen scrolled down", false, 200, 239, 200, true, 240},
+        {"first row of pages", true, 0, 39, 39, true, 40},
+        {"a later row of pages", true, 500, 500, 500, false, 500},
+    };
+    ModelKernel model;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Chart c(60);
+        c.scale.SetCalendar(model.calendars().GetStandardCalendar());
+        c.scale.SetOrigin(Today() - 9.0);
+        const double day = c.Day();
+        const CQNRect area(0, k.top, 21 * day, k.top + 300);
+        const RecordingGraphics g = c.Paint(area, k.printing);
+        std::vector<double> majorTops;
+        std::vector<double> todayTops;
+        std::vector<double> hatchTops;
+        int headerLines = 0;
+        for (const Painted& p : PaintedPaths(g)) {
+            if (IsMajorPen(p))
+                majorTops.push_back(p.path[1]);
+            if (IsTodayPen(p))
+                todayTops.push_back(p.path[1]);
+            if (IsHatch(p))
+                hatchTops.push_back(p.path[1]);
+            // The printed header's three rules and its minor separators, in solid black.
+            const bool black = p.pen && p.pen->GetColor() == TM_COLOR::Rgb(0, 0, 0) &&
+                               p.pen->GetStyle() == TM_DASH_SOLID;
+            if (k.printing && black && p.path.size() == 4 && p.path[1] >= k.top + 19.5)
+                ++headerLines;
+        }
+        ASSERT_FALSE(majorTops.empty());
+        for (double y : majorTops)
+            EXPECT_EQ(y, k.majorTop);
+        ASSERT_EQ(todayTops.size(), 1u);
+        EXPECT_EQ(todayTops[0], k.bodyTop);
+        ASSERT_FALSE(hatchTops.empty());
+        for (double y : hatchTops)
+            EXPECT_EQ(y, k.hatchTop);
+        EXPECT_EQ(!g.CallsOf("DrawString").empty(), k.header);
+        if (k.printing) {
+            EXPECT_EQ(headerLines > 0, k.header);
+        }
+        // The first row line under the body's top.
+        const std::vector<double> rows = RowLines(g);
+        ASSERT_FALSE(rows.empty());
+        EXPECT_GE(rows.front(), k.bodyTop);
+        EXPECT_LE(rows.front(), k.bodyTop + kRow);
+    }
+}
+
+TEST(GTBkgrDraw, TodayLineOnlyWithinTheChartAndTheArea)
+{
+    struct Case {
+        const char* name;
+        double todayInDays; // today's distance from the origin
+        bool line;
+    };
+    const Case cases[] = {
+        {"left of the origin", -1, false},
+        {"on the area", 3, true},
+        {"right of the area", 30, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Chart c;
+        c.scale.SetOrigin(Today() - k.todayInDays);
+        const double x = c.scale.DateToOffset(Today());
+        std::vector<double> lines;
+        for (const Painted& p : PaintedPaths(c.Paint({0, 0, 14 * c.Day(), 300})))
+            if (IsTodayPen(p)) {
+                lines.push_back(p.path[0]);
+                EXPECT_EQ(p.pen->GetStyle(), TM_DASH_DOT);
+            }
+        EXPECT_EQ(lines, k.line ? std::vector<double>{x} : std::vector<double>{});
+    }
+}
+
+TEST(GTBkgrDraw, SelectedRowIsTintedOnScreenAndBlankOnPaper)
+{
+    for (bool printing : {false, true}) {
+        SCOPED_TRACE(printing);
+        Chart c;
+        c.Grid().AddRow(2); // the second task row: 59 to 79
+        const RecordingGraphics g = c.Paint({0, 0, 400, 300}, printing);
+        const std::vector<double> rows = RowLines(g);
+        const bool lineUnder = std::count(rows.begin(), rows.end(), 79.0) > 0;
+        std::vector<Painted> tints;
+        for (const Painted& p : PaintedPaths(g))
+            if (p.op == "FillAndStrokePath")
+                tints.push_back(p);
+        EXPECT_EQ(lineUnder, !printing);
+        EXPECT_TRUE(std::count(rows.begin(), rows.end(), 59.0) > 0); // the row above keeps its line
+        if (printing) {
+            EXPECT_TRUE(tints.empty());
+            continue;
+        }
+        ASSERT_EQ(tints.size(), 1u);
+        EXPECT_EQ(tints[0].path, (std::vector<double>{0, 59, 400, 20}));
+        EXPECT_EQ(tints[0].brush->GetColor1().Alpha(), 30);
+        EXPECT_EQ(tints[0].brush->GetColor1().kind, 2);
+        // Clipped to the visible area below the header.
+        const auto clips = g.CallsOf("PushClipRect");
+        ASSERT_FALSE(clips.empty());
+        EXPECT_EQ(clips.back().args, (std::vector<double>{0, 39, 400, 261}));
+    }
+}
+
+// The rows are walked from the first one the area reaches; the lines must be those of a
+// plain walk over every row from the first, wherever the area starts.
+TEST(GTBkgrDraw, RowLinesFromTheFirstReachedRowMatchAWalkOverEveryRow)
+{
+    Chart c(1000);
+    const double contentBottom = 39.0 + 1000 * kRow;
+    auto reference = [&](const CQNRect& area, double bodyTop) {
+        std::vector<double> ys;
+        for (int i = 0; i < 1000; ++i) {
+            const double top = 39.0 + i * kRow;
+            if (top > area.bottom)
+                break;
+            if (top + kRow >= bodyTop)
+                ys.push_back(top + kRow);
+        }
+        return ys;
+    };
+    for (double top : {0.0, 18.0, 19.0, 20.0, 39.0, 58.0, 59.0, 60.0, 7000.0, 7019.0, 7020.0, 7021.5,
+                       contentBottom - 300.0, contentBottom - 20.0, contentBottom + 5.0}) {
+        for (bool printing : {false, true}) {
+            SCOPED_TRACE(std::to_string(top) + (printing ? " printed" : " on screen"));
+            const CQNRect area(0, top, 400, top + 300);
+            const double bodyTop = top + (printing && top != 0.0 ? 0.0 : 39.0);
+            EXPECT_EQ(RowLines(c.Paint(area, printing)), reference(area, bodyTop));
+        }
+    }
+}
