@@ -7,16 +7,27 @@
 #include "controls/grid/QNGridKernel.h"
 #include "drawing/kernel/QNDDrawView.h"
 #include "kernel/QNDateTime.h"
+#include "platform/WQNView.h"
+#include "platform/WQNViewWin.h"
 #include "tests/drawing/RecordingViewHost.h"
 #include "tests/model/ModelKernel.h"
 #include "tests/support/RecordingGraphics.h"
+#include "tests/support/TestSupport.h"
 #include "tests/views/GanttKernelFixture.h"
 #include "views/GTBkgrDraw.h"
+#include "views/NBDGanttLink.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QImage>
+#include <QString>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +37,7 @@ namespace {
 using qn::test::GanttKernel;
 using qn::test::GraphicsCall;
 using qn::test::RecordingGraphics;
+using qn::test::TempDir;
 
 constexpr double kHeader = 40.0;
 constexpr double kRow = 20.0;
@@ -87,20 +99,26 @@ std::vector<double> RowLines(const RecordingGraphics& g)
     return ys;
 }
 
-// A task grid with a 40 high header and 20 high rows, a Gantt kernel shown in a recording
-// host of 400 x 300, and a time scale (week over day) starting on a Monday.
+// A task grid with a 40 high header and rows 20 high.
+void BuildTaskGrid(CQNGridKernel& grid, int rows)
+{
+    grid.Init();
+    CQNGridControl& g = *grid.GetGridControl();
+    g.BeginUpdate();
+    g.ShowHeader(true);
+    g.GetHeaderRow()->SetHeight(kHeader);
+    g.AddColumn(100.0, u"Name");
+    for (int i = 0; i < rows; ++i)
+        g.InsertNode(g.GetRoot(), -1);
+    g.EndUpdate();
+}
+
+// The task grid, a Gantt kernel shown in a recording host of 400 x 300, and a time scale
+// (week over day) starting on a Monday.
 struct Chart {
     explicit Chart(int rows = 30)
     {
-        grid.Init();
-        CQNGridControl& g = Grid();
-        g.BeginUpdate();
-        g.ShowHeader(true);
-        g.GetHeaderRow()->SetHeight(kHeader);
-        g.AddColumn(100.0, u"Name");
-        for (int i = 0; i < rows; ++i)
-            g.InsertNode(g.GetRoot(), -1);
-        g.EndUpdate();
+        BuildTaskGrid(grid, rows);
         host.AddListener(&kernel.Manager().GetView());
         scale.SetOrigin(Date(2026, 3, 16));
         painter.emplace(grid.GetGridControl(), &kernel.Manager());
@@ -350,4 +368,115 @@ TEST(GTBkgrDraw, RowLinesFromTheFirstReachedRowMatchAWalkOverEveryRow)
             EXPECT_EQ(RowLines(c.Paint(area, printing)), reference(area, bodyTop));
         }
     }
+}
+
+namespace {
+
+// Keeps the chart's document from (0, 0) on, as the chart does, so view units are client
+// pixels while unscrolled.
+class ChartFromOrigin : public CQNListener {
+public:
+    bool OnNotify(CQNBroadcaster*, CQNNotification* n) override
+    {
+        auto* m = dynamic_cast<CQNDrawKernelNotificationMessage*>(n);
+        if (CQNRect* rect = m ? m->GetRect() : nullptr) {
+            rect->left = 0.0;
+            rect->top = 0.0;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+// The whole chart in a real view window: header, hatching, today, bars and the four links.
+TEST(GanttChartPicture, BarsLinksHeaderAndToday)
+{
+    TempDir temp;
+    ModelKernel model;
+    GanttKernel f;
+    CQNGridKernel grid;
+    BuildTaskGrid(grid, 12);
+    CGTTimeScale scale;
+    scale.SetCalendar(model.calendars().GetStandardCalendar());
+    scale.SetOrigin(Today() - 10.0);
+    const double day = scale.DateToOffset(scale.GetOrigin() + 1.0);
+    CGTBkgrDraw painter(grid.GetGridControl(), &f.Manager());
+    painter.SetTimeScale(&scale);
+    CNBGanttDrawManager& m = f.Manager();
+    m.SetBackgroundPainter(&painter);
+    ChartFromOrigin origin;
+    m.AddListener(&origin);
+    m.SetTopBandHeight(kHeader);
+
+    auto row = [](int i) { return 39.0 + i * kRow + kRow / 2; };
+    {
+        CQNUpdateBracket<CQNDObject> update(m);
+        CNBDTaskDrawing* phase = f.Bar(1 * day, 12 * day, row(0), INBDTaskDrawing::kSummary);
+        CNBDTaskDrawing* design = f.Bar(1 * day, 4 * day, row(1));
+        CNBDTaskDrawing* build = f.Bar(6 * day, 11 * day, row(2));
+        CNBDTaskDrawing* test = f.Bar(7 * day, 9 * day, row(3));
+        CNBDTaskDrawing* docs = f.Bar(2 * day, 5 * day, row(4));
+        CNBDTaskDrawing* release = f.Bar(12 * day, 12 * day, row(5), INBDTaskDrawing::kMilestone);
+        phase->SetCompleteX(5 * day, -1);
+        design->SetCompleteX(4 * day, -1);
+        build->SetCompleteX(8 * day, -1);
+        build->SetCritical(true);
+        build->SetDeadline(13 * day, true);
+        design->SetLabel(u"Design");
+        build->SetLabel(u"Build");
+        release->SetLabel(u"Release");
+        m.CreateGanttLink(INBDGanttLink::kFinishToStart, design, build);
+        m.CreateGanttLink(INBDGanttLink::kStartToStart, build, test);
+        m.CreateGanttLink(INBDGanttLink::kFinishToFinish, test, docs);
+        m.CreateGanttLink(INBDGanttLink::kStartToFinish, docs, design);
+        m.CreateGanttLink(INBDGanttLink::kFinishToStart, build, release);
+    }
+    grid.GetGridControl()->AddRow(5); // the row of docs is selected
+
+    CWQNViewWin window;
+    window.resize(static_cast<int>(16 * day), 320);
+    window.show();
+    QApplication::processEvents();
+    window.GetView()->AddListener(&m.GetView());
+    m.UpdateDocumentSize();
+    QApplication::processEvents();
+    const QImage image = window.viewport()->grab().toImage();
+    window.GetView()->RemoveListener(&m.GetView());
+    m.RemoveListener(&origin);
+    m.SetBackgroundPainter(nullptr);
+
+    // VANTREL_VIEW_PICTURES keeps the picture for a look.
+    const char* keep = std::getenv("VANTREL_VIEW_PICTURES");
+    const std::filesystem::path folder = keep && *keep ? std::filesystem::path(keep) : temp.path();
+    ASSERT_TRUE(image.save(QString::fromStdString((folder / "gantt_chart.png").string())));
+    const double dpr = image.devicePixelRatio();
+    auto at = [&](double x, double y) { return QColor(image.pixel(int(x * dpr), int(y * dpr))); };
+    // The header's raised cells are not the window's white; the body's empty space is.
+    EXPECT_NE(at(3 * day + 2, 10).rgb(), QColor(Qt::white).rgb());
+    EXPECT_EQ(at(3 * day + 2, row(8)).rgb(), QColor(Qt::white).rgb());
+    // Today's blue dotted line crosses the body somewhere near the middle of its height.
+    const double todayX = scale.DateToOffset(Today());
+    int blue = 0;
+    for (int y = 60; y < 300; ++y) {
+        const QColor c = at(todayX, y);
+        blue += c.blue() > 150 && c.red() < 120;
+    }
+    EXPECT_GT(blue, 20);
+    // The days without work are hatched with grey dots, the working days are not.
+    for (int d = 0; d < 14; ++d) {
+        CQNDateTime date;
+        date.SetDayNumber(scale.GetOrigin() + d);
+        const bool weekend = date.dayOfWeek == 0 || date.dayOfWeek == 6;
+        int grey = 0;
+        for (int dx = -4; dx < 4; ++dx)
+            for (int dy = -4; dy < 4; ++dy) {
+                const QColor c = at((d + 0.5) * day + dx, row(10) + dy);
+                grey += c.red() < 250 && c.red() == c.green() && c.green() == c.blue();
+            }
+        EXPECT_EQ(grey > 0, weekend) << "day " << d;
+    }
+    // Each link ends in a filled arrow head: the one into the milestone, left of its diamond.
+    const QColor head = at(12 * day - 8, row(5));
+    EXPECT_LT(head.red() + head.green() + head.blue(), 3 * 100);
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace {
 
 using qn::test::GanttKernel;
+using qn::test::GraphicsCall;
 using qn::test::RecordingGraphics;
 
 using Points = std::vector<CQNPoint>;
@@ -264,4 +266,71 @@ TEST(NBDGanttLink, DeletedEndLeavesNothingPaintedUntilUndone)
     EXPECT_EQ(link->GetBoundingRect(), where); // kept until the end is back
     ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
     EXPECT_EQ(Route(*link), (Points{{100, 5}, {110, 5}, {110, 25}, {130, 25}}));
+}
+
+// The screen paint asks only the drawings filed near the area; it must paint what the
+// kernel's walk over every drawing paints, in the same order (links of a layer first).
+TEST(NBGanttDrawManager, ScreenPaintMatchesTheWalkOverEveryDrawing)
+{
+    LinkKernel f;
+    std::vector<CNBDTaskDrawing*> bars;
+    std::vector<CNBDGanttLink*> links;
+    unsigned seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000; };
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        for (int i = 0; i < 300; ++i) {
+            const double start = next() * 2.0;
+            CNBDTaskDrawing* bar = f.Bar(start, start + 20 + next() % 200, 49 + 20 * i, i % 7 == 0 ? 2 : 0);
+            bar->SetLabel(u"Task");
+            if (i % 5 == 0)
+                bar->SetDeadline(start + next() % 300, true);
+            bars.push_back(bar);
+        }
+        for (int i = 0; i < 600; ++i)
+            links.push_back(f.Manager().CreateGanttLink(1 + i % 4, bars[next() % 300], bars[next() % 300]));
+        links.push_back(f.Manager().CreateGanttLink(1, bars[3], bars[10]));
+        CQNDLayer* top = f.Manager().NewLayer();
+        f.Manager().SetCurrentLayer(top);
+        for (int i = 0; i < 30; ++i)
+            f.Bar(next() * 2.0, next() * 2.0 + 40, 49 + 20 * (next() % 300));
+    }
+    // The labels measured, as after a first paint; then an end hidden, moved and shown again
+    // leaves its links to be routed at the next paint.
+    RecordingGraphics first;
+    f.Manager().PaintDrawings(first, nullptr);
+    bars[10]->SetShown(false);
+    bars[10]->SetBounds(1500, 1600, 49 + 20 * 250);
+    bars[10]->SetShown(true);
+    // Its links are routed to it before the first paint there.
+    const CQNRect there(1400, 49 + 20 * 250 - 30, 1700, 49 + 20 * 250 + 30);
+    RecordingGraphics moved;
+    f.Manager().PaintDrawings(moved, &there);
+    std::vector<CQNPoint> drawn;
+    for (const GraphicsCall& c : moved.CallsOf("Translate"))
+        drawn.push_back({c.args[0], c.args[1]});
+    for (CNBDGanttLink* link : links)
+        if (link->GetStartDrawing() == bars[10] || link->GetEndDrawing() == bars[10]) {
+            EXPECT_FALSE(link->IsRouteStale());
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), link->GetOrigin()), drawn.end());
+        }
+
+    auto painted = [](const RecordingGraphics& g) {
+        std::vector<double> origins;
+        for (const GraphicsCall& c : g.CallsOf("Translate"))
+            origins.insert(origins.end(), c.args.begin(), c.args.end());
+        return origins;
+    };
+    for (int i = 0; i < 40; ++i) {
+        const double x = next() * 2.0 - 200.0;
+        const double y = next() * 6.0;
+        const CQNRect area(x, y, x + 50 + next(), y + 20 + next() / 2);
+        SCOPED_TRACE(std::to_string(area.left) + ", " + std::to_string(area.top));
+        RecordingGraphics screen;
+        f.Manager().PaintDrawings(screen, &area);
+        RecordingGraphics walk;
+        f.Manager().CQNDDrawManager::PaintDrawings(walk, &area);
+        EXPECT_EQ(painted(screen), painted(walk));
+        EXPECT_EQ(screen.Ops(), walk.Ops());
+    }
 }
