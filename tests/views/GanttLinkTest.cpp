@@ -2,6 +2,8 @@
 // keeps, how the draw manager makes them and what a link paints.
 
 #include "drawing/kernel/QNDStyle.h"
+#include "kernel/QNArch.h"
+#include "kernel/QNMemoryFile.h"
 #include "tests/support/RecordingGraphics.h"
 #include "tests/views/GanttKernelFixture.h"
 #include "views/NBDGanttLink.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -333,4 +336,47 @@ TEST(NBGanttDrawManager, ScreenPaintMatchesTheWalkOverEveryDrawing)
         EXPECT_EQ(painted(screen), painted(walk));
         EXPECT_EQ(screen.Ops(), walk.Ops());
     }
+}
+
+TEST(NBDGanttLink, StoredWithItsTypeAndEnds)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
+    f.Link(INBDGanttLink::kStartToFinish, a, b);
+    auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 20);
+    {
+        CQNArch archive(*file, false);
+        ASSERT_TRUE(f.kernel.SerializeObjects(archive));
+        archive.Flush();
+    }
+    const std::vector<std::uint8_t> bytes(file->GetBuffer(), file->GetBuffer() + file->Tell());
+
+    LinkKernel loaded;
+    {
+        CQNArch archive(static_cast<const void*>(bytes.data()), bytes.size(), true);
+        ASSERT_TRUE(loaded.kernel.SerializeObjects(archive));
+    }
+    std::vector<CNBDGanttLink*> links;
+    std::vector<CNBDTaskDrawing*> bars;
+    for (std::size_t i = 0; i < loaded.Manager().Count(); ++i) {
+        if (auto* link = dynamic_cast<CNBDGanttLink*>(loaded.Manager().At(i)))
+            links.push_back(link);
+        if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(loaded.Manager().At(i)))
+            bars.push_back(bar);
+    }
+    ASSERT_EQ(links.size(), 1u);
+    ASSERT_EQ(bars.size(), 2u);
+    CNBDGanttLink* link = links[0];
+    EXPECT_EQ(link->GetLinkType(), INBDGanttLink::kStartToFinish);
+    EXPECT_EQ(link->GetStartDrawing(), bars[0]);
+    EXPECT_EQ(link->GetEndDrawing(), bars[1]);
+    EXPECT_FALSE(link->IsEnabled());
+    // The route is never stored: it is routed afresh before its first use, and the link
+    // listens to the loaded bars again.
+    EXPECT_TRUE(link->IsRouteStale());
+    EXPECT_EQ(Route(*link), (Points{{0, 5}, {-10, 5}, {-10, 15}, {210, 15}, {210, 25}, {200, 25}}));
+    bars[1]->SetBounds(130, 200, 45);
+    EXPECT_FALSE(link->IsRouteStale());
+    EXPECT_EQ(Route(*link), (Points{{0, 5}, {-10, 5}, {-10, 15}, {210, 15}, {210, 45}, {200, 45}}));
 }
