@@ -157,6 +157,33 @@ BENCHMARK(BM_GanttRepaintMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GanttRepaintEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GanttRepaintMiddleEveryDrawing)->Unit(benchmark::kMillisecond);
 
+// An edit between repaints: one bar moves (its links follow), then the screen repaints and
+// the hit index is filed afresh.
+void BM_GanttMoveOneBarAndRepaint(benchmark::State& state)
+{
+    EnsureApplication();
+    Chart& c = Shared();
+    TMBMContext bitmap;
+    bitmap.Create(static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
+    const int row = kTasks / 2 + 10;
+    const CQNRect screen = c.Screen(kTasks / 2);
+    CNBDTaskDrawing* bar = c.bars[row];
+    const double start = bar->GetOrigin().x;
+    double step = c.day;
+    for (auto _ : state) {
+        {
+            CQNUpdateBracket<CQNDObject> update(c.Manager());
+            bar->SetBounds(start + step, start + step + 5 * c.day, Chart::RowCentre(row));
+        }
+        step = step > 0 ? 0 : c.day;
+        CTMGdiPlusDraw g(bitmap);
+        g.Translate(-screen.left, -screen.top);
+        c.Manager().Paint(g, &screen);
+        benchmark::DoNotOptimize(bitmap.Data());
+    }
+}
+BENCHMARK(BM_GanttMoveOneBarAndRepaint)->Unit(benchmark::kMillisecond);
+
 // The background alone, scrolled to the middle: labels across the screen and the rows on it.
 void BM_GanttBackgroundMiddle(benchmark::State& state)
 {

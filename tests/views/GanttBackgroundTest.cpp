@@ -175,6 +175,13 @@ TEST(GTBkgrDraw, HeaderLabelBoxesAndTheFirstRowLine)
         }
         EXPECT_GE(major, 2);
         EXPECT_GE(minor, 14);
+        // The back end never cuts text at its box: each label is clipped to its own.
+        const std::vector<GraphicsCall>& calls = g.Calls();
+        for (std::size_t i = 1; i < calls.size(); ++i)
+            if (calls[i].op == "DrawString") {
+                EXPECT_EQ(calls[i - 1].op, "PushClipRect");
+                EXPECT_EQ(calls[i - 1].args, calls[i].args);
+            }
         if (y0 == 0.0) {
             const std::vector<double> rows = RowLines(g);
             ASSERT_FALSE(rows.empty());

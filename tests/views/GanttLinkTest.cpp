@@ -380,3 +380,25 @@ TEST(NBDGanttLink, StoredWithItsTypeAndEnds)
     EXPECT_FALSE(link->IsRouteStale());
     EXPECT_EQ(Route(*link), (Points{{0, 5}, {-10, 5}, {-10, 15}, {210, 15}, {210, 45}, {200, 45}}));
 }
+
+TEST(NBDGanttLink, CopyIsRoutedLikeItsSourceAndListedNowhere)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({110, 20, 200, 30});
+    CNBDGanttLink* link = f.Link(INBDGanttLink::kFinishToStart, a, b);
+    const std::size_t count = f.Manager().Count();
+    CNBDGanttLink* copy = nullptr;
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        copy = dynamic_cast<CNBDGanttLink*>(link->Clone());
+    }
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(f.Manager().Count(), count); // the live move lists its copies itself
+    EXPECT_EQ(copy->GetLinkType(), link->GetLinkType());
+    EXPECT_EQ(copy->GetStartDrawing(), a);
+    EXPECT_EQ(copy->GetEndDrawing(), b);
+    EXPECT_FALSE(copy->IsRouteStale());
+    EXPECT_EQ(Route(*copy), Route(*link));
+    EXPECT_FALSE(copy->IsEnabled());
+}
