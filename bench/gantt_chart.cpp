@@ -157,9 +157,10 @@ BENCHMARK(BM_GanttRepaintMiddle)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GanttRepaintEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GanttRepaintMiddleEveryDrawing)->Unit(benchmark::kMillisecond);
 
-// An edit between repaints: one bar moves (its links follow), then the screen repaints and
-// the hit index is filed afresh.
-void BM_GanttMoveOneBarAndRepaint(benchmark::State& state)
+// An edit between repaints: one bar moves (its links follow), the screen repaints and the
+// pointer, resting on the chart, is hit-tested once. Either the paint or the hit test files
+// the drawings afresh in the hit index after the edit.
+void MoveAndRepaint(benchmark::State& state, bool fullWalk)
 {
     EnsureApplication();
     Chart& c = Shared();
@@ -167,6 +168,7 @@ void BM_GanttMoveOneBarAndRepaint(benchmark::State& state)
     bitmap.Create(static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
     const int row = kTasks / 2 + 10;
     const CQNRect screen = c.Screen(kTasks / 2);
+    const CQNPoint pointer{screen.left + 300.0, screen.top + 300.0};
     CNBDTaskDrawing* bar = c.bars[row];
     const double start = bar->GetOrigin().x;
     double step = c.day;
@@ -178,11 +180,20 @@ void BM_GanttMoveOneBarAndRepaint(benchmark::State& state)
         step = step > 0 ? 0 : c.day;
         CTMGdiPlusDraw g(bitmap);
         g.Translate(-screen.left, -screen.top);
-        c.Manager().Paint(g, &screen);
+        if (fullWalk) {
+            c.background->DrawBackground(g, screen, screen);
+            c.Manager().CQNDDrawManager::PaintDrawings(g, &screen);
+        } else {
+            c.Manager().Paint(g, &screen);
+        }
+        benchmark::DoNotOptimize(c.Manager().HitTest(pointer));
         benchmark::DoNotOptimize(bitmap.Data());
     }
 }
+void BM_GanttMoveOneBarAndRepaint(benchmark::State& state) { MoveAndRepaint(state, false); }
+void BM_GanttMoveOneBarAndRepaintEveryDrawing(benchmark::State& state) { MoveAndRepaint(state, true); }
 BENCHMARK(BM_GanttMoveOneBarAndRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GanttMoveOneBarAndRepaintEveryDrawing)->Unit(benchmark::kMillisecond);
 
 // The background alone, scrolled to the middle: labels across the screen and the rows on it.
 void BM_GanttBackgroundMiddle(benchmark::State& state)
