@@ -190,6 +190,19 @@ TEST(GTBkgrDraw, HeaderLabelBoxesAndTheFirstRowLine)
     }
 }
 
+TEST(GTBkgrDraw, WithoutATaskGridOnlyFillsAndLabels)
+{
+    Chart c;
+    CGTBkgrDraw alone(nullptr, &c.kernel.Manager());
+    alone.SetTimeScale(&c.scale);
+    RecordingGraphics g;
+    alone.DrawBackground(g, {0, 0, 400, 300}, {0, 0, 400, 300});
+    EXPECT_TRUE(RowLines(g).empty());
+    ASSERT_FALSE(PaintedPaths(g).empty());
+    EXPECT_EQ(PaintedPaths(g).front().op, "FillPath"); // the window's fill first
+    EXPECT_FALSE(g.CallsOf("DrawString").empty());
+}
+
 TEST(GTBkgrDraw, HatchesNonWorkingDaysOnlyOnADayTier)
 {
     ModelKernel model;
