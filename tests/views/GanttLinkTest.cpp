@@ -402,3 +402,23 @@ TEST(NBDGanttLink, CopyIsRoutedLikeItsSourceAndListedNowhere)
     EXPECT_EQ(Route(*copy), Route(*link));
     EXPECT_FALSE(copy->IsEnabled());
 }
+
+TEST(NBDGanttLink, ReroutingRepaintsTheOldAndTheNewRouteWithTheArrowHead)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
+    f.Link(INBDGanttLink::kFinishToStart, a, b);
+    auto covered = [&](const CQNRect& route) {
+        // The arrow head reaches 5 beyond the route's box.
+        const CQNRect need(route.left - 5, route.top - 5, route.right + 5, route.bottom + 5);
+        for (const CQNRect& r : f.Manager().GetPendingInvalidations())
+            if (r.left <= need.left && r.top <= need.top && r.right >= need.right && r.bottom >= need.bottom)
+                return true;
+        return false;
+    };
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
+    b->SetBounds(150, 220, 45);
+    EXPECT_TRUE(covered({100, 5, 130, 25}));
+    EXPECT_TRUE(covered({100, 5, 150, 45}));
+}
