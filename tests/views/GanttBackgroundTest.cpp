@@ -99,6 +99,28 @@ std::vector<double> RowLines(const RecordingGraphics& g)
     return ys;
 }
 
+// Notes the raised cells it is asked to draw; the window is white, the highlight blue.
+class RaisedCells : public IQNViewService {
+public:
+    TM_COLOR GetSystemColor(std::int32_t index) override
+    {
+        return index == 1 ? TM_COLOR::Rgb(0, 120, 215) : TM_COLOR::Rgb(255, 255, 255);
+    }
+    void DrawMarkerRect(ITMGraphics&, const CQNRect&, const CTMPen*, const CTMBrush*) override {}
+    void DrawDottedRect(ITMGraphics&, const CQNRect&) override {}
+    void DrawDragMark(ITMGraphics&, const CQNRect&, std::int32_t) override {}
+    void DrawExpander(ITMGraphics&, const CQNRect&, bool) override {}
+    void DrawRaisedFrame(ITMGraphics&, const CQNRect& rect) override { cells.push_back(rect); }
+    std::vector<CQNRect> cells;
+};
+
+class HostWithCells : public qn::test::RecordingViewHost {
+public:
+    using RecordingViewHost::RecordingViewHost;
+    IQNViewService* GetViewService() override { return &service; }
+    RaisedCells service;
+};
+
 // A task grid with a 40 high header and rows 20 high.
 void BuildTaskGrid(CQNGridKernel& grid, int rows)
 {
@@ -144,7 +166,7 @@ struct Chart {
 
     GanttKernel kernel;
     CQNGridKernel grid;
-    qn::test::RecordingViewHost host{400.0, 300.0};
+    HostWithCells host{400.0, 300.0};
     CGTTimeScale scale;
     std::optional<CGTBkgrDraw> painter; // once the grid has its control
 };
@@ -182,6 +204,9 @@ TEST(GTBkgrDraw, HeaderLabelBoxesAndTheFirstRowLine)
                 EXPECT_EQ(calls[i - 1].op, "PushClipRect");
                 EXPECT_EQ(calls[i - 1].args, calls[i].args);
             }
+        // On the screen the two tiers are raised cells at the top of the visible area.
+        EXPECT_EQ(c.host.service.cells,
+                  (std::vector<CQNRect>{{0, y0 + 1, 400, y0 + 18.5}, {-2, y0 + 20.5, 400, y0 + 37}}));
         if (y0 == 0.0) {
             const std::vector<double> rows = RowLines(g);
             ASSERT_FALSE(rows.empty());
