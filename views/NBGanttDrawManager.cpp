@@ -7,8 +7,11 @@
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "graphics/TMGraphics.h"
 #include "graphics/TMPen.h"
+#include "kernel/QNUpdateBracket.h"
+#include "views/NBDGanttLink.h"
 #include "views/NBDTaskDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 QN_DEFINE_CLASS_RECORD(CNBGanttDrawManager, &QN_CLASS_RECORD(CQNDDrawManager));
@@ -39,10 +42,55 @@ INBDTaskDrawing* CNBGanttDrawManager::CreateTaskDrawingInterface()
     return CreateTaskDrawing();
 }
 
+CNBDGanttLink* CNBGanttDrawManager::CreateGanttLink(std::int32_t type, CQNDDrawing* start, CQNDDrawing* end)
+{
+    CQNUpdateBracket<CQNDObject> update(*this);
+    auto* link = dynamic_cast<CNBDGanttLink*>(CreateDrawing(&QN_CLASS_RECORD(CNBDGanttLink)));
+    if (!link)
+        return nullptr;
+    link->SetLink(type, start, end);
+    if (start && end)
+        link->Invalidate();
+    return link;
+}
+
+INBDGanttLink* CNBGanttDrawManager::CreateGanttLinkInterface(std::int32_t type, CQNDActiveZone* start,
+                                                             CQNDActiveZone* end)
+{
+    auto* from = dynamic_cast<CQNDDrawing*>(start);
+    auto* to = dynamic_cast<CQNDDrawing*>(end);
+    if (!from || !to)
+        return nullptr;
+    return CreateGanttLink(type, from, to);
+}
+
+void CNBGanttDrawManager::NoteStaleRoute(const CNBDGanttLink& link)
+{
+    m_staleRoutes.push_back(link.GetID());
+}
+
+void CNBGanttDrawManager::RouteStaleLinks()
+{
+    std::vector<std::int32_t> ids;
+    ids.swap(m_staleRoutes);
+    for (std::int32_t id : ids) {
+        auto* link = dynamic_cast<CNBDGanttLink*>(FindKernelObject(id));
+        if (!link)
+            continue;
+        link->m_staleNoted = false;
+        // A link towards a deleted end stays stale and is noted again.
+        if (link->IsRouteStale())
+            link->RecalcRoute();
+        if (link->IsRouteStale() && !link->IsDeleted())
+            link->MarkRouteStale();
+    }
+}
+
 void CNBGanttDrawManager::RegisterClasses(FactoryMap& classes)
 {
     CQNDDrawManager::RegisterClasses(classes);
     classes[&QN_CLASS_RECORD(CNBDTaskDrawing)] = &MakeObject<CNBDTaskDrawing>;
+    classes[&QN_CLASS_RECORD(CNBDGanttLink)] = &MakeObject<CNBDGanttLink>;
     classes[&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)] = &MakeObject<CNBDTaskCompleteActiveZone>;
     classes[&QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)] = &MakeObject<CNBDTaskDeadlineActiveZone>;
 }
@@ -76,6 +124,54 @@ void CNBGanttDrawManager::OnDraw(ITMGraphics& graphics, const CQNRect& viewRect)
     graphics.AddLine(from.x, from.y, m_dragPoint.x, m_dragPoint.y);
     graphics.StartFigure(false);
     graphics.StrokePath(CTMPen(TM_COLOR::FromArgb(1, 0, 0, 0, 0), 1.0));
+}
+
+void CNBGanttDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* area)
+{
+    RouteStaleLinks();
+    // Printing paints every drawing; the page's clip does the rest.
+    if (!area) {
+        CQNDDrawManager::PaintDrawings(graphics, area);
+        return;
+    }
+    // A bar whose label is not measured yet paints wherever it is, so that the label is
+    // measured; its hit bounds do not hold the label yet. Bars up to one area to the left
+    // are asked too, so that a label reaching into the area is not left out.
+    CQNRect query = *area;
+    query.left -= area->Width();
+    m_paintCandidates.clear();
+    HitIndex().CandidatesIn(query, m_paintCandidates);
+    struct Item {
+        CQNDDrawing* drawing;
+        std::int32_t layer;
+        bool other; // not a link: painted after the links of its layer
+        std::int32_t pos;
+    };
+    std::vector<Item> items;
+    items.reserve(m_paintCandidates.size());
+    for (const CQNDHitIndex::Entry& e : m_paintCandidates) {
+        CQNDDrawing* drawing = e.layer >= 0 ? dynamic_cast<CQNDDrawing*>(e.drawing) : nullptr;
+        if (drawing)
+            items.push_back({drawing, e.layer, !drawing->IsKindOf(&QN_CLASS_RECORD(CQNDConnector)), e.layerPos});
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer)
+            return a.layer < b.layer;
+        if (a.other != b.other)
+            return b.other;
+        return a.pos < b.pos;
+    });
+    std::int32_t layerIndex = -1;
+    bool layerShown = false;
+    for (const Item& item : items) {
+        if (item.layer != layerIndex) {
+            layerIndex = item.layer;
+            const CQNDLayer* layer = GetLayer(static_cast<std::size_t>(layerIndex));
+            layerShown = layer && layer->IsVisible();
+        }
+        if (layerShown)
+            item.drawing->Paint(graphics, area);
+    }
 }
 
 bool CNBGanttDrawManager::CanUserDrag(const CQNPoint& point)
