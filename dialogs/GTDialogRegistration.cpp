@@ -7,6 +7,8 @@
 #include "appdata/NBDialogFactory.h"
 #include "dialogs/GTDlgEditCalendar.h"
 #include "dialogs/GTEditCalendarDlgController.h"
+#include "dialogs/GTSettingsDlgController.h"
+#include "dialogs/GTSettingsSheet.h"
 
 #include <algorithm>
 
@@ -41,6 +43,8 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
     std::vector<GTDialogMaker> makers;
     makers.push_back({GTDlgEditCalendar, [&data] { return std::make_unique<CGTEditCalendarDlgController>(data); },
                       [] { return std::make_unique<CGTDlgEditCalendar>(); }});
+    makers.push_back({GTDlgSettings, [] { return std::make_unique<CGTSettingsDlgController>(); },
+                      [] { return std::make_unique<CGTSettingsSheet>(); }});
     return makers;
 }
 
