@@ -287,6 +287,7 @@ void CGTSettingsSavePage::OnInitDialog(QWidget& window)
     m_folder->setObjectName(QStringLiteral("folder"));
     folderRow->addWidget(m_folder, 1);
     m_browse = new QPushButton(QStringLiteral(">>"), &window);
+    m_browse->setFixedWidth(36);
     folderRow->addWidget(m_browse);
     column->addLayout(folderRow);
 
