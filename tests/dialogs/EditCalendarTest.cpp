@@ -237,6 +237,7 @@ TEST_F(EditCalendarWindow, NonworkingDateIsCommittedWhenTheSelectionMovesAndOkAp
 {
     DialogScript script;
     script.Then([&](QDialog& d) {
+        EXPECT_EQ(view.GetCalendarCtrl()->GetFirstDayOfWeek(), 1); // the settings' week start
         ClickDate(kMon11);
         EXPECT_TRUE(Radio(d, "Default").isChecked());
         EXPECT_EQ(Edit(d, "start0").text(), QStringLiteral("08:00"));
