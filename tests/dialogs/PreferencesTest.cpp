@@ -4,6 +4,7 @@
 #include "dialogs/GTSettingsDlgController.h"
 #include "dialogs/GTSettingsSheet.h"
 #include "framework/QNAppProperty.h"
+#include "platform/QNQtSettingsStore.h"
 #include "tests/dialogs/DialogScript.h"
 #include "tests/support/MemorySettingsStore.h"
 #include "tests/support/TestSupport.h"
@@ -13,9 +14,12 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QProcess>
+#include <QSettings>
 #include <QTabBar>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -28,6 +32,46 @@ using Shifts = std::vector<SGTShift>;
 SGTShift Hours(double from, double to)
 {
     return {from / 24.0, to / 24.0};
+}
+
+void ShowTab(QDialog& d, int index)
+{
+    QTabBar* bar = d.findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    const QPointF p = bar->tabRect(index).center();
+    QMouseEvent press(QEvent::MouseButtonPress, p, bar->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, p, bar->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(bar, &release);
+    ASSERT_EQ(bar->currentIndex(), index);
+    QApplication::processEvents(); // a page made now shows its controls from the event loop
+}
+QLineEdit& Edit(QDialog& d, const QString& name)
+{
+    auto* edit = d.findChild<QLineEdit*>(name);
+    EXPECT_NE(edit, nullptr) << name.toStdString();
+    return *edit;
+}
+// Replaces the text as the user would: focus, select all, delete, type.
+void Type(QLineEdit& edit, const QString& text)
+{
+    edit.setFocus();
+    edit.selectAll();
+    PressKey(edit, Qt::Key_Delete);
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&edit, &press);
+    }
+}
+void TypeRows(QDialog& d, const std::vector<std::pair<QString, QString>>& rows)
+{
+    for (int row = 0; row < 5; ++row) {
+        const bool given = row < int(rows.size());
+        Type(Edit(d, QStringLiteral("start%1").arg(row)), given ? rows[size_t(row)].first : QString());
+        Type(Edit(d, QStringLiteral("end%1").arg(row)), given ? rows[size_t(row)].second : QString());
+    }
 }
 
 class Preferences : public ::testing::Test {
@@ -61,45 +105,6 @@ protected:
         return controller.ShowPage(page);
     }
 
-    static void ShowTab(QDialog& d, int index)
-    {
-        QTabBar* bar = d.findChild<QTabBar*>();
-        ASSERT_NE(bar, nullptr);
-        const QPointF p = bar->tabRect(index).center();
-        QMouseEvent press(QEvent::MouseButtonPress, p, bar->mapToGlobal(p), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QApplication::sendEvent(bar, &press);
-        QMouseEvent release(QEvent::MouseButtonRelease, p, bar->mapToGlobal(p), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(bar, &release);
-        ASSERT_EQ(bar->currentIndex(), index);
-        QApplication::processEvents(); // a page made now shows its controls from the event loop
-    }
-    static QLineEdit& Edit(QDialog& d, const QString& name)
-    {
-        auto* edit = d.findChild<QLineEdit*>(name);
-        EXPECT_NE(edit, nullptr) << name.toStdString();
-        return *edit;
-    }
-    // Replaces the text as the user would: focus, select all, delete, type.
-    static void Type(QLineEdit& edit, const QString& text)
-    {
-        edit.setFocus();
-        edit.selectAll();
-        PressKey(edit, Qt::Key_Delete);
-        for (QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(&edit, &press);
-        }
-    }
-    static void TypeRows(QDialog& d, const std::vector<std::pair<QString, QString>>& rows)
-    {
-        for (int row = 0; row < 5; ++row) {
-            const bool given = row < int(rows.size());
-            Type(Edit(d, QStringLiteral("start%1").arg(row)), given ? rows[size_t(row)].first : QString());
-            Type(Edit(d, QStringLiteral("end%1").arg(row)), given ? rows[size_t(row)].second : QString());
-        }
-    }
     Shifts Intervals() { return App().GetDefaultCalendarObject().GetProp().m_intervals; }
 
     qn::test::TempDir m_dir;
@@ -283,6 +288,74 @@ TEST_F(Preferences, CancelChangesNothing)
     EXPECT_EQ(Intervals(), (Shifts{Hours(8, 12), Hours(13, 17)}));
     EXPECT_FALSE(App().GetDefaultCalendarObject().IsWorkingDay(0));
     EXPECT_EQ(Stored(u"ShowStartupDialog"), std::nullopt);
+}
+
+// The same preferences read by a fresh process after a clean exit, through the program's own
+// settings file.
+constexpr const char* kRestartFolder = "VANTREL_PREFERENCES_FOLDER";
+
+TEST(PreferencesRestart, ReadsWhatTheParentLeft)
+{
+    const char* folder = std::getenv(kRestartFolder);
+    if (!folder)
+        GTEST_SKIP() << "runs as the child of PreferencesRestart.SettingsSurviveACleanExit";
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromLocal8Bit(folder));
+    SetAppPropertyKey(1, u"Vantrel Project 3");
+    InstallQtSettingsStore();
+    {
+        CGTApplicationData data(false);
+        data.LoadPreferences();
+        EXPECT_EQ(data.GetFormatManager().GetCurrencySymbol(), u"EUR");
+        EXPECT_EQ(data.GetHoursPerWeek(), 45);
+        EXPECT_TRUE(data.GetDefaultCalendar().IsWorkingDay(6));
+        EXPECT_EQ(data.GetDefaultCalendar().GetProp().m_intervals, Shifts{Hours(9, 12)});
+        EXPECT_FALSE(data.GetShowStartupDialog());
+    }
+    ReleaseAppProperties();
+    SetSettingsStoreFactory(nullptr);
+}
+
+TEST(PreferencesRestart, SettingsSurviveACleanExit)
+{
+    qn::test::TempDir dir;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
+    SetAppPropertyKey(1, u"Vantrel Project 3");
+    InstallQtSettingsStore();
+    {
+        auto application = std::make_unique<CGTApplicationData>();
+        CGTSettingsDlgController controller;
+        CGTSettingsSheet sheet;
+        controller.ResetData();
+        controller.AttachDialog(&sheet);
+        DialogScript script;
+        script.Then([&](QDialog& d) {
+            Type(Edit(d, "symbol"), QStringLiteral("EUR"));
+            d.findChild<QCheckBox*>()->click();
+            ShowTab(d, 1);
+            Type(Edit(d, "spin1381"), QStringLiteral("45"));
+            FindButton(d, QStringLiteral("Saturday"))->click();
+            TypeRows(d, {{"9:00", "12:00"}});
+            Click(d, QStringLiteral("OK"));
+        });
+        controller.SetData(application.get());
+        EXPECT_EQ(controller.ShowPage(0), 1);
+        controller.AttachDialog(nullptr);
+    } // the exit writes the preferences
+    ReleaseAppProperties();
+    SetSettingsStoreFactory(nullptr);
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    env.insert(kRestartFolder, QString::fromStdString(dir.path().string()));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PreferencesRestart.ReadsWhatTheParentLeft"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    const std::string output = child.readAllStandardOutput().toStdString();
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    // It ran, rather than skipped.
+    EXPECT_NE(output.find("[       OK ] PreferencesRestart.ReadsWhatTheParentLeft"), std::string::npos) << output;
 }
 
 } // namespace
