@@ -357,4 +357,35 @@ TEST_F(EditCalendarWindow, DefaultTimesTypedOnAWorkingWeekdayFollowTheDefault)
     EXPECT_FALSE(Standard().IsWeekDayWorking(0));
 }
 
+TEST_F(EditCalendarWindow, DefaultOnAnExceptedDateGivesItUpAndInheritedDaysShowDefault)
+{
+    ws.Edit([&] {
+        Standard().SetExceptedDay(kWed20, true);
+        Standard().SetExceptedDayWorking(kWed20, false);
+    });
+    ws.undo().ClearAll();
+    controller.SetData(&ws.kernel());
+    DialogScript script;
+    script.Then([&](QDialog& d) {
+        ClickDate(kWed20);
+        EXPECT_TRUE(Radio(d, "Nonworking day").isChecked());
+        Radio(d, "Default").click();
+        ClickDate(kThu14);
+        EXPECT_EQ(view.GetDayKind(nullptr, kWed20), GTDayWorking);
+
+        // The worker's Saturday follows the standard calendar: "Default", coloured as not working.
+        auto* combo = d.findChild<QComboBox*>(QStringLiteral("calendar"));
+        combo->setFocus();
+        PressKey(*combo, Qt::Key_Down);
+        ClickDate(kSat16);
+        EXPECT_TRUE(Radio(d, "Default").isChecked());
+        EXPECT_FALSE(Edit(d, "start0").isEnabled());
+        EXPECT_EQ(view.GetDayKind(nullptr, kSat16), GTDayNonWorking);
+        Click(d, QStringLiteral("OK"));
+    });
+    EXPECT_EQ(controller.ShowModal(), GTIdOk);
+    EXPECT_FALSE(Standard().IsExceptedDay(kWed20));
+    EXPECT_TRUE(Standard().IsWorkingDate(kWed20));
+}
+
 } // namespace
