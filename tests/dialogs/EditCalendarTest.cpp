@@ -1,9 +1,15 @@
 // Edit Calendar: the copy of the workspace's calendars the dialog edits (resolution through
 // base calendars to the default week, colouring, writing back as one undo step) and the dialog
 // driven through its window with real mouse and key events.
+#include "appdata/GTApplicationData.h"
+#include "appdata/GTDialogStandIns.h"
+#include "appdata/NBDialogFactory.h"
+#include "dialogs/GTDialogRegistration.h"
 #include "dialogs/GTDlgEditCalendar.h"
 #include "dialogs/GTEditCalendarDlgController.h"
 #include "dialogs/GTEditCalendarDlgData.h"
+#include "dialogs/GTSettingsDlgController.h"
+#include "dialogs/GTSettingsSheet.h"
 #include "kernel/QNDateTime.h"
 #include "platform/WQNWndWin.h"
 #include "tests/appdata/RowsFixture.h"
@@ -386,6 +392,25 @@ TEST_F(EditCalendarWindow, DefaultOnAnExceptedDateGivesItUpAndInheritedDaysShowD
     EXPECT_EQ(controller.ShowModal(), GTIdOk);
     EXPECT_FALSE(Standard().IsExceptedDay(kWed20));
     EXPECT_TRUE(Standard().IsWorkingDate(kWed20));
+}
+
+TEST(ProgramDialogs, EditCalendarAndPreferencesReplaceTheirStandIns)
+{
+    CGTApplicationData application(false);
+    CNBDialogFactory& factory = application.GetDialogFactory();
+    for (int id : {GTDlgEditCalendar, GTDlgSettings})
+        factory.Register(id, MakeDialogStandIn(id));
+    auto views = std::make_unique<CGTDialogViews>();
+    RegisterDialogs(factory, *views, GetProgramDialogMakers(application));
+    auto* calendar = factory.Get<CGTEditCalendarDlgController>(GTDlgEditCalendar);
+    auto* settings = factory.Get<CGTSettingsDlgController>(GTDlgSettings);
+    ASSERT_NE(calendar, nullptr);
+    ASSERT_NE(settings, nullptr);
+    EXPECT_NE(dynamic_cast<CGTDlgEditCalendar*>(calendar->GetDialog()), nullptr);
+    EXPECT_NE(dynamic_cast<CGTSettingsSheet*>(settings->GetDialog()), nullptr);
+    EXPECT_NE(calendar->GetData(), nullptr);
+    EXPECT_NE(settings->GetData(), nullptr);
+    views.reset();
 }
 
 } // namespace
