@@ -83,6 +83,13 @@ void CGTApplicationData::SetAutosaveTime(int minutes)
         m_autosaveTimerHook(minutes);
 }
 
+void CGTApplicationData::SetReportPath(std::u16string path)
+{
+    m_reportPath = std::move(path);
+    if (m_reportPathHook)
+        m_reportPathHook(m_reportPath);
+}
+
 void CGTApplicationData::SaveShowStartupDialog() const
 {
     CQNPreferencesArch arch(false);

@@ -75,7 +75,10 @@ public:
     bool GetAutosaveRename() const { return m_autosaveRename != 0; }
     void SetAutosaveRename(bool rename) { m_autosaveRename = rename ? 1 : 0; }
     std::u16string GetReportPath() const { return m_reportPath; }
-    void SetReportPath(std::u16string path) { m_reportPath = std::move(path); }
+    // Tells the hook (where reports are written) of the new folder.
+    void SetReportPath(std::u16string path);
+    using ReportPathHook = std::function<void(const std::u16string& path)>;
+    void SetReportPathHook(ReportPathHook hook) { m_reportPathHook = std::move(hook); }
     int GetAutosaveTime() const { return m_autosaveTime; }
     // Does nothing for the current value; otherwise stores it and restarts (or, for 0, stops)
     // the auto-save timer through the hook.
@@ -110,6 +113,7 @@ private:
     bool m_showStartupDialog = true;
     bool m_saveAtExit;
     AutosaveTimerHook m_autosaveTimerHook;
+    ReportPathHook m_reportPathHook;
 };
 
 // The application's one instance; null before the application installs it.

@@ -119,6 +119,15 @@ qn::CGTReportManager* CGTDocumentOperations::GetReportManager(CGTDocument& docum
     return reports->manager.get();
 }
 
+void CGTDocumentOperations::SetReportFolder(std::u16string folder)
+{
+    m_reportFolder = std::move(folder);
+    for (auto& [document, reports] : m_reports) {
+        if (reports && reports->manager)
+            reports->manager->SetReportFolder(m_reportFolder);
+    }
+}
+
 void CGTDocumentOperations::ShowReports(CGTDocument& document)
 {
     qn::CGTReportManager* manager = GetReportManager(document);

@@ -47,8 +47,9 @@ public:
     void SetMSProjectXmlOptionsProvider(MSProjectXmlOptionsProvider provider) { m_xmlOptions = std::move(provider); }
     void SetOutlineOptionsProvider(OutlineOptionsProvider provider) { m_outlineOptions = std::move(provider); }
     void SetReportListShower(ReportListShower shower) { m_showReports = std::move(shower); }
-    // Later report managers write there; the made ones keep theirs.
-    void SetReportFolder(std::u16string folder) { m_reportFolder = std::move(folder); }
+    // Every report manager writes there from now on, the made ones too: an open workspace's
+    // next report lands in the new folder.
+    void SetReportFolder(std::u16string folder);
 
     bool ImportOutline(CGTDocument& document, std::u16string_view path, int depthMode) override;
     bool ImportMSProjectXML(CGTDocument& document, std::u16string_view path) override;

@@ -5,6 +5,10 @@
 #include "appdata/NBDialog.h"
 #include "appdata/NBDialogController.h"
 #include "appdata/NBDialogFactory.h"
+#include "dialogs/GTDlgEditCalendar.h"
+#include "dialogs/GTEditCalendarDlgController.h"
+#include "dialogs/GTSettingsDlgController.h"
+#include "dialogs/GTSettingsSheet.h"
 
 #include <algorithm>
 
@@ -34,10 +38,14 @@ const std::vector<int>& GetDialogRegistrationOrder()
     return order;
 }
 
-std::vector<GTDialogMaker> GetProgramDialogMakers()
+std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
 {
-    // Every dialog still answers through its stand-in.
-    return {};
+    std::vector<GTDialogMaker> makers;
+    makers.push_back({GTDlgEditCalendar, [&data] { return std::make_unique<CGTEditCalendarDlgController>(data); },
+                      [] { return std::make_unique<CGTDlgEditCalendar>(); }});
+    makers.push_back({GTDlgSettings, [] { return std::make_unique<CGTSettingsDlgController>(); },
+                      [] { return std::make_unique<CGTSettingsSheet>(); }});
+    return makers;
 }
 
 void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std::vector<GTDialogMaker>& makers)
@@ -71,5 +79,5 @@ void RegisterDialogs(CVantrelProjectApp& application)
     CGTApplicationData* data = application.GetData();
     if (!frame || !data)
         return;
-    RegisterDialogs(data->GetDialogFactory(), *new CGTDialogViews(frame), GetProgramDialogMakers());
+    RegisterDialogs(data->GetDialogFactory(), *new CGTDialogViews(frame), GetProgramDialogMakers(*data));
 }

@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+class CGTApplicationData;
 class CNBDialogController;
 class CNBDialogFactory;
 class CVantrelProjectApp;
@@ -44,8 +45,8 @@ private:
 
 // The order in which the factory receives its controllers.
 const std::vector<int>& GetDialogRegistrationOrder();
-// The dialogs the program has so far.
-std::vector<GTDialogMaker> GetProgramDialogMakers();
+// The dialogs the program has so far, over the application's data.
+std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data);
 
 void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std::vector<GTDialogMaker>& makers);
 // The program's dialogs into the application's factory; the views go with the main frame.

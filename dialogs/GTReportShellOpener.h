@@ -22,6 +22,8 @@ public:
     explicit CGTReportShellOpener(std::filesystem::path reportFolder, UrlOpener urlOpener = {});
 
     bool OpenFile(const std::filesystem::path& path, qn::ENBRShellVerb verb) override;
+    // Reports go to another folder from now on.
+    void SetReportFolder(std::filesystem::path folder) { m_reportFolder = std::move(folder); }
 
 private:
     std::filesystem::path m_reportFolder;

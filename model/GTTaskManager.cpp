@@ -1,6 +1,7 @@
 #include "model/GTTaskManager.h"
 
 #include "kernel/QNArch.h"
+#include "kernel/QNCompare.h"
 #include "kernel/QNDateTime.h"
 #include "kernel/QNKernelProperty.h"
 #include "kernel/QNUpdateBracket.h"
@@ -216,12 +217,6 @@ namespace {
 bool Near(double a, double b)
 {
     return std::fabs(a - b) <= kGTTaskEps;
-}
-
-// a - b, or 0 when the two are within 1e-6.
-double CompareDoubles(double a, double b)
-{
-    return Near(a, b) ? 0.0 : a - b;
 }
 
 bool Editable(const CGTTask* task)

@@ -51,6 +51,11 @@ int main(int argc, char** argv)
             folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdU16String();
         opener = std::make_unique<CGTReportShellOpener>(std::filesystem::path(folder));
         operations = std::make_unique<CGTDocumentOperations>(folder, opener.get(), decoder);
+        // A folder chosen in the preferences takes effect at once, also in open workspaces.
+        data.SetReportPathHook([&opener, &operations](const std::u16string& path) {
+            opener->SetReportFolder(std::filesystem::path(path));
+            operations->SetReportFolder(path);
+        });
         return operations.get();
     };
 

@@ -171,6 +171,16 @@ TEST_F(ApplicationData, SameWeekStartTellsTwiceSameAutosaveRestartsOnce)
     EXPECT_EQ(timer, (std::vector<int>{10, 0}));
 }
 
+TEST_F(ApplicationData, ANewReportFolderReachesTheReportWriters)
+{
+    CGTApplicationData data(false);
+    std::vector<std::u16string> folders;
+    data.SetReportPathHook([&](const std::u16string& path) { folders.push_back(path); });
+    data.SetReportPath(u"/reports");
+    data.SetReportPath(u"/reports");
+    EXPECT_EQ(folders, (std::vector<std::u16string>{u"/reports", u"/reports"}));
+}
+
 TEST_F(ApplicationData, NewWorkspacesGetACopyOfTheFormatsAndTheA4Printer)
 {
     CGTApplicationData data(false);

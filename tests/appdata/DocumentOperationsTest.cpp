@@ -201,6 +201,27 @@ TEST_F(DocumentOperations, AWorkbookThatCannotBeWrittenSaysWhy)
     operations.ReleaseDocument(*w->doc);
 }
 
+TEST_F(DocumentOperations, ANewReportFolderIsWhereAnOpenWorkspacesNextReportLands)
+{
+    auto w = NewDocument();
+    Fill(*w);
+    qn::CGTReportManager* manager = operations.GetReportManager(*w->doc);
+    ASSERT_NE(manager, nullptr);
+    const std::filesystem::path moved = dir / "moved";
+    std::filesystem::create_directory(moved);
+    operations.SetReportFolder(Wide(moved));
+    EXPECT_EQ(manager->GetReportFolder(), Wide(moved));
+    auto* report = dynamic_cast<qn::CGTReport*>(manager->GetReport(2));
+    ASSERT_NE(report, nullptr);
+    EXPECT_TRUE(report->WriteReport(*manager->GetOutput()));
+    EXPECT_FALSE(std::filesystem::is_empty(moved));
+    // A manager made later takes the new folder too.
+    auto other = NewDocument();
+    EXPECT_EQ(operations.GetReportManager(*other->doc)->GetReportFolder(), Wide(moved));
+    operations.ReleaseDocument(*w->doc);
+    operations.ReleaseDocument(*other->doc);
+}
+
 TEST_F(DocumentOperations, OutlineExportTakesTheDialogsIndentAndReadsBack)
 {
     auto source = NewDocument();

@@ -80,3 +80,15 @@ TEST_F(ReportShellOpenerFixture, RefusesEverythingElse)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ReportShellOpenerFixture, OpensInANewReportFolderAndNoLongerInTheOld)
+{
+    opener.SetReportFolder(dir / "reports2");
+    EXPECT_TRUE(opener.OpenFile(dir / "reports2" / "other.html", qn::ENBRShellVerb::Open));
+    EXPECT_FALSE(opener.OpenFile(reports / "list.html", qn::ENBRShellVerb::Open));
+    EXPECT_EQ(opened.size(), 1u);
+}
+
+} // namespace
