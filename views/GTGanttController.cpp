@@ -1285,6 +1285,11 @@ bool CGTGanttController::OnNotify(CQNBroadcaster* sender, CQNNotification* notif
             return false;
         }
     }
+    if (notification->IsKindOf(&QN_CLASS_RECORD(CQNDrawKernelNotificationMessage))) {
+        if (CQNRect* proposed = static_cast<CQNDrawKernelNotificationMessage*>(notification)->GetRect())
+            WidenDrawingContent(*proposed);
+        return false;
+    }
     if (notification->IsKindOf(&QN_CLASS_RECORD(CQNFilterNotificationMessage))) {
         auto* m = static_cast<CQNFilterNotificationMessage*>(notification);
         if (m->GetFilterID() == GetFilter()) {
@@ -1316,6 +1321,28 @@ bool CGTGanttController::OnNotify(CQNBroadcaster* sender, CQNNotification* notif
     }
     (void)sender;
     return CGTViewController::OnNotify(sender, notification);
+}
+
+// The drawing's content runs from the top of the rows (its band included) to the grid's
+// bottom, and a client width left and two right beyond the bars, so the chart scrolls past
+// them; the time scale covers the same dates.
+void CGTGanttController::WidenDrawingContent(CQNRect& proposed)
+{
+    CNBGanttDrawManager* manager = GetDrawManager();
+    if (!manager)
+        return;
+    m_contentBounds = proposed;
+    const double w = manager->GetView().GetClientRect().Width();
+    const CQNPoint at = manager->GetView().GetScrollPosition();
+    proposed.top = std::min(proposed.top, 0.0);
+    proposed.left = std::min(at.x, proposed.left) - w;
+    proposed.right = std::max(at.x, proposed.right) + 2.0 * w;
+    if (CQNGridControl* grid = GetGridControl())
+        proposed.bottom = grid->GetContentBottom();
+    if (CGTTimeScale* timeScale = GetProjectTimeScale()) {
+        timeScale->SetRangeStart(timeScale->OffsetToDate(proposed.left));
+        timeScale->SetRangeEnd(timeScale->OffsetToDate(proposed.right));
+    }
 }
 
 void CGTGanttController::GetPageCount(std::int32_t& count)

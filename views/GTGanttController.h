@@ -148,6 +148,8 @@ public:
     void SetWeekStartOn(std::int32_t day);
     const CTMFont* QueryCellFont(std::int32_t fullRow, std::int32_t column, bool alternate);
     void SyncDrawing(bool selectionChanged);
+    // The draw manager proposes its content rectangle: widened in place.
+    void WidenDrawingContent(CQNRect& proposed);
 
     // State-undo face.
     void OnDelete() override;
