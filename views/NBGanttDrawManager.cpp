@@ -7,6 +7,8 @@
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "graphics/TMGraphics.h"
 #include "graphics/TMPen.h"
+#include "kernel/QNUpdateBracket.h"
+#include "views/NBDGanttLink.h"
 #include "views/NBDTaskDrawing.h"
 
 #include <cmath>
@@ -39,10 +41,55 @@ INBDTaskDrawing* CNBGanttDrawManager::CreateTaskDrawingInterface()
     return CreateTaskDrawing();
 }
 
+CNBDGanttLink* CNBGanttDrawManager::CreateGanttLink(std::int32_t type, CQNDDrawing* start, CQNDDrawing* end)
+{
+    CQNUpdateBracket<CQNDObject> update(*this);
+    auto* link = dynamic_cast<CNBDGanttLink*>(CreateDrawing(&QN_CLASS_RECORD(CNBDGanttLink)));
+    if (!link)
+        return nullptr;
+    link->SetLink(type, start, end);
+    if (start && end)
+        link->Invalidate();
+    return link;
+}
+
+INBDGanttLink* CNBGanttDrawManager::CreateGanttLinkInterface(std::int32_t type, CQNDActiveZone* start,
+                                                             CQNDActiveZone* end)
+{
+    auto* from = dynamic_cast<CQNDDrawing*>(start);
+    auto* to = dynamic_cast<CQNDDrawing*>(end);
+    if (!from || !to)
+        return nullptr;
+    return CreateGanttLink(type, from, to);
+}
+
+void CNBGanttDrawManager::NoteStaleRoute(const CNBDGanttLink& link)
+{
+    m_staleRoutes.push_back(link.GetID());
+}
+
+void CNBGanttDrawManager::RouteStaleLinks()
+{
+    std::vector<std::int32_t> ids;
+    ids.swap(m_staleRoutes);
+    for (std::int32_t id : ids) {
+        auto* link = dynamic_cast<CNBDGanttLink*>(FindKernelObject(id));
+        if (!link)
+            continue;
+        link->m_staleNoted = false;
+        // A link towards a deleted end stays stale and is noted again.
+        if (link->IsRouteStale())
+            link->RecalcRoute();
+        if (link->IsRouteStale() && !link->IsDeleted())
+            link->MarkRouteStale();
+    }
+}
+
 void CNBGanttDrawManager::RegisterClasses(FactoryMap& classes)
 {
     CQNDDrawManager::RegisterClasses(classes);
     classes[&QN_CLASS_RECORD(CNBDTaskDrawing)] = &MakeObject<CNBDTaskDrawing>;
+    classes[&QN_CLASS_RECORD(CNBDGanttLink)] = &MakeObject<CNBDGanttLink>;
     classes[&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)] = &MakeObject<CNBDTaskCompleteActiveZone>;
     classes[&QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)] = &MakeObject<CNBDTaskDeadlineActiveZone>;
 }

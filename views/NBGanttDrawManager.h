@@ -8,8 +8,11 @@
 #include "kernel/QNGeometry.h"
 
 #include <cstdint>
+#include <vector>
 
+class CNBDGanttLink;
 class CNBDTaskDrawing;
+class INBDGanttLink;
 class INBDTaskDrawing;
 
 QN_DECLARE_CLASS_RECORD(CNBGanttDrawManager);
@@ -31,6 +34,16 @@ public:
     // New drawings on top of the top-level list, repainted; null when none could be made.
     CNBDTaskDrawing* CreateTaskDrawing();
     INBDTaskDrawing* CreateTaskDrawingInterface();
+    // A link of the type (INBDGanttLink::Type) from start to end, routed; either end may be
+    // null (nothing is routed then). A link goes with the draw manager's Delete.
+    CNBDGanttLink* CreateGanttLink(std::int32_t type, CQNDDrawing* start, CQNDDrawing* end);
+    // The same for two ends that must both be drawings: null, and nothing made, otherwise.
+    INBDGanttLink* CreateGanttLinkInterface(std::int32_t type, CQNDActiveZone* start, CQNDActiveZone* end);
+
+    // A link whose route must be recomputed before it is painted (kept by object id).
+    void NoteStaleRoute(const CNBDGanttLink& link);
+    // Routes every noted link that is still alive.
+    void RouteStaleLinks();
 
     void RegisterClasses(FactoryMap& classes) override;
     std::int32_t OnViewMouse(std::int32_t kind, const CQNPoint& point, std::int32_t modifiers) override;
@@ -52,6 +65,7 @@ private:
     // The drawing owning the top-most zone at the point (a handle answers its bar), or null.
     CQNDDrawing* DrawingHitAt(const CQNPoint& point);
 
+    std::vector<std::int32_t> m_staleRoutes;
     CQNPoint m_dragPoint{0.0, 0.0};
     double m_topBand = 0.0;
 };

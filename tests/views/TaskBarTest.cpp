@@ -13,6 +13,7 @@
 #include "tests/drawing/RecordingViewHost.h"
 #include "tests/support/RecordingGraphics.h"
 #include "tests/support/TestSupport.h"
+#include "tests/views/GanttKernelFixture.h"
 #include "views/NBDTaskDrawing.h"
 #include "views/NBDrawKernel.h"
 #include "views/NBGanttDrawManager.h"
@@ -30,6 +31,7 @@
 
 namespace {
 
+using qn::test::GanttKernel;
 using qn::test::RecordingGraphics;
 using qn::test::TempDir;
 
@@ -37,57 +39,6 @@ TM_COLOR Rgb(std::uint8_t r, std::uint8_t g, std::uint8_t b)
 {
     return TM_COLOR::FromArgb(1, 0, r, g, b);
 }
-
-// Notes every draw-kernel event it hears by id, with the task drawing or the drag's ends.
-class EventLog : public CQNDDrawKernelEventListener {
-public:
-    int OnEvent(Event* event) override
-    {
-        ids.push_back(event->GetID());
-        if (auto* e = dynamic_cast<CNBDDrawKernelEventTaskCompleteUpdate*>(event))
-            task = e->GetDrawing();
-        if (auto* e = dynamic_cast<CNBDDrawKernelEventTaskDeadlineUpdate*>(event))
-            task = e->GetDrawing();
-        if (auto* e = dynamic_cast<CQNDDrawKernelEventEndUserDrag*>(event)) {
-            source = e->GetSource();
-            target = e->GetTarget();
-        }
-        return 0;
-    }
-    void Clear()
-    {
-        ids.clear();
-        task = nullptr;
-        source = target = nullptr;
-    }
-    std::vector<std::int32_t> ids;
-    INBDTaskDrawing* task = nullptr;
-    CQNDDrawing* source = nullptr;
-    CQNDDrawing* target = nullptr;
-};
-
-struct GanttKernel {
-    GanttKernel()
-    {
-        kernel.InitDefaultStyle();
-        Manager().GetEventQueue().AddListener(&events);
-    }
-    ~GanttKernel() { Manager().GetEventQueue().RemoveListener(&events); }
-
-    CNBGanttDrawManager& Manager() { return *kernel.GetGanttDrawManager(); }
-    // A bar from chart x start to finish on the row centred at y, in its own update.
-    CNBDTaskDrawing* Bar(double start, double finish, double y, std::int32_t kind = INBDTaskDrawing::kTask)
-    {
-        CQNUpdateBracket<CQNDObject> update(Manager());
-        CNBDTaskDrawing* bar = Manager().CreateTaskDrawing();
-        bar->SetKind(kind);
-        bar->SetBounds(start, finish, y);
-        return bar;
-    }
-
-    CNBDrawKernel kernel;
-    EventLog events;
-};
 
 CQNRect Rect(const CQNDActiveZone* zone)
 {
@@ -151,6 +102,7 @@ TEST(NBDrawKernel, ClassTableMakesTheApplicationDrawings)
     const Case cases[] = {
         {"CNBGanttDrawManager", "CQNDDrawManager"},
         {"CNBDTaskDrawing", "CQNDDrawing"},
+        {"CNBDGanttLink", "CQNDConnector"},
         {"CNBDTaskCompleteActiveZone", "CQNDActiveZone"},
         {"CNBDTaskDeadlineActiveZone", "CQNDActiveZone"},
     };
