@@ -1,7 +1,7 @@
 // A project's Gantt chart of 10,000 tasks (phases of nine) and 20,000 links kept in step with
 // the model, end to end: the setter, the rescheduling and critical path, the chart's
 // end-of-batch pass (rows refilled and moved, bars laid out, connectors re-routed) and the
-// undo record. One duration edit, and one edit that moves every task (the project's start).
+// undo record. One duration edit, and one edit that moves every task.
 // The same edits without a chart are the baseline: the difference is the chart's share.
 #include "bench/RandomNetwork.h"
 #include "model/GTLinkManager.h"
@@ -11,6 +11,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <vector>
@@ -56,10 +57,23 @@ void ClearHistorySometimes(Chart& chart, std::int64_t done)
     }
 }
 
+std::int64_t Fills(const Chart& chart)
+{
+    return chart.g.controller ? chart.g.controller->GetFillCount() : 0;
+}
+
+// Rows refilled per edit: each changed row once.
+void ReportFills(benchmark::State& state, const Chart& chart, std::int64_t before)
+{
+    state.counters["rows per edit"] =
+        static_cast<double>(Fills(chart) - before) / static_cast<double>(std::max<std::int64_t>(1, state.iterations()));
+}
+
 void DurationEdit(benchmark::State& state)
 {
     EnsureApplication();
     Chart chart(state.range(0) != 0);
+    const std::int64_t fillsBefore = Fills(chart);
     std::int64_t done = 0;
     std::size_t at = 0;
     for (auto _ : state) {
@@ -70,22 +84,29 @@ void DurationEdit(benchmark::State& state)
         ClearHistorySometimes(chart, done);
         state.ResumeTiming();
     }
-    state.counters["fills"] = chart.g.controller ? static_cast<double>(chart.g.controller->GetFillCount()) : 0.0;
+    ReportFills(state, chart, fillsBefore);
 }
 
+// Every leaf moved a day later, then back, in one update: each row and bar changes once.
 void MoveEveryTask(benchmark::State& state)
 {
     EnsureApplication();
     Chart chart(state.range(0) != 0);
-    const double start = chart.g.project->GetStart();
+    const std::int64_t fillsBefore = Fills(chart);
     std::int64_t done = 0;
     for (auto _ : state) {
-        chart.g.project->SetStart(start + static_cast<double>(1 + done % 2) * 7.0);
+        {
+            CQNUpdateBracket<CQNKernel> update(chart.g.w.kernel());
+            const double days = done % 2 == 0 ? 1.0 : -1.0;
+            for (CGTTask* leaf : chart.leaves)
+                leaf->MoveBy(days);
+        }
         ++done;
         state.PauseTiming();
         ClearHistorySometimes(chart, done);
         state.ResumeTiming();
     }
+    ReportFills(state, chart, fillsBefore);
 }
 
 } // namespace
