@@ -1,0 +1,280 @@
+// The Gantt chart's end-of-batch pass over a real workspace: refills, insertions with a
+// filter, deletions, undo of the pairing, resource updates and the entry without a node.
+
+#include "GanttWorkspace.h"
+
+#include "appdata/GTFilterCatalogue.h"
+#include "appdata/QNFilter.h"
+#include "model/GTAssignmentManager.h"
+#include "model/GTResource.h"
+#include "model/GTResourceManager.h"
+#include "views/NBDGanttLink.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using qn::test::GanttWorkspace;
+
+TEST(GanttController, BuildsOneRowAndBarPerTaskInTreeOrder)
+{
+    GanttWorkspace g;
+    const auto tasks = g.AddTasks({u"Design", u"Build"});
+    g.AddTasks({u"Frame", u"Roof"}, tasks[1]);
+    EXPECT_EQ(g.RowNames(), "Design|Build|Frame|Roof");
+    for (IGTTask* task : tasks) {
+        ASSERT_NE(g.Bar(task), nullptr);
+        EXPECT_EQ(static_cast<IGTTreeItem*>(g.controller->FindItemOfDrawing(g.Bar(task))), task->GetTreeItem());
+    }
+    EXPECT_EQ(g.Bar(tasks[1])->GetKind(), INBDTaskDrawing::kSummary);
+}
+
+TEST(GanttController, SeveralEditsOfOneTaskInOneBatchRefillItsRowOnce)
+{
+    GanttWorkspace g;
+    const auto tasks = g.AddTasks({u"A", u"B", u"C"});
+    const auto before = g.controller->GetFillCount();
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        tasks[1]->SetName(u"B2");
+        tasks[1]->SetBaseCost(250.0);
+        tasks[1]->SetComplete(0.5);
+        tasks[1]->SetName(u"B3");
+    }
+    EXPECT_EQ(g.controller->GetFillCount() - before, 1);
+    EXPECT_EQ(g.RowNames(), "A|B3|C");
+}
+
+TEST(GanttController, ADurationEditRefillsTheTaskAndMovesItsBar)
+{
+    GanttWorkspace g;
+    const auto tasks = g.AddTasks({u"A"});
+    CNBDTaskDrawing* bar = g.Bar(tasks[0]);
+    ASSERT_NE(bar, nullptr);
+    const double width = bar->GetSize().cx;
+    tasks[0]->SetDurationInUnit(3.0, GTDurationDays);
+    EXPECT_NEAR(bar->GetSize().cx, 3.0 * width, 1e-6);
+    EXPECT_GT(bar->GetOrigin().y, CGTGanttController::kHeaderHeight) << "the bar sits on its row";
+}
+
+// Three tasks inserted in one batch, two of which the filter hides: one message at most.
+TEST(GanttController, HiddenInsertionsShowOneFilterMessage)
+{
+    struct Case {
+        const char* name;
+        bool filter;
+        int boxes;
+        const char* shown;
+    } cases[] = {
+        {"filter hides two", true, 1, "KEEP"},
+        {"no filter", false, 0, "KEEP|drop1|drop2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GanttWorkspace g;
+        if (c.filter) {
+            CQNFilter& filter = g.app.GetFilterManager().CreateFilter();
+            filter.SetType(1);
+            auto item = GTCreateFilterItem(1, 1);
+            ASSERT_NE(item, nullptr);
+            item->SetCondition(QNFilterContains);
+            static_cast<CQNFilterItemString*>(item.get())->SetValue(u"KEEP");
+            filter.AddItem(std::move(item));
+            g.controller->SetFilter(filter.GetID());
+            ASSERT_EQ(g.controller->GetFilter(), filter.GetID());
+        }
+        g.AddTasks({u"KEEP", u"drop1", u"drop2"});
+        EXPECT_EQ(g.Boxes(), c.boxes);
+        EXPECT_EQ(g.RowNames(), c.shown);
+    }
+}
+
+TEST(GanttController, DeletingAPhaseRemovesItsRowsAndKeepsTheOthers)
+{
+    GanttWorkspace g;
+    const auto top = g.AddTasks({u"A", u"Phase", u"Z"});
+    const auto children = g.AddTasks({u"P1", u"P2", u"P3"}, top[1]);
+    g.AddTasks({u"P2a"}, children[1]);
+    ASSERT_EQ(g.RowNames(), "A|Phase|P1|P2|P2a|P3|Z");
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        g.project->GetSummary()->DeleteChild(1);
+    }
+    EXPECT_EQ(g.RowNames(), "A|Z");
+    EXPECT_EQ(g.Grid().GetRoot()->GetChildCount(), 2);
+    EXPECT_EQ(g.controller->ReadMaps()->items.size(), 2u);
+    for (IGTTask* task : {top[0], top[2]})
+        EXPECT_NE(g.Bar(task), nullptr);
+}
+
+TEST(GanttController, UndoOfAnInsertionRestoresTheMaps)
+{
+    GanttWorkspace g;
+    const auto first = g.AddTasks({u"A", u"B"});
+    g.w.doc->GetUndoManager()->ClearAll();
+    const CGTGanttControllerFields before = *g.controller->ReadMaps();
+    std::vector<IGTTask*> added;
+    {
+        // One step: a task and its link.
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        added = g.AddTasks({u"C"});
+        g.w.links().AddLink(first[1], added[0], GTLinkFinishStart, 0.0, GTDurationDays, false);
+    }
+    const CGTGanttControllerFields after = *g.controller->ReadMaps();
+    ASSERT_EQ(after.items.size(), before.items.size() + 1);
+    ASSERT_EQ(after.links.size(), before.links.size() + 1);
+    ASSERT_TRUE(g.w.doc->Undo());
+    EXPECT_TRUE(*g.controller->ReadMaps() == before);
+    EXPECT_EQ(g.RowNames(), "A|B");
+    ASSERT_TRUE(g.w.doc->Redo());
+    EXPECT_TRUE(*g.controller->ReadMaps() == after);
+    EXPECT_EQ(g.RowNames(), "A|B|C");
+    // The bar found again after redo is the item's own.
+    EXPECT_EQ(static_cast<IGTTreeItem*>(g.controller->FindItemOfDrawing(g.Bar(added[0]))), added[0]->GetTreeItem());
+}
+
+TEST(GanttController, AResourceUpdateRefillsTheRowsOfItsTasksOnly)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> assignedTo;
+    } cases[] = {
+        {"one task", {1}},
+        {"two tasks", {0, 2}},
+        {"no task", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GanttWorkspace g;
+        const auto tasks = g.AddTasks({u"A", u"B", u"C"});
+        auto& resources = g.w.Manager<CGTResourceManager>(kGTClassResourceManager);
+        auto& assignments = g.w.Manager<CGTAssignmentManager>(kGTClassAssignmentManager);
+        IGTResource* resource = resources.AddResource(GTResourceWorker, false);
+        for (int t : c.assignedTo)
+            assignments.AddAssignment(resource, tasks[t], 100.0);
+        const auto before = g.controller->GetFillCount();
+        resource->SetName(u"Renamed");
+        EXPECT_EQ(g.controller->GetFillCount() - before, static_cast<std::int64_t>(c.assignedTo.size()));
+    }
+}
+
+TEST(GanttController, EventsTheChartDoesNotShowChangeNothing)
+{
+    GanttWorkspace g;
+    const auto tasks = g.AddTasks({u"A", u"B"});
+    const auto before = g.controller->GetFillCount();
+    tasks[0]->SetNote(u"a note");
+    tasks[0]->SetHyperlink(u"https://example.org", 0);
+    EXPECT_EQ(g.controller->GetFillCount(), before);
+}
+
+// An entry may pair an item with no grid node (made while the chart had no grid, or read so
+// from a file): nothing dereferences it, and the next refill makes the row.
+TEST(GanttController, AnEntryWithoutANodeGetsItsRowAtTheNextRefill)
+{
+    GanttWorkspace g(false);
+    const auto tasks = g.AddTasks({u"A", u"B"});
+    const SGTGanttItemEntry* entry = g.Entry(tasks[0]);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->node, nullptr);
+    EXPECT_NE(entry->bar, nullptr);
+
+    g.gridKernel = std::make_unique<CQNGridKernel>(g.w.doc->GetStateUndoManager());
+    g.gridKernel->Init();
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        g.controller->AttachKernels(g.drawKernel.get(), g.gridKernel.get());
+        g.controller->SetupView();
+        g.controller->RestoreAfterLoad(false);
+    }
+    g.controller->RelayoutAllBars();
+    EXPECT_EQ(g.RowNames(), "");
+
+    tasks[0]->SetName(u"A2");
+    EXPECT_EQ(g.RowNames(), "A2");
+    ASSERT_NE(g.Entry(tasks[0])->node, nullptr);
+    EXPECT_EQ(g.Entry(tasks[0])->node->GetRow()->GetDataObject(), g.views.GetTaskRows()->GetTaskData(tasks[0]));
+}
+
+INBDGanttLink* ConnectorOf(GanttWorkspace& g, IGTLink* link)
+{
+    const SGTGanttLinkEntry* entry = link ? g.controller->ReadMaps()->links.find(link->GetID()) : nullptr;
+    return entry ? entry->connector : nullptr;
+}
+
+TEST(GanttController, ConnectorsFollowTheirLinks)
+{
+    GanttWorkspace g;
+    const auto tasks = g.AddTasks({u"A", u"B", u"C"});
+    ASSERT_EQ(g.w.links().AddLink(tasks[0], tasks[1], GTLinkFinishStart, 0.0, GTDurationDays, false), 0);
+    IGTLink* link = g.w.links().FindLink(tasks[0], tasks[1]);
+    INBDGanttLink* connector = ConnectorOf(g, link);
+    ASSERT_NE(connector, nullptr);
+    EXPECT_EQ(connector->GetLinkType(), INBDGanttLink::kFinishToStart);
+    EXPECT_EQ(connector->GetStartDrawing(), g.Bar(tasks[0]));
+    EXPECT_EQ(connector->GetEndDrawing(), g.Bar(tasks[1]));
+
+    link->SetType(GTLinkStartStart);
+    EXPECT_EQ(ConnectorOf(g, link), connector);
+    EXPECT_EQ(connector->GetLinkType(), INBDGanttLink::kStartToStart);
+
+    g.w.links().DeleteLink(tasks[0], tasks[1], GTLinkStartStart);
+    EXPECT_TRUE(g.controller->ReadMaps()->links.empty());
+    EXPECT_TRUE(dynamic_cast<CQNDDrawing*>(connector)->IsDeleted());
+}
+
+// Links of another project get no connector here, until that project is inserted as a
+// subproject; deleting the subproject (no link event) takes the connector away again.
+TEST(GanttController, ConnectorsOfAnotherProjectComeAndGoWithItsSubproject)
+{
+    GanttWorkspace g;
+    g.AddTasks({u"A"});
+    CGTProject* other = g.w.projects().CreateProject();
+    std::vector<IGTTask*> b;
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        b.push_back(other->GetSummary()->InsertChild(-1));
+        b.push_back(other->GetSummary()->InsertChild(-1));
+    }
+    ASSERT_EQ(g.w.links().AddLink(b[0], b[1], GTLinkFinishStart, 0.0, GTDurationDays, false), 0);
+    EXPECT_TRUE(g.controller->ReadMaps()->links.empty()) << "both ends are in the other project";
+    EXPECT_EQ(g.controller->ReadMaps()->items.size(), 1u);
+
+    IGTTask* holder = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        holder = g.project->GetSummary()->InsertSubproject(0, other);
+    }
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(g.controller->ReadMaps()->links.size(), 1u);
+    EXPECT_EQ(g.controller->ReadMaps()->items.size(), 4u);
+
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        g.project->GetSummary()->DeleteChild(0);
+    }
+    EXPECT_TRUE(g.controller->ReadMaps()->links.empty());
+    EXPECT_EQ(g.controller->ReadMaps()->items.size(), 1u);
+}
+
+TEST(GanttController, SortsDurationsByTheirNumberAlone)
+{
+    GanttWorkspace g;
+    const auto tasks = g.AddTasks({u"Weeks", u"Days"});
+    tasks[0]->SetDurationInUnit(2.0, GTDurationWeeks);
+    tasks[1]->SetDurationInUnit(3.0, GTDurationDays);
+    auto row = [&](IGTTask* t) { return g.Entry(t)->node->GetRow(); };
+    EXPECT_EQ(g.controller->Compare(row(tasks[0]), row(tasks[1]), GTTaskColumnDuration), 2);
+    EXPECT_EQ(g.controller->Compare(row(tasks[1]), row(tasks[0]), GTTaskColumnDuration), 1);
+    EXPECT_EQ(g.controller->Compare(row(tasks[0]), row(tasks[1]), GTTaskColumnName), 0);
+    EXPECT_EQ(g.controller->Compare(row(tasks[0]), row(tasks[0]), GTTaskColumnStart), 1) << "equal is not before";
+}
+
+TEST(GanttController, LinkTypesMapToConnectorKinds)
+{
+    const std::pair<int, int> cases[] = {{0, 3}, {1, 4}, {2, 1}, {3, 2}, {4, 0}, {-1, 0}};
+    for (const auto& [type, kind] : cases)
+        EXPECT_EQ(CGTGanttController::LinkTypeToConnectorKind(type), kind) << type;
+}
+
+} // namespace
