@@ -2,9 +2,12 @@
 
 #include "app/VantrelProjectApp.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTDocumentOperations.h"
 #include "appdata/NBDialog.h"
 #include "appdata/NBDialogController.h"
 #include "appdata/NBDialogFactory.h"
+#include "dialogs/GTExportDlgControllers.h"
+#include "dialogs/GTExportDlgViews.h"
 
 #include <algorithm>
 
@@ -36,8 +39,12 @@ const std::vector<int>& GetDialogRegistrationOrder()
 
 std::vector<GTDialogMaker> GetProgramDialogMakers()
 {
-    // Every dialog still answers through its stand-in.
-    return {};
+    return {
+        {GTDlgExportOutline, [] { return std::make_unique<CGTExportOutlineDlgController>(); },
+         [] { return std::make_unique<CGTDlgExportOutline>(); }},
+        {GTDlgExportMSProjectXML, [] { return std::make_unique<CGTExportMSProjectXMLDlgController>(); },
+         [] { return std::make_unique<CGTDlgExportMSProjectXML>(); }},
+    };
 }
 
 void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std::vector<GTDialogMaker>& makers)
@@ -63,6 +70,26 @@ void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std
         if (!maker->makeView && registered->GetDialog() && id != GTDlgResourcePane)
             registered->GetDialog()->UpdateFromController();
     }
+}
+
+void ConnectDocumentDialogs(CGTDocumentOperations& operations, const CNBDialogFactory& factory)
+{
+    // The controllers are looked up at each export, so a later registration is heard.
+    operations.SetOutlineOptionsProvider([&factory](CGTDocument&) -> std::optional<GTOutlineExportOptions> {
+        GTOutlineExportOptions options;
+        auto* dialog = factory.Get<IGTExportOutlineDlgController>(GTDlgExportOutline);
+        if (!dialog || !dialog->AskOptions(options))
+            return std::nullopt;
+        return options;
+    });
+    operations.SetMSProjectXmlOptionsProvider(
+        [&factory](CGTDocument& document) -> std::optional<MSProjectXmlExportOptions> {
+            MSProjectXmlExportOptions options;
+            auto* dialog = factory.Get<IGTExportMSProjectXMLDlgController>(GTDlgExportMSProjectXML);
+            if (!dialog || !dialog->AskOptions(document, options))
+                return std::nullopt;
+            return options;
+        });
 }
 
 void RegisterDialogs(CVantrelProjectApp& application)

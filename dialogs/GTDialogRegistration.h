@@ -20,6 +20,7 @@
 #include <vector>
 
 class CNBDialogController;
+class CGTDocumentOperations;
 class CNBDialogFactory;
 class CVantrelProjectApp;
 
@@ -50,3 +51,6 @@ std::vector<GTDialogMaker> GetProgramDialogMakers();
 void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std::vector<GTDialogMaker>& makers);
 // The program's dialogs into the application's factory; the views go with the main frame.
 void RegisterDialogs(CVantrelProjectApp& application);
+// The documents' exports ask their options through the export dialogs (ids 16, 17) of the
+// factory, which must outlive the operations' use; a cancelled dialog exports nothing.
+void ConnectDocumentDialogs(CGTDocumentOperations& operations, const CNBDialogFactory& factory);
