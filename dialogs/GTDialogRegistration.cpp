@@ -8,6 +8,10 @@
 #include "appdata/NBDialogFactory.h"
 #include "dialogs/GTExportDlgControllers.h"
 #include "dialogs/GTExportDlgViews.h"
+#include "dialogs/GTReportListDlg.h"
+#include "dialogs/GTReportListDlgController.h"
+#include "dialogs/GTReportSheet.h"
+#include "dialogs/GTReportWizardData.h"
 
 #include <algorithm>
 
@@ -40,6 +44,10 @@ const std::vector<int>& GetDialogRegistrationOrder()
 std::vector<GTDialogMaker> GetProgramDialogMakers()
 {
     return {
+        {GTDlgReportList, [] { return std::make_unique<CGTReportListDlgController>(); },
+         [] { return std::make_unique<CGTReportListDlg>(); }},
+        {GTDlgReportWizard, [] { return std::make_unique<CGTReportWizardDlgController>(); },
+         [] { return std::make_unique<CGTReportSheet>(); }},
         {GTDlgExportOutline, [] { return std::make_unique<CGTExportOutlineDlgController>(); },
          [] { return std::make_unique<CGTDlgExportOutline>(); }},
         {GTDlgExportMSProjectXML, [] { return std::make_unique<CGTExportMSProjectXMLDlgController>(); },
@@ -90,6 +98,15 @@ void ConnectDocumentDialogs(CGTDocumentOperations& operations, const CNBDialogFa
                 return std::nullopt;
             return options;
         });
+    operations.SetReportListShower([&factory](CGTDocument& document, qn::CGTReportManager& manager) {
+        auto* list = factory.Get<IGTReportListDlgController>(GTDlgReportList);
+        if (!list)
+            return;
+        if (auto* reports = dynamic_cast<CGTReportListDlgController*>(list))
+            reports->SetWizard(factory.Get<CGTReportWizardDlgController>(GTDlgReportWizard));
+        list->SetData(&document, &manager);
+        list->ShowModal();
+    });
 }
 
 void RegisterDialogs(CVantrelProjectApp& application)

@@ -52,5 +52,6 @@ void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std
 // The program's dialogs into the application's factory; the views go with the main frame.
 void RegisterDialogs(CVantrelProjectApp& application);
 // The documents' exports ask their options through the export dialogs (ids 16, 17) of the
-// factory, which must outlive the operations' use; a cancelled dialog exports nothing.
+// factory, which must outlive the operations' use; a cancelled dialog exports nothing. The
+// documents' report list is the Reports dialog (id 10) with the report wizard (id 11).
 void ConnectDocumentDialogs(CGTDocumentOperations& operations, const CNBDialogFactory& factory);
