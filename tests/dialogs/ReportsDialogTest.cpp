@@ -252,6 +252,13 @@ TEST_F(ReportsDialog, WizardPagesFollowEachReportsParameters)
             QWizard& window = WizardOf(d);
             for (;;) {
                 shown << Sheet().GetPage(Sheet().GetActiveIndex())->GetCaption();
+                if (shown.back() == P) {
+                    // Only the resource-by-period reports may be divided, and are by default.
+                    QAbstractButton* divide = FindButton(*window.currentPage(), "Divide report by projects");
+                    const bool byPeriod = id == 14 || id == 15;
+                    EXPECT_EQ(divide->isEnabled(), byPeriod);
+                    EXPECT_EQ(divide->isChecked(), byPeriod);
+                }
                 // Back everywhere but on the first page; Finish only on the last.
                 EXPECT_EQ(window.button(QWizard::BackButton)->isEnabled(), shown.size() > 1);
                 if (!window.button(QWizard::NextButton)->isVisible())
