@@ -21,6 +21,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
+#include <QDateEdit>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -327,6 +328,44 @@ TEST_F(ReportsDialog, WizardKeepsEditsAcrossPagesAndCancelKeepsTheParameters)
             EXPECT_EQ(projectIds(), std::vector<std::int32_t>{});
             EXPECT_EQ(columns->CountShown(), shownBefore);
         }
+    }
+}
+
+TEST_F(ReportsDialog, APeriodPageVisitKeepsTheTimesOfUnchangedDates)
+{
+    // Cash flow on tasks: period, interval, level, projects.
+    qn::IGTReport& report = *manager->GetReport(12);
+    auto* period = dynamic_cast<qn::IGTRParamDatePeriod*>(report.GetParamManager()->Find(qn::kGTRParamDatePeriod));
+    auto* wizard = factory.Get<CGTReportWizardDlgController>(GTDlgReportWizard);
+    const struct Case {
+        const char* name;
+        int beginDays; // days the begin date is moved on the page
+        double start, finish;
+    } cases[] = {
+        {"untouched", 0, 46000.25, 46003.75},
+        {"begin moved a day", 1, 46001, 46003.75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        period->SetStart(46000.25);
+        period->SetFinish(46003.75);
+        wizard->SetParamManager(report.GetParamManager(), &w.kernel());
+        DialogScript script;
+        script.Then([&](QDialog& d) {
+            QWizard& window = WizardOf(d);
+            auto* begin = window.currentPage()->findChild<QDateEdit*>();
+            ASSERT_NE(begin, nullptr);
+            EXPECT_EQ(begin->date(), QDate(2025, 12, 9));
+            begin->setFocus();
+            begin->setCurrentSection(QDateTimeEdit::DaySection);
+            for (int i = 0; i < c.beginDays; ++i)
+                QTest::keyClick(begin, Qt::Key_Up);
+            Finish(d);
+        });
+        wizard->ShowModal();
+        EXPECT_TRUE(wizard->IsApplied());
+        EXPECT_DOUBLE_EQ(period->GetStart(), c.start);
+        EXPECT_DOUBLE_EQ(period->GetFinish(), c.finish);
     }
 }
 
