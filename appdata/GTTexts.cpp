@@ -29,6 +29,8 @@ const QNStringId MessageCalendarInvalidStart("MessageCalendarInvalidStart", u"Th
 const QNStringId MessageTimescaleError("MessageTimescaleError", u"Tier size mismatch: An upper tier has less time per tick than one of the tiers below it.\nTry the following:\n- Change the value in the tier's Units box.\n- Change the number of units you want displayed in the tier's Count box.");
 const QNStringId MessageBadRTF("MessageBadRTF", u"Your report consists of more than 10 columns MS Word will display it incorrectly.\nProceed anyway?");
 const QNStringId MessageInvalidReportFolder("MessageInvalidReportFolder", u"Reports folder does not exist");
+// %1 the report folder, %2 what went wrong (may be empty).
+const QNStringId MessageReportNotWritten("MessageReportNotWritten", u"The report could not be made in the folder \"%1\".\n%2");
 const QNStringId MessageWarning("MessageWarning", u"Warning");
 const QNStringId MessageTaskDragWarning("MessageTaskDragWarning", u"One or more tasks were not moved because the source project was not the same as the destination project");
 const QNStringId MessageStartFinishDateError("MessageStartFinishDateError", u"Finish date must be later than start date");

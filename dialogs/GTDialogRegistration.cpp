@@ -2,11 +2,18 @@
 
 #include "app/VantrelProjectApp.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTDocumentOperations.h"
 #include "appdata/NBDialog.h"
 #include "appdata/NBDialogController.h"
 #include "appdata/NBDialogFactory.h"
 #include "dialogs/GTDlgEditCalendar.h"
 #include "dialogs/GTEditCalendarDlgController.h"
+#include "dialogs/GTExportDlgControllers.h"
+#include "dialogs/GTExportDlgViews.h"
+#include "dialogs/GTReportListDlg.h"
+#include "dialogs/GTReportListDlgController.h"
+#include "dialogs/GTReportSheet.h"
+#include "dialogs/GTReportWizardData.h"
 #include "dialogs/GTSettingsDlgController.h"
 #include "dialogs/GTSettingsSheet.h"
 
@@ -45,6 +52,14 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
                       [] { return std::make_unique<CGTDlgEditCalendar>(); }});
     makers.push_back({GTDlgSettings, [] { return std::make_unique<CGTSettingsDlgController>(); },
                       [] { return std::make_unique<CGTSettingsSheet>(); }});
+    makers.push_back({GTDlgReportList, [] { return std::make_unique<CGTReportListDlgController>(); },
+                      [] { return std::make_unique<CGTReportListDlg>(); }});
+    makers.push_back({GTDlgReportWizard, [] { return std::make_unique<CGTReportWizardDlgController>(); },
+                      [] { return std::make_unique<CGTReportSheet>(); }});
+    makers.push_back({GTDlgExportOutline, [] { return std::make_unique<CGTExportOutlineDlgController>(); },
+                      [] { return std::make_unique<CGTDlgExportOutline>(); }});
+    makers.push_back({GTDlgExportMSProjectXML, [] { return std::make_unique<CGTExportMSProjectXMLDlgController>(); },
+                      [] { return std::make_unique<CGTDlgExportMSProjectXML>(); }});
     return makers;
 }
 
@@ -71,6 +86,35 @@ void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std
         if (!maker->makeView && registered->GetDialog() && id != GTDlgResourcePane)
             registered->GetDialog()->UpdateFromController();
     }
+}
+
+void ConnectDocumentDialogs(CGTDocumentOperations& operations, const CNBDialogFactory& factory)
+{
+    // The controllers are looked up at each export, so a later registration is heard.
+    operations.SetOutlineOptionsProvider([&factory](CGTDocument&) -> std::optional<GTOutlineExportOptions> {
+        GTOutlineExportOptions options;
+        auto* dialog = factory.Get<IGTExportOutlineDlgController>(GTDlgExportOutline);
+        if (!dialog || !dialog->AskOptions(options))
+            return std::nullopt;
+        return options;
+    });
+    operations.SetMSProjectXmlOptionsProvider(
+        [&factory](CGTDocument& document) -> std::optional<MSProjectXmlExportOptions> {
+            MSProjectXmlExportOptions options;
+            auto* dialog = factory.Get<IGTExportMSProjectXMLDlgController>(GTDlgExportMSProjectXML);
+            if (!dialog || !dialog->AskOptions(document, options))
+                return std::nullopt;
+            return options;
+        });
+    operations.SetReportListShower([&factory](CGTDocument& document, qn::CGTReportManager& manager) {
+        auto* list = factory.Get<IGTReportListDlgController>(GTDlgReportList);
+        if (!list)
+            return;
+        if (auto* reports = dynamic_cast<CGTReportListDlgController*>(list))
+            reports->SetWizard(factory.Get<CGTReportWizardDlgController>(GTDlgReportWizard));
+        list->SetData(&document, &manager);
+        list->ShowModal();
+    });
 }
 
 void RegisterDialogs(CVantrelProjectApp& application)

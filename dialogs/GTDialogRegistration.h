@@ -21,6 +21,7 @@
 
 class CGTApplicationData;
 class CNBDialogController;
+class CGTDocumentOperations;
 class CNBDialogFactory;
 class CVantrelProjectApp;
 
@@ -51,3 +52,7 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data);
 void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std::vector<GTDialogMaker>& makers);
 // The program's dialogs into the application's factory; the views go with the main frame.
 void RegisterDialogs(CVantrelProjectApp& application);
+// The documents' exports ask their options through the export dialogs (ids 16, 17) of the
+// factory, which must outlive the operations' use; a cancelled dialog exports nothing. The
+// documents' report list is the Reports dialog (id 10) with the report wizard (id 11).
+void ConnectDocumentDialogs(CGTDocumentOperations& operations, const CNBDialogFactory& factory);

@@ -104,7 +104,7 @@ bool CGTReport::Run()
         m_lastError = "No report folder or writer is set";
         return false;
     }
-    if (!WriteReport(*writer))
+    if (!WriteReport(*writer, m_manager->Now()))
         return false;
     INBRShellOpener* opener = m_manager->GetShellOpener();
     return opener && writer->OpenInShell(*opener);

@@ -11,6 +11,8 @@
 
 #include "reports/GTReportGroup.h"
 
+#include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -86,6 +88,11 @@ public:
     int GetScreenDpi() const { return m_screenDpi; }
     // The four groups of the Reports dialog; report 1 belongs to none.
     void InitGroups();
+    // The moment a run stamps its file with; the system time unless set (a null clock restores
+    // it). Two runs within one second of the clock write over each other's file.
+    using Clock = std::function<std::time_t()>;
+    void SetClock(Clock clock) { m_clock = std::move(clock); }
+    std::time_t Now() const { return m_clock ? m_clock() : std::time(nullptr); }
 
 private:
     void AddGroup(int nameKey, int bitmapId, std::initializer_list<int> reportIds);
@@ -103,6 +110,7 @@ private:
     INBRShellOpener* m_opener;                 // borrowed, may be null
     const IGTRResourceSource* m_resources;     // borrowed, may be null
     int m_screenDpi = 96;
+    Clock m_clock;
 };
 
 // The three report writers a workspace keeps, registered under their output kinds.

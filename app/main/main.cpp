@@ -64,6 +64,8 @@ int main(int argc, char** argv)
     if (!application.InitInstance())
         return application.ExitInstance();
     RegisterDialogs(application);
+    if (operations && application.GetData())
+        ConnectDocumentDialogs(*operations, application.GetData()->GetDialogFactory());
     if (smokeTest) {
         QTimer::singleShot(0, &app, [&application] {
             if (QWidget* main = application.GetMainFrame())

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
 
 namespace qn::test {
@@ -82,6 +83,26 @@ TEST_F(ReportRun, WritesTheFileInTheFolderAndOpensIt)
     const std::string page = ReadFileBytes(files[0]);
     EXPECT_NE(page.find("Design"), std::string::npos);
     EXPECT_NE(page.find("Projects parameter: "), std::string::npos);
+}
+
+TEST_F(ReportRun, TheManagersClockStampsTheFile)
+{
+    CGTProject* project = AddProject(u"Alpha");
+    Add(project->GetSummary(), u"Design");
+    IGTReport& report = Report(2, {project});
+    std::time_t now = 1767225600; // 2026-01-01 00:00:00 UTC
+    m_manager.SetClock([&now] { return now; });
+    ASSERT_TRUE(report.Run());
+    now += 1;
+    ASSERT_TRUE(report.Run());
+    // The same second again names the same file.
+    ASSERT_TRUE(report.Run());
+    std::vector<std::string> names;
+    for (const auto& file : WrittenFiles())
+        names.push_back(file.filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"all_tasks_20260101000000.html", "all_tasks_20260101000001.html"}));
+    EXPECT_EQ(m_opener.calls.size(), 3u);
 }
 
 TEST_F(ReportRun, EachWriterAddsItsExtension)
