@@ -8,6 +8,7 @@
 #include "kernel/QNAssert.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNNumber.h"
+#include "kernel/QNStateUndoManager.h"
 #include "kernel/QNText.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTAssignment.h"
@@ -148,6 +149,10 @@ bool CMSProjectXmlSerializer::Import(CNewXmlArch& archive, CQNKernel& kernel, IN
     bool kept = false;
     {
         CQNUpdateBracket<CQNKernel> update(kernel);
+        // Into an empty workspace the import is its first content: undoing it would only
+        // empty the workspace again, so it files no undo step.
+        if (CQNStateUndoManager* undo = kernel.GetUndoManager(); undo && m_workspaceWasEmpty)
+            undo->CommitWithoutHistory();
         archive.SetHandler(&table);
         const int error = archive.Parse();
         if (error == CNewXmlArch::kErrNone && !m_refused)
@@ -463,8 +468,9 @@ void CMSProjectXmlSerializer::OnPredecessorLinkEnd(CNewXmlArch& archive, const c
 }
 
 bool CMSProjectXmlSerializer::FindParentByOutlineNumber(const std::u16string& number, IGTTask*& parent,
-                                                        int& position) const
+                                                        int& position, int& parentLevel) const
 {
+    parentLevel = -1;
     IGTTreeItemManager* tree = m_project->GetTreeItemManager();
     IGTTreeItem* item = tree ? tree->GetRootItem() : nullptr;
     if (!item)
@@ -495,18 +501,15 @@ bool CMSProjectXmlSerializer::FindParentByOutlineNumber(const std::u16string& nu
         item = item->GetChild(static_cast<std::int32_t>(last - 1));
         if (!item)
             return false;
+        ++parentLevel;
     }
     parent = item->GetTask();
     position = last < 0 ? 0 : static_cast<int>(last - 1);
     return parent != nullptr;
 }
 
-void CMSProjectXmlSerializer::RecordLevel(IGTTask& task)
+void CMSProjectXmlSerializer::RecordLevel(IGTTask& task, int level)
 {
-    IGTTreeItem* item = task.GetTreeItem();
-    if (!item)
-        return;
-    const std::int32_t level = item->GetLevel();
     if (level < 0)
         return;
     const auto index = static_cast<size_t>(level);
@@ -566,18 +569,21 @@ void CMSProjectXmlSerializer::OnTaskEnd(CNewXmlArch& archive, const char16_t*)
         return;
 
     IGTTask* parent = summary;
+    int parentLevel = -1;
     int position = -1;
     // The level decides where a number of another depth disagrees with it ("1.1" at level 1).
     const bool byNumber = outlineNumber.IsSet() &&
                           (!outlineLevel.IsSet() || outlineLevel.Get() < 1 ||
                            OutlineNumberDepth(outlineNumber.Get()) == outlineLevel.Get());
     if (byNumber) {
-        if (!FindParentByOutlineNumber(outlineNumber.Get(), parent, position))
+        if (!FindParentByOutlineNumber(outlineNumber.Get(), parent, position, parentLevel))
             return;
     } else if (outlineLevel.Get() >= 1) {
         const long long k = std::min<long long>(outlineLevel.Get() - 1, static_cast<long long>(m_levels.size()));
-        if (k >= 1)
+        if (k >= 1) {
             parent = m_levels[static_cast<size_t>(k - 1)];
+            parentLevel = static_cast<int>(k - 1);
+        }
     }
     // UID 0 is MS Project's project summary task: the project's own summary stands for it.
     if (uid.IsSet() && uid.Get() == 0)
@@ -586,7 +592,7 @@ void CMSProjectXmlSerializer::OnTaskEnd(CNewXmlArch& archive, const char16_t*)
     IGTTask* task = parent->InsertChild(position);
     if (!task)
         return;
-    RecordLevel(*task);
+    RecordLevel(*task, parentLevel + 1);
 
     if (m_hasTimephased || !constraintType.IsSet()) {
         task->SetStart(start.Get());

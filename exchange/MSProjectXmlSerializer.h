@@ -116,8 +116,12 @@ private:
     // A task's note: its CDATA joined with any text around it, or the plain text alone.
     static std::optional<std::u16string> ReadNote(CNewXmlArch& archive);
 
-    bool FindParentByOutlineNumber(const std::u16string& number, IGTTask*& parent, int& position) const;
-    void RecordLevel(IGTTask& task);
+    // parentLevel: the tree level of the parent found (-1 for the project's summary).
+    bool FindParentByOutlineNumber(const std::u16string& number, IGTTask*& parent, int& position,
+                                   int& parentLevel) const;
+    // The level is known where the parent was chosen: asking the tree would walk every
+    // ancestor, quadratic in a deep file.
+    void RecordLevel(IGTTask& task, int level);
     void ApplyCalendar(IGTCalendarMS& calendar);
     int HoursPerDay() const;
     int HoursPerWeek() const;

@@ -41,6 +41,7 @@
 #include "kernel/QNAssert.h"
 #include "kernel/RTTIObject.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -48,6 +49,7 @@
 #include <set>
 #include <string>
 #include <type_traits>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -268,6 +270,64 @@ std::unique_ptr<CQNObjectT<K>> MakeKernelObject(CQNContextT<K>& context)
         return std::make_unique<T>(static_cast<TContext&>(context));
 }
 
+// Stored id -> new id while a load or paste re-links its references. Files store ids
+// ascending: the entries then append to a vector and are found by binary search, with no
+// node per object. Ids out of order (a paste lists its objects in the copier's order) switch
+// it to a hash index. Iterates in the order the entries came.
+class CQNIDRemap {
+public:
+    using Entry = std::pair<std::int32_t, std::int32_t>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    void clear()
+    {
+        m_entries.clear();
+        m_index.clear();
+        m_ascending = true;
+    }
+    bool empty() const { return m_entries.empty(); }
+    std::size_t size() const { return m_entries.size(); }
+    void reserve(std::size_t count) { m_entries.reserve(count); }
+    const_iterator begin() const { return m_entries.begin(); }
+    const_iterator end() const { return m_entries.end(); }
+
+    // False, and nothing changes, for a stored id already present.
+    bool insert(std::int32_t stored, std::int32_t current)
+    {
+        if (m_ascending && (m_entries.empty() || stored > m_entries.back().first)) {
+            m_entries.emplace_back(stored, current);
+            return true;
+        }
+        if (find(stored) != end())
+            return false;
+        if (m_ascending) {
+            m_ascending = false;
+            m_index.reserve(2 * m_entries.size() + 1);
+            for (std::size_t i = 0; i < m_entries.size(); ++i)
+                m_index.emplace(m_entries[i].first, i);
+        }
+        m_index.emplace(stored, m_entries.size());
+        m_entries.emplace_back(stored, current);
+        return true;
+    }
+    const_iterator find(std::int32_t stored) const
+    {
+        if (m_ascending) {
+            const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), stored,
+                                             [](const Entry& e, std::int32_t id) { return e.first < id; });
+            return it != m_entries.end() && it->first == stored ? it : m_entries.end();
+        }
+        const auto it = m_index.find(stored);
+        return it == m_index.end() ? m_entries.end() : m_entries.begin() + static_cast<std::ptrdiff_t>(it->second);
+    }
+    std::map<std::int32_t, std::int32_t> ToMap() const { return {m_entries.begin(), m_entries.end()}; }
+
+private:
+    std::vector<Entry> m_entries;
+    std::unordered_map<std::int32_t, std::size_t> m_index; // stored id -> entry, once out of order
+    bool m_ascending = true;
+};
+
 template <class K>
 class CQNObjectManagerT {
 public:
@@ -288,8 +348,10 @@ public:
         while (!m_objects.empty()) {
             Object* object = m_objects.begin()->second;
             delete object;
-            if (!m_objects.empty() && m_objects.begin()->second == object)
+            if (!m_objects.empty() && m_objects.begin()->second == object) {
                 m_objects.erase(m_objects.begin()); // an object that failed to leave
+                IndexObject(object->m_id, nullptr);
+            }
         }
         if (m_context && m_context->GetObjectManager() == this)
             m_context->SetObjectManagerField(nullptr);
@@ -334,9 +396,11 @@ public:
     {
         if (!object)
             return;
-        if (object->m_id == -1 || m_objects.count(object->m_id))
+        if (object->m_id < 0 || FindObject(object->m_id))
             object->m_id = TakeNextID();
-        m_objects.emplace(object->m_id, object);
+        // Ids come from the counter, so the new one is the largest: the hint spares a descent.
+        m_objects.emplace_hint(m_objects.end(), object->m_id, object);
+        IndexObject(object->m_id, object);
     }
     void RemoveObject(std::int32_t id)
     {
@@ -350,6 +414,7 @@ public:
         if (it == m_objects.end() || it->second != object)
             return;
         m_objects.erase(it);
+        IndexObject(object->m_id, nullptr);
         if (m_managerObjects.erase(object))
             ForgetManager(object);
         for (auto s = m_singletons.begin(); s != m_singletons.end();)
@@ -418,8 +483,8 @@ public:
     // not remap finds nothing.
     Object* FindObject(std::int32_t id) const
     {
-        const auto it = m_objects.find(id);
-        return it == m_objects.end() ? nullptr : it->second;
+        return id >= 0 && static_cast<std::size_t>(id) < m_byId.size() ? m_byId[static_cast<std::size_t>(id)]
+                                                                        : nullptr;
     }
     Object* FindStoredObject(std::int32_t storedId) const
     {
@@ -433,7 +498,7 @@ public:
     std::int32_t PeekNextID() const { return m_nextId; }
 
     // Load and paste seams of the object store.
-    std::map<std::int32_t, std::int32_t>& GetIDRemap() { return m_remap; }
+    CQNIDRemap& GetIDRemap() { return m_remap; }
     void SetRecordingIDs(bool on) { m_recordingIds = on; }
     bool IsRecordingIDs() const { return m_recordingIds; }
     void SetLoading(bool on) { m_loading = on; }
@@ -534,12 +599,7 @@ public:
     {
         if (!m_recordingIds)
             return true;
-        // Files store ids ascending: appending at the end is O(1).
-        if (m_remap.empty() || storedId > m_remap.rbegin()->first) {
-            m_remap.emplace_hint(m_remap.end(), storedId, newId);
-            return true;
-        }
-        return m_remap.emplace(storedId, newId).second;
+        return m_remap.insert(storedId, newId);
     }
 
     // While recording, queues the reference for ResolveObjectPtrs.
@@ -697,6 +757,7 @@ public:
         std::uint32_t count = 0;
         if (!archive.ReadCount(count, 8))
             return false;
+        m_remap.reserve(m_remap.size() + count); // bounded by the bytes that remain
         if (newIds)
             newIds->reserve(newIds->size() + count);
         for (; count > 0; --count) {
@@ -765,7 +826,7 @@ public:
         std::map<std::int32_t, std::int32_t> pasted;
         if (ok) {
             ResolveObjectPtrs();
-            pasted = std::move(m_remap);
+            pasted = m_remap.ToMap();
             m_remap.clear();
             for (Manager* manager : GetManagers())
                 manager->OnObjectsPasted(newIds, std::map<std::uint32_t, std::uint32_t>(params));
@@ -854,7 +915,23 @@ private:
     std::map<K, Object*, Less> m_singletons; // first object of each manager class
     std::set<K, Less> m_managerClasses;
     std::unordered_set<const Object*> m_managerObjects;
-    std::map<std::int32_t, std::int32_t> m_remap;
+    // The table by id as well: ids come from the counter, so a vector answers FindObject
+    // without a descent through a hundred thousand nodes.
+    void IndexObject(std::int32_t id, Object* object)
+    {
+        if (id < 0)
+            return;
+        const auto at = static_cast<std::size_t>(id);
+        if (at >= m_byId.size()) {
+            if (!object)
+                return;
+            m_byId.resize(at + 1, nullptr);
+        }
+        m_byId[at] = object;
+    }
+
+    std::vector<Object*> m_byId; // null where no object is filed
+    CQNIDRemap m_remap;
     std::vector<CQNObjectPtrBaseT<K>*> m_refs; // queued for re-linking; each knows its index
     Context* m_context = nullptr;
     CQNClassIDDecoderT<K>* m_decoder = nullptr;

@@ -3,6 +3,7 @@
 #include "kernel/QNAssert.h"
 
 #include <algorithm>
+#include <utility>
 
 // ---- CQNStateUndoCommand ---------------------------------------------------------------
 
@@ -165,6 +166,13 @@ bool CQNStateUndoManager::CancelMacro()
 void CQNStateUndoManager::OnBeginUpdate()
 {
     m_pending.clear();
+    m_withoutHistory = false;
+}
+
+void CQNStateUndoManager::CommitWithoutHistory()
+{
+    if (QN_ASSERT(GetUpdateCount() > 0 && m_phase == Phase::Idle))
+        m_withoutHistory = true;
 }
 
 void CQNStateUndoManager::TakeDirty(std::vector<CQNStateUndoObject*>& objects)
@@ -185,11 +193,23 @@ void CQNStateUndoManager::RecordChanges()
 {
     m_phase = Phase::Recording;
     CheckDirtyListCoversChanges();
+    const bool withoutHistory = std::exchange(m_withoutHistory, false);
     std::vector<CQNStateUndoObject*> objects;
     objects.swap(m_taken); // empty unless recording nests
-    TakeDirty(objects);
-    for (CQNStateUndoObject* object : objects)
-        RecordOne(*object);
+    if (withoutHistory) {
+        // No command is filed, so the order does not matter and the list is not sorted.
+        objects.swap(m_dirty);
+        for (CQNStateUndoObject* object : objects) {
+            object->m_dirty = false;
+            CommitOne(*object);
+        }
+        DeleteUndoCommands();
+        ClearRedo(); // objects only the redo history could bring back go at the end
+    } else {
+        TakeDirty(objects);
+        for (CQNStateUndoObject* object : objects)
+            RecordOne(*object);
+    }
     objects.clear();
     m_taken.swap(objects);
     m_phase = Phase::Idle;
@@ -231,6 +251,27 @@ void CQNStateUndoManager::RecordOne(CQNStateUndoObject& o)
     // The written record is now history; edits go on in a fresh copy.
     o.Assign(o.m_committed, o.m_current);
     o.Assign(o.m_current, o.CopyOf(*o.m_committed));
+}
+
+void CQNStateUndoManager::CommitOne(CQNStateUndoObject& o)
+{
+    const bool isNew = o.m_new;
+    o.m_new = false;
+    if (o.m_deleted) {
+        if (isNew)
+            m_pending.push_back(o.m_serial);
+        // Without a command nothing can bring it back: it keeps no records, as after the
+        // history that named them is cleared.
+        o.Assign(o.m_current, nullptr);
+        o.Assign(o.m_committed, nullptr);
+        o.Assign(o.m_creation, nullptr);
+        return;
+    }
+    if (!o.m_current && !o.FirstAccess())
+        return;
+    // The current record becomes the committed one too; the next write splits them.
+    o.Assign(o.m_committed, o.m_current);
+    o.Assign(o.m_creation, nullptr);
 }
 
 void CQNStateUndoManager::File(CQNStateUndoObject& object, std::int32_t undoOld, std::int32_t undoCurrent,

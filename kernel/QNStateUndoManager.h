@@ -93,6 +93,13 @@ public:
     void EndMacro() override { EndUpdate(); }
     bool CancelMacro() override;
 
+    // Called inside an update: when it ends, what it wrote becomes the committed state without
+    // an undo step, and the history before it is cleared (its steps would restore states that
+    // no longer connect). For loads and imports into an empty workspace, whose history would
+    // be cleared anyway: recording every loaded object only to discard it costs a quarter of
+    // an open. A cancel still rolls the update back.
+    void CommitWithoutHistory();
+
     bool Undo() override;
     bool Redo() override;
     // Deletes the redo history; objects that only it could bring back are destroyed.
@@ -127,6 +134,7 @@ private:
     // the list and the flags.
     void TakeDirty(std::vector<CQNStateUndoObject*>& objects);
     void RecordOne(CQNStateUndoObject& object);
+    void CommitOne(CQNStateUndoObject& object);
     void RollbackOne(CQNStateUndoObject& object);
     void File(CQNStateUndoObject& object, std::int32_t undoOld, std::int32_t undoCurrent,
               std::int32_t redoOld, std::int32_t redoCurrent);
@@ -140,4 +148,5 @@ private:
     CQNStateRestoreList m_restored;
     std::uint64_t m_nextSerial = 1;
     Phase m_phase = Phase::Idle;
+    bool m_withoutHistory = false; // the open update commits without an undo step
 };

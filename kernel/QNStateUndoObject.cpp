@@ -35,6 +35,10 @@ CQNStateUndoObjectData* CQNStateUndoObject::FirstAccess()
         if (!m_creation)
             Assign(m_creation, CreateState());
         Assign(m_current, m_creation);
+    } else if (m_current == m_committed) {
+        // Shared since a commit without history: no command names the record, so the
+        // current one may go on being written while the committed slot takes a copy.
+        Assign(m_committed, CopyOf(*m_current));
     }
     return m_current;
 }

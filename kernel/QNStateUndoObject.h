@@ -14,9 +14,11 @@
 //   Both answer null once the object is marked deleted.
 //
 // Records named by a command are never written again: after recording, undo and redo the
-// current record is a fresh copy. A record lives while a command or the object's committed,
-// current or creation pointer names it (counted), so the undo history keeps exactly the
-// records it can still restore.
+// current record is a fresh copy. An update committed without history (a load) leaves the
+// current record shared with the committed one instead; the first write then gives the
+// committed slot a copy, so the record a reader already holds stays the current one. A record
+// lives while a command or the object's committed, current or creation pointer names it
+// (counted), so the undo history keeps exactly the records it can still restore.
 //
 // A record class over a plain field struct (fields compared with ==, copied by assignment):
 //     struct CTaskFields { double start = 0; CQNCowList<int32_t> children; bool operator==(const CTaskFields&) const = default; };
@@ -101,7 +103,7 @@ public:
     // Write access: the current record, made on first access; marks the object dirty.
     CQNStateUndoObjectData* GetState()
     {
-        CQNStateUndoObjectData* state = m_current && !m_deleted ? m_current : FirstAccess();
+        CQNStateUndoObjectData* state = m_current && !m_deleted && m_current != m_committed ? m_current : FirstAccess();
         if (state && !m_dirty && m_manager)
             MarkDirty();
         return state;

@@ -140,6 +140,14 @@ void CGTDependencyGraph::RemoveNode(const CGTTask* task)
     m_freeNodes.push_back(n);
 }
 
+void CGTDependencyGraph::Reserve(std::size_t nodes, std::size_t edges)
+{
+    m_nodes.reserve(nodes);
+    m_taskIndex.reserve(nodes);
+    m_edges.reserve(edges);
+    m_pairs.reserve(edges);
+}
+
 void CGTDependencyGraph::Clear()
 {
     ++m_revision;

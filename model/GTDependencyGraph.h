@@ -85,6 +85,8 @@ public:
     void RemoveNode(const CGTTask* task);
     // Empties the graph; the edge numbers keep counting.
     void Clear();
+    // Room for a whole build, so that building a large graph does not rehash as it grows.
+    void Reserve(std::size_t nodes, std::size_t edges);
 
 private:
     struct Node {

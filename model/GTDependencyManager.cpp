@@ -306,10 +306,14 @@ bool CGTDependencyManager::BuildGraph(bool force)
     m_graph.Clear();
     auto* objects = GetContext().GetObjectManager();
     auto* tasks = objects ? dynamic_cast<CGTTaskManager*>(objects->GetManagerObject(kGTClassTaskManager)) : nullptr;
+    CGTLinkManager* links = GetLinkManager();
+    // An edge to its parent per task and, mostly, one per link.
+    const std::size_t taskCount = tasks ? tasks->GetTaskCount() : 0;
+    m_graph.Reserve(taskCount, taskCount + (links ? links->GetLinkCount() : 0));
     if (tasks)
         for (std::size_t i = 0, n = tasks->GetTaskCount(); i < n; ++i)
             ConnectTask(tasks->GetTaskAt(i));
-    if (CGTLinkManager* links = GetLinkManager())
+    if (links)
         for (std::size_t i = 0, n = links->GetLinkCount(); i < n; ++i) {
             CGTLink* link = links->GetLinkAt(i);
             if (IsLive(link) && IsLive(link->GetFromTask()) && IsLive(link->GetToTask()))

@@ -215,10 +215,13 @@ bool CGTDocument::SerializeDocument(CQNArch& archive)
     }
 
     // One kernel update around the whole file: the model hears of the loaded objects only
-    // when every item has read, and a failure anywhere cancels everything the load made.
+    // when every item has read, and a failure anywhere cancels everything the load made. It
+    // files no undo step: an opened workspace starts with an empty history.
     bool loaded = false;
     {
         CQNUpdateBracket<CQNKernel> update(*m_kernel);
+        if (CQNStateUndoManager* undo = GetStateUndoManager())
+            undo->CommitWithoutHistory();
         loaded = m_serialization->Serialize(archive) && !archive.IsFailed();
         if (!loaded)
             update.Cancel();

@@ -187,7 +187,8 @@ CGTTask* CGTTaskManager::InsertChildTask(CGTTask* task, std::int32_t position)
     if (!child)
         return nullptr;
     SetTaskDurationInUnit(child, 1.0, GTDurationDays);
-    if (newItem->GetLevel() == 0) {
+    // A top-level task (level 0): asked of the parent, not by walking a deep tree's ancestors.
+    if (!item->GetParentItem()) {
         CGTProject* project = newItem->GetOwnerProject();
         SetTaskStart(child, project ? project->GetStart() : task->GetDesignStart());
     } else {

@@ -230,8 +230,9 @@ void CGTTreeItemManager::SetItemParent(CGTTreeItem* item, CGTTreeItem* parent, s
         if (!oldParent || position == item->GetIndex())
             return;
     }
-    // An item under itself or one of its descendants would make the tree a cycle.
-    if (parent && (parent == item || parent->IsDescendantOf(item)))
+    // An item under itself or one of its descendants would make the tree a cycle. An item
+    // without children (every new one) has no descendants: no walk up a deep tree.
+    if (parent && (parent == item || (item->GetChildCount() > 0 && parent->IsDescendantOf(item))))
         return;
     if (CGTTreeItemManager* tree = item->GetManager())
         tree->NoteRowsShiftFrom(item->GetTreePos());

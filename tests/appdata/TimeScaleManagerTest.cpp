@@ -86,7 +86,7 @@ struct TimeScaleManagerFixture : ::testing::Test {
     std::int32_t AddProject(std::int32_t storedId)
     {
         CGTProject* project = k.projects().CreateProject();
-        k.objects().GetIDRemap()[storedId] = project->GetID();
+        k.objects().GetIDRemap().insert(storedId, project->GetID());
         return project->GetID();
     }
 };

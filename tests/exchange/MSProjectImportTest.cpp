@@ -107,6 +107,10 @@ TEST(MSProjectImportTasks, OutlineLevelsAndNumbersBuildTheTree)
         {"a deeper level after a return to the top goes under the new branch",
          Leveled(1, "A", 1) + Leveled(2, "B", 2) + Leveled(3, "C", 3) + Leveled(4, "D", 1) + Leveled(5, "E", 3),
          "A\n  B\n    C\nD\n  E\n"},
+        {"a level after numbered tasks goes under the task the numbers placed at the level above",
+         TaskXml(1, "A", "<OutlineNumber>1</OutlineNumber>") + TaskXml(2, "B", "<OutlineNumber>1.1</OutlineNumber>") +
+             Leveled(3, "C", 3),
+         "A\n  B\n    C\n"},
         {"neither number nor level: top level", TaskXml(1, "A") + TaskXml(2, "B"), "A\nB\n"},
         {"a number one deeper than its level: the level places it",
          Leveled(1, "A", 1, "<OutlineNumber>1.1</OutlineNumber>") +

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -271,12 +272,82 @@ TEST(ObjectManager, CurrentAndStoredIdsAreLookedUpApart)
     Thing* a = m.Create();
     Thing* b = m.Create();
     // Stored id = a's current id, remapped to b: the two lookups must not mix.
-    m.objects().GetIDRemap()[a->GetID()] = b->GetID();
+    m.objects().GetIDRemap().insert(a->GetID(), b->GetID());
     EXPECT_EQ(m.objects().FindObject(a->GetID()), a);
     EXPECT_EQ(m.objects().FindStoredObject(a->GetID()), b);
     // A stored id without a remap entry finds nothing, even where a current object has it.
     EXPECT_EQ(m.objects().FindStoredObject(b->GetID()), nullptr);
     EXPECT_EQ(m.objects().FindObject(501), nullptr);
+}
+
+TEST(ObjectManager, DestroyedObjectsAreNotFoundByTheirIds)
+{
+    Model m;
+    Thing* kept = m.Create();
+    std::int32_t cancelled = -1;
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        cancelled = m.objects().CreateObject(kt::kThingID)->GetID();
+        update.Cancel();
+    }
+    EXPECT_EQ(m.objects().FindObject(cancelled), nullptr);
+    EXPECT_EQ(m.objects().FindObject(kept->GetID()), kept);
+    Thing* later = m.Create();
+    EXPECT_NE(later->GetID(), cancelled);
+    EXPECT_EQ(m.objects().FindObject(later->GetID()), later);
+    const std::int32_t keptId = kept->GetID();
+    delete kept; // as the kernel destroying its objects would
+    EXPECT_EQ(m.objects().FindObject(keptId), nullptr);
+    EXPECT_EQ(m.objects().FindObject(later->GetID()), later);
+}
+
+// Files store ids ascending; a paste lists them in the copier's order. Either way every entry
+// is found, a repeated stored id is refused and keeps its first entry.
+TEST(ObjectManager, IdRemapFindsEveryEntryInAnyOrderAndRefusesRepeats)
+{
+    const struct Case {
+        const char* name;
+        std::vector<std::int32_t> stored; // inserted in this order, each mapped to 1000 + its place
+        std::vector<bool> accepted;
+    } cases[] = {
+        {"ascending", {1, 2, 5, 9}, {true, true, true, true}},
+        {"ascending with a repeat", {1, 2, 2, 3}, {true, true, false, true}},
+        {"descending", {9, 5, 2, 1}, {true, true, true, true}},
+        {"one out of order, then ascending again", {1, 5, 3, 7, 8}, {true, true, true, true, true}},
+        {"repeats of early and late entries after the order broke",
+         {1, 5, 3, 1, 5, 3},
+         {true, true, true, false, false, false}},
+        {"zero and large ids", {0, 2147483647, 7}, {true, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CQNIDRemap remap;
+        std::map<std::int32_t, std::int32_t> expected;
+        std::vector<CQNIDRemap::Entry> arrival;
+        for (std::size_t i = 0; i < c.stored.size(); ++i) {
+            const std::int32_t current = 1000 + static_cast<std::int32_t>(i);
+            EXPECT_EQ(remap.insert(c.stored[i], current), c.accepted[i]) << "entry " << i;
+            if (c.accepted[i]) {
+                expected.emplace(c.stored[i], current);
+                arrival.emplace_back(c.stored[i], current);
+            }
+        }
+        EXPECT_EQ(remap.size(), expected.size());
+        for (const auto& [stored, current] : expected) {
+            const auto it = remap.find(stored);
+            ASSERT_NE(it, remap.end()) << "stored " << stored;
+            EXPECT_EQ(it->second, current) << "stored " << stored;
+        }
+        for (std::int32_t missing : {-1, 4, 6, 1000})
+            EXPECT_EQ(remap.find(missing), remap.end()) << "stored " << missing;
+        const std::vector<CQNIDRemap::Entry> entries(remap.begin(), remap.end());
+        EXPECT_EQ(entries, arrival);
+        EXPECT_EQ(remap.ToMap(), expected);
+        remap.clear();
+        EXPECT_TRUE(remap.empty());
+        EXPECT_TRUE(remap.insert(1, 2)); // ascending again after a clear
+        EXPECT_EQ(remap.find(1)->second, 2);
+    }
 }
 
 TEST(ObjectManager, ManagerOfCancelledUpdateIsForgotten)

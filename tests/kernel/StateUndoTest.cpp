@@ -216,6 +216,62 @@ TEST_F(StateUndo, DeletedObjectHoldsNoRecordsOnceHistoryForgetsIt)
     EXPECT_FALSE(t->IsAlive());
 }
 
+// A load: what it makes and writes becomes the committed state with no step of its own, the
+// history before it goes, and the edits after it undo back to what it left.
+TEST_F(StateUndo, UpdateWithoutHistoryFilesNoStepAndLaterEditsUndoToIt)
+{
+    Thing* kept = m.Create(1);
+    m.Create(2);
+    undo.Undo(); // the second thing waits for redo
+    const std::size_t objects = m.objects().GetObjectCount();
+    Thing* loaded = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        undo.CommitWithoutHistory();
+        loaded = static_cast<Thing*>(m.objects().CreateObject(kt::kThingID));
+        loaded->GetStateT<ThingProp>()->value = 7;
+        kept->SetValue(3);
+    }
+    EXPECT_FALSE(undo.HasUndo());
+    EXPECT_FALSE(undo.HasRedo());
+    EXPECT_EQ(m.objects().GetObjectCount(), objects); // one made, the one only redo could bring back gone
+    EXPECT_EQ(loaded->Value(), 7);
+    EXPECT_EQ(kept->Value(), 3);
+
+    // A record a reader holds stays the one the next write changes.
+    const ThingProp* seen = loaded->ReadStateT<ThingProp>();
+    loaded->SetValue(8);
+    EXPECT_EQ(seen->value, 8);
+    kept->SetValue(4);
+    ASSERT_TRUE(undo.Undo());
+    ASSERT_TRUE(undo.Undo());
+    EXPECT_FALSE(undo.HasUndo());
+    EXPECT_EQ(loaded->Value(), 7);
+    EXPECT_EQ(kept->Value(), 3);
+    ASSERT_TRUE(undo.Redo());
+    ASSERT_TRUE(undo.Redo());
+    EXPECT_EQ(loaded->Value(), 8);
+    EXPECT_EQ(kept->Value(), 4);
+}
+
+TEST_F(StateUndo, CancelledUpdateWithoutHistoryRollsBackAndTheNextOneRecords)
+{
+    Thing* t = m.Create(1);
+    const std::size_t objects = m.objects().GetObjectCount();
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        undo.CommitWithoutHistory();
+        m.objects().CreateObject(kt::kThingID);
+        t->SetValue(5);
+        update.Cancel();
+    }
+    EXPECT_EQ(m.objects().GetObjectCount(), objects);
+    EXPECT_EQ(t->Value(), 1);
+    EXPECT_EQ(undo.GetUndoCount(), 1);
+    t->SetValue(2);
+    EXPECT_EQ(undo.GetUndoCount(), 2);
+}
+
 TEST_F(StateUndo, ClearingRedoDestroysObjectsOnlyItCouldRecreate)
 {
     const std::size_t objects = m.objects().GetObjectCount();

@@ -32,9 +32,11 @@ std::vector<Thing*> AliveThings(Model& m)
     return things;
 }
 
-TEST(UndoHistory, RandomEditsUndoAndRedoToRecordedStates)
+// withoutHistory: now and then an update commits without an undo step (as a load does); the
+// history then starts again from its state.
+void RunRandomHistory(unsigned seed, bool withoutHistory)
 {
-    for (unsigned seed : {1u, 2u, 3u}) {
+    {
         Model m;
         const std::size_t limit = seed == 3 ? 5 : 0; // one run under a level limit
         ASSERT_TRUE(m.undo.SetLimit(static_cast<std::int32_t>(limit)));
@@ -47,8 +49,11 @@ TEST(UndoHistory, RandomEditsUndoAndRedoToRecordedStates)
                 // One update of a few random edits, sometimes cancelled.
                 const AliveState before = Alive(m);
                 const bool cancel = random() % 8 == 0;
+                const bool bare = withoutHistory && random() % 10 == 0;
                 {
                     CQNUpdateBracket<CQNKernel> update(*m.kernel);
+                    if (bare)
+                        m.undo.CommitWithoutHistory();
                     const int edits = 1 + static_cast<int>(random() % 4);
                     for (int e = 0; e < edits; ++e) {
                         std::vector<Thing*> things = AliveThings(m);
@@ -71,6 +76,9 @@ TEST(UndoHistory, RandomEditsUndoAndRedoToRecordedStates)
                 const AliveState after = Alive(m);
                 if (cancel) {
                     ASSERT_EQ(after, before) << "seed " << seed << " step " << step;
+                } else if (bare) {
+                    history.assign(1, after);
+                    at = 0;
                 } else if (after != before) {
                     history.resize(at + 1);
                     history.push_back(after);
@@ -92,13 +100,31 @@ TEST(UndoHistory, RandomEditsUndoAndRedoToRecordedStates)
             }
         }
         // Once the history is forgotten, a live object holds its committed and current
-        // records and a deleted one none.
+        // records (one shared record if not written since a commit without history) and a
+        // deleted one none.
         m.undo.ClearAll();
         for (const auto& [id, object] : m.objects().GetObjects())
             if (auto* t = dynamic_cast<Thing*>(object)) {
-                EXPECT_EQ(t->GetRecordCount(), t->IsAlive() ? 2u : 0u) << "object " << id;
+                const std::size_t expected =
+                    !t->IsAlive() ? 0u : t->GetCurrentRecord() == t->GetCommittedRecord() ? 1u : 2u;
+                EXPECT_EQ(t->GetRecordCount(), expected) << "object " << id;
+                if (!withoutHistory) {
+                    EXPECT_EQ(t->GetRecordCount(), t->IsAlive() ? 2u : 0u) << "object " << id;
+                }
             }
     }
+}
+
+TEST(UndoHistory, RandomEditsUndoAndRedoToRecordedStates)
+{
+    for (unsigned seed : {1u, 2u, 3u})
+        RunRandomHistory(seed, false);
+}
+
+TEST(UndoHistory, RandomEditsWithCommitsWithoutHistoryUndoAndRedoToRecordedStates)
+{
+    for (unsigned seed : {1u, 2u, 3u, 4u})
+        RunRandomHistory(seed, true);
 }
 
 } // namespace
