@@ -283,6 +283,13 @@ void CMainFrame::BuildPanes(const ControllerMaker& makeController, const PaneMak
     m_panes[1116]->raise();
 }
 
+IGTChildFrame* CMainFrame::GetActiveChildFrame() const
+{
+    // The current window, not the active one: it stays current while a dialog or another
+    // program has the focus.
+    return m_mdiArea ? dynamic_cast<IGTChildFrame*>(m_mdiArea->currentSubWindow()) : nullptr;
+}
+
 QToolBar* CMainFrame::GetToolbar(const QString& name) const
 {
     return findChild<QToolBar*>(name, Qt::FindDirectChildrenOnly);

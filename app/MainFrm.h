@@ -16,10 +16,26 @@
 
 class CGTApplicationData;
 class CGTCommandRegistry;
+class CGTViewController;
 class CNBDialogController;
+class CVantrelProjectDoc;
 class QDockWidget;
 class QMdiArea;
 class QToolBar;
+
+// What the main frame and the workspace commands ask of a window in the MDI area; the child
+// frames of the four views implement it.
+class IGTChildFrame {
+public:
+    // The rows a view shows, which is also the type of the filters it takes (0-2).
+    enum EViewKind : int { ViewProjects = 0, ViewTasks = 1, ViewResources = 2, ViewNetworkDiagram = 3 };
+
+    virtual ~IGTChildFrame() = default;
+    virtual CVantrelProjectDoc* GetDocument() const = 0;
+    virtual EViewKind GetViewKind() const = 0;
+    // The view's controller; null when the frame shows none.
+    virtual CGTViewController* GetViewController() const = 0;
+};
 
 class CMainFrame : public QMainWindow {
 public:
@@ -57,6 +73,8 @@ public:
     bool IsAutosaveRunning() const { return m_autosaveTimer.isActive(); }
 
     QMdiArea* GetMdiArea() const { return m_mdiArea; }
+    // The current window of the MDI area when it is a workspace window, else null.
+    IGTChildFrame* GetActiveChildFrame() const;
     QToolBar* GetToolbar(const QString& name) const;
     QDockWidget* GetPane(int paneId) const;
     // Shows the toolbar chooser (Customize...).

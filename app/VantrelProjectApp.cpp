@@ -6,6 +6,7 @@
 #include "app/GTDlgSplash.h"
 #include "app/GTShellRegistration.h"
 #include "app/StartupScreenDlg.h"
+#include "app/VantrelProjectDoc.h"
 #include "app/WGTPopupMenuController.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDialogControllers.h"
@@ -15,7 +16,9 @@
 #include "framework/QNAppProperty.h"
 #include "framework/QNMessageBox.h"
 #include "framework/QNPreferencesArch.h"
+#include "model/GTDocument.h"
 #include "platform/WQNDialogRunner.h"
+#include "views/GTViewController.h"
 
 #include "QNVersion.h"
 
@@ -28,6 +31,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMdiArea>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QUrl>
@@ -243,6 +247,23 @@ bool CVantrelProjectApp::InitInstance()
         if (m_mainFrame)
             m_mainFrame->StartAutosaveTimer(minutes);
     });
+    if (m_hooks.makeOperations)
+        m_operations = m_hooks.makeOperations(*m_data);
+    if (!m_hooks.newDocument)
+        m_hooks.newDocument = [this] { NewDocument(); };
+    if (!m_hooks.openDocument)
+        m_hooks.openDocument = [this](const QString& path) { return OpenDocumentFile(path) != nullptr; };
+    if (!m_hooks.closeAllDocuments)
+        m_hooks.closeAllDocuments = [this] { return CloseAllDocuments(); };
+    if (!m_hooks.autosave) {
+        m_hooks.autosave = [this](bool all, bool copy) {
+            const std::vector<CVantrelProjectDoc*> documents =
+                all ? GetDocuments() : std::vector<CVantrelProjectDoc*>{GetActiveDocument()};
+            for (CVantrelProjectDoc* document : documents)
+                if (document)
+                    document->AutoSave(copy);
+        };
+    }
     LoadRecentFiles();
     RegisterCommands();
     InstallPopupMenuController(*m_commands);
@@ -282,6 +303,9 @@ int CVantrelProjectApp::ExitInstance()
     ResetPopupMenuController();
     SetPopupMenuControllerMaker(nullptr);
     delete m_mainFrame.data();
+    // The documents go before the application data they read.
+    m_activeDocument = nullptr;
+    m_documents.clear();
     SaveRecentFiles();
     SetApplicationData(nullptr);
     m_data.reset(); // writes the preferences
@@ -334,7 +358,184 @@ void CVantrelProjectApp::RegisterCommands()
     }
     for (int id : {ID_IMPORT_OUTLINE, ID_IMPORT_XML})
         commands.SetUpdateHandler(id, [](QAction& action) { action.setEnabled(true); });
+    RegisterDocumentCommands();
     UpdateRecentFileCommands();
+}
+
+void CVantrelProjectApp::RegisterDocumentCommands()
+{
+    CGTCommandRegistry& commands = *m_commands;
+    // A command of the active workspace: disabled without one, and every command's state is
+    // brought up to date after it ran.
+    auto route = [this, &commands](int id, std::function<void(CVantrelProjectDoc&)> run,
+                                   std::function<bool(CVantrelProjectDoc&)> enabled = {}) {
+        commands.SetHandler(id, [this, run] {
+            if (CVantrelProjectDoc* document = GetActiveDocument())
+                run(*document);
+            m_commands->UpdateAll();
+        });
+        commands.SetUpdateHandler(id, [this, enabled](QAction& action) {
+            CVantrelProjectDoc* document = GetActiveDocument();
+            action.setEnabled(document && (!enabled || enabled(*document)));
+        });
+    };
+    auto editable = [](CVantrelProjectDoc& document) {
+        return document.GetModelDocument() && document.GetModelDocument()->IsEditable();
+    };
+    // Undo and redo are not offered while the network diagram, which has no history of its
+    // own, is the current window.
+    auto undoable = [this](CVantrelProjectDoc& document, bool redo) {
+        IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr;
+        if (frame && frame->GetViewKind() == IGTChildFrame::ViewNetworkDiagram)
+            return false;
+        CGTDocument* model = document.GetModelDocument();
+        return model && (redo ? model->CanRedo() : model->CanUndo());
+    };
+
+    route(ID_FILE_SAVE, [](CVantrelProjectDoc& d) { d.OnFileSave(); });
+    route(ID_FILE_SAVE_AS, [](CVantrelProjectDoc& d) { d.OnFileSaveAs(); });
+    route(ID_FILE_CLOSE, [this](CVantrelProjectDoc& d) { CloseDocument(&d); });
+    route(ID_EDIT_UNDO, [](CVantrelProjectDoc& d) { d.GetModelDocument()->Undo(); },
+          [undoable](CVantrelProjectDoc& d) { return undoable(d, false); });
+    route(ID_EDIT_REDO, [](CVantrelProjectDoc& d) { d.GetModelDocument()->Redo(); },
+          [undoable](CVantrelProjectDoc& d) { return undoable(d, true); });
+    route(ID_VIEW_RESOURCE_SHEET, [](CVantrelProjectDoc& d) { d.ShowView(CVantrelProjectDoc::ViewResourceSheet); });
+    route(ID_VIEW_PROJECTS, [](CVantrelProjectDoc& d) { d.ShowView(CVantrelProjectDoc::ViewProjectList); });
+    route(ID_VIEW_NETWORK_DIAGRAM, [](CVantrelProjectDoc& d) { d.ShowView(CVantrelProjectDoc::ViewNetworkDiagram); });
+    route(ID_WORKSPACE_WORKING_TIME, [](CVantrelProjectDoc& d) { d.OnChangeWorkingTime(); }, editable);
+    route(ID_WORKSPACE_PROPERTIES, [](CVantrelProjectDoc& d) { d.OnWorkspaceProperties(); }, editable);
+    route(ID_REPORTS, [](CVantrelProjectDoc& d) { d.GetModelDocument()->OnReports(); }, editable);
+    route(ID_IMPORT_XML_TO_WORKSPACE, [](CVantrelProjectDoc& d) { d.OnImportMSProjectXMLToWorkspace(); }, editable);
+    route(ID_EXPORT_OUTLINE, [](CVantrelProjectDoc& d) { d.OnExportOutline(); }, editable);
+    route(ID_EXPORT_XML, [](CVantrelProjectDoc& d) { d.OnExportMSProjectXML(); }, editable);
+    route(ID_PAGE_SETUP, [](CVantrelProjectDoc& d) { d.OnPageSetup(); });
+
+    // The filter commands need a window whose rows filters apply to.
+    auto filterable = [this, editable](CVantrelProjectDoc& d) {
+        IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr;
+        return frame && frame->GetViewKind() != IGTChildFrame::ViewNetworkDiagram && editable(d);
+    };
+    route(ID_FILTER_EDIT, [this](CVantrelProjectDoc& d) { d.OnEditFilters(GetActiveViewController()); }, filterable);
+    route(
+        ID_FILTER_RESET,
+        [this](CVantrelProjectDoc&) {
+            if (CGTViewController* view = GetActiveViewController())
+                view->SetFilter(-1);
+        },
+        [this, editable](CVantrelProjectDoc& d) {
+            CGTViewController* view = GetActiveViewController();
+            return editable(d) && view && view->GetFilter() >= 0;
+        });
+
+    // The Gantt views of the active workspace's projects and the filters of the current
+    // window's kind, numbered afresh each time their list opens.
+    commands.SetList(
+        ID_GANTT_VIEW_LIST, ID_PROJECT_VIEW_FIRST,
+        [this] {
+            CVantrelProjectDoc* document = GetActiveDocument();
+            return document ? document->ListProjectCommands() : std::vector<QString>{};
+        },
+        [this](int index) {
+            if (CVantrelProjectDoc* document = GetActiveDocument())
+                document->OnOpenProjectView(ID_PROJECT_VIEW_FIRST + index);
+        });
+    commands.SetList(
+        ID_FILTER_LIST, ID_FILTER_FIRST,
+        [this] {
+            IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr;
+            if (!frame || !frame->GetDocument() || frame->GetViewKind() == IGTChildFrame::ViewNetworkDiagram)
+                return std::vector<QString>{};
+            return frame->GetDocument()->ListFilterCommands(frame->GetViewKind());
+        },
+        [this](int index) {
+            IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr;
+            if (frame && frame->GetDocument())
+                frame->GetDocument()->OnApplyFilter(ID_FILTER_FIRST + index, frame->GetViewController());
+            m_commands->UpdateAll();
+        });
+    // The placeholder entry "No Filters Available" only stands in for an empty list.
+    commands.SetUpdateHandler(ID_FILTER_LIST, [](QAction& action) { action.setEnabled(false); });
+}
+
+CGTViewController* CVantrelProjectApp::GetActiveViewController() const
+{
+    IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr;
+    return frame ? frame->GetViewController() : nullptr;
+}
+
+CVantrelProjectDoc* CVantrelProjectApp::GetActiveDocument() const
+{
+    if (IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr)
+        if (frame->GetDocument())
+            return frame->GetDocument();
+    return m_activeDocument;
+}
+
+std::vector<CVantrelProjectDoc*> CVantrelProjectApp::GetDocuments() const
+{
+    std::vector<CVantrelProjectDoc*> documents;
+    for (const auto& document : m_documents)
+        documents.push_back(document.get());
+    return documents;
+}
+
+CVantrelProjectDoc* CVantrelProjectApp::NewDocument()
+{
+    if (!m_data)
+        return nullptr;
+    auto document = std::make_unique<CVantrelProjectDoc>(*m_data, m_operations);
+    document->SetTitle(QStringLiteral("VantrelProject%1").arg(++m_untitledCount));
+    if (!document->OnNewDocument())
+        return nullptr;
+    m_documents.push_back(std::move(document));
+    m_activeDocument = m_documents.back().get();
+    m_commands->UpdateAll();
+    return m_activeDocument;
+}
+
+CVantrelProjectDoc* CVantrelProjectApp::OpenDocumentFile(const QString& path)
+{
+    if (!m_data)
+        return nullptr;
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    for (const auto& open : m_documents) {
+        if (QFileInfo(FromU16(open->GetPathName())) == QFileInfo(absolute)) {
+            m_activeDocument = open.get();
+            return m_activeDocument;
+        }
+    }
+    auto document = std::make_unique<CVantrelProjectDoc>(*m_data, m_operations);
+    // A failed open has shown why; the half-made workspace goes with the document.
+    if (!document->OnOpenDocument(ToU16(absolute)))
+        return nullptr;
+    m_documents.push_back(std::move(document));
+    m_activeDocument = m_documents.back().get();
+    m_commands->UpdateAll();
+    return m_activeDocument;
+}
+
+bool CVantrelProjectApp::CloseDocument(CVantrelProjectDoc* document)
+{
+    if (!document || !document->SaveModified())
+        return false;
+    if (m_activeDocument == document)
+        m_activeDocument = nullptr;
+    std::erase_if(m_documents, [document](const auto& open) { return open.get() == document; });
+    if (!m_activeDocument && !m_documents.empty())
+        m_activeDocument = m_documents.back().get();
+    m_commands->UpdateAll();
+    return true;
+}
+
+bool CVantrelProjectApp::CloseAllDocuments()
+{
+    for (const auto& document : m_documents)
+        if (!document->SaveModified())
+            return false;
+    m_activeDocument = nullptr;
+    m_documents.clear();
+    m_commands->UpdateAll();
+    return true;
 }
 
 void CVantrelProjectApp::RegisterDialogControllers()

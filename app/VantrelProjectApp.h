@@ -20,15 +20,23 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CGTApplicationData;
 class CGTCommandRegistry;
 class CGTDdeServer;
+class CGTDocumentOperations;
+class CVantrelProjectDoc;
 
 class CVantrelProjectApp : public QObject {
 public:
-    // What the document and dialog layers wire in (app/main/main.cpp). Every hook may be empty.
+    // What the document and dialog layers wire in (app/main/main.cpp). Every hook may be empty;
+    // the four document hooks then fall to the application's own documents.
     struct Hooks {
+        // The imports, exports and reports of every document, made once the application data
+        // exists (before any document); the maker keeps it alive past ExitInstance. A null
+        // maker or result leaves the documents without them.
+        std::function<CGTDocumentOperations*(CGTApplicationData& data)> makeOperations;
         CMainFrame::ControllerMaker makeController; // null result: the stand-in
         CMainFrame::PaneMaker makePane;             // null result: an empty pane
         std::function<void()> newDocument;
@@ -75,8 +83,24 @@ public:
     void AddRecentFile(const QString& path);
     QStringList GetRecentFiles() const { return m_recentFiles; }
 
+    // The open workspaces. A new or opened one becomes the active document until a window of
+    // another one is activated.
+    CVantrelProjectDoc* NewDocument();
+    // An open workspace of the same file is made active instead; null when the open failed.
+    CVantrelProjectDoc* OpenDocumentFile(const QString& path);
+    // Asks to save a changed document; false when the user keeps it open.
+    bool CloseDocument(CVantrelProjectDoc* document);
+    // Asks for every changed document first, then closes them all; false when one was kept.
+    bool CloseAllDocuments();
+    // The document of the current workspace window, else the one made or opened last.
+    CVantrelProjectDoc* GetActiveDocument() const;
+    void SetActiveDocument(CVantrelProjectDoc* document) { m_activeDocument = document; }
+    std::vector<CVantrelProjectDoc*> GetDocuments() const;
+
 private:
     void RegisterCommands();
+    void RegisterDocumentCommands();
+    CGTViewController* GetActiveViewController() const;
     void RegisterDialogControllers();
     void PumpMessages();
     void OpenHelpFile(const QString& name);
@@ -95,7 +119,11 @@ private:
     std::unique_ptr<CGTCommandRegistry> m_commands;
     QPointer<CMainFrame> m_mainFrame; // deletes itself when closed
     std::unique_ptr<CGTDdeServer> m_dde;
+    CGTDocumentOperations* m_operations = nullptr; // observed
     QStringList m_recentFiles;
+    std::vector<std::unique_ptr<CVantrelProjectDoc>> m_documents;
+    CVantrelProjectDoc* m_activeDocument = nullptr; // one of m_documents, or null
+    int m_untitledCount = 0;
 };
 
 // The application object of the process while it exists, else null.

@@ -65,11 +65,13 @@ bool CGTDocumentOperations::ImportMSProjectXML(CGTDocument& document, std::u16st
 
 bool CGTDocumentOperations::ExportOutline(CGTDocument& document, std::u16string_view path)
 {
+    m_exportCancelled = false;
     if (!document.GetKernel())
         return false;
     GTOutlineExportOptions options;
     if (m_outlineOptions) {
         const std::optional<GTOutlineExportOptions> chosen = m_outlineOptions(document);
+        m_exportCancelled = !chosen;
         if (!chosen)
             return false;
         options = *chosen;
@@ -81,11 +83,13 @@ bool CGTDocumentOperations::ExportOutline(CGTDocument& document, std::u16string_
 
 bool CGTDocumentOperations::ExportMSProjectXML(CGTDocument& document, std::u16string_view path)
 {
+    m_exportCancelled = false;
     if (!document.GetKernel())
         return false;
     MSProjectXmlExportOptions options;
     if (m_xmlOptions) {
         const std::optional<MSProjectXmlExportOptions> chosen = m_xmlOptions(document);
+        m_exportCancelled = !chosen;
         if (!chosen)
             return false;
         options = *chosen;

@@ -60,6 +60,9 @@ public:
     // logged error lines and where the log lies), or how many links it had to skip; empty
     // after an import that went through whole.
     const std::u16string& GetLastImportMessage() const { return m_importMessage; }
+    // Whether the last export answered false because the user cancelled its dialog, not
+    // because writing failed.
+    bool WasExportCancelled() const { return m_exportCancelled; }
 
     // The document's report manager, made on first use; null without a kernel.
     qn::CGTReportManager* GetReportManager(CGTDocument& document);
@@ -78,4 +81,5 @@ private:
     ReportListShower m_showReports;
     std::map<const CGTDocument*, std::unique_ptr<Reports>> m_reports;
     std::u16string m_importMessage;
+    bool m_exportCancelled = false;
 };

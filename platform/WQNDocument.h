@@ -23,6 +23,7 @@ public:
     virtual bool IsModified() const;
     void SetModifiedFlag(bool modified) { m_modified = modified; }
     const std::u16string& GetPathName() const { return m_pathName; }
+    void SetPathName(std::u16string path) { m_pathName = std::move(path); }
 
     CQNDocument* GetFrameworkDocument() const { return m_document.get(); }
 

@@ -5,16 +5,22 @@
 
 #include "QNVersion.h"
 #include "app/VantrelProjectApp.h"
+#include "appdata/GTApplicationData.h"
+#include "appdata/GTDocumentOperations.h"
+#include "dialogs/GTReportShellOpener.h"
+#include "format/NBStringResDecoder.h"
 #include "platform/WQNDialogRunner.h"
 #include "platform/WQNMessageBox.h"
 #include "platform/WQNPlatformServices.h"
 
 #include <QApplication>
 #include <QIcon>
+#include <QStandardPaths>
 #include <QTimer>
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -32,7 +38,23 @@ int main(int argc, char** argv)
         SetMessageBoxRunner([](QMessageBox&) { return QMessageBox::Cancel; });
     }
 
+    // The documents' imports, exports and reports; made once the preferences are read and
+    // kept past the application object's exit, which closes the documents.
+    CNBStringResDecoder decoder;
+    std::unique_ptr<CGTReportShellOpener> opener;
+    std::unique_ptr<CGTDocumentOperations> operations;
+    CVantrelProjectApp::Hooks hooks;
+    hooks.makeOperations = [&](CGTApplicationData& data) {
+        std::u16string folder = data.GetReportPath();
+        if (folder.empty())
+            folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdU16String();
+        opener = std::make_unique<CGTReportShellOpener>(std::filesystem::path(folder));
+        operations = std::make_unique<CGTDocumentOperations>(folder, opener.get(), decoder);
+        return operations.get();
+    };
+
     CVantrelProjectApp application(QApplication::arguments().mid(1));
+    application.SetHooks(std::move(hooks));
     if (!application.InitInstance())
         return application.ExitInstance();
     if (smokeTest) {

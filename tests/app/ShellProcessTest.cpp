@@ -4,6 +4,7 @@
 #include "tests/app/ShellFixture.h"
 
 #include "app/GTDdeServer.h"
+#include "app/VantrelProjectDoc.h"
 #include "appdata/GTApplicationData.h"
 #include "framework/QNAppProperty.h"
 #include "framework/QNPreferencesArch.h"
@@ -14,6 +15,7 @@
 #include <QDirIterator>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
 
@@ -99,6 +101,30 @@ TEST_F(ShellProcess, SecondStartHandsOnlyOpenableFilesToTheRunningProgram)
     // The running program took the file and keeps running.
     EXPECT_NE(m_app->GetMainFrame(), nullptr);
     EXPECT_EQ(m_app->GetRecentFiles().value(0), at("plan.vnp"));
+}
+
+TEST_F(ShellProcess, SecondStartOpensTheWorkspaceHereAndAnswersWithTheResult)
+{
+    ASSERT_TRUE(Start());
+    const QString plan = QString::fromStdString((m_dir / "plan.vnp").string());
+    CVantrelProjectDoc* made = m_app->NewDocument();
+    ASSERT_NE(made, nullptr);
+    made->SaveToPath(plan.toStdU16String());
+    ASSERT_TRUE(m_app->CloseDocument(made));
+    const QString damaged = QString::fromStdString((m_dir / "damaged.vnp").string());
+    QFile::copy(plan, damaged);
+    QFile::resize(damaged, QFileInfo(plan).size() / 2);
+
+    QProcessEnvironment env;
+    env.insert("XDG_RUNTIME_DIR", QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")));
+    // Refused: the running program said why, and opened nothing.
+    EXPECT_EQ(RunProgram(Program(), {damaged}, env), 1);
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_app->GetDocuments().empty());
+    EXPECT_EQ(RunProgram(Program(), {plan}, env), 0);
+    ASSERT_EQ(m_app->GetDocuments().size(), 1u);
+    EXPECT_EQ(m_app->GetActiveDocument()->GetPathName(), plan.toStdU16String());
+    EXPECT_EQ(m_app->GetRecentFiles().value(0), plan);
 }
 
 TEST_F(ShellProcess, ChannelRefusesPrintAndCommandsWhileAModalDialogRuns)

@@ -112,7 +112,9 @@ TEST_F(Shell, CtrlSSavesAndPreferencesRunsItsController)
     CMainFrame* frame = m_app->GetMainFrame();
     int saves = 0;
     m_app->GetCommands().SetHandler(ID_FILE_SAVE, [&saves] { ++saves; });
-    m_app->GetCommands().UpdateAll(); // a document now handles Save
+    // As if a workspace were open: Save is enabled.
+    m_app->GetCommands().SetUpdateHandler(ID_FILE_SAVE, [](QAction& action) { action.setEnabled(true); });
+    m_app->GetCommands().UpdateAll();
     QApplication::setActiveWindow(frame);
     ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
     QTest::keyClick(frame, Qt::Key_S, Qt::ControlModifier);

@@ -1,0 +1,552 @@
+#include "app/VantrelProjectDoc.h"
+
+#include "app/VantrelProjectApp.h"
+#include "appdata/GTApplicationData.h"
+#include "appdata/GTDialogControllers.h"
+#include "appdata/GTDocumentOperations.h"
+#include "appdata/GTTexts.h"
+#include "appdata/QNFilterManager.h"
+#include "format/NBFormatManager.h"
+#include "framework/QNMessageBox.h"
+#include "kernel/QNFileSaver.h"
+#include "kernel/QNKernel.h"
+#include "kernel/QNStateUndoManager.h"
+#include "model/GTClassID.h"
+#include "model/GTDocument.h"
+#include "model/GTNotificationDocumentMessage.h"
+#include "model/GTProjectManager.h"
+#include "platform/WQNDialogRunner.h"
+#include "views/GTViewController.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QtDebug>
+
+namespace {
+
+constexpr std::uint32_t kError = 0x400; // framework message-box icon field
+
+// File-dialog filters of the string resources 103, 106 and 224.
+const char* const kFilterNative = "Vantrel Project (*.vnp)";
+const char* const kFilterOutline = "VN Sketchmap Text Outline (*.txt)";
+const char* const kFilterXml = "MS Project XML (*.xml)";
+
+const char* const kCouldNotSave = "Could not save document";
+
+std::u16string ToU16(const QString& text)
+{
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
+}
+
+QString FromU16(const std::u16string& text)
+{
+    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void Say(const QString& text)
+{
+    ShowMessageBox(ToU16(text), GTText::ApplicationName.Text(), kError);
+}
+
+QWidget* MainWindow()
+{
+    CVantrelProjectApp* app = GetVantrelProjectApp();
+    return app ? app->GetMainFrame() : nullptr;
+}
+
+// The wait cursor while a file is read or written.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+CGTProjectManager* ProjectsOf(const CGTDocument* model)
+{
+    CQNKernel* kernel = model ? model->GetKernel() : nullptr;
+    auto* objects = kernel ? kernel->GetObjectManager() : nullptr;
+    return objects ? dynamic_cast<CGTProjectManager*>(objects->GetManagerObject(kGTClassProjectManager)) : nullptr;
+}
+
+} // namespace
+
+std::u16string GetLowerExtension(const std::u16string& path)
+{
+    const std::u16string::size_type dot = path.rfind(u'.');
+    const QString extension = FromU16(dot == std::u16string::npos ? path : path.substr(dot + 1));
+    return ToU16(extension.toLower());
+}
+
+CVantrelProjectDoc::CVantrelProjectDoc(CGTApplicationData& data, CGTDocumentOperations* operations)
+    : m_data(data), m_operations(operations)
+{
+}
+
+CVantrelProjectDoc::~CVantrelProjectDoc()
+{
+    m_projectCommands.clear();
+    m_filterCommands.clear();
+    if (CGTDocument* model = GetModelDocument(); model && m_operations)
+        m_operations->ReleaseDocument(*model);
+}
+
+std::unique_ptr<CQNDocument> CVantrelProjectDoc::CreateDocument()
+{
+    auto controller = std::make_unique<CGTDocumentController>();
+    CGTDocumentController& observed = *controller;
+    auto model = std::make_unique<CGTDocument>(std::move(controller), m_data);
+    observed.SetDocument(model.get());
+    model->SetViews(&m_views);
+    model->SetOperations(m_operations);
+    model->CreateContent();
+    return model;
+}
+
+CGTDocument* CVantrelProjectDoc::GetModelDocument() const
+{
+    return dynamic_cast<CGTDocument*>(GetFrameworkDocument());
+}
+
+bool CVantrelProjectDoc::IsBusy() const
+{
+    const CGTDocument* model = GetModelDocument();
+    return !model || !model->IsEditable();
+}
+
+bool CVantrelProjectDoc::OnNewDocument()
+{
+    if (!CWQNDocument::OnNewDocument())
+        return false;
+    CGTDocument* model = GetModelDocument();
+    if (!model)
+        return false;
+    // The first project is part of the new workspace, not an undoable step.
+    CGTProject* project = model->CreateFirstProject();
+    if (CQNStateUndoManager* undo = model->GetStateUndoManager())
+        undo->ClearAll();
+    if (m_data.GetStartView())
+        ShowView(ViewProjectList);
+    else
+        ShowView(ViewGantt, project ? project->GetID() : 0);
+    SetModifiedFlag(false);
+    model->SetModified(false);
+    return true;
+}
+
+bool CVantrelProjectDoc::OnOpenDocument(const std::u16string& path)
+{
+    if (path.empty())
+        return false;
+    const QString shown = QDir::toNativeSeparators(FromU16(path));
+    const QFileInfo info(FromU16(path));
+    // What cannot even be read is refused before a workspace is made for it.
+    if (!info.isFile() || !info.isReadable()) {
+        Say(QStringLiteral("The file \"%1\" could not be opened.").arg(shown));
+        return false;
+    }
+    if (!CWQNDocument::OnOpenDocument(path) || !GetModelDocument())
+        return false;
+    // The file name's suffix, so that a "." in a folder name is never taken for one.
+    if (!OpenFile(path, GetLowerExtension(ToU16(info.fileName()))))
+        return false;
+    m_title = info.fileName();
+
+    CGTProjectManager* projects = ProjectsOf(GetModelDocument());
+    IteratorT<IGTProject> first = projects ? projects->GetProjects() : IteratorT<IGTProject>();
+    if (!first.IsEnd())
+        ShowView(ViewGantt, first.GetCurrent()->GetID());
+    else
+        ShowView(ViewProjectList);
+    // A workspace read from a foreign or older format counts as changed.
+    SetModifiedFlag(m_saveAsFlag);
+    if (CQNStateUndoManager* undo = GetModelDocument()->GetStateUndoManager())
+        undo->ClearAll();
+    return true;
+}
+
+bool CVantrelProjectDoc::OpenFile(const std::u16string& path, const std::u16string& extension)
+{
+    CGTDocument& model = *GetModelDocument();
+    const QString shown = QDir::toNativeSeparators(FromU16(path));
+    const QString failed = QStringLiteral("The workspace \"%1\" could not be opened.").arg(shown);
+    WaitCursor wait;
+    if (extension == u"vnp" || extension == u"gtr") {
+        const qn::Result<void> loaded = model.OpenNative(path);
+        m_lastResult = loaded.ok();
+        if (!loaded.ok()) {
+            // A damaged file is refused whole: nothing of it opens.
+            Say(failed + u'\n' + QString::fromStdString(loaded.error().message));
+            return false;
+        }
+        m_origin = OriginNative;
+        SetSaveAsFlag(extension == u"gtr");
+        return true;
+    }
+    if (extension == u"txt") {
+        if (!model.ImportOutline(path, 0)) {
+            Say(failed);
+            return false;
+        }
+        m_origin = OriginOutline;
+        SetSaveAsFlag(true);
+        return true;
+    }
+    if (extension == u"xml") {
+        const bool imported = model.ImportMSProjectXML(path);
+        const std::u16string message = m_operations ? m_operations->GetLastImportMessage() : std::u16string();
+        if (!imported || !message.empty())
+            Say(imported ? FromU16(message) : failed + u'\n' + FromU16(message));
+        if (!imported)
+            return false;
+        m_origin = OriginXml;
+        SetSaveAsFlag(true);
+        return true;
+    }
+    if (extension == u"rtf") {
+        // Nothing is read from it: an empty workspace that must be saved under a new name.
+        m_origin = OriginRtf;
+        SetSaveAsFlag(true);
+        return true;
+    }
+    Say(QStringLiteral("\"%1\" is not a workspace file that can be opened.").arg(shown));
+    return false;
+}
+
+void CVantrelProjectDoc::ShowView(EView view, std::int32_t projectId)
+{
+    // The chart and list windows come with the child frames; until then no view opens.
+    static const char* const kNames[] = {"Gantt chart", "project list", "resource sheet", "network diagram"};
+    qInfo("No %s window opens yet (project %d of \"%s\").", kNames[view], int(projectId), qPrintable(m_title));
+}
+
+bool CVantrelProjectDoc::SaveModified()
+{
+    if (!IsModified())
+        return true;
+    QMessageBox box(MainWindow());
+    box.setObjectName("SavePrompt");
+    box.setWindowTitle(FromU16(GTText::ApplicationName.Text()));
+    box.setIcon(QMessageBox::Warning);
+    box.setText(QStringLiteral("Save changes to %1?").arg(m_title));
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+    box.setDefaultButton(QMessageBox::Yes);
+    switch (RunDialog(box)) {
+    case QMessageBox::No: return true;
+    case QMessageBox::Yes:
+        OnFileSave();
+        // A cancelled Save As or a save to a foreign format leaves the workspace unsaved:
+        // closing then would lose the edits.
+        return !IsModified() && m_lastResult;
+    default: return false;
+    }
+}
+
+void CVantrelProjectDoc::OnFileSave()
+{
+    if (!IsModified())
+        return;
+    if (GetPathName().empty() || m_saveAsFlag)
+        OnFileSaveAs();
+    else
+        SaveToPath({});
+}
+
+void CVantrelProjectDoc::OnFileSaveAs()
+{
+    const qsizetype dot = m_title.lastIndexOf(u'.');
+    const QString proposed = dot < 0 ? m_title : m_title.left(dot);
+    const QString filter = QStringList{kFilterNative, kFilterOutline, kFilterXml}.join(QStringLiteral(";;"));
+    QString chosen = AskSavePath(proposed, filter, QStringLiteral("vnp"));
+    if (chosen.isEmpty())
+        return;
+    const std::u16string extension = GetLowerExtension(ToU16(QFileInfo(chosen).fileName()));
+    if (extension == u"txt") {
+        m_origin = OriginOutline;
+    } else if (extension == u"xml") {
+        m_origin = OriginXml;
+    } else {
+        m_origin = OriginNative;
+        // "x.gtr" becomes "x.gtr.vnp": the native format is never written under another name.
+        if (extension != u"vnp")
+            chosen += QStringLiteral(".vnp");
+    }
+    SaveToPath(ToU16(chosen));
+}
+
+QString CVantrelProjectDoc::AskSavePath(const QString& proposed, const QString& filter, const QString& suffix) const
+{
+    QFileDialog dialog(MainWindow());
+    dialog.setObjectName("SaveFileDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(suffix);
+    if (!GetPathName().empty())
+        dialog.setDirectory(QFileInfo(FromU16(GetPathName())).absolutePath());
+    dialog.selectFile(proposed);
+    if (RunDialog(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+void CVantrelProjectDoc::SaveToPath(const std::u16string& path)
+{
+    CGTDocument* model = GetModelDocument();
+    if (!model)
+        return;
+    const std::u16string target = path.empty() ? GetPathName() : path;
+    switch (m_origin) {
+    case OriginOutline:
+    case OriginXml:
+        // An export: the workspace keeps its path and stays modified.
+        Export(m_origin, target);
+        m_origin = OriginNative;
+        return;
+    case OriginRtf: return;
+    default: break;
+    }
+    qn::Result<void> saved;
+    {
+        WaitCursor wait;
+        saved = model->SaveNative(target);
+    }
+    m_lastResult = saved.ok();
+    if (!saved.ok()) {
+        Say(QString::fromLatin1(kCouldNotSave));
+        return;
+    }
+    SetPath(target);
+    SetModifiedFlag(false);
+}
+
+void CVantrelProjectDoc::SetPath(const std::u16string& path)
+{
+    SetPathName(path);
+    m_title = QFileInfo(FromU16(path)).fileName();
+    if (CVantrelProjectApp* app = GetVantrelProjectApp())
+        app->AddRecentFile(FromU16(path));
+}
+
+bool CVantrelProjectDoc::Export(int origin, const std::u16string& target)
+{
+    CGTDocument* model = GetModelDocument();
+    if (!model)
+        return false;
+    const bool written = origin == OriginOutline ? model->ExportOutline(target) : model->ExportMSProjectXML(target);
+    if (!written && !(m_operations && m_operations->WasExportCancelled()))
+        Say(QString::fromLatin1(kCouldNotSave));
+    return written;
+}
+
+void CVantrelProjectDoc::AutoSave(bool copy)
+{
+    CGTDocument* model = GetModelDocument();
+    const std::u16string path = GetPathName();
+    if (!model || path.empty())
+        return;
+    // Only a native workspace file: an imported ".xml" or ".txt", or an older ".gtr", must
+    // never be overwritten with the native format.
+    const QFileInfo file(FromU16(path));
+    if (m_origin != OriginNative || GetLowerExtension(ToU16(file.fileName())) != u"vnp")
+        return;
+    if (!copy) {
+        SaveToPath({});
+        return;
+    }
+    // The copy beside the file is a safety net: the workspace's own file, path, recent list
+    // and modified flag stay as they are.
+    const std::u16string target = ToU16(file.dir().filePath(QStringLiteral("C_") + file.fileName()));
+    const bool wasModified = model->IsModified();
+    qn::Result<void> saved;
+    {
+        WaitCursor wait;
+        saved = StoreToPath(target, [model](CQNArch& archive) { return model->SerializeDocument(archive); });
+    }
+    model->SetModified(wasModified);
+    if (!saved.ok())
+        Say(QString::fromLatin1(kCouldNotSave));
+}
+
+void CVantrelProjectDoc::OnExportOutline()
+{
+    RunExportCommand(OriginOutline);
+}
+
+void CVantrelProjectDoc::OnExportMSProjectXML()
+{
+    RunExportCommand(OriginXml);
+}
+
+void CVantrelProjectDoc::RunExportCommand(int origin)
+{
+    if (IsBusy())
+        return;
+    // The title up to its first ".", unless that is its first character.
+    const qsizetype dot = m_title.indexOf(u'.');
+    const QString proposed = dot <= 0 ? m_title : m_title.left(dot);
+    const bool outline = origin == OriginOutline;
+    const QString chosen = AskSavePath(proposed, QString::fromLatin1(outline ? kFilterOutline : kFilterXml),
+                                       outline ? QStringLiteral("txt") : QStringLiteral("xml"));
+    if (!chosen.isEmpty())
+        Export(origin, ToU16(chosen));
+}
+
+void CVantrelProjectDoc::OnImportMSProjectXMLToWorkspace()
+{
+    CGTDocument* model = GetModelDocument();
+    if (!model || IsBusy())
+        return;
+    QFileDialog dialog(MainWindow());
+    dialog.setObjectName("ImportFileDialog");
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilter(QString::fromLatin1(kFilterXml));
+    if (RunDialog(dialog) != QDialog::Accepted)
+        return;
+    for (const QString& path : dialog.selectedFiles()) {
+        bool imported = false;
+        {
+            WaitCursor wait;
+            imported = model->ImportMSProjectXMLToWorkspace(ToU16(path));
+        }
+        const std::u16string message = m_operations ? m_operations->GetLastImportMessage() : std::u16string();
+        if (!imported || !message.empty())
+            Say(message.empty() ? QStringLiteral("The file \"%1\" could not be imported.")
+                                      .arg(QDir::toNativeSeparators(path))
+                                : FromU16(message));
+    }
+}
+
+void CVantrelProjectDoc::OnWorkspaceProperties()
+{
+    CGTDocument* model = GetModelDocument();
+    auto* dialog = m_data.GetDialogFactory().Get<IGTWorkspasePropDlgController>(GTDlgWorkspaceProp);
+    if (!model || !dialog || IsBusy())
+        return;
+    dialog->SetData(model);
+    if (dialog->ShowModal() != 0) {
+        // Currency and cost format may have changed: the views redraw their costs.
+        CGTNotificationDocumentMessage changed;
+        model->BroadcastNotification(&changed);
+    }
+}
+
+void CVantrelProjectDoc::OnChangeWorkingTime()
+{
+    CGTDocument* model = GetModelDocument();
+    auto* dialog = m_data.GetDialogFactory().Get<IGTEditCalendarDlgController>(GTDlgEditCalendar);
+    if (!model || !dialog || IsBusy())
+        return;
+    dialog->SetData(model->GetKernel());
+    dialog->ShowModal();
+}
+
+void CVantrelProjectDoc::OnPageSetup()
+{
+    CGTDocument* model = GetModelDocument();
+    auto* dialog = m_data.GetDialogFactory().Get<IGTPageSetupDlgController>(GTDlgPageSetup);
+    if (!model || !dialog)
+        return;
+    dialog->SetData(model);
+    dialog->ShowModal();
+}
+
+void CVantrelProjectDoc::OnEditFilters(CGTViewController* view)
+{
+    CGTDocument* model = GetModelDocument();
+    auto* dialog = m_data.GetDialogFactory().Get<IGTFilterDlgController>(GTDlgFilter);
+    if (!model || !dialog || IsBusy())
+        return;
+    dialog->SetFormatManager(dynamic_cast<INBFormatManager*>(model->GetFormatManager()));
+    dialog->SetFilters(&m_data.GetFilterManager());
+    dialog->SetViewController(view);
+    dialog->ShowModal();
+}
+
+void CVantrelProjectDoc::ResetProjectCommands()
+{
+    m_projectCommands.clear();
+    m_nextProjectCommand = kFirstProjectCommand;
+}
+
+int CVantrelProjectDoc::AddProjectCommand(std::int32_t projectId)
+{
+    const int id = m_nextProjectCommand++;
+    m_projectCommands[id] = projectId;
+    return id;
+}
+
+int CVantrelProjectDoc::GetProjectCommandId(std::int32_t projectId)
+{
+    ResetProjectCommands();
+    int found = 0;
+    CGTProjectManager* projects = ProjectsOf(GetModelDocument());
+    for (IteratorT<IGTProject> it = projects ? projects->GetProjects() : IteratorT<IGTProject>(); !it.IsEnd();
+         it.Next()) {
+        const int id = AddProjectCommand(it.GetCurrent()->GetID());
+        if (it.GetCurrent()->GetID() == projectId)
+            found = id;
+    }
+    return found;
+}
+
+std::vector<QString> CVantrelProjectDoc::ListProjectCommands()
+{
+    ResetProjectCommands();
+    std::vector<QString> names;
+    CGTProjectManager* projects = ProjectsOf(GetModelDocument());
+    for (IteratorT<IGTProject> it = projects ? projects->GetProjects() : IteratorT<IGTProject>(); !it.IsEnd();
+         it.Next()) {
+        AddProjectCommand(it.GetCurrent()->GetID());
+        names.push_back(FromU16(it.GetCurrent()->GetName()));
+    }
+    return names;
+}
+
+void CVantrelProjectDoc::OnOpenProjectView(int commandId)
+{
+    const auto it = m_projectCommands.find(commandId);
+    if (it != m_projectCommands.end())
+        ShowView(ViewGantt, it->second);
+}
+
+void CVantrelProjectDoc::ResetFilterCommands()
+{
+    m_filterCommands.clear();
+    m_nextFilterCommand = kFirstFilterCommand;
+}
+
+int CVantrelProjectDoc::AddFilterCommand(std::int32_t filterId)
+{
+    const int id = m_nextFilterCommand++;
+    m_filterCommands[id] = filterId;
+    return id;
+}
+
+std::vector<QString> CVantrelProjectDoc::ListFilterCommands(int viewKind)
+{
+    ResetFilterCommands();
+    std::vector<QString> names;
+    if (IsBusy())
+        return names;
+    for (const CQNFilter* filter : m_data.GetFilterManager().GetFiltersOfType(viewKind)) {
+        AddFilterCommand(filter->GetID());
+        names.push_back(FromU16(filter->GetName()));
+    }
+    return names;
+}
+
+void CVantrelProjectDoc::OnApplyFilter(int commandId, CGTViewController* view)
+{
+    if (!view)
+        return;
+    const auto it = m_filterCommands.find(commandId);
+    const std::int32_t filterId = it != m_filterCommands.end() ? it->second : 0;
+    view->SetFilter(filterId);
+    m_data.GetFilterManager().Announce(2, filterId);
+}

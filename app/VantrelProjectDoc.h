@@ -1,0 +1,137 @@
+#pragma once
+// The window-side document of one open workspace. It owns the workspace document (CGTDocument,
+// made by CreateDocument with its controller, the view items and the application's import and
+// export operations), opens a file by its extension, saves by the workspace's origin, runs the
+// auto-save of this workspace, asks before a changed workspace closes, and carries the
+// workspace commands that the application routes to the active document.
+//
+//     CVantrelProjectDoc doc(applicationData, operations);
+//     doc.OnOpenDocument(u"/home/ann/plan.vnp");   // false: the message was shown, drop doc
+//     ...
+//     if (doc.SaveModified())                      // may ask, may save
+//         /* destroy it */;
+//
+// Origins: 0 native file, 1 text outline, 2 RTF, 3 MS Project XML. A workspace read from a
+// foreign or older format (".txt", ".rtf", ".xml", ".gtr") keeps its save-as flag for good, so
+// Save always asks for a native file name; Save As to ".txt" or ".xml" exports and leaves path
+// and modified flag alone.
+//
+// Views: until the chart and list windows exist, ShowView is where they will open.
+
+#include "platform/WQNDocument.h"
+#include "views/GTDocumentViews.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CGTApplicationData;
+class CGTDocument;
+class CGTDocumentOperations;
+class CGTViewController;
+class QWidget;
+
+// Holds the view items so that they outlive the workspace document, which the platform base
+// destroys after the members of the derived class.
+struct GTDocumentViewsHolder {
+    CGTDocumentViews m_views;
+};
+
+class CVantrelProjectDoc : private GTDocumentViewsHolder, public CWQNDocument {
+public:
+    enum EOrigin : int { OriginNative = 0, OriginOutline = 1, OriginRtf = 2, OriginXml = 3 };
+    enum EView : int { ViewGantt, ViewProjectList, ViewResourceSheet, ViewNetworkDiagram };
+
+    // The first ids of the per-opening command lists.
+    static constexpr int kFirstProjectCommand = 40000;
+    static constexpr int kFirstFilterCommand = 41000;
+
+    // operations (observed, may be null: then imports and exports fail) must outlive the
+    // document; the document releases itself from them when it goes.
+    CVantrelProjectDoc(CGTApplicationData& data, CGTDocumentOperations* operations);
+    ~CVantrelProjectDoc() override;
+
+    bool OnNewDocument() override;
+    bool OnOpenDocument(const std::u16string& path) override;
+    // True when the document may close: unchanged, or the user said No, or Yes saved it.
+    bool SaveModified();
+
+    virtual void SetSaveAsFlag(bool flag) { m_saveAsFlag = m_saveAsFlag || flag; }
+    virtual bool GetSaveAsFlag() const { return m_saveAsFlag; }
+    int GetOrigin() const { return m_origin; }
+    bool GetLastSerializationResult() const { return m_lastResult; }
+
+    // The name shown in prompts: the file name, or "VantrelProject<n>" for a new workspace.
+    const QString& GetTitle() const { return m_title; }
+    void SetTitle(QString title) { m_title = std::move(title); }
+
+    CGTDocument* GetModelDocument() const;
+    CGTDocumentViews& GetViews() { return m_views; }
+
+    void OnFileSave();
+    void OnFileSaveAs();
+    // Writes the workspace by its origin to path (empty: the document's path).
+    void SaveToPath(const std::u16string& path);
+    // Timer save of a native workspace file, over the file or (copy) to "C_<name>" beside it.
+    void AutoSave(bool copy);
+
+    // The workspace commands the application routes here.
+    void OnExportOutline();
+    void OnExportMSProjectXML();
+    void OnImportMSProjectXMLToWorkspace();
+    void OnWorkspaceProperties();
+    void OnChangeWorkingTime();
+    void OnPageSetup();
+    // The filter dialog over the view's filters; view may be null.
+    void OnEditFilters(CGTViewController* view);
+
+    // Command lists numbered afresh at each opening of their menu.
+    void ResetProjectCommands();
+    int AddProjectCommand(std::int32_t projectId);
+    // Rebuilds the project list and answers the command of the project, or 0.
+    int GetProjectCommandId(std::int32_t projectId);
+    // Rebuilds the project list and answers the projects' names in the list's order.
+    std::vector<QString> ListProjectCommands();
+    void OnOpenProjectView(int commandId);
+    void ResetFilterCommands();
+    int AddFilterCommand(std::int32_t filterId);
+    // Rebuilds the filter list with the filters of a view kind (0 projects, 1 tasks,
+    // 2 resources) and answers their names; empty while the workspace is busy.
+    std::vector<QString> ListFilterCommands(int viewKind);
+    // Applies the listed filter (an id not in the list is filter 0) to the view and announces it.
+    void OnApplyFilter(int commandId, CGTViewController* view);
+
+    // Where the view windows open or come to the front (the Gantt chart of a project).
+    void ShowView(EView view, std::int32_t projectId = 0);
+
+protected:
+    std::unique_ptr<CQNDocument> CreateDocument() override;
+
+private:
+    bool OpenFile(const std::u16string& path, const std::u16string& extension);
+    // Asks for a file name with the save dialog; empty when cancelled.
+    QString AskSavePath(const QString& proposed, const QString& filter, const QString& suffix) const;
+    // Exports to target; a failure the user did not choose is reported.
+    bool Export(int origin, const std::u16string& target);
+    void RunExportCommand(int origin);
+    void SetPath(const std::u16string& path);
+    bool IsBusy() const;
+
+    CGTApplicationData& m_data;
+    CGTDocumentOperations* m_operations; // observed
+    int m_origin = OriginNative;
+    bool m_saveAsFlag = false;
+    bool m_lastResult = false;
+    QString m_title;
+    std::map<int, std::int32_t> m_projectCommands; // command id -> project id
+    int m_nextProjectCommand = kFirstProjectCommand;
+    std::map<int, std::int32_t> m_filterCommands; // command id -> filter id
+    int m_nextFilterCommand = kFirstFilterCommand;
+};
+
+// The text after the last "." of path in lower case (the whole path when it has none).
+std::u16string GetLowerExtension(const std::u16string& path);

@@ -1,0 +1,712 @@
+// The workspace document window driven through the running shell: keys, menus, scripted file
+// dialogs and save prompts, and the files that end up on disk.
+#include "tests/app/ShellFixture.h"
+
+#include "app/GTCommandIds.h"
+#include "app/GTCommandRegistry.h"
+#include "app/VantrelProjectDoc.h"
+#include "appdata/GTApplicationData.h"
+#include "appdata/GTDialogControllers.h"
+#include "appdata/GTDocumentOperations.h"
+#include "appdata/QNFilterManager.h"
+#include "format/NBStringResDecoder.h"
+#include "kernel/QNKernel.h"
+#include "model/GTClassID.h"
+#include "model/GTDocument.h"
+#include "model/GTNotificationDocumentMessage.h"
+#include "model/GTProject.h"
+#include "model/GTProjectManager.h"
+#include "views/GTViewController.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+namespace {
+
+using qn::test::ShellFixture;
+
+std::u16string Wide(const QString& text)
+{
+    return text.toStdU16String();
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void Write(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+CGTProjectManager& ProjectsOf(CVantrelProjectDoc& document)
+{
+    CQNKernel* kernel = document.GetModelDocument()->GetKernel();
+    return *dynamic_cast<CGTProjectManager*>(kernel->GetObjectManager()->GetManagerObject(kGTClassProjectManager));
+}
+
+IGTProject* FirstProject(CVantrelProjectDoc& document)
+{
+    IteratorT<IGTProject> it = ProjectsOf(document).GetProjects();
+    return it.IsEnd() ? nullptr : it.GetCurrent();
+}
+
+QString FirstProjectName(CVantrelProjectDoc& document)
+{
+    IGTProject* project = FirstProject(document);
+    return project ? QString::fromStdU16String(project->GetName()) : QString();
+}
+
+// The shell with real documents: file dialogs take their answers from a queue (an empty
+// queue cancels), the save prompt from another.
+class WorkspaceWindow : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        m_hooks.makeOperations = [this](CGTApplicationData&) {
+            m_operations = std::make_unique<CGTDocumentOperations>(m_dir.path().u16string(), nullptr, m_decoder);
+            return m_operations.get();
+        };
+        m_dialogScript = [this](QDialog& dialog) {
+            if (auto* files = qobject_cast<QFileDialog*>(&dialog)) {
+                m_proposed.push_back(QFileInfo(files->selectedFiles().value(0)).fileName());
+                if (m_files.empty())
+                    return int(QDialog::Rejected);
+                files->selectFile(m_files.front());
+                m_files.pop_front();
+                return int(QDialog::Accepted);
+            }
+            if (dialog.objectName() == "SavePrompt") {
+                m_prompts.push_back(static_cast<QMessageBox&>(dialog).text());
+                const int answer = m_answers.empty() ? int(QMessageBox::Cancel) : m_answers.front();
+                if (!m_answers.empty())
+                    m_answers.pop_front();
+                return answer;
+            }
+            return int(QDialog::Rejected);
+        };
+        ASSERT_TRUE(Start());
+        m_dialogs.clear(); // the start-up screen
+    }
+
+    QString At(const std::string& name) const { return QString::fromStdString((m_dir / name).string()); }
+
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        CMainFrame* frame = m_app->GetMainFrame();
+        QApplication::setActiveWindow(frame);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+        QTest::keyClick(frame, Qt::Key(key), modifiers);
+    }
+
+    CVantrelProjectDoc* Active() const { return m_app->GetActiveDocument(); }
+    size_t DocumentCount() const { return m_app->GetDocuments().size(); }
+
+    // Changes the workspace the way an edit does: a model setter inside its own update.
+    void Rename(const QString& name)
+    {
+        ASSERT_NE(Active(), nullptr);
+        FirstProject(*Active())->SetName(Wide(name));
+    }
+
+    // A native file holding one project of that name, written through New and Save As.
+    void MakeWorkspaceFile(const QString& path, const QString& projectName)
+    {
+        Press(Qt::Key_N);
+        Rename(projectName);
+        m_files.push_back(path);
+        Press(Qt::Key_S);
+        ASSERT_TRUE(QFileInfo(path).isFile()) << path.toStdString();
+        ASSERT_TRUE(m_app->CloseDocument(Active()));
+    }
+
+    CNBStringResDecoder m_decoder;
+    std::unique_ptr<CGTDocumentOperations> m_operations;
+    std::deque<QString> m_files;
+    std::deque<int> m_answers;
+    std::vector<QString> m_proposed; // file name shown in each file dialog
+    std::vector<QString> m_prompts;
+};
+
+TEST_F(WorkspaceWindow, CtrlNMakesOneUnchangedProjectThatCannotBeUndone)
+{
+    Press(Qt::Key_N);
+    ASSERT_EQ(DocumentCount(), 1u);
+    CVantrelProjectDoc& document = *Active();
+    EXPECT_EQ(ProjectsOf(document).GetProjectCount(), 1);
+    EXPECT_FALSE(document.IsModified());
+    EXPECT_FALSE(document.GetModelDocument()->CanUndo());
+    EXPECT_FALSE(m_app->GetCommands().Action(ID_EDIT_UNDO)->isEnabled());
+    // Nothing changed: Save writes nothing and does not even ask for a name.
+    Press(Qt::Key_S);
+    EXPECT_TRUE(m_dialogs.empty());
+    EXPECT_TRUE(document.GetPathName().empty());
+
+    // A second New is a second workspace, the active one now.
+    Press(Qt::Key_N);
+    EXPECT_EQ(DocumentCount(), 2u);
+    EXPECT_NE(Active(), &document);
+    EXPECT_EQ(Active()->GetTitle(), "VantrelProject2");
+}
+
+TEST_F(WorkspaceWindow, UndoAndRedoKeysStepThroughTheWorkspaceHistory)
+{
+    Press(Qt::Key_N);
+    Rename("Bridge");
+    EXPECT_TRUE(Active()->IsModified());
+    m_app->GetCommands().UpdateAll();
+    EXPECT_TRUE(m_app->GetCommands().Action(ID_EDIT_UNDO)->isEnabled());
+    Press(Qt::Key_Z);
+    EXPECT_EQ(FirstProjectName(*Active()), "Project 1");
+    EXPECT_TRUE(m_app->GetCommands().Action(ID_EDIT_REDO)->isEnabled());
+    Press(Qt::Key_Y);
+    EXPECT_EQ(FirstProjectName(*Active()), "Bridge");
+}
+
+TEST_F(WorkspaceWindow, CtrlOOpensEachKindOfFileByItsExtension)
+{
+    MakeWorkspaceFile(At("plan.vnp"), "Bridge");
+    ASSERT_TRUE(QFile::copy(At("plan.vnp"), At("old.GTR")));
+    Write(At("map.TXT"), "Harbour\n\tDredge\n\tQuay\n");
+    // The MS Project XML file comes from the workspace's own export.
+    Press(Qt::Key_N);
+    Rename("Tunnel");
+    m_files.push_back(At("tunnel.xml"));
+    Press(Qt::Key_S);
+    ASSERT_TRUE(QFileInfo(At("tunnel.xml")).isFile());
+    m_answers.push_back(QMessageBox::No); // an export leaves the workspace changed
+    ASSERT_TRUE(m_app->CloseDocument(Active()));
+    m_dialogs.clear();
+
+    struct Case {
+        const char* file;
+        int origin;
+        bool saveAs;
+        const char* firstProject; // null: any name
+    };
+    const Case cases[] = {
+        {"plan.vnp", CVantrelProjectDoc::OriginNative, false, "Bridge"},
+        {"old.GTR", CVantrelProjectDoc::OriginNative, true, "Bridge"},
+        {"map.TXT", CVantrelProjectDoc::OriginOutline, true, "Harbour"},
+        {"tunnel.xml", CVantrelProjectDoc::OriginXml, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        m_files.push_back(At(c.file));
+        Press(Qt::Key_O);
+        ASSERT_EQ(DocumentCount(), 1u);
+        CVantrelProjectDoc& document = *Active();
+        EXPECT_EQ(document.GetPathName(), Wide(At(c.file)));
+        EXPECT_EQ(document.GetOrigin(), c.origin);
+        EXPECT_EQ(document.GetSaveAsFlag(), c.saveAs);
+        // Read from a foreign or older format: changed, so that it gets saved natively.
+        EXPECT_EQ(document.IsModified(), c.saveAs);
+        EXPECT_FALSE(document.GetModelDocument()->CanUndo());
+        ASSERT_GE(ProjectsOf(document).GetProjectCount(), 1);
+        if (c.firstProject) {
+            EXPECT_EQ(FirstProjectName(document), c.firstProject);
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(m_messages.empty());
+        EXPECT_EQ(m_app->GetRecentFiles().value(0), At(c.file));
+        m_answers.push_back(QMessageBox::No);
+        ASSERT_TRUE(m_app->CloseDocument(&document));
+    }
+
+    // RTF is taken, but nothing is read from it.
+    Write(At("letter.rtf"), "{\\rtf1 x}");
+    CVantrelProjectDoc* rtf = m_app->OpenDocumentFile(At("letter.rtf"));
+    ASSERT_NE(rtf, nullptr);
+    EXPECT_EQ(rtf->GetOrigin(), CVantrelProjectDoc::OriginRtf);
+    EXPECT_EQ(ProjectsOf(*rtf).GetProjectCount(), 0);
+    EXPECT_TRUE(rtf->IsModified());
+}
+
+TEST_F(WorkspaceWindow, FailedOpenShowsWhyAndOpensNothing)
+{
+    MakeWorkspaceFile(At("plan.vnp"), "Bridge");
+    const QByteArray good = Bytes(At("plan.vnp"));
+    ASSERT_GT(good.size(), 64);
+    QByteArray flipped = good;
+    for (qsizetype i = good.size() / 2; i < good.size(); ++i)
+        flipped[i] = char(0xFF);
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {"cut.vnp", good.left(good.size() / 2)},
+        {"flipped.vnp", flipped},
+        {"empty.vnp", {}},
+        {"text.vnp", "not a workspace"},
+        {"broken.xml", "<Project><Tasks><Task>"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(At(c.name), c.bytes);
+        m_messages.clear();
+        m_files.push_back(At(c.name));
+        Press(Qt::Key_O);
+        EXPECT_EQ(DocumentCount(), 0u);
+        EXPECT_EQ(Active(), nullptr);
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_TRUE(m_messages[0].contains(c.name)) << m_messages[0].toStdString();
+        EXPECT_FALSE(m_app->GetRecentFiles().contains(At(c.name)));
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    // The same file whole again opens.
+    m_files.push_back(At("plan.vnp"));
+    Press(Qt::Key_O);
+    EXPECT_EQ(DocumentCount(), 1u);
+}
+
+TEST_F(WorkspaceWindow, CtrlSWritesByOrigin)
+{
+    MakeWorkspaceFile(At("plan.vnp"), "Bridge");
+    ASSERT_TRUE(QFile::copy(At("plan.vnp"), At("old.gtr")));
+    const QByteArray oldBytes = Bytes(At("old.gtr"));
+
+    // A native file saves over itself without a dialog.
+    m_files.push_back(At("plan.vnp"));
+    Press(Qt::Key_O);
+    Rename("Viaduct");
+    m_dialogs.clear();
+    Press(Qt::Key_S);
+    EXPECT_TRUE(m_dialogs.empty());
+    EXPECT_FALSE(Active()->IsModified());
+    ASSERT_TRUE(m_app->CloseDocument(Active()));
+    m_files.push_back(At("plan.vnp"));
+    Press(Qt::Key_O);
+    EXPECT_EQ(FirstProjectName(*Active()), "Viaduct");
+    ASSERT_TRUE(m_app->CloseDocument(Active()));
+
+    // An older ".gtr" always runs Save As, proposes its name without the extension and writes
+    // a ".vnp" after the whole chosen name.
+    m_files.push_back(At("old.gtr"));
+    Press(Qt::Key_O);
+    m_proposed.clear();
+    m_files.push_back(At("old.gtr"));
+    Press(Qt::Key_S);
+    ASSERT_EQ(m_proposed.size(), 1u);
+    EXPECT_EQ(QFileInfo(m_proposed[0]).completeBaseName(), "old");
+    EXPECT_TRUE(QFileInfo(At("old.gtr.vnp")).isFile());
+    EXPECT_EQ(Bytes(At("old.gtr")), oldBytes);
+    EXPECT_EQ(Active()->GetPathName(), Wide(At("old.gtr.vnp")));
+    EXPECT_FALSE(Active()->IsModified());
+    // The flag stays: the next change again asks for a name.
+    Rename("Again");
+    m_proposed.clear();
+    Press(Qt::Key_S);
+    EXPECT_EQ(m_proposed.size(), 1u);
+    m_answers.push_back(QMessageBox::No);
+    ASSERT_TRUE(m_app->CloseDocument(Active()));
+
+    // A new workspace has no path: Save runs Save As, and a name without extension gets ".vnp".
+    Press(Qt::Key_N);
+    Rename("Fresh");
+    m_files.push_back(At("fresh"));
+    Press(Qt::Key_S);
+    EXPECT_TRUE(QFileInfo(At("fresh.vnp")).isFile());
+    EXPECT_EQ(Active()->GetPathName(), Wide(At("fresh.vnp")));
+    EXPECT_EQ(m_app->GetRecentFiles().value(0), At("fresh.vnp"));
+}
+
+TEST_F(WorkspaceWindow, SaveAsToAForeignFormatExportsAndKeepsPathAndChange)
+{
+    MakeWorkspaceFile(At("plan.vnp"), "Bridge");
+    struct Case {
+        const char* file;
+    };
+    for (const Case& c : {Case{"plan.txt"}, Case{"plan.xml"}}) {
+        SCOPED_TRACE(c.file);
+        m_files.push_back(At("plan.vnp"));
+        Press(Qt::Key_O);
+        Rename(c.file); // each time a new name, or nothing would change
+        m_files.push_back(At(c.file));
+        Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_TRUE(QFileInfo(At(c.file)).size() > 0);
+        EXPECT_EQ(Active()->GetPathName(), Wide(At("plan.vnp")));
+        EXPECT_TRUE(Active()->IsModified());
+        EXPECT_EQ(Active()->GetOrigin(), CVantrelProjectDoc::OriginNative);
+        EXPECT_TRUE(m_messages.empty());
+        // The next Save writes the native file again.
+        Press(Qt::Key_S);
+        EXPECT_FALSE(Active()->IsModified());
+        ASSERT_TRUE(m_app->CloseDocument(Active()));
+    }
+}
+
+TEST_F(WorkspaceWindow, ClosingAChangedWorkspaceAsksFirst)
+{
+    MakeWorkspaceFile(At("plan.vnp"), "Bridge");
+    const QByteArray saved = Bytes(At("plan.vnp"));
+    struct Case {
+        const char* name;
+        std::vector<int> answers;
+        bool saveAsFirst; // the workspace has no file yet
+        bool closed;
+        bool written;
+    };
+    const Case cases[] = {
+        {"Cancel", {QMessageBox::Cancel}, false, false, false},
+        {"No", {QMessageBox::No}, false, true, false},
+        {"Yes", {QMessageBox::Yes}, false, true, true},
+        // Yes, then the Save As dialog cancelled: the edits must not be lost.
+        {"YesSaveAsCancelled", {QMessageBox::Yes}, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Write(At("plan.vnp"), saved);
+        if (c.saveAsFirst) {
+            Press(Qt::Key_N);
+        } else {
+            m_files.push_back(At("plan.vnp"));
+            Press(Qt::Key_O);
+        }
+        Rename("Changed");
+        const QString title = Active()->GetTitle();
+        EXPECT_EQ(title.startsWith("VantrelProject"), c.saveAsFirst);
+        m_prompts.clear();
+        m_answers.assign(c.answers.begin(), c.answers.end());
+        m_app->GetCommands().Action(ID_FILE_CLOSE)->trigger();
+        EXPECT_EQ(m_prompts, std::vector<QString>{"Save changes to " + title + "?"});
+        EXPECT_EQ(DocumentCount(), c.closed ? 0u : 1u);
+        EXPECT_EQ(Bytes(At("plan.vnp")) != saved, c.written);
+        if (!c.closed) {
+            EXPECT_EQ(FirstProjectName(*Active()), "Changed");
+            m_answers.push_back(QMessageBox::No);
+            ASSERT_TRUE(m_app->CloseDocument(Active()));
+        }
+    }
+
+    // Closing the main window asks for every changed workspace; Cancel keeps all of them.
+    Press(Qt::Key_N);
+    Rename("One");
+    Press(Qt::Key_N);
+    Rename("Two");
+    m_prompts.clear();
+    m_answers = {QMessageBox::No, QMessageBox::Cancel};
+    EXPECT_FALSE(m_app->GetMainFrame()->close());
+    EXPECT_EQ(m_prompts.size(), 2u);
+    EXPECT_EQ(DocumentCount(), 2u);
+    m_answers = {QMessageBox::No, QMessageBox::No};
+    EXPECT_TRUE(m_app->GetMainFrame()->close());
+    EXPECT_EQ(DocumentCount(), 0u);
+}
+
+TEST_F(WorkspaceWindow, AutoSaveWritesOnlyNativeWorkspaceFiles)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(m_dir / "v1.xml"));
+    MakeWorkspaceFile(At("plan.vnp"), "Bridge");
+    ASSERT_TRUE(QFile::copy(At("plan.vnp"), At("old.gtr")));
+    ASSERT_TRUE(QFile::copy(At("plan.vnp"), At("v1.xml/inner.vnp")));
+    m_files.push_back(At("plan.vnp"));
+    Press(Qt::Key_O);
+    Rename("Tunnel");
+    m_files.push_back(At("tunnel.xml"));
+    Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier); // an export: the file is foreign
+    m_answers.push_back(QMessageBox::No);
+    ASSERT_TRUE(m_app->CloseDocument(Active()));
+
+    struct Case {
+        const char* name;
+        const char* file;
+        bool copy;
+        const char* written; // null: nothing at all
+    };
+    const Case cases[] = {
+        {"OverTheFile", "plan.vnp", false, "plan.vnp"},
+        {"CopyBeside", "plan.vnp", true, "C_plan.vnp"},
+        {"DotInAFolderName", "v1.xml/inner.vnp", true, "v1.xml/C_inner.vnp"},
+        {"ImportedXml", "tunnel.xml", false, nullptr},
+        {"ImportedXmlCopy", "tunnel.xml", true, nullptr},
+        {"OlderFormat", "old.gtr", false, nullptr},
+    };
+    m_app->GetData()->SetAutosaveAllProjects(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::filesystem::path folder = (m_dir / c.file).parent_path();
+        auto listing = [&folder] {
+            std::map<std::string, QByteArray> files;
+            for (const auto& entry : std::filesystem::directory_iterator(folder))
+                files[entry.path().filename().string()] = Bytes(QString::fromStdString(entry.path().string()));
+            return files;
+        };
+        std::filesystem::remove(folder / ("C_" + std::filesystem::path(c.file).filename().string()));
+        m_files.push_back(At(c.file));
+        Press(Qt::Key_O);
+        ASSERT_EQ(DocumentCount(), 1u);
+        Rename(c.name);
+        const auto before = listing();
+        const QStringList recent = m_app->GetRecentFiles();
+        m_app->GetData()->SetAutosaveRename(c.copy);
+        m_app->AutosaveDocuments();
+
+        auto after = listing();
+        auto others = before;
+        if (c.written) {
+            const std::string written = std::filesystem::path(c.written).filename().string();
+            ASSERT_TRUE(after.count(written));
+            EXPECT_NE(after[written], others[written]);
+            after.erase(written);
+            others.erase(written);
+        }
+        EXPECT_EQ(after, others);
+        // Only a save over the file makes the workspace saved; a copy touches neither the
+        // workspace's path, its changed state nor the recent files.
+        EXPECT_EQ(Active()->GetPathName(), Wide(At(c.file)));
+        EXPECT_EQ(Active()->IsModified(), !(c.written && !c.copy));
+        EXPECT_EQ(m_app->GetRecentFiles(), recent);
+        EXPECT_TRUE(m_messages.empty());
+        m_answers.push_back(QMessageBox::No);
+        ASSERT_TRUE(m_app->CloseDocument(Active()));
+    }
+}
+
+TEST_F(WorkspaceWindow, ExportsReportWhatFailedButNotWhatWasCancelled)
+{
+    Press(Qt::Key_N);
+    Rename("Bridge");
+    struct Case {
+        const char* name;
+        int command;
+        const char* target;
+        bool cancelOptions;
+        bool message;
+    };
+    const Case cases[] = {
+        {"OutlineWritten", ID_EXPORT_OUTLINE, "bridge.txt", false, false},
+        {"XmlWritten", ID_EXPORT_XML, "bridge.xml", false, false},
+        {"OutlineIntoNoFolder", ID_EXPORT_OUTLINE, "none/bridge.txt", false, true},
+        {"XmlIntoNoFolder", ID_EXPORT_XML, "none/bridge.xml", false, true},
+        {"XmlOptionsCancelled", ID_EXPORT_XML, "cancelled.xml", true, false},
+        {"OutlineOptionsCancelled", ID_EXPORT_OUTLINE, "cancelled.txt", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_operations->SetMSProjectXmlOptionsProvider([&c](CGTDocument&) -> std::optional<MSProjectXmlExportOptions> {
+            if (c.cancelOptions)
+                return std::nullopt;
+            return MSProjectXmlExportOptions{};
+        });
+        m_operations->SetOutlineOptionsProvider([&c](CGTDocument&) -> std::optional<GTOutlineExportOptions> {
+            if (c.cancelOptions)
+                return std::nullopt;
+            return GTOutlineExportOptions{};
+        });
+        m_messages.clear();
+        m_proposed.clear();
+        m_files.push_back(At(c.target));
+        m_app->GetCommands().Action(c.command)->trigger();
+        ASSERT_EQ(m_proposed.size(), 1u);
+        EXPECT_EQ(QFileInfo(m_proposed[0]).completeBaseName(), "VantrelProject1");
+        EXPECT_EQ(m_messages, c.message ? std::vector<QString>{"Could not save document"} : std::vector<QString>{});
+        EXPECT_EQ(QFileInfo(At(c.target)).isFile(), !c.message && !c.cancelOptions);
+        // An export is no save: path, origin and changed state stay.
+        EXPECT_TRUE(Active()->GetPathName().empty());
+        EXPECT_TRUE(Active()->IsModified());
+        EXPECT_EQ(Active()->GetOrigin(), CVantrelProjectDoc::OriginNative);
+    }
+}
+
+// A workspace window as the child frames will be: its document, its kind and its view.
+class FakeFrame : public QMdiSubWindow, public IGTChildFrame {
+public:
+    FakeFrame(CVantrelProjectDoc* document, EViewKind kind, CGTViewController* view)
+        : m_document(document), m_kind(kind), m_view(view)
+    {
+    }
+    CVantrelProjectDoc* GetDocument() const override { return m_document; }
+    EViewKind GetViewKind() const override { return m_kind; }
+    CGTViewController* GetViewController() const override { return m_view; }
+
+private:
+    CVantrelProjectDoc* m_document;
+    EViewKind m_kind;
+    CGTViewController* m_view;
+};
+
+// Takes every filter and counts how often it re-filtered.
+struct FilteredView : CGTViewController {
+    FilteredView() : CGTViewController(nullptr, false, false) {}
+    bool AcceptsFilter(std::int32_t) override { return true; }
+    void ApplyFilter() override { ++applied; }
+    int applied = 0;
+};
+
+struct AnnouncementLog : CQNListener {
+    bool OnNotify(CQNBroadcaster*, CQNNotification* notification) override
+    {
+        if (auto* message = dynamic_cast<CQNFilterNotificationMessage*>(notification))
+            heard.push_back({message->GetCode(), message->GetFilterID()});
+        return false;
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> heard;
+};
+
+TEST_F(WorkspaceWindow, FilterListShowsTheFiltersOfTheCurrentWindowsKind)
+{
+    CQNFilterManager& filters = m_app->GetData()->GetFilterManager();
+    auto add = [&filters](const char16_t* name, std::int32_t type) {
+        CQNFilter& filter = filters.CreateFilter();
+        filter.SetName(name);
+        filter.SetType(type);
+        return filter.GetID();
+    };
+    add(u"Open projects", 0);
+    const std::int32_t late = add(u"Late", 1);
+    add(u"Workers", 2);
+    const std::int32_t costly = add(u"Costly", 1);
+    AnnouncementLog log;
+    filters.AddListener(&log);
+
+    Press(Qt::Key_N);
+    Rename("Edited"); // something to undo
+    CMainFrame* main = m_app->GetMainFrame();
+    CGTCommandRegistry& commands = m_app->GetCommands();
+    QMenu menu;
+    menu.addAction(commands.Action(ID_FILTER_LIST));
+    auto entries = [&] {
+        commands.RebuildLists(&menu);
+        commands.UpdateAll();
+        QStringList texts;
+        for (QAction* action : menu.actions())
+            if (action->isVisible())
+                texts << action->text() + "=" + action->data().toString();
+        return texts;
+    };
+    // No workspace window: only the greyed placeholder, and the commands are off.
+    EXPECT_EQ(entries(), (QStringList{"No Filters Available=32911"}));
+    EXPECT_FALSE(commands.Action(ID_FILTER_LIST)->isEnabled());
+    EXPECT_FALSE(commands.Action(ID_FILTER_SELECTOR)->isEnabled());
+    EXPECT_FALSE(commands.Action(ID_FILTER_EDIT)->isEnabled());
+
+    FilteredView view;
+    auto* gantt = new FakeFrame(Active(), IGTChildFrame::ViewTasks, &view);
+    main->GetMdiArea()->addSubWindow(gantt);
+    gantt->show();
+    main->GetMdiArea()->setActiveSubWindow(gantt);
+    EXPECT_EQ(entries(), (QStringList{"Late=41000", "Costly=41001"}));
+    EXPECT_TRUE(commands.Action(ID_FILTER_SELECTOR)->isEnabled());
+    EXPECT_TRUE(commands.Action(ID_FILTER_EDIT)->isEnabled());
+    EXPECT_FALSE(commands.Action(ID_FILTER_RESET)->isEnabled());
+    EXPECT_TRUE(commands.Action(ID_EDIT_UNDO)->isEnabled());
+
+    menu.actions().last()->trigger();
+    EXPECT_EQ(view.GetFilter(), costly);
+    EXPECT_EQ(view.applied, 1);
+    EXPECT_EQ(log.heard, (std::vector<std::pair<std::int32_t, std::int32_t>>{{2, costly}}));
+    EXPECT_TRUE(commands.Action(ID_FILTER_RESET)->isEnabled());
+    commands.Action(ID_FILTER_RESET)->trigger();
+    EXPECT_EQ(view.GetFilter(), -1);
+    // A command id that the list never gave applies filter 0.
+    Active()->OnApplyFilter(41999, &view);
+    EXPECT_EQ(view.GetFilter(), 0);
+    EXPECT_NE(late, 0); // filter 0 is a project filter; the view took it regardless
+
+    // Renumbered at each opening; a network diagram has no filters.
+    EXPECT_EQ(entries(), (QStringList{"Late=41000", "Costly=41001"}));
+    auto* network = new FakeFrame(Active(), IGTChildFrame::ViewNetworkDiagram, nullptr);
+    main->GetMdiArea()->addSubWindow(network);
+    network->show();
+    main->GetMdiArea()->setActiveSubWindow(network);
+    EXPECT_EQ(entries(), (QStringList{"No Filters Available=32911"}));
+    EXPECT_FALSE(commands.Action(ID_FILTER_SELECTOR)->isEnabled());
+    // The network diagram keeps no history of its own: no undo while it is current.
+    EXPECT_FALSE(commands.Action(ID_EDIT_UNDO)->isEnabled());
+
+    // While the workspace prints, its filter list stays empty.
+    main->GetMdiArea()->setActiveSubWindow(gantt);
+    Active()->GetModelDocument()->SetPrinting(true);
+    EXPECT_EQ(entries(), (QStringList{"No Filters Available=32911"}));
+    Active()->GetModelDocument()->SetPrinting(false);
+    filters.RemoveListener(&log);
+    main->GetMdiArea()->closeAllSubWindows();
+}
+
+TEST_F(WorkspaceWindow, GanttViewListNamesEveryProjectAtEachOpening)
+{
+    Press(Qt::Key_N);
+    Rename("Bridge");
+    CGTProject* second = dynamic_cast<CGTProject*>(ProjectsOf(*Active()).AddProject());
+    ASSERT_NE(second, nullptr);
+    second->SetName(u"Tunnel");
+    CGTCommandRegistry& commands = m_app->GetCommands();
+    QMenu menu;
+    menu.addAction(commands.Action(ID_GANTT_VIEW_LIST));
+    auto entries = [&] {
+        commands.RebuildLists(&menu);
+        QStringList texts;
+        for (QAction* action : menu.actions())
+            if (action->isVisible())
+                texts << action->text() + "=" + action->data().toString();
+        return texts;
+    };
+    EXPECT_EQ(entries(), (QStringList{"Bridge=40000", "Tunnel=40001"}));
+    EXPECT_EQ(Active()->GetProjectCommandId(second->GetID()), 40001);
+    EXPECT_EQ(Active()->GetProjectCommandId(-5), 0);
+    ProjectsOf(*Active()).DeleteProject(FirstProject(*Active()));
+    EXPECT_EQ(entries(), (QStringList{"Tunnel=40000"}));
+}
+
+// The workspace properties dialog as the dialog layer will register it.
+struct ScriptedProperties : IGTWorkspasePropDlgController {
+    void SetData(CGTDocument* document) override { given = document; }
+    int ShowModal() override { return answer; }
+    CGTDocument* given = nullptr;
+    int answer = 0;
+};
+
+struct DocumentMessages : CQNListener {
+    bool OnNotify(CQNBroadcaster*, CQNNotification* notification) override
+    {
+        if (notification->IsKindOf(CGTNotificationDocumentMessage::StaticClassID()))
+            ++count;
+        return false;
+    }
+    int count = 0;
+};
+
+TEST_F(WorkspaceWindow, ConfirmedPropertiesAreAnnouncedToTheViews)
+{
+    Press(Qt::Key_N);
+    auto properties = std::make_unique<ScriptedProperties>();
+    ScriptedProperties& dialog = *properties;
+    m_app->GetData()->GetDialogFactory().Register(GTDlgWorkspaceProp, std::move(properties));
+    DocumentMessages messages;
+    CGTDocument* model = Active()->GetModelDocument();
+    model->AddListener(&messages);
+    for (int answer : {0, 1}) {
+        dialog.answer = answer;
+        Press(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(dialog.given, model);
+        EXPECT_EQ(messages.count, answer);
+    }
+    // Not while the workspace prints.
+    model->SetPrinting(true);
+    m_app->GetCommands().UpdateAll();
+    EXPECT_FALSE(m_app->GetCommands().Action(ID_WORKSPACE_PROPERTIES)->isEnabled());
+    model->SetPrinting(false);
+    model->RemoveListener(&messages);
+}
+
+} // namespace
