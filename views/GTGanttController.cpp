@@ -33,6 +33,8 @@
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
 #include "reports/GTRTexts.h"
+#include "views/GTBkgrDraw.h"
+#include "views/NBDGanttLink.h"
 #include "views/NBDTaskDrawing.h"
 #include "views/NBDrawKernel.h"
 #include "views/NBGanttDrawManager.h"
@@ -420,7 +422,20 @@ void CGTGanttController::OnItemAdded(CQNEventListener::Event& event)
 
 void CGTGanttController::OnItemDeleted(CQNEventListener::Event& event)
 {
-    MarkItem(static_cast<CGTEventTreeItem&>(event).GetTreeItem(), kDelete);
+    auto& e = static_cast<CGTEventTreeItemDel&>(event);
+    CGTTreeItem* item = e.GetTreeItem();
+    // A deleted item may have left its tree already: its entry here says where it was.
+    const CGTGanttControllerFields* maps = ReadMaps();
+    if (item && maps && maps->items.find(item->GetID())) {
+        Mark& mark = m_itemMarks[item->GetID()];
+        mark.item = item;
+        mark.bits |= kDelete;
+    } else {
+        MarkItem(item, kDelete);
+    }
+    // A deleted item answers no task: keep the one it carried for the links' check.
+    if (const auto it = item ? m_itemMarks.find(item->GetID()) : m_itemMarks.end(); it != m_itemMarks.end())
+        it->second.task = e.GetTask();
 }
 
 void CGTGanttController::OnItemParentChanged(CQNEventListener::Event& event)
@@ -560,10 +575,8 @@ void CGTGanttController::DeleteStaleConnectors()
             suspects.push_back(mark.link);
         if (links)
             for (const auto& [id, mark] : m_itemMarks) {
-                if (!(mark.bits & kDelete) || !mark.item)
-                    continue;
-                IGTTask* task = mark.item->GetTask();
-                if (!task)
+                IGTTask* task = mark.task;
+                if (!(mark.bits & kDelete) || !task)
                     continue;
                 for (IteratorT<IGTLink> it = links->GetLinksOf(task); !it.IsEnd(); it.Next())
                     suspects.push_back(dynamic_cast<CGTLink*>(it.GetCurrent()));
@@ -585,8 +598,9 @@ void CGTGanttController::DeleteStaleConnectors()
 
 void CGTGanttController::DeleteBar(INBDTaskDrawing* bar)
 {
-    if (auto* drawing = dynamic_cast<CNBDTaskDrawing*>(bar); drawing && !drawing->IsDeleted())
-        drawing->MarkDeleted();
+    auto* drawing = dynamic_cast<CNBDTaskDrawing*>(bar);
+    if (CNBGanttDrawManager* manager = GetDrawManager(); drawing && manager && !drawing->IsDeleted())
+        manager->Delete(drawing);
     m_itemOfBar.erase(bar);
 }
 
@@ -1444,15 +1458,50 @@ int CGTGanttController::OnDrawingRightClick(CQNDDrawKernelEventListener::Event* 
 // ---------------------------------------------------------------------------------------
 // Link connectors and the background painter
 
-INBDGanttLink* CGTGanttController::MakeConnector(CGTLink*)
+CQNDDrawing* CGTGanttController::BarOfTask(const IGTTask* task) const
 {
-    return nullptr;
+    const SGTGanttItemEntry* entry = FindItemEntry(task);
+    return entry ? dynamic_cast<CQNDDrawing*>(entry->bar) : nullptr;
 }
 
-void CGTGanttController::ConnectConnector(INBDGanttLink*, CGTLink*) {}
+INBDGanttLink* CGTGanttController::MakeConnector(CGTLink* link)
+{
+    CNBGanttDrawManager* manager = GetDrawManager();
+    CQNDDrawing* from = link ? BarOfTask(link->GetFrom()) : nullptr;
+    CQNDDrawing* to = link ? BarOfTask(link->GetTo()) : nullptr;
+    if (!manager || !from || !to)
+        return nullptr;
+    return manager->CreateGanttLinkInterface(LinkTypeToConnectorKind(link->GetType()), from, to);
+}
 
-void CGTGanttController::DeleteConnector(INBDGanttLink*) {}
+void CGTGanttController::ConnectConnector(INBDGanttLink* connector, CGTLink* link)
+{
+    CQNDDrawing* from = BarOfTask(link->GetFrom());
+    CQNDDrawing* to = BarOfTask(link->GetTo());
+    if (connector && from && to)
+        connector->SetLink(LinkTypeToConnectorKind(link->GetType()), from, to);
+}
 
-void CGTGanttController::InstallBackgroundPainter() {}
+void CGTGanttController::DeleteConnector(INBDGanttLink* connector)
+{
+    auto* drawing = dynamic_cast<CQNDDrawing*>(connector);
+    CNBGanttDrawManager* manager = GetDrawManager();
+    if (drawing && manager && !drawing->IsDeleted())
+        manager->Delete(drawing);
+}
 
-void CGTGanttController::SetBackgroundTimeScale(CGTTimeScale*) {}
+void CGTGanttController::InstallBackgroundPainter()
+{
+    CNBGanttDrawManager* manager = GetDrawManager();
+    if (!manager)
+        return;
+    m_background = std::make_unique<CGTBkgrDraw>(GetGridControl(), manager);
+    manager->SetBackgroundPainter(m_background.get());
+    SetBackgroundTimeScale(GetProjectTimeScale());
+}
+
+void CGTGanttController::SetBackgroundTimeScale(CGTTimeScale* timeScale)
+{
+    if (m_background)
+        m_background->SetTimeScale(timeScale);
+}

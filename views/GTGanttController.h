@@ -50,7 +50,8 @@ class IGTTreeItem;
 class INBDGanttLink;
 class INBDTaskDrawing;
 class CTMFont;
-class IQNDBackgroundDrawListener;
+class CGTBkgrDraw;
+class CQNDDrawing;
 
 // The items map's entry: a tree item with its bar and its grid node (either may be null).
 struct SGTGanttItemEntry {
@@ -231,6 +232,8 @@ private:
     void ShowFilterMessage(const std::vector<CGTTreeItem*>& newItems);
     bool BothEndsHere(const IGTLink* link) const;
 
+    // The bar of the task's item in this chart, or null.
+    CQNDDrawing* BarOfTask(const IGTTask* task) const;
     // The link connector of the chart and its one place of making, connecting and deleting.
     INBDGanttLink* MakeConnector(CGTLink* link);
     void ConnectConnector(INBDGanttLink* connector, CGTLink* link);
@@ -250,6 +253,7 @@ private:
     struct Mark {
         CGTTreeItem* item = nullptr;
         std::uint32_t bits = 0;
+        IGTTask* task = nullptr; // the task a deleted item carried
     };
     struct LinkMark {
         CGTLink* link = nullptr;
@@ -266,7 +270,7 @@ private:
     CNBDrawKernel* m_drawKernel = nullptr;   // borrowed
     CQNGridKernel* m_gridKernel = nullptr;   // borrowed
     IGTProject* m_project = nullptr;         // borrowed
-    std::unique_ptr<IQNDBackgroundDrawListener> m_background;
+    std::unique_ptr<CGTBkgrDraw> m_background;
     std::map<std::int32_t, Mark> m_itemMarks;     // tree item id -> bits
     bool m_rowGeometryDirty = true;
     std::map<std::int32_t, LinkMark> m_linkMarks; // link id -> bits

@@ -8,6 +8,7 @@
 #include "model/GTAssignmentManager.h"
 #include "model/GTResource.h"
 #include "model/GTResourceManager.h"
+#include "views/NBDGanttLink.h"
 
 #include <gtest/gtest.h>
 
@@ -186,6 +187,67 @@ TEST(GanttController, AnEntryWithoutANodeGetsItsRowAtTheNextRefill)
     EXPECT_EQ(g.RowNames(), "A2");
     ASSERT_NE(g.Entry(tasks[0])->node, nullptr);
     EXPECT_EQ(g.Entry(tasks[0])->node->GetRow()->GetDataObject(), g.views.GetTaskRows()->GetTaskData(tasks[0]));
+}
+
+INBDGanttLink* ConnectorOf(GanttWorkspace& g, IGTLink* link)
+{
+    const SGTGanttLinkEntry* entry = link ? g.controller->ReadMaps()->links.find(link->GetID()) : nullptr;
+    return entry ? entry->connector : nullptr;
+}
+
+TEST(GanttController, ConnectorsFollowTheirLinks)
+{
+    GanttWorkspace g;
+    const auto tasks = g.AddTasks({u"A", u"B", u"C"});
+    ASSERT_EQ(g.w.links().AddLink(tasks[0], tasks[1], GTLinkFinishStart, 0.0, GTDurationDays, false), 0);
+    IGTLink* link = g.w.links().FindLink(tasks[0], tasks[1]);
+    INBDGanttLink* connector = ConnectorOf(g, link);
+    ASSERT_NE(connector, nullptr);
+    EXPECT_EQ(connector->GetLinkType(), INBDGanttLink::kFinishToStart);
+    EXPECT_EQ(connector->GetStartDrawing(), g.Bar(tasks[0]));
+    EXPECT_EQ(connector->GetEndDrawing(), g.Bar(tasks[1]));
+
+    link->SetType(GTLinkStartStart);
+    EXPECT_EQ(ConnectorOf(g, link), connector);
+    EXPECT_EQ(connector->GetLinkType(), INBDGanttLink::kStartToStart);
+
+    g.w.links().DeleteLink(tasks[0], tasks[1], GTLinkStartStart);
+    EXPECT_TRUE(g.controller->ReadMaps()->links.empty());
+    EXPECT_TRUE(dynamic_cast<CQNDDrawing*>(connector)->IsDeleted());
+}
+
+// Links of another project get no connector here, until that project is inserted as a
+// subproject; deleting the subproject (no link event) takes the connector away again.
+TEST(GanttController, ConnectorsOfAnotherProjectComeAndGoWithItsSubproject)
+{
+    GanttWorkspace g;
+    g.AddTasks({u"A"});
+    CGTProject* other = g.w.projects().CreateProject();
+    std::vector<IGTTask*> b;
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        b.push_back(other->GetSummary()->InsertChild(-1));
+        b.push_back(other->GetSummary()->InsertChild(-1));
+    }
+    ASSERT_EQ(g.w.links().AddLink(b[0], b[1], GTLinkFinishStart, 0.0, GTDurationDays, false), 0);
+    EXPECT_TRUE(g.controller->ReadMaps()->links.empty()) << "both ends are in the other project";
+    EXPECT_EQ(g.controller->ReadMaps()->items.size(), 1u);
+
+    IGTTask* holder = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        holder = g.project->GetSummary()->InsertSubproject(0, other);
+    }
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(g.controller->ReadMaps()->links.size(), 1u);
+    EXPECT_EQ(g.controller->ReadMaps()->items.size(), 4u);
+
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        g.project->GetSummary()->DeleteChild(0);
+    }
+    EXPECT_TRUE(g.controller->ReadMaps()->links.empty());
+    EXPECT_EQ(g.controller->ReadMaps()->items.size(), 1u);
 }
 
 TEST(GanttController, SortsDurationsByTheirNumberAlone)
