@@ -68,8 +68,12 @@ CGTGanttViewData* CGTGanttViewManager::GetOrCreateViewData(std::int32_t projectI
     if (!project || IsDeleted())
         return nullptr;
     CGTGanttViewData* view = MakeView(true, project);
-    if (view)
-        GetStateT<CGTGanttViewManagerProp>()->views.insert_or_assign(projectId, view);
+    if (!view)
+        return nullptr;
+    GetStateT<CGTGanttViewManagerProp>()->views.insert_or_assign(projectId, view);
+    // The project may hold tasks already (made in the same update, pasted, imported): the
+    // rows come from the model, not from events the view did not hear.
+    view->GetController()->RebuildAllItems();
     return view;
 }
 
