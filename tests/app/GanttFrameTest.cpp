@@ -20,14 +20,17 @@
 #include "model/GTTreeItem.h"
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
+#include "views/GTCellEditors.h"
 #include "views/GTGanttController.h"
 #include "views/GTGanttViewData.h"
 #include "views/NBDTaskDrawing.h"
 #include "views/NBGanttDrawManager.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSplitterHandle>
 #include <QTest>
 
 #include <cmath>
@@ -90,6 +93,181 @@ TEST_F(GanttFrames, NewShowsTheFirstProjectInAGanttFrame)
     EXPECT_EQ(CGTViewController::GetActive(), frame->GetController());
     EXPECT_EQ(frame->windowTitle(),
               Active()->GetTitle() + " : Gantt Chart - " + QString::fromStdU16String(project->GetName()));
+}
+
+
+TEST(GanttFrameTitle, LongProjectNamesAreCutAtSeventyCharacters)
+{
+    const std::u16string seventy(70, u'a');
+    struct Case {
+        const char* name;
+        std::u16string project;
+        QString shown;
+    } cases[] = {
+        {"short", u"Bridge", "Bridge"},
+        {"70 whole", seventy, QString(70, u'a')},
+        {"71 cut", seventy + u"b", QString(70, u'a') + "..."},
+        {"none", u"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CGTGanttFrame::MakeTitle("plan.vnp", c.project), "plan.vnp : Gantt Chart - " + c.shown);
+    }
+}
+
+TEST(GanttSplitter, RatiosStayWithinTheWidthAndStoredValuesAreChecked)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct DragCase {
+        const char* name;
+        double x, usable, current, ratio;
+    } drags[] = {
+        {"inside", 250, 1000, 0.5, 0.25},
+        {"past the right edge", 1200, 1000, 0.5, 1.0},
+        {"past the left edge", -20, 1000, 0.5, 0.0},
+        {"no usable width", 100, 0, 0.3, 0.3},
+        {"negative usable width", 100, -7, 0.3, 0.3},
+    };
+    for (const DragCase& c : drags) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(CNBSplitterWnd::RatioOfDrag(c.x, c.usable, c.current), c.ratio);
+    }
+    struct StoredCase {
+        const char* name;
+        QByteArray bytes;
+        double ratio;
+    } stored[] = {
+        {"a ratio", CNBSplitterWnd::StoreRatio(0.3), 0.3},
+        {"above one", CNBSplitterWnd::StoreRatio(2.5), 1.0},
+        {"not finite", CNBSplitterWnd::StoreRatio(nan), 0.5},
+        {"infinite", CNBSplitterWnd::StoreRatio(inf), 0.5},
+        {"seven bytes", CNBSplitterWnd::StoreRatio(0.3).left(7), 0.5},
+        {"nine bytes", CNBSplitterWnd::StoreRatio(0.3) + QByteArray(1, '\0'), 0.5},
+        {"empty", QByteArray(), 0.5},
+    };
+    for (const StoredCase& c : stored) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(CNBSplitterWnd::RatioFromStored(c.bytes), c.ratio);
+    }
+}
+
+// The bar dragged past the right edge gives the grid everything; the share is stored when the
+// frame closes and the next frame opens with it.
+TEST_F(GanttFrames, SplitterShareSurvivesReopeningAFrame)
+{
+    Press(Qt::Key_N);
+    ASSERT_EQ(Frames().size(), 1u);
+    CGTGanttFrame* frame = Frames()[0];
+    const std::int32_t project = frame->GetProjectId();
+    CNBSplitterWnd* splitter = frame->GetSplitter();
+    QApplication::processEvents();
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(handle, from + QPoint(splitter->width() + 200, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, from + QPoint(splitter->width() + 200, 0));
+    EXPECT_DOUBLE_EQ(splitter->GetRatio(), 1.0);
+
+    splitter->SetRatio(0.3);
+    frame->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_TRUE(Stored("Settings", "SplitKoefMain"));
+    Active()->ShowView(CVantrelProjectDoc::ViewGantt, project);
+    ASSERT_EQ(Frames().size(), 1u);
+    EXPECT_DOUBLE_EQ(Frames()[0]->GetSplitter()->GetRatio(), 0.3);
+    // Asking again brings the same window forward.
+    Active()->ShowView(CVantrelProjectDoc::ViewGantt, project);
+    EXPECT_EQ(Frames().size(), 1u);
+}
+
+// Deleting the shown project closes its window; undoing the deletion brings the same view
+// back; undoing a project's creation closes the window that showed it.
+TEST_F(GanttFrames, DeletingOrUndoingAProjectClosesItsFrame)
+{
+    Press(Qt::Key_N);
+    CVantrelProjectDoc& document = *Active();
+    CGTDocument& model = *document.GetModelDocument();
+    IGTProject* project = ProjectsOf(document).GetProjects().GetCurrent();
+    CGTGanttViewData* view = Frames()[0]->GetGanttViewData();
+    {
+        CQNUpdateBracket<CQNKernel> update(*model.GetKernel());
+        ProjectsOf(document).DeleteProject(project);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(Frames().empty());
+    ASSERT_TRUE(model.Undo());
+    document.ShowView(CVantrelProjectDoc::ViewGantt, project->GetID());
+    ASSERT_EQ(Frames().size(), 1u);
+    EXPECT_EQ(Frames()[0]->GetGanttViewData(), view);
+
+    IGTProject* added = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*model.GetKernel());
+        added = ProjectsOf(document).AddProject();
+    }
+    document.ShowView(CVantrelProjectDoc::ViewGantt, added->GetID());
+    ASSERT_EQ(Frames().size(), 2u);
+    ASSERT_TRUE(model.Undo());
+    QApplication::processEvents();
+    ASSERT_EQ(Frames().size(), 1u);
+    EXPECT_EQ(Frames()[0]->GetProjectId(), project->GetID());
+}
+
+// Insert adds a task only in the active window, and Ctrl+C typed while a cell is edited goes
+// to the edit, which keeps Delete too.
+TEST_F(GanttFrames, KeysReachTheEditOrTheActiveFrameOnly)
+{
+    Press(Qt::Key_N);
+    CVantrelProjectDoc& document = *Active();
+    IGTProject* first = ProjectsOf(document).GetProjects().GetCurrent();
+    IGTProject* second = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*document.GetModelDocument()->GetKernel());
+        second = ProjectsOf(document).AddProject();
+    }
+    document.ShowView(CVantrelProjectDoc::ViewGantt, second->GetID());
+    ASSERT_EQ(Frames().size(), 2u);
+    CGTGanttFrame* active = ActiveFrame();
+    ASSERT_NE(active, nullptr);
+    ASSERT_EQ(active->GetProjectId(), second->GetID());
+    CGTGanttFrame* other = Frames()[0] == active ? Frames()[1] : Frames()[0];
+    auto childCount = [](IGTProject* p) { return p->GetSummaryTask()->GetChildCount(); };
+    const int firstBefore = childCount(first);
+
+    // A key sent to the pane of the window that is not active changes nothing.
+    QTest::keyClick(other->GetGridPane(), Qt::Key_Insert);
+    EXPECT_EQ(childCount(first), firstBefore);
+    EXPECT_EQ(childCount(second), 0);
+    QTest::keyClick(active->GetGridPane(), Qt::Key_Insert);
+    EXPECT_EQ(childCount(second), 1);
+    EXPECT_EQ(childCount(first), firstBefore);
+
+    // Edit the new task's name: the editor keeps Ctrl+C and Delete.
+    CQNGridControl* grid = active->GetController()->GetGridControl();
+    grid->RebuildRowsNow();
+    ASSERT_GE(grid->GetLayoutRowCount(), 2);
+    grid->SetFocusCell(1, GTTaskColumnName, true, true);
+    active->GetGridPane()->setFocus();
+    QTest::keyClick(active->GetGridPane(), Qt::Key_F2);
+    ASSERT_TRUE(grid->IsInplaceEditOpen());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, active->GetGridPane());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    IGTTask* task = second->GetSummaryTask()->GetChild(0);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdU16String(task->GetName()));
+    QTest::keyClick(editor, Qt::Key_Delete);
+    EXPECT_TRUE(grid->IsInplaceEditOpen());
+    EXPECT_EQ(childCount(second), 1);
+    grid->CancelInplaceEdit();
+
+    // Without an edit, Delete in the active window deletes the selected task.
+    grid->SetFocusCell(1, GTTaskColumnName, true, true);
+    QTest::keyClick(active->GetGridPane(), Qt::Key_Delete);
+    EXPECT_EQ(childCount(second), 0);
 }
 
 } // namespace
