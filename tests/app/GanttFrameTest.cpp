@@ -11,15 +11,19 @@
 #include "controls/grid/QNGridControlNode.h"
 #include "controls/grid/QNGridControlRow.h"
 #include "kernel/QNKernel.h"
+#include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTClassID.h"
 #include "model/GTDocument.h"
+#include "model/GTLink.h"
+#include "model/GTLinkManager.h"
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
 #include "model/GTTreeItem.h"
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
+#include "drawing/kernel/QNDSelectionManager.h"
 #include "views/GTCellEditors.h"
 #include "views/GTGanttController.h"
 #include "views/GTGanttViewData.h"
@@ -28,6 +32,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QSplitterHandle>
@@ -268,6 +273,121 @@ TEST_F(GanttFrames, KeysReachTheEditOrTheActiveFrameOnly)
     grid->SetFocusCell(1, GTTaskColumnName, true, true);
     QTest::keyClick(active->GetGridPane(), Qt::Key_Delete);
     EXPECT_EQ(childCount(second), 0);
+}
+
+
+// Mouse work on the drawing of a new workspace's chart with three one-day tasks, the first
+// of them on a day boundary.
+class GanttDrawingMouse : public GanttFrames {
+protected:
+    void SetUp() override
+    {
+        GanttFrames::SetUp();
+        Press(Qt::Key_N);
+        ASSERT_EQ(Frames().size(), 1u);
+        frame = Frames()[0];
+        model = Active()->GetModelDocument();
+        project = ProjectsOf(*Active()).GetProjects().GetCurrent();
+        {
+            CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
+            for (int i = 0; i < 2; ++i)
+                project->GetSummaryTask()->InsertChild(-1);
+        }
+        for (int i = 0; i < 3; ++i)
+            tasks.push_back(project->GetSummaryTask()->GetChild(i));
+        model->GetStateUndoManager()->ClearAll();
+        m_messages.clear();
+        QApplication::processEvents();
+    }
+
+    CNBDTaskDrawing* Bar(IGTTask* task)
+    {
+        const SGTGanttItemEntry* entry = frame->GetController()->FindItemEntry(task);
+        return entry ? dynamic_cast<CNBDTaskDrawing*>(entry->bar) : nullptr;
+    }
+    // The bar's centre in the drawing pane's client pixels.
+    QPointF Centre(IGTTask* task)
+    {
+        CNBDTaskDrawing* bar = Bar(task);
+        const CQNPoint scroll = frame->GetDrawingPane()->GetView()->GetScrollPosition();
+        return QPointF(bar->GetOrigin().x + bar->GetSize().cx / 2 - scroll.x,
+                       bar->GetOrigin().y + bar->GetSize().cy / 2 - scroll.y);
+    }
+    double DayWidth() { return frame->GetController()->DateToX(1.0) - frame->GetController()->DateToX(0.0); }
+    void Drag(QPointF from, QPointF to)
+    {
+        QWidget* client = frame->GetDrawingPane()->viewport();
+        auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(type, at, client->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(client, &e);
+        };
+        send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 8; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 8.0, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    void Click(QPointF at) { Drag(at, at); }
+
+    CGTGanttFrame* frame = nullptr;
+    CGTDocument* model = nullptr;
+    IGTProject* project = nullptr;
+    std::vector<IGTTask*> tasks;
+};
+
+TEST_F(GanttDrawingMouse, AMoveSnapsToWholeStepsAsOneUndoStep)
+{
+    IGTTask* task = tasks[0];
+    const double start = task->GetDesignStart();
+    const double x = Bar(task)->GetOrigin().x;
+    // Two steps and a bit: two days later, undone in one step.
+    Drag(Centre(task), Centre(task) + QPointF(2.2 * DayWidth(), 0));
+    EXPECT_GT(task->GetDesignStart(), start + 1.5);
+    EXPECT_NEAR(Bar(task)->GetOrigin().x, frame->GetController()->DateToX(std::floor(task->GetDesignStart())), 1.0);
+    ASSERT_TRUE(model->Undo());
+    EXPECT_DOUBLE_EQ(task->GetDesignStart(), start);
+    EXPECT_FALSE(model->CanUndo());
+
+    // Under half a step: the bar goes back and the task stays.
+    Drag(Centre(task), Centre(task) + QPointF(0.3 * DayWidth(), 0));
+    EXPECT_DOUBLE_EQ(task->GetDesignStart(), start);
+    EXPECT_DOUBLE_EQ(Bar(task)->GetOrigin().x, x);
+}
+
+TEST_F(GanttDrawingMouse, DraggingOntoAnotherBarLinksAndACycleIsRefused)
+{
+    auto& links = *dynamic_cast<IGTLinkManager*>(
+        model->GetKernel()->GetObjectManager()->GetManagerObject(kGTClassLinkManager));
+    Drag(Centre(tasks[0]), Centre(tasks[1]));
+    IGTLink* link = links.FindLink(tasks[0], tasks[1]);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetType(), 2);
+    EXPECT_TRUE(m_messages.empty());
+    // Back from the successor onto its predecessor: a cycle, refused with its message.
+    Drag(Centre(tasks[1]), Centre(tasks[0]));
+    EXPECT_EQ(links.FindLink(tasks[1], tasks[0]), nullptr);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "You are trying to create a cycle of tasks. Try to select another link type.");
+}
+
+TEST_F(GanttDrawingMouse, SelectionsFollowEachOther)
+{
+    CQNGridControl* grid = frame->GetController()->GetGridControl();
+    Click(Centre(tasks[2]));
+    std::vector<int> rows;
+    grid->GetSelectedRows(rows);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::vector<CGTTreeItem*> items = frame->GetController()->GetSelectedItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->GetTask(), tasks[2]);
+    EXPECT_FALSE(frame->GetController()->IsSelectionFromGrid());
+
+    // A selection made in the grid empties the drawing's.
+    grid->SetFocusCell(1, GTTaskColumnName, true, true);
+    EXPECT_TRUE(frame->GetController()->IsSelectionFromGrid());
+    CQNDSelectionManager* selection = frame->GetController()->GetDrawManager()->GetSelectionManager();
+    EXPECT_TRUE(!selection || selection->Count() == 0);
 }
 
 } // namespace
