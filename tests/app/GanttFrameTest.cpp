@@ -390,4 +390,18 @@ TEST_F(GanttDrawingMouse, SelectionsFollowEachOther)
     EXPECT_TRUE(!selection || selection->Count() == 0);
 }
 
+
+// The menu's shortcuts still work while a pane of the chart has the keyboard.
+TEST_F(GanttFrames, MenuShortcutsReachTheMenuFromThePanes)
+{
+    Press(Qt::Key_N);
+    ASSERT_EQ(Frames().size(), 1u);
+    CGTGanttFrame* frame = Frames()[0];
+    frame->GetGridPane()->setFocus();
+    QApplication::processEvents();
+    m_dialogs.clear();
+    QTest::keyClick(frame->GetGridPane(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(m_dialogs.size(), 1u);
+}
+
 } // namespace
