@@ -1,6 +1,7 @@
 #include "views/GTGanttViewData.h"
 
 #include "controls/grid/QNGridKernel.h"
+#include "kernel/QNStateUndoManager.h"
 #include "views/GTGanttController.h"
 #include "views/GTGanttViewManager.h"
 #include "views/NBDrawKernel.h"
@@ -14,6 +15,18 @@ CGTGanttViewData::~CGTGanttViewData()
 {
     if (m_manager)
         m_manager->Forget(this);
+    // Taking the controller off its grid writes to the grid's objects, which go next anyway:
+    // inside a cancelled update that records nothing, and nothing the history still holds is
+    // deleted from under this destructor.
+    CQNStateUndoManager* undo = GetUndoManager();
+    const bool quiet = undo && undo->GetPhase() == CQNStateUndoManager::Phase::Idle && !undo->IsMacroOpen();
+    if (quiet)
+        undo->BeginUpdate(nullptr);
+    m_controller.reset();
+    m_gridKernel.reset();
+    m_drawKernel.reset();
+    if (quiet)
+        undo->CancelUpdate();
 }
 
 void CGTGanttViewData::Adopt(std::unique_ptr<CGTGanttController> controller, std::unique_ptr<CQNGridKernel> gridKernel,

@@ -50,6 +50,9 @@ public:
     void SetListener(IGTGanttViewDataListener* listener) { m_listener = listener; }
     // The manager forgets the view data, or the view data its manager, whichever goes first.
     void ForgetManager() { m_manager = nullptr; }
+    // The controller is a state-undo object too: when the undo manager deletes it first (its
+    // creation can no longer be redone), the view data lets go of it.
+    void OnControllerGone() { (void)m_controller.release(); }
 
     void OnDelete() override;
     void OnStateRestored(std::int32_t kind) override;

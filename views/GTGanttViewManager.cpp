@@ -36,6 +36,20 @@ TManager* ManagerOf(CGTDocument& document, nb_ClassID id)
     return objects ? dynamic_cast<TManager*>(objects->GetManagerObject(id)) : nullptr;
 }
 
+// The controller of a view data, which it tells when it goes.
+class CGTViewDataController final : public CGTGanttController {
+public:
+    CGTViewDataController(CGTGanttViewData& owner, CGTDocument& document, CGTTaskDataManager& taskRows,
+                          CGTProjectDataManager& projectRows)
+        : CGTGanttController(&document, &taskRows, &projectRows), m_owner(owner)
+    {
+    }
+    ~CGTViewDataController() override { m_owner.OnControllerGone(); }
+
+private:
+    CGTGanttViewData& m_owner;
+};
+
 } // namespace
 
 CGTGanttViewManager::CGTGanttViewManager(CGTDocument& document, CGTTaskDataManager& taskRows,
@@ -126,14 +140,11 @@ std::size_t CGTGanttViewManager::GetViewCount() const
 
 void CGTGanttViewManager::ReleaseViews()
 {
-    const std::set<CGTGanttViewData*> made = std::move(m_made);
-    m_made.clear();
     m_loaded.clear();
     m_rebuild.clear();
-    for (CGTGanttViewData* view : made) {
-        view->ForgetManager();
-        delete view; // leaves the undo manager as it goes
-    }
+    // One at a time from the set as it stands: a view going may take another with it.
+    while (!m_made.empty())
+        delete *m_made.begin(); // leaves the undo manager and this set as it goes
 }
 
 IGTProject* CGTGanttViewManager::FindProject(std::int32_t id, bool stored) const
@@ -158,7 +169,8 @@ CGTGanttViewData* CGTGanttViewManager::MakeView(bool setUp, IGTProject* project)
     // reaches it first.
     auto* view = new CGTGanttViewData(*undo, this); // the undo manager owns it
     m_made.insert(view);
-    auto controller = std::make_unique<CGTGanttController>(&m_document, &m_taskRows, &m_projectRows);
+    std::unique_ptr<CGTGanttController> controller =
+        std::make_unique<CGTViewDataController>(*view, m_document, m_taskRows, m_projectRows);
     auto gridKernel = std::make_unique<CQNGridKernel>(undo);
     gridKernel->Init();
     auto drawKernel = std::make_unique<CNBDrawKernel>(undo);

@@ -355,6 +355,28 @@ TEST_F(GanttDrawingMouse, AMoveSnapsToWholeStepsAsOneUndoStep)
     EXPECT_DOUBLE_EQ(Bar(task)->GetOrigin().x, x);
 }
 
+// A phase dragged by a working day moves what it holds by a working day, durations kept.
+TEST_F(GanttDrawingMouse, APhaseMovesItsTasksByWorkingTime)
+{
+    IGTTask* phase = tasks[0];
+    IGTTask* inner = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
+        inner = phase->InsertChild(-1);
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(phase->IsPhase());
+    const double start = inner->GetDesignStart();
+    const double duration = inner->GetDesignDuration();
+    model->GetStateUndoManager()->ClearAll();
+    Drag(Centre(phase), Centre(phase) + QPointF(1.2 * DayWidth(), 0));
+    // One working day on: the end of the day it started on, or later.
+    EXPECT_GT(inner->GetDesignStart(), start + 0.3);
+    EXPECT_DOUBLE_EQ(inner->GetDesignDuration(), duration);
+    ASSERT_TRUE(model->Undo());
+    EXPECT_DOUBLE_EQ(inner->GetDesignStart(), start);
+}
+
 TEST_F(GanttDrawingMouse, DraggingOntoAnotherBarLinksAndACycleIsRefused)
 {
     auto& links = *dynamic_cast<IGTLinkManager*>(

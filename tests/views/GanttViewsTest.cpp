@@ -144,6 +144,30 @@ TEST(GanttViews, ProjectDeletionAndUndoTellTheFrame)
     EXPECT_EQ(v.Gantt().GetViewData(added->GetID()), nullptr);
 }
 
+// A view whose creation was undone goes when a new edit drops the redo history, and the
+// document closes cleanly after.
+TEST(GanttViews, AViewWhoseCreationCanNoLongerBeRedoneGoes)
+{
+    ViewsWorkspace v;
+    v.w.AddChain({u"Design"});
+    v.w.doc->GetUndoManager()->ClearAll();
+    CGTProject* added = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(v.w.kernel());
+        added = v.w.projects().CreateProject();
+    }
+    const std::int32_t id = added->GetID();
+    ASSERT_NE(v.Gantt().GetViewData(id), nullptr);
+    ASSERT_TRUE(v.w.doc->Undo());
+    EXPECT_EQ(v.Gantt().GetViewData(id), nullptr);
+    {
+        CQNUpdateBracket<CQNKernel> update(v.w.kernel());
+        v.Project(0)->SetName(u"Renamed");
+    }
+    EXPECT_FALSE(v.w.doc->CanRedo());
+    EXPECT_EQ(v.Gantt().GetViewCount(), 1u);
+}
+
 // Two projects: the count, ascending project ids, and each grid's widths, expanded rows and
 // bar styles after reopening.
 TEST(GanttViews, ItemRoundTripKeepsWidthsExpandedRowsAndBarStyles)
