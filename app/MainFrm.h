@@ -35,6 +35,8 @@ public:
     virtual EViewKind GetViewKind() const = 0;
     // The view's controller; null when the frame shows none.
     virtual CGTViewController* GetViewController() const = 0;
+    // Print (57607) and Print Preview (57609) of the window's view.
+    virtual void OnPrintCommand(int commandId) = 0;
 };
 
 class CMainFrame : public QMainWindow {

@@ -410,6 +410,17 @@ void CVantrelProjectApp::RegisterDocumentCommands()
     route(ID_EXPORT_XML, [](CVantrelProjectDoc& d) { d.OnExportMSProjectXML(); }, editable);
     route(ID_PAGE_SETUP, [](CVantrelProjectDoc& d) { d.OnPageSetup(); });
 
+    // Printing is the current window's: it knows its view and pages.
+    for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
+        commands.SetHandler(id, [this, id] {
+            if (IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr)
+                frame->OnPrintCommand(id);
+        });
+        commands.SetUpdateHandler(id, [this](QAction& action) {
+            action.setEnabled(m_mainFrame && m_mainFrame->GetActiveChildFrame());
+        });
+    }
+
     // The filter commands need a window whose rows filters apply to.
     auto filterable = [this, editable](CVantrelProjectDoc& d) {
         IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr;

@@ -83,8 +83,7 @@ void CGTBkgrDraw::DrawEtchedLine(ITMGraphics& g, double x1, double y1, double x2
 
 void CGTBkgrDraw::DrawBackground(ITMGraphics& g, const CQNRect& docRect, const CQNRect& viewRect)
 {
-    // A chart always has its task grid beside it; without one there is nothing to line up.
-    if (!m_grid || !m_manager)
+    if (!m_manager)
         return;
     const CQNRect& U = docRect;
     CQNRect V = viewRect;
@@ -107,7 +106,8 @@ void CGTBkgrDraw::DrawBackground(ITMGraphics& g, const CQNRect& docRect, const C
     const CTMBrush selectionBrush(TM_BRUSH_SOLID, tint, tint);
     const CTMFont labelFont(u"Arial", 8.0, 0, TM_UNIT_POINT);
 
-    const double H = m_grid->GetFixedRowsHeight();
+    // Without a task grid there is no header height to match and no rows to line up.
+    const double H = m_grid ? m_grid->GetFixedRowsHeight() : 0.0;
     const double hdr = H - 1.0;
     const double half = hdr / 2.0 - 1.0;
     // The selected rows are tinted only below the header.
@@ -194,6 +194,8 @@ void CGTBkgrDraw::DrawBackground(ITMGraphics& g, const CQNRect& docRect, const C
     if (todayX >= 0.0 && todayX <= U.right)
         DrawLine(g, todayX, bodyTop, todayX, U.bottom, todayPen);
 
+    if (!m_grid)
+        return;
     // Task rows: the grid's layout rows after its header rows, hdr - H above the grid's own
     // edges. Rows wholly above the repainted area and the body's top paint nothing, so the
     // walk starts at the row the grid finds there (one earlier for a line on the edge).

@@ -28,7 +28,7 @@ class CTMPen;
 
 class CGTBkgrDraw : public IQNDBackgroundDrawListener {
 public:
-    // Both borrowed; they outlive the painter.
+    // Both borrowed; they outlive the painter. Without a grid no rows are drawn.
     CGTBkgrDraw(CQNGridControlCustom* grid, CQNDDrawManager* manager);
     ~CGTBkgrDraw() override;
 

@@ -24,12 +24,28 @@
 class CQNGridControlCustom;
 class INBFormatManager;
 
+// Any kind: the editor on the grid with the row class's getter and setter.
+template <template <class> class TEditor, class TRow>
+std::unique_ptr<TEditor<TRow>> MakeCellEditor(CQNSubstrateInplaceEdit* grid, typename TEditor<TRow>::Getter getter,
+                                              typename TEditor<TRow>::Setter setter)
+{
+    return std::make_unique<TEditor<TRow>>(grid, getter, setter);
+}
+
 template <class TRow>
 std::unique_ptr<CNBInplaceEditForName<TRow>> MakeNameEditor(CQNSubstrateInplaceEdit* grid,
                                                              typename CNBInplaceEditForName<TRow>::Getter getter,
                                                              typename CNBInplaceEditForName<TRow>::Setter setter)
 {
-    return std::make_unique<CNBInplaceEditForName<TRow>>(grid, getter, setter);
+    return MakeCellEditor<CNBInplaceEditForName, TRow>(grid, getter, setter);
+}
+
+template <class TRow>
+std::unique_ptr<CNBInplaceEditForTime<TRow>> MakeTimeEditor(CQNSubstrateInplaceEdit* grid,
+                                                             typename CNBInplaceEditForTime<TRow>::Getter getter,
+                                                             typename CNBInplaceEditForTime<TRow>::Setter setter)
+{
+    return MakeCellEditor<CNBInplaceEditForTime, TRow>(grid, getter, setter);
 }
 
 // Formats through the format manager (may be null: the value part's own text).
@@ -38,7 +54,7 @@ std::unique_ptr<CNBInplaceEditForDuration<TRow>>
 MakeDurationEditor(CQNSubstrateInplaceEdit* grid, typename CNBInplaceEditForDuration<TRow>::Getter getter,
                    typename CNBInplaceEditForDuration<TRow>::Setter setter, INBFormatManager* formats)
 {
-    auto editor = std::make_unique<CNBInplaceEditForDuration<TRow>>(grid, getter, setter);
+    auto editor = MakeCellEditor<CNBInplaceEditForDuration, TRow>(grid, getter, setter);
     editor->SetFormatManager(formats);
     return editor;
 }
@@ -57,20 +73,12 @@ MakeNumberEditor(CQNSubstrateInplaceEdit* grid, typename CNBInplaceEditForNumber
                  typename CNBInplaceEditForNumber<TRow>::Setter setter, INBFormatManager* formats,
                  const SGTNumberEditorSettings& settings)
 {
-    auto editor = std::make_unique<CNBInplaceEditForNumber<TRow>>(grid, getter, setter);
+    auto editor = MakeCellEditor<CNBInplaceEditForNumber, TRow>(grid, getter, setter);
     editor->m_minimum = settings.minimum;
     editor->m_maximum = settings.maximum;
     editor->m_precision = settings.precision;
     editor->SetFormatManager(formats, settings.kind);
     return editor;
-}
-
-template <class TRow>
-std::unique_ptr<CNBInplaceEditForTime<TRow>> MakeTimeEditor(CQNSubstrateInplaceEdit* grid,
-                                                             typename CNBInplaceEditForTime<TRow>::Getter getter,
-                                                             typename CNBInplaceEditForTime<TRow>::Setter setter)
-{
-    return std::make_unique<CNBInplaceEditForTime<TRow>>(grid, getter, setter);
 }
 
 // The task grid's instances.

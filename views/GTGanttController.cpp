@@ -142,10 +142,8 @@ CGTGanttController::~CGTGanttController()
             grid->SetRowsComparator(nullptr);
         if (grid->GetExtendedDataHub() == this)
             grid->SetExtendedDataHub(nullptr);
-        for (auto& entry : m_editors)
-            if (CQNGridControlColumnHeader* column = grid->GetColumn(entry.first))
-                column->SetInplaceEdit(nullptr);
     }
+    DetachEditors();
     if (CNBGanttDrawManager* manager = GetDrawManager()) {
         manager->RemoveListener(this);
         if (manager->GetBackgroundPainter() == m_background.get())
@@ -178,6 +176,8 @@ void CGTGanttController::BuildColumns()
 
 void CGTGanttController::AttachKernels(CNBDrawKernel* drawKernel, CQNGridKernel* gridKernel)
 {
+    // The columns of the grid held so far let go of the editors before they are deleted.
+    DetachEditors();
     m_drawKernel = drawKernel;
     m_gridKernel = gridKernel;
     m_background.reset();
@@ -195,6 +195,19 @@ void CGTGanttController::AttachKernels(CNBDrawKernel* drawKernel, CQNGridKernel*
         grid->GetFrameworkView().SetPrintingDelegate(this);
         m_editors = MakeTaskGridEditors(grid, Formats());
     }
+}
+
+void CGTGanttController::DetachEditors()
+{
+    CQNGridControl* grid = GetGridControl();
+    if (!grid || grid->IsDeleted())
+        return;
+    if (grid->IsInplaceEditOpen())
+        grid->CancelInplaceEdit();
+    for (auto& entry : m_editors)
+        if (CQNGridControlColumnHeader* column = grid->GetColumn(entry.first);
+            column && column->GetInplaceEdit() == entry.second.get())
+            column->SetInplaceEdit(nullptr);
 }
 
 void CGTGanttController::SetupView()

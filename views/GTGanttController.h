@@ -242,6 +242,8 @@ private:
     void BuildEventMap();
     void BuildDrawEventMap();
     void BuildColumns();
+    // Takes the cell editors off the grid's columns (an open edit is cancelled first).
+    void DetachEditors();
 
     // Marking.
     void MarkItem(const IGTTreeItem* item, std::uint32_t bits);

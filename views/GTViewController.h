@@ -73,6 +73,8 @@ public:
 
     CGTDocument* GetDocument() const { return m_document; }
     bool IsDocumentBusy() const;
+    // Not printing: the frames enable their printing, zoom and insert commands by it.
+    bool IsIdle() const { return !IsDocumentBusy(); }
     // -1 clears the filter and always re-filters; another id is taken only when accepted.
     void SetFilter(std::int32_t filterId);
     std::int32_t GetFilter() const { return m_filterId; }

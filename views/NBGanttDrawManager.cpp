@@ -11,6 +11,7 @@
 #include "views/NBDGanttLink.h"
 #include "views/NBDTaskDrawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 QN_DEFINE_CLASS_RECORD(CNBGanttDrawManager, &QN_CLASS_RECORD(CQNDDrawManager));
@@ -123,6 +124,54 @@ void CNBGanttDrawManager::OnDraw(ITMGraphics& graphics, const CQNRect& viewRect)
     graphics.AddLine(from.x, from.y, m_dragPoint.x, m_dragPoint.y);
     graphics.StartFigure(false);
     graphics.StrokePath(CTMPen(TM_COLOR::FromArgb(1, 0, 0, 0, 0), 1.0));
+}
+
+void CNBGanttDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* area)
+{
+    RouteStaleLinks();
+    // Printing paints every drawing; the page's clip does the rest.
+    if (!area) {
+        CQNDDrawManager::PaintDrawings(graphics, area);
+        return;
+    }
+    // A bar whose label is not measured yet paints wherever it is, so that the label is
+    // measured; its hit bounds do not hold the label yet. Bars up to one area to the left
+    // are asked too, so that a label reaching into the area is not left out.
+    CQNRect query = *area;
+    query.left -= area->Width();
+    m_paintCandidates.clear();
+    HitIndex().CandidatesIn(query, m_paintCandidates);
+    struct Item {
+        CQNDDrawing* drawing;
+        std::int32_t layer;
+        bool other; // not a link: painted after the links of its layer
+        std::int32_t pos;
+    };
+    std::vector<Item> items;
+    items.reserve(m_paintCandidates.size());
+    for (const CQNDHitIndex::Entry& e : m_paintCandidates) {
+        CQNDDrawing* drawing = e.layer >= 0 ? dynamic_cast<CQNDDrawing*>(e.drawing) : nullptr;
+        if (drawing)
+            items.push_back({drawing, e.layer, !drawing->IsKindOf(&QN_CLASS_RECORD(CQNDConnector)), e.layerPos});
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer)
+            return a.layer < b.layer;
+        if (a.other != b.other)
+            return b.other;
+        return a.pos < b.pos;
+    });
+    std::int32_t layerIndex = -1;
+    bool layerShown = false;
+    for (const Item& item : items) {
+        if (item.layer != layerIndex) {
+            layerIndex = item.layer;
+            const CQNDLayer* layer = GetLayer(static_cast<std::size_t>(layerIndex));
+            layerShown = layer && layer->IsVisible();
+        }
+        if (layerShown)
+            item.drawing->Paint(graphics, area);
+    }
 }
 
 bool CNBGanttDrawManager::CanUserDrag(const CQNPoint& point)

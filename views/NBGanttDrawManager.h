@@ -49,6 +49,10 @@ public:
     std::int32_t OnViewMouse(std::int32_t kind, const CQNPoint& point, std::int32_t modifiers) override;
     // The kernel's painting, then during a drag onto a bar the line to the pointer.
     void OnDraw(ITMGraphics& graphics, const CQNRect& viewRect) override;
+    // Routes stale links, then paints, on the screen, only the drawings the hit index files
+    // near the area (a repaint costs by what it shows, not by the chart's size), in the
+    // kernel's order: layer by layer, links first in each.
+    void PaintDrawings(ITMGraphics& graphics, const CQNRect* area) override;
 
     // The drag onto a bar: only a selected task bar takes part; it switches in beyond the
     // drag distance from the press and back below it.
@@ -66,6 +70,7 @@ private:
     CQNDDrawing* DrawingHitAt(const CQNPoint& point);
 
     std::vector<std::int32_t> m_staleRoutes;
+    std::vector<CQNDHitIndex::Entry> m_paintCandidates; // kept to spare an allocation per paint
     CQNPoint m_dragPoint{0.0, 0.0};
     double m_topBand = 0.0;
 };

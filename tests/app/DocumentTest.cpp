@@ -328,6 +328,15 @@ TEST_F(WorkspaceWindow, CtrlSWritesByOrigin)
     EXPECT_TRUE(QFileInfo(At("fresh.vnp")).isFile());
     EXPECT_EQ(Active()->GetPathName(), Wide(At("fresh.vnp")));
     EXPECT_EQ(m_app->GetRecentFiles().value(0), At("fresh.vnp"));
+
+    // A file that cannot be made says so and changes nothing.
+    Rename("Fresher");
+    m_files.push_back(At("none/fresh.vnp"));
+    Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(m_messages, std::vector<QString>{"Could not save document"});
+    EXPECT_EQ(Active()->GetPathName(), Wide(At("fresh.vnp")));
+    EXPECT_TRUE(Active()->IsModified());
+    EXPECT_EQ(m_app->GetRecentFiles().value(0), At("fresh.vnp"));
 }
 
 TEST_F(WorkspaceWindow, SaveAsToAForeignFormatExportsAndKeepsPathAndChange)
@@ -538,6 +547,9 @@ public:
     CVantrelProjectDoc* GetDocument() const override { return m_document; }
     EViewKind GetViewKind() const override { return m_kind; }
     CGTViewController* GetViewController() const override { return m_view; }
+    void OnPrintCommand(int commandId) override { printed.push_back(commandId); }
+
+    std::vector<int> printed;
 
 private:
     CVantrelProjectDoc* m_document;
@@ -563,7 +575,7 @@ struct AnnouncementLog : CQNListener {
     std::vector<std::pair<std::int32_t, std::int32_t>> heard;
 };
 
-TEST_F(WorkspaceWindow, FilterListShowsTheFiltersOfTheCurrentWindowsKind)
+TEST_F(WorkspaceWindow, CurrentWorkspaceWindowDecidesFiltersAndPrinting)
 {
     CQNFilterManager& filters = m_app->GetData()->GetFilterManager();
     auto add = [&filters](const char16_t* name, std::int32_t type) {
@@ -598,6 +610,7 @@ TEST_F(WorkspaceWindow, FilterListShowsTheFiltersOfTheCurrentWindowsKind)
     // commands are off.
     Active()->CloseFrames();
     EXPECT_EQ(entries(), (QStringList{"No Filters Available=32911"}));
+    EXPECT_FALSE(commands.Action(ID_FILE_PRINT)->isEnabled());
     EXPECT_FALSE(commands.Action(ID_FILTER_LIST)->isEnabled());
     EXPECT_FALSE(commands.Action(ID_FILTER_SELECTOR)->isEnabled());
     EXPECT_FALSE(commands.Action(ID_FILTER_EDIT)->isEnabled());
@@ -612,6 +625,11 @@ TEST_F(WorkspaceWindow, FilterListShowsTheFiltersOfTheCurrentWindowsKind)
     EXPECT_TRUE(commands.Action(ID_FILTER_EDIT)->isEnabled());
     EXPECT_FALSE(commands.Action(ID_FILTER_RESET)->isEnabled());
     EXPECT_TRUE(commands.Action(ID_EDIT_UNDO)->isEnabled());
+
+    // Printing goes to the current window.
+    Press(Qt::Key_P);
+    Press(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(gantt->printed, (std::vector<int>{ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}));
 
     menu.actions().last()->trigger();
     EXPECT_EQ(view.GetFilter(), costly);
@@ -670,12 +688,33 @@ TEST_F(WorkspaceWindow, GanttViewListNamesEveryProjectAtEachOpening)
     EXPECT_EQ(entries(), (QStringList{"Tunnel=40000"}));
 }
 
-// The workspace properties dialog as the dialog layer will register it.
+// The workspace dialogs as the dialog layer will register them: each records what it was
+// given and answers as told.
 struct ScriptedProperties : IGTWorkspasePropDlgController {
     void SetData(CGTDocument* document) override { given = document; }
     int ShowModal() override { return answer; }
     CGTDocument* given = nullptr;
     int answer = 0;
+};
+struct ScriptedCalendar : IGTEditCalendarDlgController {
+    void SetData(IQNKernel* kernel) override { given = kernel; }
+    int ShowModal() override { return 1; }
+    IQNKernel* given = nullptr;
+};
+struct ScriptedPageSetup : IGTPageSetupDlgController {
+    void SetData(CGTDocument* document) override { given = document; }
+    int ShowModal() override { return 1; }
+    CGTDocument* given = nullptr;
+};
+struct ScriptedFilters : IGTFilterDlgController {
+    void SetFormatManager(INBFormatManager* formats) override { this->formats = formats; }
+    void SetFilters(CQNFilterManager* filters) override { this->filters = filters; }
+    void SetViewController(CGTViewController* view) override { this->view = view; }
+    int ShowModal() override { return ++runs, 1; }
+    INBFormatManager* formats = nullptr;
+    CQNFilterManager* filters = nullptr;
+    CGTViewController* view = nullptr;
+    int runs = 0;
 };
 
 struct DocumentMessages : CQNListener {
@@ -688,27 +727,79 @@ struct DocumentMessages : CQNListener {
     int count = 0;
 };
 
-TEST_F(WorkspaceWindow, ConfirmedPropertiesAreAnnouncedToTheViews)
+template <class T>
+T& Install(CGTApplicationData& data, int id)
 {
+    auto controller = std::make_unique<T>();
+    T& observed = *controller;
+    data.GetDialogFactory().Register(id, std::move(controller));
+    return observed;
+}
+
+TEST_F(WorkspaceWindow, WorkspaceDialogsRunOverTheActiveWorkspace)
+{
+    CGTApplicationData& data = *m_app->GetData();
+    auto& properties = Install<ScriptedProperties>(data, GTDlgWorkspaceProp);
+    auto& calendar = Install<ScriptedCalendar>(data, GTDlgEditCalendar);
+    auto& pageSetup = Install<ScriptedPageSetup>(data, GTDlgPageSetup);
+    auto& filterDialog = Install<ScriptedFilters>(data, GTDlgFilter);
     Press(Qt::Key_N);
-    auto properties = std::make_unique<ScriptedProperties>();
-    ScriptedProperties& dialog = *properties;
-    m_app->GetData()->GetDialogFactory().Register(GTDlgWorkspaceProp, std::move(properties));
-    DocumentMessages messages;
+    Press(Qt::Key_N);
     CGTDocument* model = Active()->GetModelDocument();
+
+    // Confirmed properties (and only those) are announced to the views.
+    DocumentMessages messages;
     model->AddListener(&messages);
     for (int answer : {0, 1}) {
-        dialog.answer = answer;
+        properties.answer = answer;
         Press(Qt::Key_W, Qt::ControlModifier | Qt::ShiftModifier);
-        EXPECT_EQ(dialog.given, model);
+        EXPECT_EQ(properties.given, model);
         EXPECT_EQ(messages.count, answer);
     }
+    model->RemoveListener(&messages);
+    Press(Qt::Key_T);
+    EXPECT_EQ(calendar.given, model->GetKernel());
+    m_app->GetCommands().Action(ID_PAGE_SETUP)->trigger();
+    EXPECT_EQ(pageSetup.given, model);
+
+    // The filter dialog needs a window with rows, and gets its view.
+    FilteredView view;
+    auto* gantt = new FakeFrame(Active(), IGTChildFrame::ViewTasks, &view);
+    m_app->GetMainFrame()->GetMdiArea()->addSubWindow(gantt);
+    gantt->show();
+    m_app->GetMainFrame()->GetMdiArea()->setActiveSubWindow(gantt);
+    m_app->GetCommands().UpdateAll();
+    m_app->GetCommands().Action(ID_FILTER_EDIT)->trigger();
+    EXPECT_EQ(filterDialog.runs, 1);
+    EXPECT_EQ(filterDialog.view, &view);
+    EXPECT_EQ(filterDialog.filters, &data.GetFilterManager());
+    EXPECT_NE(filterDialog.formats, nullptr);
+
     // Not while the workspace prints.
     model->SetPrinting(true);
     m_app->GetCommands().UpdateAll();
-    EXPECT_FALSE(m_app->GetCommands().Action(ID_WORKSPACE_PROPERTIES)->isEnabled());
+    for (int id : {ID_WORKSPACE_PROPERTIES, ID_WORKSPACE_WORKING_TIME, ID_REPORTS, ID_FILTER_EDIT, ID_EXPORT_XML})
+        EXPECT_FALSE(m_app->GetCommands().Action(id)->isEnabled()) << id;
     model->SetPrinting(false);
-    model->RemoveListener(&messages);
+    m_app->GetMainFrame()->GetMdiArea()->closeAllSubWindows();
+}
+
+TEST_F(WorkspaceWindow, ImportIntoTheWorkspaceAddsProjectsOrSaysWhyNot)
+{
+    Press(Qt::Key_N);
+    Rename("Tunnel");
+    m_files.push_back(At("tunnel.xml"));
+    Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    Write(At("broken.xml"), "<Project><Tasks>");
+    m_files.push_back(At("tunnel.xml"));
+    m_app->GetCommands().Action(ID_IMPORT_XML_TO_WORKSPACE)->trigger();
+    EXPECT_EQ(ProjectsOf(*Active()).GetProjectCount(), 2);
+    EXPECT_TRUE(m_messages.empty());
+    m_files.push_back(At("broken.xml"));
+    m_app->GetCommands().Action(ID_IMPORT_XML_TO_WORKSPACE)->trigger();
+    EXPECT_EQ(ProjectsOf(*Active()).GetProjectCount(), 2);
+    EXPECT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

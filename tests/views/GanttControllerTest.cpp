@@ -110,12 +110,19 @@ TEST(GanttController, DeletingAPhaseRemovesItsRowsAndKeepsTheOthers)
 TEST(GanttController, UndoOfAnInsertionRestoresTheMaps)
 {
     GanttWorkspace g;
-    g.AddTasks({u"A", u"B"});
+    const auto first = g.AddTasks({u"A", u"B"});
     g.w.doc->GetUndoManager()->ClearAll();
     const CGTGanttControllerFields before = *g.controller->ReadMaps();
-    const auto added = g.AddTasks({u"C"});
+    std::vector<IGTTask*> added;
+    {
+        // One step: a task and its link.
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        added = g.AddTasks({u"C"});
+        g.w.links().AddLink(first[1], added[0], GTLinkFinishStart, 0.0, GTDurationDays, false);
+    }
     const CGTGanttControllerFields after = *g.controller->ReadMaps();
     ASSERT_EQ(after.items.size(), before.items.size() + 1);
+    ASSERT_EQ(after.links.size(), before.links.size() + 1);
     ASSERT_TRUE(g.w.doc->Undo());
     EXPECT_TRUE(*g.controller->ReadMaps() == before);
     EXPECT_EQ(g.RowNames(), "A|B");

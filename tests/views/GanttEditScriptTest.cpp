@@ -127,8 +127,13 @@ TEST_F(GanttEditScript, TypedValuesCommitAsOneUndoStep)
     } cases[] = {
         {"duration 3w", GTTaskColumnDuration, "3w",
          [](IGTTask& t) { return t.GetDurationUnit() == GTDurationWeeks && t.GetDesignDurationInUnit() == 3.0; }},
+        {"duration 2mo is months", GTTaskColumnDuration, "2mo",
+         [](IGTTask& t) { return t.GetDurationUnit() == GTDurationMonths && t.GetDesignDurationInUnit() == 2.0; }},
         {"complete 150 is 100", GTTaskColumnComplete, "150", [](IGTTask& t) { return t.GetComplete() == 1.0; }},
         {"name x", GTTaskColumnName, "x", [](IGTTask& t) { return t.GetName() == u"x"; }},
+        // Last: it scrolls the grid sideways.
+        {"base cost beyond the range", GTTaskColumnBaseCost, "9999999999",
+         [](IGTTask& t) { return t.GetBaseCost() == 9000000000.0; }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,18 +2,24 @@
 // keeps, how the draw manager makes them and what a link paints.
 
 #include "drawing/kernel/QNDStyle.h"
+#include "kernel/QNArch.h"
+#include "kernel/QNMemoryFile.h"
 #include "tests/support/RecordingGraphics.h"
 #include "tests/views/GanttKernelFixture.h"
 #include "views/NBDGanttLink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace {
 
 using qn::test::GanttKernel;
+using qn::test::GraphicsCall;
 using qn::test::RecordingGraphics;
 
 using Points = std::vector<CQNPoint>;
@@ -88,4 +94,331 @@ TEST(NBDGanttLink, RouteByTypeAndPlace)
             EXPECT_EQ(link->GetSize(), c.size);
         }
     }
+}
+
+TEST(NBDGanttLink, FollowsItsEndsAtOnceAndHidesWithThem)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
+    CNBDGanttLink* link = f.Link(INBDGanttLink::kFinishToStart, a, b);
+    f.kernel.GetUndoManager().ClearAll();
+    EXPECT_TRUE(a->HasListener(link));
+    EXPECT_TRUE(b->HasListener(link));
+
+    b->SetBounds(150, 220, 45); // the end moves down and right
+    EXPECT_FALSE(link->IsRouteStale());
+    EXPECT_EQ(Route(*link), (Points{{100, 5}, {110, 5}, {110, 45}, {150, 45}}));
+    a->SetBounds(0, 145, 5); // the start grows to within 20 of the end: the detour
+    EXPECT_EQ(Route(*link), (Points{{145, 5}, {155, 5}, {155, 15}, {140, 15}, {140, 45}, {150, 45}}));
+    EXPECT_EQ(link->GetBoundingRect(), CQNRect(140, 5, 155, 45));
+
+    // Hidden with either end; shown again with both, routed to where the end went meanwhile.
+    b->SetShown(false);
+    EXPECT_FALSE(link->IsVisible());
+    b->SetBounds(300, 360, 65);
+    a->SetShown(false);
+    b->SetShown(true);
+    EXPECT_FALSE(link->IsVisible());
+    a->SetShown(true);
+    EXPECT_TRUE(link->IsVisible());
+    EXPECT_EQ(Route(*link), (Points{{145, 5}, {155, 5}, {155, 65}, {300, 65}}));
+    // None of it is the link's undo history: undoing whatever was recorded leaves it as it is.
+    const CQNRect where = link->GetBoundingRect();
+    while (f.kernel.GetUndoManager().HasUndo())
+        ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
+    EXPECT_TRUE(link->IsVisible());
+    EXPECT_EQ(link->GetBoundingRect(), where);
+    EXPECT_EQ(link->GetLinkType(), INBDGanttLink::kFinishToStart);
+}
+
+TEST(NBDGanttLink, UndoRestoresTypeAndEndsAndTheRouteFollows)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
+    CNBDTaskDrawing* c = f.BarOver({130, 40, 200, 50});
+    CNBDGanttLink* link = f.Link(INBDGanttLink::kFinishToStart, a, b);
+    f.kernel.GetUndoManager().ClearAll();
+    const Points toB{{100, 5}, {110, 5}, {110, 25}, {130, 25}};
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        Points changed;
+    };
+    const Case cases[] = {
+        {"type", [&] { link->SetLinkType(INBDGanttLink::kFinishToFinish); },
+         {{100, 5}, {210, 5}, {210, 25}, {200, 25}}},
+        {"end", [&] { link->SetEndDrawing(c); }, {{100, 5}, {110, 5}, {110, 45}, {130, 45}}},
+        {"all at once", [&] { link->SetLink(INBDGanttLink::kStartToStart, c, b); },
+         {{130, 45}, {120, 45}, {120, 25}, {130, 25}}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        {
+            CQNUpdateBracket<CQNDObject> update(f.Manager());
+            k.change();
+        }
+        EXPECT_EQ(Route(*link), k.changed);
+        ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
+        EXPECT_EQ(link->GetLinkType(), INBDGanttLink::kFinishToStart);
+        EXPECT_EQ(link->GetStartDrawing(), a);
+        EXPECT_EQ(link->GetEndDrawing(), b);
+        EXPECT_EQ(Route(*link), toB);
+        // Listening came back with the ends: moving b re-routes, moving c does not.
+        EXPECT_FALSE(c->HasListener(link));
+        ASSERT_TRUE(f.kernel.GetUndoManager().Redo());
+        EXPECT_EQ(Route(*link), k.changed);
+        ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
+        f.kernel.GetUndoManager().ClearRedo();
+    }
+}
+
+TEST(NBDGanttLink, NeverHitAndMadeOnlyBetweenDrawings)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
+    CNBDGanttLink* link = f.Link(INBDGanttLink::kFinishToStart, a, b);
+    EXPECT_FALSE(link->IsEnabled());
+    EXPECT_EQ(f.Manager().HitTest({110, 15}), nullptr); // on the link's vertical segment
+
+    const std::size_t count = f.Manager().Count();
+    CQNDActiveZone* handle = a->FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone));
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        EXPECT_EQ(f.Manager().CreateGanttLinkInterface(1, a, nullptr), nullptr);
+        EXPECT_EQ(f.Manager().CreateGanttLinkInterface(1, handle, b), nullptr);
+    }
+    EXPECT_EQ(f.Manager().Count(), count);
+    INBDGanttLink* made = nullptr;
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        made = f.Manager().CreateGanttLinkInterface(2, b, a);
+    }
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->GetLinkType(), 2);
+    EXPECT_EQ(made->GetStartDrawing(), b);
+    EXPECT_EQ(made->GetEndDrawing(), a);
+
+    // A link with one end is made but routes and paints nothing.
+    CNBDGanttLink* loose = f.Link(INBDGanttLink::kFinishToStart, a, nullptr);
+    ASSERT_NE(loose, nullptr);
+    EXPECT_EQ(loose->GetRoutePoints(nullptr, 0), 0);
+    RecordingGraphics g;
+    loose->Paint(g, nullptr);
+    EXPECT_EQ(g.Count("AddLines"), 0);
+}
+
+TEST(NBDGanttLink, PaintsItsRouteAndAnArrowHeadIntoTheEnd)
+{
+    struct Case {
+        std::int32_t type;
+        double arrowBase; // x of the arrow head's back, relative to the link's origin
+    };
+    // Into the end's left edge the head points right, into its right edge left.
+    const Case cases[] = {{1, 5}, {2, 5}, {3, 5}, {4, 45}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.type);
+        LinkKernel f;
+        CNBDTaskDrawing* a = f.BarOver({100, 0, 150, 10});
+        CNBDTaskDrawing* b = f.BarOver({60, 20, 130, 30});
+        CNBDGanttLink* link = f.Link(k.type, a, b);
+        std::vector<CQNPoint> route;
+        link->GetRoute(route);
+        RecordingGraphics g;
+        link->Paint(g, nullptr);
+        const auto lines = g.CallsOf("AddLines");
+        ASSERT_EQ(lines.size(), 2u);
+        std::vector<double> expected;
+        for (const CQNPoint& p : route) {
+            expected.push_back(p.x);
+            expected.push_back(p.y);
+        }
+        EXPECT_EQ(lines[0].args, expected);
+        const CQNPoint tip = route.back();
+        EXPECT_EQ(lines[1].args, (std::vector<double>{tip.x, tip.y, k.arrowBase, tip.y - 5, k.arrowBase, tip.y + 5,
+                                                      tip.x, tip.y}));
+        const auto strokes = g.CallsOf("StrokePath");
+        ASSERT_EQ(strokes.size(), 1u);
+        const auto heads = g.CallsOf("FillAndStrokePath");
+        ASSERT_EQ(heads.size(), 1u);
+        EXPECT_EQ(heads[0].pen->GetColor(), strokes[0].pen->GetColor());
+        EXPECT_EQ(heads[0].brush->GetType(), TM_BRUSH_SOLID); // a filled head
+    }
+}
+
+TEST(NBDGanttLink, DeletedEndLeavesNothingPaintedUntilUndone)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
+    CNBDGanttLink* link = f.Link(INBDGanttLink::kFinishToStart, a, b);
+    f.kernel.GetUndoManager().ClearAll();
+    const CQNRect where = link->GetBoundingRect();
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        ASSERT_TRUE(f.Manager().Delete(b));
+    }
+    RecordingGraphics g;
+    const CQNRect area(0, 0, 400, 300);
+    f.Manager().Paint(g, &area);
+    EXPECT_EQ(g.Count("AddLines"), 0);
+    EXPECT_TRUE(link->IsRouteStale());
+    EXPECT_EQ(link->GetBoundingRect(), where); // kept until the end is back
+    ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
+    EXPECT_EQ(Route(*link), (Points{{100, 5}, {110, 5}, {110, 25}, {130, 25}}));
+}
+
+// The screen paint asks only the drawings filed near the area; it must paint what the
+// kernel's walk over every drawing paints, in the same order (links of a layer first).
+TEST(NBGanttDrawManager, ScreenPaintMatchesTheWalkOverEveryDrawing)
+{
+    LinkKernel f;
+    std::vector<CNBDTaskDrawing*> bars;
+    std::vector<CNBDGanttLink*> links;
+    unsigned seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 8) % 1000; };
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        for (int i = 0; i < 300; ++i) {
+            const double start = next() * 2.0;
+            CNBDTaskDrawing* bar = f.Bar(start, start + 20 + next() % 200, 49 + 20 * i, i % 7 == 0 ? 2 : 0);
+            bar->SetLabel(u"Task");
+            if (i % 5 == 0)
+                bar->SetDeadline(start + next() % 300, true);
+            bars.push_back(bar);
+        }
+        for (int i = 0; i < 600; ++i)
+            links.push_back(f.Manager().CreateGanttLink(1 + i % 4, bars[next() % 300], bars[next() % 300]));
+        links.push_back(f.Manager().CreateGanttLink(1, bars[3], bars[10]));
+        CQNDLayer* top = f.Manager().NewLayer();
+        f.Manager().SetCurrentLayer(top);
+        for (int i = 0; i < 30; ++i)
+            f.Bar(next() * 2.0, next() * 2.0 + 40, 49 + 20 * (next() % 300));
+    }
+    // The labels measured, as after a first paint; then an end hidden, moved and shown again
+    // leaves its links to be routed at the next paint.
+    RecordingGraphics first;
+    f.Manager().PaintDrawings(first, nullptr);
+    bars[10]->SetShown(false);
+    bars[10]->SetBounds(1500, 1600, 49 + 20 * 250);
+    bars[10]->SetShown(true);
+    // Its links are routed to it before the first paint there.
+    const CQNRect there(1400, 49 + 20 * 250 - 30, 1700, 49 + 20 * 250 + 30);
+    RecordingGraphics moved;
+    f.Manager().PaintDrawings(moved, &there);
+    std::vector<CQNPoint> drawn;
+    for (const GraphicsCall& c : moved.CallsOf("Translate"))
+        drawn.push_back({c.args[0], c.args[1]});
+    for (CNBDGanttLink* link : links)
+        if (link->GetStartDrawing() == bars[10] || link->GetEndDrawing() == bars[10]) {
+            EXPECT_FALSE(link->IsRouteStale());
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), link->GetOrigin()), drawn.end());
+        }
+
+    auto painted = [](const RecordingGraphics& g) {
+        std::vector<double> origins;
+        for (const GraphicsCall& c : g.CallsOf("Translate"))
+            origins.insert(origins.end(), c.args.begin(), c.args.end());
+        return origins;
+    };
+    for (int i = 0; i < 40; ++i) {
+        const double x = next() * 2.0 - 200.0;
+        const double y = next() * 6.0;
+        const CQNRect area(x, y, x + 50 + next(), y + 20 + next() / 2);
+        SCOPED_TRACE(std::to_string(area.left) + ", " + std::to_string(area.top));
+        RecordingGraphics screen;
+        f.Manager().PaintDrawings(screen, &area);
+        RecordingGraphics walk;
+        f.Manager().CQNDDrawManager::PaintDrawings(walk, &area);
+        EXPECT_EQ(painted(screen), painted(walk));
+        EXPECT_EQ(screen.Ops(), walk.Ops());
+    }
+}
+
+TEST(NBDGanttLink, StoredWithItsTypeAndEnds)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
+    f.Link(INBDGanttLink::kStartToFinish, a, b);
+    auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 20);
+    {
+        CQNArch archive(*file, false);
+        ASSERT_TRUE(f.kernel.SerializeObjects(archive));
+        archive.Flush();
+    }
+    const std::vector<std::uint8_t> bytes(file->GetBuffer(), file->GetBuffer() + file->Tell());
+
+    LinkKernel loaded;
+    {
+        CQNArch archive(static_cast<const void*>(bytes.data()), bytes.size(), true);
+        ASSERT_TRUE(loaded.kernel.SerializeObjects(archive));
+    }
+    std::vector<CNBDGanttLink*> links;
+    std::vector<CNBDTaskDrawing*> bars;
+    for (std::size_t i = 0; i < loaded.Manager().Count(); ++i) {
+        if (auto* link = dynamic_cast<CNBDGanttLink*>(loaded.Manager().At(i)))
+            links.push_back(link);
+        if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(loaded.Manager().At(i)))
+            bars.push_back(bar);
+    }
+    ASSERT_EQ(links.size(), 1u);
+    ASSERT_EQ(bars.size(), 2u);
+    CNBDGanttLink* link = links[0];
+    EXPECT_EQ(link->GetLinkType(), INBDGanttLink::kStartToFinish);
+    EXPECT_EQ(link->GetStartDrawing(), bars[0]);
+    EXPECT_EQ(link->GetEndDrawing(), bars[1]);
+    EXPECT_FALSE(link->IsEnabled());
+    // The route is never stored: it is routed afresh before its first use, and the link
+    // listens to the loaded bars again.
+    EXPECT_TRUE(link->IsRouteStale());
+    EXPECT_EQ(Route(*link), (Points{{0, 5}, {-10, 5}, {-10, 15}, {210, 15}, {210, 25}, {200, 25}}));
+    bars[1]->SetBounds(130, 200, 45);
+    EXPECT_FALSE(link->IsRouteStale());
+    EXPECT_EQ(Route(*link), (Points{{0, 5}, {-10, 5}, {-10, 15}, {210, 15}, {210, 45}, {200, 45}}));
+}
+
+TEST(NBDGanttLink, CopyIsRoutedLikeItsSourceAndListedNowhere)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({110, 20, 200, 30});
+    CNBDGanttLink* link = f.Link(INBDGanttLink::kFinishToStart, a, b);
+    const std::size_t count = f.Manager().Count();
+    CNBDGanttLink* copy = nullptr;
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        copy = dynamic_cast<CNBDGanttLink*>(link->Clone());
+    }
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(f.Manager().Count(), count); // the live move lists its copies itself
+    EXPECT_EQ(copy->GetLinkType(), link->GetLinkType());
+    EXPECT_EQ(copy->GetStartDrawing(), a);
+    EXPECT_EQ(copy->GetEndDrawing(), b);
+    EXPECT_FALSE(copy->IsRouteStale());
+    EXPECT_EQ(Route(*copy), Route(*link));
+    EXPECT_FALSE(copy->IsEnabled());
+}
+
+TEST(NBDGanttLink, ReroutingRepaintsTheOldAndTheNewRouteWithTheArrowHead)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
+    f.Link(INBDGanttLink::kFinishToStart, a, b);
+    auto covered = [&](const CQNRect& route) {
+        // The arrow head reaches 5 beyond the route's box.
+        const CQNRect need(route.left - 5, route.top - 5, route.right + 5, route.bottom + 5);
+        for (const CQNRect& r : f.Manager().GetPendingInvalidations())
+            if (r.left <= need.left && r.top <= need.top && r.right >= need.right && r.bottom >= need.bottom)
+                return true;
+        return false;
+    };
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
+    b->SetBounds(150, 220, 45);
+    EXPECT_TRUE(covered({100, 5, 130, 25}));
+    EXPECT_TRUE(covered({100, 5, 150, 45}));
 }
