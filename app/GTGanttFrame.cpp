@@ -1,5 +1,6 @@
 #include "app/GTGanttFrame.h"
 
+#include "app/GTCommandIds.h"
 #include "app/NBSplitterWnd.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
@@ -340,4 +341,15 @@ void CGTGanttFrame::closeEvent(QCloseEvent* event)
 {
     SaveState();
     QMdiSubWindow::closeEvent(event);
+}
+
+void CGTGanttFrame::OnPrintCommand(int commandId)
+{
+    // The grid's pane: its view's printing delegate is the controller, which prints both halves.
+    if (!GetController())
+        return;
+    if (commandId == ID_FILE_PRINT_PREVIEW)
+        m_left->PrintPreview();
+    else if (commandId == ID_FILE_PRINT)
+        m_left->PrintWithDialog();
 }

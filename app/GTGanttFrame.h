@@ -48,6 +48,8 @@ public:
     // IGTChildFrame
     CVantrelProjectDoc* GetDocument() const override { return &m_document; }
     EViewKind GetViewKind() const override { return ViewTasks; }
+    // Print and Print Preview of the view, through the pane that holds its printing delegate.
+    void OnPrintCommand(int commandId) override;
     CGTViewController* GetViewController() const override;
 
     // The view is gone: let go of it and close.

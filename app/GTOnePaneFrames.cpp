@@ -1,5 +1,6 @@
 #include "app/GTOnePaneFrames.h"
 
+#include "app/GTCommandIds.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
 #include "appdata/GTApplicationData.h"
@@ -84,4 +85,12 @@ void CGTOnePaneFrame::closeEvent(QCloseEvent* event)
         arch.CloseSection();
     }
     QMdiSubWindow::closeEvent(event);
+}
+
+void CGTOnePaneFrame::OnPrintCommand(int commandId)
+{
+    if (commandId == ID_FILE_PRINT_PREVIEW)
+        m_pane->PrintPreview();
+    else if (commandId == ID_FILE_PRINT)
+        m_pane->PrintWithDialog();
 }

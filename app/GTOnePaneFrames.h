@@ -17,6 +17,8 @@ public:
 
     CVantrelProjectDoc* GetDocument() const override { return &m_document; }
     EViewKind GetViewKind() const override { return m_kind; }
+    // Print and Print Preview of the view, through the pane that holds its printing delegate.
+    void OnPrintCommand(int commandId) override;
     CGTViewController* GetViewController() const override { return nullptr; }
     CWQNViewWin* GetPane() const { return m_pane; }
 
