@@ -1,5 +1,7 @@
 #include "app/VantrelProjectDoc.h"
 
+#include "app/GTGanttFrame.h"
+#include "app/GTOnePaneFrames.h"
 #include "app/VantrelProjectApp.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDialogControllers.h"
@@ -16,12 +18,15 @@
 #include "model/GTNotificationDocumentMessage.h"
 #include "model/GTProjectManager.h"
 #include "platform/WQNDialogRunner.h"
+#include "views/GTGanttViewManager.h"
 #include "views/GTViewController.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QtDebug>
 
@@ -89,6 +94,8 @@ CVantrelProjectDoc::CVantrelProjectDoc(CGTApplicationData& data, CGTDocumentOper
 
 CVantrelProjectDoc::~CVantrelProjectDoc()
 {
+    // The windows borrow the workspace's views: they go first.
+    CloseFrames();
     m_projectCommands.clear();
     m_filterCommands.clear();
     if (CGTDocument* model = GetModelDocument(); model && m_operations)
@@ -219,9 +226,75 @@ bool CVantrelProjectDoc::OpenFile(const std::u16string& path, const std::u16stri
 
 void CVantrelProjectDoc::ShowView(EView view, std::int32_t projectId)
 {
-    // The chart and list windows come with the child frames; until then no view opens.
-    static const char* const kNames[] = {"Gantt chart", "project list", "resource sheet", "network diagram"};
-    qInfo("No %s window opens yet (project %d of \"%s\").", kNames[view], int(projectId), qPrintable(m_title));
+    CVantrelProjectApp* app = GetVantrelProjectApp();
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    QMdiArea* area = main ? main->GetMdiArea() : nullptr;
+    if (!area)
+        return;
+    // A window of this workspace that shows the view already comes to the front.
+    for (QMdiSubWindow* window : area->subWindowList()) {
+        auto* frame = dynamic_cast<IGTChildFrame*>(window);
+        if (!frame || frame->GetDocument() != this)
+            continue;
+        auto* gantt = dynamic_cast<CGTGanttFrame*>(window);
+        auto* pane = dynamic_cast<CGTOnePaneFrame*>(window);
+        const bool same = view == ViewGantt ? gantt && gantt->GetProjectId() == projectId
+                                            : pane && pane->GetViewKind() == ViewKindOf(view);
+        if (!same)
+            continue;
+        area->setActiveSubWindow(window);
+        if (gantt)
+            gantt->ActivateFrame();
+        else
+            pane->ActivateFrame();
+        return;
+    }
+    if (view == ViewGantt) {
+        CGTGanttViewManager* views = m_views.GetGanttViews();
+        CGTGanttViewData* data = views ? views->GetViewData(projectId) : nullptr;
+        if (!data)
+            return;
+        auto* frame = new CGTGanttFrame(*this);
+        area->addSubWindow(frame);
+        frame->SetGanttViewData(data);
+        frame->show();
+        area->setActiveSubWindow(frame);
+        frame->ActivateFrame();
+        return;
+    }
+    CGTOnePaneFrame* frame = nullptr;
+    if (view == ViewProjectList)
+        frame = new CGTProjectFrame(*this);
+    else if (view == ViewResourceSheet)
+        frame = new CGTResourceFrame(*this);
+    else
+        frame = new CGTNetDiagramFrame(*this);
+    area->addSubWindow(frame);
+    frame->show();
+    area->setActiveSubWindow(frame);
+    frame->ActivateFrame();
+}
+
+IGTChildFrame::EViewKind CVantrelProjectDoc::ViewKindOf(EView view)
+{
+    switch (view) {
+    case ViewGantt: return IGTChildFrame::ViewTasks;
+    case ViewProjectList: return IGTChildFrame::ViewProjects;
+    case ViewResourceSheet: return IGTChildFrame::ViewResources;
+    default: return IGTChildFrame::ViewNetworkDiagram;
+    }
+}
+
+void CVantrelProjectDoc::CloseFrames()
+{
+    CVantrelProjectApp* app = GetVantrelProjectApp();
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    QMdiArea* area = main ? main->GetMdiArea() : nullptr;
+    if (!area)
+        return;
+    for (QMdiSubWindow* window : area->subWindowList())
+        if (auto* frame = dynamic_cast<IGTChildFrame*>(window); frame && frame->GetDocument() == this)
+            delete window;
 }
 
 bool CVantrelProjectDoc::SaveModified()

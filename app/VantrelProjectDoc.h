@@ -16,8 +16,10 @@
 // Save always asks for a native file name; Save As to ".txt" or ".xml" exports and leaves path
 // and modified flag alone.
 //
-// Views: until the chart and list windows exist, ShowView is where they will open.
+// Views: ShowView opens a view's window in the main window's MDI area or brings it forward;
+// the windows go before the workspace does.
 
+#include "app/MainFrm.h"
 #include "platform/WQNDocument.h"
 #include "views/GTDocumentViews.h"
 
@@ -105,8 +107,12 @@ public:
     // Applies the listed filter (an id not in the list is filter 0) to the view and announces it.
     void OnApplyFilter(int commandId, CGTViewController* view);
 
-    // Where the view windows open or come to the front (the Gantt chart of a project).
+    // Opens the view's window, or brings the one open already to the front (the Gantt chart
+    // of a project: the window showing that project).
     void ShowView(EView view, std::int32_t projectId = 0);
+    static IGTChildFrame::EViewKind ViewKindOf(EView view);
+    // Closes every window of this workspace at once.
+    void CloseFrames();
 
 protected:
     std::unique_ptr<CQNDocument> CreateDocument() override;

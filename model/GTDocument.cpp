@@ -80,8 +80,10 @@ CGTDocument::CGTDocument(std::unique_ptr<IQNDocumentController> controller, IGTA
 
 CGTDocument::~CGTDocument()
 {
-    // The kernel goes before the undo history (the base's); the items that observe the
-    // kernel go before it.
+    // The views go first, then the kernel, then the undo history (the base's); the items
+    // that observe the kernel go before it.
+    if (m_views)
+        m_views->ReleaseViews();
     if (m_kernel)
         if (auto* second = m_kernel->GetSecondEventManager())
             second->RemoveListener(this);

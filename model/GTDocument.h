@@ -82,6 +82,8 @@ public:
     virtual void RebuildProject(std::int32_t projectId) = 0;
     virtual void CreateProjectViews(std::int32_t projectId) = 0;
     virtual bool DropProjectViews(std::int32_t projectId) = 0;
+    // The document is closing: the views go before the model they show.
+    virtual void ReleaseViews() {}
 };
 
 // Makes the document's state-undo manager (once) and answers the document it was given.

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+class CGTGanttViewManager;
 class CGTProjectDataManager;
 class CGTResourceDataManager;
 class CGTTaskDataManager;
@@ -25,12 +26,13 @@ public:
     ~CGTDocumentViews() override;
 
     void RegisterItems(CGTDocument& document, CQNSerializationManager& manager) override;
-    // Nothing shows a project yet: there is nothing to cancel, rebuild, create or drop.
-    void CancelInplaceEdits() override {}
-    void RebuildAll() override {}
-    void RebuildProject(std::int32_t /*projectId*/) override {}
-    void CreateProjectViews(std::int32_t /*projectId*/) override {}
-    bool DropProjectViews(std::int32_t /*projectId*/) override { return false; }
+    // The projects' Gantt views (item 330).
+    void CancelInplaceEdits() override;
+    void RebuildAll() override;
+    void RebuildProject(std::int32_t projectId) override;
+    void CreateProjectViews(std::int32_t projectId) override;
+    bool DropProjectViews(std::int32_t projectId) override;
+    void ReleaseViews() override;
 
     // Item 90: the time scales of old files, until the project rows take them over.
     CGTTimeScaleManager* GetTimeScaleManager() const { return m_timeScales; }
@@ -39,6 +41,8 @@ public:
     CGTTaskDataManager* GetTaskRows() const { return m_taskRows; }
     CGTResourceDataManager* GetResourceRows() const { return m_resourceRows; }
     CGTProjectDataManager* GetProjectRows() const { return m_projectRows; }
+    // Item 330: owned by the document's undo manager like the rows.
+    CGTGanttViewManager* GetGanttViews() const { return m_ganttViews; }
 
 private:
     // Makes an item, keeps it and registers it with the file.
@@ -57,4 +61,5 @@ private:
     CGTTaskDataManager* m_taskRows = nullptr;
     CGTResourceDataManager* m_resourceRows = nullptr;
     CGTProjectDataManager* m_projectRows = nullptr;
+    CGTGanttViewManager* m_ganttViews = nullptr;
 };

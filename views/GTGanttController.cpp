@@ -931,6 +931,19 @@ void CGTGanttController::UpdateTaskDrawing(INBDTaskDrawing* bar, CGTTreeItem* it
                                      : task->IsPhase() ? INBDTaskDrawing::kSummary : INBDTaskDrawing::kTask);
     CGTTimeScale* timeScale = GetProjectTimeScale();
     LayoutTaskBar(bar, item, timeScale);
+    if (!task->IsPhase())
+        bar->SetLabel(BuildBarLabel(*task));
+    if (!task->IsMilestone()) {
+        double complete = task->GetCompleteDate();
+        if (timeScale)
+            complete = std::abs(complete - task->GetDesignStart()) <= 1e-6 ? timeScale->SnapStart(complete)
+                                                                           : timeScale->SnapEnd(complete);
+        bar->SetCompleteX(timeScale ? timeScale->DateToOffset(complete) : complete, -1.0);
+    }
+    double deadline = 0.0;
+    if (task->HasDeadline() && timeScale)
+        deadline = timeScale->DateToOffset(timeScale->SnapEnd(task->GetDeadline()));
+    bar->SetDeadline(deadline, task->HasDeadline());
     bar->SetCritical(m_showCritical && task->IsCritical());
 }
 
@@ -1189,10 +1202,12 @@ void CGTGanttController::SetWeekStartOn(std::int32_t day)
 
 // The drawing follows the grid's selection: a selection made in the grid clears the
 // drawing's own.
-void CGTGanttController::SyncDrawing(bool)
+void CGTGanttController::SyncDrawing(bool selectionChanged)
 {
     if (IsDocumentBusy())
         return;
+    if (selectionChanged)
+        PushSelectionToPanes();
     m_selectionFromGrid = true;
     CNBGanttDrawManager* manager = GetDrawManager();
     if (!manager)
@@ -1202,6 +1217,8 @@ void CGTGanttController::SyncDrawing(bool)
         selection->Clear();
     manager->InvalidateRect(nullptr);
     CQNDDrawKernelEventListener::Enable(true);
+    if (selectionChanged)
+        PushSelectionToLineFormatPane();
 }
 
 const CTMFont* CGTGanttController::QueryCellFont(std::int32_t fullRow, std::int32_t, bool alternate)
@@ -1302,15 +1319,18 @@ bool CGTGanttController::OnNotify(CQNBroadcaster* sender, CQNNotification* notif
         case GridNotifyCode::RowsFiltered:
             OnRowsFiltered();
             return true;
-        case GridNotifyCode::RowsRebuilt:
-            m_firstStaleRow = GetGridControl() ? GetGridControl()->GetFixedRowCount() : 0;
-            RepositionBars();
-            return true;
         case GridNotifyCode::RowsSorted:
             return true;
         default:
-            return false;
+            return OnGridNotify(*m);
         }
+    }
+    if (OnViewNotify(sender, notification))
+        return notification->IsKindOf(&QN_CLASS_RECORD(CQNNotificationKey));
+    if (notification->IsKindOf(&QN_CLASS_RECORD(CGTNotificationDocumentMessage))) {
+        if (static_cast<CQNNotificationMessage*>(notification)->GetCode() == CGTNotificationDocumentMessage::kPropertiesChanged)
+            RefreshAllRows();
+        return false;
     }
     if (notification->IsKindOf(&QN_CLASS_RECORD(CQNDrawKernelNotificationMessage))) {
         if (CQNRect* proposed = static_cast<CQNDrawKernelNotificationMessage*>(notification)->GetRect())
@@ -1398,6 +1418,10 @@ void CGTGanttController::BuildDrawEventMap()
     m_drawEventMap[DKE_RESIZE_DRAWING] = &CGTGanttController::OnBarResized;
     m_drawEventMap[DKE_MOUSE_RIGHT_UP] = &CGTGanttController::OnDrawingRightClick;
     m_drawEventMap[DKE_TASK_DEADLINE_UPDATE] = &CGTGanttController::OnDeadlineDragged;
+    m_drawEventMap[DKE_TASK_COMPLETE_UPDATE] = &CGTGanttController::OnDrawTaskCompleteDrag;
+    m_drawEventMap[DKE_MOVE_DRAWING] = &CGTGanttController::OnDrawDrawingsMoved;
+    m_drawEventMap[DKE_CHANGE_SELECTION] = &CGTGanttController::OnDrawSelectionChanged;
+    m_drawEventMap[DKE_END_USER_DRAG] = &CGTGanttController::OnDrawEndUserDrag;
 }
 
 int CGTGanttController::OnDrawKernelEvent(CQNDDrawKernelEventListener::Event* event)

@@ -41,7 +41,11 @@ class CNBDrawKernel;
 class CNBFormatManager;
 class CNBGanttDrawManager;
 class CQNGridControl;
+class CQNArch;
 class CQNGridControlNode;
+class CQNGridControlRow;
+class CQNGridNotificationMessage;
+struct CQNGridRowDrop;
 class CQNGridKernel;
 class IGTLink;
 class IGTProject;
@@ -192,6 +196,44 @@ public:
 
     // How often the last batches refilled rows (for the view's tests and benchmarks).
     std::int64_t GetFillCount() const { return m_fillCount; }
+
+    // ---- the task grid (GTGanttTaskGrid.cpp) ----
+    // Hears the framework views of grid and drawing (scrolling, sizes, keys) as well.
+    void ListenToViews();
+    // The grid's notifications by code; false for a code it leaves alone.
+    bool OnGridNotify(CQNGridNotificationMessage& message);
+    // Moves the dropped rows' items under the target node's item at index.
+    void OnRowsDropped(const std::vector<CQNGridControlRow*>& rows, std::int32_t index, std::int32_t targetId);
+    // No row may land under itself or under one of its own descendants.
+    bool AcceptsRowDrop(const CQNGridRowDrop& drop) const;
+    void OnRowsRebuilt();
+    void OnNodeExpanded(std::int32_t row, bool expanded);
+    void OnRowHeightChanged(std::int32_t row);
+    void RefreshAllRows();
+    // Stores or loads the pairing of items with bars and nodes and of links with connectors.
+    // A load drops the entries whose objects do not resolve to the right classes and then
+    // answers false (the caller builds the rows again).
+    bool SerializeRowViewState(CQNArch& archive);
+    // The items of the selected rows that are shown, in row order; the item of the focus row.
+    std::vector<CGTTreeItem*> GetSelectedItems() const;
+    CGTTreeItem* GetFocusItem() const;
+    // Selects the item's row (its ancestors expanded) and scrolls the chart to its start.
+    void ScrollToItem(IGTTreeItem* item);
+    void SelectItems(const std::vector<CGTTreeItem*>& items, CGTTreeItem* focus);
+
+    // ---- the drawing beside the grid (GTGanttDrawingSync.cpp) ----
+    // Scroll, size and key notifications of the two views; false when not one of them.
+    bool OnViewNotify(CQNBroadcaster* sender, CQNNotification* notification);
+    void PushSelectionToPanes();
+    void PushSelectionToLineFormatPane();
+    int OnDrawSelectionChanged(CQNDDrawKernelEventListener::Event* event);
+    int OnDrawDrawingsMoved(CQNDDrawKernelEventListener::Event* event);
+    int OnDrawEndUserDrag(CQNDDrawKernelEventListener::Event* event);
+    int OnDrawTaskCompleteDrag(CQNDDrawKernelEventListener::Event* event);
+    void ShowLinkResult(std::int32_t result);
+    // What a bar shows beside it: a milestone's date, then the resources with their units.
+    std::u16string BuildBarLabel(const IGTTask& task) const;
+    bool IsSelectionFromGrid() const { return m_selectionFromGrid; }
 
 private:
     using ModelHandler = void (CGTGanttController::*)(CQNEventListener::Event&);

@@ -606,7 +606,9 @@ TEST_F(WorkspaceWindow, CurrentWorkspaceWindowDecidesFiltersAndPrinting)
                 texts << action->text() + "=" + action->data().toString();
         return texts;
     };
-    // No workspace window: only the greyed placeholder, and the commands are off.
+    // No workspace window (New's Gantt chart closed): only the greyed placeholder, and the
+    // commands are off.
+    Active()->CloseFrames();
     EXPECT_EQ(entries(), (QStringList{"No Filters Available=32911"}));
     EXPECT_FALSE(commands.Action(ID_FILE_PRINT)->isEnabled());
     EXPECT_FALSE(commands.Action(ID_FILTER_LIST)->isEnabled());

@@ -4,6 +4,9 @@
 #include "appdata/GTResourceData.h"
 #include "appdata/GTTaskData.h"
 #include "appdata/GTTimeScaleManager.h"
+#include "kernel/QNArch.h"
+#include "kernel/QNMemoryFile.h"
+#include "views/GTGanttViewManager.h"
 #include "kernel/QNNumber.h"
 #include "model/GTResource.h"
 #include "model/GTResourceManager.h"
@@ -16,8 +19,9 @@
 
 namespace {
 
-// Every project's row with its time scale's settings, every resource's and task's row.
-std::string RowsPicture(DocumentWorkspace& w, const CGTDocumentViews& views)
+// Every project's row with its time scale's settings, every resource's and task's row. The
+// range is left out on request: a project's Gantt view sets it from the rows when it opens.
+std::string RowsPicture(DocumentWorkspace& w, const CGTDocumentViews& views, bool withRange = true)
 {
     std::string out;
     for (auto it = w.projects().GetProjects(); !it.IsEnd(); it.Next()) {
@@ -29,8 +33,10 @@ std::string RowsPicture(DocumentWorkspace& w, const CGTDocumentViews& views)
         const std::u16string name = row->GetName();
         const CGTTimeScale& ts = row->GetAttrib().GetTimeScale();
         out += std::string(name.begin(), name.end()) + " S" + qn::FormatDouble(ts.GetStepsPerDay()) + " O" +
-               qn::FormatDouble(ts.GetOrigin()) + " " + qn::FormatDouble(ts.GetRangeStart()) + ".." +
-               qn::FormatDouble(ts.GetRangeEnd()) + " units " + std::to_string(ts.GetMajorUnit()) + "/" +
+               qn::FormatDouble(ts.GetOrigin()) +
+               (withRange ? " " + qn::FormatDouble(ts.GetRangeStart()) + ".." + qn::FormatDouble(ts.GetRangeEnd())
+                          : std::string()) +
+               " units " + std::to_string(ts.GetMajorUnit()) + "/" +
                std::to_string(ts.GetMinorUnit()) + " align " + std::to_string(ts.GetMajorAlign()) + "/" +
                std::to_string(ts.GetMinorAlign()) + " x" + std::to_string(ts.GetMinorCount()) + " wd" +
                std::to_string(ts.GetFirstWeekday()) + "\n";
@@ -98,7 +104,13 @@ TEST(DocumentViews, TimeScaleItemIsPartOfTheDocumentsFile)
     EXPECT_EQ(read.Picture(), w.Picture());
     for (auto it = read.projects().GetProjects(); !it.IsEnd(); it.Next())
         EXPECT_EQ(readViews.GetTimeScaleManager()->GetTimeScale(it.GetCurrent()->GetID()), nullptr);
-    EXPECT_EQ(read.Save(), bytes);
+    // The Gantt view sets the time scale's range when it opens: bytes are compared from the
+    // reopened file on.
+    const std::vector<std::uint8_t> reopened = read.Save();
+    CGTDocumentViews againViews;
+    DocumentWorkspace again(settings, &againViews);
+    ASSERT_TRUE(again.Load(reopened));
+    EXPECT_EQ(again.Save(), reopened);
 }
 
 TEST(DocumentViews, RowsAndTimeScalesSurviveSaveAndReopen)
@@ -114,16 +126,16 @@ TEST(DocumentViews, RowsAndTimeScalesSurviveSaveAndReopen)
     CGTDocumentViews readViews;
     DocumentWorkspace read(saved.settings, &readViews);
     ASSERT_TRUE(read.Load(bytes));
-    EXPECT_EQ(RowsPicture(read, readViews), picture);
+    EXPECT_EQ(RowsPicture(read, readViews, false), RowsPicture(saved.w, saved.views, false));
     EXPECT_EQ(readViews.GetProjectRows()->GetRowCount(), 2u);
 
-    // The model still adds to a workspace with resources when it is first reopened, so the
-    // bytes are compared from the reopened file on.
+    // The model still adds to a workspace with resources when it is first reopened, and the
+    // Gantt views set the ranges, so the bytes are compared from the reopened file on.
     const std::vector<std::uint8_t> reopened = read.Save();
     CGTDocumentViews againViews;
     DocumentWorkspace again(saved.settings, &againViews);
     ASSERT_TRUE(again.Load(reopened));
-    EXPECT_EQ(RowsPicture(again, againViews), picture);
+    EXPECT_EQ(RowsPicture(again, againViews), RowsPicture(read, readViews));
     EXPECT_EQ(again.Save(), reopened);
 }
 
@@ -131,7 +143,13 @@ TEST(DocumentViews, ADamagedTimeScaleInTheProjectRowsRefusesTheFile)
 {
     SavedWorkspace saved;
     const std::vector<std::uint8_t> bytes = saved.w.Save();
-    // The project rows are the file's last item, so it ends with the last time scale:
+    // Only the Gantt views (item 330: its id, then its data) follow the project rows.
+    std::unique_ptr<CQNMemoryFile> file = CreateQNMemoryFile(4096, 4096);
+    CQNArch item(*file, false);
+    saved.views.GetGanttViews()->Serialize(item);
+    item.Flush();
+    const std::size_t after = 4 + static_cast<std::size_t>(item.Tell());
+    // The project rows end with the last time scale:
     // S, origin, range start and end (doubles), then six int32 of which the minor unit is
     // 20 bytes, the count 8 and the first weekday 4 before the end.
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -152,9 +170,11 @@ TEST(DocumentViews, ADamagedTimeScaleInTheProjectRowsRefusesTheFile)
         SCOPED_TRACE(c.name);
         std::vector<std::uint8_t> damaged = bytes;
         if (c.nanOrigin)
-            std::memcpy(damaged.data() + damaged.size() - c.fromEnd, &nan, sizeof nan);
+            std::memcpy(damaged.data() + damaged.size() - after - c.fromEnd, &nan, sizeof nan);
         else if (c.fromEnd)
-            std::memcpy(damaged.data() + damaged.size() - c.fromEnd, &c.value, sizeof c.value);
+            std::memcpy(damaged.data() + damaged.size() - after - c.fromEnd, &c.value, sizeof c.value);
+        else
+            damaged.resize(damaged.size() - after);
         damaged.resize(damaged.size() - c.cut);
         CGTDocumentViews readViews;
         DocumentWorkspace read(saved.settings, &readViews);

@@ -1,0 +1,53 @@
+#pragma once
+// The windows of the network diagram, the project list and the resource sheet: one pane each,
+// titled after the document and the view. Their views come with their controllers; until
+// then the pane is empty.
+
+#include "app/MainFrm.h"
+
+#include <QMdiSubWindow>
+#include <QString>
+
+class CWQNViewWin;
+
+class CGTOnePaneFrame : public QMdiSubWindow, public IGTChildFrame {
+public:
+    CGTOnePaneFrame(CVantrelProjectDoc& document, EViewKind kind, QWidget* parent = nullptr);
+    ~CGTOnePaneFrame() override;
+
+    CVantrelProjectDoc* GetDocument() const override { return &m_document; }
+    EViewKind GetViewKind() const override { return m_kind; }
+    // Print and Print Preview of the view, through the pane that holds its printing delegate.
+    void OnPrintCommand(int commandId) override;
+    CGTViewController* GetViewController() const override { return nullptr; }
+    CWQNViewWin* GetPane() const { return m_pane; }
+
+    void UpdateTitle();
+    // Applies the saved placement of the frame kind and brings its pane forward.
+    void ActivateFrame();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    std::u16string PositionValue() const;
+
+    CVantrelProjectDoc& m_document;
+    EViewKind m_kind;
+    CWQNViewWin* m_pane = nullptr; // owned by the frame (Qt)
+};
+
+class CGTNetDiagramFrame final : public CGTOnePaneFrame {
+public:
+    explicit CGTNetDiagramFrame(CVantrelProjectDoc& document) : CGTOnePaneFrame(document, ViewNetworkDiagram) {}
+};
+
+class CGTProjectFrame final : public CGTOnePaneFrame {
+public:
+    explicit CGTProjectFrame(CVantrelProjectDoc& document) : CGTOnePaneFrame(document, ViewProjects) {}
+};
+
+class CGTResourceFrame final : public CGTOnePaneFrame {
+public:
+    explicit CGTResourceFrame(CVantrelProjectDoc& document) : CGTOnePaneFrame(document, ViewResources) {}
+};

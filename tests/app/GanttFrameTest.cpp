@@ -1,0 +1,429 @@
+// The Gantt chart windows in the running shell: made by New and Open, titled after the
+// project, the splitter's share kept, keys taken only where they belong, closed when their
+// project goes, and mouse drags on the drawing.
+#include "tests/app/ShellFixture.h"
+
+#include "app/GTGanttFrame.h"
+#include "app/NBSplitterWnd.h"
+#include "app/VantrelProjectDoc.h"
+#include "controls/grid/QNGridControl.h"
+#include "controls/grid/QNGridControlCell.h"
+#include "controls/grid/QNGridControlNode.h"
+#include "controls/grid/QNGridControlRow.h"
+#include "kernel/QNKernel.h"
+#include "kernel/QNStateUndoManager.h"
+#include "kernel/QNUpdateBracket.h"
+#include "model/GTClassID.h"
+#include "model/GTDocument.h"
+#include "model/GTLink.h"
+#include "model/GTLinkManager.h"
+#include "model/GTProject.h"
+#include "model/GTProjectManager.h"
+#include "model/GTTask.h"
+#include "model/GTTreeItem.h"
+#include "platform/WQNView.h"
+#include "platform/WQNViewWin.h"
+#include "drawing/kernel/QNDSelectionManager.h"
+#include "views/GTCellEditors.h"
+#include "views/GTGanttController.h"
+#include "views/GTGanttViewData.h"
+#include "views/NBDTaskDrawing.h"
+#include "views/NBGanttDrawManager.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QMouseEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QSplitterHandle>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+using qn::test::ShellFixture;
+
+CGTProjectManager& ProjectsOf(CVantrelProjectDoc& document)
+{
+    CQNKernel* kernel = document.GetModelDocument()->GetKernel();
+    return *dynamic_cast<CGTProjectManager*>(kernel->GetObjectManager()->GetManagerObject(kGTClassProjectManager));
+}
+
+class GanttFrames : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ASSERT_TRUE(Start());
+        m_dialogs.clear();
+        CMainFrame* main = m_app->GetMainFrame();
+        main->resize(1400, 800);
+    }
+
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier, QWidget* target = nullptr)
+    {
+        CMainFrame* main = m_app->GetMainFrame();
+        QApplication::setActiveWindow(main);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        QTest::keyClick(target ? target : main, Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    }
+
+    std::vector<CGTGanttFrame*> Frames() const
+    {
+        std::vector<CGTGanttFrame*> frames;
+        for (QMdiSubWindow* window : m_app->GetMainFrame()->GetMdiArea()->subWindowList())
+            if (auto* frame = dynamic_cast<CGTGanttFrame*>(window))
+                frames.push_back(frame);
+        return frames;
+    }
+    CGTGanttFrame* ActiveFrame() const
+    {
+        return dynamic_cast<CGTGanttFrame*>(m_app->GetMainFrame()->GetMdiArea()->activeSubWindow());
+    }
+    CVantrelProjectDoc* Active() const { return m_app->GetActiveDocument(); }
+};
+
+TEST_F(GanttFrames, NewShowsTheFirstProjectInAGanttFrame)
+{
+    Press(Qt::Key_N);
+    ASSERT_EQ(Frames().size(), 1u);
+    CGTGanttFrame* frame = Frames()[0];
+    IGTProject* project = ProjectsOf(*Active()).GetProjects().GetCurrent();
+    EXPECT_EQ(frame->GetProjectId(), project->GetID());
+    EXPECT_EQ(frame->GetDocument(), Active());
+    ASSERT_NE(frame->GetController(), nullptr);
+    EXPECT_EQ(CGTViewController::GetActive(), frame->GetController());
+    EXPECT_EQ(frame->windowTitle(),
+              Active()->GetTitle() + " : Gantt Chart - " + QString::fromStdU16String(project->GetName()));
+}
+
+
+TEST(GanttFrameTitle, LongProjectNamesAreCutAtSeventyCharacters)
+{
+    const std::u16string seventy(70, u'a');
+    struct Case {
+        const char* name;
+        std::u16string project;
+        QString shown;
+    } cases[] = {
+        {"short", u"Bridge", "Bridge"},
+        {"70 whole", seventy, QString(70, u'a')},
+        {"71 cut", seventy + u"b", QString(70, u'a') + "..."},
+        {"none", u"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CGTGanttFrame::MakeTitle("plan.vnp", c.project), "plan.vnp : Gantt Chart - " + c.shown);
+    }
+}
+
+TEST(GanttSplitter, RatiosStayWithinTheWidthAndStoredValuesAreChecked)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct DragCase {
+        const char* name;
+        double x, usable, current, ratio;
+    } drags[] = {
+        {"inside", 250, 1000, 0.5, 0.25},
+        {"past the right edge", 1200, 1000, 0.5, 1.0},
+        {"past the left edge", -20, 1000, 0.5, 0.0},
+        {"no usable width", 100, 0, 0.3, 0.3},
+        {"negative usable width", 100, -7, 0.3, 0.3},
+    };
+    for (const DragCase& c : drags) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(CNBSplitterWnd::RatioOfDrag(c.x, c.usable, c.current), c.ratio);
+    }
+    struct StoredCase {
+        const char* name;
+        QByteArray bytes;
+        double ratio;
+    } stored[] = {
+        {"a ratio", CNBSplitterWnd::StoreRatio(0.3), 0.3},
+        {"above one", CNBSplitterWnd::StoreRatio(2.5), 1.0},
+        {"not finite", CNBSplitterWnd::StoreRatio(nan), 0.5},
+        {"infinite", CNBSplitterWnd::StoreRatio(inf), 0.5},
+        {"seven bytes", CNBSplitterWnd::StoreRatio(0.3).left(7), 0.5},
+        {"nine bytes", CNBSplitterWnd::StoreRatio(0.3) + QByteArray(1, '\0'), 0.5},
+        {"empty", QByteArray(), 0.5},
+    };
+    for (const StoredCase& c : stored) {
+        SCOPED_TRACE(c.name);
+        EXPECT_DOUBLE_EQ(CNBSplitterWnd::RatioFromStored(c.bytes), c.ratio);
+    }
+}
+
+// The bar dragged past the right edge gives the grid everything; the share is stored when the
+// frame closes and the next frame opens with it.
+TEST_F(GanttFrames, SplitterShareSurvivesReopeningAFrame)
+{
+    Press(Qt::Key_N);
+    ASSERT_EQ(Frames().size(), 1u);
+    CGTGanttFrame* frame = Frames()[0];
+    const std::int32_t project = frame->GetProjectId();
+    CNBSplitterWnd* splitter = frame->GetSplitter();
+    QApplication::processEvents();
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint from = handle->rect().center();
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(handle, from + QPoint(splitter->width() + 200, 0));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, from + QPoint(splitter->width() + 200, 0));
+    EXPECT_DOUBLE_EQ(splitter->GetRatio(), 1.0);
+
+    splitter->SetRatio(0.3);
+    frame->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_TRUE(Stored("Settings", "SplitKoefMain"));
+    Active()->ShowView(CVantrelProjectDoc::ViewGantt, project);
+    ASSERT_EQ(Frames().size(), 1u);
+    EXPECT_DOUBLE_EQ(Frames()[0]->GetSplitter()->GetRatio(), 0.3);
+    // Asking again brings the same window forward.
+    Active()->ShowView(CVantrelProjectDoc::ViewGantt, project);
+    EXPECT_EQ(Frames().size(), 1u);
+}
+
+// Deleting the shown project closes its window; undoing the deletion brings the same view
+// back; undoing a project's creation closes the window that showed it.
+TEST_F(GanttFrames, DeletingOrUndoingAProjectClosesItsFrame)
+{
+    Press(Qt::Key_N);
+    CVantrelProjectDoc& document = *Active();
+    CGTDocument& model = *document.GetModelDocument();
+    IGTProject* project = ProjectsOf(document).GetProjects().GetCurrent();
+    CGTGanttViewData* view = Frames()[0]->GetGanttViewData();
+    {
+        CQNUpdateBracket<CQNKernel> update(*model.GetKernel());
+        ProjectsOf(document).DeleteProject(project);
+    }
+    QApplication::processEvents();
+    EXPECT_TRUE(Frames().empty());
+    ASSERT_TRUE(model.Undo());
+    document.ShowView(CVantrelProjectDoc::ViewGantt, project->GetID());
+    ASSERT_EQ(Frames().size(), 1u);
+    EXPECT_EQ(Frames()[0]->GetGanttViewData(), view);
+
+    IGTProject* added = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*model.GetKernel());
+        added = ProjectsOf(document).AddProject();
+    }
+    document.ShowView(CVantrelProjectDoc::ViewGantt, added->GetID());
+    ASSERT_EQ(Frames().size(), 2u);
+    ASSERT_TRUE(model.Undo());
+    QApplication::processEvents();
+    ASSERT_EQ(Frames().size(), 1u);
+    EXPECT_EQ(Frames()[0]->GetProjectId(), project->GetID());
+}
+
+// Insert adds a task only in the active window, and Ctrl+C typed while a cell is edited goes
+// to the edit, which keeps Delete too.
+TEST_F(GanttFrames, KeysReachTheEditOrTheActiveFrameOnly)
+{
+    Press(Qt::Key_N);
+    CVantrelProjectDoc& document = *Active();
+    IGTProject* first = ProjectsOf(document).GetProjects().GetCurrent();
+    IGTProject* second = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*document.GetModelDocument()->GetKernel());
+        second = ProjectsOf(document).AddProject();
+    }
+    document.ShowView(CVantrelProjectDoc::ViewGantt, second->GetID());
+    ASSERT_EQ(Frames().size(), 2u);
+    CGTGanttFrame* active = ActiveFrame();
+    ASSERT_NE(active, nullptr);
+    ASSERT_EQ(active->GetProjectId(), second->GetID());
+    CGTGanttFrame* other = Frames()[0] == active ? Frames()[1] : Frames()[0];
+    auto childCount = [](IGTProject* p) { return p->GetSummaryTask()->GetChildCount(); };
+    const int firstBefore = childCount(first);
+
+    // A key sent to the pane of the window that is not active changes nothing.
+    QTest::keyClick(other->GetGridPane(), Qt::Key_Insert);
+    EXPECT_EQ(childCount(first), firstBefore);
+    EXPECT_EQ(childCount(second), 0);
+    QTest::keyClick(active->GetGridPane(), Qt::Key_Insert);
+    EXPECT_EQ(childCount(second), 1);
+    EXPECT_EQ(childCount(first), firstBefore);
+
+    // Edit the new task's name: the editor keeps Ctrl+C and Delete.
+    CQNGridControl* grid = active->GetController()->GetGridControl();
+    grid->RebuildRowsNow();
+    ASSERT_GE(grid->GetLayoutRowCount(), 2);
+    grid->SetFocusCell(1, GTTaskColumnName, true, true);
+    active->GetGridPane()->setFocus();
+    QTest::keyClick(active->GetGridPane(), Qt::Key_F2);
+    ASSERT_TRUE(grid->IsInplaceEditOpen());
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_NE(editor, active->GetGridPane());
+    QApplication::clipboard()->clear();
+    QTest::keyClick(editor, Qt::Key_C, Qt::ControlModifier);
+    IGTTask* task = second->GetSummaryTask()->GetChild(0);
+    EXPECT_EQ(QApplication::clipboard()->text(), QString::fromStdU16String(task->GetName()));
+    QTest::keyClick(editor, Qt::Key_Delete);
+    EXPECT_TRUE(grid->IsInplaceEditOpen());
+    EXPECT_EQ(childCount(second), 1);
+    grid->CancelInplaceEdit();
+
+    // Without an edit, Delete in the active window deletes the selected task.
+    grid->SetFocusCell(1, GTTaskColumnName, true, true);
+    QTest::keyClick(active->GetGridPane(), Qt::Key_Delete);
+    EXPECT_EQ(childCount(second), 0);
+}
+
+
+// Mouse work on the drawing of a new workspace's chart with three one-day tasks, the first
+// of them on a day boundary.
+class GanttDrawingMouse : public GanttFrames {
+protected:
+    void SetUp() override
+    {
+        GanttFrames::SetUp();
+        Press(Qt::Key_N);
+        ASSERT_EQ(Frames().size(), 1u);
+        frame = Frames()[0];
+        model = Active()->GetModelDocument();
+        project = ProjectsOf(*Active()).GetProjects().GetCurrent();
+        {
+            CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
+            for (int i = 0; i < 2; ++i)
+                project->GetSummaryTask()->InsertChild(-1);
+        }
+        for (int i = 0; i < 3; ++i)
+            tasks.push_back(project->GetSummaryTask()->GetChild(i));
+        model->GetStateUndoManager()->ClearAll();
+        m_messages.clear();
+        QApplication::processEvents();
+    }
+
+    CNBDTaskDrawing* Bar(IGTTask* task)
+    {
+        const SGTGanttItemEntry* entry = frame->GetController()->FindItemEntry(task);
+        return entry ? dynamic_cast<CNBDTaskDrawing*>(entry->bar) : nullptr;
+    }
+    // The bar's centre in the drawing pane's client pixels.
+    QPointF Centre(IGTTask* task)
+    {
+        CNBDTaskDrawing* bar = Bar(task);
+        const CQNPoint scroll = frame->GetDrawingPane()->GetView()->GetScrollPosition();
+        return QPointF(bar->GetOrigin().x + bar->GetSize().cx / 2 - scroll.x,
+                       bar->GetOrigin().y + bar->GetSize().cy / 2 - scroll.y);
+    }
+    double DayWidth() { return frame->GetController()->DateToX(1.0) - frame->GetController()->DateToX(0.0); }
+    void Drag(QPointF from, QPointF to)
+    {
+        QWidget* client = frame->GetDrawingPane()->viewport();
+        auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(type, at, client->mapToGlobal(at), button, held, Qt::NoModifier);
+            QApplication::sendEvent(client, &e);
+        };
+        send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 8; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 8.0, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    void Click(QPointF at) { Drag(at, at); }
+
+    CGTGanttFrame* frame = nullptr;
+    CGTDocument* model = nullptr;
+    IGTProject* project = nullptr;
+    std::vector<IGTTask*> tasks;
+};
+
+TEST_F(GanttDrawingMouse, AMoveSnapsToWholeStepsAsOneUndoStep)
+{
+    IGTTask* task = tasks[0];
+    const double start = task->GetDesignStart();
+    const double x = Bar(task)->GetOrigin().x;
+    // Two steps and a bit: two days later, undone in one step.
+    Drag(Centre(task), Centre(task) + QPointF(2.2 * DayWidth(), 0));
+    EXPECT_GT(task->GetDesignStart(), start + 1.5);
+    EXPECT_NEAR(Bar(task)->GetOrigin().x, frame->GetController()->DateToX(std::floor(task->GetDesignStart())), 1.0);
+    ASSERT_TRUE(model->Undo());
+    EXPECT_DOUBLE_EQ(task->GetDesignStart(), start);
+    EXPECT_FALSE(model->CanUndo());
+
+    // Under half a step: the bar goes back and the task stays.
+    Drag(Centre(task), Centre(task) + QPointF(0.3 * DayWidth(), 0));
+    EXPECT_DOUBLE_EQ(task->GetDesignStart(), start);
+    EXPECT_DOUBLE_EQ(Bar(task)->GetOrigin().x, x);
+}
+
+// A phase dragged by a working day moves what it holds by a working day, durations kept.
+TEST_F(GanttDrawingMouse, APhaseMovesItsTasksByWorkingTime)
+{
+    IGTTask* phase = tasks[0];
+    IGTTask* inner = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
+        inner = phase->InsertChild(-1);
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(phase->IsPhase());
+    const double start = inner->GetDesignStart();
+    const double duration = inner->GetDesignDuration();
+    model->GetStateUndoManager()->ClearAll();
+    Drag(Centre(phase), Centre(phase) + QPointF(1.2 * DayWidth(), 0));
+    // One working day on: the end of the day it started on, or later.
+    EXPECT_GT(inner->GetDesignStart(), start + 0.3);
+    EXPECT_DOUBLE_EQ(inner->GetDesignDuration(), duration);
+    ASSERT_TRUE(model->Undo());
+    EXPECT_DOUBLE_EQ(inner->GetDesignStart(), start);
+}
+
+TEST_F(GanttDrawingMouse, DraggingOntoAnotherBarLinksAndACycleIsRefused)
+{
+    auto& links = *dynamic_cast<IGTLinkManager*>(
+        model->GetKernel()->GetObjectManager()->GetManagerObject(kGTClassLinkManager));
+    Drag(Centre(tasks[0]), Centre(tasks[1]));
+    IGTLink* link = links.FindLink(tasks[0], tasks[1]);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetType(), 2);
+    EXPECT_TRUE(m_messages.empty());
+    // Back from the successor onto its predecessor: a cycle, refused with its message.
+    Drag(Centre(tasks[1]), Centre(tasks[0]));
+    EXPECT_EQ(links.FindLink(tasks[1], tasks[0]), nullptr);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_EQ(m_messages[0], "You are trying to create a cycle of tasks. Try to select another link type.");
+}
+
+TEST_F(GanttDrawingMouse, SelectionsFollowEachOther)
+{
+    CQNGridControl* grid = frame->GetController()->GetGridControl();
+    Click(Centre(tasks[2]));
+    std::vector<int> rows;
+    grid->GetSelectedRows(rows);
+    ASSERT_EQ(rows.size(), 1u);
+    const std::vector<CGTTreeItem*> items = frame->GetController()->GetSelectedItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->GetTask(), tasks[2]);
+    EXPECT_FALSE(frame->GetController()->IsSelectionFromGrid());
+
+    // A selection made in the grid empties the drawing's.
+    grid->SetFocusCell(1, GTTaskColumnName, true, true);
+    EXPECT_TRUE(frame->GetController()->IsSelectionFromGrid());
+    CQNDSelectionManager* selection = frame->GetController()->GetDrawManager()->GetSelectionManager();
+    EXPECT_TRUE(!selection || selection->Count() == 0);
+}
+
+
+// The menu's shortcuts still work while a pane of the chart has the keyboard.
+TEST_F(GanttFrames, MenuShortcutsReachTheMenuFromThePanes)
+{
+    Press(Qt::Key_N);
+    ASSERT_EQ(Frames().size(), 1u);
+    CGTGanttFrame* frame = Frames()[0];
+    frame->GetGridPane()->setFocus();
+    QApplication::processEvents();
+    m_dialogs.clear();
+    QTest::keyClick(frame->GetGridPane(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(m_dialogs.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,347 @@
+// The per-project Gantt views of a workspace document: made and dropped with their projects
+// (also by undo and redo, telling the frame that shows them), item 330 of the native file and
+// the repairs of what it reads.
+
+#include "GanttWorkspace.h"
+
+#include "controls/grid/QNGridControlColumnHeader.h"
+#include "drawing/kernel/QNDStyle.h"
+#include "kernel/QNArch.h"
+#include "kernel/QNMemoryFile.h"
+#include "kernel/QNSerializationManager.h"
+#include "model/GTTreeItemManager.h"
+#include "views/GTGanttViewData.h"
+#include "views/GTGanttViewManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using qn::test::MessageBoxCount;
+
+struct CountingListener : IGTGanttViewDataListener {
+    int released = 0;
+    void OnGanttViewDataReleased() override { ++released; }
+};
+
+// A workspace document with its views, as the shell makes it.
+struct ViewsWorkspace {
+    qn::test::TestApplicationSettings settings;
+    CGTApplicationData app{false};
+    CGTDocumentViews views;
+    DocumentWorkspace w{settings, &views};
+    QNMessageBoxPresenter previous;
+
+    ViewsWorkspace()
+    {
+        SetApplicationData(&app);
+        previous = SetMessageBoxPresenter(&MessageBoxCount::Present);
+        MessageBoxCount::Count() = 0;
+    }
+    ~ViewsWorkspace()
+    {
+        w.doc.reset();
+        SetMessageBoxPresenter(previous);
+        SetApplicationData(nullptr);
+    }
+
+    CGTGanttViewManager& Gantt() { return *views.GetGanttViews(); }
+    CGTGanttViewData* View(const IGTProject* project) { return Gantt().GetViewData(project->GetID()); }
+    CQNGridControl& Grid(const IGTProject* project) { return *View(project)->GetGridKernel()->GetGridControl(); }
+    IGTProject* Project(int index)
+    {
+        IteratorT<IGTProject> it = w.projects().GetProjects();
+        for (; index > 0 && !it.IsEnd(); --index)
+            it.Next();
+        return it.IsEnd() ? nullptr : it.GetCurrent();
+    }
+    // The bars the project's drawing holds, deleted ones left out.
+    int LiveBars(const IGTProject* project)
+    {
+        int bars = 0;
+        for (const auto& [id, object] : View(project)->GetDrawKernel()->GetObjectManager().GetObjects())
+            if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(object); bar && !bar->IsDeleted())
+                ++bars;
+        return bars;
+    }
+    // Every task of the project has a row and a bar in its view.
+    bool EveryTaskShown(const IGTProject* project)
+    {
+        CGTGanttController* controller = View(project)->GetController();
+        IGTTreeItemManager* tree = project->GetTreeItemManager();
+        for (IteratorT<IGTTreeItem> it = tree->GetItems(tree->GetRootItem(), true); !it.IsEnd(); it.Next()) {
+            const SGTGanttItemEntry* entry = controller->FindItemEntry(it.GetCurrent()->GetTask());
+            if (!entry || !entry->bar || !entry->node || !entry->node->GetRow())
+                return false;
+        }
+        return true;
+    }
+};
+
+std::vector<std::uint8_t> ItemBytes(CGTGanttViewManager& manager)
+{
+    std::unique_ptr<CQNMemoryFile> file = CreateQNMemoryFile(4096, 4096);
+    CQNArch archive(*file, false);
+    manager.Serialize(archive);
+    archive.Flush();
+    return std::vector<std::uint8_t>(file->GetBuffer(), file->GetBuffer() + archive.Tell());
+}
+
+TEST(GanttViews, AProjectGetsItsViewWithTheTaskGridColumns)
+{
+    ViewsWorkspace v;
+    v.w.AddChain({u"Design", u"Build"});
+    IGTProject* project = v.Project(0);
+    ASSERT_NE(v.View(project), nullptr);
+    CGTGanttController* controller = v.View(project)->GetController();
+    EXPECT_EQ(controller->GetProject(), project);
+    EXPECT_EQ(v.Grid(project).GetColumnCount(), 16);
+    EXPECT_EQ(v.Gantt().GetOrCreateViewData(project->GetID()), v.View(project));
+    EXPECT_EQ(v.Gantt().GetViewData(project->GetID() + 1000), nullptr);
+    EXPECT_FALSE(v.Gantt().RemoveViewData(project->GetID() + 1000));
+}
+
+// Deleting a project closes its frame; undoing brings back the same view, a redo tells the
+// frame again, and undoing a project's creation tells the frame too.
+TEST(GanttViews, ProjectDeletionAndUndoTellTheFrame)
+{
+    ViewsWorkspace v;
+    v.w.AddChain({u"Design"});
+    v.w.doc->GetUndoManager()->ClearAll();
+    IGTProject* project = v.Project(0);
+    const std::int32_t id = project->GetID();
+    CGTGanttViewData* view = v.View(project);
+    CountingListener frame;
+    view->SetListener(&frame);
+    {
+        CQNUpdateBracket<CQNKernel> update(v.w.kernel());
+        v.w.projects().DeleteProject(project);
+    }
+    EXPECT_EQ(frame.released, 1);
+    EXPECT_EQ(v.Gantt().GetViewData(id), nullptr);
+    EXPECT_EQ(view->GetListener(), nullptr);
+
+    ASSERT_TRUE(v.w.doc->Undo());
+    EXPECT_EQ(v.Gantt().GetViewData(id), view);
+    view->SetListener(&frame);
+    ASSERT_TRUE(v.w.doc->Redo());
+    EXPECT_EQ(frame.released, 2);
+    EXPECT_EQ(v.Gantt().GetViewData(id), nullptr);
+
+    CGTProject* added = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(v.w.kernel());
+        added = v.w.projects().CreateProject();
+    }
+    CGTGanttViewData* addedView = v.Gantt().GetViewData(added->GetID());
+    ASSERT_NE(addedView, nullptr);
+    CountingListener other;
+    addedView->SetListener(&other);
+    ASSERT_TRUE(v.w.doc->Undo());
+    EXPECT_EQ(other.released, 1);
+    EXPECT_EQ(v.Gantt().GetViewData(added->GetID()), nullptr);
+}
+
+// A view whose creation was undone goes when a new edit drops the redo history, and the
+// document closes cleanly after.
+TEST(GanttViews, AViewWhoseCreationCanNoLongerBeRedoneGoes)
+{
+    ViewsWorkspace v;
+    v.w.AddChain({u"Design"});
+    v.w.doc->GetUndoManager()->ClearAll();
+    CGTProject* added = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(v.w.kernel());
+        added = v.w.projects().CreateProject();
+    }
+    const std::int32_t id = added->GetID();
+    ASSERT_NE(v.Gantt().GetViewData(id), nullptr);
+    ASSERT_TRUE(v.w.doc->Undo());
+    EXPECT_EQ(v.Gantt().GetViewData(id), nullptr);
+    {
+        CQNUpdateBracket<CQNKernel> update(v.w.kernel());
+        v.Project(0)->SetName(u"Renamed");
+    }
+    EXPECT_FALSE(v.w.doc->CanRedo());
+    EXPECT_EQ(v.Gantt().GetViewCount(), 1u);
+}
+
+// Two projects: the count, ascending project ids, and each grid's widths, expanded rows and
+// bar styles after reopening.
+TEST(GanttViews, ItemRoundTripKeepsWidthsExpandedRowsAndBarStyles)
+{
+    ViewsWorkspace v;
+    std::vector<IGTTask*> first = v.w.AddChain({u"Phase", u"Later"});
+    v.w.AddChain({u"Survey"});
+    {
+        CQNUpdateBracket<CQNKernel> update(v.w.kernel());
+        first[0]->InsertChild(-1)->SetName(u"Inner");
+    }
+    IGTProject* p0 = v.Project(0);
+    IGTProject* p1 = v.Project(1);
+    v.Grid(p0).GetColumn(1)->SetWidth(333.0);
+    v.Grid(p1).GetColumn(4)->SetWidth(111.0);
+    const SGTGanttItemEntry* phase = v.View(p0)->GetController()->FindItemEntry(first[0]);
+    ASSERT_NE(phase, nullptr);
+    v.Grid(p0).SetNodeExpanded(phase->node, false);
+    auto* bar = dynamic_cast<CNBDTaskDrawing*>(v.View(p0)->GetController()->FindItemEntry(first[1])->bar);
+    ASSERT_NE(bar, nullptr);
+    {
+        CQNUpdateBracket<CQNDObject> update(*v.View(p0)->GetController()->GetDrawManager());
+        auto* width = dynamic_cast<IQNStyleAttribVariant*>(bar->GetOwnStyle()->GetAttrib(QND_ATTR_LINE_WIDTH, true, true));
+        ASSERT_NE(width, nullptr);
+        width->SetDouble(3.5);
+    }
+
+    const std::vector<std::uint8_t> item = ItemBytes(v.Gantt());
+    std::uint32_t count = 0;
+    std::uint32_t firstId = 0;
+    std::memcpy(&count, item.data(), 4);
+    std::memcpy(&firstId, item.data() + 4, 4);
+    EXPECT_EQ(count, 2u);
+    EXPECT_EQ(static_cast<std::int32_t>(firstId), std::min(p0->GetID(), p1->GetID()));
+
+    const std::vector<std::uint8_t> bytes = v.w.Save();
+    ViewsWorkspace read;
+    ASSERT_TRUE(read.w.Load(bytes));
+    ASSERT_EQ(read.Gantt().GetViewCount(), 2u);
+    IGTProject* r0 = read.Project(0);
+    IGTProject* r1 = read.Project(1);
+    EXPECT_EQ(read.Grid(r0).GetColumnCount(), 16);
+    EXPECT_DOUBLE_EQ(read.Grid(r0).GetColumn(1)->GetWidth(), 333.0);
+    EXPECT_DOUBLE_EQ(read.Grid(r1).GetColumn(4)->GetWidth(), 111.0);
+    EXPECT_TRUE(read.EveryTaskShown(r0));
+    EXPECT_TRUE(read.EveryTaskShown(r1));
+    CGTGanttController* controller = read.View(r0)->GetController();
+    IGTTask* readPhase = nullptr;
+    IGTTask* readLater = nullptr;
+    for (IteratorT<IGTTask> it = read.w.tasks().GetTasks(false); !it.IsEnd(); it.Next()) {
+        if (it.GetCurrent()->GetName() == u"Phase")
+            readPhase = it.GetCurrent();
+        if (it.GetCurrent()->GetName() == u"Later")
+            readLater = it.GetCurrent();
+    }
+    ASSERT_TRUE(readPhase && readLater);
+    EXPECT_FALSE(controller->FindItemEntry(readPhase)->node->IsExpanded());
+    auto* readBar = dynamic_cast<CNBDTaskDrawing*>(controller->FindItemEntry(readLater)->bar);
+    ASSERT_NE(readBar, nullptr);
+    auto* width = dynamic_cast<IQNStyleAttribVariant*>(readBar->GetStyle(true)->GetAttrib(QND_ATTR_LINE_WIDTH, true));
+    ASSERT_NE(width, nullptr);
+    EXPECT_DOUBLE_EQ(width->GetValue().GetDouble(), 3.5);
+    EXPECT_EQ(read.LiveBars(r0), 3);
+}
+
+// A view naming a project the workspace lacks is read past; the project whose id it was
+// keeps a view of its own made fresh.
+TEST(GanttViews, AViewOfAMissingProjectIsReadPast)
+{
+    ViewsWorkspace v;
+    v.w.AddChain({u"Design"});
+    v.w.AddChain({u"Survey", u"Dig"});
+    v.Grid(v.Project(0)).GetColumn(2)->SetWidth(155.0);
+    v.Grid(v.Project(1)).GetColumn(2)->SetWidth(166.0);
+    std::vector<std::uint8_t> bytes = v.w.Save();
+    const std::size_t item = bytes.size() - ItemBytes(v.Gantt()).size();
+    const std::uint32_t missing = 0x7FFF0000u;
+    std::memcpy(bytes.data() + item + 4, &missing, 4);
+
+    ViewsWorkspace read;
+    ASSERT_TRUE(read.w.Load(bytes));
+    IGTProject* r0 = read.Project(0);
+    IGTProject* r1 = read.Project(1);
+    ASSERT_NE(read.View(r1), nullptr);
+    EXPECT_DOUBLE_EQ(read.Grid(r1).GetColumn(2)->GetWidth(), 166.0);
+    EXPECT_TRUE(read.EveryTaskShown(r1));
+    // The unread view's project got a new one with the default widths.
+    ASSERT_NE(read.View(r0), nullptr);
+    EXPECT_DOUBLE_EQ(read.Grid(r0).GetColumn(2)->GetWidth(), 90.0);
+}
+
+// A damaged item 330 refuses the file and leaves no view behind.
+TEST(GanttViews, ADamagedItemRefusesTheFileWithoutViews)
+{
+    ViewsWorkspace v;
+    v.w.AddChain({u"Design", u"Build"});
+    const std::vector<std::uint8_t> bytes = v.w.Save();
+    const std::size_t item = ItemBytes(v.Gantt()).size();
+    struct Case {
+        const char* name;
+        std::size_t keep; // bytes of the item kept
+    } cases[] = {
+        {"cut inside the grid store", 40},
+        {"cut inside the row state", item - 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> damaged(bytes.begin(), bytes.end() - static_cast<std::ptrdiff_t>(item - c.keep));
+        ViewsWorkspace read;
+        EXPECT_FALSE(read.w.Load(damaged));
+        EXPECT_EQ(read.Gantt().GetViewCount(), 0u);
+    }
+}
+
+// Row view state entries that do not resolve, or resolve to the wrong kind of object, are
+// dropped and the rows built again: every task keeps one row and one bar.
+TEST(GanttViews, UnresolvedRowStateEntriesAreRebuilt)
+{
+    struct Case {
+        const char* name;
+        std::size_t fromEnd; // the field of the last record, counted back from the file's end
+        std::uint32_t value;
+    } cases[] = {
+        {"item missing", 16, 0x7FFF0000u},
+        {"bar missing", 12, 0x7FFF0000u},
+        {"node missing", 8, 0x7FFF0000u},
+        {"bar of another class", 12, 1u},
+        {"node of another class", 8, 1u},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewsWorkspace v;
+        v.w.AddChain({u"Design", u"Build", u"Test"});
+        std::vector<std::uint8_t> bytes = v.w.Save();
+        // The file ends with the last view's row state: its item records, then no links.
+        std::memcpy(bytes.data() + bytes.size() - c.fromEnd, &c.value, 4);
+        ViewsWorkspace read;
+        ASSERT_TRUE(read.w.Load(bytes));
+        IGTProject* project = read.Project(0);
+        ASSERT_NE(read.View(project), nullptr);
+        EXPECT_TRUE(read.EveryTaskShown(project));
+        EXPECT_EQ(read.LiveBars(project), 3);
+        EXPECT_EQ(read.Grid(project).GetRoot()->GetChildCount(), 3);
+    }
+}
+
+// A file older than version 10 gets new views with default columns whatever item 330 held.
+TEST(GanttViews, AVersionNineFileGetsNewViews)
+{
+    ViewsWorkspace v;
+    v.w.AddChain({u"Design", u"Build"});
+    IGTProject* project = v.Project(0);
+    v.Grid(project).GetColumn(1)->SetWidth(333.0);
+    CGTGanttViewData* before = v.View(project);
+    // The item alone in a file of version 9.
+    std::vector<std::uint8_t> bytes;
+    for (std::uint32_t word : {static_cast<std::uint32_t>(CQNSerializationManager::kDefaultSignature), 9u, 1u, 330u, 0u})
+        bytes.insert(bytes.end(), reinterpret_cast<const std::uint8_t*>(&word),
+                     reinterpret_cast<const std::uint8_t*>(&word) + 4);
+    CQNSerializationManager old;
+    old.SetVersion(10);
+    old.AddItem(v.Gantt());
+    {
+        CQNUpdateBracket<CQNKernel> update(v.w.kernel());
+        CQNArch in(static_cast<const void*>(bytes.data()), bytes.size(), true);
+        ASSERT_TRUE(old.Serialize(in));
+    }
+    v.w.doc->GetSerializationManager()->AddItem(v.Gantt());
+    ASSERT_NE(v.View(project), nullptr);
+    EXPECT_NE(v.View(project), before);
+    EXPECT_EQ(v.Grid(project).GetColumnCount(), 16);
+    EXPECT_DOUBLE_EQ(v.Grid(project).GetColumn(1)->GetWidth(), 220.0);
+    EXPECT_TRUE(v.EveryTaskShown(project));
+    EXPECT_EQ(v.LiveBars(project), 2);
+}
+
+} // namespace
