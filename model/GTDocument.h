@@ -172,6 +172,7 @@ private:
     void OnNetworkChanged(Event& event);
     void PrepareUndoRedo();
     void ApplyStandardCalendar();
+    void AddMissingResourceCalendars();
     void FinishImport();
 
     IGTApplicationSettings& m_settings;
