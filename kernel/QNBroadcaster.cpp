@@ -12,9 +12,20 @@ CQNBroadcaster::~CQNBroadcaster()
     }
 }
 
+namespace {
+
+// An object that is both (a responder, a draw object) would, listening to itself, be told of
+// its own destruction by a half-destroyed broadcaster.
+bool IsSameObject(const CQNBroadcaster* broadcaster, const CQNListener* listener)
+{
+    return dynamic_cast<const void*>(broadcaster) == dynamic_cast<const void*>(listener);
+}
+
+} // namespace
+
 void CQNBroadcaster::AddListener(CQNListener* listener)
 {
-    if (!listener || m_listeners.count(listener))
+    if (!listener || m_listeners.count(listener) || IsSameObject(this, listener))
         return;
     m_listeners.emplace(listener, m_nextSerial++);
     listener->AddBroadcaster(this);
@@ -97,7 +108,7 @@ CQNListener::~CQNListener()
 
 void CQNListener::AddBroadcaster(CQNBroadcaster* broadcaster)
 {
-    if (!broadcaster || m_broadcasters.count(broadcaster))
+    if (!broadcaster || m_broadcasters.count(broadcaster) || IsSameObject(broadcaster, this))
         return;
     m_broadcasters.insert(broadcaster);
     broadcaster->AddListener(this);

@@ -26,7 +26,7 @@ public:
     CQNBroadcaster& operator=(const CQNBroadcaster&) = delete;
     ~CQNBroadcaster() override;
 
-    // Null and an already attached listener are ignored.
+    // Null, an already attached listener and the broadcaster itself are ignored.
     virtual void AddListener(CQNListener* listener);
     virtual void RemoveListener(CQNListener* listener);
     // Asks the enabled listeners one by one until one answers true; answers that answer.

@@ -25,6 +25,7 @@
 #include "model/GTModelKernel.h"
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
+#include "model/GTResourceManager.h"
 #include "model/GTTask.h"
 
 #include <string>
@@ -271,6 +272,17 @@ qn::Result<void> CGTDocument::SaveNative(std::u16string_view path)
     return result;
 }
 
+void CGTDocument::AddMissingResourceCalendars()
+{
+    // Imported resources may come without a calendar; a load would give them one, so they
+    // get it now and the first save already reads back as it was written.
+    auto* resources = ManagerOf<CGTResourceManager>(m_kernel.get(), kGTClassResourceManager);
+    if (!resources)
+        return;
+    CQNUpdateBracket<CQNKernel> update(*m_kernel);
+    resources->AddMissingCalendars();
+}
+
 void CGTDocument::FinishImport()
 {
     m_netDiagramOutOfDate = true;
@@ -297,6 +309,7 @@ bool CGTDocument::ImportMSProjectXML(std::u16string_view path)
         return false;
     // The import is its own outermost update, so that a refused file is cancelled whole.
     const bool imported = m_operations->ImportMSProjectXML(*this, path);
+    AddMissingResourceCalendars();
     if (m_views)
         m_views->RebuildAll();
     FinishImport();
@@ -309,6 +322,7 @@ bool CGTDocument::ImportMSProjectXMLToWorkspace(std::u16string_view path)
         return false;
     m_lastAddedProject = 0;
     const bool imported = m_operations->ImportMSProjectXML(*this, path);
+    AddMissingResourceCalendars();
     if (m_views && m_lastAddedProject != 0)
         m_views->RebuildProject(m_lastAddedProject);
     FinishImport();

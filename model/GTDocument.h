@@ -174,6 +174,7 @@ private:
     void OnNetworkChanged(Event& event);
     void PrepareUndoRedo();
     void ApplyStandardCalendar();
+    void AddMissingResourceCalendars();
     void FinishImport();
 
     IGTApplicationSettings& m_settings;

@@ -68,9 +68,15 @@ void CGTResourceManager::OnBeginLoad()
 
 void CGTResourceManager::OnEndLoad()
 {
-    CGTCalendarManagerMS* calendars = GetCalendarManager();
     // A failed load has been rolled back before this: it must not leave new calendars behind.
-    if (!calendars || GetResourceCount() == m_countBeforeLoad)
+    if (GetResourceCount() != m_countBeforeLoad)
+        AddMissingCalendars();
+}
+
+void CGTResourceManager::AddMissingCalendars()
+{
+    CGTCalendarManagerMS* calendars = GetCalendarManager();
+    if (!calendars)
         return;
     for (std::size_t i = 0; i < GetResourceCount(); ++i) {
         CGTResource* resource = GetResourceAt(i);

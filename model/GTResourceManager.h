@@ -138,6 +138,9 @@ public:
     bool GetLoadPeriods(const CGTResource* resource, std::vector<SGTLoadPeriod>& periods) const override;
 
     CGTResource* CreateResource(EGTResourceType type, bool withCalendar);
+    // Every listed resource without a calendar gets a new one, as after a load; an import
+    // runs it too, so that a file saved right after it reads back unchanged.
+    void AddMissingCalendars();
     void RemoveResource(CGTResource* resource);
     // Appends the resource unless a reference with its id is listed.
     void RegisterResource(CGTResource* resource);

@@ -1,5 +1,6 @@
 #include "drawing/kernel/QNDrawKernel.h"
 
+#include "drawing/interaction/QNDActiveZone.h"
 #include "drawing/interaction/QNDWYSIWYGManager.h"
 #include "drawing/kernel/QNDDrawManager.h"
 #include "drawing/kernel/QNDSelectionManager.h"
@@ -123,8 +124,34 @@ bool CQNDrawKernel::ReadObjects(CQNArch& archive, std::vector<std::int32_t>& new
     m_table->ResolveObjectPtrs();
     for (CQNDObject* object : loaded)
         object->ResolveRefs();
+    // No writer stores an owner chain that closes into a loop or a zone that hears itself;
+    // walks up the owners (painting, hit tests, the live-copy test) would never end.
+    if (ClosesALoop(loaded)) {
+        archive.SetFailure(EQNArchFailure::BadValue);
+        return false;
+    }
     AfterLoad(loaded);
     return true;
+}
+
+bool CQNDrawKernel::ClosesALoop(const std::vector<CQNDObject*>& loaded)
+{
+    // Each object's chain is walked once: an object seen on the current walk closes a loop,
+    // one whose chain ended before need not be walked again.
+    std::unordered_set<const CQNDObject*> ended;
+    std::unordered_set<const CQNDObject*> walk;
+    for (const CQNDObject* start : loaded) {
+        walk.clear();
+        for (const CQNDObject* o = start; o && !ended.count(o); o = o->GetOwner())
+            if (!walk.insert(o).second)
+                return true;
+        ended.insert(walk.begin(), walk.end());
+        if (const auto* zone = dynamic_cast<const CQNDActiveZone*>(start))
+            for (const auto& ref : zone->GetStoredListeners())
+                if (ref.Get() == start)
+                    return true;
+    }
+    return false;
 }
 
 void CQNDrawKernel::AfterLoad(const std::vector<CQNDObject*>&)

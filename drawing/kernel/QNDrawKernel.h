@@ -12,8 +12,9 @@
 // Stored form: the object table's record (QNObjectManager.h), format version 2: version,
 // count of alive objects, then per object in id order its class name, its id and its own
 // data. A load reads into a kernel whose InitDefaultStyle ran; a damaged table (an unknown
-// class, a newer version, a count beyond the data, a short read, an id given twice) is
-// refused whole: the load's update is cancelled, so nothing of it stays.
+// class, a newer version, a count beyond the data, a short read, an id given twice, an owner
+// chain that closes into a loop, a zone listed among its own listeners) is refused whole: the
+// load's update is cancelled, so nothing of it stays.
 // Set-up and destruction: TQNObjectKernel.
 
 #include "controls/styles/QNObjectKernelT.h"
@@ -68,4 +69,7 @@ protected:
 private:
     // Loads records into the open load bracket and re-links them; the loaded objects.
     bool ReadObjects(CQNArch& archive, std::vector<std::int32_t>& newIds, std::vector<CQNDObject*>& loaded);
+    // True when a loaded owner chain comes back to an object on it, or a loaded zone lists
+    // itself among its listeners.
+    static bool ClosesALoop(const std::vector<CQNDObject*>& loaded);
 };

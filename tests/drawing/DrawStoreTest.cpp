@@ -153,15 +153,52 @@ void WriteLayer(CQNArch& a, std::int32_t id)
     a.WriteBool(true);
 }
 
+void WriteZone(CQNArch& a, std::int32_t id, std::int32_t owner, const std::vector<std::int32_t>& listeners)
+{
+    a.WriteString("CQNDActiveZone");
+    a.WriteInt(id).WriteInt(owner);
+    a.WriteInt(1).WriteBool(true);
+    for (double value : {0.0, 0.0, 2.0, 2.0, 0.0, 0.0, 0.0}) // origin, size, angle, view origin
+        a.WriteDouble(value);
+    a.WriteUInt(static_cast<std::uint32_t>(listeners.size()));
+    for (std::int32_t listener : listeners)
+        a.WriteInt(listener);
+}
+
+struct DamagedTable {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Zones whose references close a loop no writer makes: walks up the owners would not end,
+// and a zone hearing itself would be told of its own end by itself, half destroyed.
+std::vector<DamagedTable> LoopedZones()
+{
+    return {
+        {"a zone that owns itself", Bytes([](CQNArch& a) {
+             a.WriteUInt(2).WriteUInt(1);
+             WriteZone(a, 4, 4, {});
+         })},
+        {"two zones that own each other", Bytes([](CQNArch& a) {
+             a.WriteUInt(2).WriteUInt(3);
+             WriteZone(a, 4, 5, {});
+             WriteZone(a, 5, 6, {});
+             WriteZone(a, 6, 4, {});
+         })},
+        {"a zone among its own listeners", Bytes([](CQNArch& a) {
+             a.WriteUInt(2).WriteUInt(2);
+             WriteZone(a, 4, -1, {});
+             WriteZone(a, 5, 4, {4, 5});
+         })},
+    };
+}
+
 TEST(DrawStore, DamagedTablesAreRefusedWhole)
 {
     Diagram good;
     std::vector<std::uint8_t> truncated = StoreKernel(good.kernel);
     truncated.resize(truncated.size() - 3);
-    struct Case {
-        const char* name;
-        std::vector<std::uint8_t> bytes;
-    } cases[] = {
+    std::vector<DamagedTable> cases = {
         {"unknown class", Bytes([](CQNArch& a) {
              a.WriteUInt(2).WriteUInt(2);
              WriteLayer(a, 1);
@@ -182,7 +219,9 @@ TEST(DrawStore, DamagedTablesAreRefusedWhole)
         {"count beyond the data", Bytes([](CQNArch& a) { a.WriteUInt(2).WriteUInt(1000); })},
         {"truncated", truncated},
     };
-    for (const Case& c : cases) {
+    for (DamagedTable& looped : LoopedZones())
+        cases.push_back(std::move(looped));
+    for (const DamagedTable& c : cases) {
         Diagram f;
         const std::size_t objects = f.Table().GetObjectCount();
         const auto steps = f.Undo().GetUndoCount();
@@ -194,6 +233,27 @@ TEST(DrawStore, DamagedTablesAreRefusedWhole)
         EXPECT_EQ(f.Manager().GetCurrentLayer(), f.layer) << c.name;
         EXPECT_EQ(f.trigger->GetValue(), 3) << c.name;
         EXPECT_EQ(f.Manager().GetUpdateCount(), 0) << c.name;
+    }
+}
+
+// A paste of such zones, as another process's clipboard may bring it, is refused whole with
+// the damaged-data failure; the kernel keeps its own objects and ends cleanly.
+TEST(DrawStore, APasteOfLoopedZonesIsRefusedWhole)
+{
+    for (const DamagedTable& c : LoopedZones()) {
+        SCOPED_TRACE(c.name);
+        Diagram f;
+        const std::size_t objects = f.Table().GetObjectCount();
+        f.Undo().ClearAll();
+        CQNArch archive(static_cast<const void*>(c.bytes.data()), c.bytes.size(), true);
+        std::vector<std::int32_t> pasted;
+        EXPECT_FALSE(f.kernel.PasteObjects(archive, &pasted));
+        EXPECT_EQ(archive.GetFailure(), EQNArchFailure::BadValue);
+        EXPECT_TRUE(pasted.empty());
+        EXPECT_EQ(f.Table().GetObjectCount(), objects);
+        EXPECT_EQ(f.Undo().GetUndoCount(), 0);
+        EXPECT_EQ(f.Manager().GetUpdateCount(), 0);
+        EXPECT_TRUE(f.handle->HasListener(f.drawing));
     }
 }
 

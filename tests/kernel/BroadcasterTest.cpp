@@ -145,6 +145,37 @@ TEST(Broadcaster, DestroyingEitherSideDetachesBoth)
     EXPECT_TRUE(l.GetBroadcasters().empty());
 }
 
+TEST(Broadcaster, AnObjectThatIsBothNeverListensToItself)
+{
+    struct Both : CQNResponder {
+        int calls = 0;
+        bool OnNotify(CQNBroadcaster*, CQNNotification*) override
+        {
+            ++calls;
+            return false;
+        }
+    };
+    auto both = std::make_unique<Both>();
+    both->AddListener(both.get());
+    both->AddBroadcaster(both.get());
+    EXPECT_EQ(both->GetListenerCount(), 0u);
+    EXPECT_TRUE(both->GetBroadcasters().empty());
+    both->BroadcastNotification(nullptr);
+    EXPECT_EQ(both->calls, 0);
+    // Others attach both ways as before, and the object's end detaches them.
+    Recorder heard;
+    CQNBroadcaster teller;
+    both->AddListener(&heard);
+    teller.AddListener(both.get());
+    both->BroadcastNotification(nullptr);
+    teller.BroadcastNotification(nullptr);
+    EXPECT_EQ(heard.calls, 1);
+    EXPECT_EQ(both->calls, 1);
+    both.reset();
+    EXPECT_TRUE(heard.GetBroadcasters().empty());
+    EXPECT_EQ(teller.GetListenerCount(), 0u);
+}
+
 TEST(Broadcaster, IsNotifyingOnlyInsideOwnCall)
 {
     CQNBroadcaster b;

@@ -468,7 +468,8 @@ TEST(NativeFile, OldFilesSkipTheGanttListAndDesktopData)
 
 // ---- import, export and reports through the installed operations ----
 
-// Imports add one project with a task; exports and reports only record.
+// Imports add one project with a task, the XML import also a worker without a calendar (as a
+// file that names none brings it); exports and reports only record.
 struct RecordingOperations : IGTDocumentOperations {
     bool ImportOutline(CGTDocument& document, std::u16string_view, int depthMode) override
     {
@@ -478,6 +479,10 @@ struct RecordingOperations : IGTDocumentOperations {
     bool ImportMSProjectXML(CGTDocument& document, std::u16string_view) override
     {
         log.push_back("xml");
+        CQNUpdateBracket<CQNKernel> update(*document.GetKernel());
+        auto* resources = dynamic_cast<CGTResourceManager*>(
+            document.GetKernel()->GetObjectManager()->GetManagerObject(kGTClassResourceManager));
+        resources->AddResource(GTResourceWorker, false)->SetName(u"Ann");
         return AddProject(document);
     }
     bool ExportOutline(CGTDocument&, std::u16string_view) override
@@ -530,6 +535,30 @@ TEST(WorkspaceImport, ImportsCannotBeUndoneAndRebuildTheViews)
         EXPECT_TRUE(w.doc->IsNetDiagramOutOfDate());
         ASSERT_FALSE(views.log.empty());
         EXPECT_EQ(views.log.back().rfind(c.views, 0), 0u) << views.log.back();
+    }
+}
+
+TEST(WorkspaceImport, AnImportedWorkspaceSavedAndReopenedSavesTheSameBytes)
+{
+    for (const auto& run : {+[](CGTDocument& d) { return d.ImportMSProjectXML(u"in.xml"); },
+                            +[](CGTDocument& d) { return d.ImportMSProjectXMLToWorkspace(u"in.xml"); }}) {
+        TestApplicationSettings settings;
+        RecordingOperations operations;
+        DocumentWorkspace a(settings);
+        a.doc->SetOperations(&operations);
+        ASSERT_TRUE(run(*a.doc));
+        // The worker has its calendar before the first save, not only after a reopen.
+        auto& resources = a.Manager<CGTResourceManager>(kGTClassResourceManager);
+        ASSERT_EQ(resources.GetResourceCount(), 1u);
+        ASSERT_NE(resources.GetResourceAt(0)->GetCalendar(), nullptr);
+        EXPECT_EQ(resources.GetResourceAt(0)->GetCalendar()->GetName(), u"Ann");
+        EXPECT_FALSE(a.doc->HasUndo());
+        const std::vector<std::uint8_t> first = a.Save();
+        ASSERT_FALSE(first.empty());
+
+        DocumentWorkspace b(settings);
+        ASSERT_TRUE(b.Load(first));
+        EXPECT_EQ(b.Save(), first);
     }
 }
 
