@@ -127,8 +127,10 @@ protected:
         if (manager)
             manager->EndUpdate();
         m_undo->EndUpdate();
-        // With the document's undo manager this empties the document's history too.
-        m_undo->ClearAll();
+        // A kernel set up inside an edit (the view of a project that edit added) belongs to
+        // that edit's undo step; clearing would throw away the user's earlier steps too.
+        if (m_undo->GetUpdateCount() == 0)
+            m_undo->ClearAll();
     }
 
     // The manager object of the class, or null.

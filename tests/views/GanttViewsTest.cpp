@@ -144,6 +144,34 @@ TEST(GanttViews, ProjectDeletionAndUndoTellTheFrame)
     EXPECT_EQ(v.Gantt().GetViewData(added->GetID()), nullptr);
 }
 
+// Making a new project's view is part of that edit's undo step: the edits before it stay
+// undoable.
+TEST(GanttViews, AddingAProjectKeepsTheEarlierUndoSteps)
+{
+    ViewsWorkspace v;
+    IGTTask* design = v.w.AddChain({u"Design"})[0];
+    v.w.doc->GetUndoManager()->ClearAll();
+    {
+        CQNUpdateBracket<CQNKernel> update(v.w.kernel());
+        design->SetName(u"Plan");
+    }
+    CGTProject* added = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(v.w.kernel());
+        added = v.w.projects().CreateProject();
+    }
+    const std::int32_t id = added->GetID();
+    ASSERT_NE(v.Gantt().GetViewData(id), nullptr);
+    ASSERT_TRUE(v.w.doc->Undo());
+    EXPECT_EQ(v.Gantt().GetViewData(id), nullptr);
+    ASSERT_TRUE(v.w.doc->Undo());
+    EXPECT_EQ(design->GetName(), u"Design");
+    ASSERT_TRUE(v.w.doc->Redo());
+    ASSERT_TRUE(v.w.doc->Redo());
+    EXPECT_NE(v.Gantt().GetViewData(id), nullptr);
+    EXPECT_TRUE(v.EveryTaskShown(v.Project(0)));
+}
+
 // A view whose creation was undone goes when a new edit drops the redo history, and the
 // document closes cleanly after.
 TEST(GanttViews, AViewWhoseCreationCanNoLongerBeRedoneGoes)
