@@ -1,6 +1,7 @@
 // The draw kernel at Gantt size: 10,000 bars in two layers plus 10,000 link-sized connectors.
 // Painting one 1920 x 1080 viewport, moving every bar in one bracket and repainting, and
 // idle hit tests (through the draw manager's index, and the full scan it replaces).
+#include "bench/BenchApplication.h"
 #include "graphics/TMBMContext.h"
 #include "drawing/kernel/QNDDrawManager.h"
 #include "drawing/kernel/QNDDrawing.h"
@@ -54,20 +55,6 @@ public:
     }
 };
 
-void EnsureApplication()
-{
-    // Never destroyed: a QGuiApplication torn down among the static destructors at exit
-    // crashes inside Qt.
-    static QGuiApplication* app = nullptr;
-    if (app)
-        return;
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "bench_drawing_kernel";
-    static char* argv[] = {name, nullptr};
-    app = new QGuiApplication(argc, argv);
-}
 
 struct Diagram {
     CQNDrawKernel kernel;

@@ -4,6 +4,7 @@
 // middle and the end of the chart cost the same; the kernel's walk over every drawing is
 // kept for comparison.
 
+#include "bench/BenchApplication.h"
 #include "appdata/GTTimeScale.h"
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlRow.h"
@@ -34,19 +35,6 @@ constexpr double kHeader = 40.0;
 constexpr double kScreenWidth = 1920.0;
 constexpr double kScreenHeight = 1080.0;
 
-void EnsureApplication()
-{
-    // Never destroyed: a QGuiApplication torn down among the static destructors crashes.
-    static QGuiApplication* app = nullptr;
-    if (app)
-        return;
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "bench_gantt_chart";
-    static char* argv[] = {name, nullptr};
-    app = new QGuiApplication(argc, argv);
-}
 
 std::u16string Text(int n)
 {

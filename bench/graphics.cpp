@@ -1,6 +1,7 @@
 // Painting cost of a full-HD chart: 10,000 small rounded boxes, each filled, outlined and
 // labelled, into a 1920 x 1080 bitmap through the graphics surface.
 
+#include "bench/BenchApplication.h"
 #include "platform/TMGdiPlusDraw.h"
 
 #include <benchmark/benchmark.h>
@@ -15,18 +16,6 @@
 
 namespace {
 
-void EnsureApplication()
-{
-    static std::unique_ptr<QGuiApplication> app;
-    if (app)
-        return;
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "bench_graphics";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
-}
 
 // A box with corners of radius r, as the drawings build them: arcs joined by lines.
 void AddRoundedBox(ITMGraphics& g, double x, double y, double w, double h, double r)

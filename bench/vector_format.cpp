@@ -1,6 +1,7 @@
 // A vector picture of 10,000 sections (about 100,000 records): storing and loading the
 // list, scaling it, rebuilding the outline and bounds, and playing it into a 1920 x 1080
 // bitmap.
+#include "bench/BenchApplication.h"
 #include "drawing/kernel/QNDDrawManager.h"
 #include "drawing/kernel/QNDrawKernel.h"
 #include "drawing/vector/QNDVectorDrawing.h"
@@ -20,18 +21,6 @@ namespace {
 
 constexpr int kSections = 10000;
 
-void EnsureApplication()
-{
-    static std::unique_ptr<QGuiApplication> app;
-    if (app)
-        return;
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static int argc = 1;
-    static char name[] = "bench_vector_format";
-    static char* argv[] = {name, nullptr};
-    app = std::make_unique<QGuiApplication>(argc, argv);
-}
 
 template <class T>
 T& Add(CQNDVectorFormat& list)

@@ -3,6 +3,7 @@
 // end-of-batch pass (rows refilled and moved, bars laid out, connectors re-routed) and the
 // undo record. One duration edit, and one edit that moves every task.
 // The same edits without a chart are the baseline: the difference is the chart's share.
+#include "bench/BenchApplication.h"
 #include "bench/RandomNetwork.h"
 #include "model/GTLinkManager.h"
 #include "tests/views/GanttWorkspace.h"
@@ -18,16 +19,6 @@
 
 namespace {
 
-void EnsureApplication()
-{
-    static int argc = 1;
-    static char name[] = "bench_views_gantt";
-    static char* argv[] = {name, nullptr};
-    if (!QApplication::instance()) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static QApplication app(argc, argv);
-    }
-}
 
 struct Chart {
     qn::test::GanttWorkspace g;

@@ -5,6 +5,7 @@
 #include "kernel/QNMemoryFile.h"
 #include "kernel/QNText.h"
 #include "tests/model/ModelKernel.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -16,16 +17,7 @@
 
 namespace {
 
-double Day(int year, int month, int day, int hour = 0, int minute = 0)
-{
-    CQNDateTime t;
-    t.year = year;
-    t.month = month;
-    t.day = day;
-    t.hour = hour;
-    t.minute = minute;
-    return t.GetDayNumber();
-}
+using qn::test::Day;
 
 std::string Text(const std::u16string& text)
 {

@@ -40,14 +40,7 @@ using Log = std::vector<std::string>;
 
 std::string Utf8(const std::u16string& s) { return QString::fromStdU16String(s).toStdString(); }
 
-double Day(int year, int month, int day)
-{
-    CQNDateTime d;
-    d.year = year;
-    d.month = month;
-    d.day = day;
-    return d.GetDayNumber();
-}
+using qn::test::Day;
 
 // A view of the host window that hosts in-place edits, as a grid view does.
 // It paints a white page with the outlines of the cells the tests open editors over.

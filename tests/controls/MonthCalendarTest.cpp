@@ -16,14 +16,7 @@
 
 namespace {
 
-double Day(int year, int month, int day)
-{
-    CQNDateTime d;
-    d.year = year;
-    d.month = month;
-    d.day = day;
-    return d.GetDayNumber();
-}
+using qn::test::Day;
 
 // Answers as told and writes down what it was asked.
 class RecordingListener : public IQNCalendarCtrlListener {

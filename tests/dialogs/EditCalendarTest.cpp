@@ -14,6 +14,7 @@
 #include "platform/WQNWndWin.h"
 #include "tests/appdata/RowsFixture.h"
 #include "tests/dialogs/DialogScript.h"
+#include "tests/support/TestSupport.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -26,14 +27,7 @@
 
 namespace {
 
-double Day(int year, int month, int day)
-{
-    CQNDateTime d;
-    d.year = year;
-    d.month = month;
-    d.day = day;
-    return d.GetDayNumber();
-}
+using qn::test::Day;
 
 SGTShift Hours(double from, double to)
 {

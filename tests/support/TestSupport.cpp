@@ -1,6 +1,7 @@
 #include "tests/support/TestSupport.h"
 
 #include "kernel/QNAssert.h"
+#include "kernel/QNDateTime.h"
 #include "kernel/QNStateUndoManager.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,17 @@ void SetEnv(const char* name, const std::filesystem::path& value)
 }
 
 } // namespace
+
+double Day(int year, int month, int day, int hour, int minute)
+{
+    CQNDateTime t;
+    t.year = year;
+    t.month = month;
+    t.day = day;
+    t.hour = hour;
+    t.minute = minute;
+    return t.GetDayNumber();
+}
 
 void SetUpTestProcess()
 {

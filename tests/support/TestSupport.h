@@ -13,6 +13,9 @@ namespace qn::test {
 // Called by the test mains before any test runs.
 void SetUpTestProcess();
 
+// The day number of a local date and time of day.
+double Day(int year, int month, int day, int hour = 0, int minute = 0);
+
 // tests/data/<relative>
 std::filesystem::path TestDataPath(const std::string& relative = {});
 // ../shared/testdata/<relative>; may not exist (tests skip with a message then).
