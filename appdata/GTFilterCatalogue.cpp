@@ -5,6 +5,8 @@
 #include "appdata/GTTaskData.h"
 #include "model/GTTask.h"
 
+#include <cmath>
+
 namespace {
 
 using Make = std::unique_ptr<CQNFilterItem> (*)();
@@ -39,8 +41,9 @@ const Entry kEntries[] = {
     {{0, 4, "ProjectGridColumnAuthor", K::String, C::Text}, [] { return Text<P>([](const P& r) { return r.GetAuthor(); }); }},
 
     {{1, 1, "GanttGridColumnName", K::String, C::Text}, [] { return Text<T>([](const T& r) { return r.GetName(); }); }},
-    {{1, 2, "GanttGridColumnStart", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return r.GetStart(); }); }},
-    {{1, 3, "GanttGridColumnFinish", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return r.GetFinish(); }); }},
+    // Start and finish compare whole days: the time of day is cut off.
+    {{1, 2, "GanttGridColumnStart", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return std::trunc(r.GetStart()); }); }},
+    {{1, 3, "GanttGridColumnFinish", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return std::trunc(r.GetFinish()); }); }},
     {{1, 4, "GanttGridColumnDuration", K::Duration, C::Comparison}, []() -> std::unique_ptr<CQNFilterItem> {
         return std::make_unique<CQNFilterItemDurationT<T>>([](const T& r, double& amount, std::int32_t& unit) { r.GetDuration(amount, unit); });
     }},

@@ -7,9 +7,11 @@
 #include "appdata/NBDialogController.h"
 #include "appdata/NBDialogFactory.h"
 #include "dialogs/GTDlgEditCalendar.h"
+#include "dialogs/GTDlgFilter.h"
 #include "dialogs/GTEditCalendarDlgController.h"
 #include "dialogs/GTExportDlgControllers.h"
 #include "dialogs/GTExportDlgViews.h"
+#include "dialogs/GTFilterDlgController.h"
 #include "dialogs/GTReportListDlg.h"
 #include "dialogs/GTReportListDlgController.h"
 #include "dialogs/GTReportSheet.h"
@@ -56,6 +58,8 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
                       [] { return std::make_unique<CGTReportListDlg>(); }});
     makers.push_back({GTDlgReportWizard, [] { return std::make_unique<CGTReportWizardDlgController>(); },
                       [] { return std::make_unique<CGTReportSheet>(); }});
+    makers.push_back({GTDlgFilter, [] { return std::make_unique<CGTFilterDlgController>(); },
+                      [] { return std::make_unique<CGTDlgFilter>(); }});
     makers.push_back({GTDlgExportOutline, [] { return std::make_unique<CGTExportOutlineDlgController>(); },
                       [] { return std::make_unique<CGTDlgExportOutline>(); }});
     makers.push_back({GTDlgExportMSProjectXML, [] { return std::make_unique<CGTExportMSProjectXMLDlgController>(); },

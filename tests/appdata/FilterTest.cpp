@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -183,8 +184,9 @@ TEST_F(FilterRows, EachFieldReadsItsOwnValue)
         {0, 3, QNFilterEnds, u"ltd", 0, &projectRow},
         {0, 4, QNFilterContains, u"im", 0, &projectRow},
         {1, 1, QNFilterBegins, u"po", 0, &taskRow},
-        {1, 2, QNFilterEqual, u"", task->GetDesignStart(), &taskRow},
-        {1, 3, QNFilterEqual, u"", task->GetDesignFinish(), &taskRow},
+        // Start and finish are whole days.
+        {1, 2, QNFilterEqual, u"", std::trunc(task->GetDesignStart()), &taskRow},
+        {1, 3, QNFilterEqual, u"", std::trunc(task->GetDesignFinish()), &taskRow},
         {1, 5, QNFilterEqual, u"", 40.0, &taskRow},
         {1, 7, QNFilterEqual, u"", task->GetCost(), &taskRow},
         {1, 8, QNFilterEqual, u"", 120.0, &taskRow},
