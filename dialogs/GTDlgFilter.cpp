@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 
 #include <memory>
@@ -222,7 +223,7 @@ void CGTDlgFilter::BuildWindow(CGTDialogWindow& window)
     QObject::connect(ok, &QPushButton::clicked, &window, [this] { OnOK(); });
     QObject::connect(cancel, &QPushButton::clicked, &window, [this] { OnCancel(); });
     QObject::connect(m_name, &QLineEdit::textChanged, &window, [this] { OnNameChanged(); });
-    QObject::connect(m_requirement, &QComboBox::activated, &window, [this] { OnRequirementChanged(); });
+    QObject::connect(m_requirement, &QComboBox::currentIndexChanged, &window, [this] { OnRequirementChanged(); });
     QObject::connect(m_tree, &QTreeWidget::currentItemChanged, &window,
                      [this](QTreeWidgetItem* item) { OnSelectionChanged(item); });
 
@@ -238,7 +239,10 @@ void CGTDlgFilter::BuildWindow(CGTDialogWindow& window)
     m_host->GetView()->AddListener(&grid->GetFrameworkView());
 
     m_save->setEnabled(false);
-    m_requirement->setCurrentIndex(0);
+    {
+        const QSignalBlocker quiet(m_requirement);
+        m_requirement->setCurrentIndex(0);
+    }
     EnableFilterControls(false);
     m_grid.Reset();
     UpdateFromController();
@@ -330,8 +334,6 @@ void CGTDlgFilter::Commit()
     m_items.clear();
     if (controller)
         controller->ReloadFilters();
-    // The rows shown belong to the copy that was just saved.
-    m_grid.ClearCurrent();
     UpdateFromController();
     m_save->setEnabled(false);
 }
@@ -447,8 +449,9 @@ void CGTDlgFilter::OnSelectionChanged(QTreeWidgetItem* item)
     m_addFilter->setEnabled(true);
     m_clear->setEnabled(m_grid.HasRows());
     m_delete->setEnabled(false);
-    const int index = m_requirement->findData(m_grid.GetRequirement() != 0 ? 1 : 0);
-    m_requirement->setCurrentIndex(index);
+    // Showing the filter's requirement is no change of it.
+    const QSignalBlocker quiet(m_requirement);
+    m_requirement->setCurrentIndex(m_requirement->findData(m_grid.GetRequirement() != 0 ? 1 : 0));
 }
 
 void CGTDlgFilter::OnNameChanged()
@@ -465,6 +468,9 @@ void CGTDlgFilter::OnNameChanged()
 
 void CGTDlgFilter::OnRequirementChanged()
 {
+    QTreeWidgetItem* selected = m_tree ? m_tree->currentItem() : nullptr;
+    if (!selected || IsGroupItem(selected))
+        return;
     m_grid.SetRequirement(m_requirement->currentData().toInt() != 0 ? 1 : 0);
     m_save->setEnabled(true);
 }

@@ -144,7 +144,19 @@ void CGTFilterGridController::LoadFromData(const CGTFilterDlgData* data)
         m_costRate->SetFormatManager(m_formats);
         m_cost->SetFormatManager(m_formats, NBNumberCost);
     }
+    // The rows shown belong to the copy being replaced.
+    m_current.first = -1;
+    RemoveAllRows();
+    m_rowsStored = true;
     m_copy.Load(*data);
+}
+
+void CGTFilterGridController::ClearWorkingCopy()
+{
+    m_current.first = -1;
+    RemoveAllRows();
+    m_rowsStored = true;
+    m_copy.Clear();
 }
 
 void CGTFilterGridController::SaveToData(CGTFilterDlgData* data)

@@ -51,7 +51,7 @@ public:
     void Build();
     CQNGridControl* GetGridControl() const;
 
-    // Nothing happens without data.
+    // Nothing happens without data. No filter is shown afterwards.
     void LoadFromData(const CGTFilterDlgData* data);
     void SaveToData(CGTFilterDlgData* data);
 
@@ -71,7 +71,8 @@ public:
     GTFilterKey AddFilter(std::int32_t type);
     std::optional<GTFilterKey> AddCopy(const GTFilterKey& source);
     void DeleteCurrentFilter();
-    void ClearWorkingCopy() { m_copy.Clear(); }
+    // Drops every edit; no filter is shown afterwards.
+    void ClearWorkingCopy();
 
     std::u16string GetName(const GTFilterKey& key) { return m_copy.Record(key).name; }
     void SetName(const GTFilterKey& key, const std::u16string& name) { m_copy.Record(key).name = name; }
