@@ -367,6 +367,25 @@ TEST_F(FiltersDialog, ConditionsEditedBeforeChoosingAGroupAreKept)
     EXPECT_EQ(Filters().GetFirstFilter()->GetItems().size(), 2u);
 }
 
+TEST_F(FiltersDialog, DeleteRemovesTheChosenConditions)
+{
+    TaskFilter(u"Two", {u"Po", u"Fr"});
+    Open([&](QDialog& d) {
+        Select(d, Item(d, 0, 0));
+        EXPECT_FALSE(Enabled(d, "Delete"));
+        for (int left = 2; left > 0; --left) {
+            ClickCell(1, 0);
+            ASSERT_TRUE(Enabled(d, "Delete")) << "a condition is chosen";
+            Click(d, "Delete");
+            EXPECT_EQ(view.GetGridOwner().GetRows().size(), static_cast<std::size_t>(left - 1));
+        }
+        Click(d, "Save");
+        Click(d, "Cancel");
+    });
+    ASSERT_NE(Filters().GetFirstFilter(), nullptr);
+    EXPECT_TRUE(Filters().GetFirstFilter()->GetItems().empty());
+}
+
 TEST_F(FiltersDialog, EscapeInACellEndsTheEditAndClosesWithoutSaving)
 {
     TaskFilter(u"Pour only", {u"Po"});
