@@ -16,6 +16,8 @@
 #include "dialogs/GTReportWizardData.h"
 #include "dialogs/GTSettingsDlgController.h"
 #include "dialogs/GTSettingsSheet.h"
+#include "dialogs/GTDlgTaskInfo.h"
+#include "dialogs/GTTaskInfoDlgController.h"
 
 #include <algorithm>
 
@@ -60,6 +62,8 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
                       [] { return std::make_unique<CGTDlgExportOutline>(); }});
     makers.push_back({GTDlgExportMSProjectXML, [] { return std::make_unique<CGTExportMSProjectXMLDlgController>(); },
                       [] { return std::make_unique<CGTDlgExportMSProjectXML>(); }});
+    makers.push_back({GTDlgTaskInfo, [] { return std::make_unique<CGTTaskInfoDlgController>(); },
+                      [] { return std::make_unique<CGTDlgTaskInfo>(); }});
     return makers;
 }
 
