@@ -150,18 +150,29 @@ bool CGTTaskGeneralPage::SavePage(CNBDlgData* base)
     if (!data)
         return true;
     CGTTaskGeneralFields& f = m_fields;
+    // Everything is read before anything is stored: a store reaches the model at once.
+    const std::u16string name = f.m_name->text().toStdU16String();
+    const eStateTask kind = f.ReadKind(*data);
+    const bool hasDeadline = f.m_deadlineBox->isChecked();
+    const double start = f.m_start->GetDate();
+    const double finish = f.m_finish->GetDate();
+    const double deadline = f.m_deadline->GetDate();
+    const double duration = f.ReadDuration(*data);
+    const eStdTime unit = f.ReadDurationUnit(*data);
+    const double complete = f.ReadComplete(*data);
+    const double baseCost = f.ReadBaseCost(*data);
     // The order is behaviour: the model keeps which of start, finish and duration came last.
-    data->name.Set(f.m_name->text().toStdU16String());
-    data->kind.Set(f.ReadKind(*data));
-    data->hasDeadline.Set(f.m_deadlineBox->isChecked());
-    data->start.Set(f.m_start->GetDate());
-    data->finish.Set(f.m_finish->GetDate());
-    if (f.m_deadlineBox->isChecked())
-        data->deadline.Set(f.m_deadline->GetDate());
-    data->duration.Set(f.ReadDuration());
-    data->durationUnit.Set(static_cast<eStdTime>(f.m_duration->GetUnit()));
-    data->complete.Set(f.ReadComplete());
-    data->baseCost.Set(f.ReadBaseCost());
+    data->name.Set(name);
+    data->kind.Set(kind);
+    data->hasDeadline.Set(hasDeadline);
+    data->start.Set(start);
+    data->finish.Set(finish);
+    if (hasDeadline)
+        data->deadline.Set(deadline);
+    data->duration.Set(duration);
+    data->durationUnit.Set(unit);
+    data->complete.Set(complete);
+    data->baseCost.Set(baseCost);
     return true;
 }
 

@@ -104,6 +104,9 @@ void CGTTaskGeneralFields::Fill(const CGTTaskInfoDlgData& data, INBFormatManager
     m_duration->SetValue(data.duration.Get(), data.durationUnit.Get());
     m_complete->SetValue(data.complete.Get() * 100.0);
     m_baseCost->SetValue(data.baseCost.Get());
+    m_filledDuration = m_duration->GetWidget()->text();
+    m_filledComplete = m_complete->GetWidget()->text();
+    m_filledBaseCost = m_baseCost->GetWidget()->text();
 }
 
 eStateTask CGTTaskGeneralFields::ReadKind(const CGTTaskInfoDlgData& data) const
@@ -113,22 +116,35 @@ eStateTask CGTTaskGeneralFields::ReadKind(const CGTTaskInfoDlgData& data) const
     return data.kind.Get() == StateTaskMilestone ? StateTaskTask : data.kind.Get();
 }
 
-double CGTTaskGeneralFields::ReadComplete()
+double CGTTaskGeneralFields::ReadComplete(const CGTTaskInfoDlgData& data)
 {
+    if (m_complete->GetWidget()->text() == m_filledComplete)
+        return data.complete.Get();
     if (!m_complete->ParseText())
         m_complete->UpdateText();
     // Times 0.01, not over 100: the two differ in the last bit for some values.
     return m_complete->GetValue() * 0.01;
 }
 
-double CGTTaskGeneralFields::ReadBaseCost()
+double CGTTaskGeneralFields::ReadBaseCost(const CGTTaskInfoDlgData& data)
 {
+    if (m_baseCost->GetWidget()->text() == m_filledBaseCost)
+        return data.baseCost.Get();
     if (!m_baseCost->ParseText())
         m_baseCost->UpdateText();
     return m_baseCost->GetValue();
 }
 
-double CGTTaskGeneralFields::ReadDuration()
+double CGTTaskGeneralFields::ReadDuration(const CGTTaskInfoDlgData& data)
 {
+    if (m_duration->GetWidget()->text() == m_filledDuration)
+        return data.duration.Get();
     return m_duration->GetValue();
+}
+
+eStdTime CGTTaskGeneralFields::ReadDurationUnit(const CGTTaskInfoDlgData& data)
+{
+    if (m_duration->GetWidget()->text() == m_filledDuration)
+        return data.durationUnit.Get();
+    return static_cast<eStdTime>(m_duration->GetUnit());
 }

@@ -45,10 +45,13 @@ public:
     // else as it was.
     eStateTask ReadKind(const CGTTaskInfoDlgData& data) const;
     // The edits' values after they have read their texts; a text that does not read shows
-    // the last value again, which is used.
-    double ReadComplete();
-    double ReadBaseCost();
-    double ReadDuration();
+    // the last value again, which is used. An edit whose text is still the one the fill
+    // showed answers the data's value: the text may show it rounded, and reading it back
+    // would write the rounded value.
+    double ReadComplete(const CGTTaskInfoDlgData& data);
+    double ReadBaseCost(const CGTTaskInfoDlgData& data);
+    double ReadDuration(const CGTTaskInfoDlgData& data);
+    eStdTime ReadDurationUnit(const CGTTaskInfoDlgData& data);
 
     QPointer<QLineEdit> m_name;
     QPointer<QLineEdit> m_total;
@@ -63,6 +66,12 @@ public:
     std::unique_ptr<CNBDateTimeCtrl> m_start;
     std::unique_ptr<CNBDateTimeCtrl> m_finish;
     std::unique_ptr<CNBDateTimeCtrl> m_deadline;
+
+private:
+    // The texts the last fill showed.
+    QString m_filledDuration;
+    QString m_filledComplete;
+    QString m_filledBaseCost;
 };
 
 // A line edit that, on gaining the focus, shows its text with the caret at the end and

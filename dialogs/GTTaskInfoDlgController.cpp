@@ -2,6 +2,7 @@
 
 #include "appdata/GTTexts.h"
 #include "appdata/NBDialog.h"
+#include "dialogs/GTDlgTaskGeneralPane.h"
 #include "framework/QNMessageBox.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNUpdateBracket.h"
@@ -123,6 +124,11 @@ double CGTTaskInfoDlgController::EndOfDay(double day)
 void CGTTaskInfoDlgController::SetSelection(const std::vector<IGTTreeItem*>& items, IQNKernel* kernel,
                                             INBFormatManager* formats)
 {
+    // What was typed into the pane belongs to the tasks it was typed for: a click into a view
+    // that takes no focus changes the selection without the focus loss that would save it.
+    if (m_pane && IsActive())
+        if (auto* pane = dynamic_cast<CGTDlgTaskGeneralPane*>(GetDialog()))
+            pane->SavePendingEdits();
     SetActive(false);
     m_formats = formats;
     m_selection = items;
@@ -226,7 +232,7 @@ void CGTTaskInfoDlgController::OnValueChanged(CBaseValueState*, int id)
     const bool plainTask = data->kind.Get() == StateTaskTask;
     for (IGTTreeItem* item : m_selection) {
         IGTTask* task = item ? item->GetTask() : nullptr;
-        if (!task)
+        if (!task || task->IsDeleted())
             continue;
         switch (id) {
         case 1: task->SetName(data->name.Get()); break;
@@ -292,7 +298,7 @@ void CGTTaskInfoDlgController::ApplyTaskFields()
         const bool plainTask = data->kind.Get() == StateTaskTask;
         auto each = [this](auto write) {
             for (IGTTreeItem* item : m_selection)
-                if (IGTTask* task = item ? item->GetTask() : nullptr)
+                if (IGTTask* task = item ? item->GetTask() : nullptr; task && !task->IsDeleted())
                     write(*task);
         };
         if (modified(12))
