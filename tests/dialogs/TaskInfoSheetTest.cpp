@@ -251,6 +251,20 @@ TEST_F(TaskInfoSheet, ApplyNowShowsWhatTheModelComputed)
     Show({c}, 0);
 }
 
+TEST_F(TaskInfoSheet, ApplyNowWithNothingChangedKeepsThePredecessorsShown)
+{
+    links().AddLink(b, c, GTLinkFinishStart, 0.0, GTDurationDays, false);
+    script.Then([&](QDialog& d) {
+        ShowTab(d, 0);
+        TypeText(Control<QLineEdit>(d, 1007), "C"); // the name it had: Apply Now, and nothing changes
+        Click(d, "Apply");
+        QApplication::processEvents();
+        EXPECT_EQ(PageLinks().Grid().GetRowCount(), 1);
+        Click(d, "Cancel");
+    });
+    Show({c}, 2);
+}
+
 TEST_F(TaskInfoSheet, PredecessorsSayWhyTheyCannotBeEdited)
 {
     script.Then([&](QDialog& d) {
