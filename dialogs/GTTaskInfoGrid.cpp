@@ -1,5 +1,6 @@
 #include "dialogs/GTTaskInfoGrid.h"
 
+#include "appdata/GTApplicationData.h"
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlCell.h"
 #include "controls/grid/QNGridControlColumnHeader.h"
@@ -235,6 +236,14 @@ bool CGTTaskInfoGrid::OnNotify(CQNBroadcaster*, CQNNotification* notification)
     case GridNotifyCode::SelectionChanged:
         if (onSelectionChanged)
             onSelectionChanged();
+        break;
+    case GridNotifyCode::QueryCellFont:
+        // The application's regular font, as in the views' grids.
+        if (CGTApplicationData* application = GetApplicationData()) {
+            const auto* query = reinterpret_cast<const CQNGridCellQuery*>(message->GetObject());
+            message->SetValue(reinterpret_cast<std::intptr_t>(
+                application->GetFontSource().GetRegularFont(query && query->printing)));
+        }
         break;
     case GridNotifyCode::DragStarting:
         // Rows keep their order.
