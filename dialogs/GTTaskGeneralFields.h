@@ -33,7 +33,7 @@ public:
     CGTTaskGeneralFields();
     ~CGTTaskGeneralFields();
 
-    // Makes every control in parent, hidden from no layout yet.
+    // Makes every control in parent; the view places them.
     void Make(QWidget& parent, const Ids& ids);
     bool IsMade() const { return m_name != nullptr; }
     // The edits' forms: completion in percent (0 to 100), base cost as a cost (0 to 9e9).

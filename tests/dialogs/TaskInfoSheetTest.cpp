@@ -312,6 +312,25 @@ TEST_F(TaskInfoSheet, ARetypedRowThatIsDeletedDeletesItsLink)
     EXPECT_THAT(LinkList(), ElementsAre("B>C:0"));
 }
 
+TEST_F(TaskInfoSheet, DeletingTheLastRowFocusesTheNewLastRow)
+{
+    for (CGTTask* from : {a1, a2, b})
+        links().AddLink(from, c, GTLinkFinishStart, 0.0, GTDurationDays, false);
+    script.Then([&](QDialog& d) {
+        LinkGrid().SetFocusCell(3, 0, true, true);
+        QApplication::processEvents();
+        Click(d, "Delete");
+        int row = -1;
+        int position = -1;
+        LinkGrid().GetFocusCell(row, position);
+        EXPECT_EQ(row, 2) << "the second of the two rows left (the header is row 0)";
+        EXPECT_EQ(CellText(LinkGrid(), 1, 0), " 3 - A2");
+        Click(d, "OK");
+    });
+    Show({c}, 2);
+    EXPECT_THAT(LinkList(), ElementsAre("A1>C:2", "A2>C:2"));
+}
+
 TEST_F(TaskInfoSheet, ACycleMadeByEditingARowIsRefusedAndListed)
 {
     links().AddLink(c, b, GTLinkFinishStart, 0.0, GTDurationDays, false);
