@@ -18,6 +18,9 @@
 #include "dialogs/GTReportWizardData.h"
 #include "dialogs/GTSettingsDlgController.h"
 #include "dialogs/GTSettingsSheet.h"
+#include "dialogs/GTDlgTaskGeneralPane.h"
+#include "dialogs/GTDlgTaskInfo.h"
+#include "dialogs/GTTaskInfoDlgController.h"
 
 #include <algorithm>
 
@@ -64,6 +67,9 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
                       [] { return std::make_unique<CGTDlgExportOutline>(); }});
     makers.push_back({GTDlgExportMSProjectXML, [] { return std::make_unique<CGTExportMSProjectXMLDlgController>(); },
                       [] { return std::make_unique<CGTDlgExportMSProjectXML>(); }});
+    makers.push_back({GTDlgTaskInfo, [] { return std::make_unique<CGTTaskInfoDlgController>(); },
+                      [] { return std::make_unique<CGTDlgTaskInfo>(); }});
+    makers.push_back({GTDlgTaskPane, [] { return std::make_unique<CGTTaskInfoDlgController>(true); }, nullptr});
     return makers;
 }
 
@@ -90,6 +96,16 @@ void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std
         if (!maker->makeView && registered->GetDialog() && id != GTDlgResourcePane)
             registered->GetDialog()->UpdateFromController();
     }
+}
+
+QWidget* MakeDialogPane(int id, CNBDialogController* controller)
+{
+    if (id != GTDlgTaskPane)
+        return nullptr;
+    auto* pane = new CGTDlgTaskGeneralPane;
+    if (controller)
+        controller->AttachDialog(pane);
+    return pane;
 }
 
 void ConnectDocumentDialogs(CGTDocumentOperations& operations, const CNBDialogFactory& factory)

@@ -24,6 +24,7 @@ class CNBDialogController;
 class CGTDocumentOperations;
 class CNBDialogFactory;
 class CVantrelProjectApp;
+class QWidget;
 
 struct GTDialogMaker {
     int id = -1;
@@ -48,6 +49,10 @@ private:
 const std::vector<int>& GetDialogRegistrationOrder();
 // The dialogs the program has so far, over the application's data.
 std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data);
+
+// The view of a pane (the main frame's pane maker), attached to the pane's controller; null
+// for a pane the program does not have yet.
+QWidget* MakeDialogPane(int id, CNBDialogController* controller);
 
 void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std::vector<GTDialogMaker>& makers);
 // The program's dialogs into the application's factory; the views go with the main frame.

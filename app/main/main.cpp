@@ -58,6 +58,7 @@ int main(int argc, char** argv)
         });
         return operations.get();
     };
+    hooks.makePane = &MakeDialogPane;
 
     CVantrelProjectApp application(QApplication::arguments().mid(1));
     application.SetHooks(std::move(hooks));

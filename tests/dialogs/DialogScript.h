@@ -17,6 +17,7 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QThread>
@@ -116,6 +117,18 @@ inline void PressKey(QWidget& target, int key, Qt::KeyboardModifiers modifiers =
     QApplication::sendEvent(&target, &press);
     QKeyEvent release(QEvent::KeyRelease, key, modifiers);
     QApplication::sendEvent(&target, &release);
+}
+
+// Replaces the edit's text with keys, as the user types it: focus, select all, delete, type.
+inline void TypeText(QLineEdit& edit, const QString& text)
+{
+    edit.setFocus();
+    edit.selectAll();
+    PressKey(edit, Qt::Key_Delete);
+    for (QChar c : text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(&edit, &press);
+    }
 }
 
 // The dialog's button whose text, without its "&", is text.

@@ -218,17 +218,6 @@ protected:
         EXPECT_NE(radio, nullptr) << text;
         return *radio;
     }
-    // Replaces the edit's text with keys, as the user types it.
-    static void Type(QLineEdit& edit, const QString& text)
-    {
-        edit.setFocus();
-        edit.selectAll();
-        PressKey(edit, Qt::Key_Delete);
-        for (QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(&edit, &press);
-        }
-    }
 
     CGTDlgEditCalendar view;
 };
@@ -264,10 +253,10 @@ TEST_F(EditCalendarWindow, TypedTimeIsRewrittenAndApplyKeepsTheDialogOpen)
         ClickWeekday(6);
         EXPECT_TRUE(Radio(d, "Nonworking day").isChecked());
         Radio(d, "Nondefault times").click();
-        Type(Edit(d, "start0"), QStringLiteral("7.5"));
-        Type(Edit(d, "end0"), QStringLiteral(" 11 : 30 "));
-        Type(Edit(d, "start1"), QString());
-        Type(Edit(d, "end1"), QString());
+        TypeText(Edit(d, "start0"), QStringLiteral("7.5"));
+        TypeText(Edit(d, "end0"), QStringLiteral(" 11 : 30 "));
+        TypeText(Edit(d, "start1"), QString());
+        TypeText(Edit(d, "end1"), QString());
         Edit(d, "start2").setFocus();
         EXPECT_EQ(Edit(d, "start0").text(), QStringLiteral("07:05"));
         EXPECT_EQ(Edit(d, "end0").text(), QStringLiteral("11:30"));
@@ -306,10 +295,10 @@ TEST_F(EditCalendarWindow, RefusedRowsKeepTheSelectionAndTheCalendar)
         script.Then([&](QDialog& d) {
             ClickDate(kMon11);
             Radio(d, "Nondefault times").click();
-            Type(Edit(d, "start0"), c.start0);
-            Type(Edit(d, "end0"), c.end0);
-            Type(Edit(d, "start1"), c.start1);
-            Type(Edit(d, "end1"), c.end1);
+            TypeText(Edit(d, "start0"), c.start0);
+            TypeText(Edit(d, "end0"), c.end0);
+            TypeText(Edit(d, "start1"), c.start1);
+            TypeText(Edit(d, "end1"), c.end1);
             // Another calendar: refused, the standard calendar stays chosen.
             auto* combo = d.findChild<QComboBox*>(QStringLiteral("calendar"));
             combo->setFocus();
@@ -339,10 +328,10 @@ TEST_F(EditCalendarWindow, DefaultTimesTypedOnAWorkingWeekdayFollowTheDefault)
         for (int weekday : {1, 0}) {
             ClickWeekday(weekday);
             Radio(d, "Nondefault times").click();
-            Type(Edit(d, "start0"), QStringLiteral("8:00"));
-            Type(Edit(d, "end0"), QStringLiteral("12:00"));
-            Type(Edit(d, "start1"), QStringLiteral("13:00"));
-            Type(Edit(d, "end1"), QStringLiteral("17:00"));
+            TypeText(Edit(d, "start0"), QStringLiteral("8:00"));
+            TypeText(Edit(d, "end0"), QStringLiteral("12:00"));
+            TypeText(Edit(d, "start1"), QStringLiteral("13:00"));
+            TypeText(Edit(d, "end1"), QStringLiteral("17:00"));
         }
         ClickDate(kWed20);
         Click(d, QStringLiteral("OK"));

@@ -54,23 +54,12 @@ QLineEdit& Edit(QDialog& d, const QString& name)
     EXPECT_NE(edit, nullptr) << name.toStdString();
     return *edit;
 }
-// Replaces the text as the user would: focus, select all, delete, type.
-void Type(QLineEdit& edit, const QString& text)
-{
-    edit.setFocus();
-    edit.selectAll();
-    PressKey(edit, Qt::Key_Delete);
-    for (QChar c : text) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
-        QApplication::sendEvent(&edit, &press);
-    }
-}
 void TypeRows(QDialog& d, const std::vector<std::pair<QString, QString>>& rows)
 {
     for (int row = 0; row < 5; ++row) {
         const bool given = row < int(rows.size());
-        Type(Edit(d, QStringLiteral("start%1").arg(row)), given ? rows[size_t(row)].first : QString());
-        Type(Edit(d, QStringLiteral("end%1").arg(row)), given ? rows[size_t(row)].second : QString());
+        TypeText(Edit(d, QStringLiteral("start%1").arg(row)), given ? rows[size_t(row)].first : QString());
+        TypeText(Edit(d, QStringLiteral("end%1").arg(row)), given ? rows[size_t(row)].second : QString());
     }
 }
 
@@ -119,15 +108,15 @@ TEST_F(Preferences, GeneralAndCalendarPagesApplyWhatChanged)
 {
     DialogScript script;
     script.Then([&](QDialog& d) {
-        Type(Edit(d, "symbol"), QStringLiteral("EUR"));
-        Type(Edit(d, "spin1339"), QStringLiteral("3"));
+        TypeText(Edit(d, "symbol"), QStringLiteral("EUR"));
+        TypeText(Edit(d, "spin1339"), QStringLiteral("3"));
         Edit(d, "symbol").setFocus(); // leaving the digits rebuilds the list
         auto* placement = d.findChild<QComboBox*>(QStringLiteral("placement"));
         EXPECT_EQ(placement->itemText(2), QStringLiteral("EUR 1.235"));
         d.findChild<QCheckBox*>()->click(); // Show startup dialog off
         ShowTab(d, 1);
-        Type(Edit(d, "spin1380"), QStringLiteral("0")); // out of range: reverts
-        Type(Edit(d, "spin1381"), QStringLiteral("45"));
+        TypeText(Edit(d, "spin1380"), QStringLiteral("0")); // out of range: reverts
+        TypeText(Edit(d, "spin1381"), QStringLiteral("45"));
         Edit(d, "start0").setFocus();
         EXPECT_EQ(Edit(d, "spin1380").text(), QStringLiteral("8"));
         FindButton(d, QStringLiteral("Saturday"))->click();
@@ -213,7 +202,7 @@ TEST_F(Preferences, TheSavePageRefusesAFolderItCannotWriteInto)
         script.AnswerBox(QMessageBox::Ok);
         script.Then([&](QDialog& d) {
             ShowTab(d, 2);
-            Type(Edit(d, "folder"), folder);
+            TypeText(Edit(d, "folder"), folder);
             Click(d, QStringLiteral("OK"));
             EXPECT_TRUE(d.isVisible());
             Click(d, QStringLiteral("Cancel"));
@@ -239,7 +228,7 @@ TEST_F(Preferences, TheCalendarPageWritesEvenWhenTheSavePageRefuses)
         ShowTab(d, 1);
         TypeRows(d, {{"9:00", "12:00"}});
         ShowTab(d, 2);
-        Type(Edit(d, "folder"), QString());
+        TypeText(Edit(d, "folder"), QString());
         Click(d, QStringLiteral("OK"));
         EXPECT_TRUE(d.isVisible());
         Click(d, QStringLiteral("Cancel"));
@@ -262,7 +251,7 @@ TEST_F(Preferences, AutosaveOffStoresNoMinutesAndKeepsTheChoices)
         Click(d, QStringLiteral("Active only"));
         Click(d, QStringLiteral("Autosave every"));
         EXPECT_FALSE(FindButton(d, QStringLiteral("All unsaved"))->isEnabled());
-        Type(Edit(d, "folder"), QString::fromStdU16String(moved));
+        TypeText(Edit(d, "folder"), QString::fromStdU16String(moved));
         SaveScreenshot(d, "preferences-save");
         Click(d, QStringLiteral("OK"));
     });
@@ -277,7 +266,7 @@ TEST_F(Preferences, CancelChangesNothing)
 {
     DialogScript script;
     script.Then([&](QDialog& d) {
-        Type(Edit(d, "symbol"), QStringLiteral("EUR"));
+        TypeText(Edit(d, "symbol"), QStringLiteral("EUR"));
         ShowTab(d, 1);
         TypeRows(d, {{"9:00", "12:00"}});
         FindButton(d, QStringLiteral("Sunday"))->click();
@@ -329,10 +318,10 @@ TEST(PreferencesRestart, SettingsSurviveACleanExit)
         controller.AttachDialog(&sheet);
         DialogScript script;
         script.Then([&](QDialog& d) {
-            Type(Edit(d, "symbol"), QStringLiteral("EUR"));
+            TypeText(Edit(d, "symbol"), QStringLiteral("EUR"));
             d.findChild<QCheckBox*>()->click();
             ShowTab(d, 1);
-            Type(Edit(d, "spin1381"), QStringLiteral("45"));
+            TypeText(Edit(d, "spin1381"), QStringLiteral("45"));
             FindButton(d, QStringLiteral("Saturday"))->click();
             TypeRows(d, {{"9:00", "12:00"}});
             Click(d, QStringLiteral("OK"));
