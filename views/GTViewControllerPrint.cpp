@@ -146,13 +146,19 @@ void CGTViewController::ComputePrintScale(double& scale, double pageExtent, doub
     for (std::size_t k = n; k-- > 0;)
         runEnds[k] = spans[k].splittable ? k : runEnds[k + 1];
 
-    for (std::int32_t pass = 0; pass < pageCount; ++pass) {
+    // One filling of the pages at the current scale gives what every pass at that scale
+    // needs: pass i reads what page i would need to hold the span that opened page i + 1
+    // (wants[i]). A pass that leaves the scale as it was reuses the filling.
+    const std::size_t passes = pageCount > 0 ? static_cast<std::size_t>(pageCount) : 0;
+    std::vector<double> wants(passes, 0.0);
+    enum class Filled { Fits, TooMany, Stuck };
+    const auto fill = [&]() {
+        std::fill(wants.begin(), wants.end(), 0.0);
         std::int64_t j = 0;
         double u = b;
-        double g = 0.0;
         const auto room = [&] { return (j == 0 ? (d - c) / scale : d / scale) - u; };
         std::size_t k = 0;
-        // Past page pageCount the pass needs no more pages counted: the answer is "too many".
+        // Past page pageCount no more pages need counting: the answer is "too many".
         while (k < n && j < pageCount) {
             const GTPrintSpan& span = spans[k];
             if (span.splittable) {
@@ -173,13 +179,12 @@ void CGTViewController::ComputePrintScale(double& scale, double pageExtent, doub
                         break;
                     }
                     if (!progress)
-                        return;
+                        return Filled::Stuck;
                 }
                 continue;
             }
             if (span.extent > room()) {
-                if (j == pass)
-                    g = u + span.extent;
+                wants[static_cast<std::size_t>(j)] = u + span.extent;
                 ++j;
                 u = b + span.extent;
                 ++k;
@@ -205,10 +210,24 @@ void CGTViewController::ComputePrintScale(double& scale, double pageExtent, doub
             k = lo;
         }
         const std::int64_t needed = (k >= n && u < c) ? j + 1 : j;
-        if (k >= n && needed < pageCount)
+        return k >= n && needed < pageCount ? Filled::Fits : Filled::TooMany;
+    };
+
+    Filled filled = Filled::TooMany;
+    bool current = false;
+    for (std::size_t pass = 0; pass < passes; ++pass) {
+        if (!current) {
+            filled = fill();
+            current = true;
+        }
+        if (filled != Filled::TooMany)
             return;
-        if (g > kEpsilon)
-            scale = d / g;
+        const double want = wants[pass];
+        if (want > kEpsilon) {
+            const double next = d / want;
+            current = next == scale;
+            scale = next;
+        }
     }
 }
 

@@ -154,6 +154,9 @@ TEST(PrintScale, SameScaleAsPassingOverEverySpan)
         {"outer border on the first page", 1.0, 560, 40, 30, 2, std::vector<GTPrintSpan>(40, {25, false})},
         {"nothing to place", 1.0, 800, 0, 0, 5, {}},
         {"one page asked", 2.0, 800, 0, 0, 1, {{500, false}, {700, false}, {50, true}}},
+        // d / (d / g) falls just short of g: later passes keep the scale they were given.
+        {"equal rows, a scale that stops moving", 0.525, 1000, 40, 0, 100,
+         std::vector<GTPrintSpan>(10000, {20, false})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
