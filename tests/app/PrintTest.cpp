@@ -249,11 +249,12 @@ TEST_F(Printing, CommandLineAndChannelPrintTheFirstChart)
         printer->setOutputFileName(m_pdf);
         return printer;
     });
-    // Printed, then the program ends.
+    // Printed without a dialog, then the program ends.
+    m_dialogs.clear();
     EXPECT_FALSE(Start({QStringLiteral("/p"), file}));
     EXPECT_EQ(m_app->ExitCode(), 0);
     EXPECT_GT(PdfPages(m_pdf), 0);
-    EXPECT_TRUE(m_dialogs.empty() || m_dialogs == std::vector<QString>{QStringLiteral("StartupScreen")});
+    EXPECT_TRUE(m_dialogs.empty());
     Stop();
 
     // A printer the system does not know prints nothing and says so.

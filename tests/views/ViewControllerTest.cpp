@@ -149,7 +149,7 @@ TEST_F(ViewControllerFixture, DocumentIsBusyWhileAViewPrints)
     a.OnEndPrinting();
     EXPECT_FALSE(a.IsDocumentBusy());
 
-    // Nothing to print: no pages but a title page of its own.
+    // Nothing to print: no pages (only a title page of its own would print).
     a.Paginate(nullptr, nullptr, pages);
     EXPECT_EQ(pages, 0);
     EXPECT_EQ(a.GetPagesAcross(), 0);
