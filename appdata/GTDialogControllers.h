@@ -73,7 +73,8 @@ public:
     virtual void SetData(IQNKernel* kernel) = 0;
 };
 
-// Timescale (id 8): ShowModal answers non-zero when accepted; the dialog changes the scale.
+// Timescale (id 8): ShowModal answers 1 after OK (the dialog has changed the scale), 2 after
+// Cancel.
 class IGTTimeScaleDlgController : public CNBDialogController {
 public:
     virtual void SetData(CGTTimeScale* timeScale) = 0;

@@ -7,6 +7,7 @@
 #include "appdata/NBDialogController.h"
 #include "appdata/NBDialogFactory.h"
 #include "dialogs/GTDlgEditCalendar.h"
+#include "dialogs/GTDlgTimeScale.h"
 #include "dialogs/GTEditCalendarDlgController.h"
 #include "dialogs/GTExportDlgControllers.h"
 #include "dialogs/GTExportDlgViews.h"
@@ -16,6 +17,7 @@
 #include "dialogs/GTReportWizardData.h"
 #include "dialogs/GTSettingsDlgController.h"
 #include "dialogs/GTSettingsSheet.h"
+#include "dialogs/GTTimeScaleDlgController.h"
 
 #include <algorithm>
 
@@ -60,6 +62,8 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
                       [] { return std::make_unique<CGTDlgExportOutline>(); }});
     makers.push_back({GTDlgExportMSProjectXML, [] { return std::make_unique<CGTExportMSProjectXMLDlgController>(); },
                       [] { return std::make_unique<CGTDlgExportMSProjectXML>(); }});
+    makers.push_back({GTDlgTimeScale, [] { return std::make_unique<CGTTimeScaleDlgController>(); },
+                      [] { return std::make_unique<CGTDlgTimeScale>(); }});
     return makers;
 }
 
