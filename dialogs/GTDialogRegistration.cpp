@@ -8,6 +8,7 @@
 #include "appdata/NBDialogFactory.h"
 #include "dialogs/GTDlgEditCalendar.h"
 #include "dialogs/GTDlgTimeScale.h"
+#include "dialogs/GTDlgWorkspaseProp.h"
 #include "dialogs/GTEditCalendarDlgController.h"
 #include "dialogs/GTExportDlgControllers.h"
 #include "dialogs/GTExportDlgViews.h"
@@ -18,6 +19,7 @@
 #include "dialogs/GTSettingsDlgController.h"
 #include "dialogs/GTSettingsSheet.h"
 #include "dialogs/GTTimeScaleDlgController.h"
+#include "dialogs/GTWorkspasePropDlgController.h"
 
 #include <algorithm>
 
@@ -64,6 +66,8 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
                       [] { return std::make_unique<CGTDlgExportMSProjectXML>(); }});
     makers.push_back({GTDlgTimeScale, [] { return std::make_unique<CGTTimeScaleDlgController>(); },
                       [] { return std::make_unique<CGTDlgTimeScale>(); }});
+    makers.push_back({GTDlgWorkspaceProp, [] { return std::make_unique<CGTWorkspasePropDlgController>(); },
+                      [] { return std::make_unique<CGTDlgWorkspaseProp>(); }});
     return makers;
 }
 
