@@ -7,6 +7,7 @@
 #include "appdata/NBDialogController.h"
 #include "appdata/NBDialogFactory.h"
 #include "dialogs/GTDlgEditCalendar.h"
+#include "dialogs/GTDlgSelectProject.h"
 #include "dialogs/GTDlgTimeScale.h"
 #include "dialogs/GTDlgWorkspaseProp.h"
 #include "dialogs/GTEditCalendarDlgController.h"
@@ -16,6 +17,7 @@
 #include "dialogs/GTReportListDlgController.h"
 #include "dialogs/GTReportSheet.h"
 #include "dialogs/GTReportWizardData.h"
+#include "dialogs/GTSelectProjectDlgController.h"
 #include "dialogs/GTSettingsDlgController.h"
 #include "dialogs/GTSettingsSheet.h"
 #include "dialogs/GTTimeScaleDlgController.h"
@@ -66,6 +68,8 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
                       [] { return std::make_unique<CGTDlgExportMSProjectXML>(); }});
     makers.push_back({GTDlgTimeScale, [] { return std::make_unique<CGTTimeScaleDlgController>(); },
                       [] { return std::make_unique<CGTDlgTimeScale>(); }});
+    makers.push_back({GTDlgSelectProject, [] { return std::make_unique<CGTSelectProjectDlgController>(); },
+                      [] { return std::make_unique<CGTDlgSelectProject>(); }});
     makers.push_back({GTDlgWorkspaceProp, [] { return std::make_unique<CGTWorkspasePropDlgController>(); },
                       [] { return std::make_unique<CGTDlgWorkspaseProp>(); }});
     return makers;
