@@ -13,6 +13,8 @@
 #include "dialogs/GTEditCalendarDlgController.h"
 #include "dialogs/GTExportDlgControllers.h"
 #include "dialogs/GTExportDlgViews.h"
+#include "dialogs/GTPageSetupDlgController.h"
+#include "dialogs/GTPageSetupSheet.h"
 #include "dialogs/GTReportListDlg.h"
 #include "dialogs/GTReportListDlgController.h"
 #include "dialogs/GTReportSheet.h"
@@ -72,6 +74,8 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
                       [] { return std::make_unique<CGTDlgSelectProject>(); }});
     makers.push_back({GTDlgWorkspaceProp, [] { return std::make_unique<CGTWorkspasePropDlgController>(); },
                       [] { return std::make_unique<CGTDlgWorkspaseProp>(); }});
+    makers.push_back({GTDlgPageSetup, [] { return std::make_unique<CGTPageSetupDlgController>(); },
+                      [] { return std::make_unique<CGTPageSetupSheet>(); }});
     return makers;
 }
 

@@ -9,40 +9,37 @@
 
 #include <cmath>
 
-CGTSpinCount::CGTSpinCount(int minimum, int maximum)
+CGTSpinNumber::CGTSpinNumber(double minimum, double maximum, std::u16string format)
 {
     SetRange(minimum, maximum);
-    m_format = u"%.0f";
+    m_format = std::move(format);
 }
 
-void CGTSpinCount::SetRange(int minimum, int maximum)
+void CGTSpinNumber::SetRange(double minimum, double maximum)
 {
     m_minimum = minimum;
     m_maximum = maximum;
 }
 
-bool CGTSpinCount::ParseText()
+void CGTSpinNumber::Step(bool up)
 {
-    const std::optional<double> value = qn::ParseDouble(QString::fromStdU16String(GetText()).trimmed().toStdString());
-    if (!value || *value < m_minimum || *value > m_maximum)
-        return false;
-    m_value = std::round(*value);
-    return true;
+    if (m_step <= 0.0) {
+        CNBSpinEditNumber::Step(up);
+        return;
+    }
+    ParseText();
+    m_value = Clamp(m_value + (up ? m_step : -m_step));
+    UpdateText();
 }
 
-int CGTSpinCount::GetCount() const
-{
-    return int(std::lround(GetValue()));
-}
-
-int CGTSpinCount::ReadCount()
+double CGTSpinNumber::ReadValue()
 {
     if (!ParseText())
         UpdateText();
-    return GetCount();
+    return GetValue();
 }
 
-QWidget* CGTSpinCount::Build(QWidget& parent, int controlId)
+QWidget* CGTSpinNumber::Build(QWidget& parent, int controlId)
 {
     auto* box = new QWidget(&parent);
     auto* row = new QHBoxLayout(box);
@@ -60,6 +57,28 @@ QWidget* CGTSpinCount::Build(QWidget& parent, int controlId)
     GetWidget()->show();
     spin->show();
     return box;
+}
+
+CGTSpinCount::CGTSpinCount(int minimum, int maximum) : CGTSpinNumber(minimum, maximum, u"%.0f") {}
+
+bool CGTSpinCount::ParseText()
+{
+    const std::optional<double> value = qn::ParseDouble(QString::fromStdU16String(GetText()).trimmed().toStdString());
+    if (!value || *value < m_minimum || *value > m_maximum)
+        return false;
+    m_value = std::round(*value);
+    return true;
+}
+
+int CGTSpinCount::GetCount() const
+{
+    return int(std::lround(GetValue()));
+}
+
+int CGTSpinCount::ReadCount()
+{
+    ReadValue();
+    return GetCount();
 }
 
 void FillCostPlacements(QComboBox& list, const QString& symbol, int digits)

@@ -1,9 +1,12 @@
 #pragma once
-// Input the way a user gives it, for the dialog tests: typing over an edit's text and
-// stepping a closed combo box with the arrow keys (each step is a choice the dialog hears).
+// Input the way a user gives it, for the dialog tests: typing over an edit's text, stepping a
+// closed combo box with the arrow keys (each step is a choice the dialog hears) and clicking
+// a sheet's tabs.
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -38,4 +41,14 @@ T& Child(QWidget& parent, const QString& name)
     T* child = parent.findChild<T*>(name);
     EXPECT_NE(child, nullptr) << name.toStdString();
     return *child;
+}
+
+// A click on the tab of a tabbed sheet; the page is made and filled from the event loop.
+inline void ClickTab(QWidget& sheet, int index)
+{
+    QTabBar* bar = sheet.findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    ASSERT_EQ(bar->currentIndex(), index);
+    QApplication::processEvents();
 }
