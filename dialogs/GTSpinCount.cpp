@@ -34,8 +34,11 @@ void CGTSpinNumber::Step(bool up)
 
 double CGTSpinNumber::ReadValue()
 {
-    if (!ParseText())
+    if (!ParseText()) {
+        // The last value may lie outside a range that has shrunk since.
+        m_value = Clamp(m_value);
         UpdateText();
+    }
     return GetValue();
 }
 

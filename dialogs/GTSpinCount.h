@@ -18,7 +18,8 @@ public:
     void SetRange(double minimum, double maximum);
     void SetStep(double step) { m_step = step; }
     void Step(bool up) override;
-    // The value after the text is read; a text that does not read reverts first.
+    // The value after the text is read; a text that does not read reverts first, to the last
+    // value brought into the range.
     double ReadValue();
     // Makes the edit (object name "spin<controlId>") and its spin button in parent; answers
     // the row that holds both.

@@ -159,6 +159,20 @@ TEST_F(TimeScaleDialog, TheCountGoesTo365ForDaysAndTo100ForOtherUnits)
     }
 }
 
+TEST_F(TimeScaleDialog, ACountLeftAboveTheRangeOfANewBottomUnitIsBroughtIntoIt)
+{
+    scale.SetMajorUnit(GTTimeScaleYear);
+    scale.SetMinorCount(200);
+    DialogScript script;
+    script.Then([&](QDialog& d) {
+        ASSERT_EQ(StepTo(List(d, 1121), GTTimeScaleHour), GTTimeScaleHour);
+        Click(d, "OK");
+    });
+    EXPECT_EQ(Open(), GTIdOk);
+    EXPECT_EQ(scale.GetMinorUnit(), GTTimeScaleHour);
+    EXPECT_EQ(scale.GetMinorCount(), 100);
+}
+
 TEST_F(TimeScaleDialog, AnAlignmentAloneStillRecomputesTheScaleAndSnapsTheOrigin)
 {
     // Weeks below months, the origin on a Sunday; then the weeks start on Monday, which
