@@ -14,6 +14,10 @@ public:
     CQNPrintingProperties() = default;
     virtual ~CQNPrintingProperties() = default;
 
+    // 0 actual size, 1 fit to pagesAcross x pagesDown.
+    std::int32_t scalingMode = 0;
+    // Kept and stored for the page settings; no printing step reads it.
+    std::int32_t reservedSetting = 0;
     std::int32_t pagesAcross = 1;
     std::int32_t pagesDown = 1;
     std::uint8_t pageFrame = 0;

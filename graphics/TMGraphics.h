@@ -78,6 +78,9 @@ public:
     virtual double GetDpiY() const = 0;
     virtual bool IsPrinting() const { return false; }
     virtual void SetPrinting(bool /*printing*/) {}
+    // Sizes of fonts resolve as on a device of this resolution (0: the device's own). A page
+    // drawn in screen units under a scaling transform keeps its text in proportion so.
+    virtual void SetFontDpi(double /*dpi*/) {}
 
     // Path.
     virtual void BeginPath() = 0;

@@ -380,6 +380,12 @@ bool CGTDocument::CanRedo() const
     return !m_printing && HasRedo();
 }
 
+CQNPrintingProperties* CGTDocument::GetPrintingProperties()
+{
+    CQNPrintingProperties* views = m_views ? m_views->GetPrintingProperties() : nullptr;
+    return views ? views : CQNDocument::GetPrintingProperties();
+}
+
 bool CGTDocument::CanUndo() const
 {
     return !m_printing && HasUndo() && !CanRedo();

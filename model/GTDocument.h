@@ -84,6 +84,8 @@ public:
     virtual bool DropProjectViews(std::int32_t projectId) = 0;
     // The document is closing: the views go before the model they show.
     virtual void ReleaseViews() {}
+    // The workspace's page settings (a file item of the views); null leaves the framework's.
+    virtual CQNPrintingProperties* GetPrintingProperties() { return nullptr; }
 };
 
 // Makes the document's state-undo manager (once) and answers the document it was given.
@@ -146,6 +148,8 @@ public:
     bool CanUndo() const;
     bool CanRedo() const;
     bool IsEditable() const { return !m_printing; }
+    // The views' page settings, which travel in the file; the framework's without views.
+    CQNPrintingProperties* GetPrintingProperties() override;
     // Set by the views' printing delegates while they print.
     void SetPrinting(bool printing) { m_printing = printing; }
     bool IsPrinting() const { return m_printing; }

@@ -591,7 +591,17 @@ void CTMGdiPlusDraw::DrawImage(double x, double y, double w, double h, const CTM
 
 // --- text -----------------------------------------------------------------------------
 
-QFont CTMGdiPlusDraw::FontFor(const CTMFont& font) const { return TMResolveFont(font, GetDpiY()); }
+QFont CTMGdiPlusDraw::FontFor(const CTMFont& font) const
+{
+    const double device = GetDpiY();
+    if (m_fontDpi <= 0.0 || device <= 0.0)
+        return TMResolveFont(font, device);
+    // Qt turns points into pixels at the device's resolution, and the world transform
+    // scales them again: the size is taken down by the ratio to land at the font's dpi.
+    QFont f = TMResolveFont(font, m_fontDpi);
+    f.setPointSizeF(f.pointSizeF() * m_fontDpi / device);
+    return f;
+}
 
 int CTMGdiPlusDraw::DrawString(double x, double y, double w, double h, const char16_t* text, int length,
                                const CTMFont& font, const CTMBrush& brush, uint32_t flags)

@@ -48,6 +48,7 @@ public:
     double GetDpiY() const override;
     bool IsPrinting() const override { return m_printing; }
     void SetPrinting(bool printing) override { m_printing = printing; }
+    void SetFontDpi(double dpi) override { m_fontDpi = dpi > 0.0 ? dpi : 0.0; }
 
     void BeginPath() override;
     void StartFigure(bool close) override;
@@ -117,6 +118,7 @@ private:
 
     bool m_pathOpen = false;
     bool m_printing = false;
+    double m_fontDpi = 0.0; // 0: the device's
     bool m_antiAlias = false;
     QPainterPath m_path;
     bool m_figureOpen = false;

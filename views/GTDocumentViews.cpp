@@ -22,6 +22,7 @@ void CGTDocumentViews::RegisterItems(CGTDocument& document, CQNSerializationMana
         return;
     CQNKernel& kernel = *document.GetKernel();
     m_timeScales = Add<CGTTimeScaleManager>(manager, kernel);
+    m_printing = Add<CGTPrintingProperties>(manager, &document);
     m_taskRows = &RegisterTaskRows(kernel, manager);
     m_resourceRows = &RegisterResourceRows(kernel, manager);
     m_projectRows = &RegisterProjectRows(kernel, manager);

@@ -9,6 +9,7 @@
 
 #include "kernel/QNSerializationManager.h"
 #include "model/GTDocument.h"
+#include "views/GTPrintingProperties.h"
 
 #include <memory>
 #include <utility>
@@ -33,6 +34,8 @@ public:
     void CreateProjectViews(std::int32_t projectId) override;
     bool DropProjectViews(std::int32_t projectId) override;
     void ReleaseViews() override;
+    // Item 150: the page settings, owned here.
+    CGTPrintingProperties* GetPrintingProperties() override { return m_printing; }
 
     // Item 90: the time scales of old files, until the project rows take them over.
     CGTTimeScaleManager* GetTimeScaleManager() const { return m_timeScales; }
@@ -58,6 +61,7 @@ private:
 
     std::vector<std::unique_ptr<IQNSerializationItem>> m_items; // in order of making
     CGTTimeScaleManager* m_timeScales = nullptr;
+    CGTPrintingProperties* m_printing = nullptr;
     CGTTaskDataManager* m_taskRows = nullptr;
     CGTResourceDataManager* m_resourceRows = nullptr;
     CGTProjectDataManager* m_projectRows = nullptr;

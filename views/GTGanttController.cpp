@@ -34,6 +34,7 @@
 #include "model/GTTreeItemManager.h"
 #include "reports/GTRTexts.h"
 #include "views/GTBkgrDraw.h"
+#include "views/GTPrintingProperties.h"
 #include "views/NBDGanttLink.h"
 #include "views/NBDTaskDrawing.h"
 #include "views/NBDrawKernel.h"
@@ -1395,6 +1396,32 @@ void CGTGanttController::WidenDrawingContent(CQNRect& proposed)
 void CGTGanttController::GetPageCount(std::int32_t& count)
 {
     Paginate(GetGridControl(), GetDrawManager(), count);
+}
+
+CQNRect CGTGanttController::GetPrintDrawingExtent(const CGTPrintingProperties& settings) const
+{
+    CQNRect extent = m_gridExtent;
+    switch (settings.GetPrintRange()) {
+    case CGTPrintingProperties::RangeAll: {
+        IGTTask* summary = m_project ? m_project->GetSummaryTask() : nullptr;
+        if (!summary)
+            return CQNRect();
+        double start = summary->GetStart();
+        double finish = summary->GetFinish();
+        if (const CGTTimeScale* timeScale = GetProjectTimeScale()) {
+            timeScale->ShiftDate(timeScale->GetMinorUnit(), -timeScale->GetMinorCount(), start);
+            timeScale->ShiftDate(timeScale->GetMinorUnit(), timeScale->GetMinorCount(), finish);
+        }
+        extent.left = DateToX(start);
+        extent.right = DateToX(finish);
+        return extent;
+    }
+    case CGTPrintingProperties::RangeDates:
+        extent.left = DateToX(settings.GetRangeFrom());
+        extent.right = DateToX(settings.GetRangeTo());
+        return extent;
+    default: return CQNRect();
+    }
 }
 
 void CGTGanttController::OnBeginPrinting()

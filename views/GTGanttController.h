@@ -167,7 +167,7 @@ public:
     // Notification face.
     bool OnNotify(CQNBroadcaster* sender, CQNNotification* notification) override;
 
-    // Printing face.
+    // Printing face: the task grid with the chart to its right, and the legend.
     void GetPageCount(std::int32_t& count) override;
     void OnBeginPrinting() override;
     void OnEndPrinting() override;
@@ -234,6 +234,12 @@ public:
     // What a bar shows beside it: a milestone's date, then the resources with their units.
     std::u16string BuildBarLabel(const IGTTask& task) const;
     bool IsSelectionFromGrid() const { return m_selectionFromGrid; }
+
+protected:
+    // The chart beside the grid's rows: the project's span widened by one minor step on both
+    // sides (range all), the range's dates, or nothing (grid columns only).
+    CQNRect GetPrintDrawingExtent(const CGTPrintingProperties& settings) const override;
+    bool HasPrintLegend() const override { return true; }
 
 private:
     using ModelHandler = void (CGTGanttController::*)(CQNEventListener::Event&);

@@ -86,20 +86,3 @@ void CGTViewController::OnEndPrinting()
     if (m_document)
         m_document->SetPrinting(false);
 }
-
-void CGTViewController::ComputePrintScale(double& /*scale*/, double /*pageExtent*/, double /*startOffset*/,
-                                          double /*border*/, std::int32_t /*pageCount*/, const GTPrintSpan* /*spans*/,
-                                          std::int32_t /*spanCount*/)
-{
-}
-
-void CGTViewController::Paginate(CQNGridControl* grid, CQNDDrawManager* drawManager, std::int32_t& pageCount)
-{
-    m_printedGrid = grid;
-    m_printedDrawManager = drawManager;
-    m_columnBreaks.clear();
-    m_rowBreaks.clear();
-    m_printScale = 1.0;
-    m_pagesAcross = m_pagesDown = 1;
-    pageCount = 1;
-}

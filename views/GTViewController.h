@@ -27,8 +27,10 @@
 #include <vector>
 
 class CGTDocument;
+class CGTPrintingProperties;
 class CQNDDrawManager;
 class CQNGridControl;
+class ITMGraphics;
 
 struct CGTViewControllerFields {
     bool operator==(const CGTViewControllerFields&) const = default;
@@ -59,10 +61,16 @@ public:
     virtual void SetupView() {}
     virtual void OnActivate() {}
     virtual void OnDeactivate() {}
-    // The scale for printing the spans on pageCount pages; the base leaves it as it is.
+    // Lowers scale until every whole span fits one page and the spans, filled page by page
+    // (each page starting at startOffset, the first one border narrower), need fewer than
+    // pageCount pages, or pageCount passes have run. Each pass lowers the scale so that the
+    // page of its number holds the span that opened the next page. A pass visits the pages,
+    // not every span: runs of whole spans are measured through their prefix sums.
     virtual void ComputePrintScale(double& scale, double pageExtent, double startOffset, double border,
                                    std::int32_t pageCount, const GTPrintSpan* spans, std::int32_t spanCount);
-    // Cuts the view into pages; the base prints everything on one page at actual size.
+    // Cuts the view into page columns (grid columns, then the drawing) and page rows by the
+    // document's page settings and the printer of the application's printer information;
+    // pageCount 0 when something cannot be printed (a message says what).
     virtual void Paginate(CQNGridControl* grid, CQNDDrawManager* drawManager, std::int32_t& pageCount);
 
     // With activate set: the active controller (if any) is deactivated and controller (if not
@@ -95,17 +103,33 @@ public:
     // Printing face: the document is busy while a view prints.
     void OnBeginPrinting() override;
     void OnEndPrinting() override;
+    // Page n (from 1) of the last pagination: borders, title, page number, the page's part of
+    // grid and drawing, the legend. The graphics draws in printer dots; the page is laid out
+    // in view units (screen pixels).
+    void PrintPage(std::int32_t page, ITMGraphics* graphics) override;
 
     // What the last pagination found (read by PrintPage).
     std::int32_t GetPagesAcross() const { return m_pagesAcross; }
     std::int32_t GetPagesDown() const { return m_pagesDown; }
     double GetPrintScale() const { return m_printScale; }
+    const CQNRect& GetPrintableArea() const { return m_printableArea; }
+    const CQNRect& GetGridExtent() const { return m_gridExtent; }
+    const CQNRect& GetDrawingExtent() const { return m_drawingExtent; }
     const std::vector<double>& GetColumnBreaks() const { return m_columnBreaks; }
     const std::vector<double>& GetRowBreaks() const { return m_rowBreaks; }
     CQNGridControl* GetPrintedGrid() const { return m_printedGrid; }
     CQNDDrawManager* GetPrintedDrawManager() const { return m_printedDrawManager; }
 
+    // The document's page settings; fallback when the document has none of the workspace's.
+    const CGTPrintingProperties& GetPrintSettings(const CGTPrintingProperties& fallback) const;
+
 protected:
+    // The part of the drawing a print shows, in the drawing's units (the grid extent is set
+    // when it is asked); the base prints no drawing.
+    virtual CQNRect GetPrintDrawingExtent(const CGTPrintingProperties& /*settings*/) const { return CQNRect(); }
+    // Whether the view's pages carry the legend of bar shapes (its own strip or page).
+    virtual bool HasPrintLegend() const { return false; }
+
     CGTDocument* m_document;
     std::int32_t m_filterId = -1;
     std::int32_t m_pagesAcross = 0;

@@ -149,9 +149,10 @@ TEST_F(ViewControllerFixture, DocumentIsBusyWhileAViewPrints)
     a.OnEndPrinting();
     EXPECT_FALSE(a.IsDocumentBusy());
 
+    // Nothing to print: no pages but a title page of its own.
     a.Paginate(nullptr, nullptr, pages);
-    EXPECT_EQ(pages, 1);
-    EXPECT_EQ(a.GetPagesAcross(), 1);
+    EXPECT_EQ(pages, 0);
+    EXPECT_EQ(a.GetPagesAcross(), 0);
     EXPECT_EQ(a.GetPrintScale(), 1.0);
 
     // A controller without a document prints without one.
