@@ -1,6 +1,7 @@
 #include "dialogs/GTPageSetupDlgController.h"
 
 #include "model/GTDocument.h"
+#include "views/GTPrintingProperties.h"
 
 #include <algorithm>
 #include <charconv>
@@ -20,32 +21,56 @@ SGTPageSetup Effective(SGTPageSetup page)
     return page;
 }
 
-// The document's page settings; false when it has none.
-bool ReadSettings(CGTDocument& document, SGTPageSetup& page)
+CGTPrintingProperties* PrintingOf(CGTDocument& document)
 {
-    const CQNPrintingProperties* properties = document.GetPrintingProperties();
-    if (!properties)
-        return false;
-    page.pagesWide = properties->pagesAcross;
-    page.pagesTall = properties->pagesDown;
-    page.leftMargin = properties->leftMargin;
-    page.topMargin = properties->topMargin;
-    page.rightMargin = properties->rightMargin;
-    page.bottomMargin = properties->bottomMargin;
-    return true;
+    return dynamic_cast<CGTPrintingProperties*>(document.GetPrintingProperties());
 }
 
-void WriteSettings(const SGTPageSetup& page, CGTDocument& document)
+SGTPageSetup Read(const CGTPrintingProperties& properties)
 {
-    CQNPrintingProperties* properties = document.GetPrintingProperties();
-    if (!properties)
-        return;
-    properties->pagesAcross = page.pagesWide;
-    properties->pagesDown = page.pagesTall;
-    properties->leftMargin = page.leftMargin;
-    properties->topMargin = page.topMargin;
-    properties->rightMargin = page.rightMargin;
-    properties->bottomMargin = page.bottomMargin;
+    SGTPageSetup page;
+    page.scaling = properties.scalingMode;
+    page.scaleFlag = properties.reservedSetting;
+    page.pagesWide = properties.pagesAcross;
+    page.pagesTall = properties.pagesDown;
+    page.leftMargin = properties.leftMargin;
+    page.topMargin = properties.topMargin;
+    page.rightMargin = properties.rightMargin;
+    page.bottomMargin = properties.bottomMargin;
+    page.timeRange = properties.GetPrintRange();
+    page.fromDate = properties.GetRangeFrom();
+    page.toDate = properties.GetRangeTo();
+    page.titlePlacement = properties.GetTitleMode();
+    page.titleText = properties.GetTitleText();
+    page.legendPlacement = properties.GetLegendMode();
+    page.pageNumbers = properties.GetPrintPageNumbers();
+    page.firstPageNumber = properties.GetFirstPageNumber();
+    page.borders = properties.GetBorderMode();
+    page.borderWidth = properties.GetBorderWidth();
+    return page;
+}
+
+void Write(const SGTPageSetup& page, CGTPrintingProperties& properties)
+{
+    properties.scalingMode = page.scaling;
+    properties.reservedSetting = page.scaleFlag;
+    properties.pagesAcross = page.pagesWide;
+    properties.pagesDown = page.pagesTall;
+    properties.leftMargin = page.leftMargin;
+    properties.topMargin = page.topMargin;
+    properties.rightMargin = page.rightMargin;
+    properties.bottomMargin = page.bottomMargin;
+    // A date sets the range to dates: the range goes last.
+    properties.SetRangeFrom(page.fromDate);
+    properties.SetRangeTo(page.toDate);
+    properties.SetPrintRange(page.timeRange);
+    properties.SetTitleMode(page.titlePlacement);
+    properties.SetTitleText(page.titleText);
+    properties.SetLegendMode(page.legendPlacement);
+    properties.SetPrintPageNumbers(page.pageNumbers);
+    properties.SetFirstPageNumber(page.firstPageNumber);
+    properties.SetBorderMode(page.borders);
+    properties.SetBorderWidth(page.borderWidth);
 }
 
 } // namespace
@@ -99,12 +124,12 @@ void CGTPageSetupDlgController::SetData(CGTDocument* document)
 {
     m_document = nullptr;
     CGTPageSetupDlgData* data = GetData();
-    SGTPageSetup page;
-    if (!data || !document || !ReadSettings(*document, page))
+    const CGTPrintingProperties* properties = document ? PrintingOf(*document) : nullptr;
+    if (!data || !properties)
         return;
     m_document = document;
-    m_filled = page;
-    data->page = page;
+    m_filled = Read(*properties);
+    data->page = m_filled;
     data->SetValid(true);
 }
 
@@ -117,9 +142,10 @@ int CGTPageSetupDlgController::ShowModal()
 void CGTPageSetupDlgController::Apply()
 {
     CGTPageSetupDlgData* data = GetData();
-    if (!data || !m_document || !GTPageSetupsDiffer(data->page, m_filled))
+    CGTPrintingProperties* properties = m_document ? PrintingOf(*m_document) : nullptr;
+    if (!data || !properties || !GTPageSetupsDiffer(data->page, m_filled))
         return;
-    WriteSettings(data->page, *m_document);
+    Write(data->page, *properties);
     m_filled = data->page;
     m_document->SetModified(true);
 }

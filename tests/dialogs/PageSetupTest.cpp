@@ -8,6 +8,8 @@
 #include "tests/dialogs/DialogScript.h"
 #include "tests/model/DocumentWorkspace.h"
 #include "tests/support/TestSupport.h"
+#include "views/GTDocumentViews.h"
+#include "views/GTPrintingProperties.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -71,15 +73,13 @@ protected:
     PageSetupSheet()
     {
         GetQNApplication()->GetPrinterInfo().SetA4Defaults();
-        Printing().leftMargin = Printing().topMargin = Printing().rightMargin = Printing().bottomMargin = 100.0;
         w.doc->SetModified(false);
         controller.ResetData();
         controller.AttachDialog(&sheet);
     }
     ~PageSetupSheet() override { controller.AttachDialog(nullptr); }
 
-    CQNPrintingProperties& Printing() { return *w.doc->GetPrintingProperties(); }
-    const SGTPageSetup& Page() { return controller.GetData()->page; }
+    CGTPrintingProperties& Printing() { return *views.GetPrintingProperties(); }
     int Open(const std::function<void(QDialog&)>& step, int boxes = 0)
     {
         DialogScript script;
@@ -96,7 +96,8 @@ protected:
     static QDateEdit& Date(QDialog& d, int id) { return Child<QDateEdit>(d, QStringLiteral("date%1").arg(id)); }
 
     qn::test::TestApplicationSettings settings;
-    DocumentWorkspace w{settings};
+    CGTDocumentViews views;
+    DocumentWorkspace w{settings, &views};
     CGTPageSetupDlgController controller;
     CGTPageSetupSheet sheet;
     std::vector<QString> m_boxes;
@@ -150,9 +151,8 @@ TEST_F(PageSetupSheet, PageCountsOutsideOneToAThousandKeepThePreviousCount)
               1);
     EXPECT_EQ(Printing().pagesAcross, 3);
     EXPECT_EQ(Printing().pagesDown, 2);
-    EXPECT_EQ(Page().scaling, 1);
+    EXPECT_EQ(Printing().scalingMode, 1);
     EXPECT_EQ(Open([&](QDialog& d) {
-                  Radio(d, 1439).click();
                   TypeOver(Spin(d, 1440), "1000", &Spin(d, 1441));
                   Click(d, "OK");
               }),
@@ -178,9 +178,19 @@ TEST_F(PageSetupSheet, AToDateBeforeTheFromDateIsRefusedEvenWhenHidden)
                   1),
               1);
     EXPECT_EQ(m_boxes, std::vector<QString>{"Finish date must be later than start date"});
-    EXPECT_EQ(Page().timeRange, 1);
-    EXPECT_EQ(Page().fromDate, Day(2024, 3, 10));
-    EXPECT_EQ(Page().toDate, Day(2024, 3, 10));
+    EXPECT_EQ(Printing().GetPrintRange(), CGTPrintingProperties::RangeDates);
+    EXPECT_EQ(Printing().GetRangeFrom(), Day(2024, 3, 10));
+    EXPECT_EQ(Printing().GetRangeTo(), Day(2024, 3, 10));
+
+    // Back to "All": the dates are written first, the range last.
+    EXPECT_EQ(Open([&](QDialog& d) {
+                  EXPECT_EQ(Date(d, 1436).date(), QDate(2024, 3, 10));
+                  Radio(d, 1220).click();
+                  Click(d, "OK");
+              }),
+              1);
+    EXPECT_EQ(Printing().GetPrintRange(), CGTPrintingProperties::RangeAll);
+    EXPECT_EQ(Printing().GetRangeFrom(), 0.0);
 }
 
 TEST_F(PageSetupSheet, TheLegendPageReadsTheFirstPageNumberFromItsFirstDigit)
@@ -191,10 +201,14 @@ TEST_F(PageSetupSheet, TheLegendPageReadsTheFirstPageNumberFromItsFirstDigit)
     } cases[] = {{"No. 7", 7}, {"-3", 3}, {"none", 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
+        Printing().SetFirstPageNumber(1);
+        Printing().SetPrintPageNumbers(true);
+        Printing().SetTitleMode(CGTPrintingProperties::PartEveryPage);
         EXPECT_EQ(Open([&](QDialog& d) {
                       ClickTab(d, 2);
                       auto& first = Child<QLineEdit>(d, "edit1458");
                       EXPECT_EQ(first.text(), "1");
+                      EXPECT_EQ(Child<QLineEdit>(d, "edit1453").text(), "Vantrel Project");
                       TypeOver(first, c.typed);
                       Radio(d, 1452).click(); // no title: its text is disabled
                       EXPECT_FALSE(Child<QLineEdit>(d, "edit1453").isEnabled());
@@ -204,9 +218,9 @@ TEST_F(PageSetupSheet, TheLegendPageReadsTheFirstPageNumberFromItsFirstDigit)
                       Click(d, "OK");
                   }),
                   1);
-        EXPECT_EQ(Page().firstPageNumber, c.number);
-        EXPECT_EQ(Page().titlePlacement, 0);
-        EXPECT_FALSE(Page().pageNumbers);
+        EXPECT_EQ(Printing().GetFirstPageNumber(), c.number);
+        EXPECT_EQ(Printing().GetTitleMode(), CGTPrintingProperties::PartNone);
+        EXPECT_FALSE(Printing().GetPrintPageNumbers());
     }
 }
 
