@@ -11,6 +11,7 @@ enum EGTCommandId : int {
     ID_FILE_SAVE_AS = 57604,
     ID_FILE_PRINT_SETUP = 57606,
     ID_FILE_PRINT = 57607,
+    ID_FILE_PRINT_DIRECT = 57608, // no dialog: the shell's print and print-to commands
     ID_FILE_PRINT_PREVIEW = 57609,
     ID_FILE_MRU_FIRST = 57616, // four recent files: 57616-57619
     ID_APP_ABOUT = 57664,

@@ -4,6 +4,7 @@
 #include "app/NBSplitterWnd.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
+#include "app/VantrelProjectView.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTTexts.h"
 #include "controls/grid/QNGridControl.h"
@@ -72,8 +73,8 @@ CGTGanttFrame::CGTGanttFrame(CVantrelProjectDoc& document, QWidget* parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(QStringLiteral("GanttFrame"));
     m_splitter = new CNBSplitterWnd(this);
-    m_left = new CWQNViewWin;
-    m_right = new CWQNViewWin;
+    m_left = new CVantrelProjectView;
+    m_right = new CVantrelProjectView;
     m_left->setObjectName(QStringLiteral("GanttGridPane"));
     m_right->setObjectName(QStringLiteral("GanttDrawingPane"));
     m_splitter->addWidget(m_left);
@@ -343,13 +344,13 @@ void CGTGanttFrame::closeEvent(QCloseEvent* event)
     QMdiSubWindow::closeEvent(event);
 }
 
+CVantrelProjectView* CGTGanttFrame::GetPrintView() const
+{
+    return GetController() ? m_left : nullptr;
+}
+
 void CGTGanttFrame::OnPrintCommand(int commandId)
 {
-    // The grid's pane: its view's printing delegate is the controller, which prints both halves.
-    if (!GetController())
-        return;
-    if (commandId == ID_FILE_PRINT_PREVIEW)
-        m_left->PrintPreview();
-    else if (commandId == ID_FILE_PRINT)
-        m_left->PrintWithDialog();
+    if (CVantrelProjectView* view = GetPrintView())
+        view->OnPrintCommand(commandId);
 }

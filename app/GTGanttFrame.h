@@ -14,6 +14,7 @@
 // deleted, also by undo) it lets go and closes.
 
 #include "app/MainFrm.h"
+#include "app/VantrelProjectView.h"
 #include "views/GTGanttViewData.h"
 
 #include <QMdiSubWindow>
@@ -24,7 +25,6 @@
 
 class CGTGanttController;
 class CNBSplitterWnd;
-class CWQNViewWin;
 
 class CGTGanttFrame final : public QMdiSubWindow, public IGTChildFrame, public IGTGanttViewDataListener {
 public:
@@ -51,6 +51,8 @@ public:
     // Print and Print Preview of the view, through the pane that holds its printing delegate.
     void OnPrintCommand(int commandId) override;
     CGTViewController* GetViewController() const override;
+    // The grid's pane: its view's printing delegate is the controller, which prints both halves.
+    CVantrelProjectView* GetPrintView() const override;
 
     // The view is gone: let go of it and close.
     void OnGanttViewDataReleased() override;
@@ -83,8 +85,8 @@ private:
 
     CVantrelProjectDoc& m_document;
     CNBSplitterWnd* m_splitter = nullptr;  // owned by the frame (Qt)
-    CWQNViewWin* m_left = nullptr;         // owned by the splitter
-    CWQNViewWin* m_right = nullptr;        // owned by the splitter
+    CVantrelProjectView* m_left = nullptr; // owned by the splitter
+    CVantrelProjectView* m_right = nullptr; // owned by the splitter
     CGTGanttViewData* m_viewData = nullptr; // borrowed
     bool m_saved = false;
     bool m_placed = false;

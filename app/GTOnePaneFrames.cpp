@@ -3,6 +3,7 @@
 #include "app/GTCommandIds.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
+#include "app/VantrelProjectView.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTTexts.h"
 #include "framework/QNPreferencesArch.h"
@@ -28,7 +29,7 @@ CGTOnePaneFrame::CGTOnePaneFrame(CVantrelProjectDoc& document, EViewKind kind, Q
     : QMdiSubWindow(parent), m_document(document), m_kind(kind)
 {
     setAttribute(Qt::WA_DeleteOnClose);
-    m_pane = new CWQNViewWin;
+    m_pane = new CVantrelProjectView;
     m_pane->SetFrameworkDocument(document.GetModelDocument());
     setWidget(m_pane);
     connect(this, &QMdiSubWindow::windowStateChanged, this, [](Qt::WindowStates before, Qt::WindowStates now) {
@@ -89,8 +90,5 @@ void CGTOnePaneFrame::closeEvent(QCloseEvent* event)
 
 void CGTOnePaneFrame::OnPrintCommand(int commandId)
 {
-    if (commandId == ID_FILE_PRINT_PREVIEW)
-        m_pane->PrintPreview();
-    else if (commandId == ID_FILE_PRINT)
-        m_pane->PrintWithDialog();
+    m_pane->OnPrintCommand(commandId);
 }

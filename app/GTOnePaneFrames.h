@@ -4,11 +4,11 @@
 // then the pane is empty.
 
 #include "app/MainFrm.h"
+#include "app/VantrelProjectView.h"
 
 #include <QMdiSubWindow>
 #include <QString>
 
-class CWQNViewWin;
 
 class CGTOnePaneFrame : public QMdiSubWindow, public IGTChildFrame {
 public:
@@ -20,6 +20,7 @@ public:
     // Print and Print Preview of the view, through the pane that holds its printing delegate.
     void OnPrintCommand(int commandId) override;
     CGTViewController* GetViewController() const override { return nullptr; }
+    CVantrelProjectView* GetPrintView() const override { return m_pane; }
     CWQNViewWin* GetPane() const { return m_pane; }
 
     void UpdateTitle();
@@ -34,7 +35,7 @@ private:
 
     CVantrelProjectDoc& m_document;
     EViewKind m_kind;
-    CWQNViewWin* m_pane = nullptr; // owned by the frame (Qt)
+    CVantrelProjectView* m_pane = nullptr; // owned by the frame (Qt)
 };
 
 class CGTNetDiagramFrame final : public CGTOnePaneFrame {

@@ -19,6 +19,7 @@ class CGTCommandRegistry;
 class CGTViewController;
 class CNBDialogController;
 class CVantrelProjectDoc;
+class CVantrelProjectView;
 class QDockWidget;
 class QMdiArea;
 class QToolBar;
@@ -37,6 +38,8 @@ public:
     virtual CGTViewController* GetViewController() const = 0;
     // Print (57607) and Print Preview (57609) of the window's view.
     virtual void OnPrintCommand(int commandId) = 0;
+    // The pane whose view prints the window's pages; null when the window prints nothing.
+    virtual CVantrelProjectView* GetPrintView() const { return nullptr; }
 };
 
 class CMainFrame : public QMainWindow {

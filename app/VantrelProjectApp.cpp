@@ -7,6 +7,7 @@
 #include "app/GTShellRegistration.h"
 #include "app/StartupScreenDlg.h"
 #include "app/VantrelProjectDoc.h"
+#include "app/VantrelProjectView.h"
 #include "app/WGTPopupMenuController.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDialogControllers.h"
@@ -32,6 +33,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPageSetupDialog>
 #include <QPrinter>
 #include <QUrl>
@@ -290,7 +292,7 @@ bool CVantrelProjectApp::InitInstance()
         return ShowStartupScreen();
     const bool keepRunning = ProcessShellCommand(m_command);
     if (!keepRunning)
-        m_exitCode = 1;
+        m_exitCode = m_printedFromShell ? 0 : 1;
     return keepRunning;
 }
 
@@ -422,8 +424,11 @@ void CVantrelProjectApp::RegisterDocumentCommands()
             if (IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr)
                 frame->OnPrintCommand(id);
         });
+        // Not while the view prints (a preview's repaint, a job under way).
         commands.SetUpdateHandler(id, [this](QAction& action) {
-            action.setEnabled(m_mainFrame && m_mainFrame->GetActiveChildFrame());
+            IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr;
+            CGTViewController* controller = frame ? frame->GetViewController() : nullptr;
+            action.setEnabled(frame && (!controller || controller->IsIdle()));
         });
     }
 
@@ -611,7 +616,9 @@ bool CVantrelProjectApp::ProcessShellCommand(const GTShellCommand& command)
         return OpenDocument(command.file);
     case GTShellCommand::Print:
     case GTShellCommand::PrintTo:
-        Say(QStringLiteral("Printing from the desktop is not available yet."), kError);
+        // The file is printed and the program ends; the exit code says whether it printed.
+        m_printedFromShell = PrintDocumentFile(command.file, command.kind == GTShellCommand::PrintTo ? command.printer
+                                                                                                    : QString());
         return false;
     case GTShellCommand::Dde: return true;
     default: return false;
@@ -627,7 +634,8 @@ bool CVantrelProjectApp::ExecuteShellCommand(const QString& text)
     switch (command.kind) {
     case GTShellCommand::Open: return OpenDocument(command.file);
     case GTShellCommand::Print:
-    case GTShellCommand::PrintTo: return false; // printing from the desktop comes with printing
+    case GTShellCommand::PrintTo:
+        return PrintDocumentFile(command.file, command.kind == GTShellCommand::PrintTo ? command.printer : QString());
     default: return false;
     }
 }
@@ -641,6 +649,31 @@ bool CVantrelProjectApp::OpenDocument(const QString& path)
         return false;
     AddRecentFile(absolute);
     return true;
+}
+
+bool CVantrelProjectApp::PrintDocumentFile(const QString& path, const QString& printerName)
+{
+    if (!OpenDocument(path) || !m_mainFrame)
+        return false;
+    CVantrelProjectDoc* document = GetActiveDocument();
+    CVantrelProjectView* view = nullptr;
+    for (QMdiSubWindow* window : m_mainFrame->GetMdiArea()->subWindowList()) {
+        auto* frame = dynamic_cast<IGTChildFrame*>(window);
+        if (frame && frame->GetDocument() == document && frame->GetViewKind() == IGTChildFrame::ViewTasks &&
+            frame->GetPrintView()) {
+            view = frame->GetPrintView();
+            break;
+        }
+    }
+    if (!view) {
+        Say(QStringLiteral("\"%1\" has no Gantt chart to print.").arg(path), kError);
+        return false;
+    }
+    // The printer goes with the command, as the command line's record of it.
+    SetDirectPrinterName(printerName);
+    const bool printed = view->OnPrintCommand(ID_FILE_PRINT_DIRECT);
+    SetDirectPrinterName(QString());
+    return printed;
 }
 
 void CVantrelProjectApp::OnFileOpen()

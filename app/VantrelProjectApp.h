@@ -80,6 +80,9 @@ public:
     bool ExecuteShellCommand(const QString& text);
     // Opens a file named from outside (command line, channel, drop, recent list).
     bool OpenDocument(const QString& path);
+    // Opens the file and prints its first Gantt chart without a dialog, on the named printer
+    // (empty: the default one); false when it opened no chart or printed nothing.
+    bool PrintDocumentFile(const QString& path, const QString& printerName);
     void AddRecentFile(const QString& path);
     QStringList GetRecentFiles() const { return m_recentFiles; }
 
@@ -115,6 +118,7 @@ private:
     Hooks m_hooks;
     int m_splashMs;
     int m_exitCode = 0;
+    bool m_printedFromShell = false;
     bool m_started = false;
     std::unique_ptr<CGTApplicationData> m_data;
     std::unique_ptr<CGTCommandRegistry> m_commands;

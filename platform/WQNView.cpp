@@ -760,6 +760,7 @@ bool CWQNView::PrintPages(QPrinter& printer)
     CQNNotificationPrint count(5);
     count.page = 1;
     BroadcastNotification(&count);
+    m_lastPageCount = count.page;
     int first = 1;
     int last = count.page;
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {

@@ -95,6 +95,8 @@ public:
     // Prints the pages the children report (within the printer's page range), one print
     // notification per page. False when there is nothing to print or no painter starts.
     bool PrintPages(QPrinter& printer);
+    // The page count the children reported to the last PrintPages (0: nothing to print).
+    int GetLastPageCount() const { return m_lastPageCount; }
     // Fills the framework application's printer information from the printer and screen.
     void ReadPrinterInfo(QPrinter& printer);
 
@@ -198,4 +200,5 @@ private:
     std::optional<CTMPen> m_markerPen;
     std::optional<CTMBrush> m_markerBrush;
     TMBMContext m_dragMark;
+    int m_lastPageCount = 0;
 };

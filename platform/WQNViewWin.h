@@ -15,12 +15,17 @@ public:
     IQNDocument* GetFrameworkDocument() override { return m_document; }
 
     // Prints every page the view reports onto the printer (a PDF file when the printer
-    // has one as its output). False when printing could not start.
+    // has one as its output). False when there was nothing to print or printing could not
+    // start; the latter says so (ReportPrintNotStarted).
     bool PrintView(QPrinter& printer);
-    // Asks for a printer with the print dialog, then prints; false when cancelled.
+    // Asks for a printer with the print dialog, then prints; false when cancelled. Both
+    // dialogs run through the dialog runner (platform/WQNDialogRunner.h).
     bool PrintWithDialog();
-    // Shows the print preview dialog; the preview paints in printer units itself.
+    // Shows the print preview dialog; the preview paints in printer units itself, each
+    // repaint one whole print run.
     void PrintPreview();
+    // "Could not start print job." in a warning box.
+    static void ReportPrintNotStarted();
 
     // Automatic scrolling (a drag near the edge): scrolls by the offsets through the view's
     // ScrollTo, so the children may correct the move; always answers that it scrolled.

@@ -1,0 +1,277 @@
+// Printing in the running shell: the Gantt chart through Print with the print dialog
+// scripted to write a PDF, the preview offscreen, and printing from the command line and the
+// shell's channel. The PDFs are read back with poppler's pdfinfo and pdftoppm.
+#include "tests/app/ShellFixture.h"
+
+#include "app/GTCommandIds.h"
+#include "app/GTCommandRegistry.h"
+#include "app/GTGanttFrame.h"
+#include "app/VantrelProjectDoc.h"
+#include "app/VantrelProjectView.h"
+#include "kernel/QNKernel.h"
+#include "kernel/QNUpdateBracket.h"
+#include "model/GTCalendarUnits.h"
+#include "model/GTClassID.h"
+#include "model/GTDocument.h"
+#include "model/GTProject.h"
+#include "model/GTProjectManager.h"
+#include "model/GTTask.h"
+#include "views/GTGanttController.h"
+#include "views/GTPrintingProperties.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QMdiArea>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <filesystem>
+
+namespace {
+
+using qn::test::ShellFixture;
+
+// pdfinfo's page count; -1 when the file is no PDF.
+int PdfPages(const QString& path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    if (!info.waitForFinished(30000) || info.exitCode() != 0)
+        return -1;
+    for (const QString& line : QString::fromLocal8Bit(info.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+// One page of the PDF as an image (pdftoppm at 50 dpi), kept beside the PDF for a look.
+QImage PdfPage(const QString& path, int page)
+{
+    const QString stem = path + QStringLiteral("-page");
+    QProcess render;
+    render.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
+                                              QStringLiteral("-singlefile"), QStringLiteral("-f"),
+                                              QString::number(page), QStringLiteral("-l"), QString::number(page), path,
+                                              stem + QString::number(page)});
+    if (!render.waitForFinished(30000) || render.exitCode() != 0)
+        return QImage();
+    return QImage(stem + QString::number(page) + QStringLiteral(".png"));
+}
+
+// Share of the page's pixels that are not white.
+double Ink(const QImage& image)
+{
+    qint64 dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            dark += qGray(image.pixel(x, y)) < 200;
+    return image.isNull() ? 0.0 : double(dark) / (double(image.width()) * image.height());
+}
+
+class Printing : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty())
+            GTEST_SKIP() << "pdfinfo and pdftoppm (poppler-utils) are not installed";
+        m_dialogScript = [this](QDialog& dialog) {
+            if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
+                if (m_cancelPrint)
+                    return int(QDialog::Rejected);
+                print->printer()->setOutputFormat(QPrinter::PdfFormat);
+                print->printer()->setOutputFileName(m_pdf);
+                return int(QDialog::Accepted);
+            }
+            if (qobject_cast<QPrintPreviewDialog*>(&dialog)) {
+                // The preview paints when it is laid out; offscreen it is asked to.
+                auto* widget = dialog.findChild<QPrintPreviewWidget*>();
+                if (widget) {
+                    widget->updatePreview();
+                    m_previewPages = widget->pageCount();
+                    m_busyInPreview = Document()->IsPrinting();
+                }
+                return int(QDialog::Rejected);
+            }
+            return int(QDialog::Rejected);
+        };
+        m_pdf = QString::fromStdString((m_dir / "chart.pdf").string());
+        ASSERT_TRUE(Start());
+        m_app->GetMainFrame()->resize(1200, 800);
+        m_dialogs.clear(); // the start-up screen
+    }
+    void TearDown() override
+    {
+        SetPrinterFactory(nullptr);
+        ShellFixture::TearDown();
+    }
+
+    void Press(int key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    {
+        CMainFrame* main = m_app->GetMainFrame();
+        QApplication::setActiveWindow(main);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        QTest::keyClick(main, Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    }
+
+    CGTDocument* Document() const { return m_app->GetActiveDocument()->GetModelDocument(); }
+    CGTPrintingProperties& Settings() const
+    {
+        return *dynamic_cast<CGTPrintingProperties*>(Document()->GetPrintingProperties());
+    }
+    CGTGanttFrame* Chart() const
+    {
+        return dynamic_cast<CGTGanttFrame*>(m_app->GetMainFrame()->GetMdiArea()->currentSubWindow());
+    }
+
+    // A new workspace whose first project has a phase with tasks over a few weeks.
+    void MakeWorkspace()
+    {
+        Press(Qt::Key_N);
+        ASSERT_NE(m_app->GetActiveDocument(), nullptr);
+        CQNKernel& kernel = *Document()->GetKernel();
+        auto* projects = dynamic_cast<CGTProjectManager*>(kernel.GetObjectManager()->GetManagerObject(kGTClassProjectManager));
+        IGTProject* project = projects->GetProjects().GetCurrent();
+        CQNUpdateBracket<CQNKernel> update(kernel);
+        IGTTask* phase = project->GetSummaryTask()->InsertChild(-1);
+        phase->SetName(u"Foundations");
+        for (const char16_t* name : {u"Survey", u"Excavate", u"Pour concrete", u"Cure"}) {
+            IGTTask* task = phase->InsertChild(-1);
+            task->SetName(name);
+            task->SetDuration(5.0 / 3.0, GTDurationDays); // five working days
+        }
+    }
+
+    QString m_pdf;
+    bool m_cancelPrint = false;
+    int m_previewPages = -1;
+    bool m_busyInPreview = true;
+};
+
+TEST_F(Printing, PrintCommandWritesThePagesThePaginationCounted)
+{
+    MakeWorkspace();
+    ASSERT_NE(Chart(), nullptr);
+    // Fit to two pages across and one down, with a title page and a legend page: four.
+    Settings().scalingMode = 1;
+    Settings().pagesAcross = 2;
+    Settings().pagesDown = 1;
+    Settings().SetTitleMode(CGTPrintingProperties::PartOwnPage);
+    Settings().SetLegendMode(CGTPrintingProperties::PartOwnPage);
+    Press(Qt::Key_P);
+    ASSERT_TRUE(QFileInfo(m_pdf).isFile());
+    EXPECT_EQ(PdfPages(m_pdf), 4);
+    CGTGanttController* controller = Chart()->GetController();
+    EXPECT_EQ(controller->GetPagesAcross(), 2);
+    EXPECT_EQ(controller->GetPagesDown(), 1);
+    EXPECT_FALSE(Document()->IsPrinting());
+    EXPECT_TRUE(m_messages.empty());
+
+    // The title page holds a line of text, the grid's page a good deal more.
+    const double title = Ink(PdfPage(m_pdf, 1));
+    const double grid = Ink(PdfPage(m_pdf, 2));
+    EXPECT_GT(title, 0.0);
+    EXPECT_GT(grid, 2.0 * title);
+    EXPECT_GT(Ink(PdfPage(m_pdf, 3)), 0.0);
+    EXPECT_GT(Ink(PdfPage(m_pdf, 4)), 0.0);
+
+    // Actual size with everything on every page: the count follows the pagination's grid.
+    Settings().scalingMode = 0;
+    Settings().SetTitleMode(CGTPrintingProperties::PartEveryPage);
+    Settings().SetLegendMode(CGTPrintingProperties::PartEveryPage);
+    std::filesystem::remove(m_pdf.toStdString());
+    Press(Qt::Key_P);
+    ASSERT_TRUE(QFileInfo(m_pdf).isFile());
+    EXPECT_EQ(PdfPages(m_pdf), controller->GetPagesAcross() * controller->GetPagesDown());
+    EXPECT_FALSE(Document()->IsPrinting());
+}
+
+TEST_F(Printing, PreviewShowsThePagesAndLeavesTheWorkspaceIdle)
+{
+    MakeWorkspace();
+    Settings().SetTitleMode(CGTPrintingProperties::PartOwnPage);
+    Press(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    CGTGanttController* controller = Chart()->GetController();
+    EXPECT_EQ(m_previewPages, controller->GetPagesAcross() * controller->GetPagesDown() + 1);
+    EXPECT_FALSE(m_busyInPreview);
+    EXPECT_FALSE(Document()->IsPrinting());
+    CGTCommandRegistry& commands = m_app->GetCommands();
+    commands.UpdateAll();
+    EXPECT_TRUE(commands.Action(ID_FILE_PRINT)->isEnabled());
+    EXPECT_TRUE(commands.Action(ID_FILE_PRINT_PREVIEW)->isEnabled());
+    // While a view prints, neither command runs.
+    Document()->SetPrinting(true);
+    commands.UpdateAll();
+    EXPECT_FALSE(commands.Action(ID_FILE_PRINT)->isEnabled());
+    Document()->SetPrinting(false);
+}
+
+TEST_F(Printing, ACancelledOrFailedJobLeavesTheWorkspaceIdle)
+{
+    MakeWorkspace();
+    m_cancelPrint = true;
+    Press(Qt::Key_P);
+    EXPECT_FALSE(QFileInfo(m_pdf).exists());
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_FALSE(Document()->IsPrinting());
+
+    // A file that cannot be written: the job does not start, and says so.
+    m_cancelPrint = false;
+    m_pdf = QString::fromStdString((m_dir / "no such folder" / "chart.pdf").string());
+    Press(Qt::Key_P);
+    EXPECT_EQ(m_messages, std::vector<QString>{QStringLiteral("Could not start print job.")});
+    EXPECT_FALSE(Document()->IsPrinting());
+    m_app->GetCommands().UpdateAll();
+    EXPECT_TRUE(m_app->GetCommands().Action(ID_FILE_PRINT)->isEnabled());
+}
+
+TEST_F(Printing, CommandLineAndChannelPrintTheFirstChart)
+{
+    MakeWorkspace();
+    const QString file = QString::fromStdString((m_dir / "plan.vnp").string());
+    ASSERT_TRUE(Document()->SaveNative(file.toStdU16String()).ok());
+    Stop();
+
+    SetPrinterFactory([this](const QString& name, const QString&) -> std::unique_ptr<QPrinter> {
+        if (!name.isEmpty() && name != QStringLiteral("Office"))
+            return nullptr;
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(m_pdf);
+        return printer;
+    });
+    // Printed, then the program ends.
+    EXPECT_FALSE(Start({QStringLiteral("/p"), file}));
+    EXPECT_EQ(m_app->ExitCode(), 0);
+    EXPECT_GT(PdfPages(m_pdf), 0);
+    EXPECT_TRUE(m_dialogs.empty() || m_dialogs == std::vector<QString>{QStringLiteral("StartupScreen")});
+    Stop();
+
+    // A printer the system does not know prints nothing and says so.
+    std::filesystem::remove(m_pdf.toStdString());
+    EXPECT_FALSE(Start({QStringLiteral("/pt"), file, QStringLiteral("Basement"), QStringLiteral("drv"),
+                        QStringLiteral("port")}));
+    EXPECT_EQ(m_app->ExitCode(), 1);
+    EXPECT_FALSE(QFileInfo(m_pdf).exists());
+    EXPECT_EQ(m_messages, std::vector<QString>{QStringLiteral("Could not start print job.")});
+    Stop();
+
+    // Through the channel of a running program: the named printer, no dialog.
+    ASSERT_TRUE(Start());
+    m_messages.clear();
+    EXPECT_TRUE(m_app->ExecuteShellCommand(
+        QStringLiteral("[printto(\"%1\",\"Office\",\"drv\",\"port\")]").arg(file)));
+    EXPECT_GT(PdfPages(m_pdf), 0);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+} // namespace
