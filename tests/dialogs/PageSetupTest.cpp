@@ -1,9 +1,16 @@
 // The Page Setup sheet: its checks as plain functions, then the sheet through its window over
 // a workspace document (what each page stores or refuses, the print buttons, when the
 // document counts as modified).
+#include "app/GTCommandIds.h"
+#include "app/GTCommandRegistry.h"
+#include "app/VantrelProjectApp.h"
+#include "app/VantrelProjectDoc.h"
+#include "dialogs/GTDialogRegistration.h"
 #include "dialogs/GTPageSetupDlgController.h"
 #include "dialogs/GTPageSetupSheet.h"
+#include "framework/QNAppProperty.h"
 #include "framework/QNApplication.h"
+#include "platform/WQNPlatformServices.h"
 #include "tests/dialogs/DialogInput.h"
 #include "tests/dialogs/DialogScript.h"
 #include "tests/model/DocumentWorkspace.h"
@@ -12,7 +19,12 @@
 #include "views/GTPrintingProperties.h"
 
 #include <QCheckBox>
+#include <QAction>
 #include <QDateEdit>
+#include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSettings>
 #include <QRadioButton>
 #include <gtest/gtest.h>
 
@@ -266,6 +278,58 @@ TEST_F(PageSetupSheet, OnlyAChangedValueMarksTheDocumentModified)
               0);
     EXPECT_FALSE(w.doc->IsModified());
     EXPECT_EQ(Printing().leftMargin, 100.0);
+}
+
+
+// The whole program's Page Setup command with the program's dialogs: Print... on the sheet
+// applies and closes it, and only then does the chart print (here to a PDF).
+TEST(PageSetupCommand, PrintOnTheSheetPrintsTheChartOnceTheSheetHasClosed)
+{
+    qn::test::TempDir dir;
+    ReleaseAppProperties();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
+    InstallFrameworkPlatformServices();
+    QApplication::setQuitOnLastWindowClosed(false);
+    const QString pdf = QString::fromStdString((dir.path() / "chart.pdf").string());
+    bool sheetOpenWhilePrinting = true;
+    {
+        DialogScript script;
+        script.Then([](QDialog& d) { d.reject(); }); // the start-up screen
+        CVantrelProjectApp app({});
+        app.SetSplashTime(20);
+        ASSERT_TRUE(app.InitInstance());
+        RegisterDialogs(app);
+        app.GetCommands().Action(ID_FILE_NEW)->trigger();
+        QApplication::processEvents();
+        CGTDocument* document = app.GetActiveDocument()->GetModelDocument();
+        auto& settings = *dynamic_cast<CGTPrintingProperties*>(document->GetPrintingProperties());
+        document->SetModified(false);
+
+        script.Then([](QDialog& d) {
+            EXPECT_EQ(d.windowTitle(), "Page Setup");
+            ClickTab(d, 2);
+            Child<QLineEdit>(d, "edit1453").setText("Site plan");
+            Click(d, "Print...");
+        });
+        script.Then([&](QDialog& d) {
+            auto* print = qobject_cast<QPrintDialog*>(&d);
+            ASSERT_NE(print, nullptr) << d.windowTitle().toStdString();
+            sheetOpenWhilePrinting = false;
+            for (QWidget* window : QApplication::topLevelWidgets())
+                sheetOpenWhilePrinting |= window->isVisible() && window->windowTitle() == "Page Setup";
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(pdf);
+            d.done(QDialog::Accepted);
+        });
+        app.GetCommands().Action(ID_PAGE_SETUP)->trigger();
+        EXPECT_EQ(settings.GetTitleText(), u"Site plan");
+        EXPECT_TRUE(document->IsModified());
+        app.ExitInstance();
+    }
+    EXPECT_FALSE(sheetOpenWhilePrinting);
+    EXPECT_TRUE(QFileInfo(pdf).isFile());
+    EXPECT_GT(QFileInfo(pdf).size(), 0);
+    ReleaseAppProperties();
 }
 
 } // namespace
