@@ -410,7 +410,13 @@ void CVantrelProjectApp::RegisterDocumentCommands()
     route(ID_IMPORT_XML_TO_WORKSPACE, [](CVantrelProjectDoc& d) { d.OnImportMSProjectXMLToWorkspace(); }, editable);
     route(ID_EXPORT_OUTLINE, [](CVantrelProjectDoc& d) { d.OnExportOutline(); }, editable);
     route(ID_EXPORT_XML, [](CVantrelProjectDoc& d) { d.OnExportMSProjectXML(); }, editable);
-    route(ID_PAGE_SETUP, [](CVantrelProjectDoc& d) { d.OnPageSetup(); });
+    route(ID_PAGE_SETUP, [this](CVantrelProjectDoc& d) {
+        // The sheet's Print, Preview and Options buttons close it; their command runs after.
+        if (const int then = d.OnPageSetup()) {
+            if (QAction* action = m_commands->Action(then))
+                action->trigger();
+        }
+    });
 
     // Printing is the current window's: it knows its view and pages.
     for (int id : {ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {

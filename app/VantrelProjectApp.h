@@ -99,6 +99,8 @@ public:
     CVantrelProjectDoc* GetActiveDocument() const;
     void SetActiveDocument(CVantrelProjectDoc* document) { m_activeDocument = document; }
     std::vector<CVantrelProjectDoc*> GetDocuments() const;
+    // Opens an https address in the desktop's browser; any other address is ignored.
+    void OpenWebPage(const std::u16string& address);
 
 private:
     void RegisterCommands();
@@ -107,7 +109,6 @@ private:
     void RegisterDialogControllers();
     void PumpMessages();
     void OpenHelpFile(const QString& name);
-    void OpenWebPage(const std::u16string& address);
     void LoadRecentFiles();
     void SaveRecentFiles() const;
     void UpdateRecentFileCommands();

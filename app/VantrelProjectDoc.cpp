@@ -519,14 +519,15 @@ void CVantrelProjectDoc::OnChangeWorkingTime()
     dialog->ShowModal();
 }
 
-void CVantrelProjectDoc::OnPageSetup()
+int CVantrelProjectDoc::OnPageSetup()
 {
     CGTDocument* model = GetModelDocument();
     auto* dialog = m_data.GetDialogFactory().Get<IGTPageSetupDlgController>(GTDlgPageSetup);
     if (!model || !dialog)
-        return;
+        return 0;
     dialog->SetData(model);
     dialog->ShowModal();
+    return dialog->GetFollowUpCommand();
 }
 
 void CVantrelProjectDoc::OnEditFilters(CGTViewController* view)

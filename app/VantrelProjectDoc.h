@@ -87,7 +87,8 @@ public:
     void OnImportMSProjectXMLToWorkspace();
     void OnWorkspaceProperties();
     void OnChangeWorkingTime();
-    void OnPageSetup();
+    // Answers the command to run now that the sheet is closed (a print button's), else 0.
+    int OnPageSetup();
     // The filter dialog over the view's filters; view may be null.
     void OnEditFilters(CGTViewController* view);
 

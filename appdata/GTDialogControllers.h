@@ -73,7 +73,8 @@ public:
     virtual void SetData(IQNKernel* kernel) = 0;
 };
 
-// Timescale (id 8): ShowModal answers non-zero when accepted; the dialog changes the scale.
+// Timescale (id 8): ShowModal answers 1 after OK (the dialog has changed the scale), 2 after
+// Cancel.
 class IGTTimeScaleDlgController : public CNBDialogController {
 public:
     virtual void SetData(CGTTimeScale* timeScale) = 0;
@@ -139,4 +140,7 @@ public:
 class IGTPageSetupDlgController : public CNBDialogController {
 public:
     virtual void SetData(CGTDocument* document) = 0;
+    // The command to run once the sheet has closed: print (57607), print preview (57609) or
+    // print setup (57606) when one of the sheet's print buttons closed it, else 0.
+    virtual int GetFollowUpCommand() const = 0;
 };

@@ -130,6 +130,7 @@ class CPageSetupStandIn final : public TStandIn<IGTPageSetupDlgController> {
 public:
     using TStandIn::TStandIn;
     void SetData(CGTDocument*) override {}
+    int GetFollowUpCommand() const override { return 0; }
 };
 
 // The report wizard is driven by the report list alone: the base face is all it needs here.

@@ -8,19 +8,27 @@
 #include "appdata/NBDialogFactory.h"
 #include "dialogs/GTDlgEditCalendar.h"
 #include "dialogs/GTDlgFilter.h"
+#include "dialogs/GTDlgSelectProject.h"
+#include "dialogs/GTDlgTimeScale.h"
+#include "dialogs/GTDlgWorkspaseProp.h"
 #include "dialogs/GTEditCalendarDlgController.h"
 #include "dialogs/GTExportDlgControllers.h"
 #include "dialogs/GTExportDlgViews.h"
 #include "dialogs/GTFilterDlgController.h"
+#include "dialogs/GTPageSetupDlgController.h"
+#include "dialogs/GTPageSetupSheet.h"
 #include "dialogs/GTReportListDlg.h"
 #include "dialogs/GTReportListDlgController.h"
 #include "dialogs/GTReportSheet.h"
 #include "dialogs/GTReportWizardData.h"
+#include "dialogs/GTSelectProjectDlgController.h"
 #include "dialogs/GTSettingsDlgController.h"
 #include "dialogs/GTSettingsSheet.h"
 #include "dialogs/GTDlgTaskGeneralPane.h"
 #include "dialogs/GTDlgTaskInfo.h"
 #include "dialogs/GTTaskInfoDlgController.h"
+#include "dialogs/GTTimeScaleDlgController.h"
+#include "dialogs/GTWorkspasePropDlgController.h"
 
 #include <algorithm>
 
@@ -70,6 +78,14 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
     makers.push_back({GTDlgTaskInfo, [] { return std::make_unique<CGTTaskInfoDlgController>(); },
                       [] { return std::make_unique<CGTDlgTaskInfo>(); }});
     makers.push_back({GTDlgTaskPane, [] { return std::make_unique<CGTTaskInfoDlgController>(true); }, nullptr});
+    makers.push_back({GTDlgTimeScale, [] { return std::make_unique<CGTTimeScaleDlgController>(); },
+                      [] { return std::make_unique<CGTDlgTimeScale>(); }});
+    makers.push_back({GTDlgSelectProject, [] { return std::make_unique<CGTSelectProjectDlgController>(); },
+                      [] { return std::make_unique<CGTDlgSelectProject>(); }});
+    makers.push_back({GTDlgWorkspaceProp, [] { return std::make_unique<CGTWorkspasePropDlgController>(); },
+                      [] { return std::make_unique<CGTDlgWorkspaseProp>(); }});
+    makers.push_back({GTDlgPageSetup, [] { return std::make_unique<CGTPageSetupDlgController>(); },
+                      [] { return std::make_unique<CGTPageSetupSheet>(); }});
     return makers;
 }
 

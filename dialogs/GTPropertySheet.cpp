@@ -155,6 +155,7 @@ int CGTPropertySheet::RunTabbed()
         QObject::connect(m_applyNow, &QPushButton::clicked, window.get(), [this] { PressButton(kIdApplyNow); });
     m_window = window.get();
     UpdateApplyNow();
+    OnInitSheet(*window, *buttons);
 
     if (!m_pages.empty()) {
         const int start = std::clamp(m_startPage, 0, GetPageCount() - 1);

@@ -23,6 +23,7 @@
 #include <vector>
 
 class CGTPropertyPage;
+class QDialogButtonBox;
 class QPushButton;
 class QTabWidget;
 class QWizard;
@@ -70,6 +71,11 @@ public:
     int DoModal() override;
     void EnableControls(bool) override {}
     void FillControls(CNBDlgData* data) override;
+
+protected:
+    // Runs in every showing of a tabbed sheet once its window and buttons exist, before the
+    // first page is made: a sheet may add buttons of its own to the row of OK and Cancel.
+    virtual void OnInitSheet(QDialog& /*window*/, QDialogButtonBox& /*buttons*/) {}
 
 private:
     friend class CGTPropertyPage;

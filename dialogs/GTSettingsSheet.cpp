@@ -1,11 +1,9 @@
 #include "dialogs/GTSettingsSheet.h"
 
 #include "appdata/GTTexts.h"
-#include "controls/edit/NBSpinBut.h"
 #include "dialogs/GTSettingsDlgController.h"
 #include "dialogs/GTWorkingTimeText.h"
 #include "framework/QNMessageBox.h"
-#include "kernel/QNNumber.h"
 #include "model/GTDefaultCalendar.h"
 #include "platform/WQNDialogRunner.h"
 
@@ -23,8 +21,6 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 
 constexpr std::uint32_t kErrorIcon = 0x400;
@@ -35,58 +31,7 @@ void Say(const std::u16string& text, std::uint32_t style = 0)
     ShowMessageBox(text, GTText::ApplicationName.Text(), style);
 }
 
-// A number edit's value after the text is read; an unreadable text reverts first.
-int ReadCount(CGTSpinCount& edit)
-{
-    if (!edit.ParseText())
-        edit.UpdateText();
-    return edit.GetCount();
-}
-
 } // namespace
-
-// --- CGTSpinCount ---
-
-CGTSpinCount::CGTSpinCount(int minimum, int maximum)
-{
-    m_minimum = minimum;
-    m_maximum = maximum;
-    m_format = u"%.0f";
-}
-
-bool CGTSpinCount::ParseText()
-{
-    const std::optional<double> value = qn::ParseDouble(QString::fromStdU16String(GetText()).trimmed().toStdString());
-    if (!value || *value < m_minimum || *value > m_maximum)
-        return false;
-    m_value = std::round(*value);
-    return true;
-}
-
-int CGTSpinCount::GetCount() const
-{
-    return int(std::lround(GetValue()));
-}
-
-QWidget* CGTSpinCount::Build(QWidget& parent, int controlId)
-{
-    auto* box = new QWidget(&parent);
-    auto* row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    CreateIn(box, controlId, true, false, false);
-    auto* spin = new CNBSpinBut(box);
-    spin->setFixedWidth(CNBSpinEdit::kSpinWidth);
-    SetBuddy(spin);
-    GetWidget()->setObjectName(QStringLiteral("spin%1").arg(controlId));
-    GetWidget()->setMaximumWidth(60);
-    row->addWidget(GetWidget());
-    row->addWidget(spin);
-    row->addStretch(1);
-    GetWidget()->show();
-    spin->show();
-    return box;
-}
 
 CGTSettingsDlgData* CGTSettingsPageBase::Data() const
 {
@@ -127,13 +72,7 @@ void CGTSettingsGeneralPage::RebuildPlacements()
 {
     if (!m_placement)
         return;
-    const QString symbol = m_symbol->text();
-    const int digits = ReadCount(*m_digits);
-    const int selected = m_placement->currentIndex();
-    const QString amount = QString::fromStdString(qn::FormatFixed(1.23456789, digits));
-    m_placement->clear();
-    m_placement->addItems({symbol + amount, amount + symbol, symbol + ' ' + amount, amount + ' ' + symbol});
-    m_placement->setCurrentIndex(selected >= 0 ? selected : 0);
+    FillCostPlacements(*m_placement, m_symbol->text(), m_digits->ReadCount());
 }
 
 void CGTSettingsGeneralPage::FillPage()
@@ -157,7 +96,7 @@ bool CGTSettingsGeneralPage::SavePage(CNBDlgData* base)
     data->showStartupDialog = m_showStartup->isChecked();
     data->currencySymbol.Set(m_symbol->text().toStdU16String());
     data->costFormat.Set(static_cast<ENBCostFormat>(std::max(0, m_placement->currentIndex())));
-    data->currencyDigits.Set(ReadCount(*m_digits));
+    data->currencyDigits.Set(m_digits->ReadCount());
     data->startView.Set(m_startView->currentIndex() == 1 ? GTStartViewProjects : GTStartViewGantt);
     return true;
 }
@@ -262,9 +201,9 @@ bool CGTSettingsCalendarPage::SavePage(CNBDlgData* base)
                 calendar->AddInterval(shift.from, shift.to);
         }
     }
-    data->hoursPerDay.Set(ReadCount(*m_hoursPerDay));
-    data->hoursPerWeek.Set(ReadCount(*m_hoursPerWeek));
-    data->daysPerMonth.Set(ReadCount(*m_daysPerMonth));
+    data->hoursPerDay.Set(m_hoursPerDay->ReadCount());
+    data->hoursPerWeek.Set(m_hoursPerWeek->ReadCount());
+    data->daysPerMonth.Set(m_daysPerMonth->ReadCount());
     data->weekStartOn.Set(std::max(0, m_weekStart->currentIndex()));
     if (CGTDefaultCalendar* calendar = data->defaultCalendar) {
         for (int day = 0; day < 7; ++day)
@@ -385,7 +324,7 @@ bool CGTSettingsSavePage::SavePage(CNBDlgData* base)
     }
     data->reportFolder.Set(folder.toStdU16String());
     if (m_autosave->isChecked()) {
-        data->autosaveMinutes.Set(ReadCount(*m_minutes));
+        data->autosaveMinutes.Set(m_minutes->ReadCount());
         data->autosaveProjects.Set(m_allUnsaved->isChecked() ? GTSaveAllProjects : GTSaveActiveProject);
         data->autosaveRename.Set(m_asCopy->isChecked() ? GTSaveAsCopy : GTSaveExistingName);
     } else {

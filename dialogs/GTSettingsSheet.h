@@ -5,9 +5,9 @@
 // CGTSettingsDlgData only when it was opened in the showing; the controller applies what
 // changed.
 
-#include "controls/edit/NBSpinEditNumber.h"
 #include "dialogs/GTPropertyPage.h"
 #include "dialogs/GTPropertySheet.h"
+#include "dialogs/GTSpinCount.h"
 #include "dialogs/GTTimeEdit.h"
 
 #include <QPointer>
@@ -16,23 +16,11 @@
 #include <memory>
 
 class CGTSettingsDlgData;
-class CNBSpinBut;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-
-// A whole number in a range, shown as "%.0f". A text that is not a number in the range does
-// not read, so the edit goes back to its last value.
-class CGTSpinCount : public CNBSpinEditNumber {
-public:
-    CGTSpinCount(int minimum, int maximum);
-    bool ParseText() override;
-    int GetCount() const;
-    // Makes the edit and its spin button in parent and adds both to layout's row.
-    QWidget* Build(QWidget& parent, int controlId);
-};
 
 class CGTSettingsPageBase : public CGTPropertyPage {
 public:

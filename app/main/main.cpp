@@ -8,6 +8,7 @@
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDocumentOperations.h"
 #include "dialogs/GTDialogRegistration.h"
+#include "dialogs/GTDlgAbout.h"
 #include "dialogs/GTReportShellOpener.h"
 #include "format/NBStringResDecoder.h"
 #include "platform/WQNDialogRunner.h"
@@ -61,6 +62,10 @@ int main(int argc, char** argv)
     hooks.makePane = &MakeDialogPane;
 
     CVantrelProjectApp application(QApplication::arguments().mid(1));
+    hooks.showAbout = [&application] {
+        CGTDlgAbout about([&application](const std::u16string& address) { application.OpenWebPage(address); });
+        about.DoModal();
+    };
     application.SetHooks(std::move(hooks));
     if (!application.InitInstance())
         return application.ExitInstance();

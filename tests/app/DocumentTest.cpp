@@ -704,7 +704,9 @@ struct ScriptedCalendar : IGTEditCalendarDlgController {
 struct ScriptedPageSetup : IGTPageSetupDlgController {
     void SetData(CGTDocument* document) override { given = document; }
     int ShowModal() override { return 1; }
+    int GetFollowUpCommand() const override { return followUp; }
     CGTDocument* given = nullptr;
+    int followUp = 0;
 };
 struct ScriptedFilters : IGTFilterDlgController {
     void SetFormatManager(INBFormatManager* formats) override { this->formats = formats; }
@@ -774,6 +776,13 @@ TEST_F(WorkspaceWindow, WorkspaceDialogsRunOverTheActiveWorkspace)
     EXPECT_EQ(filterDialog.view, &view);
     EXPECT_EQ(filterDialog.filters, &data.GetFilterManager());
     EXPECT_NE(filterDialog.formats, nullptr);
+
+    // A print button of Page Setup closes the sheet; its command then runs in the window.
+    for (int command : {ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT}) {
+        pageSetup.followUp = command;
+        m_app->GetCommands().Action(ID_PAGE_SETUP)->trigger();
+    }
+    EXPECT_EQ(gantt->printed, (std::vector<int>{ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT}));
 
     // Not while the workspace prints.
     model->SetPrinting(true);
