@@ -15,6 +15,7 @@
 #include <vector>
 
 class CGTGanttViewManager;
+class CGTNetDiagramViewData;
 class CGTProjectDataManager;
 class CGTResourceDataManager;
 class CGTTaskDataManager;
@@ -43,6 +44,8 @@ public:
     CGTProjectDataManager* GetProjectRows() const { return m_projectRows; }
     // Item 330: owned by the document's undo manager like the rows.
     CGTGanttViewManager* GetGanttViews() const { return m_ganttViews; }
+    // The network diagram (no item of the file: it is laid out from the model).
+    CGTNetDiagramViewData* GetNetDiagram() const { return m_netDiagram.get(); }
 
 private:
     // Makes an item, keeps it and registers it with the file.
@@ -62,4 +65,5 @@ private:
     CGTResourceDataManager* m_resourceRows = nullptr;
     CGTProjectDataManager* m_projectRows = nullptr;
     CGTGanttViewManager* m_ganttViews = nullptr;
+    std::unique_ptr<CGTNetDiagramViewData> m_netDiagram;
 };
