@@ -309,6 +309,7 @@ void CGTNetDiagramController::Relayout()
 
         std::vector<CGTTask*> starts;
         BuildSuccessorMap(starts);
+        // Without start tasks the boxes stay where they are.
         if (!starts.empty()) {
             // Dense node numbers by task id, so successors are visited by id.
             std::unordered_map<std::int32_t, std::uint32_t> node;
@@ -378,7 +379,7 @@ void CGTNetDiagramController::Relayout()
 
         for (auto& [id, item] : m_items) {
             const auto t = m_tasks.find(id);
-            if (!item.box || t == m_tasks.end())
+            if (starts.empty() || !item.box || t == m_tasks.end())
                 continue;
             if (t->second->IsPhase()) {
                 item.box->Hide();

@@ -22,6 +22,7 @@ constexpr double kHeaderHeight = 10.0;
 constexpr double kTaskInfoHeight = 40.0;
 constexpr double kDatesHeight = 60.0;
 constexpr double kRadius = 5.0;
+constexpr std::int32_t kPlainCorners = 3; // AddRoundedBoxPath: no corner rounded
 constexpr std::uint32_t kCentred = TM_TEXT_HCENTER | TM_TEXT_VCENTER | TM_TEXT_NO_WRAP;
 constexpr std::uint32_t kLeftCentred = TM_TEXT_VCENTER | TM_TEXT_NO_WRAP;
 
@@ -293,20 +294,36 @@ void CNBDNDItemDrawing::DrawContent(ITMGraphics& g)
     DrawTitle(g, *r);
 }
 
+CTMPen CNBDNDItemDrawing::FillPanel(ITMGraphics& g, const CQNRect& r, std::int32_t colorId, std::int32_t corners,
+                                     bool close)
+{
+    // Every panel's second colour is the attribute just below its first.
+    CQNDStyle* style = GetStyle(false);
+    const bool faded = IsLiveCopy();
+    CTMPen pen;
+    CTMBrush brush;
+    style->MakePen(pen, NB_ATTR_ND_FRAME_COLOR, QND_ATTR_LINE_STYLE, QND_ATTR_LINE_WIDTH, faded);
+    style->MakeBrush(brush, colorId, colorId - 1, NB_ATTR_ND_FILL_KIND, faded, &r);
+    g.BeginPath();
+    AddRoundedBoxPath(r.left, r.top, r.right, r.bottom, g, corners);
+    g.StartFigure(close);
+    g.FillAndStrokePath(pen, brush);
+    return pen;
+}
+
+void CNBDNDItemDrawing::MakeTextTools(CTMFont& font, CTMBrush& brush, std::int32_t sizeId, const CQNRect& area) const
+{
+    CQNDStyle* style = GetStyle(false);
+    style->MakeFont(font, QND_ATTR_FONT_FACE, sizeId, QND_ATTR_FONT_STYLE, QND_ATTR_FONT_UNIT);
+    style->MakeBrush(brush, NB_ATTR_ND_TEXT_COLOR, NB_ATTR_ND_TEXT_COLOR, NB_ATTR_ND_FILL_KIND, IsLiveCopy(), &area);
+}
+
 void CNBDNDItemDrawing::DrawBox(ITMGraphics& g, const CNBDNDItemDrawingFields& f)
 {
     CQNDStyle* style = GetStyle(false);
     const bool faded = IsLiveCopy();
     const CQNSize size = GetSize();
-    const CQNRect title(0.0, 0.0, size.cx, kTitleHeight);
-    CTMPen pen;
-    CTMBrush brush;
-    style->MakePen(pen, NB_ATTR_ND_FRAME_COLOR, QND_ATTR_LINE_STYLE, QND_ATTR_LINE_WIDTH, faded);
-    style->MakeBrush(brush, NB_ATTR_ND_TITLE_COLOR, NB_ATTR_ND_TITLE_COLOR2, NB_ATTR_ND_FILL_KIND, faded, &title);
-    g.BeginPath();
-    AddRoundedBoxPath(title.left, title.top, title.right, title.bottom, g, 0);
-    g.StartFigure(false);
-    g.FillAndStrokePath(pen, brush);
+    FillPanel(g, CQNRect(0.0, 0.0, size.cx, kTitleHeight), NB_ATTR_ND_TITLE_COLOR, 0, false);
     if (f.taskInfoShown)
         DrawTaskInfo(g, f);
     if (f.datesShown)
@@ -325,13 +342,9 @@ void CNBDNDItemDrawing::DrawBox(ITMGraphics& g, const CNBDNDItemDrawingFields& f
 
 void CNBDNDItemDrawing::DrawTitle(ITMGraphics& g, const CNBDNDItemDrawingFields& f)
 {
-    CQNDStyle* style = GetStyle(false);
-    const bool faded = IsLiveCopy();
-    const CQNRect band(0.0, 0.0, kWidth, kTitleHeight);
     CTMFont font;
     CTMBrush text;
-    style->MakeFont(font, QND_ATTR_FONT_FACE, NB_ATTR_ND_TITLE_FONT_SIZE, QND_ATTR_FONT_STYLE, QND_ATTR_FONT_UNIT);
-    style->MakeBrush(text, NB_ATTR_ND_TEXT_COLOR, NB_ATTR_ND_TEXT_COLOR, NB_ATTR_ND_FILL_KIND, faded, &band);
+    MakeTextTools(font, text, NB_ATTR_ND_TITLE_FONT_SIZE, CQNRect(0.0, 0.0, kWidth, kTitleHeight));
     const std::u16string name = TruncateText(f.name, kTitleLimit);
     g.PushClipRect(0.0, 0.0, kWidth, kTitleHeight);
     g.DrawString(0.0, 0.0, kWidth, kTitleHeight, name.c_str(), -1, font, text, kCentred);
@@ -340,27 +353,14 @@ void CNBDNDItemDrawing::DrawTitle(ITMGraphics& g, const CNBDNDItemDrawingFields&
 
 void CNBDNDItemDrawing::DrawSectionHeader(ITMGraphics& g, const CNBDNDItemDrawingFields& f, int which)
 {
-    CQNDStyle* style = GetStyle(false);
-    const bool faded = IsLiveCopy();
     const double top = which == 1 ? kTitleHeight : DatesTop(f.taskInfoShown);
     const CQNRect bar(0.0, top, kWidth, top + kHeaderHeight);
-    CTMPen pen;
-    CTMBrush brush;
-    style->MakePen(pen, NB_ATTR_ND_FRAME_COLOR, QND_ATTR_LINE_STYLE, QND_ATTR_LINE_WIDTH, faded);
-    style->MakeBrush(brush, NB_ATTR_ND_HEADER_COLOR, NB_ATTR_ND_HEADER_COLOR2, NB_ATTR_ND_FILL_KIND, faded, &bar);
-    g.BeginPath();
     // A closed dates section leaves its bar at the bottom of the box.
-    if (which == 2 && !f.datesShown)
-        AddRoundedBoxPath(bar.left, bar.top, bar.right, bar.bottom, g, 1);
-    else
-        g.AddRectangle(bar.left, bar.top, bar.Width(), bar.Height());
-    g.StartFigure(true);
-    g.FillAndStrokePath(pen, brush);
+    FillPanel(g, bar, NB_ATTR_ND_HEADER_COLOR, which == 2 && !f.datesShown ? 1 : kPlainCorners, true);
     DrawExpander(g, 0.0, top + 2.0, 8.0, top + 8.0, which == 1 ? f.taskInfoShown : f.datesShown);
     CTMFont font;
     CTMBrush text;
-    style->MakeFont(font, QND_ATTR_FONT_FACE, NB_ATTR_ND_HEADER_FONT_SIZE, QND_ATTR_FONT_STYLE, QND_ATTR_FONT_UNIT);
-    style->MakeBrush(text, NB_ATTR_ND_TEXT_COLOR, NB_ATTR_ND_TEXT_COLOR, NB_ATTR_ND_FILL_KIND, faded, &bar);
+    MakeTextTools(font, text, NB_ATTR_ND_HEADER_FONT_SIZE, bar);
     const std::u16string caption =
         which == 1 ? GTText::NetDiagramDrawingTaskInfoData.Text() : GTText::NetDiagramDrawingTaskCPMData.Text();
     g.DrawString(0.0, top, kWidth, kHeaderHeight, caption.c_str(), -1, font, text, kCentred);
@@ -419,24 +419,14 @@ void DrawCells(ITMGraphics& g, const CTMFont& font, const CTMBrush& brush, const
 
 void CNBDNDItemDrawing::DrawTaskInfo(ITMGraphics& g, const CNBDNDItemDrawingFields& f)
 {
-    CQNDStyle* style = GetStyle(false);
-    const bool faded = IsLiveCopy();
     const CQNRect s(0.0, kTitleHeight + kHeaderHeight, kWidth, kTitleHeight + kHeaderHeight + kTaskInfoHeight);
-    CTMPen pen;
-    CTMBrush brush;
-    style->MakePen(pen, NB_ATTR_ND_FRAME_COLOR, QND_ATTR_LINE_STYLE, QND_ATTR_LINE_WIDTH, faded);
-    style->MakeBrush(brush, NB_ATTR_ND_SECTION_COLOR, NB_ATTR_ND_SECTION_COLOR2, NB_ATTR_ND_FILL_KIND, faded, &s);
-    g.BeginPath();
-    g.AddRectangle(s.left, s.top, s.Width(), s.Height());
-    g.StartFigure(true);
-    g.FillAndStrokePath(pen, brush);
+    CTMPen pen = FillPanel(g, s, NB_ATTR_ND_SECTION_COLOR, kPlainCorners, true);
     pen.SetWidth(1.0);
     StrokeLine(g, pen, s.left + 115.0, s.top + 5.0, s.left + 115.0, s.bottom - 5.0);
     StrokeLine(g, pen, s.left + 5.0, s.top + 20.0, s.right - 5.0, s.top + 20.0);
     CTMFont font;
     CTMBrush text;
-    style->MakeFont(font, QND_ATTR_FONT_FACE, NB_ATTR_ND_TEXT_FONT_SIZE, QND_ATTR_FONT_STYLE, QND_ATTR_FONT_UNIT);
-    style->MakeBrush(text, NB_ATTR_ND_TEXT_COLOR, NB_ATTR_ND_TEXT_COLOR, NB_ATTR_ND_FILL_KIND, faded, &s);
+    MakeTextTools(font, text, NB_ATTR_ND_TEXT_FONT_SIZE, s);
     const std::u16string start = GTText::GanttGridColumnStart.Text();
     const std::u16string finish = GTText::GanttGridColumnFinish.Text();
     const std::u16string cost = GTText::GanttGridColumnCost.Text();
@@ -455,26 +445,17 @@ void CNBDNDItemDrawing::DrawTaskInfo(ITMGraphics& g, const CNBDNDItemDrawingFiel
 
 void CNBDNDItemDrawing::DrawCPMData(ITMGraphics& g, const CNBDNDItemDrawingFields& f)
 {
-    CQNDStyle* style = GetStyle(false);
-    const bool faded = IsLiveCopy();
     const double t = DatesTop(f.taskInfoShown) + kHeaderHeight;
     const CQNRect s(0.0, t, kWidth, t + kDatesHeight);
-    CTMPen pen;
-    CTMBrush brush;
-    style->MakePen(pen, NB_ATTR_ND_FRAME_COLOR, QND_ATTR_LINE_STYLE, QND_ATTR_LINE_WIDTH, faded);
-    style->MakeBrush(brush, NB_ATTR_ND_SECTION_COLOR, NB_ATTR_ND_SECTION_COLOR2, NB_ATTR_ND_FILL_KIND, faded, &s);
-    g.BeginPath();
-    AddRoundedBoxPath(s.left, s.top, s.right, s.bottom, g, 1);
-    g.StartFigure(true);
-    g.FillAndStrokePath(pen, brush);
+    // The section is the bottom of the box.
+    CTMPen pen = FillPanel(g, s, NB_ATTR_ND_SECTION_COLOR, 1, true);
     pen.SetWidth(1.0);
     StrokeLine(g, pen, s.left + 5.0, t + 20.0, s.right - 5.0, t + 20.0);
     StrokeLine(g, pen, s.left + 5.0, t + 40.0, s.right - 5.0, t + 40.0);
     StrokeLine(g, pen, s.left + 115.0, t + 5.0, s.left + 115.0, s.bottom - 5.0);
     CTMFont font;
     CTMBrush text;
-    style->MakeFont(font, QND_ATTR_FONT_FACE, NB_ATTR_ND_TEXT_FONT_SIZE, QND_ATTR_FONT_STYLE, QND_ATTR_FONT_UNIT);
-    style->MakeBrush(text, NB_ATTR_ND_TEXT_COLOR, NB_ATTR_ND_TEXT_COLOR, NB_ATTR_ND_FILL_KIND, faded, &s);
+    MakeTextTools(font, text, NB_ATTR_ND_TEXT_FONT_SIZE, s);
     const std::u16string es = GTText::NetworkDiagramESString.Text();
     const std::u16string ef = GTText::NetworkDiagramEFString.Text();
     const std::u16string esl = GTText::NetworkDiagramESLString.Text();

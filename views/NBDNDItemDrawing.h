@@ -15,6 +15,9 @@
 #include <string>
 #include <string_view>
 
+class CTMBrush;
+class CTMFont;
+class CTMPen;
 class ITMGraphics;
 
 QN_DECLARE_CLASS_RECORD(CNBDNDItemDrawing);
@@ -106,6 +109,10 @@ private:
     void SetText(std::u16string CNBDNDItemDrawingFields::*field, const std::u16string& text);
     // Header zones and the box's height by the two flags.
     void UpdateLayout();
+    // A panel of the box over r in the frame pen (answered) and the colour pair ending in
+    // colorId, its outline by AddRoundedBoxPath's corners.
+    CTMPen FillPanel(ITMGraphics& graphics, const CQNRect& r, std::int32_t colorId, std::int32_t corners, bool close);
+    void MakeTextTools(CTMFont& font, CTMBrush& brush, std::int32_t sizeId, const CQNRect& area) const;
     void DrawBox(ITMGraphics& graphics, const CNBDNDItemDrawingFields& f);
     void DrawTitle(ITMGraphics& graphics, const CNBDNDItemDrawingFields& f);
     void DrawSectionHeader(ITMGraphics& graphics, const CNBDNDItemDrawingFields& f, int which);

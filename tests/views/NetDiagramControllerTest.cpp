@@ -2,13 +2,12 @@
 // arrows join them, when the diagram asks before it lays out again, zoom, and that none of it
 // reaches the document's undo history.
 
-#include "appdata/GTApplicationData.h"
 #include "framework/QNMessageBox.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTNotificationDocumentMessage.h"
-#include "tests/model/DocumentWorkspace.h"
 #include "tests/support/TestSupport.h"
+#include "tests/views/GanttWorkspace.h"
 #include "views/GTDocumentViews.h"
 #include "views/GTNetDiagramController.h"
 #include "views/NBDGanttLink.h"
@@ -51,43 +50,24 @@ struct Answer {
 };
 
 struct Diagram {
-    qn::test::TestApplicationSettings settings;
-    CGTApplicationData app{false};
-    CGTDocumentViews views;
-    DocumentWorkspace w{settings, &views};
-    CGTProject* project = nullptr;
+    qn::test::GanttWorkspace g{false};
+    DocumentWorkspace& w = g.w;
+    CGTProject* project = g.project;
     QNMessageBoxPresenter previous = nullptr;
 
     Diagram()
     {
-        SetApplicationData(&app);
         previous = SetMessageBoxPresenter(&Answer::Present);
         Answer::Asked() = 0;
         Answer::Reply() = QN_ANSWER_YES;
-        project = w.projects().CreateProject();
-        w.doc->GetStateUndoManager()->ClearAll();
     }
-    ~Diagram()
-    {
-        SetMessageBoxPresenter(previous);
-        SetApplicationData(nullptr);
-    }
+    ~Diagram() { SetMessageBoxPresenter(previous); }
 
-    CGTNetDiagramController& Controller() { return *views.GetNetDiagram()->GetController(); }
+    CGTNetDiagramController& Controller() { return *g.views.GetNetDiagram()->GetController(); }
     CNBGanttDrawManager& Manager() { return *Controller().GetDrawManager(); }
-
     std::vector<IGTTask*> Add(const std::vector<std::u16string>& names, IGTTask* parent = nullptr)
     {
-        std::vector<IGTTask*> out;
-        CQNUpdateBracket<CQNKernel> update(w.kernel());
-        IGTTask* under = parent ? parent : project->GetSummary();
-        for (const auto& name : names) {
-            IGTTask* task = under->InsertChild(-1);
-            task->SetName(name);
-            task->SetDuration(1.0, GTDurationDays);
-            out.push_back(task);
-        }
-        return out;
+        return g.AddTasks(names, parent);
     }
     void Link(IGTTask* from, IGTTask* to) { w.links().AddLink(from, to, GTLinkFinishStart, 0.0, GTDurationDays, false); }
 
