@@ -5,7 +5,7 @@
 #include "bench/BenchApplication.h"
 #include "bench/RandomNetwork.h"
 #include "model/GTLinkManager.h"
-#include "tests/views/GanttWorkspace.h"
+#include "tests/model/DocumentWorkspace.h"
 #include "views/GTNetDiagramController.h"
 
 #include <benchmark/benchmark.h>
@@ -16,13 +16,14 @@
 
 namespace {
 
+// A workspace without the other views (no Gantt chart follows the edits), and its diagram.
 struct Workspace {
-    qn::test::GanttWorkspace g{false};
-    DocumentWorkspace& w = g.w;
-    CGTProject* project = g.project;
+    qn::test::TestApplicationSettings settings;
+    DocumentWorkspace w{settings};
+    CGTProject* project = w.projects().CreateProject();
+    CGTNetDiagramViewData diagram{*w.doc};
 
-    Workspace() { EnsureApplication(); }
-    CGTNetDiagramController& Diagram() { return *g.views.GetNetDiagram()->GetController(); }
+    CGTNetDiagramController& Diagram() { return *diagram.GetController(); }
 
     void AddNetwork()
     {
@@ -49,6 +50,7 @@ struct Workspace {
 
 void BM_NetDiagramFirstLayout10k(benchmark::State& state)
 {
+    EnsureApplication();
     Workspace ws;
     ws.AddNetwork();
     for (auto _ : state) {
@@ -57,15 +59,16 @@ void BM_NetDiagramFirstLayout10k(benchmark::State& state)
         state.ResumeTiming();
         diagram->GetController()->Relayout();
         state.PauseTiming();
+        state.counters["boxes"] = static_cast<double>(diagram->GetController()->GetItemCount());
         diagram.reset();
         state.ResumeTiming();
     }
-    state.counters["boxes"] = static_cast<double>(ws.Diagram().GetItemCount());
 }
 BENCHMARK(BM_NetDiagramFirstLayout10k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_NetDiagramRelayout10k(benchmark::State& state)
 {
+    EnsureApplication();
     Workspace ws;
     ws.AddNetwork();
     ws.Diagram().Relayout();
@@ -77,6 +80,7 @@ BENCHMARK(BM_NetDiagramRelayout10k)->Unit(benchmark::kMillisecond)->Iterations(5
 
 void BM_NetDiagramChain100k(benchmark::State& state)
 {
+    EnsureApplication();
     Workspace ws;
     ws.AddChain(100000);
     for (auto _ : state)

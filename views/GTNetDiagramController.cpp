@@ -300,6 +300,7 @@ void CGTNetDiagramController::Relayout()
             m_tasks[task->GetID()] = task;
     {
         CQNUpdateBracket<CQNDObject> update(*manager);
+        CommitWithoutHistory();
         std::vector<std::int32_t> gone;
         for (const auto& [id, item] : m_items)
             if (!m_tasks.count(id))
@@ -390,7 +391,6 @@ void CGTNetDiagramController::Relayout()
             item.box->SetOrigin({item.column * kColumnPitch, item.row * kRowPitch});
         }
     }
-    ClearDrawingHistory();
 }
 
 // ---- texts ---------------------------------------------------------------------------------
@@ -420,15 +420,13 @@ void CGTNetDiagramController::RefreshAllItemTexts()
     auto* tasks = ManagerOf<IGTTaskManager>(m_document, kGTClassTaskManager);
     if (!manager || !tasks)
         return;
-    {
-        CQNUpdateBracket<CQNDObject> update(*manager);
-        for (IteratorT<IGTTask> it = tasks->GetTasks(false); !it.IsEnd(); it.Next()) {
-            const auto item = m_items.find(it.GetCurrent()->GetID());
-            if (item != m_items.end() && item->second.box)
-                FillItemTexts(*item->second.box, *it.GetCurrent());
-        }
+    CQNUpdateBracket<CQNDObject> update(*manager);
+    CommitWithoutHistory();
+    for (IteratorT<IGTTask> it = tasks->GetTasks(false); !it.IsEnd(); it.Next()) {
+        const auto item = m_items.find(it.GetCurrent()->GetID());
+        if (item != m_items.end() && item->second.box)
+            FillItemTexts(*item->second.box, *it.GetCurrent());
     }
-    ClearDrawingHistory();
 }
 
 // ---- zoom, notifications, history ----------------------------------------------------------
@@ -457,6 +455,14 @@ void CGTNetDiagramController::ZoomIn()
 void CGTNetDiagramController::ZoomOut()
 {
     SetZoomSteps(m_zoomSteps - 1);
+}
+
+void CGTNetDiagramController::CommitWithoutHistory()
+{
+    // The update open now records nothing and ends the history before it (only the
+    // diagram's own history: a kernel on a shared one records as usual).
+    if (m_kernel && !m_kernel->HostSuppliesUndo())
+        m_kernel->GetUndoManager().CommitWithoutHistory();
 }
 
 void CGTNetDiagramController::ClearDrawingHistory()

@@ -10,9 +10,10 @@
 // change of tasks or links and after a load, and activating the view lays it out again
 // (asking first when the diagram is not empty).
 //
-// Undo: the diagram's draw kernel keeps an undo history of its own, cleared after every
-// layout and header click. Layouts and section clicks are view state nobody undoes, and the
-// document's history (the Undo command of the other windows) never sees them.
+// Undo: the diagram's draw kernel keeps an undo history of its own. A layout (and a refill of
+// the texts) commits without history, and a header click's steps are cleared after it.
+// Layouts and section clicks are view state nobody undoes, and the document's history (the
+// Undo command of the other windows) never sees them.
 //
 // Life: one view data per workspace document (CGTNetDiagramViewData), made with the
 // document's content by its views; it owns the controller and the draw kernel.
@@ -95,6 +96,7 @@ private:
     void RemoveItem(std::int32_t taskId);
     void FillItemTexts(CNBDNDItemDrawing& box, IGTTask& task);
     void SetZoomSteps(std::int32_t steps);
+    void CommitWithoutHistory();
     void ClearDrawingHistory();
 
     CNBDrawKernel* m_kernel = nullptr; // owned by the view data
