@@ -6,10 +6,15 @@
 #include "app/VantrelProjectView.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTTexts.h"
+#include "drawing/kernel/QNDDrawView.h"
 #include "framework/QNPreferencesArch.h"
+#include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
+#include "views/GTNetDiagramController.h"
+#include "views/NBGanttDrawManager.h"
 
 #include <QDockWidget>
+#include <QKeyEvent>
 
 #include <vector>
 
@@ -91,4 +96,82 @@ void CGTOnePaneFrame::closeEvent(QCloseEvent* event)
 void CGTOnePaneFrame::OnPrintCommand(int commandId)
 {
     m_pane->OnPrintCommand(commandId);
+}
+
+// ---- network diagram -----------------------------------------------------------------------
+
+CGTNetDiagramFrame::CGTNetDiagramFrame(CVantrelProjectDoc& document)
+    : CGTOnePaneFrame(document, ViewNetworkDiagram), m_viewData(document.GetViews().GetNetDiagram())
+{
+    if (CGTNetDiagramController* controller = GetController())
+        if (CNBGanttDrawManager* manager = controller->GetDrawManager())
+            GetPane()->GetView()->AddListener(&manager->GetView());
+    GetPane()->installEventFilter(this);
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        const bool was = before.testFlag(Qt::WindowActive);
+        const bool is = now.testFlag(Qt::WindowActive);
+        if (was != is)
+            if (CGTNetDiagramController* controller = GetController())
+                CGTViewController::SetActive(controller, is);
+    });
+}
+
+CGTNetDiagramFrame::~CGTNetDiagramFrame()
+{
+    CGTNetDiagramController* controller = GetController();
+    if (!controller)
+        return;
+    if (CGTViewController::GetActive() == controller)
+        CGTViewController::SetActive(controller, false);
+    if (CNBGanttDrawManager* manager = controller->GetDrawManager())
+        GetPane()->GetView()->RemoveListener(&manager->GetView());
+}
+
+CGTNetDiagramController* CGTNetDiagramFrame::GetController() const
+{
+    return m_viewData ? m_viewData->GetController() : nullptr;
+}
+
+CGTViewController* CGTNetDiagramFrame::GetViewController() const
+{
+    return GetController();
+}
+
+int CGTNetDiagramFrame::ZoomKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if ((modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != Qt::ControlModifier)
+        return 0;
+    return key == Qt::Key_Equal ? 1 : key == Qt::Key_Minus ? -1 : 0;
+}
+
+bool CGTNetDiagramFrame::event(QEvent* event)
+{
+    // The menu's shortcuts for the zoom keys wait while this frame has the keyboard.
+    if (event->type() == QEvent::ShortcutOverride && GetController()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (ZoomKey(key->key(), key->modifiers()) != 0) {
+            event->accept();
+            return true;
+        }
+    }
+    return CGTOnePaneFrame::event(event);
+}
+
+bool CGTNetDiagramFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == GetPane() && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        CGTNetDiagramController* controller = GetController();
+        const int zoom = ZoomKey(key->key(), key->modifiers());
+        if (controller && zoom != 0) {
+            if (!controller->IsDocumentBusy()) {
+                if (zoom > 0)
+                    controller->ZoomIn();
+                else
+                    controller->ZoomOut();
+            }
+            return true;
+        }
+    }
+    return CGTOnePaneFrame::eventFilter(watched, event);
 }

@@ -9,6 +9,9 @@
 #include <QMdiSubWindow>
 #include <QString>
 
+class CGTNetDiagramController;
+class CGTNetDiagramViewData;
+class CWQNViewWin;
 
 class CGTOnePaneFrame : public QMdiSubWindow, public IGTChildFrame {
 public:
@@ -38,9 +41,26 @@ private:
     CVantrelProjectView* m_pane = nullptr; // owned by the frame (Qt)
 };
 
+// Shows the workspace's network diagram; its controller is the active one while the frame is
+// the active window (activation may lay the diagram out again). Ctrl+= and Ctrl+- zoom while
+// its pane has the keyboard.
 class CGTNetDiagramFrame final : public CGTOnePaneFrame {
 public:
-    explicit CGTNetDiagramFrame(CVantrelProjectDoc& document) : CGTOnePaneFrame(document, ViewNetworkDiagram) {}
+    explicit CGTNetDiagramFrame(CVantrelProjectDoc& document);
+    ~CGTNetDiagramFrame() override;
+
+    CGTViewController* GetViewController() const override;
+    CGTNetDiagramController* GetController() const;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // +1 zoom in, -1 zoom out, 0 not a zoom key.
+    static int ZoomKey(int key, Qt::KeyboardModifiers modifiers);
+
+    CGTNetDiagramViewData* m_viewData = nullptr; // the document's
 };
 
 class CGTProjectFrame final : public CGTOnePaneFrame {

@@ -19,6 +19,7 @@
 #include "framework/QNPreferencesArch.h"
 #include "model/GTDocument.h"
 #include "platform/WQNDialogRunner.h"
+#include "views/GTNetDiagramController.h"
 #include "views/GTViewController.h"
 
 #include "QNVersion.h"
@@ -403,7 +404,10 @@ void CVantrelProjectApp::RegisterDocumentCommands()
           [undoable](CVantrelProjectDoc& d) { return undoable(d, true); });
     route(ID_VIEW_RESOURCE_SHEET, [](CVantrelProjectDoc& d) { d.ShowView(CVantrelProjectDoc::ViewResourceSheet); });
     route(ID_VIEW_PROJECTS, [](CVantrelProjectDoc& d) { d.ShowView(CVantrelProjectDoc::ViewProjectList); });
-    route(ID_VIEW_NETWORK_DIAGRAM, [](CVantrelProjectDoc& d) { d.ShowView(CVantrelProjectDoc::ViewNetworkDiagram); });
+    route(ID_VIEW_NETWORK_DIAGRAM, [](CVantrelProjectDoc& d) { d.ShowView(CVantrelProjectDoc::ViewNetworkDiagram); },
+          [](CVantrelProjectDoc& d) {
+              return d.GetModelDocument() && CGTNetDiagramController::HasTasks(*d.GetModelDocument());
+          });
     route(ID_WORKSPACE_WORKING_TIME, [](CVantrelProjectDoc& d) { d.OnChangeWorkingTime(); }, editable);
     route(ID_WORKSPACE_PROPERTIES, [](CVantrelProjectDoc& d) { d.OnWorkspaceProperties(); }, editable);
     route(ID_REPORTS, [](CVantrelProjectDoc& d) { d.GetModelDocument()->OnReports(); }, editable);

@@ -10,6 +10,7 @@
 #include "views/GTGanttController.h"
 #include "views/GTGanttViewData.h"
 #include "views/GTGanttViewManager.h"
+#include "views/GTNetDiagramController.h"
 
 CGTDocumentViews::CGTDocumentViews() = default;
 
@@ -27,6 +28,7 @@ void CGTDocumentViews::RegisterItems(CGTDocument& document, CQNSerializationMana
     m_resourceRows = &RegisterResourceRows(kernel, manager);
     m_projectRows = &RegisterProjectRows(kernel, manager);
     m_ganttViews = &RegisterGanttViews(document, *m_taskRows, *m_projectRows, manager);
+    m_netDiagram = std::make_unique<CGTNetDiagramViewData>(document);
 }
 
 void CGTDocumentViews::CancelInplaceEdits()
@@ -63,6 +65,7 @@ bool CGTDocumentViews::DropProjectViews(std::int32_t projectId)
 
 void CGTDocumentViews::ReleaseViews()
 {
+    m_netDiagram.reset();
     if (m_ganttViews)
         m_ganttViews->ReleaseViews();
 }

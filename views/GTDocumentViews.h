@@ -16,6 +16,7 @@
 #include <vector>
 
 class CGTGanttViewManager;
+class CGTNetDiagramViewData;
 class CGTProjectDataManager;
 class CGTResourceDataManager;
 class CGTTaskDataManager;
@@ -46,6 +47,8 @@ public:
     CGTProjectDataManager* GetProjectRows() const { return m_projectRows; }
     // Item 330: owned by the document's undo manager like the rows.
     CGTGanttViewManager* GetGanttViews() const { return m_ganttViews; }
+    // The network diagram (no item of the file: it is laid out from the model).
+    CGTNetDiagramViewData* GetNetDiagram() const { return m_netDiagram.get(); }
 
 private:
     // Makes an item, keeps it and registers it with the file.
@@ -66,4 +69,5 @@ private:
     CGTResourceDataManager* m_resourceRows = nullptr;
     CGTProjectDataManager* m_projectRows = nullptr;
     CGTGanttViewManager* m_ganttViews = nullptr;
+    std::unique_ptr<CGTNetDiagramViewData> m_netDiagram;
 };

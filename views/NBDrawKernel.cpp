@@ -20,19 +20,24 @@ struct IntAttrib {
     std::int32_t value;
 };
 
-void SetColor(IQNStyleAttrib* attrib, TM_COLOR color)
+} // namespace
+
+TM_COLOR NBOpaqueColor(std::uint8_t r, std::uint8_t g, std::uint8_t b)
+{
+    return Rgb(r, g, b);
+}
+
+void NBSetStyleColor(IQNStyleAttrib* attrib, TM_COLOR color)
 {
     if (auto* value = dynamic_cast<IQNStyleAttribColor*>(attrib))
         value->Set(color);
 }
 
-void SetInt(IQNStyleAttrib* attrib, std::int32_t number)
+void NBSetStyleInt(IQNStyleAttrib* attrib, std::int32_t number)
 {
     if (auto* value = dynamic_cast<IQNStyleAttribVariant*>(attrib))
         value->SetInt(number);
 }
-
-} // namespace
 
 bool CNBDrawKernel::RegisterDrawManagerClass()
 {
@@ -53,10 +58,10 @@ void CNBDrawKernel::FillDefaultStyle()
     if (!style)
         return;
     // The kernel's own attributes first, looked up where they are.
-    SetColor(style->GetAttrib(QND_ATTR_SELECT_COLOR), Rgb(0, 200, 0));
-    SetColor(style->GetAttrib(QND_ATTR_FILL_BACK_COLOR), Rgb(100, 120, 255));
-    SetColor(style->GetAttrib(QND_ATTR_FILL_COLOR), Rgb(0, 20, 100));
-    SetInt(style->GetAttrib(QND_ATTR_FILL_KIND), 42);
+    NBSetStyleColor(style->GetAttrib(QND_ATTR_SELECT_COLOR), Rgb(0, 200, 0));
+    NBSetStyleColor(style->GetAttrib(QND_ATTR_FILL_BACK_COLOR), Rgb(100, 120, 255));
+    NBSetStyleColor(style->GetAttrib(QND_ATTR_FILL_COLOR), Rgb(0, 20, 100));
+    NBSetStyleInt(style->GetAttrib(QND_ATTR_FILL_KIND), 42);
 
     static constexpr ColorAttrib kColors[] = {
         {NB_ATTR_PROGRESS_COLOR2, Rgb(100, 255, 120)}, {NB_ATTR_PROGRESS_COLOR, Rgb(0, 100, 20)},
@@ -77,9 +82,9 @@ void CNBDrawKernel::FillDefaultStyle()
     for (std::int32_t id = NB_ATTR_PROGRESS_COLOR2; id <= NB_ATTR_DEADLINE_FILL_KIND; ++id) {
         for (const ColorAttrib& c : kColors)
             if (c.id == id)
-                SetColor(style->CreateAttrib(id, colorClass), c.color);
+                NBSetStyleColor(style->CreateAttrib(id, colorClass), c.color);
         for (const IntAttrib& i : kInts)
             if (i.id == id)
-                SetInt(style->CreateAttrib(id, variantClass), i.value);
+                NBSetStyleInt(style->CreateAttrib(id, variantClass), i.value);
     }
 }

@@ -9,6 +9,14 @@
 #include <cstdint>
 
 class CNBGanttDrawManager;
+class IQNStyleAttrib;
+struct TM_COLOR;
+
+// A colour of kind 1 (drawn opaque) from its red, green and blue bytes.
+TM_COLOR NBOpaqueColor(std::uint8_t r, std::uint8_t g, std::uint8_t b);
+// Set the value of a colour or integer attribute; nothing for null or another kind.
+void NBSetStyleColor(IQNStyleAttrib* attrib, TM_COLOR color);
+void NBSetStyleInt(IQNStyleAttrib* attrib, std::int32_t value);
 
 // Default-style attributes the task bars and links read beyond the kernel's 1 to 21.
 enum : std::int32_t {

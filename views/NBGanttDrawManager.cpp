@@ -8,8 +8,11 @@
 #include "graphics/TMGraphics.h"
 #include "graphics/TMPen.h"
 #include "kernel/QNUpdateBracket.h"
+#include "drawing/kernel/QNDStyleManager.h"
 #include "views/NBDGanttLink.h"
+#include "views/NBDNDItemDrawing.h"
 #include "views/NBDTaskDrawing.h"
+#include "views/NBNDStyle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +43,40 @@ CNBDTaskDrawing* CNBGanttDrawManager::CreateTaskDrawing()
 INBDTaskDrawing* CNBGanttDrawManager::CreateTaskDrawingInterface()
 {
     return CreateTaskDrawing();
+}
+
+CNBDNDItemDrawing* CNBGanttDrawManager::CreateNDItemDrawing()
+{
+    auto* drawing = dynamic_cast<CNBDNDItemDrawing*>(CreateDrawing(&QN_CLASS_RECORD(CNBDNDItemDrawing)));
+    if (drawing)
+        drawing->Invalidate();
+    return drawing;
+}
+
+INBDNDItemDrawing* CNBGanttDrawManager::CreateNDItemDrawingInterface()
+{
+    return CreateNDItemDrawing();
+}
+
+CNBNDStyle* CNBGanttDrawManager::GetNDStyle() const
+{
+    return m_ndStyleId < 0 ? nullptr : dynamic_cast<CNBNDStyle*>(FindKernelObject(m_ndStyleId));
+}
+
+std::int32_t CNBGanttDrawManager::GetNDStyleId() const
+{
+    return GetNDStyle() ? m_ndStyleId : -1;
+}
+
+void CNBGanttDrawManager::ResetInteraction()
+{
+    CQNDDrawManager::ResetInteraction();
+    auto* style = dynamic_cast<CNBNDStyle*>(CreateKernelObject(&QN_CLASS_RECORD(CNBNDStyle)));
+    m_ndStyleId = style ? style->GetID() : -1;
+    if (!style)
+        return;
+    CQNDStyleManager* styles = GetStyleManager();
+    style->ApplyDefaults(styles ? dynamic_cast<CQNDStyle*>(styles->GetDefaultStyle()) : nullptr);
 }
 
 CNBDGanttLink* CNBGanttDrawManager::CreateGanttLink(std::int32_t type, CQNDDrawing* start, CQNDDrawing* end)
@@ -93,6 +130,10 @@ void CNBGanttDrawManager::RegisterClasses(FactoryMap& classes)
     classes[&QN_CLASS_RECORD(CNBDGanttLink)] = &MakeObject<CNBDGanttLink>;
     classes[&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)] = &MakeObject<CNBDTaskCompleteActiveZone>;
     classes[&QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)] = &MakeObject<CNBDTaskDeadlineActiveZone>;
+    classes[&QN_CLASS_RECORD(CNBDNDItemDrawing)] = &MakeObject<CNBDNDItemDrawing>;
+    classes[&QN_CLASS_RECORD(CNBNDStyle)] = &MakeObject<CNBNDStyle>;
+    // One network-diagram style per kernel: making another answers the existing one.
+    AddSingleInstanceClass(&QN_CLASS_RECORD(CNBNDStyle));
 }
 
 std::int32_t CNBGanttDrawManager::OnViewMouse(std::int32_t kind, const CQNPoint& point, std::int32_t modifiers)

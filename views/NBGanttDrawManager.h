@@ -11,8 +11,11 @@
 #include <vector>
 
 class CNBDGanttLink;
+class CNBDNDItemDrawing;
 class CNBDTaskDrawing;
+class CNBNDStyle;
 class INBDGanttLink;
+class INBDNDItemDrawing;
 class INBDTaskDrawing;
 
 QN_DECLARE_CLASS_RECORD(CNBGanttDrawManager);
@@ -34,6 +37,12 @@ public:
     // New drawings on top of the top-level list, repainted; null when none could be made.
     CNBDTaskDrawing* CreateTaskDrawing();
     INBDTaskDrawing* CreateTaskDrawingInterface();
+    CNBDNDItemDrawing* CreateNDItemDrawing();
+    INBDNDItemDrawing* CreateNDItemDrawingInterface();
+    // The network-diagram style every box paints with (made by ResetInteraction); its object
+    // id, -1 when none could be made.
+    CNBNDStyle* GetNDStyle() const;
+    std::int32_t GetNDStyleId() const;
     // A link of the type (INBDGanttLink::Type) from start to end, routed; either end may be
     // null (nothing is routed then). A link goes with the draw manager's Delete.
     CNBDGanttLink* CreateGanttLink(std::int32_t type, CQNDDrawing* start, CQNDDrawing* end);
@@ -46,6 +55,9 @@ public:
     void RouteStaleLinks();
 
     void RegisterClasses(FactoryMap& classes) override;
+    // The kernel's reset, then the network-diagram style (the kernel's one, made when missing)
+    // with its default attributes.
+    void ResetInteraction() override;
     std::int32_t OnViewMouse(std::int32_t kind, const CQNPoint& point, std::int32_t modifiers) override;
     // The kernel's painting, then during a drag onto a bar the line to the pointer.
     void OnDraw(ITMGraphics& graphics, const CQNRect& viewRect) override;
@@ -69,6 +81,7 @@ private:
     // The drawing owning the top-most zone at the point (a handle answers its bar), or null.
     CQNDDrawing* DrawingHitAt(const CQNPoint& point);
 
+    std::int32_t m_ndStyleId = -1; // found again by id: the object table owns the style
     std::vector<std::int32_t> m_staleRoutes;
     std::vector<CQNDHitIndex::Entry> m_paintCandidates; // kept to spare an allocation per paint
     CQNPoint m_dragPoint{0.0, 0.0};

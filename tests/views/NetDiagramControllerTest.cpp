@@ -1,0 +1,303 @@
+// The network diagram over a workspace made as the shell makes one: where the boxes go, which
+// arrows join them, when the diagram asks before it lays out again, zoom, and that none of it
+// reaches the document's undo history.
+
+#include "framework/QNMessageBox.h"
+#include "kernel/QNStateUndoManager.h"
+#include "kernel/QNUpdateBracket.h"
+#include "model/GTNotificationDocumentMessage.h"
+#include "tests/support/TestSupport.h"
+#include "tests/views/GanttWorkspace.h"
+#include "views/GTDocumentViews.h"
+#include "views/GTNetDiagramController.h"
+#include "views/NBDGanttLink.h"
+#include "views/NBDNDItemDrawing.h"
+#include "views/NBDrawKernel.h"
+#include "views/NBGanttDrawManager.h"
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
+#include <string>
+
+namespace {
+
+struct Answer {
+    static int& Asked()
+    {
+        static int asked = 0;
+        return asked;
+    }
+    static int& Reply()
+    {
+        static int reply = QN_ANSWER_YES;
+        return reply;
+    }
+    static int Present(const std::u16string&, const std::u16string&, std::uint32_t)
+    {
+        ++Asked();
+        return Reply();
+    }
+};
+
+struct Diagram {
+    qn::test::GanttWorkspace g{false};
+    DocumentWorkspace& w = g.w;
+    CGTProject* project = g.project;
+    QNMessageBoxPresenter previous = nullptr;
+
+    Diagram()
+    {
+        previous = SetMessageBoxPresenter(&Answer::Present);
+        Answer::Asked() = 0;
+        Answer::Reply() = QN_ANSWER_YES;
+    }
+    ~Diagram() { SetMessageBoxPresenter(previous); }
+
+    CGTNetDiagramController& Controller() { return *g.views.GetNetDiagram()->GetController(); }
+    CNBGanttDrawManager& Manager() { return *Controller().GetDrawManager(); }
+    std::vector<IGTTask*> Add(const std::vector<std::u16string>& names, IGTTask* parent = nullptr)
+    {
+        return g.AddTasks(names, parent);
+    }
+    void Link(IGTTask* from, IGTTask* to) { w.links().AddLink(from, to, GTLinkFinishStart, 0.0, GTDurationDays, false); }
+
+    // "column,row" of the task's box, "-" without one, "hidden" for a hidden box.
+    std::string Place(IGTTask* task)
+    {
+        const GTNDItemDrawingStruct* item = Controller().GetItem(task->GetID());
+        if (!item || !item->box)
+            return "-";
+        if (!item->box->IsVisible())
+            return "hidden";
+        const CQNPoint at = item->box->GetOrigin();
+        EXPECT_EQ(at, CQNPoint(item->column * 287.0, item->row * 180.0));
+        std::ostringstream out;
+        out << item->column << ',' << item->row;
+        return out.str();
+    }
+    // The arrows as "from>to" pairs of task names, one per connector in the diagram.
+    std::multiset<std::string> Arrows()
+    {
+        std::map<CQNDDrawing*, std::string> names;
+        for (IteratorT<IGTTask> it = w.tasks().GetTasks(false); !it.IsEnd(); it.Next())
+            if (const GTNDItemDrawingStruct* item = Controller().GetItem(it.GetCurrent()->GetID()))
+                names[item->box] = Narrow(it.GetCurrent()->GetName());
+        std::multiset<std::string> out;
+        for (std::size_t i = 0; i < Manager().Count(); ++i)
+            if (auto* link = dynamic_cast<CNBDGanttLink*>(Manager().At(i)); link && !link->IsDeleted())
+                out.insert(names[link->GetStart()] + ">" + names[link->GetEnd()]);
+        return out;
+    }
+    static std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+    std::int32_t DocumentSteps() { return w.doc->GetStateUndoManager()->GetUndoCount(); }
+    std::int32_t DiagramSteps() { return Controller().GetDrawKernel()->GetUndoManager().GetUndoCount(); }
+};
+
+} // namespace
+
+TEST(NetDiagramLayoutOfTasks, ColumnsByLongestChainRowsByFirstVisit)
+{
+    Diagram d;
+    auto t = d.Add({u"A", u"B", u"C"});
+    d.Link(t[0], t[1]);
+    d.Link(t[1], t[2]);
+    d.Link(t[0], t[2]);
+    d.Controller().Relayout();
+    EXPECT_EQ(d.Place(t[0]), "0,0");
+    EXPECT_EQ(d.Place(t[1]), "1,0");
+    EXPECT_EQ(d.Place(t[2]), "2,0");
+    EXPECT_EQ(d.Arrows(), (std::multiset<std::string>{"A>B", "B>C", "A>C"}));
+    const CNBDNDItemDrawing* box = d.Controller().GetItem(t[2]->GetID())->box;
+    EXPECT_EQ(box->GetFields()->name, u"C");
+    EXPECT_FALSE(box->GetFields()->start.empty());
+    EXPECT_FALSE(box->GetFields()->duration.empty());
+}
+
+TEST(NetDiagramLayoutOfTasks, TasksWithoutLinksStandInColumnZeroOneRowEach)
+{
+    Diagram d;
+    auto t = d.Add({u"A", u"B", u"C"});
+    d.Controller().Relayout();
+    EXPECT_EQ(d.Place(t[0]), "0,0");
+    EXPECT_EQ(d.Place(t[1]), "0,1");
+    EXPECT_EQ(d.Place(t[2]), "0,2");
+    EXPECT_TRUE(d.Arrows().empty());
+}
+
+TEST(NetDiagramLayoutOfTasks, LinksIntoAndOutOfAPhaseJoinItsFirstAndLastTasks)
+{
+    Diagram d;
+    auto top = d.Add({u"A", u"P", u"D"});
+    auto inner = d.Add({u"P1", u"P2", u"P3"}, top[1]);
+    d.Link(top[0], top[1]);   // into the phase: to P1 and P3, which no sibling leads to
+    d.Link(inner[0], inner[1]);
+    d.Link(top[1], top[2]);   // out of the phase: from P2 and P3, which end it
+    d.Controller().Relayout();
+    EXPECT_EQ(d.Place(top[0]), "0,0");
+    EXPECT_EQ(d.Place(inner[0]), "1,0");
+    EXPECT_EQ(d.Place(inner[1]), "2,0");
+    EXPECT_EQ(d.Place(top[2]), "3,0");
+    EXPECT_EQ(d.Place(inner[2]), "1,1");
+    EXPECT_EQ(d.Place(top[1]), "-");
+    EXPECT_EQ(d.Arrows(), (std::multiset<std::string>{"A>P1", "A>P3", "P1>P2", "P2>D", "P3>D"}));
+}
+
+TEST(NetDiagramLayoutOfTasks, RelayoutKeepsOneArrowPerLinkAndDropsThoseOfDeletedLinks)
+{
+    Diagram d;
+    auto t = d.Add({u"A", u"B", u"C"});
+    d.Link(t[0], t[1]);
+    d.Link(t[1], t[2]);
+    d.Controller().Relayout();
+    d.Controller().Relayout();
+    EXPECT_EQ(d.Arrows(), (std::multiset<std::string>{"A>B", "B>C"}));
+    d.w.links().DeleteLink(t[1], t[2], GTLinkFinishStart);
+    {
+        CQNUpdateBracket<CQNKernel> update(d.w.kernel());
+        d.project->GetSummary()->DeleteChild(0);
+    }
+    d.Controller().Relayout();
+    EXPECT_EQ(d.Arrows(), std::multiset<std::string>{});
+    EXPECT_EQ(d.Controller().GetItem(t[0]->GetID()), nullptr);
+    EXPECT_EQ(d.Place(t[1]), "0,0");
+    EXPECT_EQ(d.Place(t[2]), "0,1");
+}
+
+TEST(NetDiagramLayoutOfTasks, LayoutAndHeaderClicksLeaveTheDocumentsHistory)
+{
+    Diagram d;
+    auto t = d.Add({u"A", u"B"});
+    d.Link(t[0], t[1]);
+    const std::int32_t steps = d.DocumentSteps();
+    ASSERT_GT(steps, 0);
+    d.Controller().Relayout();
+    EXPECT_EQ(d.DocumentSteps(), steps);
+    EXPECT_EQ(d.DiagramSteps(), 0);
+    CNBDNDItemDrawing* box = d.Controller().GetItem(t[1]->GetID())->box;
+    box->GetTaskInfoZone()->OnClick({});
+    box->GetTaskInfoZone()->OnClick({});
+    EXPECT_FALSE(box->IsTaskInfoShown());
+    EXPECT_EQ(d.DocumentSteps(), steps);
+    EXPECT_EQ(d.DiagramSteps(), 0);
+    // The document's undo still undoes the link, not anything of the diagram.
+    ASSERT_TRUE(d.w.doc->GetStateUndoManager()->Undo());
+    EXPECT_EQ(d.w.links().FindLink(t[0], t[1]), nullptr);
+    EXPECT_FALSE(box->IsTaskInfoShown());
+}
+
+TEST(NetDiagramActivation, AsksOnlyWhenOutOfDateAndNotEmpty)
+{
+    Diagram d;
+    auto t = d.Add({u"A", u"B"});
+    d.w.doc->SetNetDiagramOutOfDate(true);
+    // Empty diagram: laid out without asking.
+    d.Controller().OnActivate();
+    EXPECT_EQ(Answer::Asked(), 0);
+    EXPECT_EQ(d.Place(t[1]), "0,1");
+    EXPECT_FALSE(d.w.doc->IsNetDiagramOutOfDate());
+    // Up to date: nothing asked.
+    d.Controller().OnActivate();
+    EXPECT_EQ(Answer::Asked(), 0);
+    // A new link marks it out of date; No keeps the old places and clears the mark.
+    d.Link(t[0], t[1]);
+    ASSERT_TRUE(d.w.doc->IsNetDiagramOutOfDate());
+    Answer::Reply() = QN_ANSWER_NO;
+    d.Controller().OnActivate();
+    EXPECT_EQ(Answer::Asked(), 1);
+    EXPECT_EQ(d.Place(t[1]), "0,1");
+    EXPECT_FALSE(d.w.doc->IsNetDiagramOutOfDate());
+    d.Controller().OnActivate();
+    EXPECT_EQ(Answer::Asked(), 1);
+    // Yes lays it out again.
+    d.w.doc->SetNetDiagramOutOfDate(true);
+    Answer::Reply() = QN_ANSWER_YES;
+    d.Controller().OnActivate();
+    EXPECT_EQ(Answer::Asked(), 2);
+    EXPECT_EQ(d.Place(t[1]), "1,0");
+}
+
+TEST(NetDiagramZoom, StepsOfOnePointOneWithinLimits)
+{
+    Diagram d;
+    CGTNetDiagramController& c = d.Controller();
+    for (int i = 0; i < 3; ++i)
+        c.ZoomIn();
+    EXPECT_DOUBLE_EQ(d.Manager().GetZoomX(), 1.1 * 1.1 * 1.1);
+    EXPECT_DOUBLE_EQ(d.Manager().GetZoomY(), 1.1 * 1.1 * 1.1);
+    for (int i = 0; i < 3; ++i)
+        c.ZoomOut();
+    EXPECT_EQ(d.Manager().GetZoomX(), 1.0);
+    EXPECT_EQ(d.Manager().GetZoomY(), 1.0);
+    for (int i = 0; i < 200; ++i)
+        c.ZoomIn();
+    EXPECT_EQ(c.GetZoomSteps(), CGTNetDiagramController::kMaxZoomSteps);
+    EXPECT_DOUBLE_EQ(d.Manager().GetZoomX(), std::pow(1.1, CGTNetDiagramController::kMaxZoomSteps));
+    for (int i = 0; i < 400; ++i)
+        c.ZoomOut();
+    EXPECT_EQ(c.GetZoomSteps(), -CGTNetDiagramController::kMaxZoomSteps);
+    EXPECT_GT(d.Manager().GetZoomX(), 0.0);
+}
+
+TEST(NetDiagramTexts, ANewNameReachesTheBoxWhenTheDocumentsPropertiesChange)
+{
+    Diagram d;
+    auto t = d.Add({u"A"});
+    d.Controller().Relayout();
+    {
+        CQNUpdateBracket<CQNKernel> update(d.w.kernel());
+        t[0]->SetName(u"Renamed");
+    }
+    CGTNotificationDocumentMessage message;
+    d.w.doc->BroadcastNotification(&message);
+    EXPECT_EQ(d.Controller().GetItem(t[0]->GetID())->box->GetFields()->name, u"Renamed");
+    EXPECT_EQ(d.DiagramSteps(), 0);
+}
+
+// Rows must not depend on where objects happen to lie in memory: the same workspace laid out
+// in another run of this program gives the same places. The child run writes its places to
+// the file VANTREL_ND_PLACES names.
+TEST(NetDiagramLayoutOfTasks, SamePlacesInAnotherProcess)
+{
+    Diagram d;
+    std::vector<std::u16string> names;
+    for (int i = 0; i < 40; ++i)
+        names.push_back(u"T" + std::u16string(1, char16_t(u'A' + i % 26)) + std::u16string(1, char16_t(u'0' + i / 26)));
+    auto t = d.Add(names);
+    std::mt19937 rng(7);
+    for (int i = 0; i < 60; ++i) {
+        const std::size_t a = rng() % t.size();
+        const std::size_t b = rng() % t.size();
+        if (a < b)
+            d.Link(t[a], t[b]);
+    }
+    d.Controller().Relayout();
+    std::string places;
+    for (IGTTask* task : t)
+        places += d.Place(task) + ";";
+    if (const char* file = std::getenv("VANTREL_ND_PLACES")) {
+        std::ofstream(file) << places;
+        return;
+    }
+    qn::test::TempDir temp;
+    const QString file = QString::fromStdString((temp.path() / "places.txt").string());
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VANTREL_ND_PLACES", file);
+    child.setProcessEnvironment(env);
+    child.start("/proc/self/exe", {"--gtest_filter=NetDiagramLayoutOfTasks.SamePlacesInAnotherProcess"});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    ASSERT_EQ(child.exitCode(), 0);
+    std::ifstream in(file.toStdString());
+    std::string theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(theirs, places);
+}
