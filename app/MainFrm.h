@@ -19,6 +19,7 @@ class CGTCommandRegistry;
 class CGTViewController;
 class CNBDialogController;
 class CVantrelProjectDoc;
+class QAction;
 class QDockWidget;
 class QMdiArea;
 class QToolBar;
@@ -37,6 +38,12 @@ public:
     virtual CGTViewController* GetViewController() const = 0;
     // Print (57607) and Print Preview (57609) of the window's view.
     virtual void OnPrintCommand(int commandId) = 0;
+    // The window's own commands, reached from menus, toolbars, context menus and shortcuts
+    // while the window is the current one: false when the id is not one of them.
+    virtual bool OnFrameCommand(int /*commandId*/) { return false; }
+    // Sets the command's enabled and checked state; false when the id is not one of them
+    // (the command then shows disabled).
+    virtual bool UpdateFrameCommand(int /*commandId*/, QAction& /*action*/) { return false; }
 };
 
 class CMainFrame : public QMainWindow {

@@ -1359,8 +1359,14 @@ bool CGTGanttController::OnNotify(CQNBroadcaster* sender, CQNNotification* notif
         if (code == 0 || code == 1) {
             m_itemOfBarStale = true;
             if (!IsDeleted() && !(m_project && dynamic_cast<CQNKernelObject*>(m_project) &&
-                                  dynamic_cast<CQNKernelObject*>(m_project)->IsDeleted()))
+                                  dynamic_cast<CQNKernelObject*>(m_project)->IsDeleted())) {
+                // The rows as undo left them (a phase expanded again, rows back): bars laid
+                // out on stale row centres would move, and each move would be a new step.
+                if (CQNGridControl* grid = GetGridControl())
+                    grid->RebuildRowsNow();
+                RecomputeRowCentres();
                 RelayoutAllBars();
+            }
             if (CGTApplicationData* app = GetApplicationData())
                 app->GetDialogFactory().ResetAll();
         }
