@@ -8,6 +8,8 @@
 #include "app/GTGanttFrame.h"
 #include "app/VantrelProjectDoc.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTDialogControllers.h"
+#include "appdata/NBDialogFactory.h"
 #include "appdata/GTProjectData.h"
 #include "appdata/GTTimeScale.h"
 #include "controls/grid/QNGridControl.h"
@@ -345,6 +347,73 @@ TEST_F(GanttCommands, TaskInformationOpensTheSheetOnTheSelection)
     Key(Qt::Key_I, Qt::ControlModifier);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], "The Task Information dialog is not available yet.");
+}
+
+} // namespace
+
+namespace {
+
+// Select Project answering as the test says: the first candidate, as a subtask or not.
+class ChooseFirstProject final : public IGTSelectProjectDlgController {
+public:
+    explicit ChooseFirstProject(bool asSubtask) : m_asSubtask(asSubtask) {}
+    void SetData(const std::vector<IGTProject*>& candidates, bool subtaskAllowed) override
+    {
+        offered = candidates;
+        focusGiven = subtaskAllowed;
+    }
+    int ShowModal() override { return 1; }
+    bool IsAccepted() const override { return true; }
+    IGTProject* GetProject() const override { return offered.empty() ? nullptr : offered.front(); }
+    bool IsAsSubtask() const override { return m_asSubtask; }
+
+    std::vector<IGTProject*> offered;
+    bool focusGiven = false;
+
+private:
+    bool m_asSubtask;
+};
+
+TEST_F(GanttCommands, InsertProjectToProjectPlacesTheChosenProject)
+{
+    IGTProject* other = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*Kernel());
+        other = Projects().AddProject();
+        other->GetSummaryTask()->InsertChild(-1);
+    }
+    Settle();
+    model->GetStateUndoManager()->ClearAll();
+    CNBDialogFactory& factory = GetApplicationData()->GetDialogFactory();
+    struct Case {
+        const char* name;
+        bool asSubtask;
+        IGTTask* focus;
+        std::function<IGTTask*()> parent;
+        std::function<int()> index;
+    } cases[] = {
+        {"above the focus", false, T3, [&] { return project->GetSummaryTask(); }, [&] { return 1; }},
+        {"under the focus", true, T4, [&] { return T4; }, [] { return 0; }},
+        {"at the end without a focus", false, nullptr, [&] { return project->GetSummaryTask(); },
+         [&] { return project->GetSummaryTask()->GetChildCount() - 1; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* dialog = static_cast<ChooseFirstProject*>(
+            factory.Register(GTDlgSelectProject, std::make_unique<ChooseFirstProject>(c.asSubtask)));
+        Select(c.focus ? std::vector<IGTTask*>{c.focus} : std::vector<IGTTask*>{}, c.focus);
+        const int before = c.parent()->GetChildCount();
+        Key(Qt::Key_M, Qt::ControlModifier);
+        EXPECT_EQ(dialog->offered, (std::vector<IGTProject*>{other}));
+        EXPECT_EQ(dialog->focusGiven, c.focus != nullptr);
+        ASSERT_EQ(c.parent()->GetChildCount(), before + 1);
+        IGTTask* inserted = c.parent()->GetChild(c.index());
+        EXPECT_EQ(inserted->GetName(), other->GetSummaryTask()->GetName());
+        EXPECT_EQ(UndoSteps(), 1);
+        ASSERT_TRUE(model->Undo());
+        model->GetStateUndoManager()->ClearAll();
+        Settle();
+    }
 }
 
 } // namespace
