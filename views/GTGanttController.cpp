@@ -962,6 +962,8 @@ void CGTGanttController::LayoutTaskBar(INBDTaskDrawing* bar, CGTTreeItem* item, 
     bar->SetBounds(xs, xf, centre == m_rowCentres.end() ? 0.0 : centre->second);
     if (task->GetComplete() > 0.0)
         bar->SetCompleteX(timeScale->DateToOffset(timeScale->SnapEnd(task->GetCompleteDate())), -1.0);
+    else if (!task->IsMilestone())
+        bar->SetCompleteX(xs, -1.0); // back to none: the handle's place is not undone with the task
 }
 
 void CGTGanttController::RecomputeRowCentres()

@@ -192,6 +192,14 @@ TEST_F(GanttCommands, LinkTasksJoinsNeighboursInRowOrderOnce)
     EXPECT_DOUBLE_EQ(second->GetLag(), 0.0);
     EXPECT_EQ(Links().FindLink(C1, T4), nullptr);
     EXPECT_EQ(UndoSteps(), 1);
+    // Undo takes both links back and redo brings them again.
+    ASSERT_TRUE(model->Undo());
+    Settle();
+    EXPECT_EQ(Links().FindLink(T3, T4), nullptr);
+    ASSERT_TRUE(model->CanRedo());
+    ASSERT_TRUE(model->Redo());
+    Settle();
+    EXPECT_NE(Links().FindLink(T3, T4), nullptr);
 
     // Again: nothing new, also where a link of another type stands.
     {
