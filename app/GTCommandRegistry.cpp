@@ -1,6 +1,8 @@
 #include "app/GTCommandRegistry.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 
@@ -72,6 +74,20 @@ void CGTCommandRegistry::Watch(QMenu* menu)
         RebuildLists(menu);
         UpdateAll();
     });
+}
+
+void CGTCommandRegistry::WatchShortcuts()
+{
+    if (QCoreApplication* application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool CGTCommandRegistry::eventFilter(QObject* watched, QEvent* event)
+{
+    // Shortcut matching skips disabled actions, and the override event comes first.
+    if (event->type() == QEvent::ShortcutOverride)
+        UpdateAll();
+    return QObject::eventFilter(watched, event);
 }
 
 void CGTCommandRegistry::SetList(int placeholderId, int firstId, ListProvider provider, ListHandler handler)

@@ -43,6 +43,10 @@ public:
     void UpdateAll();
     // Lets the menu run the update pass when it opens.
     void Watch(QMenu* menu);
+    // Runs the update pass before each key is matched against the shortcuts, so a shortcut
+    // finds its command as a menu opened at that moment would show it (a selection changed
+    // since the last pass enables or disables commands).
+    void WatchShortcuts();
 
     // The list shown in place of the placeholder command; first is the range's first id.
     void SetList(int placeholderId, int firstId, ListProvider provider, ListHandler handler);
@@ -50,6 +54,9 @@ public:
     bool HasEntries(int placeholderId) const;
     // Rebuilds a menu's dynamic entries after its placeholders (called on aboutToShow).
     void RebuildLists(QMenu* menu);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     struct List {

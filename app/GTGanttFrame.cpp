@@ -6,6 +6,8 @@
 #include "app/VantrelProjectDoc.h"
 #include "app/VantrelProjectView.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTDialogControllers.h"
+#include "appdata/NBDialogFactory.h"
 #include "appdata/GTTexts.h"
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridKernel.h"
@@ -258,8 +260,7 @@ bool CGTGanttFrame::TranslateKey(int key, Qt::KeyboardModifiers modifiers)
         OnDeleteTasks();
         return true;
     }
-    // Copy, paste and cut: the task clipboard allows none of them yet, and the key is taken
-    // all the same.
+    TranslateClipboardKey(key, mods);
     return true;
 }
 
@@ -289,44 +290,20 @@ bool CGTGanttFrame::event(QEvent* event)
 
 void CGTGanttFrame::OnInsertTask()
 {
-    CGTGanttController* controller = GetController();
-    IGTProject* project = controller ? controller->GetProject() : nullptr;
-    CGTDocument* model = m_document.GetModelDocument();
-    if (!project || !model || controller->IsDocumentBusy())
-        return;
-    CGTTreeItem* focus = controller->GetFocusItem();
-    IGTTreeItem* parent = focus ? focus->GetParent() : nullptr;
-    IGTTask* under = parent ? parent->GetTask() : project->GetSummaryTask();
-    if (!under)
-        return;
-    IGTTask* task = nullptr;
-    {
-        CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
-        task = under->InsertChild(parent ? focus->GetIndex() : -1);
-    }
-    if (task && focus)
-        if (CGTTreeItem* item = dynamic_cast<CGTTreeItem*>(task->FindTreeItemOf(project)))
-            controller->SelectItems({item}, item);
+    if (CGTGanttController* controller = GetController())
+        controller->InsertTask();
 }
 
 void CGTGanttFrame::OnDeleteTasks()
 {
-    CGTGanttController* controller = GetController();
-    CGTDocument* model = m_document.GetModelDocument();
-    if (!controller || !model || controller->IsDocumentBusy())
+    // Del typed in the resource assignment pane belongs to that pane.
+    CGTApplicationData* data = GetApplicationData();
+    auto* assignments = data ? data->GetDialogFactory().Get<IGTResourceAssignmentDlgController>(GTDlgResourceAssignment)
+                             : nullptr;
+    if (assignments && assignments->HasFocus())
         return;
-    const std::vector<CGTTreeItem*> items = controller->GetSelectedItems();
-    if (items.empty())
-        return;
-    {
-        CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
-        for (auto it = items.rbegin(); it != items.rend(); ++it)
-            if (IGTTreeItem* parent = (*it)->IsDeleted() ? nullptr : (*it)->GetParent())
-                if (IGTTask* task = parent->GetTask())
-                    task->DeleteChild((*it)->GetIndex());
-    }
-    if (CQNGridControl* grid = controller->GetGridControl())
-        grid->ClearSelection();
+    if (CGTGanttController* controller = GetController())
+        controller->DeleteSelectedTasks();
 }
 
 void CGTGanttFrame::SaveState()

@@ -171,12 +171,13 @@ void CMainFrame::BuildMenus()
     addMenu(file, {0, ID_PAGE_SETUP, ID_FILE_PRINT_SETUP, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT, 0, ID_FILE_MRU_FIRST,
                    ID_FILE_MRU_FIRST + 1, ID_FILE_MRU_FIRST + 2, ID_FILE_MRU_FIRST + 3, 0, ID_APP_EXIT});
 
-    addMenu(menuBar()->addMenu(tr("&Edit")), {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE});
+    addMenu(menuBar()->addMenu(tr("&Edit")), {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,
+                                                ID_EDIT_SELECT_ALL});
 
     QMenu* view = menuBar()->addMenu(tr("&View"));
     addMenu(sub(view, tr("&Gantt Chart")), {ID_GANTT_VIEW_LIST});
     addMenu(view, {ID_VIEW_RESOURCE_SHEET, ID_VIEW_PROJECTS, ID_VIEW_NETWORK_DIAGRAM, 0, ID_ZOOM_IN, ID_ZOOM_OUT,
-                   ID_TIMESCALE, ID_COLUMN_CUSTOMIZATION, 0});
+                   ID_TIMESCALE, ID_COLUMN_CUSTOMIZATION, ID_FIT_ALL_COLUMNS, ID_SHOW_CRITICAL_PATH, 0});
     QMenu* panes = sub(view, tr("&Dialogs"));
     for (const Pane& pane : kPanes)
         addMenu(panes, {pane.commandId});

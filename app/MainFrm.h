@@ -20,6 +20,7 @@ class CGTViewController;
 class CNBDialogController;
 class CVantrelProjectDoc;
 class CVantrelProjectView;
+class QAction;
 class QDockWidget;
 class QMdiArea;
 class QToolBar;
@@ -40,6 +41,12 @@ public:
     virtual void OnPrintCommand(int commandId) = 0;
     // The pane whose view prints the window's pages; null when the window prints nothing.
     virtual CVantrelProjectView* GetPrintView() const { return nullptr; }
+    // The window's own commands, reached from menus, toolbars, context menus and shortcuts
+    // while the window is the current one: false when the id is not one of them.
+    virtual bool OnFrameCommand(int /*commandId*/) { return false; }
+    // Sets the command's enabled and checked state; false when the id is not one of them
+    // (the command then shows disabled).
+    virtual bool UpdateFrameCommand(int /*commandId*/, QAction& /*action*/) { return false; }
 };
 
 class CMainFrame : public QMainWindow {

@@ -9,6 +9,7 @@
 #include "app/VantrelProjectDoc.h"
 #include "app/VantrelProjectView.h"
 #include "app/WGTPopupMenuController.h"
+#include "platform/WQNClipboardController.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDialogControllers.h"
 #include "appdata/GTDialogStandIns.h"
@@ -108,6 +109,7 @@ const CommandText kCommandTexts[] = {
     {ID_EDIT_CUT, "Cu&t\tCtrl+X", "Cut the selection to the clipboard"},
     {ID_EDIT_COPY, "&Copy\tCtrl+C", "Copy the selection to the clipboard"},
     {ID_EDIT_PASTE, "&Paste\tCtrl+V", "Insert the clipboard contents"},
+    {ID_EDIT_SELECT_ALL, "Select All \tCtrl+A", "Select every row"},
     {ID_PREFERENCES, "Preferences...", "Change the preferences"},
     {ID_GANTT_VIEW_LIST, "Gantt Chart", "Open the Gantt chart of a project"},
     {ID_VIEW_RESOURCE_SHEET, "&Resource Sheet\tCtrl+Alt+R", "Show the resource sheet"},
@@ -165,6 +167,8 @@ const CommandText kCommandTexts[] = {
     {ID_RESASSIGN_ADD_MATERIAL, "Add Resource (Material)", "Add a material"},
     {ID_RESASSIGN_OPEN_SHEET, "Open Resource Sheet", "Show the resource sheet"},
     {ID_PROJECT_SHOW, "Show Project", "Show the project's Gantt chart"},
+    {ID_SHOW_CRITICAL_PATH, "Show Critical Path", "Highlight the critical tasks"},
+    {ID_FIT_ALL_COLUMNS, "Fit All Columns To Text", "Fit All Columns To Text"},
     {ID_IMPORT_OUTLINE, "Vantrel Sketchmap outline...", "Import a text outline"},
     {ID_IMPORT_XML, "MS Project XML...", "Import MS Project XML"},
     {ID_VIEW_GENERAL_PANE, "General", "Show general task info pane"},
@@ -173,6 +177,16 @@ const CommandText kCommandTexts[] = {
     {ID_VIEW_PROJECT_PANE, "Project", "Show project pane"},
     {ID_VIEW_ASSIGN_PANE, "Assign Resources", "Show assign resources pane"},
     {ID_CUSTOMIZE, "Customize...", "Show or hide toolbars"},
+};
+
+// Commands the current window carries out (IGTChildFrame::OnFrameCommand).
+const int kFrameCommands[] = {
+    ID_EDIT_COPY, ID_EDIT_CUT, ID_EDIT_PASTE, ID_EDIT_SELECT_ALL, ID_ZOOM_IN, ID_ZOOM_OUT, ID_TIMESCALE,
+    ID_COLUMN_CUSTOMIZATION, ID_TASK_LINK, ID_TASK_UNLINK, ID_INSERT_PROJECT_TO_PROJECT, ID_TASK_INSERT,
+    ID_TASK_ADD_TO_END, ID_TASK_ADD_SUBTASK, ID_TASK_DELETE, ID_TASK_MOVE_UP, ID_TASK_MOVE_DOWN, ID_TASK_INDENT,
+    ID_TASK_OUTDENT, ID_TASK_SHOW_SUBTASKS, ID_TASK_HIDE_SUBTASKS, ID_TASK_SHOW_ALL_SUBTASKS,
+    ID_TASK_HIDE_ALL_SUBTASKS, ID_TASK_GOTO, ID_TASK_MILESTONE, ID_TASK_DEADLINE, ID_TASK_INFORMATION,
+    ID_TASK_NOTES, ID_TASK_PREDECESSORS, ID_TASK_ASSIGN_RESOURCES, ID_SHOW_CRITICAL_PATH, ID_FIT_ALL_COLUMNS,
 };
 
 } // namespace
@@ -243,6 +257,7 @@ bool CVantrelProjectApp::InitInstance()
 
     m_started = true;
     GetQNApplication()->Start();
+    InstallClipboardController();
     SetAppPropertyKey(1, u"Vantrel Project 3");
     m_data = std::make_unique<CGTApplicationData>(true);
     SetApplicationData(m_data.get());
@@ -269,6 +284,7 @@ bool CVantrelProjectApp::InitInstance()
     }
     LoadRecentFiles();
     RegisterCommands();
+    m_commands->WatchShortcuts();
     InstallPopupMenuController(*m_commands);
 
     m_mainFrame = new CMainFrame(*m_data, *m_commands);
@@ -481,6 +497,25 @@ void CVantrelProjectApp::RegisterDocumentCommands()
         });
     // The placeholder entry "No Filters Available" only stands in for an empty list.
     commands.SetUpdateHandler(ID_FILTER_LIST, [](QAction& action) { action.setEnabled(false); });
+
+    // The commands of the current window's view.
+    for (int id : kFrameCommands) {
+        commands.SetHandler(id, [this, id] {
+            if (IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr)
+                frame->OnFrameCommand(id);
+            m_commands->UpdateAll();
+        });
+        commands.SetUpdateHandler(id, [this, id](QAction& action) {
+            IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr;
+            if (!frame || !frame->UpdateFrameCommand(id, action)) {
+                action.setEnabled(false);
+                action.setChecked(false);
+            }
+        });
+    }
+    for (int id : {ID_TASK_MILESTONE, ID_TASK_DEADLINE, ID_SHOW_CRITICAL_PATH})
+        if (QAction* action = commands.Action(id))
+            action->setCheckable(true);
 }
 
 CGTViewController* CVantrelProjectApp::GetActiveViewController() const

@@ -106,6 +106,8 @@ public:
 class IGTResourceAssignmentDlgController : public CNBDialogController {
 public:
     virtual void SetSelection(const std::vector<IGTTreeItem*>& items, IQNKernel* kernel, bool refresh, bool notGantt) = 0;
+    // The pane has the keyboard (the Gantt chart's Delete then leaves the tasks alone).
+    virtual bool HasFocus() const { return false; }
 };
 
 // The filters dialog (id 14).

@@ -963,6 +963,8 @@ void CGTGanttController::LayoutTaskBar(INBDTaskDrawing* bar, CGTTreeItem* item, 
     bar->SetBounds(xs, xf, centre == m_rowCentres.end() ? 0.0 : centre->second);
     if (task->GetComplete() > 0.0)
         bar->SetCompleteX(timeScale->DateToOffset(timeScale->SnapEnd(task->GetCompleteDate())), -1.0);
+    else if (!task->IsMilestone())
+        bar->SetCompleteX(xs, -1.0); // back to none: the handle's place is not undone with the task
 }
 
 void CGTGanttController::RecomputeRowCentres()
@@ -1360,8 +1362,14 @@ bool CGTGanttController::OnNotify(CQNBroadcaster* sender, CQNNotification* notif
         if (code == 0 || code == 1) {
             m_itemOfBarStale = true;
             if (!IsDeleted() && !(m_project && dynamic_cast<CQNKernelObject*>(m_project) &&
-                                  dynamic_cast<CQNKernelObject*>(m_project)->IsDeleted()))
+                                  dynamic_cast<CQNKernelObject*>(m_project)->IsDeleted())) {
+                // The rows as undo left them (a phase expanded again, rows back): bars laid
+                // out on stale row centres would move, and each move would be a new step.
+                if (CQNGridControl* grid = GetGridControl())
+                    grid->RebuildRowsNow();
+                RecomputeRowCentres();
                 RelayoutAllBars();
+            }
             if (CGTApplicationData* app = GetApplicationData())
                 app->GetDialogFactory().ResetAll();
         }

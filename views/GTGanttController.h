@@ -217,9 +217,84 @@ public:
     // The items of the selected rows that are shown, in row order; the item of the focus row.
     std::vector<CGTTreeItem*> GetSelectedItems() const;
     CGTTreeItem* GetFocusItem() const;
+    CGTTreeItem* ItemOfTaskRow(const CQNGridControlRow* row) const;
     // Selects the item's row (its ancestors expanded) and scrolls the chart to its start.
     void ScrollToItem(IGTTreeItem* item);
     void SelectItems(const std::vector<CGTTreeItem*>& items, CGTTreeItem* focus);
+
+    // ---- the task commands (GTGanttCommands.cpp) ----
+    // Each command does nothing without a project or while the document prints; each Can*
+    // answers the command's enabling. Commands that change several tasks open one kernel
+    // update around all of them (one undo step); Milestone and Deadline call one setter per
+    // task. "No edit": no cell of the task grid is being edited.
+    bool IsGridEditing() const;
+    bool CanSelectAll() const;
+    void SelectAll();
+    bool CanZoomIn() const;
+    bool CanZoomOut() const;
+    void ZoomIn();
+    void ZoomOut();
+    // The item of the items map's first entry, or null.
+    CGTTreeItem* FirstItem() const;
+    bool CanEditTimescale() const;
+    void EditTimescale();
+    bool CanCustomizeColumns() const;
+    void CustomizeColumns();
+    bool CanLinkTasks() const;
+    // Consecutive selected tasks in row order, finish-to-start, lag 0; an existing link of any
+    // type between two of them is kept.
+    void LinkTasks();
+    // The links whose both ends are selected; walks only the selected tasks' own links.
+    void UnlinkTasks();
+    bool CanInsertProjectToProject() const;
+    void InsertProjectToProject();
+    bool CanInsertTask() const;
+    // Above the focus task (the focus follows), else at the end of the project.
+    void InsertTask();
+    bool CanEditTask() const;
+    // At the end of the focus task's children; the focus stays on the parent.
+    void AddSubtask();
+    void GoToSelectedTask();
+    // The task sheet at a page: 0 general, 1 resources, 2 predecessors, 3 notes.
+    void ShowTaskDialog(int page);
+    bool CanAssignResources() const;
+    bool CanDeleteTasks() const;
+    void DeleteSelectedTasks();
+    bool CanMoveUp() const;
+    bool CanMoveDown() const;
+    bool CanIndent() const;
+    bool CanOutdent() const;
+    bool CanShowSubtasks() const;
+    bool CanHideSubtasks() const;
+    bool CanShowAllSubtasks() const;
+    // Enabled, with the check state of the focus task.
+    bool GetMilestoneState(bool& checked) const;
+    bool GetDeadlineState(bool& checked) const;
+    void ToggleDeadline();
+    // Collapses every phase's row as one undo step.
+    void HideAllSubtasks();
+    bool IsCriticalPathShown() const { return m_showCritical; }
+    void ToggleCriticalPath();
+    // Puts the focus on the item's shown row in the name column; when the grid refuses that
+    // cell, on the last row.
+    void FocusItem(CGTTreeItem* item);
+    // Selects the rows at the given shown-row positions, whatever tasks now stand there.
+    void ReselectRows(std::int32_t focusRow, const std::vector<std::int32_t>& rows);
+    // The shown row of the item, -1 when it has none.
+    std::int32_t ShownRowOf(const CGTTreeItem* item) const;
+    // The item map's entries whose task is a phase and which have a grid node.
+    std::vector<CQNGridControlNode*> PhaseNodes() const;
+    // Rebuilds the rows when the grid is ordered by a column.
+    void ResortIfSorted();
+
+    // ---- the task clipboard (GTTaskClipboard.cpp) ----
+    bool CanCopy() const { return CanDeleteTasks(); }
+    bool CanPaste() const;
+    void CopyTasks();
+    // Before the focus task, else after the last top-level task; one undo step. A payload
+    // that fails any check changes nothing.
+    bool PasteTasks();
+    void CutTasks();
 
     // ---- the drawing beside the grid (GTGanttDrawingSync.cpp) ----
     // Scroll, size and key notifications of the two views; false when not one of them.
@@ -247,6 +322,8 @@ private:
 
     void BuildEventMap();
     void BuildDrawEventMap();
+    // Bars laid out on the new scale, the chart scrolled to the focus task.
+    void AfterZoom();
     void BuildColumns();
     // Takes the cell editors off the grid's columns (an open edit is cancelled first).
     void DetachEditors();

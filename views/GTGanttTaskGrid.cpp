@@ -99,13 +99,22 @@ bool CGTGanttController::OnGridNotify(CQNGridNotificationMessage& message)
     }
 }
 
+// The item of the row's task in this project: a task of another project shown here as a
+// linked copy is the copy's item.
+CGTTreeItem* CGTGanttController::ItemOfTaskRow(const CQNGridControlRow* row) const
+{
+    const auto* data = row ? dynamic_cast<const CGTTaskData*>(row->GetDataObject()) : nullptr;
+    return data ? ItemOfTask(&data->GetTask()) : nullptr;
+}
+
 CGTTreeItem* CGTGanttController::GetFocusItem() const
 {
     CQNGridControl* grid = GetGridControl();
     if (!grid)
         return nullptr;
     const int row = grid->GetFocusRow();
-    return row >= grid->GetFixedRowCount() ? ItemOfRow(grid->GetLayoutRow(row)) : nullptr;
+    const CQNGridControlRow* focus = row >= grid->GetFixedRowCount() ? grid->GetLayoutRow(row) : nullptr;
+    return focus && focus->IsVisible() ? ItemOfTaskRow(focus) : nullptr;
 }
 
 std::vector<CGTTreeItem*> CGTGanttController::GetSelectedItems() const
@@ -118,8 +127,9 @@ std::vector<CGTTreeItem*> CGTGanttController::GetSelectedItems() const
     std::sort(rows.begin(), rows.end());
     for (int index : rows) {
         CQNGridControlRow* row = index >= grid->GetFixedRowCount() ? grid->GetLayoutRow(index) : nullptr;
-        if (CGTTreeItem* item = row && row->IsVisible() ? ItemOfRow(row) : nullptr)
-            items.push_back(item);
+        if (CGTTreeItem* item = row && row->IsVisible() ? ItemOfTaskRow(row) : nullptr)
+            if (items.empty() || items.back() != item)
+                items.push_back(item);
     }
     return items;
 }

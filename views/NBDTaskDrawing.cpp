@@ -118,8 +118,22 @@ std::u16string CNBDTaskDrawing::GetLabel() const
     return r ? r->label : std::u16string();
 }
 
+void CNBDTaskDrawing::KeepHandlesLive()
+{
+    // The handles sit on the bar, whose geometry stays out of the history: so does theirs.
+    // Recorded, they would stay behind when undo leaves the bar where it is, and placing them
+    // again afterwards would file a step of its own (and end the redo history).
+    for (const ClassID* cls : {&QN_CLASS_RECORD(CQNDHLActiveZone), &QN_CLASS_RECORD(CQNDHRActiveZone),
+                               &QN_CLASS_RECORD(CNBDTaskCompleteActiveZone), &QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)})
+        if (CQNDActiveZone* zone = FindZoneOfClass(cls)) {
+            zone->SetOriginUnrecorded(true);
+            zone->SetSizeUnrecorded(true);
+        }
+}
+
 void CNBDTaskDrawing::SetBounds(double xStart, double xFinish, double yCentre)
 {
+    KeepHandlesLive();
     const double half = kBarHeight / 2.0;
     if (GetKind() == kMilestone) {
         SetOrigin({xStart - half, yCentre - half});

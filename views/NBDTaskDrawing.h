@@ -104,6 +104,8 @@ public:
     void SetLabel(const std::u16string& label) override;
     std::u16string GetLabel() const override;
     void SetBounds(double xStart, double xFinish, double yCentre) override;
+    // The handles' places follow the bar outside the history, as the bar's own do.
+    void KeepHandlesLive();
     void SetKind(std::int32_t kind) override;
     std::int32_t GetKind() const;
     void SetCompleteX(double x, double maxWidth) override;

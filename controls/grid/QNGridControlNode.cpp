@@ -2,6 +2,7 @@
 
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlCell.h"
+#include "kernel/QNUpdateBracket.h"
 
 #include <unordered_set>
 
@@ -15,8 +16,8 @@ void CQNGridControlNode::Serialize(CQNArch& archive)
     CQNGridControlObject::Serialize(archive);
     if (archive.IsStoring()) {
         WriteRef(archive, m_row);
-        archive.WriteBool(m_expanded);
         const Prop* p = Read();
+        archive.WriteBool(!p || p->expanded);
         WriteRef(archive, p ? p->parent : CQNObjectRefT<CQNGridControlNode>());
         archive.WriteUInt(p ? static_cast<std::uint32_t>(p->children.size()) : 0);
         if (p)
@@ -28,7 +29,7 @@ void CQNGridControlNode::Serialize(CQNArch& archive)
     if (!p)
         return;
     ReadRef(archive, m_row);
-    archive.ReadBool(m_expanded);
+    archive.ReadBool(p->expanded);
     ReadRef(archive, p->parent);
     p->children.clear();
     std::uint32_t count = 0;
@@ -57,6 +58,16 @@ void CQNGridControlNode::MoveTo(CQNGridControlNode* parent, int index)
 {
     if (CQNGridControl* grid = GetGridControl())
         grid->MoveNode(this, parent, index);
+}
+
+void CQNGridControlNode::SetExpandedFlag(bool expanded)
+{
+    const Prop* r = Read();
+    if (!r || r->expanded == expanded)
+        return;
+    CQNUpdateBracket<CQNGridControlObject> update(*this);
+    if (Prop* p = Write())
+        p->expanded = expanded;
 }
 
 void CQNGridControlNode::SetExpanded(bool expanded)

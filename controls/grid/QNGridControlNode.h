@@ -15,6 +15,8 @@ class CQNGridControlNode;
 struct CQNGridControlNodeFields {
     CQNObjectRefT<CQNGridControlNode> parent;
     CQNCowList<CQNObjectRefT<CQNGridControlNode>> children;
+    // Undoable, so that collapsing phases is an edit that undo takes back.
+    bool expanded = true;
     bool operator==(const CQNGridControlNodeFields&) const = default;
 };
 using CQNGridControlNodeProp = TQNPropT<CQNGridControlObjectProp, CQNGridControlNodeFields>;
@@ -39,8 +41,11 @@ public:
     // Inside one update, from the last child to the first.
     void RemoveAllChildren();
 
-    // Not undoable (an object field), but stored.
-    bool IsExpanded() const { return m_expanded; }
+    bool IsExpanded() const
+    {
+        const Prop* p = Read();
+        return !p || p->expanded;
+    }
     // Tree walks without a visited set: a walk takes a fresh stamp and a node answers false
     // when it was reached before in the same walk.
     bool MarkWalked(std::uint32_t stamp) const
@@ -50,7 +55,8 @@ public:
         m_walkStamp = stamp;
         return true;
     }
-    void SetExpandedFlag(bool expanded) { m_expanded = expanded; }
+    // One update of the node; the grid rebuilds its rows (SetNodeExpanded, or after undo).
+    void SetExpandedFlag(bool expanded);
 
     CQNGridControlNode* GetParent() const;
     void SetParent(CQNGridControlNode* parent);
@@ -83,7 +89,6 @@ private:
     Prop* Write() { return GetStateT<Prop>(); }
 
     mutable std::uint32_t m_walkStamp = 0;
-    bool m_expanded = true;
 };
 
 class CQNGridControlRoot : public CQNGridControlNode {

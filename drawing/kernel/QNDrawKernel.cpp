@@ -85,7 +85,8 @@ bool CQNDrawKernel::CopyObjects(CQNArch& archive, const std::vector<std::int32_t
     return m_table->CopyObjects(archive, ids);
 }
 
-bool CQNDrawKernel::PasteObjects(CQNArch& archive, std::vector<std::int32_t>* pastedIds)
+bool CQNDrawKernel::PasteObjects(CQNArch& archive, std::vector<std::int32_t>* pastedIds,
+                                 std::map<std::int32_t, std::int32_t>* remap)
 {
     if (archive.IsFailed())
         return false;
@@ -96,12 +97,15 @@ bool CQNDrawKernel::PasteObjects(CQNArch& archive, std::vector<std::int32_t>* pa
     if (!ReadObjects(archive, newIds, loaded))
         return false;
     // Stored ids mean nothing once the paste is done.
+    std::map<std::int32_t, std::int32_t> pasted = m_table->GetIDRemap().ToMap();
     m_table->GetIDRemap().clear();
     for (auto* manager : m_table->GetManagers())
         manager->OnObjectsPasted(newIds, {});
     load.Commit();
     if (pastedIds)
         *pastedIds = std::move(newIds);
+    if (remap)
+        *remap = std::move(pasted);
     return true;
 }
 

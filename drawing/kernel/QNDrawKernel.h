@@ -21,6 +21,7 @@
 #include "drawing/kernel/QNDObject.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -57,8 +58,11 @@ public:
     // Paste: the copied objects made anew under new ids in one update (one undo step);
     // references among them are re-linked, references to anything else become none, and a
     // pasted style whose parent was not pasted takes this kernel's default style. The new
-    // ids, in reading order, go to pastedIds. A damaged record is refused whole.
-    bool PasteObjects(CQNArch& archive, std::vector<std::int32_t>* pastedIds = nullptr);
+    // ids, in reading order, go to pastedIds, and each stored id with its new id to remap
+    // (for whatever the payload says about the pasted objects after them). A damaged record
+    // is refused whole.
+    bool PasteObjects(CQNArch& archive, std::vector<std::int32_t>* pastedIds = nullptr,
+                      std::map<std::int32_t, std::int32_t>* remap = nullptr);
 
 protected:
     // The default style's attributes, in id order (ids 1-21).
