@@ -41,6 +41,9 @@ public:
     void SetUpdateHandler(int id, UpdateHandler handler);
     // The update pass over every action.
     void UpdateAll();
+    // One update pass once the events waiting now are handled: many requests, one pass. For
+    // a batch of model events, which may end while its undo step is still being filed.
+    void ScheduleUpdate();
     // Lets the menu run the update pass when it opens.
     void Watch(QMenu* menu);
 
@@ -62,4 +65,5 @@ private:
     std::map<int, Handler> m_handlers;
     std::map<int, UpdateHandler> m_updates;
     std::map<int, List> m_lists; // by placeholder id
+    bool m_updateScheduled = false;
 };

@@ -1,5 +1,6 @@
 #include "app/VantrelProjectDoc.h"
 
+#include "app/GTCommandRegistry.h"
 #include "app/GTGanttFrame.h"
 #include "app/GTOnePaneFrames.h"
 #include "app/VantrelProjectApp.h"
@@ -111,7 +112,16 @@ std::unique_ptr<CQNDocument> CVantrelProjectDoc::CreateDocument()
     model->SetViews(&m_views);
     model->SetOperations(m_operations);
     model->CreateContent();
+    if (CQNKernel* kernel = model->GetKernel())
+        kernel->GetSecondEventManager()->AddListener(&m_commandStates);
     return model;
+}
+
+int CVantrelProjectDoc::CommandStateFollower::OnAfterDispatch()
+{
+    if (CVantrelProjectApp* app = GetVantrelProjectApp())
+        app->GetCommands().ScheduleUpdate();
+    return 0;
 }
 
 CGTDocument* CVantrelProjectDoc::GetModelDocument() const

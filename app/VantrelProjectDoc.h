@@ -20,6 +20,7 @@
 // the windows go before the workspace does.
 
 #include "app/MainFrm.h"
+#include "kernel/QNKernelEventManager.h"
 #include "platform/WQNDocument.h"
 #include "views/GTDocumentViews.h"
 
@@ -118,6 +119,12 @@ protected:
     std::unique_ptr<CQNDocument> CreateDocument() override;
 
 private:
+    // The commands' states follow each batch of the workspace's events: an edit makes Undo
+    // available, so Ctrl+Z works at once.
+    class CommandStateFollower : public CQNEventListener {
+        int OnAfterDispatch() override;
+    };
+
     bool OpenFile(const std::u16string& path, const std::u16string& extension);
     // Asks for a file name with the save dialog; empty when cancelled.
     QString AskSavePath(const QString& proposed, const QString& filter, const QString& suffix) const;
@@ -137,6 +144,7 @@ private:
     int m_nextProjectCommand = kFirstProjectCommand;
     std::map<int, std::int32_t> m_filterCommands; // command id -> filter id
     int m_nextFilterCommand = kFirstFilterCommand;
+    CommandStateFollower m_commandStates;
 };
 
 // The text after the last "." of path in lower case (the whole path when it has none).

@@ -275,6 +275,48 @@ TEST_F(GanttFrames, KeysReachTheEditOrTheActiveFrameOnly)
     EXPECT_EQ(childCount(second), 0);
 }
 
+// A person's first steps: a click below the last row, Enter for a new task, its name typed,
+// then Ctrl+Z: every key through the real window, and the edit undone.
+TEST_F(GanttFrames, ATaskAddedBelowTheLastRowIsNamedAndUndone)
+{
+    Press(Qt::Key_N);
+    ASSERT_EQ(Frames().size(), 1u);
+    CGTGanttFrame* frame = Frames()[0];
+    IGTProject* project = ProjectsOf(*Active()).GetProjects().GetCurrent();
+    IGTTask* summary = project->GetSummaryTask();
+    ASSERT_EQ(summary->GetChildCount(), 1);
+    CQNGridControl* grid = frame->GetController()->GetGridControl();
+    QWidget* client = frame->GetGridPane()->viewport();
+    QApplication::processEvents();
+    CQNRect cell;
+    ASSERT_TRUE(grid->GetCellRect(grid->GetLayoutRowCount() - 1, 1, cell));
+    const QPoint below(static_cast<int>(cell.left + cell.Width() / 2 - grid->GetScrollX()),
+                       static_cast<int>(cell.bottom + 2 * cell.Height() - grid->GetScrollY()));
+    QTest::mouseClick(client, Qt::LeftButton, Qt::NoModifier, below);
+    QApplication::processEvents();
+    auto type = [](const char* keys) {
+        for (const char* c = keys; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
+    };
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+        QApplication::processEvents();
+    };
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    key(Qt::Key_Return);
+    ASSERT_EQ(summary->GetChildCount(), 2);
+    IGTTask* added = summary->GetChild(1);
+    const std::u16string name = added->GetName();
+    
+    type("Beta");
+    key(Qt::Key_Return);
+    EXPECT_EQ(added->GetName(), u"Beta");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(added->GetName(), name);
+    EXPECT_EQ(summary->GetChildCount(), 2);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(added->GetName(), u"Beta");
+}
 
 // Mouse work on the drawing of a new workspace's chart with three one-day tasks, the first
 // of them on a day boundary.
