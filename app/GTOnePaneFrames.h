@@ -35,6 +35,7 @@ private:
     CVantrelProjectDoc& m_document;
     EViewKind m_kind;
     CWQNViewWin* m_pane = nullptr; // owned by the frame (Qt)
+    bool m_placed = false;
 };
 
 class CGTNetDiagramFrame final : public CGTOnePaneFrame {

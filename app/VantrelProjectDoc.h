@@ -36,6 +36,7 @@ class CGTApplicationData;
 class CGTDocument;
 class CGTDocumentOperations;
 class CGTViewController;
+class QMdiSubWindow;
 class QWidget;
 
 // Holds the view items so that they outlive the workspace document, which the platform base
@@ -114,6 +115,10 @@ public:
     static IGTChildFrame::EViewKind ViewKindOf(EView view);
     // Closes every window of this workspace at once.
     void CloseFrames();
+    // A window of this workspace is being closed by hand. Closing the last one closes the
+    // workspace through the application's Close (which asks to save a changed one): the
+    // answer is then false, and the window stays until the workspace goes with it.
+    bool MayCloseFrame(const QMdiSubWindow* frame);
 
 protected:
     std::unique_ptr<CQNDocument> CreateDocument() override;
@@ -145,6 +150,7 @@ private:
     std::map<int, std::int32_t> m_filterCommands; // command id -> filter id
     int m_nextFilterCommand = kFirstFilterCommand;
     CommandStateFollower m_commandStates;
+    bool m_closeAsked = false; // closing the last window queued the workspace's close
 };
 
 // The text after the last "." of path in lower case (the whole path when it has none).
