@@ -6,6 +6,8 @@
 #include <QKeySequence>
 #include <QMenu>
 
+#include <utility>
+
 namespace {
 // Marks the dynamic entries a rebuild removes.
 constexpr const char* kListEntry = "vantrelListEntry";
@@ -66,6 +68,19 @@ void CGTCommandRegistry::UpdateAll()
             action->setEnabled(handler != m_handlers.end() && handler->second);
         }
     }
+}
+
+void CGTCommandRegistry::ScheduleUpdate()
+{
+    if (std::exchange(m_updateScheduled, true))
+        return;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_updateScheduled = false;
+            UpdateAll();
+        },
+        Qt::QueuedConnection);
 }
 
 void CGTCommandRegistry::Watch(QMenu* menu)

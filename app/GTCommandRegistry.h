@@ -41,6 +41,9 @@ public:
     void SetUpdateHandler(int id, UpdateHandler handler);
     // The update pass over every action.
     void UpdateAll();
+    // One update pass once the events waiting now are handled: many requests, one pass. For
+    // a batch of model events, which may end while its undo step is still being filed.
+    void ScheduleUpdate();
     // Lets the menu run the update pass when it opens.
     void Watch(QMenu* menu);
     // Runs the update pass before each key is matched against the shortcuts, so a shortcut
@@ -69,4 +72,5 @@ private:
     std::map<int, Handler> m_handlers;
     std::map<int, UpdateHandler> m_updates;
     std::map<int, List> m_lists; // by placeholder id
+    bool m_updateScheduled = false;
 };

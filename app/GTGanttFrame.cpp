@@ -195,12 +195,10 @@ void CGTGanttFrame::UpdateTitle()
 
 void CGTGanttFrame::ActivateFrame()
 {
-    if (const QByteArray placement = ReadSetting(kPositionValue); !placement.isEmpty())
-        restoreGeometry(placement);
-    else if (mdiArea() && !m_placed)
-        resize(mdiArea()->size() * 0.85);
-    m_placed = true;
     CVantrelProjectApp* app = GetVantrelProjectApp();
+    if (CMainFrame* main = app ? app->GetMainFrame() : nullptr; main && !m_placed)
+        main->PlaceChildFrame(*this, ReadSetting(kPositionValue));
+    m_placed = true;
     if (CMainFrame* main = app ? app->GetMainFrame() : nullptr)
         if (QDockWidget* pane = main->GetPane(kTaskPane))
             pane->raise();
@@ -317,6 +315,11 @@ void CGTGanttFrame::SaveState()
 
 void CGTGanttFrame::closeEvent(QCloseEvent* event)
 {
+    // Closed by hand, not because its project went: the last window takes the workspace.
+    if (m_viewData && !m_document.MayCloseFrame(this)) {
+        event->ignore();
+        return;
+    }
     SaveState();
     QMdiSubWindow::closeEvent(event);
 }

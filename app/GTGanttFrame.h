@@ -61,7 +61,8 @@ public:
     // the project's name, cut to 70 characters and "..." when longer.
     static QString MakeTitle(const QString& documentTitle, const std::u16string& projectName);
     void UpdateTitle();
-    // Applies the saved placement, brings the task pane forward and takes the keyboard.
+    // Places a new frame (the saved placement when it fits), brings the task pane forward and
+    // takes the keyboard.
     void ActivateFrame();
 
     // The frame's own Insert and Delete commands.

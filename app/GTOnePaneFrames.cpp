@@ -13,6 +13,7 @@
 #include "views/GTNetDiagramController.h"
 #include "views/NBGanttDrawManager.h"
 
+#include <QCloseEvent>
 #include <QDockWidget>
 #include <QKeyEvent>
 
@@ -66,17 +67,22 @@ void CGTOnePaneFrame::UpdateTitle()
 
 void CGTOnePaneFrame::ActivateFrame()
 {
-    CQNPreferencesArch arch(true);
-    if (arch.OpenSection(kSettings)) {
-        std::vector<char> buffer(kMaxPlacementBytes);
-        const size_t size = arch.ReadBinary(PositionValue(), buffer.data(), buffer.size());
-        arch.CloseSection();
-        if (size > 0)
-            restoreGeometry(QByteArray(buffer.data(), static_cast<qsizetype>(size)));
-    }
-    const int paneId = m_kind == ViewProjects ? 1116 : m_kind == ViewResources ? 101 : 0;
     CVantrelProjectApp* app = GetVantrelProjectApp();
-    if (CMainFrame* main = app && paneId ? app->GetMainFrame() : nullptr)
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    if (main && !m_placed) {
+        QByteArray placement;
+        CQNPreferencesArch arch(true);
+        if (arch.OpenSection(kSettings)) {
+            std::vector<char> buffer(kMaxPlacementBytes);
+            const size_t size = arch.ReadBinary(PositionValue(), buffer.data(), buffer.size());
+            arch.CloseSection();
+            placement = QByteArray(buffer.data(), static_cast<qsizetype>(size));
+        }
+        main->PlaceChildFrame(*this, placement);
+    }
+    m_placed = true;
+    const int paneId = m_kind == ViewProjects ? 1116 : m_kind == ViewResources ? 101 : 0;
+    if (main && paneId)
         if (QDockWidget* pane = main->GetPane(paneId))
             pane->raise();
     m_pane->setFocus(Qt::ActiveWindowFocusReason);
@@ -84,6 +90,10 @@ void CGTOnePaneFrame::ActivateFrame()
 
 void CGTOnePaneFrame::closeEvent(QCloseEvent* event)
 {
+    if (!m_document.MayCloseFrame(this)) {
+        event->ignore();
+        return;
+    }
     const QByteArray placement = saveGeometry();
     CQNPreferencesArch arch(false);
     if (arch.OpenSection(kSettings)) {

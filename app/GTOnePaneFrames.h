@@ -39,6 +39,7 @@ private:
     CVantrelProjectDoc& m_document;
     EViewKind m_kind;
     CVantrelProjectView* m_pane = nullptr; // owned by the frame (Qt)
+    bool m_placed = false;
 };
 
 // Shows the workspace's network diagram; its controller is the active one while the frame is

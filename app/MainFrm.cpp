@@ -28,6 +28,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <vector>
 
 const CMainFrame::Pane CMainFrame::kPanes[6] = {
@@ -380,6 +381,23 @@ void CMainFrame::Customize()
     for (const auto& [toolbar, box] : choices)
         if (toolbar)
             toolbar->setVisible(box->isChecked());
+}
+
+void CMainFrame::PlaceChildFrame(QMdiSubWindow& frame, const QByteArray& placement) const
+{
+    const QRect visible = m_mdiArea->viewport()->rect();
+    const QRect before = frame.geometry();
+    if (!placement.isEmpty() && frame.restoreGeometry(placement) && visible.contains(frame.geometry()))
+        return;
+    // A placement kept from a larger window, another screen or a cascade would leave part of
+    // the window out of reach.
+    frame.setGeometry(before);
+    if (visible.isEmpty())
+        return;
+    QRect placed(before.topLeft(), (visible.size() * 0.85).boundedTo(visible.size()));
+    placed.moveLeft(std::clamp(placed.left(), visible.left(), visible.right() + 1 - placed.width()));
+    placed.moveTop(std::clamp(placed.top(), visible.top(), visible.bottom() + 1 - placed.height()));
+    frame.setGeometry(placed);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

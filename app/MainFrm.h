@@ -22,7 +22,9 @@ class CVantrelProjectDoc;
 class CVantrelProjectView;
 class QAction;
 class QDockWidget;
+class QByteArray;
 class QMdiArea;
+class QMdiSubWindow;
 class QToolBar;
 
 // What the main frame and the workspace commands ask of a window in the MDI area; the child
@@ -85,6 +87,9 @@ public:
     bool IsAutosaveRunning() const { return m_autosaveTimer.isActive(); }
 
     QMdiArea* GetMdiArea() const { return m_mdiArea; }
+    // Sizes and places a new child window: the stored placement when it lies inside the MDI
+    // area's visible part, else 85% of that part; then moves it (shrunk when need be) into it.
+    void PlaceChildFrame(QMdiSubWindow& frame, const QByteArray& placement) const;
     // The current window of the MDI area when it is a workspace window, else null.
     IGTChildFrame* GetActiveChildFrame() const;
     QToolBar* GetToolbar(const QString& name) const;

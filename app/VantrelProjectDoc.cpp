@@ -1,5 +1,6 @@
 #include "app/VantrelProjectDoc.h"
 
+#include "app/GTCommandRegistry.h"
 #include "app/GTGanttFrame.h"
 #include "app/GTOnePaneFrames.h"
 #include "app/VantrelProjectApp.h"
@@ -29,6 +30,10 @@
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QtDebug>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -111,7 +116,16 @@ std::unique_ptr<CQNDocument> CVantrelProjectDoc::CreateDocument()
     model->SetViews(&m_views);
     model->SetOperations(m_operations);
     model->CreateContent();
+    if (CQNKernel* kernel = model->GetKernel())
+        kernel->GetSecondEventManager()->AddListener(&m_commandStates);
     return model;
+}
+
+int CVantrelProjectDoc::CommandStateFollower::OnAfterDispatch()
+{
+    if (CVantrelProjectApp* app = GetVantrelProjectApp())
+        app->GetCommands().ScheduleUpdate();
+    return 0;
 }
 
 CGTDocument* CVantrelProjectDoc::GetModelDocument() const
@@ -295,6 +309,35 @@ void CVantrelProjectDoc::CloseFrames()
     for (QMdiSubWindow* window : area->subWindowList())
         if (auto* frame = dynamic_cast<IGTChildFrame*>(window); frame && frame->GetDocument() == this)
             delete window;
+}
+
+bool CVantrelProjectDoc::MayCloseFrame(const QMdiSubWindow* frame)
+{
+    CVantrelProjectApp* app = GetVantrelProjectApp();
+    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
+    QMdiArea* area = main ? main->GetMdiArea() : nullptr;
+    if (!area)
+        return true;
+    for (QMdiSubWindow* window : area->subWindowList()) {
+        auto* other = dynamic_cast<IGTChildFrame*>(window);
+        if (other && window != frame && !window->isHidden() && other->GetDocument() == this)
+            return true;
+    }
+    // After this event: closing the workspace deletes its windows, this one too. Asked once
+    // however often the window is told to close meanwhile.
+    if (std::exchange(m_closeAsked, true))
+        return false;
+    QMetaObject::invokeMethod(
+        area,
+        [app, this] {
+            const std::vector<CVantrelProjectDoc*> open = app->GetDocuments();
+            if (std::find(open.begin(), open.end(), this) == open.end())
+                return;
+            m_closeAsked = false;
+            app->CloseDocument(this);
+        },
+        Qt::QueuedConnection);
+    return false;
 }
 
 bool CVantrelProjectDoc::SaveModified()

@@ -20,6 +20,7 @@
 // the windows go before the workspace does.
 
 #include "app/MainFrm.h"
+#include "kernel/QNKernelEventManager.h"
 #include "platform/WQNDocument.h"
 #include "views/GTDocumentViews.h"
 
@@ -35,6 +36,7 @@ class CGTApplicationData;
 class CGTDocument;
 class CGTDocumentOperations;
 class CGTViewController;
+class QMdiSubWindow;
 class QWidget;
 
 // Holds the view items so that they outlive the workspace document, which the platform base
@@ -114,11 +116,21 @@ public:
     static IGTChildFrame::EViewKind ViewKindOf(EView view);
     // Closes every window of this workspace at once.
     void CloseFrames();
+    // A window of this workspace is being closed by hand. Closing the last one closes the
+    // workspace through the application's Close (which asks to save a changed one): the
+    // answer is then false, and the window stays until the workspace goes with it.
+    bool MayCloseFrame(const QMdiSubWindow* frame);
 
 protected:
     std::unique_ptr<CQNDocument> CreateDocument() override;
 
 private:
+    // The commands' states follow each batch of the workspace's events: an edit makes Undo
+    // available, so Ctrl+Z works at once.
+    class CommandStateFollower : public CQNEventListener {
+        int OnAfterDispatch() override;
+    };
+
     bool OpenFile(const std::u16string& path, const std::u16string& extension);
     // Asks for a file name with the save dialog; empty when cancelled.
     QString AskSavePath(const QString& proposed, const QString& filter, const QString& suffix) const;
@@ -138,6 +150,8 @@ private:
     int m_nextProjectCommand = kFirstProjectCommand;
     std::map<int, std::int32_t> m_filterCommands; // command id -> filter id
     int m_nextFilterCommand = kFirstFilterCommand;
+    CommandStateFollower m_commandStates;
+    bool m_closeAsked = false; // closing the last window queued the workspace's close
 };
 
 // The text after the last "." of path in lower case (the whole path when it has none).

@@ -284,6 +284,7 @@ void CQNStateUndoManager::File(CQNStateUndoObject& object, std::int32_t undoOld,
 void CQNStateUndoManager::RollbackChanges()
 {
     m_phase = Phase::RollingBack;
+    ++m_rollbacks;
     std::vector<CQNStateUndoObject*> objects;
     objects.swap(m_taken);
     TakeDirty(objects);

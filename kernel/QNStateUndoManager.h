@@ -109,6 +109,9 @@ public:
     std::size_t GetTrackedCount() const { return m_tracked.size(); }
     std::size_t GetDirtyCount() const { return m_dirty.size(); }
     Phase GetPhase() const { return m_phase; }
+    // Rollbacks of cancelled updates so far: they put records back without telling anybody,
+    // so a cache of record values compares this count.
+    std::uint64_t GetRollbackCount() const { return m_rollbacks; }
     const CQNStateRestoreList& GetRestoreList() const { return m_restored; }
 
     // The whole-history consistency check walks every tracked object at each commit: the test
@@ -149,4 +152,5 @@ private:
     std::uint64_t m_nextSerial = 1;
     Phase m_phase = Phase::Idle;
     bool m_withoutHistory = false; // the open update commits without an undo step
+    std::uint64_t m_rollbacks = 0;
 };

@@ -166,28 +166,13 @@ void CQNDDrawManager::FlushInvalidations()
 void CQNDDrawManager::GetDrawingsExtent(CQNRect& extent, bool selectedOnly) const
 {
     extent = CQNRect();
-    bool first = true;
     const CQNDDrawingStorageFields* r = ReadStorage();
     if (!r)
         return;
-    for (const auto& ref : r->items) {
-        CQNDDrawing* d = AsDrawing(ref.Get());
-        if (!d || !d->IsVisible() || IsConnector(d) || (selectedOnly && !d->IsSelected()))
-            continue;
-        const CQNPoint o = d->GetOrigin();
-        const CQNSize s = d->GetSize();
-        const CQNRect rect(o.x, o.y, o.x + s.cx, o.y + s.cy);
-        if (first) {
-            extent = rect;
-            first = false;
-        } else if (rect.Width() != 0.0 && rect.Height() != 0.0) {
-            extent.left = std::min(extent.left, rect.left);
-            extent.top = std::min(extent.top, rect.top);
-            extent.right = std::max(extent.right, rect.right);
-            extent.bottom = std::max(extent.bottom, rect.bottom);
-        }
-    }
-    extent.Normalize();
+    if (selectedOnly)
+        extent = CQNDDrawingsExtent::Scan(*r, true);
+    else
+        extent = m_extent.Get(*r, m_undo ? m_undo->GetRollbackCount() : 0);
 }
 
 void CQNDDrawManager::UpdateDocumentSize()
@@ -708,7 +693,13 @@ void CQNDDrawManager::Add(CQNDActiveZone* zone)
     CQNUpdateBracket<CQNDObject> update(*this);
     if (CQNDDrawingStorage* holder = drawing->GetOwnerStorage())
         holder->Remove(drawing);
+    const CQNDDrawingStorageFields* before = ReadStorage();
+    const bool described = before && m_extent.Describes(*before);
     CQNDDrawingStorage::Add(drawing);
+    if (const CQNDDrawingStorageFields* after = ReadStorage(); described && after)
+        m_extent.NoteAppended(*after, drawing);
+    else
+        m_extent.Invalidate();
     drawing->AddListener(this);
     drawing->SetOwner(this);
     // Every draw manager keeps a current layer; a drawing made before one exists (while the

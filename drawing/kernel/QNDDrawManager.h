@@ -26,6 +26,7 @@
 
 #include "drawing/interaction/QNDDrawKernelEvent.h"
 #include "drawing/kernel/QNDDrawingStorage.h"
+#include "drawing/kernel/QNDDrawingsExtent.h"
 #include "drawing/kernel/QNDHitIndex.h"
 #include "drawing/kernel/QNDLayer.h"
 #include "framework/QNSubstrateInplaceEdit.h"
@@ -139,8 +140,12 @@ public:
 
     // ---- document size ----
     // The union of the visible top-level drawings (connectors never count); only the first
-    // may have no width or height. (0, 0, 0, 0) when nothing counts.
+    // may have no width or height. (0, 0, 0, 0) when nothing counts. Of all drawings it costs
+    // the drawings changed since the last time (CQNDDrawingsExtent).
     void GetDrawingsExtent(CQNRect& extent, bool selectedOnly) const;
+    // A drawing's origin, size, visibility or record changed, or it was deleted.
+    void NoteDrawingChanged(const CQNDActiveZone* drawing) { m_extent.NoteChanged(drawing); }
+    const CQNDDrawingsExtent& GetExtentTracker() const { return m_extent; }
     // The extent at the view's zoom, offered to the listeners (kind 0), set as the view's
     // scrollable content.
     void UpdateDocumentSize();
@@ -377,6 +382,7 @@ private:
     // Read by a load; becomes current only when the load succeeds.
     CQNObjectRefT<CQNDLayer> m_loadedCurrentLayer;
     bool m_extentDirty = false;
+    mutable CQNDDrawingsExtent m_extent;
     bool m_invalidationSuspended = false;
     std::uint32_t m_lastModifiers = 0;
     CQNRect m_printable;

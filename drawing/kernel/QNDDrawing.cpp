@@ -120,6 +120,7 @@ void CQNDDrawing::OnDelete()
         CQNDActiveZone::OnDelete();
         return;
     }
+    NoteExtentChange();
     {
         CQNUpdateBracket<CQNDObject> update(*this);
         if (CQNDDrawManager* manager = GetDrawManager())
@@ -176,6 +177,7 @@ void CQNDDrawing::SetOrigin(const CQNPoint& origin)
     Invalidate();
     CQNDActiveZone::SetOrigin(origin);
     MarkHitIndexStale();
+    NoteExtentChange();
     RenewSubtreeViewOrigins();
     PlaceHandles();
     if (IsVisible() && !IsSending()) {
@@ -200,6 +202,7 @@ void CQNDDrawing::SetSize(const CQNSize& size)
     Invalidate();
     CQNDActiveZone::SetSize(size);
     MarkHitIndexStale();
+    NoteExtentChange();
     PlaceHandles();
     if (IsVisible() && !IsSending()) {
         CQNDInnerMessageAZChangeSize message(this, size.cx - old.cx, size.cy - old.cy);
@@ -508,6 +511,7 @@ void CQNDDrawing::SetVisible(bool visible)
     if (!visible)
         InvalidateOwnArea();
     MarkHitIndexStale();
+    NoteExtentChange();
     if (m_visibilityOverride)
         m_overrideVisible = visible;
     else if (Prop* p = WriteD())
@@ -1062,9 +1066,25 @@ void CQNDDrawing::MarkHitIndexStale() const
         manager->MarkHitIndexStale();
 }
 
+void CQNDDrawing::NoteExtentChange() const
+{
+    if (CQNDDrawManager* manager = GetDrawManager())
+        manager->NoteDrawingChanged(this);
+}
+
+void CQNDDrawing::SetVisibilityOverride(bool on)
+{
+    if (on == m_visibilityOverride)
+        return;
+    // Switching may change what IsVisible answers.
+    NoteExtentChange();
+    m_visibilityOverride = on;
+}
+
 void CQNDDrawing::OnStateRestored(std::int32_t kind)
 {
     CQNDActiveZone::OnStateRestored(kind);
+    NoteExtentChange();
     if (kind == kRestoredDeleted || IsDeleted())
         return;
     // Removing or deleting a drawing cut the listening between it and its owner; the record
@@ -1192,6 +1212,7 @@ void CQNDDrawing::CopyProperties(const CQNDDrawing& source)
     if (&source == this || !from || IsDeleted())
         return;
     CQNUpdateBracket<CQNDObject> update(*this);
+    NoteExtentChange();
     Assign(source);
     m_lineWidth = source.m_lineWidth;
     m_visibilityOverride = source.m_visibilityOverride;

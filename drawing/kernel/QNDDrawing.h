@@ -121,7 +121,7 @@ public:
     virtual void Hide() { SetVisible(false); }
     void SetVisible(bool visible);
     // With the override on, visibility lives outside the history and needs no bracket.
-    void SetVisibilityOverride(bool on) { m_visibilityOverride = on; }
+    void SetVisibilityOverride(bool on);
     bool HasVisibilityOverride() const { return m_visibilityOverride; }
     virtual bool IsLiveCopy() const { return m_liveCopy; }
     virtual void SetLiveCopy(bool on) { m_liveCopy = on; }
@@ -227,6 +227,8 @@ protected:
     void ReleaseOwnStyleQuietly();
     // The draw manager's hit index no longer holds this drawing's place.
     void MarkHitIndexStale() const;
+    // The draw manager's content extent may have to take this drawing's new place.
+    void NoteExtentChange() const;
     // The width invalidation adds around the drawing, for drawings whose content sticks out
     // of their frame (a style change computes it afresh).
     void SetLineWidthField(double width) { m_lineWidth = width; }

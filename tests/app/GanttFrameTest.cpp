@@ -35,6 +35,7 @@
 #include <QMouseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QSplitterHandle>
 #include <QTest>
 
@@ -175,6 +176,8 @@ TEST_F(GanttFrames, SplitterShareSurvivesReopeningAFrame)
     EXPECT_DOUBLE_EQ(splitter->GetRatio(), 1.0);
 
     splitter->SetRatio(0.3);
+    // Another window keeps the workspace open.
+    Active()->ShowView(CVantrelProjectDoc::ViewProjectList);
     frame->close();
     QApplication::processEvents();
     EXPECT_TRUE(Frames().empty());
@@ -275,6 +278,126 @@ TEST_F(GanttFrames, KeysReachTheEditOrTheActiveFrameOnly)
     EXPECT_EQ(childCount(second), 0);
 }
 
+// A person's first steps: a click below the last row, Enter for a new task, its name typed,
+// then Ctrl+Z: every key through the real window, and the edit undone.
+TEST_F(GanttFrames, ATaskAddedBelowTheLastRowIsNamedAndUndone)
+{
+    Press(Qt::Key_N);
+    ASSERT_EQ(Frames().size(), 1u);
+    CGTGanttFrame* frame = Frames()[0];
+    IGTProject* project = ProjectsOf(*Active()).GetProjects().GetCurrent();
+    IGTTask* summary = project->GetSummaryTask();
+    ASSERT_EQ(summary->GetChildCount(), 1);
+    CQNGridControl* grid = frame->GetController()->GetGridControl();
+    QWidget* client = frame->GetGridPane()->viewport();
+    QApplication::processEvents();
+    CQNRect cell;
+    ASSERT_TRUE(grid->GetCellRect(grid->GetLayoutRowCount() - 1, 1, cell));
+    const QPoint below(static_cast<int>(cell.left + cell.Width() / 2 - grid->GetScrollX()),
+                       static_cast<int>(cell.bottom + 2 * cell.Height() - grid->GetScrollY()));
+    QTest::mouseClick(client, Qt::LeftButton, Qt::NoModifier, below);
+    QApplication::processEvents();
+    auto type = [](const char* keys) {
+        for (const char* c = keys; *c; ++c)
+            QTest::keyClick(QApplication::focusWidget(), *c);
+    };
+    auto key = [](Qt::Key k, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, modifiers);
+        QApplication::processEvents();
+    };
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    key(Qt::Key_Return);
+    ASSERT_EQ(summary->GetChildCount(), 2);
+    IGTTask* added = summary->GetChild(1);
+    const std::u16string name = added->GetName();
+    
+    type("Beta");
+    key(Qt::Key_Return);
+    EXPECT_EQ(added->GetName(), u"Beta");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(added->GetName(), name);
+    EXPECT_EQ(summary->GetChildCount(), 2);
+    key(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(added->GetName(), u"Beta");
+}
+
+// Every new window opens inside the visible part of the MDI area: a second workspace's, and
+// one whose stored placement no longer fits; a placement that fits is kept.
+TEST_F(GanttFrames, NewFramesOpenInsideTheVisibleArea)
+{
+    QMdiArea* area = m_app->GetMainFrame()->GetMdiArea();
+    auto inside = [&](const char* what) {
+        const QRect visible = area->viewport()->rect();
+        for (CGTGanttFrame* frame : Frames())
+            EXPECT_TRUE(visible.contains(frame->geometry())) << what << ": " << frame->geometry().x() << ","
+                                                             << frame->geometry().y() << " " << frame->width() << "x"
+                                                             << frame->height();
+    };
+    Press(Qt::Key_N);
+    Press(Qt::Key_N);
+    ASSERT_EQ(Frames().size(), 2u);
+    inside("a second workspace");
+
+    const QRect visible = area->viewport()->rect();
+    ActiveFrame()->setGeometry(visible.right() - 100, 20, 500, 300);
+    ActiveFrame()->close(); // the workspace goes with its last window, the placement is stored
+    QApplication::processEvents();
+    ASSERT_EQ(Frames().size(), 1u);
+    Press(Qt::Key_N);
+    ASSERT_EQ(Frames().size(), 2u);
+    inside("a stored placement out of reach");
+
+    const QRect fits(30, 40, 500, 300);
+    ActiveFrame()->setGeometry(fits);
+    ActiveFrame()->close();
+    QApplication::processEvents();
+    Press(Qt::Key_N);
+    ASSERT_EQ(Frames().size(), 2u);
+    EXPECT_EQ(ActiveFrame()->geometry(), fits);
+}
+
+// Closing a workspace's last window closes the workspace, asking first when it changed: Cancel
+// keeps both, No closes it. Closing one of two windows keeps it.
+TEST_F(GanttFrames, ClosingTheLastFrameClosesTheWorkspace)
+{
+    std::vector<int> answers;
+    m_dialogScript = [&](QDialog&) {
+        const int answer = answers.empty() ? int(QMessageBox::Cancel) : answers.front();
+        if (!answers.empty())
+            answers.erase(answers.begin());
+        return answer;
+    };
+    Press(Qt::Key_N);
+    CVantrelProjectDoc* document = Active();
+    IGTProject* second = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*document->GetModelDocument()->GetKernel());
+        second = ProjectsOf(*document).AddProject();
+    }
+    document->ShowView(CVantrelProjectDoc::ViewGantt, second->GetID());
+    ASSERT_EQ(Frames().size(), 2u);
+    m_dialogs.clear();
+
+    ActiveFrame()->close();
+    QApplication::processEvents();
+    ASSERT_EQ(Frames().size(), 1u);
+    EXPECT_EQ(m_app->GetDocuments().size(), 1u);
+    EXPECT_TRUE(m_dialogs.empty());
+
+    answers = {int(QMessageBox::Cancel)};
+    Frames()[0]->close();
+    QApplication::processEvents();
+    EXPECT_EQ(Frames().size(), 1u);
+    EXPECT_EQ(m_app->GetDocuments().size(), 1u);
+    EXPECT_EQ(m_dialogs, std::vector<QString>{"SavePrompt"});
+
+    answers = {int(QMessageBox::No)};
+    Frames()[0]->close();
+    QApplication::processEvents();
+    EXPECT_TRUE(Frames().empty());
+    EXPECT_TRUE(m_app->GetDocuments().empty());
+    EXPECT_EQ(m_dialogs.size(), 2u);
+}
 
 // Mouse work on the drawing of a new workspace's chart with three one-day tasks, the first
 // of them on a day boundary.
@@ -391,6 +514,65 @@ TEST_F(GanttDrawingMouse, DraggingOntoAnotherBarLinksAndACycleIsRefused)
     EXPECT_EQ(links.FindLink(tasks[1], tasks[0]), nullptr);
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], "You are trying to create a cycle of tasks. Try to select another link type.");
+}
+
+// A row dragged by its number onto a place under another task moves it there in one step; a
+// phase dragged under its own child goes nowhere and leaves no step.
+TEST_F(GanttDrawingMouse, RowDragsMoveTasksButNeverUnderThemselves)
+{
+    CQNGridControl* grid = frame->GetController()->GetGridControl();
+    IGTTask* child = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
+        child = tasks[0]->InsertChild(-1);
+    }
+    QApplication::processEvents();
+    model->GetStateUndoManager()->ClearAll();
+    grid->RebuildRowsNow();
+    // Rows: 1 the phase, 2 its child, 3 and 4 the other tasks.
+    QWidget* client = frame->GetGridPane()->viewport();
+    auto at = [&](int row, int position, double dx, double dy) {
+        CQNRect cell;
+        EXPECT_TRUE(grid->GetCellRect(row, position, cell));
+        return QPointF(cell.left + dx - grid->GetScrollX(), cell.top + dy - grid->GetScrollY());
+    };
+    auto drag = [&](QPointF from, QPointF to) {
+        auto send = [&](QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent e(type, p, client->mapToGlobal(p), button, held, Qt::NoModifier);
+            QApplication::sendEvent(client, &e);
+        };
+        send(QEvent::MouseMove, from, Qt::NoButton, Qt::NoButton);
+        send(QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+        for (int step = 1; step <= 8; ++step)
+            send(QEvent::MouseMove, from + (to - from) * step / 8.0, Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+        QApplication::processEvents();
+    };
+    auto parentOf = [&](IGTTask* task) -> IGTTask* {
+        IGTTreeItem* item = task->FindTreeItemOf(project);
+        IGTTreeItem* parent = item ? item->GetParent() : nullptr;
+        return parent ? parent->GetTask() : nullptr;
+    };
+    const int nameColumn = 1;
+    CQNRect name;
+    ASSERT_TRUE(grid->GetCellRect(2, nameColumn, name));
+
+    // Task 3 (row 4) under the child's bottom edge, indented like the child: into the phase
+    // (the tree indents 15 pixels a level).
+    drag(at(4, 0, 5, 8), at(2, nameColumn, 20, name.Height() - 2));
+    EXPECT_EQ(parentOf(tasks[2]), tasks[0]);
+    ASSERT_TRUE(model->CanUndo());
+    ASSERT_TRUE(model->Undo());
+    EXPECT_EQ(parentOf(tasks[2]), project->GetSummaryTask());
+    model->GetStateUndoManager()->ClearAll();
+    grid->RebuildRowsNow();
+
+    // The phase under its own child, indented deeper than the child.
+    drag(at(1, 0, 5, 8), at(2, nameColumn, 50, name.Height() - 2));
+    EXPECT_EQ(parentOf(child), tasks[0]);
+    EXPECT_EQ(parentOf(tasks[0]), project->GetSummaryTask());
+    EXPECT_EQ(tasks[0]->FindTreeItemOf(project)->GetIndex(), 0);
+    EXPECT_FALSE(model->CanUndo());
 }
 
 TEST_F(GanttDrawingMouse, SelectionsFollowEachOther)

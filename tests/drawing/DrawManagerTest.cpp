@@ -4,6 +4,7 @@
 
 #include "DrawManagerFixture.h"
 
+#include "drawing/kernel/QNDDrawingsExtent.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "framework/QNApplication.h"
 #include "framework/QNDocument.h"
@@ -260,6 +261,114 @@ TEST(DrawManagerExtent, RulesOfTheDocumentExtent)
     m.GetDrawingsExtent(extent, true);
     EXPECT_EQ(extent, CQNRect(20, 20, 40, 50));
     (void)flat;
+}
+
+// The extent kept from one question to the next against the plain walk, over random edits on
+// a small grid (so drawings often share an edge): boxes added, moved, resized, hidden, shown
+// and deleted, some without width or height, connectors, visibility switched outside the
+// history; undo, redo and cancelled brackets, with questions inside brackets too.
+TEST(DrawManagerExtent, KeptExtentMatchesTheWalkOverRandomEdits)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    std::mt19937 random(20261215);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto coordinate = [&] { return static_cast<double>(pick(12)) * 5.0 - 20.0; };
+    auto anyRect = [&] {
+        const double x = coordinate(), y = coordinate();
+        const double w = pick(8) == 0 ? 0.0 : static_cast<double>(pick(5)) * 5.0 + 5.0;
+        const double h = pick(8) == 0 ? 0.0 : static_cast<double>(pick(5)) * 5.0 + 5.0;
+        return CQNRect(x, y, x + w, y + h);
+    };
+    auto anyBox = [&]() -> CPaintBox* {
+        return m.Count() == 0 ? nullptr : dynamic_cast<CPaintBox*>(m.At(static_cast<std::size_t>(pick(static_cast<int>(m.Count())))));
+    };
+    auto check = [&](int step, const char* what) {
+        CQNRect kept;
+        m.GetDrawingsExtent(kept, false);
+        ASSERT_EQ(kept, CQNDDrawingsExtent::Scan(*m.ReadStorage(), false)) << "step " << step << ": " << what;
+    };
+    auto edit = [&](CPaintBox* box) {
+        switch (pick(4)) {
+        case 0: box->SetOrigin(anyRect().TopLeft()); break;
+        case 1: box->SetSize(anyRect().Size()); break;
+        case 2: box->IsVisible() ? box->Hide() : box->Show(); break;
+        default: m.Delete(box); break;
+        }
+    };
+    for (int step = 0; step < 1500; ++step) {
+        const int kind = pick(10);
+        if (kind <= 2 || m.Count() < 3) {
+            const bool link = pick(6) == 0;
+            f.Box("b", anyRect(), link ? &QN_CLASS_RECORD(CPaintLink) : &QN_CLASS_RECORD(CPaintBox));
+            check(step, "added");
+        } else if (kind <= 5) {
+            CQNUpdateBracket<CQNDObject> update(m);
+            for (int i = pick(3); i >= 0; --i)
+                if (CPaintBox* box = anyBox())
+                    edit(box);
+            update.End();
+            check(step, "edited");
+        } else if (kind == 6) {
+            f.Undo().Undo();
+            check(step, "undone");
+        } else if (kind == 7) {
+            f.Undo().Redo();
+            check(step, "redone");
+        } else if (kind == 8) {
+            CQNUpdateBracket<CQNDObject> update(m);
+            if (CPaintBox* box = anyBox())
+                edit(box);
+            check(step, "inside a bracket");
+            update.Cancel();
+            check(step, "cancelled");
+        } else if (CPaintBox* box = anyBox()) {
+            box->SetVisibilityOverride(!box->HasVisibilityOverride());
+            check(step, "override switched");
+        }
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Moving one drawing of many costs no walk over the others, unless it leaves the edge of the
+// extent that it alone held.
+TEST(DrawManagerExtent, OnlyADrawingLeavingTheEdgeMakesTheExtentWalk)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    std::vector<CPaintBox*> boxes;
+    for (int i = 0; i < 50; ++i)
+        boxes.push_back(f.Box("b", {i * 10.0, i * 10.0, i * 10.0 + 8, i * 10.0 + 8}));
+    CQNRect extent;
+    m.GetDrawingsExtent(extent, false);
+    const auto walks = [&] { return m.GetExtentTracker().GetWalkCount(); };
+    const auto before = walks();
+    struct Case {
+        const char* name;
+        int box;
+        CQNPoint to;
+        CQNRect extent;
+        bool walks;
+    } cases[] = {
+        {"inside", 20, {205, 205}, {0, 0, 498, 498}, false},
+        {"widens downwards", 20, {205, 600}, {0, 0, 498, 608}, false},
+        {"widens to the left", 0, {-40, 0}, {-40, 0, 498, 608}, false},
+        {"leaves the left edge", 0, {100, 0}, {10, 0, 498, 608}, true},
+        {"leaves the bottom edge", 20, {205, 205}, {10, 0, 498, 498}, true},
+    };
+    auto counted = before;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CQNUpdateBracket<CQNDObject> update(m);
+            boxes[static_cast<std::size_t>(c.box)]->SetOrigin(c.to);
+        }
+        m.GetDrawingsExtent(extent, false);
+        EXPECT_EQ(extent, c.extent);
+        EXPECT_EQ(walks() - counted, c.walks ? 1u : 0u);
+        counted = walks();
+    }
 }
 
 TEST(DrawManagerExtent, DocumentSizeIsZoomedOfferedToListenersAndRenewedOncePerBracket)
