@@ -41,7 +41,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace gantt_frame_test {
 
 using qn::test::ShellFixture;
 
@@ -426,4 +426,4 @@ TEST_F(GanttFrames, MenuShortcutsReachTheMenuFromThePanes)
     EXPECT_EQ(m_dialogs.size(), 1u);
 }
 
-} // namespace
+} // namespace gantt_frame_test

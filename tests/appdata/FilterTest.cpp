@@ -10,7 +10,7 @@
 
 #include <functional>
 
-namespace {
+namespace filter_test {
 
 // A value class without a row: only its comparison is under test.
 template <class TBase>
@@ -436,4 +436,4 @@ TEST_F(FilterSettings, NoSectionNoFilters)
     EXPECT_EQ(manager.GetFirstFilter(), nullptr);
 }
 
-} // namespace
+} // namespace filter_test
