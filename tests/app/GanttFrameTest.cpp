@@ -42,7 +42,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace gantt_frame_test {
 
 using qn::test::ShellFixture;
 
@@ -608,4 +608,4 @@ TEST_F(GanttFrames, MenuShortcutsReachTheMenuFromThePanes)
     EXPECT_EQ(m_dialogs.size(), 1u);
 }
 
-} // namespace
+} // namespace gantt_frame_test

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <functional>
 
-namespace {
+namespace filter_test {
 
 // A value class without a row: only its comparison is under test.
 template <class TBase>
@@ -438,4 +438,4 @@ TEST_F(FilterSettings, NoSectionNoFilters)
     EXPECT_EQ(manager.GetFirstFilter(), nullptr);
 }
 
-} // namespace
+} // namespace filter_test

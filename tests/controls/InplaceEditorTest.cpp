@@ -31,7 +31,7 @@
 using namespace qn::test;
 using ::testing::ElementsAre;
 
-namespace {
+namespace inplace_editor_test {
 
 using Log = std::vector<std::string>;
 using Row = FakeRowData;
@@ -414,4 +414,4 @@ TEST_F(InplaceEditor, NumberLoadsFormatsAndStoresTheTypedValue)
     EXPECT_EQ(row.number, 75.0);
 }
 
-} // namespace
+} // namespace inplace_editor_test

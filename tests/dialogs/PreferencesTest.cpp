@@ -25,7 +25,7 @@
 #include <optional>
 #include <vector>
 
-namespace {
+namespace preferences_test {
 
 using Shifts = std::vector<SGTShift>;
 
@@ -347,4 +347,4 @@ TEST(PreferencesRestart, SettingsSurviveACleanExit)
     EXPECT_NE(output.find("[       OK ] PreferencesRestart.ReadsWhatTheParentLeft"), std::string::npos) << output;
 }
 
-} // namespace
+} // namespace preferences_test

@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace property_sheet_test {
 
 using Log = std::vector<std::string>;
 
@@ -330,4 +330,4 @@ TEST(Wizard, KeepsEditsAcrossBackAndNext)
     EXPECT_EQ(controller.log[4], "apply 1=P2 2=again");
 }
 
-} // namespace
+} // namespace property_sheet_test

@@ -33,7 +33,7 @@
 
 #include <filesystem>
 
-namespace {
+namespace reports_dialog_test {
 
 using Strings = std::vector<std::string>;
 
@@ -392,4 +392,4 @@ TEST_F(ReportsDialog, ScreenshotsOfEveryPageKind)
     }
 }
 
-} // namespace
+} // namespace reports_dialog_test

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace working_time_text_test {
 
 constexpr double kMinute = 1.0 / 1440.0;
 
@@ -124,4 +124,4 @@ TEST(ShiftRows, EachRuleTakesOrRefusesTheRows)
     EXPECT_EQ(badEnd.text, u"24:00");
 }
 
-} // namespace
+} // namespace working_time_text_test

@@ -11,7 +11,7 @@
 
 using namespace qn::test;
 
-namespace {
+namespace figure_table_test {
 
 const TM_COLOR kRed = TM_COLOR::Rgb(200, 0, 0);
 
@@ -163,4 +163,4 @@ TEST(FigureTable, KindsWithoutARowDrawNothing)
     DrawPredefinedFigure(nullptr, 10, 10, 2, 0, kRed, CTMPen()); // no graphics: nothing
 }
 
-} // namespace
+} // namespace figure_table_test

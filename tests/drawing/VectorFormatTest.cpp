@@ -12,7 +12,7 @@
 #include <iterator>
 #include <limits>
 
-namespace {
+namespace vector_format_test {
 
 using qn::test::ListBuilder;
 using qn::test::LoadList;
@@ -472,9 +472,9 @@ TEST_F(VectorRaster, UndecodableBlockIsSkippedWithoutAnImage)
     EXPECT_EQ(list.GetRecord(1)->GetType(), VF_TYPE_SEND);
 }
 
-} // namespace
+} // namespace vector_format_test
 
-namespace {
+namespace vector_format_test {
 
 // A list written byte by byte outside the program (the fuzz corpus's sample of every record
 // type) loads whole, with its raster image, and stores back to the same bytes.
@@ -509,4 +509,4 @@ TEST(VectorFormat, IndependentlyWrittenListLoads)
         }
 }
 
-} // namespace
+} // namespace vector_format_test

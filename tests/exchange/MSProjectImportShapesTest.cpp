@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace {
+namespace ms_project_import_shapes_test {
 
 using namespace qn::test::msp;
 
@@ -86,4 +86,4 @@ TEST(MSProjectImportShapes, ATaskWithThousandsOfPredecessorsFollowsTheLatest)
     EXPECT_EQ(Date(summary->GetDesignFinish()), "2026-01-12 17:00");
 }
 
-} // namespace
+} // namespace ms_project_import_shapes_test

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace xml_text_test {
 
 using qn::xml::EscapeMode;
 
@@ -173,4 +173,4 @@ TEST(XmlValueForms, EveryMinuteOfTheDayKeepsItsMinute)
     }
 }
 
-} // namespace
+} // namespace xml_text_test

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace {
+namespace duration_edit_test {
 
 std::string U8(const std::u16string& text)
 {
@@ -185,4 +185,4 @@ TEST(DurationEdit, DrivesItsWindow)
     }
 }
 
-} // namespace
+} // namespace duration_edit_test

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace format_manager_test {
 
 using fmtest::DayNumber;
 
@@ -393,4 +393,4 @@ TEST(StringResDecoder, KnownIdsGiveTheirTextUnknownOnesNothing)
     EXPECT_EQ(decoder.Decode(1 << 30), u"");
 }
 
-} // namespace
+} // namespace format_manager_test

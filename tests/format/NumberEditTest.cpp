@@ -11,7 +11,7 @@
 #include <limits>
 #include <string>
 
-namespace {
+namespace number_edit_test {
 
 std::string U8(const std::u16string& text)
 {
@@ -221,4 +221,4 @@ TEST(NumberFormat, IgnoresACommaDecimalLocale)
     EXPECT_EQ(U8(edit.GetText()), "1.5");
 }
 
-} // namespace
+} // namespace number_edit_test

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace file_test {
 
 namespace fs = std::filesystem;
 
@@ -239,4 +239,4 @@ TEST_P(LineReading, FullBufferKeepsTheRestForTheNextRead)
 INSTANTIATE_TEST_SUITE_P(DiskAndMemory, LineReading, ::testing::Values(false, true),
                          [](const auto& info) { return info.param ? "Memory" : "Disk"; });
 
-} // namespace
+} // namespace file_test

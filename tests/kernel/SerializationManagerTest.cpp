@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace serialization_manager_test {
 
 using Bytes = std::vector<uint8_t>;
 
@@ -339,4 +339,4 @@ TEST(ContainerItems, AcceptedSignatures)
     EXPECT_FALSE(manager.IsAcceptedSignature(2));
 }
 
-} // namespace
+} // namespace serialization_manager_test

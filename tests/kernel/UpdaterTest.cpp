@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace {
+namespace updater_test {
 
 class Recorder : public CQNUpdaterBase {
 public:
@@ -83,4 +83,4 @@ TEST(ObserverList, DestroyingEitherSideClearsTheLink)
     EXPECT_EQ(kept.GetObserverList(), nullptr);
 }
 
-} // namespace
+} // namespace updater_test

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace assignment_test {
 
 constexpr double H = 1.0 / 24.0;
 
@@ -285,4 +285,4 @@ TEST(AssignmentStore, PeriodsOrValuesThatAreNotFiniteOrUnorderedRefuseTheLoad)
     }
 }
 
-} // namespace
+} // namespace assignment_test

@@ -9,7 +9,7 @@
 #include <functional>
 #include <limits>
 
-namespace {
+namespace resource_manager_test {
 
 constexpr double H = 1.0 / 24.0;
 
@@ -321,4 +321,4 @@ TEST(ResourceStore, APastedResourceBringsItsOwnCopyOfItsCalendarAndIsAnnounced)
     EXPECT_EQ(k.resources().GetResourceCount(), 1u);
 }
 
-} // namespace
+} // namespace resource_manager_test

@@ -9,7 +9,7 @@
 
 #include <functional>
 
-namespace {
+namespace task_assignments_test {
 
 constexpr double H = 1.0 / 24.0;
 
@@ -266,4 +266,4 @@ TEST(TaskAssignments, AResourceRateChangeRecostsItsTasksOnly)
     EXPECT_NEAR(t1->GetCost(), 80, 1e-6);
 }
 
-} // namespace
+} // namespace task_assignments_test

@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-namespace {
+namespace task_completion_test {
 
 constexpr double H = 1.0 / 24.0;
 
@@ -294,4 +294,4 @@ TEST(TaskCost, APhaseSumsTheTasksBelowItAndPassesOverPhases)
     EXPECT_NEAR(q->GetBaseCostInPeriod(kMonday, kMonday + 7), 50, 1e-6);
 }
 
-} // namespace
+} // namespace task_completion_test

@@ -20,7 +20,7 @@
 
 using namespace plan;
 
-namespace {
+namespace task_propagation_test {
 
 constexpr double kTol = 1e-6;
 constexpr double kHour = 1.0 / 24.0;
@@ -491,4 +491,4 @@ TEST(TaskPropagation, LongChainMovesWithoutRecursion)
     EXPECT_NEAR(w.summary->GetDesignStart(), At(kTue, 8), kTol);
 }
 
-} // namespace
+} // namespace task_propagation_test

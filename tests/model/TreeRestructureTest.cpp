@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-namespace {
+namespace tree_restructure_test {
 
 // The tree of a project as "{Name(row) ...}", without the project's name.
 std::string Tree(const CGTProject* project)
@@ -261,4 +261,4 @@ TEST(Subprojects, PositionsAreClampedToTheChildren)
     }
 }
 
-} // namespace
+} // namespace tree_restructure_test

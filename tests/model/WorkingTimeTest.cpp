@@ -8,7 +8,7 @@
 #include <cmath>
 #include <limits>
 
-namespace {
+namespace working_time_test {
 
 constexpr double D = kMonday;
 constexpr double kFriday = D + 4;
@@ -283,4 +283,4 @@ TEST(WorkingTime, ADerivedCalendarWorksByItsBase)
     EXPECT_NEAR(out, kSaturday + Hours(10), 1e-9);
 }
 
-} // namespace
+} // namespace working_time_test

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace clipboard_process_test {
 
 constexpr const char* kRoleVariable = "VANTREL_CLIPBOARD_ROLE";
 constexpr const char* kTestFilter = "--gtest_filter=ClipboardBetweenProcesses.RecordTextAndImageReachAnotherProgram";
@@ -119,4 +119,4 @@ TEST(ClipboardBetweenProcesses, RecordTextAndImageReachAnotherProgram)
     EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
 }
 
-} // namespace
+} // namespace clipboard_process_test

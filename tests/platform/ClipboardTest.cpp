@@ -12,7 +12,7 @@
 
 #include <cstring>
 
-namespace {
+namespace clipboard_test {
 
 // The program's own format, registered once per process as the workspace document does.
 std::uint32_t TaskFormat()
@@ -294,4 +294,4 @@ TEST(ClipboardMime, FormatNamesMapToMimeTypesAndBack)
     EXPECT_EQ(MimeTypeOfPlatformFormat(QN_CF_ENHMETAFILE), QString());
 }
 
-} // namespace
+} // namespace clipboard_test

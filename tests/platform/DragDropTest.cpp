@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace drag_drop_test {
 
 std::uint32_t TaskFormat()
 {
@@ -286,9 +286,9 @@ TEST_F(DragDrop, DragDataComesFromTheChildren)
     EXPECT_FALSE(BuildDragData(*window.GetView(), nullptr, 1));
 }
 
-} // namespace
+} // namespace drag_drop_test
 
-namespace {
+namespace drag_drop_test {
 
 TEST_F(DragDrop, StartingADragAsksTheChildrenForTheirData)
 {
@@ -313,4 +313,4 @@ TEST_F(DragDrop, StartingADragAsksTheChildrenForTheirData)
     window.GetView()->RemoveListener(&spy);
 }
 
-} // namespace
+} // namespace drag_drop_test

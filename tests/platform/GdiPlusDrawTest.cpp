@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-namespace {
+namespace gdi_plus_draw_test {
 
 using qn::test::kBlack;
 using qn::test::kWhite;
@@ -490,4 +490,4 @@ TEST_F(GdiPlusDraw, InvalidTargetsDrawNothingAndDoNotCrash)
     SUCCEED();
 }
 
-} // namespace
+} // namespace gdi_plus_draw_test

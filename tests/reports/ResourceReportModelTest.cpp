@@ -20,7 +20,7 @@
 #include <gtest/gtest.h>
 
 namespace qn::test {
-namespace {
+namespace resource_report_model_test {
 
 constexpr double H = 1.0 / 24.0;
 constexpr double kSundayBefore = kMonday - 1.0;
@@ -284,5 +284,5 @@ TEST_F(ModelReports, EveryReportWritesEveryFormat)
     }
 }
 
-} // namespace
+} // namespace resource_report_model_test
 } // namespace qn::test
