@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace gantt_clipboard_test {
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -29,7 +29,7 @@ std::string ReadAll(const std::filesystem::path& path)
 }
 
 template <class T>
-T* Child(QDialog& dialog, const QString& text)
+T* ChildWithText(QDialog& dialog, const QString& text)
 {
     for (T* child : dialog.findChildren<T*>())
         if (child->text() == text)
@@ -113,13 +113,13 @@ TEST_F(ExportDialogs, OutlineTakesTheChoicesOfOkAndNothingElse)
         script.Then([&](QDialog& d) {
             EXPECT_EQ(d.windowTitle(), "Export to Outline");
             // Every showing starts from TAB and subprojects included, whatever came before.
-            EXPECT_TRUE(Child<QRadioButton>(d, "Tabulation")->isChecked());
-            EXPECT_FALSE(Child<QRadioButton>(d, "Space")->isChecked());
-            EXPECT_TRUE(Child<QCheckBox>(d, "Include subprojects")->isChecked());
+            EXPECT_TRUE(ChildWithText<QRadioButton>(d, "Tabulation")->isChecked());
+            EXPECT_FALSE(ChildWithText<QRadioButton>(d, "Space")->isChecked());
+            EXPECT_TRUE(ChildWithText<QCheckBox>(d, "Include subprojects")->isChecked());
             if (c.space)
-                ClickOn(Child<QRadioButton>(d, "Space"));
+                ClickOn(ChildWithText<QRadioButton>(d, "Space"));
             if (c.clearSubprojects)
-                ClickOn(Child<QCheckBox>(d, "Include subprojects"));
+                ClickOn(ChildWithText<QCheckBox>(d, "Include subprojects"));
             End(d, c.ending);
         });
         const std::string file = std::string(c.name) + ".txt";
@@ -160,8 +160,8 @@ TEST_F(ExportDialogs, MSProjectXmlTakesTheChosenProjectAndSubprojectFlag)
         DialogScript script;
         script.Then([&](QDialog& d) {
             EXPECT_EQ(d.windowTitle(), "Export to XML");
-            auto* all = Child<QRadioButton>(d, "All Projects");
-            auto* named = Child<QRadioButton>(d, "Project named as...");
+            auto* all = ChildWithText<QRadioButton>(d, "All Projects");
+            auto* named = ChildWithText<QRadioButton>(d, "Project named as...");
             auto* list = d.findChild<QComboBox*>();
             ASSERT_NE(list, nullptr);
             // Filled afresh each showing: the three projects once, the first selected, off.
@@ -170,7 +170,7 @@ TEST_F(ExportDialogs, MSProjectXmlTakesTheChosenProjectAndSubprojectFlag)
             EXPECT_FALSE(list->isEnabled());
             ASSERT_EQ(list->count(), 3);
             EXPECT_EQ(list->currentText(), "Alpha");
-            EXPECT_TRUE(Child<QCheckBox>(d, "Include subprojects")->isChecked());
+            EXPECT_TRUE(ChildWithText<QCheckBox>(d, "Include subprojects")->isChecked());
             if (c.pick >= 0) {
                 ClickOn(named);
                 EXPECT_TRUE(list->isEnabled());
@@ -182,7 +182,7 @@ TEST_F(ExportDialogs, MSProjectXmlTakesTheChosenProjectAndSubprojectFlag)
                 ClickOn(named);
             }
             if (c.clearSubprojects)
-                ClickOn(Child<QCheckBox>(d, "Include subprojects"));
+                ClickOn(ChildWithText<QCheckBox>(d, "Include subprojects"));
             End(d, c.ending);
         });
         const std::string file = std::string(c.name) + ".xml";
@@ -205,8 +205,8 @@ TEST_F(ExportDialogs, AWorkspaceWithoutProjectsOffersNoProjectToName)
     DialogScript script;
     script.Then([](QDialog& d) {
         EXPECT_EQ(d.findChild<QComboBox*>()->count(), 0);
-        EXPECT_FALSE(Child<QRadioButton>(d, "Project named as...")->isEnabled());
-        EXPECT_TRUE(Child<QRadioButton>(d, "All Projects")->isChecked());
+        EXPECT_FALSE(ChildWithText<QRadioButton>(d, "Project named as...")->isEnabled());
+        EXPECT_TRUE(ChildWithText<QRadioButton>(d, "All Projects")->isChecked());
         End(d, Ending::Ok);
     });
     // The export itself refuses an empty workspace.
@@ -219,12 +219,12 @@ TEST_F(ExportDialogs, Screenshots)
     Fill();
     DialogScript script;
     script.Then([](QDialog& d) {
-        ClickOn(Child<QRadioButton>(d, "Space"));
+        ClickOn(ChildWithText<QRadioButton>(d, "Space"));
         SaveScreenshot(d, "export-outline");
         End(d, Ending::CancelButton);
     });
     script.Then([](QDialog& d) {
-        ClickOn(Child<QRadioButton>(d, "Project named as..."));
+        ClickOn(ChildWithText<QRadioButton>(d, "Project named as..."));
         SaveScreenshot(d, "export-xml");
         End(d, Ending::CancelButton);
     });
