@@ -56,7 +56,7 @@ void BM_SaveWorkspaceWithItsGanttView(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(w.Save());
 }
-BENCHMARK(BM_SaveWorkspaceWithItsGanttView)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveWorkspaceWithItsGanttView)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_OpenWorkspaceWithItsGanttView(benchmark::State& state)
 {
@@ -71,6 +71,6 @@ void BM_OpenWorkspaceWithItsGanttView(benchmark::State& state)
         benchmark::DoNotOptimize(views.GetGanttViews()->GetViewCount());
     }
 }
-BENCHMARK(BM_OpenWorkspaceWithItsGanttView)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenWorkspaceWithItsGanttView)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace
