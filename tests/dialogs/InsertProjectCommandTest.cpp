@@ -1,0 +1,91 @@
+// Insert Project To Project from the Gantt menu through the real Select Project dialog: it lists
+// only the projects that may go into this one and inserts the one chosen.
+#include "app/GTCommandIds.h"
+#include "app/GTCommandRegistry.h"
+#include "app/GTGanttFrame.h"
+#include "app/MainFrm.h"
+#include "app/VantrelProjectApp.h"
+#include "app/VantrelProjectDoc.h"
+#include "dialogs/GTDialogRegistration.h"
+#include "framework/QNAppProperty.h"
+#include "kernel/QNKernel.h"
+#include "kernel/QNStateUndoManager.h"
+#include "kernel/QNUpdateBracket.h"
+#include "model/GTClassID.h"
+#include "model/GTDocument.h"
+#include "model/GTProject.h"
+#include "model/GTProjectManager.h"
+#include "model/GTTask.h"
+#include "platform/WQNPlatformServices.h"
+#include "tests/dialogs/DialogInput.h"
+#include "tests/dialogs/DialogScript.h"
+#include "tests/support/TestSupport.h"
+#include "views/GTGanttController.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QMdiArea>
+#include <QSettings>
+#include <gtest/gtest.h>
+
+namespace insert_project_command_test {
+
+TEST(InsertProjectCommand, ListsOnlyInsertableProjectsAndInsertsTheChoice)
+{
+    qn::test::TempDir dir;
+    ReleaseAppProperties();
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
+    InstallFrameworkPlatformServices();
+    QApplication::setQuitOnLastWindowClosed(false);
+    {
+        DialogScript script;
+        script.Then([](QDialog& d) { d.reject(); }); // the start-up screen
+        CVantrelProjectApp app({});
+        app.SetSplashTime(20);
+        ASSERT_TRUE(app.InitInstance());
+        RegisterDialogs(app);
+        app.GetCommands().Action(ID_FILE_NEW)->trigger();
+        QApplication::processEvents();
+        auto* frame = dynamic_cast<CGTGanttFrame*>(app.GetMainFrame()->GetMdiArea()->activeSubWindow());
+        ASSERT_NE(frame, nullptr);
+        IGTProject* project = frame->GetController()->GetProject();
+        CGTDocument* model = app.GetActiveDocument()->GetModelDocument();
+        CQNKernel& kernel = *model->GetKernel();
+        auto& projects = *dynamic_cast<CGTProjectManager*>(
+            kernel.GetObjectManager()->GetManagerObject(kGTClassProjectManager));
+        {
+            CQNUpdateBracket<CQNKernel> update(kernel);
+            projects.AddProject()->SetName(u"Beta");
+            IGTProject* gamma = projects.AddProject();
+            gamma->SetName(u"Gamma");
+            // Gamma holds this project, so it cannot go into it.
+            ASSERT_NE(gamma->GetSummaryTask()->InsertSubproject(0, dynamic_cast<CGTProject*>(project)), nullptr);
+        }
+        QApplication::processEvents();
+        model->GetStateUndoManager()->ClearAll();
+        IGTTask* summary = project->GetSummaryTask();
+        const int before = summary->GetChildCount();
+
+        script.Then([](QDialog& d) {
+            auto& list = Child<QComboBox>(d, "combo1041");
+            ASSERT_EQ(list.count(), 1);
+            EXPECT_EQ(list.itemText(0), "Beta");
+            Click(d, "OK");
+        });
+        app.GetCommands().UpdateAll();
+        QAction* insert = app.GetCommands().Action(ID_INSERT_PROJECT_TO_PROJECT);
+        ASSERT_TRUE(insert->isEnabled());
+        insert->trigger();
+
+        ASSERT_EQ(summary->GetChildCount(), before + 1);
+        bool found = false;
+        for (int i = 0; i < summary->GetChildCount(); ++i)
+            found |= summary->GetChild(i)->GetName() == u"Beta";
+        EXPECT_TRUE(found);
+        EXPECT_EQ(model->GetStateUndoManager()->GetUndoCount(), 1);
+        app.ExitInstance();
+    }
+    ReleaseAppProperties();
+}
+
+} // namespace insert_project_command_test
