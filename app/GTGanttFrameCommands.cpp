@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -185,16 +186,28 @@ void MoveSelected(CGTGanttController* controller, CQNKernel* kernel, bool revers
 
 void CGTGanttFrame::OnMoveUp()
 {
-    MoveSelected(GetController(), KernelOf(m_document), false, [](CGTTreeItem& item) {
-        if (item.GetIndex() > 0)
+    // A selected block already at the top stays as it is: a task under a selected task that
+    // could not move does not move either, or the block would come out reversed.
+    std::unordered_set<const IGTTreeItem*> stuck;
+    MoveSelected(GetController(), KernelOf(m_document), false, [&stuck](CGTTreeItem& item) {
+        const IGTTreeItem* parent = item.GetParent();
+        const std::int32_t index = item.GetIndex();
+        if (!parent || index <= 0 || stuck.count(parent->GetChild(index - 1)))
+            stuck.insert(&item);
+        else
             item.MoveUp();
     });
 }
 
 void CGTGanttFrame::OnMoveDown()
 {
-    MoveSelected(GetController(), KernelOf(m_document), true, [](CGTTreeItem& item) {
-        if (IGTTreeItem* parent = item.GetParent(); parent && item.GetIndex() < parent->GetChildCount() - 1)
+    std::unordered_set<const IGTTreeItem*> stuck; // as for Move Up, at the bottom
+    MoveSelected(GetController(), KernelOf(m_document), true, [&stuck](CGTTreeItem& item) {
+        const IGTTreeItem* parent = item.GetParent();
+        const std::int32_t index = item.GetIndex();
+        if (!parent || index >= parent->GetChildCount() - 1 || stuck.count(parent->GetChild(index + 1)))
+            stuck.insert(&item);
+        else
             item.MoveDown();
     });
 }

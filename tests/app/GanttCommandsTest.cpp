@@ -295,6 +295,25 @@ TEST_F(GanttCommands, MoveAndIndentKeepTheSelectedTasks)
     EXPECT_EQ(UndoSteps(), 3);
 }
 
+TEST_F(GanttCommands, ABlockAtTheEdgeKeepsItsOrder)
+{
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        IGTTask* first;
+        IGTTask* second;
+    } cases[] = {
+        {"up at the top of a phase", Qt::Key_Up, C1, C2},
+        {"down at the end", Qt::Key_Down, T3, T4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select({c.first, c.second}, c.second);
+        Key(c.key, Qt::ControlModifier);
+        EXPECT_EQ(c.second->GetTreeItem()->GetIndex(), c.first->GetTreeItem()->GetIndex() + 1);
+    }
+}
+
 TEST_F(GanttCommands, HideAllIsOneStepAndDeadlineOneStepPerSetter)
 {
     {
