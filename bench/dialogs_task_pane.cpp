@@ -4,6 +4,7 @@
 // candidates (every task of the project) and the assignment rows; it is kept for comparison,
 // since the pane needs neither.
 #include "bench/BenchApplication.h"
+#include "bench/BenchModel.h"
 #include "dialogs/GTDlgTaskGeneralPane.h"
 #include "dialogs/GTTaskInfoDlgController.h"
 #include "format/NBFormatManager.h"
@@ -25,12 +26,6 @@ namespace {
 
 constexpr int kTasks = 10000;
 constexpr int kWorkers = 10;
-
-template <class T>
-T* Manager(CQNKernel& kernel, nb_ClassID id)
-{
-    return dynamic_cast<T*>(kernel.GetObjectManager()->GetManagerObject(id));
-}
 
 struct Workspace {
     CQNStateUndoManager undo;

@@ -111,6 +111,19 @@ Chart& Shared()
     return *chart;
 }
 
+// One screen's repaint: the manager's own paint, or the kernel's, which asks every drawing.
+void PaintScreen(Chart& c, TMBMContext& bitmap, const CQNRect& screen, bool fullWalk)
+{
+    CTMGdiPlusDraw g(bitmap);
+    g.Translate(-screen.left, -screen.top);
+    if (fullWalk) {
+        c.background->DrawBackground(g, screen, screen);
+        c.Manager().CQNDDrawManager::PaintDrawings(g, &screen);
+    } else {
+        c.Manager().Paint(g, &screen);
+    }
+}
+
 void Repaint(benchmark::State& state, int row, bool fullWalk)
 {
     EnsureApplication();
@@ -118,16 +131,7 @@ void Repaint(benchmark::State& state, int row, bool fullWalk)
     TMBMContext bitmap;
     bitmap.Create(static_cast<int>(kScreenWidth), static_cast<int>(kScreenHeight));
     const CQNRect screen = c.Screen(row);
-    auto paint = [&] {
-        CTMGdiPlusDraw g(bitmap);
-        g.Translate(-screen.left, -screen.top);
-        if (fullWalk) {
-            c.background->DrawBackground(g, screen, screen);
-            c.Manager().CQNDDrawManager::PaintDrawings(g, &screen);
-        } else {
-            c.Manager().Paint(g, &screen);
-        }
-    };
+    auto paint = [&] { PaintScreen(c, bitmap, screen, fullWalk); };
     paint(); // measures the labels on the screen
     for (auto _ : state) {
         paint();
@@ -166,14 +170,7 @@ void MoveAndRepaint(benchmark::State& state, bool fullWalk)
             bar->SetBounds(start + step, start + step + 5 * c.day, Chart::RowCentre(row));
         }
         step = step > 0 ? 0 : c.day;
-        CTMGdiPlusDraw g(bitmap);
-        g.Translate(-screen.left, -screen.top);
-        if (fullWalk) {
-            c.background->DrawBackground(g, screen, screen);
-            c.Manager().CQNDDrawManager::PaintDrawings(g, &screen);
-        } else {
-            c.Manager().Paint(g, &screen);
-        }
+        PaintScreen(c, bitmap, screen, fullWalk);
         benchmark::DoNotOptimize(c.Manager().HitTest(pointer));
         benchmark::DoNotOptimize(bitmap.Data());
     }

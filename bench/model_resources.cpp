@@ -2,6 +2,7 @@
 // worker A and one of worker B. Changing A's calendar respreads A's 10,000 assignments (B's
 // are left alone) and recomputes the 10,000 tasks from their workers' periods, all in one
 // update; finding every assignment of a task by resource goes through the index.
+#include "bench/BenchModel.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTAssignmentManager.h"
@@ -19,12 +20,6 @@
 namespace {
 
 constexpr double kMonday = 39146.0; // 2007-03-05
-
-template <class T>
-T* Manager(CQNKernel& kernel, nb_ClassID id)
-{
-    return dynamic_cast<T*>(kernel.GetObjectManager()->GetManagerObject(id));
-}
 
 struct Workspace {
     CQNStateUndoManager undo;

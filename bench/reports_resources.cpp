@@ -2,6 +2,7 @@
 // week over a year: 10,000 tasks (100 phases of 99) spread over the year, 500 workers, each
 // task assigned to one worker full time, read through the workspace's resource source.
 
+#include "bench/BenchModel.h"
 #include "format/NBFormatManager.h"
 #include "format/NBStringResDecoder.h"
 #include "kernel/QNStateUndoManager.h"
@@ -11,8 +12,8 @@
 #include "model/GTProjectManager.h"
 #include "model/GTResourceManager.h"
 #include "model/GTTask.h"
-#include "reports/GTRParamManager.h"
 #include "reports/GTRModelReportSource.h"
+#include "reports/GTRParamManager.h"
 #include "reports/GTReport.h"
 #include "reports/GTReportManager.h"
 #include "reports/NBRShellOpener.h"
@@ -27,12 +28,6 @@
 namespace {
 
 constexpr double kSunday = 46026.0; // 2026-01-04
-
-template <class T>
-T* Manager(CQNKernel& kernel, nb_ClassID id)
-{
-    return dynamic_cast<T*>(kernel.GetObjectManager()->GetManagerObject(id));
-}
 
 struct NoOpener final : qn::INBRShellOpener {
     bool OpenFile(const std::filesystem::path&, qn::ENBRShellVerb) override { return true; }
