@@ -4,6 +4,11 @@
 
 #include "platform/WQNViewPlane.h"
 
+#include <QPoint>
+#include <QTimer>
+
+class QLabel;
+class QMouseEvent;
 class QPrinter;
 
 class CWQNViewWin : public CWQNHostWindow {
@@ -31,11 +36,35 @@ public:
     // ScrollTo, so the children may correct the move; always answers that it scrolled.
     bool OnScrollBy(int dx, int dy);
 
+    // Automatic scrolling with the middle button. A middle press without Shift or Ctrl while
+    // a scroll bar shows puts up an anchor at the pointer (its image by the bars: 31009 both,
+    // 31010 vertical, 31011 horizontal) instead of reaching the view. While it is up, every
+    // tick scrolls the view by the pointer's distance from the anchor beyond the dead zone,
+    // along the axes that have a bar, and the pointer's moves go nowhere else. The next press
+    // of any button ends it; that press and its release reach nothing else either. Any other
+    // middle press goes to the view as usual.
+    static constexpr int kAutoScrollTickMs = 50;
+    static constexpr int kAutoScrollDeadZone = 8; // pixels each way
+    bool IsAutoScrolling() const { return m_anchor != nullptr; }
+    void EndAutoScroll();
+
 protected:
+    bool viewportEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
     // Tab belongs to the view here, as every other key does; the plain window inside
     // dialogs keeps Tab for moving between the dialog's controls.
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    bool StartAutoScroll(const QMouseEvent& press);
+    void AutoScrollTick();
+
     IQNDocument* m_document = nullptr;
+    QLabel* m_anchor = nullptr; // the anchor's image while it is up (a child of this window)
+    QPoint m_anchorAt;          // viewport pixels
+    QPoint m_pointer;
+    bool m_scrollH = false;
+    bool m_scrollV = false;
+    Qt::MouseButtons m_swallowed; // presses taken here whose releases must not reach the view
+    QTimer m_autoScroll;
 };

@@ -46,13 +46,37 @@ def mark(x, y):
     return T
 png('resources/bitmaps/30996.png', 32, 16, mark)
 
+# Anchor of the middle-button automatic scrolling: a dot with arrow heads along the axes that
+# scroll (31009 both, 31010 up and down, 31011 left and right); hot spot at the centre.
+def anchor_cursor(horizontal, vertical):
+    def inside(x, y):
+        c = 15
+        dx, dy = x - c, y - c
+        if dx * dx + dy * dy <= 5: return True                 # the anchor dot
+        for along, across, on in ((dx, dy, horizontal), (dy, dx, vertical)):
+            if not on: continue
+            k = 13 - abs(along)                                 # 0 at the tip
+            if 0 <= k <= 4 and abs(across) <= k: return True
+        return False
+    def pix(x, y):
+        if inside(x, y): return B
+        if any(inside(x + dx, y + dy) for dx in (-1, 0, 1) for dy in (-1, 0, 1)): return W
+        return T
+    return pix
+
+png('resources/cursors/31009.png', 32, 32, anchor_cursor(True, True))
+png('resources/cursors/31010.png', 32, 32, anchor_cursor(False, True))
+png('resources/cursors/31011.png', 32, 32, anchor_cursor(True, False))
+
 
 def embed():
     out = ["// The window layer's own small images (cursors 30980 and 30981, the two-frame drag mark",
-           "// 30996), PNG bytes kept in the binary so no resource file has to be found at run time.",
+           "// 30996, the scroll anchors 31009 to 31011), PNG bytes kept in the binary so no resource",
+           "// file has to be found at run time.",
            "// The art is drawn by platform/resources/MakeImages.py, which also rewrites this file.",
            "", '#include "platform/WQNResourceImages.h"', "", "namespace {", ""]
-    ids = ((30980, "cursors"), (30981, "cursors"), (30996, "bitmaps"))
+    ids = ((30980, "cursors"), (30981, "cursors"), (30996, "bitmaps"), (31009, "cursors"), (31010, "cursors"),
+           (31011, "cursors"))
     for ident, sub in ids:
         data = open(f"resources/{sub}/{ident}.png", "rb").read()
         out.append(f"const unsigned char k{ident}[] = {{")

@@ -1,4 +1,5 @@
 #include "framework/QNApplication.h"
+#include "platform/WQNResourceImages.h"
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
 #include "platform/WQNWndWin.h"
@@ -7,17 +8,23 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPrinter>
 #include <QScrollBar>
+#include <QElapsedTimer>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -111,9 +118,10 @@ protected:
         QKeyEvent e(type, key, mods, text, autoRepeat);
         QApplication::sendEvent(&window, &e);
     }
-    bool Mouse(QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons)
+    bool Mouse(QEvent::Type type, QPointF p, Qt::MouseButton button, Qt::MouseButtons buttons,
+               Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QMouseEvent e(type, p, client->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QMouseEvent e(type, p, client->mapToGlobal(p), button, buttons, mods);
         e.ignore();
         QApplication::sendEvent(client, &e);
         return e.isAccepted();
@@ -419,6 +427,129 @@ TEST_F(ViewHost, ContentRectShowsBarsOnlyWhenTheContentDoesNotFit)
     view->SetScrollBars(false, true);
     view->SetContentRect(CQNRect(0, 0, 1000, 1000));
     EXPECT_EQ(window.verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff) << "not wanted";
+}
+
+namespace view_host_test {
+
+// Runs the event loop (timers included) until done answers true or ms have passed.
+template <class Done>
+bool WaitUntil(Done done, int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
+void Pause(int ms)
+{
+    WaitUntil([] { return false; }, ms);
+}
+
+} // namespace view_host_test
+
+// A middle press puts up the anchor when a bar shows and neither Shift nor Ctrl is held; its
+// image says which bars scroll. Otherwise the press is the view's.
+TEST_F(ViewHost, MiddlePressAnchorsOnlyWithABarAndNoShiftOrCtrl)
+{
+    struct Case {
+        const char* name;
+        CQNRect content;
+        Qt::KeyboardModifiers mods;
+        unsigned anchor; // 0: the view gets the press
+    };
+    const Case cases[] = {
+        {"both bars", CQNRect(0, 0, 2000, 2000), Qt::NoModifier, 31009},
+        {"vertical bar", CQNRect(0, 0, 50, 2000), Qt::NoModifier, 31010},
+        {"horizontal bar", CQNRect(0, 0, 2000, 50), Qt::NoModifier, 31011},
+        {"Alt held", CQNRect(0, 0, 2000, 2000), Qt::AltModifier, 31009},
+        {"no bars", CQNRect(0, 0, 50, 50), Qt::NoModifier, 0},
+        {"Shift held", CQNRect(0, 0, 2000, 2000), Qt::ShiftModifier, 0},
+        {"Ctrl held", CQNRect(0, 0, 2000, 2000), Qt::ControlModifier, 0},
+    };
+    for (const Case& c : cases) {
+        view->SetContentRect(c.content);
+        QApplication::processEvents();
+        child.Clear();
+        EXPECT_TRUE(Mouse(QEvent::MouseButtonPress, {100, 90}, Qt::MiddleButton, Qt::MiddleButton, c.mods)) << c.name;
+        Mouse(QEvent::MouseButtonRelease, {100, 90}, Qt::MiddleButton, Qt::NoButton, c.mods);
+        EXPECT_EQ(window.IsAutoScrolling(), c.anchor != 0) << c.name;
+        if (c.anchor == 0) {
+            EXPECT_EQ(child.log, (Log{"mouse 10 100,90", "mouse 12 100,90"})) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(child.log.empty()) << c.name << ": neither the press nor its release is the view's";
+        auto* anchor = window.findChild<QLabel*>();
+        ASSERT_NE(anchor, nullptr) << c.name;
+        QImage expected;
+        const auto bytes = FindResourceImage(c.anchor);
+        ASSERT_TRUE(expected.loadFromData(bytes.data(), int(bytes.size()), "PNG"));
+        EXPECT_EQ(anchor->pixmap().toImage().convertToFormat(expected.format()), expected) << c.name;
+        EXPECT_EQ(anchor->geometry().center(), client->geometry().topLeft() + QPoint(100, 90)) << c.name;
+        Mouse(QEvent::MouseButtonPress, {100, 90}, Qt::LeftButton, Qt::LeftButton);
+        Mouse(QEvent::MouseButtonRelease, {100, 90}, Qt::LeftButton, Qt::NoButton);
+        EXPECT_FALSE(window.IsAutoScrolling()) << c.name;
+        EXPECT_EQ(window.findChild<QLabel*>(), nullptr) << c.name;
+    }
+}
+
+// While the anchor is up each tick scrolls by the pointer's distance beyond the dead zone,
+// along the bars that show; moves and the ending click (and its release) reach nothing else.
+TEST_F(ViewHost, AnchorScrollsByThePointersDistanceUntilAClick)
+{
+    const int tick = CWQNViewWin::kAutoScrollTickMs;
+    const int dead = CWQNViewWin::kAutoScrollDeadZone;
+    view->SetContentRect(CQNRect(0, 0, 5000, 5000));
+    QApplication::processEvents();
+    const QPoint anchor(120, 80);
+    ASSERT_TRUE(Mouse(QEvent::MouseButtonPress, anchor, Qt::MiddleButton, Qt::MiddleButton));
+    Mouse(QEvent::MouseButtonRelease, anchor, Qt::MiddleButton, Qt::NoButton);
+    ASSERT_TRUE(window.IsAutoScrolling());
+    child.Clear();
+
+    Mouse(QEvent::MouseMove, anchor + QPoint(dead, -dead), Qt::NoButton, Qt::NoButton);
+    view_host_test::Pause(4 * tick);
+    EXPECT_EQ(view->GetScrollPosition(), CQNPoint(0, 0)) << "inside the dead zone";
+    EXPECT_TRUE(child.log.empty()) << "the moves are the anchor's";
+
+    struct Step {
+        QPoint offset;
+        bool horizontal; // which coordinate moves
+        int perTick;
+    } steps[] = {
+        {{dead + 30, 0}, true, 30},
+        {{-dead - 5, dead}, true, -5},
+        {{3, dead + 40}, false, 40},
+    };
+    for (const Step& s : steps) {
+        Mouse(QEvent::MouseMove, anchor + s.offset, Qt::NoButton, Qt::NoButton);
+        const CQNPoint from = view->GetScrollPosition();
+        const auto moved = [&] {
+            const CQNPoint at = view->GetScrollPosition();
+            return s.horizontal ? at.x - from.x : at.y - from.y;
+        };
+        ASSERT_TRUE(view_host_test::WaitUntil([&] { return std::abs(moved()) >= 3 * std::abs(s.perTick); }, 5000))
+            << s.offset.x() << "," << s.offset.y();
+        const CQNPoint at = view->GetScrollPosition();
+        EXPECT_EQ(s.horizontal ? at.y : at.x, s.horizontal ? from.y : from.x) << "the other axis stays";
+        EXPECT_EQ(std::fmod(moved(), s.perTick), 0.0) << "whole ticks of the distance beyond the dead zone";
+    }
+
+    child.Clear();
+    Mouse(QEvent::MouseButtonPress, anchor, Qt::RightButton, Qt::RightButton);
+    Mouse(QEvent::MouseButtonRelease, anchor, Qt::RightButton, Qt::NoButton);
+    EXPECT_FALSE(window.IsAutoScrolling());
+    const CQNPoint stopped = view->GetScrollPosition();
+    view_host_test::Pause(4 * tick);
+    EXPECT_EQ(view->GetScrollPosition(), stopped);
+    EXPECT_EQ(child.log, (Log{})) << "the ending click is nobody else's";
+    Mouse(QEvent::MouseMove, anchor, Qt::NoButton, Qt::NoButton);
+    EXPECT_EQ(child.log, (Log{"mouse 0 120,80", "mouse 2 120,80"})) << "moves are the view's again";
 }
 
 TEST_F(ViewHost, MovingTheContentOriginKeepsTheContentInPlace)
