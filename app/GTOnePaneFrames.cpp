@@ -13,6 +13,7 @@
 #include "views/GTNetDiagramController.h"
 #include "views/NBGanttDrawManager.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDockWidget>
 #include <QKeyEvent>
@@ -154,6 +155,35 @@ int CGTNetDiagramFrame::ZoomKey(int key, Qt::KeyboardModifiers modifiers)
     return key == Qt::Key_Equal ? 1 : key == Qt::Key_Minus ? -1 : 0;
 }
 
+void CGTNetDiagramFrame::Zoom(int direction)
+{
+    CGTNetDiagramController* controller = GetController();
+    if (!controller || controller->IsDocumentBusy())
+        return;
+    if (direction > 0)
+        controller->ZoomIn();
+    else
+        controller->ZoomOut();
+}
+
+bool CGTNetDiagramFrame::OnFrameCommand(int commandId)
+{
+    if (commandId != ID_ZOOM_IN && commandId != ID_ZOOM_OUT)
+        return false;
+    Zoom(commandId == ID_ZOOM_IN ? 1 : -1);
+    return true;
+}
+
+bool CGTNetDiagramFrame::UpdateFrameCommand(int commandId, QAction& action)
+{
+    if (commandId != ID_ZOOM_IN && commandId != ID_ZOOM_OUT)
+        return false;
+    CGTNetDiagramController* controller = GetController();
+    action.setEnabled(controller && controller->IsIdle());
+    action.setChecked(false);
+    return true;
+}
+
 bool CGTNetDiagramFrame::event(QEvent* event)
 {
     // The menu's shortcuts for the zoom keys wait while this frame has the keyboard.
@@ -174,12 +204,7 @@ bool CGTNetDiagramFrame::eventFilter(QObject* watched, QEvent* event)
         CGTNetDiagramController* controller = GetController();
         const int zoom = ZoomKey(key->key(), key->modifiers());
         if (controller && zoom != 0) {
-            if (!controller->IsDocumentBusy()) {
-                if (zoom > 0)
-                    controller->ZoomIn();
-                else
-                    controller->ZoomOut();
-            }
+            Zoom(zoom);
             return true;
         }
     }

@@ -43,8 +43,9 @@ private:
 };
 
 // Shows the workspace's network diagram; its controller is the active one while the frame is
-// the active window (activation may lay the diagram out again). Ctrl+= and Ctrl+- zoom while
-// its pane has the keyboard.
+// the active window (activation may lay the diagram out again). Zoom In and Zoom Out, from the
+// menu or as Ctrl+= and Ctrl+- while its pane has the keyboard, are enabled while the
+// workspace is not printing.
 class CGTNetDiagramFrame final : public CGTOnePaneFrame {
 public:
     explicit CGTNetDiagramFrame(CVantrelProjectDoc& document);
@@ -52,6 +53,8 @@ public:
 
     CGTViewController* GetViewController() const override;
     CGTNetDiagramController* GetController() const;
+    bool OnFrameCommand(int commandId) override;
+    bool UpdateFrameCommand(int commandId, QAction& action) override;
 
 protected:
     bool event(QEvent* event) override;
@@ -60,6 +63,8 @@ protected:
 private:
     // +1 zoom in, -1 zoom out, 0 not a zoom key.
     static int ZoomKey(int key, Qt::KeyboardModifiers modifiers);
+    // +1 in, -1 out; nothing while the workspace prints.
+    void Zoom(int direction);
 
     CGTNetDiagramViewData* m_viewData = nullptr; // the document's
 };

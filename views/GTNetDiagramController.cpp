@@ -98,8 +98,10 @@ CGTNetDiagramController::~CGTNetDiagramController() = default;
 void CGTNetDiagramController::AttachDrawKernel(CNBDrawKernel* kernel)
 {
     m_kernel = kernel;
-    if (CNBGanttDrawManager* manager = GetDrawManager())
+    if (CNBGanttDrawManager* manager = GetDrawManager()) {
         manager->AddListener(this);
+        manager->GetView().SetPrintingDelegate(this);
+    }
 }
 
 CNBGanttDrawManager* CGTNetDiagramController::GetDrawManager() const
@@ -491,6 +493,43 @@ bool CGTNetDiagramController::OnNotify(CQNBroadcaster* sender, CQNNotification* 
     if (dynamic_cast<CQNDInnerMessageClickZone*>(notification) && dynamic_cast<CNBDNDItemDrawing*>(sender))
         ClearDrawingHistory();
     return true;
+}
+
+// ---- printing ------------------------------------------------------------------------------
+
+void CGTNetDiagramController::ClearSelectionWithoutHistory()
+{
+    CNBGanttDrawManager* manager = GetDrawManager();
+    if (!manager)
+        return;
+    CQNUpdateBracket<CQNDObject> update(*manager);
+    CommitWithoutHistory();
+    manager->ClearSelection();
+}
+
+void CGTNetDiagramController::GetPageCount(std::int32_t& count)
+{
+    ClearSelectionWithoutHistory();
+    Paginate(nullptr, GetDrawManager(), count);
+}
+
+void CGTNetDiagramController::OnBeginPrinting()
+{
+    ClearSelectionWithoutHistory();
+    CGTViewController::OnBeginPrinting();
+}
+
+CQNRect CGTNetDiagramController::GetPrintDrawingExtent(const CGTPrintingProperties& /*settings*/) const
+{
+    CQNRect extent;
+    if (const CNBGanttDrawManager* manager = GetDrawManager())
+        manager->GetDrawingsExtent(extent, false);
+    // An empty diagram has nothing to print, not a blank page of margin.
+    if (extent.Width() <= 0.0 || extent.Height() <= 0.0)
+        return CQNRect();
+    extent.left -= 10.0;
+    extent.top -= 10.0;
+    return extent;
 }
 
 // ---- view data -----------------------------------------------------------------------------

@@ -86,6 +86,15 @@ public:
     // texts; a header click clears the diagram's history.
     bool OnNotify(CQNBroadcaster* sender, CQNNotification* notification) override;
 
+    // Printing face (the draw manager's delegate): the drawing alone, without the selection
+    // marks.
+    void GetPageCount(std::int32_t& count) override;
+    void OnBeginPrinting() override;
+
+protected:
+    // The visible boxes, with room for their arrows on the left and the top.
+    CQNRect GetPrintDrawingExtent(const CGTPrintingProperties& settings) const override;
+
 private:
     using Successors = std::map<std::int32_t, CGTLink*>; // successor task id -> link
     void BuildSuccessorMap(std::vector<CGTTask*>& starts);
@@ -98,6 +107,7 @@ private:
     void SetZoomSteps(std::int32_t steps);
     void CommitWithoutHistory();
     void ClearDrawingHistory();
+    void ClearSelectionWithoutHistory();
 
     CNBDrawKernel* m_kernel = nullptr; // owned by the view data
     std::int32_t m_zoomSteps = 0;

@@ -257,3 +257,66 @@ TEST_F(NetDiagramFrames, AChangedModelAsksBeforeLayingOutAgain)
     EXPECT_EQ(m_messages.size(), 2u);
     EXPECT_EQ(Box(3)->GetOrigin(), CQNPoint(3 * 287.0, 0.0));
 }
+
+// The View menu's entries zoom as the keys do, and rest while the workspace prints.
+TEST_F(NetDiagramFrames, ZoomMenuEntriesStepAndRestWhilePrinting)
+{
+    AddTasks();
+    OpenDiagram();
+    CGTCommandRegistry& commands = m_app->GetCommands();
+    CNBGanttDrawManager* manager = Controller().GetDrawManager();
+    QAction* in = commands.Action(ID_ZOOM_IN);
+    QAction* out = commands.Action(ID_ZOOM_OUT);
+    const auto run = [&](QAction* action) {
+        commands.UpdateAll();
+        if (action->isEnabled())
+            action->trigger();
+        QApplication::processEvents();
+    };
+    for (int i = 0; i < 2; ++i)
+        run(in);
+    EXPECT_DOUBLE_EQ(manager->GetZoomX(), 1.1 * 1.1);
+    for (int i = 0; i < 3; ++i)
+        run(out);
+    EXPECT_DOUBLE_EQ(manager->GetZoomY(), 1.0 / 1.1);
+    run(in);
+    EXPECT_EQ(manager->GetZoomX(), 1.0);
+
+    model->SetPrinting(true);
+    commands.UpdateAll();
+    EXPECT_FALSE(in->isEnabled());
+    EXPECT_FALSE(out->isEnabled());
+    in->trigger();
+    EXPECT_EQ(manager->GetZoomX(), 1.0);
+    model->SetPrinting(false);
+    commands.UpdateAll();
+    EXPECT_TRUE(in->isEnabled());
+}
+
+// The one-pane windows open as large as the Gantt chart's, inside the visible area.
+TEST_F(NetDiagramFrames, OnePaneFramesOpenLikeTheGanttChart)
+{
+    AddTasks();
+    QMdiArea* area = m_app->GetMainFrame()->GetMdiArea();
+    QSize gantt;
+    for (QMdiSubWindow* window : area->subWindowList())
+        if (dynamic_cast<CGTGanttFrame*>(window))
+            gantt = window->size();
+    ASSERT_TRUE(gantt.isValid());
+    const struct {
+        Qt::Key key;
+        IGTChildFrame::EViewKind kind;
+    } views[] = {
+        {Qt::Key_N, IGTChildFrame::ViewNetworkDiagram},
+        {Qt::Key_J, IGTChildFrame::ViewProjects},
+        {Qt::Key_R, IGTChildFrame::ViewResources},
+    };
+    for (const auto& view : views) {
+        Press(view.key, Qt::ControlModifier | Qt::AltModifier);
+        auto* frame = dynamic_cast<CGTOnePaneFrame*>(area->currentSubWindow());
+        ASSERT_NE(frame, nullptr) << view.kind;
+        EXPECT_EQ(frame->GetViewKind(), view.kind);
+        EXPECT_EQ(frame->size(), gantt) << view.kind;
+        EXPECT_TRUE(area->viewport()->rect().contains(frame->geometry())) << view.kind;
+    }
+}

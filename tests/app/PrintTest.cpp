@@ -6,6 +6,7 @@
 #include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTGanttFrame.h"
+#include "app/GTOnePaneFrames.h"
 #include "app/VantrelProjectDoc.h"
 #include "app/VantrelProjectView.h"
 #include "kernel/QNKernel.h"
@@ -13,11 +14,17 @@
 #include "model/GTCalendarUnits.h"
 #include "model/GTClassID.h"
 #include "model/GTDocument.h"
+#include "model/GTLinkManager.h"
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
+#include "drawing/kernel/QNDSelectionManager.h"
 #include "views/GTGanttController.h"
+#include "views/GTNetDiagramController.h"
 #include "views/GTPrintingProperties.h"
+#include "views/NBDNDItemDrawing.h"
+#include "views/NBDrawKernel.h"
+#include "views/NBGanttDrawManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -32,6 +39,7 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -151,6 +159,35 @@ protected:
         }
     }
 
+    // The first project's tasks in one chain of finish-to-start links, then the network
+    // diagram window (Ctrl+Alt+N).
+    CGTNetDiagramFrame* OpenChainDiagram(int length)
+    {
+        Press(Qt::Key_N);
+        CQNKernel& kernel = *Document()->GetKernel();
+        auto* projects = dynamic_cast<CGTProjectManager*>(kernel.GetObjectManager()->GetManagerObject(kGTClassProjectManager));
+        auto* links = dynamic_cast<CGTLinkManager*>(kernel.GetObjectManager()->GetManagerObject(kGTClassLinkManager));
+        IGTTask* summary = projects->GetProjects().GetCurrent()->GetSummaryTask();
+        {
+            CQNUpdateBracket<CQNKernel> update(kernel);
+            while (summary->GetChildCount() < length)
+                summary->InsertChild(-1)->SetName(u"Step");
+        }
+        for (int i = 1; i < length; ++i)
+            links->AddLink(summary->GetChild(i - 1), summary->GetChild(i), GTLinkFinishStart, 0.0, GTDurationDays,
+                           false);
+        Press(Qt::Key_N, Qt::ControlModifier | Qt::AltModifier);
+        return dynamic_cast<CGTNetDiagramFrame*>(m_app->GetMainFrame()->GetMdiArea()->currentSubWindow());
+    }
+    // With VANTREL_VIEW_PICTURES set, the PDF is kept there for a look.
+    void KeepPdf(const char* name) const
+    {
+        const char* keep = std::getenv("VANTREL_VIEW_PICTURES");
+        if (keep && *keep)
+            std::filesystem::copy_file(m_pdf.toStdString(), std::filesystem::path(keep) / name,
+                                       std::filesystem::copy_options::overwrite_existing);
+    }
+
     QString m_pdf;
     bool m_cancelPrint = false;
     int m_previewPages = -1;
@@ -192,6 +229,57 @@ TEST_F(Printing, PrintCommandWritesThePagesThePaginationCounted)
     Press(Qt::Key_P);
     ASSERT_TRUE(QFileInfo(m_pdf).isFile());
     EXPECT_EQ(PdfPages(m_pdf), controller->GetPagesAcross() * controller->GetPagesDown());
+    EXPECT_FALSE(Document()->IsPrinting());
+}
+
+// The diagram prints alone, without its selection marks: fit to two pages across under a
+// title page gives three pages (one chain is one row, so the width decides the scale); at
+// actual size the chain is wider than a page and the PDF has the pages the pagination counted.
+TEST_F(Printing, NetworkDiagramPrintsThePagesThePaginationCounted)
+{
+    CGTNetDiagramFrame* frame = OpenChainDiagram(12);
+    ASSERT_NE(frame, nullptr);
+    CGTNetDiagramController* controller = frame->GetController();
+    CNBGanttDrawManager* manager = controller->GetDrawManager();
+    ASSERT_EQ(controller->GetItemCount(), 12u);
+    manager->SelectAll();
+    Settings().scalingMode = 1;
+    Settings().pagesAcross = 2;
+    Settings().pagesDown = 1;
+    Settings().SetTitleMode(CGTPrintingProperties::PartOwnPage);
+    Press(Qt::Key_P);
+    ASSERT_TRUE(QFileInfo(m_pdf).isFile());
+    KeepPdf("network_diagram_fit.pdf");
+    EXPECT_EQ(PdfPages(m_pdf), 3);
+    EXPECT_EQ(controller->GetPagesAcross(), 2);
+    EXPECT_EQ(controller->GetPagesDown(), 1);
+    EXPECT_TRUE(m_messages.empty());
+    EXPECT_FALSE(Document()->IsPrinting());
+    EXPECT_TRUE(manager->GetSelectionManager()->ReadStorage()->items.empty());
+    EXPECT_EQ(controller->GetDrawKernel()->GetUndoManager().GetUndoCount(), 0);
+    // The extent is the boxes', with room for the arrows on the left and the top.
+    EXPECT_EQ(controller->GetDrawingExtent().left, -10.0);
+    EXPECT_EQ(controller->GetDrawingExtent().top, -10.0);
+    // Both halves of the chain carry boxes, the title page a line of text.
+    const double title = Ink(PdfPage(m_pdf, 1));
+    EXPECT_GT(title, 0.0);
+    EXPECT_GT(Ink(PdfPage(m_pdf, 2)), title);
+    EXPECT_GT(Ink(PdfPage(m_pdf, 3)), title);
+
+    Settings().scalingMode = 0;
+    Settings().SetTitleMode(CGTPrintingProperties::PartNone);
+    std::filesystem::remove(m_pdf.toStdString());
+    Press(Qt::Key_P);
+    ASSERT_TRUE(QFileInfo(m_pdf).isFile());
+    KeepPdf("network_diagram_actual.pdf");
+    EXPECT_GT(controller->GetPagesAcross(), 1);
+    EXPECT_EQ(controller->GetPagesDown(), 1);
+    EXPECT_EQ(PdfPages(m_pdf), controller->GetPagesAcross());
+
+    // The preview shows as many.
+    Press(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(m_previewPages, controller->GetPagesAcross());
+    EXPECT_FALSE(m_busyInPreview);
     EXPECT_FALSE(Document()->IsPrinting());
 }
 

@@ -2,6 +2,9 @@
 // arrows join them, when the diagram asks before it lays out again, zoom, and that none of it
 // reaches the document's undo history.
 
+#include "drawing/kernel/QNDDrawView.h"
+#include "drawing/kernel/QNDSelectionManager.h"
+#include "framework/QNApplication.h"
 #include "framework/QNMessageBox.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
@@ -10,6 +13,7 @@
 #include "tests/views/GanttWorkspace.h"
 #include "views/GTDocumentViews.h"
 #include "views/GTNetDiagramController.h"
+#include "views/GTPrintingProperties.h"
 #include "views/NBDGanttLink.h"
 #include "views/NBDNDItemDrawing.h"
 #include "views/NBDrawKernel.h"
@@ -246,6 +250,67 @@ TEST(NetDiagramZoom, StepsOfOnePointOneWithinLimits)
         c.ZoomOut();
     EXPECT_EQ(c.GetZoomSteps(), -CGTNetDiagramController::kMaxZoomSteps);
     EXPECT_GT(d.Manager().GetZoomX(), 0.0);
+}
+
+namespace net_diagram_controller_test {
+
+// An 800 x 600 page of 254 dpi for printer and screen (a view unit per dot and per tenth of a
+// millimetre), nothing around the content.
+struct PlainPage {
+    CQNPrinterInfo saved = GetQNApplication()->GetPrinterInfo();
+    explicit PlainPage(CGTPrintingProperties& p)
+    {
+        CQNPrinterInfo& info = GetQNApplication()->GetPrinterInfo();
+        info.printerDpiX = info.printerDpiY = info.screenDpiX = info.screenDpiY = 254.0;
+        info.widthDots = 800.0;
+        info.heightDots = 600.0;
+        p.leftMargin = p.topMargin = p.rightMargin = p.bottomMargin = 0.0;
+        p.SetTitleMode(CGTPrintingProperties::PartNone);
+        p.SetPrintPageNumbers(false);
+        p.SetBorderMode(CGTPrintingProperties::PartNone);
+        p.scalingMode = 0;
+    }
+    ~PlainPage() { GetQNApplication()->GetPrinterInfo() = saved; }
+};
+
+} // namespace net_diagram_controller_test
+
+// The diagram prints its visible boxes with 10 to spare on the left and the top for arrows,
+// unselected and outside every history; an empty diagram prints nothing.
+TEST(NetDiagramPrinting, TheBoxesWithRoomForArrowsAndNothingWhenEmpty)
+{
+    Diagram d;
+    net_diagram_controller_test::PlainPage page(*d.g.views.GetPrintingProperties());
+    std::int32_t pages = -1;
+    d.Controller().GetPageCount(pages);
+    EXPECT_EQ(pages, 0) << "no boxes";
+
+    auto t = d.Add({u"A", u"B", u"C", u"D"});
+    for (int i = 1; i < 4; ++i)
+        d.Link(t[i - 1], t[i]);
+    d.Controller().Relayout();
+    const CQNSize box = d.Controller().GetItem(t[0]->GetID())->box->GetSize();
+    d.Manager().SelectAll();
+    const std::int32_t steps = d.DocumentSteps();
+    d.Controller().GetPageCount(pages);
+    EXPECT_EQ(d.Controller().GetDrawingExtent(), CQNRect(-10.0, -10.0, 3 * 287.0 + box.cx, box.cy));
+    // 871 + 10 wide on 800: two pages across; one row of boxes: one page down.
+    EXPECT_EQ(pages, 2);
+    EXPECT_EQ(d.Controller().GetPagesAcross(), 2);
+    EXPECT_EQ(d.Controller().GetPagesDown(), 1);
+    EXPECT_TRUE(d.Manager().GetSelectionManager()->ReadStorage()->items.empty());
+    EXPECT_EQ(d.DiagramSteps(), 0);
+    EXPECT_EQ(d.DocumentSteps(), steps);
+
+    // The printing delegate of the diagram's view is the controller: the document is busy
+    // from the first step to the last.
+    CQNDDrawView& view = d.Manager().GetView();
+    CQNNotificationPrint begin(0);
+    view.OnNotify(nullptr, &begin);
+    EXPECT_TRUE(d.w.doc->IsPrinting());
+    CQNNotificationPrint end(1);
+    view.OnNotify(nullptr, &end);
+    EXPECT_FALSE(d.w.doc->IsPrinting());
 }
 
 TEST(NetDiagramTexts, ANewNameReachesTheBoxWhenTheDocumentsPropertiesChange)
