@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kUnitsColumn = 0;
@@ -53,7 +55,8 @@ CMyListCtrl::CMyListCtrl(CGTDlgResourceAssignmentPane& pane) : QTableWidget(&pan
     horizontalHeaderItem(kNameColumn)->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionsClickable(false);
-    setColumnWidth(kUnitsColumn, kUnitsWidth);
+    // 40 pixels, or what "100 %" needs in a larger dialog font.
+    setColumnWidth(kUnitsColumn, std::max(kUnitsWidth, fontMetrics().horizontalAdvance(QStringLiteral("100 %")) + 12));
     verticalHeader()->hide();
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     setSelectionBehavior(QAbstractItemView::SelectRows);

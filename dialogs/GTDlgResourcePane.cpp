@@ -10,6 +10,8 @@
 #include <QLabel>
 #include <QResizeEvent>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kLeft = 8;

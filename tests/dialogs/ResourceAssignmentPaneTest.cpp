@@ -333,13 +333,14 @@ TEST(ResourceAssignmentProgram, DeleteInTheListUnassignsAndKeepsTheTasks)
     auto& resources = *dynamic_cast<CGTResourceManager*>(kernel->GetObjectManager()->GetManagerObject(kGTClassResourceManager));
     auto& assignments =
         *dynamic_cast<CGTAssignmentManager*>(kernel->GetObjectManager()->GetManagerObject(kGTClassAssignmentManager));
+    CGTTask* summary = dynamic_cast<CGTProject*>(chart->GetProject())->GetSummary();
     CGTTask* first = nullptr;
     CGTTask* second = nullptr;
     CGTResource* crew = nullptr;
     {
         CQNUpdateBracket<CQNKernel> update(*kernel);
-        first = ModelKernel::Add(dynamic_cast<CGTProject*>(chart->GetProject())->GetSummary(), u"Dig");
-        second = ModelKernel::Add(dynamic_cast<CGTProject*>(chart->GetProject())->GetSummary(), u"Pour");
+        first = ModelKernel::Add(summary, u"Dig");
+        second = ModelKernel::Add(summary, u"Pour");
         crew = resources.CreateResource(GTResourceWorker, true);
         crew->SetName(u"Crew");
         assignments.AddAssignment(crew, first, 100.0);
@@ -365,13 +366,29 @@ TEST(ResourceAssignmentProgram, DeleteInTheListUnassignsAndKeepsTheTasks)
     const auto* factory = &app.GetData()->GetDialogFactory();
     EXPECT_TRUE(factory->Get<IGTResourceAssignmentDlgController>(GTDlgResourceAssignment)->HasFocus());
 
+    const int tasks = summary->GetChildCount();
     QTest::keyClick(&list, Qt::Key_Delete);
     QApplication::processEvents();
+    EXPECT_EQ(summary->GetChildCount(), tasks);
     EXPECT_FALSE(first->IsDeleted());
     EXPECT_FALSE(second->IsDeleted());
     EXPECT_EQ(assignments.FindAssignment(crew, first), nullptr);
     EXPECT_EQ(assignments.FindAssignment(crew, second), nullptr);
     EXPECT_EQ(list.item(0, 0)->text(), "") << "the chart's push refilled the list";
+
+    // The context menu's commands run in the pane.
+    list.setCurrentCell(0, 1);
+    app.GetCommands().UpdateAll();
+    EXPECT_FALSE(app.GetCommands().Action(ID_RESASSIGN_UNASSIGN)->isEnabled());
+    QAction* assign = app.GetCommands().Action(ID_RESASSIGN_ASSIGN);
+    ASSERT_TRUE(assign->isEnabled());
+    assign->trigger();
+    ASSERT_NE(assignments.FindAssignment(crew, second), nullptr);
+    EXPECT_EQ(assignments.FindAssignment(crew, second)->GetUse(), 100.0);
+    chart->SelectItems({}, nullptr);
+    QApplication::processEvents();
+    EXPECT_EQ(list.rowCount(), 0);
+    EXPECT_EQ(pane->GetMessage()->text().toStdString(), "No task selected. To assign resoures please selected a task.");
     document->SetModified(false);
     app.ExitInstance();
 }
