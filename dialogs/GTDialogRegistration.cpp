@@ -1,5 +1,7 @@
 #include "dialogs/GTDialogRegistration.h"
 
+#include "app/GTCommandIds.h"
+#include "app/GTCommandRegistry.h"
 #include "app/VantrelProjectApp.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDocumentOperations.h"
@@ -8,6 +10,8 @@
 #include "appdata/NBDialogFactory.h"
 #include "dialogs/GTDlgEditCalendar.h"
 #include "dialogs/GTDlgFilter.h"
+#include "dialogs/GTDlgResourceAssignmentPane.h"
+#include "dialogs/GTDlgResourcePane.h"
 #include "dialogs/GTDlgSelectProject.h"
 #include "dialogs/GTDlgTimeScale.h"
 #include "dialogs/GTDlgWorkspaseProp.h"
@@ -21,6 +25,8 @@
 #include "dialogs/GTReportListDlgController.h"
 #include "dialogs/GTReportSheet.h"
 #include "dialogs/GTReportWizardData.h"
+#include "dialogs/GTResourceAssignmentDlgController.h"
+#include "dialogs/GTResourcePaneDlgController.h"
 #include "dialogs/GTSelectProjectDlgController.h"
 #include "dialogs/GTSettingsDlgController.h"
 #include "dialogs/GTSettingsSheet.h"
@@ -29,6 +35,8 @@
 #include "dialogs/GTTaskInfoDlgController.h"
 #include "dialogs/GTTimeScaleDlgController.h"
 #include "dialogs/GTWorkspasePropDlgController.h"
+
+#include <QAction>
 
 #include <algorithm>
 
@@ -78,6 +86,9 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
     makers.push_back({GTDlgTaskInfo, [] { return std::make_unique<CGTTaskInfoDlgController>(); },
                       [] { return std::make_unique<CGTDlgTaskInfo>(); }});
     makers.push_back({GTDlgTaskPane, [] { return std::make_unique<CGTTaskInfoDlgController>(true); }, nullptr});
+    makers.push_back({GTDlgResourcePane, [] { return std::make_unique<CGTResourcePaneDlgController>(); }, nullptr});
+    makers.push_back(
+        {GTDlgResourceAssignment, [] { return std::make_unique<CGTResourceAssignmentDlgController>(); }, nullptr});
     makers.push_back({GTDlgTimeScale, [] { return std::make_unique<CGTTimeScaleDlgController>(); },
                       [] { return std::make_unique<CGTDlgTimeScale>(); }});
     makers.push_back({GTDlgSelectProject, [] { return std::make_unique<CGTSelectProjectDlgController>(); },
@@ -116,12 +127,44 @@ void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std
 
 QWidget* MakeDialogPane(int id, CNBDialogController* controller)
 {
-    if (id != GTDlgTaskPane)
-        return nullptr;
-    auto* pane = new CGTDlgTaskGeneralPane;
+    QWidget* pane = nullptr;
+    CNBDialog* view = nullptr;
+    auto make = [&pane, &view](auto* made) {
+        pane = made;
+        view = made;
+    };
+    switch (id) {
+    case GTDlgTaskPane: make(new CGTDlgTaskGeneralPane); break;
+    case GTDlgResourcePane: make(new CGTDlgResourcePane); break;
+    case GTDlgResourceAssignment: make(new CGTDlgResourceAssignmentPane); break;
+    default: return nullptr;
+    }
     if (controller)
-        controller->AttachDialog(pane);
+        controller->AttachDialog(view);
     return pane;
+}
+
+void ConnectPaneCommands(CGTCommandRegistry& commands, const CNBDialogFactory& factory)
+{
+    // The pane is looked up at each command: its view comes and goes with its docking pane.
+    auto assignPane = [&factory]() -> CGTDlgResourceAssignmentPane* {
+        CNBDialogController* controller = factory.GetController(GTDlgResourceAssignment);
+        return controller ? dynamic_cast<CGTDlgResourceAssignmentPane*>(controller->GetDialog()) : nullptr;
+    };
+    for (int id : {ID_RESASSIGN_ADD_WORKER, ID_RESASSIGN_ADD_MATERIAL, ID_RESASSIGN_ASSIGN, ID_RESASSIGN_UNASSIGN}) {
+        commands.SetHandler(id, [assignPane, id] {
+            if (CGTDlgResourceAssignmentPane* pane = assignPane(); pane && pane->IsCommandEnabled(id))
+                pane->OnCommand(id);
+        });
+        commands.SetUpdateHandler(id, [assignPane, id](QAction& action) {
+            const CGTDlgResourceAssignmentPane* pane = assignPane();
+            action.setEnabled(pane && pane->IsCommandEnabled(id));
+        });
+    }
+    commands.SetHandler(ID_RESASSIGN_OPEN_SHEET, [&commands] {
+        if (QAction* sheet = commands.Action(ID_VIEW_RESOURCE_SHEET))
+            sheet->trigger();
+    });
 }
 
 void ConnectDocumentDialogs(CGTDocumentOperations& operations, const CNBDialogFactory& factory)
@@ -160,4 +203,5 @@ void RegisterDialogs(CVantrelProjectApp& application)
     if (!frame || !data)
         return;
     RegisterDialogs(data->GetDialogFactory(), *new CGTDialogViews(frame), GetProgramDialogMakers(*data));
+    ConnectPaneCommands(application.GetCommands(), data->GetDialogFactory());
 }

@@ -20,6 +20,7 @@
 #include <vector>
 
 class CGTApplicationData;
+class CGTCommandRegistry;
 class CNBDialogController;
 class CGTDocumentOperations;
 class CNBDialogFactory;
@@ -55,6 +56,8 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data);
 QWidget* MakeDialogPane(int id, CNBDialogController* controller);
 
 void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std::vector<GTDialogMaker>& makers);
+// The commands of the panes' context menus run in the pane that shows them.
+void ConnectPaneCommands(CGTCommandRegistry& commands, const CNBDialogFactory& factory);
 // The program's dialogs into the application's factory; the views go with the main frame.
 void RegisterDialogs(CVantrelProjectApp& application);
 // The documents' exports ask their options through the export dialogs (ids 16, 17) of the

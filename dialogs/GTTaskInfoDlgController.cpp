@@ -3,6 +3,7 @@
 #include "appdata/GTTexts.h"
 #include "appdata/NBDialog.h"
 #include "dialogs/GTDlgTaskGeneralPane.h"
+#include "dialogs/GTKernelLookup.h"
 #include "framework/QNMessageBox.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNUpdateBracket.h"
@@ -35,22 +36,6 @@ eStateTask KindOf(const IGTTask& task)
     if (task.IsMilestone())
         return StateTaskMilestone;
     return task.IsPhase() ? StateTaskPhase : StateTaskTask;
-}
-
-template <class T>
-T* Manager(IQNKernel* kernel, nb_ClassID id)
-{
-    CQNObjectManager_RTTITyped* objects = kernel ? kernel->GetObjectManager() : nullptr;
-    return objects ? dynamic_cast<T*>(objects->GetManagerObject(id)) : nullptr;
-}
-
-// A live object of the kernel by id, or null.
-template <class T>
-T* LiveObject(IQNKernel* kernel, std::int32_t id)
-{
-    CQNObjectManager_RTTITyped* objects = kernel ? kernel->GetObjectManager() : nullptr;
-    auto* object = objects ? objects->FindObject(id) : nullptr;
-    return object && object->IsAlive() ? dynamic_cast<T*>(object) : nullptr;
 }
 
 std::int32_t IdOf(const IQNKernelObject* object)
@@ -374,7 +359,7 @@ bool CGTTaskInfoDlgController::BuildLinkCandidates(IGTTask* task, CGTTaskInfoDlg
 void CGTTaskInfoDlgController::BuildLinkRows(IGTTask* task, CGTTaskInfoDlgData& data) const
 {
     data.linkRows.clear();
-    auto* links = Manager<IGTLinkManager>(m_kernel, kGTClassLinkManager);
+    auto* links = GTKernelManager<IGTLinkManager>(m_kernel, kGTClassLinkManager);
     if (!links || !task)
         return;
     for (auto it = links->GetLinksTo(task); !it.IsEnd(); it.Next()) {
@@ -391,7 +376,7 @@ void CGTTaskInfoDlgController::BuildLinkRows(IGTTask* task, CGTTaskInfoDlgData& 
 
 std::u16string CGTTaskInfoDlgController::ApplyLinks()
 {
-    auto* links = Manager<IGTLinkManager>(m_kernel, kGTClassLinkManager);
+    auto* links = GTKernelManager<IGTLinkManager>(m_kernel, kGTClassLinkManager);
     CGTTaskInfoDlgData* data = GetData();
     IGTTask* edited = FirstTask();
     if (!links || !data || !edited)
@@ -409,14 +394,14 @@ std::u16string CGTTaskInfoDlgController::ApplyLinks()
             continue;
         // The row may have been edited before it was deleted: the link's own ends and type
         // name it.
-        if (auto* link = LiveObject<IGTLink>(m_kernel, row->linkId))
+        if (auto* link = GTLiveObject<IGTLink>(m_kernel, row->linkId))
             links->DeleteLink(link->GetFrom(), link->GetTo(), link->GetType());
     }
     for (const auto& row : data->linkRows) {
         if (row->deleted || row->linkId == -1)
             continue;
-        auto* link = LiveObject<IGTLink>(m_kernel, row->linkId);
-        auto* predecessor = LiveObject<IGTTask>(m_kernel, row->predecessorId);
+        auto* link = GTLiveObject<IGTLink>(m_kernel, row->linkId);
+        auto* predecessor = GTLiveObject<IGTTask>(m_kernel, row->predecessorId);
         if (!link)
             continue;
         if (!predecessor) {
@@ -433,7 +418,7 @@ std::u16string CGTTaskInfoDlgController::ApplyLinks()
     for (const auto& row : data->linkRows) {
         if (row->deleted || row->linkId != -1)
             continue;
-        auto* predecessor = LiveObject<IGTTask>(m_kernel, row->predecessorId);
+        auto* predecessor = GTLiveObject<IGTTask>(m_kernel, row->predecessorId);
         if (const std::int32_t code = links->AddLink(predecessor, edited, row->type, row->lag, row->lagUnit, true);
             code != GTLinkValid)
             refuse(predecessor, code);
@@ -453,7 +438,7 @@ bool CGTTaskInfoDlgController::BuildResourceRows(CGTTaskInfoDlgData& data, IQNKe
         if (IGTTask* task = item ? item->GetTask() : nullptr)
             m_selectedTasks.insert(task);
     data.resourceRows.clear();
-    if (auto* resources = Manager<IGTResourceManager>(kernel, kGTClassResourceManager)) {
+    if (auto* resources = GTKernelManager<IGTResourceManager>(kernel, kGTClassResourceManager)) {
         for (auto it = resources->GetResources(); !it.IsEnd(); it.Next()) {
             IGTResource* resource = it.GetCurrent();
             auto row = std::make_unique<SGTTaskResourceRow>();
@@ -475,7 +460,7 @@ void CGTTaskInfoDlgController::FillAssignments(const std::vector<IGTTreeItem*>& 
     data->SetValid(!selection.empty());
     if (!BuildResourceRows(*data, kernel))
         return;
-    auto* assignments = Manager<IGTAssignmentManager>(kernel, kGTClassAssignmentManager);
+    auto* assignments = GTKernelManager<IGTAssignmentManager>(kernel, kGTClassAssignmentManager);
     if (!assignments)
         return;
     std::unordered_map<std::int32_t, SGTTaskResourceRow*> rowOf;
@@ -512,13 +497,13 @@ void CGTTaskInfoDlgController::FillAssignments(const std::vector<IGTTreeItem*>& 
 void CGTTaskInfoDlgController::ApplyAssignments()
 {
     CGTTaskInfoDlgData* data = GetData();
-    auto* assignments = Manager<IGTAssignmentManager>(m_kernel, kGTClassAssignmentManager);
+    auto* assignments = GTKernelManager<IGTAssignmentManager>(m_kernel, kGTClassAssignmentManager);
     if (!data || !assignments)
         return;
     for (const auto& row : data->resourceRows) {
         if (row->rowState != 3)
             continue;
-        auto* resource = LiveObject<IGTResource>(m_kernel, row->resourceId);
+        auto* resource = GTLiveObject<IGTResource>(m_kernel, row->resourceId);
         if (!resource)
             continue;
         for (IGTTreeItem* item : m_selection) {

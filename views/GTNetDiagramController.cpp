@@ -142,7 +142,7 @@ void CGTNetDiagramController::OnActivate()
     }
     if (CGTApplicationData* app = GetApplicationData())
         if (auto* pane = app->GetDialogFactory().Get<IGTResourceAssignmentDlgController>(13))
-            pane->SetSelection({}, m_document->GetKernel(), true, false);
+            pane->SetSelection({}, m_document->GetKernel(), true, true);
     m_document->SetNetDiagramOutOfDate(false);
 }
 

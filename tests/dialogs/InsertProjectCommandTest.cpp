@@ -18,6 +18,7 @@
 #include "model/GTTask.h"
 #include "platform/WQNPlatformServices.h"
 #include "tests/dialogs/DialogInput.h"
+#include "tests/dialogs/DialogProgram.h"
 #include "tests/dialogs/DialogScript.h"
 #include "tests/support/TestSupport.h"
 #include "views/GTGanttController.h"
@@ -32,21 +33,11 @@ namespace insert_project_command_test {
 
 TEST(InsertProjectCommand, ListsOnlyInsertableProjectsAndInsertsTheChoice)
 {
-    qn::test::TempDir dir;
-    ReleaseAppProperties();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
-    InstallFrameworkPlatformServices();
-    QApplication::setQuitOnLastWindowClosed(false);
+    DialogProgram program;
     {
         DialogScript script;
-        script.Then([](QDialog& d) { d.reject(); }); // the start-up screen
         CVantrelProjectApp app({});
-        app.SetSplashTime(20);
-        ASSERT_TRUE(app.InitInstance());
-        RegisterDialogs(app);
-        app.GetCommands().Action(ID_FILE_NEW)->trigger();
-        QApplication::processEvents();
-        auto* frame = dynamic_cast<CGTGanttFrame*>(app.GetMainFrame()->GetMdiArea()->activeSubWindow());
+        CGTGanttFrame* frame = program.Start(app, script);
         ASSERT_NE(frame, nullptr);
         IGTProject* project = frame->GetController()->GetProject();
         CGTDocument* model = app.GetActiveDocument()->GetModelDocument();
@@ -85,7 +76,6 @@ TEST(InsertProjectCommand, ListsOnlyInsertableProjectsAndInsertsTheChoice)
         EXPECT_EQ(model->GetStateUndoManager()->GetUndoCount(), 1);
         app.ExitInstance();
     }
-    ReleaseAppProperties();
 }
 
 } // namespace insert_project_command_test

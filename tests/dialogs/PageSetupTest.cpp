@@ -12,6 +12,7 @@
 #include "framework/QNApplication.h"
 #include "platform/WQNPlatformServices.h"
 #include "tests/dialogs/DialogInput.h"
+#include "tests/dialogs/DialogProgram.h"
 #include "tests/dialogs/DialogScript.h"
 #include "tests/model/DocumentWorkspace.h"
 #include "tests/support/TestSupport.h"
@@ -285,22 +286,13 @@ TEST_F(PageSetupSheet, OnlyAChangedValueMarksTheDocumentModified)
 // applies and closes it, and only then does the chart print (here to a PDF).
 TEST(PageSetupCommand, PrintOnTheSheetPrintsTheChartOnceTheSheetHasClosed)
 {
-    qn::test::TempDir dir;
-    ReleaseAppProperties();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
-    InstallFrameworkPlatformServices();
-    QApplication::setQuitOnLastWindowClosed(false);
-    const QString pdf = QString::fromStdString((dir.path() / "chart.pdf").string());
+    DialogProgram program;
+    const QString pdf = QString::fromStdString((program.Dir().path() / "chart.pdf").string());
     bool sheetOpenWhilePrinting = true;
     {
         DialogScript script;
-        script.Then([](QDialog& d) { d.reject(); }); // the start-up screen
         CVantrelProjectApp app({});
-        app.SetSplashTime(20);
-        ASSERT_TRUE(app.InitInstance());
-        RegisterDialogs(app);
-        app.GetCommands().Action(ID_FILE_NEW)->trigger();
-        QApplication::processEvents();
+        ASSERT_NE(program.Start(app, script), nullptr);
         CGTDocument* document = app.GetActiveDocument()->GetModelDocument();
         auto& settings = *dynamic_cast<CGTPrintingProperties*>(document->GetPrintingProperties());
         document->SetModified(false);
@@ -329,7 +321,6 @@ TEST(PageSetupCommand, PrintOnTheSheetPrintsTheChartOnceTheSheetHasClosed)
     EXPECT_FALSE(sheetOpenWhilePrinting);
     EXPECT_TRUE(QFileInfo(pdf).isFile());
     EXPECT_GT(QFileInfo(pdf).size(), 0);
-    ReleaseAppProperties();
 }
 
 } // namespace

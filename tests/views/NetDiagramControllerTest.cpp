@@ -2,6 +2,8 @@
 // arrows join them, when the diagram asks before it lays out again, zoom, and that none of it
 // reaches the document's undo history.
 
+#include "appdata/GTDialogControllers.h"
+#include "appdata/NBDialogFactory.h"
 #include "drawing/kernel/QNDDrawView.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "framework/QNApplication.h"
@@ -228,6 +230,25 @@ TEST(NetDiagramActivation, AsksOnlyWhenOutOfDateAndNotEmpty)
     d.Controller().OnActivate();
     EXPECT_EQ(Answer::Asked(), 2);
     EXPECT_EQ(d.Place(t[1]), "1,0");
+}
+
+// The assignment pane hears that another view than the Gantt chart is active, so it asks the
+// user to switch rather than to select a task.
+TEST(NetDiagramActivation, TellsTheAssignmentPaneItIsNotTheGanttChart)
+{
+    struct Recording : IGTResourceAssignmentDlgController {
+        std::vector<int> notGantt;
+        void SetSelection(const std::vector<IGTTreeItem*>& items, IQNKernel*, bool, bool flag) override
+        {
+            EXPECT_TRUE(items.empty());
+            notGantt.push_back(flag ? 1 : 0);
+        }
+    };
+    Diagram d;
+    auto* pane = static_cast<Recording*>(
+        d.g.app.GetDialogFactory().Register(GTDlgResourceAssignment, std::make_unique<Recording>()));
+    d.Controller().OnActivate();
+    EXPECT_EQ(pane->notGantt, std::vector<int>{1});
 }
 
 TEST(NetDiagramZoom, StepsOfOnePointOneWithinLimits)
