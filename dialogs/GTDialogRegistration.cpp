@@ -8,6 +8,9 @@
 #include "appdata/NBDialogFactory.h"
 #include "dialogs/GTDlgEditCalendar.h"
 #include "dialogs/GTDlgFilter.h"
+#include "dialogs/GTDlgGridColumnsCustomize.h"
+#include "dialogs/GTDlgNoteForAll.h"
+#include "dialogs/GTDlgProjectPane.h"
 #include "dialogs/GTDlgSelectProject.h"
 #include "dialogs/GTDlgTimeScale.h"
 #include "dialogs/GTDlgWorkspaseProp.h"
@@ -15,8 +18,11 @@
 #include "dialogs/GTExportDlgControllers.h"
 #include "dialogs/GTExportDlgViews.h"
 #include "dialogs/GTFilterDlgController.h"
+#include "dialogs/GTGridColumnsCustomizeDlgController.h"
+#include "dialogs/GTNoteDlgController.h"
 #include "dialogs/GTPageSetupDlgController.h"
 #include "dialogs/GTPageSetupSheet.h"
+#include "dialogs/GTProjectDlgController.h"
 #include "dialogs/GTReportListDlg.h"
 #include "dialogs/GTReportListDlgController.h"
 #include "dialogs/GTReportSheet.h"
@@ -86,6 +92,10 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
                       [] { return std::make_unique<CGTDlgWorkspaseProp>(); }});
     makers.push_back({GTDlgPageSetup, [] { return std::make_unique<CGTPageSetupDlgController>(); },
                       [] { return std::make_unique<CGTPageSetupSheet>(); }});
+    makers.push_back({GTDlgNotePane, [] { return std::make_unique<CGTNoteDlgController>(); }, nullptr});
+    makers.push_back({GTDlgProjectPane, [] { return std::make_unique<CGTProjectDlgController>(); }, nullptr});
+    makers.push_back({GTDlgGridColumnsCustomize, [] { return std::make_unique<CGTGridColumnsCustomizeDlgController>(); },
+                      [] { return std::make_unique<CGTDlgGridColumnsCustomize>(); }});
     return makers;
 }
 
@@ -114,14 +124,27 @@ void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std
     }
 }
 
-QWidget* MakeDialogPane(int id, CNBDialogController* controller)
+namespace {
+
+template <class Pane>
+QWidget* AttachPane(CNBDialogController* controller)
 {
-    if (id != GTDlgTaskPane)
-        return nullptr;
-    auto* pane = new CGTDlgTaskGeneralPane;
+    auto* pane = new Pane;
     if (controller)
         controller->AttachDialog(pane);
     return pane;
+}
+
+} // namespace
+
+QWidget* MakeDialogPane(int id, CNBDialogController* controller)
+{
+    switch (id) {
+    case GTDlgTaskPane: return AttachPane<CGTDlgTaskGeneralPane>(controller);
+    case GTDlgNotePane: return AttachPane<CGTDlgNoteForAll>(controller);
+    case GTDlgProjectPane: return AttachPane<CGTDlgProjectPane>(controller);
+    default: return nullptr;
+    }
 }
 
 void ConnectDocumentDialogs(CGTDocumentOperations& operations, const CNBDialogFactory& factory)
