@@ -143,6 +143,32 @@ TEST_F(GanttPanes, TheChartsSelectionFillsTheNotePaneAndItsNoteGoesToEveryTask)
     SaveScreenshot(*app->GetMainFrame(), "gantt-with-project-pane");
 }
 
+TEST_F(GanttPanes, AnotherChartActivatedEmptiesTheNotePaneAndComingBackFillsIt)
+{
+    auto* notes = DockedPane<CGTDlgNoteForAll>(1104);
+    ASSERT_NE(notes, nullptr);
+    auto& edit = *notes->findChild<QPlainTextEdit*>(QStringLiteral("c1002"));
+    IGTTask* task = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
+        task = controller->GetProject()->GetSummaryTask()->InsertChild(-1);
+        task->SetNote(u"Crane first.");
+    }
+    Select({task});
+    ASSERT_EQ(edit.toPlainText(), "Crane first.");
+
+    app->GetCommands().Action(ID_FILE_NEW)->trigger();
+    QApplication::processEvents();
+    ASSERT_NE(app->GetMainFrame()->GetMdiArea()->activeSubWindow(), frame);
+    EXPECT_FALSE(edit.isEnabled());
+    EXPECT_EQ(edit.toPlainText(), "");
+
+    app->GetMainFrame()->GetMdiArea()->setActiveSubWindow(frame);
+    QApplication::processEvents();
+    EXPECT_TRUE(edit.isEnabled());
+    EXPECT_EQ(edit.toPlainText(), "Crane first.");
+}
+
 // Command 32801 on a Gantt chart: its grid's columns, reordered and one hidden, restored.
 TEST_F(GanttPanes, ColumnCustomizationBringsTheGridsColumnsBackInIndexOrder)
 {
