@@ -10,6 +10,9 @@
 #include "appdata/NBDialogFactory.h"
 #include "dialogs/GTDlgEditCalendar.h"
 #include "dialogs/GTDlgFilter.h"
+#include "dialogs/GTDlgGridColumnsCustomize.h"
+#include "dialogs/GTDlgNoteForAll.h"
+#include "dialogs/GTDlgProjectPane.h"
 #include "dialogs/GTDlgResourceAssignmentPane.h"
 #include "dialogs/GTDlgResourcePane.h"
 #include "dialogs/GTDlgSelectProject.h"
@@ -19,8 +22,11 @@
 #include "dialogs/GTExportDlgControllers.h"
 #include "dialogs/GTExportDlgViews.h"
 #include "dialogs/GTFilterDlgController.h"
+#include "dialogs/GTGridColumnsCustomizeDlgController.h"
+#include "dialogs/GTNoteDlgController.h"
 #include "dialogs/GTPageSetupDlgController.h"
 #include "dialogs/GTPageSetupSheet.h"
+#include "dialogs/GTProjectDlgController.h"
 #include "dialogs/GTReportListDlg.h"
 #include "dialogs/GTReportListDlgController.h"
 #include "dialogs/GTReportSheet.h"
@@ -97,6 +103,10 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
                       [] { return std::make_unique<CGTDlgWorkspaseProp>(); }});
     makers.push_back({GTDlgPageSetup, [] { return std::make_unique<CGTPageSetupDlgController>(); },
                       [] { return std::make_unique<CGTPageSetupSheet>(); }});
+    makers.push_back({GTDlgNotePane, [] { return std::make_unique<CGTNoteDlgController>(); }, nullptr});
+    makers.push_back({GTDlgProjectPane, [] { return std::make_unique<CGTProjectDlgController>(); }, nullptr});
+    makers.push_back({GTDlgGridColumnsCustomize, [] { return std::make_unique<CGTGridColumnsCustomizeDlgController>(); },
+                      [] { return std::make_unique<CGTDlgGridColumnsCustomize>(); }});
     return makers;
 }
 
@@ -125,23 +135,29 @@ void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std
     }
 }
 
+namespace {
+
+template <class Pane>
+QWidget* AttachPane(CNBDialogController* controller)
+{
+    auto* pane = new Pane;
+    if (controller)
+        controller->AttachDialog(pane);
+    return pane;
+}
+
+} // namespace
+
 QWidget* MakeDialogPane(int id, CNBDialogController* controller)
 {
-    QWidget* pane = nullptr;
-    CNBDialog* view = nullptr;
-    auto make = [&pane, &view](auto* made) {
-        pane = made;
-        view = made;
-    };
     switch (id) {
-    case GTDlgTaskPane: make(new CGTDlgTaskGeneralPane); break;
-    case GTDlgResourcePane: make(new CGTDlgResourcePane); break;
-    case GTDlgResourceAssignment: make(new CGTDlgResourceAssignmentPane); break;
+    case GTDlgTaskPane: return AttachPane<CGTDlgTaskGeneralPane>(controller);
+    case GTDlgNotePane: return AttachPane<CGTDlgNoteForAll>(controller);
+    case GTDlgProjectPane: return AttachPane<CGTDlgProjectPane>(controller);
+    case GTDlgResourcePane: return AttachPane<CGTDlgResourcePane>(controller);
+    case GTDlgResourceAssignment: return AttachPane<CGTDlgResourceAssignmentPane>(controller);
     default: return nullptr;
     }
-    if (controller)
-        controller->AttachDialog(view);
-    return pane;
 }
 
 void ConnectPaneCommands(CGTCommandRegistry& commands, const CNBDialogFactory& factory)

@@ -14,19 +14,6 @@ QString Name(int id)
     return QStringLiteral("c%1").arg(id);
 }
 
-// A date picker inside a dialog window rather than over a grid cell.
-std::unique_ptr<CNBDateTimeCtrl> MakeDate(QWidget& parent, int id)
-{
-    auto date = std::make_unique<CNBDateTimeCtrl>();
-    date->CreateInHost(nullptr, true);
-    QDateEdit* widget = date->GetWidget();
-    widget->setParent(&parent);
-    widget->setObjectName(Name(id));
-    widget->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
-    widget->show();
-    return date;
-}
-
 template <class Edit>
 std::unique_ptr<Edit> MakeSpin(QWidget& parent, int id, int spinId, QPointer<CNBSpinBut>& spin)
 {
@@ -43,6 +30,18 @@ std::unique_ptr<Edit> MakeSpin(QWidget& parent, int id, int spinId, QPointer<CNB
 }
 
 } // namespace
+
+std::unique_ptr<CNBDateTimeCtrl> MakeDialogDatePicker(QWidget& parent, int id)
+{
+    auto date = std::make_unique<CNBDateTimeCtrl>();
+    date->CreateInHost(nullptr, true);
+    QDateEdit* widget = date->GetWidget();
+    widget->setParent(&parent);
+    widget->setObjectName(Name(id));
+    widget->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    widget->show();
+    return date;
+}
 
 void CGTCaretEndLineEdit::focusInEvent(QFocusEvent* event)
 {
@@ -71,12 +70,12 @@ void CGTTaskGeneralFields::Make(QWidget& parent, const Ids& ids)
     m_total = new QLineEdit(&parent);
     m_total->setObjectName(Name(ids.total));
     m_total->setReadOnly(true);
-    m_start = MakeDate(parent, ids.start);
-    m_finish = MakeDate(parent, ids.finish);
+    m_start = MakeDialogDatePicker(parent, ids.start);
+    m_finish = MakeDialogDatePicker(parent, ids.finish);
     m_deadlineBox = new QCheckBox(QStringLiteral("Deadline:"), &parent);
     m_deadlineBox->setObjectName(Name(ids.deadlineBox));
     m_deadlineBox->setLayoutDirection(Qt::RightToLeft);
-    m_deadline = MakeDate(parent, ids.deadline);
+    m_deadline = MakeDialogDatePicker(parent, ids.deadline);
 }
 
 void CGTTaskGeneralFields::SetFormatManager(INBFormatManager* formats)

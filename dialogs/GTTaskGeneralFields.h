@@ -22,6 +22,9 @@
 class INBFormatManager;
 class QWidget;
 
+// A date picker inside a dialog window or pane rather than over a grid cell, named "c<id>".
+std::unique_ptr<CNBDateTimeCtrl> MakeDialogDatePicker(QWidget& parent, int id);
+
 class CGTTaskGeneralFields {
 public:
     // Control ids of the view's template: the ids name the widgets (objectName "c<id>").
