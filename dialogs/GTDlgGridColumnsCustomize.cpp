@@ -22,7 +22,7 @@ void CGTDlgGridColumnsCustomize::OnInitDialog(CGTDialogWindow& window, QBoxLayou
     content.addLayout(row);
     m_list = new QListWidget(&window);
     m_list->setObjectName(QStringLiteral("c1080"));
-    m_list->setMinimumSize(240, 160);
+    m_list->setMinimumSize(240, 200);
     row->addWidget(m_list, 1);
     auto* buttons = new QVBoxLayout;
     row->addLayout(buttons);

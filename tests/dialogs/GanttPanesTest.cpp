@@ -169,6 +169,32 @@ TEST_F(GanttPanes, AnotherChartActivatedEmptiesTheNotePaneAndComingBackFillsIt)
     EXPECT_EQ(edit.toPlainText(), "Crane first.");
 }
 
+TEST_F(GanttPanes, DeleteInTheNoteEditsTheNoteAndLeavesTheTasks)
+{
+    auto* notes = DockedPane<CGTDlgNoteForAll>(1104);
+    ASSERT_NE(notes, nullptr);
+    auto& edit = *notes->findChild<QPlainTextEdit*>(QStringLiteral("c1002"));
+    IGTTask* summary = controller->GetProject()->GetSummaryTask();
+    IGTTask* task = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
+        task = summary->InsertChild(-1);
+        task->SetNote(u"xCrane");
+    }
+    Select({task});
+    const int tasks = summary->GetChildCount();
+    app->GetMainFrame()->GetPane(1104)->raise();
+    QApplication::setActiveWindow(app->GetMainFrame());
+    edit.setFocus();
+    edit.moveCursor(QTextCursor::Start);
+    QTest::keyClick(&edit, Qt::Key_Delete);
+    EXPECT_EQ(edit.toPlainText(), "Crane");
+    EXPECT_EQ(summary->GetChildCount(), tasks);
+    frame->GetGridPane()->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(task->GetNote(), u"Crane");
+}
+
 // Command 32801 on a Gantt chart: its grid's columns, reordered and one hidden, restored.
 TEST_F(GanttPanes, ColumnCustomizationBringsTheGridsColumnsBackInIndexOrder)
 {
