@@ -8,6 +8,7 @@
 #include "appdata/NBDialogFactory.h"
 #include "dialogs/GTDlgEditCalendar.h"
 #include "dialogs/GTDlgFilter.h"
+#include "dialogs/GTDlgLineFormat.h"
 #include "dialogs/GTDlgSelectProject.h"
 #include "dialogs/GTDlgTimeScale.h"
 #include "dialogs/GTDlgWorkspaseProp.h"
@@ -15,6 +16,7 @@
 #include "dialogs/GTExportDlgControllers.h"
 #include "dialogs/GTExportDlgViews.h"
 #include "dialogs/GTFilterDlgController.h"
+#include "dialogs/GTLineDlgController.h"
 #include "dialogs/GTPageSetupDlgController.h"
 #include "dialogs/GTPageSetupSheet.h"
 #include "dialogs/GTReportListDlg.h"
@@ -78,6 +80,7 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
     makers.push_back({GTDlgTaskInfo, [] { return std::make_unique<CGTTaskInfoDlgController>(); },
                       [] { return std::make_unique<CGTDlgTaskInfo>(); }});
     makers.push_back({GTDlgTaskPane, [] { return std::make_unique<CGTTaskInfoDlgController>(true); }, nullptr});
+    makers.push_back({GTDlgLineFormat, [] { return std::make_unique<CGTLineDlgController>(); }, nullptr});
     makers.push_back({GTDlgTimeScale, [] { return std::make_unique<CGTTimeScaleDlgController>(); },
                       [] { return std::make_unique<CGTDlgTimeScale>(); }});
     makers.push_back({GTDlgSelectProject, [] { return std::make_unique<CGTSelectProjectDlgController>(); },
@@ -114,8 +117,23 @@ void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std
     }
 }
 
+namespace {
+
+template <class TPane>
+QWidget* MakeAttachedPane(CNBDialogController* controller)
+{
+    auto* pane = new TPane;
+    if (controller)
+        controller->AttachDialog(pane);
+    return pane;
+}
+
+} // namespace
+
 QWidget* MakeDialogPane(int id, CNBDialogController* controller)
 {
+    if (id == GTDlgLineFormat)
+        return MakeAttachedPane<CGTDlgLineFormat>(controller);
     if (id != GTDlgTaskPane)
         return nullptr;
     auto* pane = new CGTDlgTaskGeneralPane;
