@@ -211,16 +211,16 @@ void CGTLineDlgController::OnValueChanged(CBaseValueState*, int id)
     CGTLineDlgData* data = GetData();
     if (!data || !data->IsValid())
         return;
-    bool isColor = true;
+    const bool isColor = id != CGTLineDlgData::FillKind && id != CGTLineDlgData::CompleteKind;
     std::uint32_t value = 0;
     switch (id) {
     case CGTLineDlgData::TextColor: value = data->textColor.Get(); break;
     case CGTLineDlgData::FillColor: value = data->fillColor.Get(); break;
     case CGTLineDlgData::FillBackColor: value = data->fillBackColor.Get(); break;
+    case CGTLineDlgData::FillKind: value = std::uint32_t(data->fillKind.Get()); break;
     case CGTLineDlgData::CompleteColor: value = data->completeColor.Get(); break;
     case CGTLineDlgData::CompleteBackColor: value = data->completeBackColor.Get(); break;
-    case CGTLineDlgData::FillKind: value = std::uint32_t(data->fillKind.Get()), isColor = false; break;
-    case CGTLineDlgData::CompleteKind: value = std::uint32_t(data->completeKind.Get()), isColor = false; break;
+    case CGTLineDlgData::CompleteKind: value = std::uint32_t(data->completeKind.Get()); break;
     default: return;
     }
     StyleUndoStep step(m_document);

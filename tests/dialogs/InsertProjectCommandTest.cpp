@@ -6,8 +6,6 @@
 #include "app/MainFrm.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
-#include "dialogs/GTDialogRegistration.h"
-#include "framework/QNAppProperty.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
@@ -16,34 +14,26 @@
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
-#include "platform/WQNPlatformServices.h"
 #include "tests/dialogs/DialogInput.h"
 #include "tests/dialogs/DialogScript.h"
+#include "tests/dialogs/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 #include "views/GTGanttController.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QMdiArea>
-#include <QSettings>
 #include <gtest/gtest.h>
 
 namespace insert_project_command_test {
 
 TEST(InsertProjectCommand, ListsOnlyInsertableProjectsAndInsertsTheChoice)
 {
-    qn::test::TempDir dir;
-    ReleaseAppProperties();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
-    InstallFrameworkPlatformServices();
-    QApplication::setQuitOnLastWindowClosed(false);
+    DialogScript script;
+    ProgramRun run(script);
+    ASSERT_TRUE(run.Started());
+    CVantrelProjectApp& app = run.App();
     {
-        DialogScript script;
-        script.Then([](QDialog& d) { d.reject(); }); // the start-up screen
-        CVantrelProjectApp app({});
-        app.SetSplashTime(20);
-        ASSERT_TRUE(app.InitInstance());
-        RegisterDialogs(app);
         app.GetCommands().Action(ID_FILE_NEW)->trigger();
         QApplication::processEvents();
         auto* frame = dynamic_cast<CGTGanttFrame*>(app.GetMainFrame()->GetMdiArea()->activeSubWindow());
@@ -83,9 +73,7 @@ TEST(InsertProjectCommand, ListsOnlyInsertableProjectsAndInsertsTheChoice)
             found |= summary->GetChild(i)->GetName() == u"Beta";
         EXPECT_TRUE(found);
         EXPECT_EQ(model->GetStateUndoManager()->GetUndoCount(), 1);
-        app.ExitInstance();
     }
-    ReleaseAppProperties();
 }
 
 } // namespace insert_project_command_test

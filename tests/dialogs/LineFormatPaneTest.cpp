@@ -5,21 +5,18 @@
 #include "app/GTCommandRegistry.h"
 #include "app/GTGanttFrame.h"
 #include "app/MainFrm.h"
-#include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
 #include "controls/grid/QNGridControlRow.h"
-#include "dialogs/GTDialogRegistration.h"
 #include "dialogs/GTDlgLineFormat.h"
 #include "dialogs/GTLineDlgController.h"
 #include "drawing/kernel/QNDStyle.h"
-#include "framework/QNAppProperty.h"
 #include "model/GTDocument.h"
 #include "model/GTProject.h"
 #include "model/GTTask.h"
-#include "platform/WQNPlatformServices.h"
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
 #include "tests/dialogs/DialogScript.h"
+#include "tests/dialogs/ProgramRun.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/GanttWorkspace.h"
 #include "views/GTGanttController.h"
@@ -33,7 +30,6 @@
 #include <QMdiArea>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QSettings>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
@@ -147,8 +143,13 @@ TEST_F(LineFormat, EachKindOfObjectShowsAndEditsItsOwnFillAttributes)
         EXPECT_EQ(Data().fillBackColor.Get(), 0xFF3C3228u);
         EXPECT_EQ(Data().fillKind.Get(), 17);
 
+        const std::int32_t steps = Steps();
         Data().fillKind.Set(33);
         EXPECT_EQ(KindOf(*test.object, test.kind), 33);
+        EXPECT_EQ(Steps(), steps + 1) << "the style records reach the document's history";
+        ASSERT_TRUE(w.doc->GetStateUndoManager()->Undo());
+        EXPECT_EQ(KindOf(*test.object, test.kind), 17);
+        Select({test.object});
         Data().fillColor.Set(0xFF0000FFu);
         EXPECT_EQ(ColorOf(*test.object, test.color), 0xFF0000FFu);
     }
@@ -481,21 +482,13 @@ TEST_F(LineFormatPane, TheControlsStretchToFifteenPixelsInsideThePane)
 // pattern chosen there changes them in one undo step.
 TEST(LineFormatProgram, BarsClickedInTheChartAreEditedFromTheDockedPane)
 {
-    qn::test::TempDir dir;
-    ReleaseAppProperties();
-    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, QString::fromStdString(dir.path().string()));
-    InstallFrameworkPlatformServices();
-    QApplication::setQuitOnLastWindowClosed(false);
+    DialogScript script;
+    CVantrelProjectApp::Hooks hooks;
+    hooks.makePane = &MakeDialogPane;
+    ProgramRun run(script, std::move(hooks));
+    ASSERT_TRUE(run.Started());
+    CVantrelProjectApp& app = run.App();
     {
-        DialogScript script;
-        script.Then([](QDialog& d) { d.reject(); }); // the start-up screen
-        CVantrelProjectApp app({});
-        app.SetSplashTime(20);
-        CVantrelProjectApp::Hooks hooks;
-        hooks.makePane = &MakeDialogPane;
-        app.SetHooks(std::move(hooks));
-        ASSERT_TRUE(app.InitInstance());
-        RegisterDialogs(app);
         CMainFrame& main = *app.GetMainFrame();
         main.resize(1100, 640);
         app.GetCommands().Action(ID_FILE_NEW)->trigger();
@@ -566,9 +559,7 @@ TEST(LineFormatProgram, BarsClickedInTheChartAreEditedFromTheDockedPane)
         EXPECT_EQ(ColorOf(*bar(2), QND_ATTR_FILL_COLOR), 0xFF2828DCu);
         EXPECT_EQ(model->GetStateUndoManager()->GetUndoCount(), 2);
         SaveScreenshot(main, "line-format-pane-in-program");
-        app.ExitInstance();
     }
-    ReleaseAppProperties();
 }
 
 } // namespace line_format_pane_test
