@@ -559,6 +559,17 @@ TEST(LineFormatProgram, BarsClickedInTheChartAreEditedFromTheDockedPane)
         EXPECT_EQ(ColorOf(*bar(2), QND_ATTR_FILL_COLOR), 0xFF2828DCu);
         EXPECT_EQ(model->GetStateUndoManager()->GetUndoCount(), 2);
         SaveScreenshot(main, "line-format-pane-in-program");
+
+        // Another workspace's chart becomes the active view: the pane lets go of these bars.
+        auto* line = dynamic_cast<CGTLineDlgController*>(app.GetData()->GetDialogFactory().GetController(GTDlgLineFormat));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->GetSelection().size(), 2u);
+        CNBDTaskDrawing* first = bar(0);
+        app.GetCommands().Action(ID_FILE_NEW)->trigger();
+        QApplication::processEvents();
+        ASSERT_NE(main.GetMdiArea()->activeSubWindow(), frame);
+        for (IQNStyleContainer* held : line->GetSelection())
+            EXPECT_NE(held, static_cast<IQNStyleContainer*>(first));
     }
 }
 
