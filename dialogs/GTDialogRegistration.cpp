@@ -11,6 +11,7 @@
 #include "dialogs/GTDlgEditCalendar.h"
 #include "dialogs/GTDlgFilter.h"
 #include "dialogs/GTDlgGridColumnsCustomize.h"
+#include "dialogs/GTDlgLineFormat.h"
 #include "dialogs/GTDlgNoteForAll.h"
 #include "dialogs/GTDlgProjectPane.h"
 #include "dialogs/GTDlgResourceAssignmentPane.h"
@@ -23,6 +24,7 @@
 #include "dialogs/GTExportDlgViews.h"
 #include "dialogs/GTFilterDlgController.h"
 #include "dialogs/GTGridColumnsCustomizeDlgController.h"
+#include "dialogs/GTLineDlgController.h"
 #include "dialogs/GTNoteDlgController.h"
 #include "dialogs/GTPageSetupDlgController.h"
 #include "dialogs/GTPageSetupSheet.h"
@@ -95,6 +97,7 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
     makers.push_back({GTDlgResourcePane, [] { return std::make_unique<CGTResourcePaneDlgController>(); }, nullptr});
     makers.push_back(
         {GTDlgResourceAssignment, [] { return std::make_unique<CGTResourceAssignmentDlgController>(); }, nullptr});
+    makers.push_back({GTDlgLineFormat, [] { return std::make_unique<CGTLineDlgController>(); }, nullptr});
     makers.push_back({GTDlgTimeScale, [] { return std::make_unique<CGTTimeScaleDlgController>(); },
                       [] { return std::make_unique<CGTDlgTimeScale>(); }});
     makers.push_back({GTDlgSelectProject, [] { return std::make_unique<CGTSelectProjectDlgController>(); },
@@ -156,6 +159,7 @@ QWidget* MakeDialogPane(int id, CNBDialogController* controller)
     case GTDlgProjectPane: return AttachPane<CGTDlgProjectPane>(controller);
     case GTDlgResourcePane: return AttachPane<CGTDlgResourcePane>(controller);
     case GTDlgResourceAssignment: return AttachPane<CGTDlgResourceAssignmentPane>(controller);
+    case GTDlgLineFormat: return AttachPane<CGTDlgLineFormat>(controller);
     default: return nullptr;
     }
 }

@@ -418,6 +418,14 @@ void CNBDTaskDrawing::DrawLabel(ITMGraphics& g, const std::u16string& label, dou
 
 // ---- handle drags --------------------------------------------------------------------------
 
+void CNBDTaskDrawing::SetContainerStyle(IQNStyle* style)
+{
+    auto* own = dynamic_cast<CQNDStyle*>(style);
+    if (style && !own)
+        return;
+    SetOwnStyle(own);
+}
+
 bool CNBDTaskDrawing::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification)
 {
     auto* zone = dynamic_cast<CQNDActiveZone*>(broadcaster);

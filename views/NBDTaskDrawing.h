@@ -11,6 +11,7 @@
 // bars only), the deadline handle (while the deadline shows). Coordinates are view units
 // relative to the bar's top left unless called chart x.
 
+#include "controls/styles/QNStyle.h"
 #include "drawing/interaction/QNDActiveZone.h"
 #include "drawing/interaction/QNDDrawKernelEvent.h"
 #include "drawing/kernel/QNDDrawing.h"
@@ -84,7 +85,9 @@ struct CNBDTaskDrawingFields {
 };
 using CNBDTaskDrawingProp = TQNPropT<CQNDDrawingProp, CNBDTaskDrawingFields>;
 
-class CNBDTaskDrawing : public CQNDDrawing, public INBDTaskDrawing {
+// The style face (IQNStyleContainer) lets the format pane edit a bar as it edits a grid row:
+// the container style is the one that applies, the own style a private copy made on first use.
+class CNBDTaskDrawing : public CQNDDrawing, public INBDTaskDrawing, public IQNStyleContainer {
 public:
     QN_RTTI_CLASS(CNBDTaskDrawing)
     using Prop = CNBDTaskDrawingProp;
@@ -132,6 +135,12 @@ public:
     // index cover them through this.
     void WidenArea(CQNRect& rect) const override;
     bool OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification) override;
+
+    // IQNStyleContainer, as a grid row has it: the set style becomes the own one (null: none);
+    // a style of another kernel is refused.
+    IQNStyle* GetContainerStyle() override { return GetStyle(false); }
+    void SetContainerStyle(IQNStyle* style) override;
+    IQNStyle* GetContainerOwnStyle() override { return GetOwnStyle(); }
 
 private:
     const Prop* ReadT() const { return ReadStateT<Prop>(); }

@@ -6,8 +6,6 @@
 #include "app/MainFrm.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
-#include "dialogs/GTDialogRegistration.h"
-#include "framework/QNAppProperty.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
@@ -16,7 +14,6 @@
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
-#include "platform/WQNPlatformServices.h"
 #include "tests/dialogs/DialogInput.h"
 #include "tests/dialogs/DialogProgram.h"
 #include "tests/dialogs/DialogScript.h"
@@ -26,7 +23,6 @@
 #include <QAction>
 #include <QComboBox>
 #include <QMdiArea>
-#include <QSettings>
 #include <gtest/gtest.h>
 
 namespace insert_project_command_test {
@@ -74,7 +70,6 @@ TEST(InsertProjectCommand, ListsOnlyInsertableProjectsAndInsertsTheChoice)
             found |= summary->GetChild(i)->GetName() == u"Beta";
         EXPECT_TRUE(found);
         EXPECT_EQ(model->GetStateUndoManager()->GetUndoCount(), 1);
-        app.ExitInstance();
     }
 }
 
