@@ -23,6 +23,7 @@
 #include "views/NBDTaskDrawing.h"
 #include "views/NBDrawKernel.h"
 
+#include <QAbstractItemView>
 #include <QColorDialog>
 #include <QDockWidget>
 #include <QLabel>
