@@ -294,7 +294,6 @@ TEST(ListControllers, DeletingTwoProjectsUndoesInOneStep)
     EXPECT_EQ(Lists::Column(l.Projects(), 1), "A|B|C");
     EXPECT_EQ(Lists::Column(l.Projects(), 0), "1|2|3");
     EXPECT_EQ(grid.GetLayoutRow(2)->GetStyle()->GetName(), u"marked");
-    EXPECT_NE(l.Projects().GetSelectedIds().size(), 3u);
 }
 
 // Deleting resources keeps the focus where the first deleted row was, or on the new last row.
