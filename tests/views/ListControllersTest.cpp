@@ -2,6 +2,10 @@
 // follow the model batch by batch, sort and filter, act on the rows as shown, copy and paste
 // through their own clipboard formats and go to the file and back.
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTDialogControllers.h"
+#include "appdata/NBDialogFactory.h"
+#include "format/NBFormatManager.h"
+#include "model/GTNotificationDocumentMessage.h"
 #include "appdata/GTFilterCatalogue.h"
 #include "appdata/GTProjectData.h"
 #include "appdata/GTResourceData.h"
@@ -240,20 +244,57 @@ TEST(ListControllers, SortingByDateAndCostUsesTheValues)
     }
 }
 
-// With the list sorted, the selection names the rows as shown.
+// The project pane as the list fills it.
+class RecordingProjectPane : public IGTProjectDlgController {
+public:
+    void SetSelection(const std::vector<IGTProject*>& projects, IQNKernel*) override { shown = projects; }
+    std::vector<IGTProject*> shown;
+};
+
+// With the list sorted, the selection names the rows as shown: Show Project, the panes, Copy
+// and Delete.
 TEST(ListControllers, SelectionActsOnTheRowsAsShown)
 {
     Lists l;
+    auto* pane = static_cast<RecordingProjectPane*>(
+        l.app.GetDialogFactory().Register(GTDlgProjectPane, std::make_unique<RecordingProjectPane>()));
     auto projects = l.AddProjects({u"C", u"A", u"B"});
+    CGTViewController::SetActive(&l.Projects(), true);
     l.Projects().GetGridControl()->SortByColumn(1);
     ASSERT_EQ(Lists::Column(l.Projects(), 1), "A|B|C");
     Lists::Select(l.Projects(), {1});
     EXPECT_EQ(l.Projects().GetSelectedProjectID(), projects[1]->GetID());
+    EXPECT_EQ(pane->shown, std::vector<IGTProject*>{projects[1]});
+    l.Projects().Copy();
+    ASSERT_TRUE(l.Projects().Paste());
+    EXPECT_EQ(Lists::Column(l.Projects(), 1), "A|A|B|C");
+    CGTViewController::SetActive(&l.Projects(), false);
+    EXPECT_TRUE(pane->shown.empty());
+    {
+        CQNUpdateBracket<CQNKernel> update(l.w.kernel());
+        l.w.projects().DeleteProject(l.w.projects().GetProjectsReverse().GetCurrent());
+    }
     Lists::Select(l.Projects(), {1, 3});
     EXPECT_EQ(l.Projects().GetSelectedProjectID(), -1);
     EXPECT_FALSE(l.Projects().CanShowProject());
     l.Projects().DeleteSelected();
     EXPECT_EQ(Lists::Column(l.Projects(), 1), "B");
+}
+
+// Confirmed workspace properties (another currency) refill every cost.
+TEST(ListControllers, WorkspacePropertiesRefreshTheCosts)
+{
+    Lists l;
+    l.AddResources({{u"Sand", 2.0}});
+    l.Resources().AddNew();
+    auto* formats = dynamic_cast<CNBFormatManager*>(l.w.doc->GetFormatManager());
+    ASSERT_NE(formats, nullptr);
+    formats->SetCurrencySymbol(u"EUR");
+    CGTNotificationDocumentMessage changed;
+    l.w.doc->BroadcastNotification(&changed);
+    const std::string costs = Lists::Column(l.Resources(), 3);
+    EXPECT_EQ(costs.find('$'), std::string::npos) << costs;
+    EXPECT_NE(costs.find("EUR"), std::string::npos) << costs;
 }
 
 TEST(ListControllers, HiddenInsertionShowsOneFilterMessage)
