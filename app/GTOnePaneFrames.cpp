@@ -10,7 +10,10 @@
 #include "framework/QNPreferencesArch.h"
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
+#include "controls/grid/QNGridControl.h"
 #include "views/GTNetDiagramController.h"
+#include "views/GTProjectController.h"
+#include "views/GTResourceController.h"
 #include "views/NBGanttDrawManager.h"
 
 #include <QAction>
@@ -209,4 +212,202 @@ bool CGTNetDiagramFrame::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return CGTOnePaneFrame::eventFilter(watched, event);
+}
+
+// ---- project list and resource sheet ---------------------------------------------------------
+
+CGTListFrame::CGTListFrame(CVantrelProjectDoc& document, EViewKind kind, CGTListController* controller)
+    : CGTOnePaneFrame(document, kind), m_controller(controller)
+{
+    if (CQNGridControl* grid = m_controller ? m_controller->GetGridControl() : nullptr)
+        GetPane()->GetView()->AddListener(&grid->GetFrameworkView());
+    GetPane()->installEventFilter(this);
+    connect(this, &QMdiSubWindow::windowStateChanged, this, [this](Qt::WindowStates before, Qt::WindowStates now) {
+        const bool was = before.testFlag(Qt::WindowActive);
+        const bool is = now.testFlag(Qt::WindowActive);
+        if (was != is && m_controller)
+            CGTViewController::SetActive(m_controller, is);
+    });
+}
+
+CGTListFrame::~CGTListFrame()
+{
+    if (!m_controller)
+        return;
+    if (CGTViewController::GetActive() == m_controller)
+        CGTViewController::SetActive(m_controller, false);
+    if (CQNGridControl* grid = m_controller->GetGridControl()) {
+        grid->CancelInplaceEdit();
+        GetPane()->GetView()->RemoveListener(&grid->GetFrameworkView());
+    }
+}
+
+CGTViewController* CGTListFrame::GetViewController() const
+{
+    return m_controller;
+}
+
+namespace {
+
+// One command of the lists: what it runs and when it is enabled.
+struct ListCommand {
+    int id;
+    void (CGTListController::*run)();
+    bool (CGTListController::*enabled)() const;
+};
+
+// The frame's own insert and delete ids stand in for these two.
+constexpr int kInsertCommand = -1;
+constexpr int kDeleteCommand = -2;
+
+const ListCommand* FindListCommand(int id, int insertId, int deleteId)
+{
+    using C = CGTListController;
+    static const ListCommand commands[] = {
+        {ID_EDIT_SELECT_ALL, &C::SelectAll, &C::CanSelectAll},
+        {ID_EDIT_COPY, &C::Copy, &C::CanDelete},
+        {ID_EDIT_CUT, &C::Cut, &C::CanDelete},
+        {ID_EDIT_PASTE, nullptr, &C::CanPaste},
+        {ID_COLUMN_CUSTOMIZATION, &C::CustomizeColumns, &C::CanCustomizeColumns},
+        {kInsertCommand, &C::AddNew, &C::IsIdle},
+        {kDeleteCommand, &C::DeleteSelected, &C::CanDelete},
+    };
+    const int wanted = id == insertId ? kInsertCommand : id == deleteId ? kDeleteCommand : id;
+    for (const ListCommand& command : commands)
+        if (command.id == wanted)
+            return &command;
+    return nullptr;
+}
+
+} // namespace
+
+bool CGTListFrame::OnFrameCommand(int commandId)
+{
+    const ListCommand* command = FindListCommand(commandId, InsertCommand(), DeleteCommand());
+    if (!command)
+        return false;
+    if (m_controller && (m_controller->*command->enabled)()) {
+        if (command->run)
+            (m_controller->*command->run)();
+        else
+            m_controller->Paste();
+    }
+    return true;
+}
+
+bool CGTListFrame::UpdateFrameCommand(int commandId, QAction& action)
+{
+    const ListCommand* command = FindListCommand(commandId, InsertCommand(), DeleteCommand());
+    if (!command)
+        return false;
+    action.setEnabled(m_controller && (m_controller->*command->enabled)());
+    return true;
+}
+
+bool CGTListFrame::IsOneOfOurKeys(int key, Qt::KeyboardModifiers modifiers) const
+{
+    const Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    switch (key) {
+    case Qt::Key_C:
+    case Qt::Key_V:
+    case Qt::Key_X: return mods == Qt::ControlModifier;
+    case Qt::Key_Insert:
+    case Qt::Key_Delete: return mods == Qt::NoModifier;
+    default: return false;
+    }
+}
+
+bool CGTListFrame::event(QEvent* event)
+{
+    // While the pane has the keyboard, the menu's shortcuts for these keys wait: the pane's
+    // own handling (or an open cell editor) gets the key.
+    if (event->type() == QEvent::ShortcutOverride && m_controller) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (IsOneOfOurKeys(key->key(), key->modifiers())) {
+            event->accept();
+            return true;
+        }
+    }
+    return CGTOnePaneFrame::event(event);
+}
+
+bool CGTListFrame::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == GetPane() && event->type() == QEvent::KeyPress && m_controller && !m_controller->IsGridEditing()) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (IsOneOfOurKeys(key->key(), key->modifiers())) {
+            const int command = key->key() == Qt::Key_Insert   ? InsertCommand()
+                                : key->key() == Qt::Key_Delete ? DeleteCommand()
+                                : key->key() == Qt::Key_C      ? int(ID_EDIT_COPY)
+                                : key->key() == Qt::Key_X      ? int(ID_EDIT_CUT)
+                                                               : int(ID_EDIT_PASTE);
+            OnFrameCommand(command);
+            return true;
+        }
+    }
+    return CGTOnePaneFrame::eventFilter(watched, event);
+}
+
+CGTProjectFrame::CGTProjectFrame(CVantrelProjectDoc& document)
+    : CGTListFrame(document, ViewProjects,
+                   document.GetViews().GetProjectList() ? document.GetViews().GetProjectList()->GetController() : nullptr)
+{
+}
+
+CGTProjectController* CGTProjectFrame::GetController() const
+{
+    return static_cast<CGTProjectController*>(GetListController());
+}
+
+int CGTProjectFrame::InsertCommand() const
+{
+    return ID_PROJECT_INSERT;
+}
+
+int CGTProjectFrame::DeleteCommand() const
+{
+    return ID_PROJECT_DELETE;
+}
+
+bool CGTProjectFrame::OnFrameCommand(int commandId)
+{
+    if (commandId != ID_PROJECT_SHOW)
+        return CGTListFrame::OnFrameCommand(commandId);
+    CGTProjectController* controller = GetController();
+    const std::int32_t projectId = controller && controller->IsIdle() ? controller->GetSelectedProjectID() : -1;
+    if (projectId >= 0)
+        if (const int command = GetDocument()->GetProjectCommandId(projectId))
+            GetDocument()->OnOpenProjectView(command);
+    return true;
+}
+
+bool CGTProjectFrame::UpdateFrameCommand(int commandId, QAction& action)
+{
+    if (commandId != ID_PROJECT_SHOW)
+        return CGTListFrame::UpdateFrameCommand(commandId, action);
+    CGTProjectController* controller = GetController();
+    action.setEnabled(controller && controller->IsIdle() && controller->CanShowProject());
+    return true;
+}
+
+CGTResourceFrame::CGTResourceFrame(CVantrelProjectDoc& document)
+    : CGTListFrame(document, ViewResources,
+                   document.GetViews().GetResourceSheet() ? document.GetViews().GetResourceSheet()->GetController()
+                                                          : nullptr)
+{
+}
+
+CGTResourceController* CGTResourceFrame::GetController() const
+{
+    return static_cast<CGTResourceController*>(GetListController());
+}
+
+int CGTResourceFrame::InsertCommand() const
+{
+    return ID_RESOURCE_ADD;
+}
+
+int CGTResourceFrame::DeleteCommand() const
+{
+    return ID_RESOURCE_DELETE;
 }

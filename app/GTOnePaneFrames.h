@@ -9,8 +9,11 @@
 #include <QMdiSubWindow>
 #include <QString>
 
+class CGTListController;
 class CGTNetDiagramController;
 class CGTNetDiagramViewData;
+class CGTProjectController;
+class CGTResourceController;
 class CWQNViewWin;
 
 class CGTOnePaneFrame : public QMdiSubWindow, public IGTChildFrame {
@@ -69,12 +72,51 @@ private:
     CGTNetDiagramViewData* m_viewData = nullptr; // the document's
 };
 
-class CGTProjectFrame final : public CGTOnePaneFrame {
+// The project list's and the resource sheet's window: the list's grid in the pane, its
+// controller the active one while the window is. Ins adds a row's object, Del deletes the
+// selected ones, Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste, unless a cell is being edited.
+class CGTListFrame : public CGTOnePaneFrame {
 public:
-    explicit CGTProjectFrame(CVantrelProjectDoc& document) : CGTOnePaneFrame(document, ViewProjects) {}
+    CGTListFrame(CVantrelProjectDoc& document, EViewKind kind, CGTListController* controller);
+    ~CGTListFrame() override;
+
+    CGTViewController* GetViewController() const override;
+    CGTListController* GetListController() const { return m_controller; }
+    bool OnFrameCommand(int commandId) override;
+    bool UpdateFrameCommand(int commandId, QAction& action) override;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // The frame's insert and delete commands.
+    virtual int InsertCommand() const = 0;
+    virtual int DeleteCommand() const = 0;
+
+private:
+    bool IsOneOfOurKeys(int key, Qt::KeyboardModifiers modifiers) const;
+
+    CGTListController* m_controller; // the document's
 };
 
-class CGTResourceFrame final : public CGTOnePaneFrame {
+class CGTProjectFrame final : public CGTListFrame {
 public:
-    explicit CGTResourceFrame(CVantrelProjectDoc& document) : CGTOnePaneFrame(document, ViewResources) {}
+    explicit CGTProjectFrame(CVantrelProjectDoc& document);
+    CGTProjectController* GetController() const;
+    // Show Project: the Gantt chart of the one selected project.
+    bool OnFrameCommand(int commandId) override;
+    bool UpdateFrameCommand(int commandId, QAction& action) override;
+
+protected:
+    int InsertCommand() const override;
+    int DeleteCommand() const override;
+};
+
+class CGTResourceFrame final : public CGTListFrame {
+public:
+    explicit CGTResourceFrame(CVantrelProjectDoc& document);
+    CGTResourceController* GetController() const;
+
+protected:
+    int InsertCommand() const override;
+    int DeleteCommand() const override;
 };

@@ -10,11 +10,15 @@
 // Ownership: the caller owns every editor it makes and must delete it before the grid goes;
 // the column only observes it. The format manager is observed and must outlive the editor.
 
+#include "appdata/GTProjectData.h"
+#include "appdata/GTResourceData.h"
 #include "appdata/GTTaskData.h"
+#include "controls/edit/NBInplaceEditForCost.h"
 #include "controls/edit/NBInplaceEditForDuration.h"
 #include "controls/edit/NBInplaceEditForName.h"
 #include "controls/edit/NBInplaceEditForNumber.h"
 #include "controls/edit/NBInplaceEditForTime.h"
+#include "controls/edit/NBInplaceEditForType.h"
 #include "format/NBNumberEdit.h"
 
 #include <cstdint>
@@ -81,11 +85,28 @@ MakeNumberEditor(CQNSubstrateInplaceEdit* grid, typename CNBInplaceEditForNumber
     return editor;
 }
 
+// A list editor (type, cost) with the format manager its list is built from (may be null).
+template <template <class> class TEditor, class TRow>
+std::unique_ptr<TEditor<TRow>> MakeListEditor(CQNSubstrateInplaceEdit* grid, typename TEditor<TRow>::Getter getter,
+                                              typename TEditor<TRow>::Setter setter, INBFormatManager* formats)
+{
+    auto editor = MakeCellEditor<TEditor, TRow>(grid, getter, setter);
+    editor->SetFormatManager(formats);
+    return editor;
+}
+
 // The task grid's instances.
 inline constexpr auto MakeTaskNameEditor = &MakeNameEditor<CGTTaskData>;
 inline constexpr auto MakeTaskDurationEditor = &MakeDurationEditor<CGTTaskData>;
 inline constexpr auto MakeTaskNumberEditor = &MakeNumberEditor<CGTTaskData>;
 inline constexpr auto MakeTaskTimeEditor = &MakeTimeEditor<CGTTaskData>;
+
+// The project list's and the resource sheet's instances.
+inline constexpr auto MakeProjectNameEditor = &MakeNameEditor<CGTProjectData>;
+inline constexpr auto MakeProjectTimeEditor = &MakeTimeEditor<CGTProjectData>;
+inline constexpr auto MakeResourceNameEditor = &MakeNameEditor<CGTResourceData>;
+inline constexpr auto MakeResourceTypeEditor = &MakeListEditor<CNBInplaceEditForType, CGTResourceData>;
+inline constexpr auto MakeResourceCostEditor = &MakeListEditor<CNBInplaceEditForCost, CGTResourceData>;
 
 // Task-grid columns with an editor; every other column is read-only.
 enum EGTTaskGridColumn : int {

@@ -7,10 +7,13 @@
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridKernel.h"
 #include "kernel/QNAssert.h"
+#include "kernel/QNUpdateBracket.h"
 #include "views/GTGanttController.h"
 #include "views/GTGanttViewData.h"
 #include "views/GTGanttViewManager.h"
 #include "views/GTNetDiagramController.h"
+#include "views/GTProjectController.h"
+#include "views/GTResourceController.h"
 
 CGTDocumentViews::CGTDocumentViews() = default;
 
@@ -28,20 +31,35 @@ void CGTDocumentViews::RegisterItems(CGTDocument& document, CQNSerializationMana
     m_resourceRows = &RegisterResourceRows(kernel, manager);
     m_projectRows = &RegisterProjectRows(kernel, manager);
     m_ganttViews = &RegisterGanttViews(document, *m_taskRows, *m_projectRows, manager);
+    {
+        CQNUpdateBracket<CQNKernel> update(kernel); // the controllers join the undo manager
+        m_resourceSheet = Add<CGTResourceViewData>(manager, document, *m_resourceRows);
+        m_projectList = Add<CGTProjectViewData>(manager, document, *m_projectRows, m_ganttViews);
+    }
     m_netDiagram = std::make_unique<CGTNetDiagramViewData>(document);
 }
 
 void CGTDocumentViews::CancelInplaceEdits()
 {
+    auto cancel = [](CGTListViewData* list) {
+        if (CGTListController* controller = list ? list->GetController() : nullptr)
+            if (CQNGridControl* grid = controller->GetGridControl())
+                grid->CancelInplaceEdit();
+    };
+    cancel(m_resourceSheet);
     if (m_ganttViews)
         m_ganttViews->ForEachView([](std::int32_t, CGTGanttViewData& view) {
             if (CQNGridControl* grid = view.GetGridKernel()->GetGridControl())
                 grid->CancelInplaceEdit();
         });
+    cancel(m_projectList);
 }
 
 void CGTDocumentViews::RebuildAll()
 {
+    for (CGTListViewData* list : {static_cast<CGTListViewData*>(m_resourceSheet), static_cast<CGTListViewData*>(m_projectList)})
+        if (CGTListController* controller = list ? list->GetController() : nullptr)
+            controller->RebuildRows();
     if (m_ganttViews)
         m_ganttViews->ForEachView([](std::int32_t, CGTGanttViewData& view) { view.GetController()->RebuildAllItems(); });
 }
@@ -65,6 +83,10 @@ bool CGTDocumentViews::DropProjectViews(std::int32_t projectId)
 
 void CGTDocumentViews::ReleaseViews()
 {
+    if (m_projectList)
+        m_projectList->Release();
+    if (m_resourceSheet)
+        m_resourceSheet->Release();
     m_netDiagram.reset();
     if (m_ganttViews)
         m_ganttViews->ReleaseViews();

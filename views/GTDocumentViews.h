@@ -18,7 +18,9 @@
 class CGTGanttViewManager;
 class CGTNetDiagramViewData;
 class CGTProjectDataManager;
+class CGTProjectViewData;
 class CGTResourceDataManager;
+class CGTResourceViewData;
 class CGTTaskDataManager;
 class CGTTimeScaleManager;
 
@@ -28,7 +30,7 @@ public:
     ~CGTDocumentViews() override;
 
     void RegisterItems(CGTDocument& document, CQNSerializationManager& manager) override;
-    // The projects' Gantt views (item 330).
+    // The resource sheet, the projects' Gantt views (item 330), then the project list.
     void CancelInplaceEdits() override;
     void RebuildAll() override;
     void RebuildProject(std::int32_t projectId) override;
@@ -47,6 +49,9 @@ public:
     CGTProjectDataManager* GetProjectRows() const { return m_projectRows; }
     // Item 330: owned by the document's undo manager like the rows.
     CGTGanttViewManager* GetGanttViews() const { return m_ganttViews; }
+    // Items 360 and 390: the resource sheet and the project list, owned here.
+    CGTResourceViewData* GetResourceSheet() const { return m_resourceSheet; }
+    CGTProjectViewData* GetProjectList() const { return m_projectList; }
     // The network diagram (no item of the file: it is laid out from the model).
     CGTNetDiagramViewData* GetNetDiagram() const { return m_netDiagram.get(); }
 
@@ -69,5 +74,7 @@ private:
     CGTResourceDataManager* m_resourceRows = nullptr;
     CGTProjectDataManager* m_projectRows = nullptr;
     CGTGanttViewManager* m_ganttViews = nullptr;
+    CGTResourceViewData* m_resourceSheet = nullptr;
+    CGTProjectViewData* m_projectList = nullptr;
     std::unique_ptr<CGTNetDiagramViewData> m_netDiagram;
 };

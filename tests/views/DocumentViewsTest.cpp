@@ -11,6 +11,7 @@
 #include "model/GTResource.h"
 #include "model/GTResourceManager.h"
 #include "tests/model/DocumentWorkspace.h"
+#include "tests/views/ListItemsTail.h"
 
 #include <gtest/gtest.h>
 
@@ -143,12 +144,12 @@ TEST(DocumentViews, ADamagedTimeScaleInTheProjectRowsRefusesTheFile)
 {
     SavedWorkspace saved;
     const std::vector<std::uint8_t> bytes = saved.w.Save();
-    // Only the Gantt views (item 330: its id, then its data) follow the project rows.
+    // The Gantt views (item 330: its id, then its data) and the two lists follow the project rows.
     std::unique_ptr<CQNMemoryFile> file = CreateQNMemoryFile(4096, 4096);
     CQNArch item(*file, false);
     saved.views.GetGanttViews()->Serialize(item);
     item.Flush();
-    const std::size_t after = 4 + static_cast<std::size_t>(item.Tell());
+    const std::size_t after = 4 + static_cast<std::size_t>(item.Tell()) + qn::test::ListItemsTailBytes(saved.views);
     // The project rows end with the last time scale:
     // S, origin, range start and end (doubles), then six int32 of which the minor unit is
     // 20 bytes, the count 8 and the first weekday 4 before the end.

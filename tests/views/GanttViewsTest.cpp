@@ -12,6 +12,7 @@
 #include "model/GTTreeItemManager.h"
 #include "views/GTGanttViewData.h"
 #include "views/GTGanttViewManager.h"
+#include "tests/views/ListItemsTail.h"
 
 #include <gtest/gtest.h>
 
@@ -271,7 +272,7 @@ TEST(GanttViews, AViewOfAMissingProjectIsReadPast)
     v.Grid(v.Project(0)).GetColumn(2)->SetWidth(155.0);
     v.Grid(v.Project(1)).GetColumn(2)->SetWidth(166.0);
     std::vector<std::uint8_t> bytes = v.w.Save();
-    const std::size_t item = bytes.size() - ItemBytes(v.Gantt()).size();
+    const std::size_t item = bytes.size() - qn::test::ListItemsTailBytes(v.views) - ItemBytes(v.Gantt()).size();
     const std::uint32_t missing = 0x7FFF0000u;
     std::memcpy(bytes.data() + item + 4, &missing, 4);
 
@@ -330,8 +331,9 @@ TEST(GanttViews, UnresolvedRowStateEntriesAreRebuilt)
         ViewsWorkspace v;
         v.w.AddChain({u"Design", u"Build", u"Test"});
         std::vector<std::uint8_t> bytes = v.w.Save();
-        // The file ends with the last view's row state: its item records, then no links.
-        std::memcpy(bytes.data() + bytes.size() - c.fromEnd, &c.value, 4);
+        // Item 330 ends with the last view's row state: its item records, then no links.
+        const std::size_t end = bytes.size() - qn::test::ListItemsTailBytes(v.views);
+        std::memcpy(bytes.data() + end - c.fromEnd, &c.value, 4);
         ViewsWorkspace read;
         ASSERT_TRUE(read.w.Load(bytes));
         IGTProject* project = read.Project(0);

@@ -1,0 +1,246 @@
+// The project list and resource sheet windows in the running shell, driven by keys and
+// commands: rows made by Ins, edits typed into cells, Show Project, and printing to PDF.
+#include "tests/app/ShellFixture.h"
+
+#include "app/GTCommandIds.h"
+#include "app/GTCommandRegistry.h"
+#include "app/GTGanttFrame.h"
+#include "app/GTOnePaneFrames.h"
+#include "app/VantrelProjectDoc.h"
+#include "controls/grid/QNGridControl.h"
+#include "controls/grid/QNGridControlCell.h"
+#include "controls/grid/QNGridControlRow.h"
+#include "kernel/QNKernel.h"
+#include "kernel/QNUpdateBracket.h"
+#include "model/GTClassID.h"
+#include "model/GTDocument.h"
+#include "model/GTProject.h"
+#include "model/GTProjectManager.h"
+#include "model/GTResource.h"
+#include "model/GTResourceManager.h"
+#include "views/GTProjectController.h"
+#include "views/GTResourceController.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace list_frames_test {
+
+using qn::test::ShellFixture;
+
+int PdfPageCount(const QString& path)
+{
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {path});
+    if (!info.waitForFinished(30000) || info.exitCode() != 0)
+        return -1;
+    for (const QString& line : QString::fromLocal8Bit(info.readAllStandardOutput()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("Pages:")))
+            return line.mid(6).trimmed().toInt();
+    return -1;
+}
+
+class ListFrames : public ShellFixture {
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        m_dialogScript = [this](QDialog& dialog) {
+            if (auto* print = qobject_cast<QPrintDialog*>(&dialog)) {
+                print->printer()->setOutputFormat(QPrinter::PdfFormat);
+                print->printer()->setOutputFileName(m_pdf);
+                return int(QDialog::Accepted);
+            }
+            return int(QDialog::Rejected);
+        };
+        ASSERT_TRUE(Start());
+        m_app->GetMainFrame()->resize(1200, 800);
+        Press(Qt::Key_N, Qt::ControlModifier);
+        ASSERT_NE(m_app->GetActiveDocument(), nullptr);
+    }
+
+    void Press(int key, Qt::KeyboardModifiers modifiers)
+    {
+        CMainFrame* main = m_app->GetMainFrame();
+        QApplication::setActiveWindow(main);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+        QTest::keyClick(main, Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    }
+    // A key to whatever has the keyboard (the list's pane, or an open cell editor).
+    static void Type(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QWidget* target = QApplication::focusWidget();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, Qt::Key(key), modifiers);
+        QApplication::processEvents();
+    }
+    // Each character to whatever has the keyboard then: the first one opens the cell editor.
+    static void TypeText(const QString& text)
+    {
+        for (QChar c : text) {
+            QWidget* target = QApplication::focusWidget();
+            ASSERT_NE(target, nullptr);
+            QTest::keyClicks(target, QString(c));
+            QApplication::processEvents();
+        }
+    }
+    void Run(int command)
+    {
+        m_app->GetCommands().UpdateAll();
+        m_app->GetCommands().Action(command)->trigger();
+        QApplication::processEvents();
+    }
+
+    CGTDocument* Document() const { return m_app->GetActiveDocument()->GetModelDocument(); }
+    CGTListFrame* ListFrame() const
+    {
+        return dynamic_cast<CGTListFrame*>(m_app->GetMainFrame()->GetMdiArea()->currentSubWindow());
+    }
+    CQNGridControl& Grid() const { return *ListFrame()->GetListController()->GetGridControl(); }
+    std::u16string Cell(int row, int column) const
+    {
+        CQNGridControlRow* r = Grid().GetLayoutRow(row);
+        auto* cell = r ? dynamic_cast<CQNGridControlCell*>(r->GetChild(column)) : nullptr;
+        return cell ? cell->GetText() : u"?";
+    }
+    IGTResource* FirstResource() const
+    {
+        auto* resources = dynamic_cast<IGTResourceManager*>(
+            Document()->GetKernel()->GetObjectManager()->GetManagerObject(kGTClassResourceManager));
+        IteratorT<IGTResource> it = resources->GetResources();
+        return it.IsEnd() ? nullptr : it.GetCurrent();
+    }
+    // Puts the focus cell on a shown row and column, the pane having the keyboard.
+    void Focus(int row, int column)
+    {
+        ListFrame()->GetPane()->setFocus();
+        Grid().ClearSelection();
+        Grid().SetFocusCell(row, column, true, true);
+        QApplication::processEvents();
+    }
+    void Shot(const char* name)
+    {
+        const QString path = QString::fromStdString((m_dir / name).string());
+        ASSERT_TRUE(m_app->GetMainFrame()->grab().save(path));
+    }
+    void PrintAndCount()
+    {
+        m_pdf = QString::fromStdString((m_dir / "list.pdf").string());
+        QFile::remove(m_pdf);
+        Press(Qt::Key_P, Qt::ControlModifier);
+        ASSERT_TRUE(QFileInfo(m_pdf).isFile());
+        CGTListController& list = *ListFrame()->GetListController();
+        EXPECT_GT(list.GetPagesAcross() * list.GetPagesDown(), 0);
+        if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
+            return;
+        EXPECT_EQ(PdfPageCount(m_pdf), list.GetPagesAcross() * list.GetPagesDown());
+        EXPECT_FALSE(Document()->IsPrinting());
+    }
+
+    QString m_pdf;
+};
+
+TEST_F(ListFrames, ProjectListShowsEditsAndPrints)
+{
+    Press(Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_NE(dynamic_cast<CGTProjectFrame*>(ListFrame()), nullptr);
+    EXPECT_EQ(CGTViewController::GetActive(), ListFrame()->GetViewController());
+    ASSERT_EQ(Grid().GetLayoutRowCount(), 2);
+    EXPECT_EQ(Cell(1, 0), u"1");
+
+    // Ins adds a project and puts the focus on its name.
+    Focus(1, 1);
+    Type(Qt::Key_Insert);
+    ASSERT_EQ(Grid().GetLayoutRowCount(), 3);
+    EXPECT_EQ(Cell(2, 0), u"2");
+    EXPECT_EQ(Grid().GetFocusRow(), 2);
+
+    // A company typed and Enter: one undo step.
+    Focus(1, 3);
+    TypeText(QStringLiteral("ACME"));
+    Type(Qt::Key_Return);
+    EXPECT_EQ(Cell(1, 3), u"ACME");
+    ASSERT_TRUE(Document()->Undo());
+    EXPECT_EQ(Cell(1, 3), u"");
+    ASSERT_TRUE(Document()->Redo());
+    Shot("projects.png");
+
+    // Show Project with two rows selected does nothing; with one it opens the chart.
+    Focus(1, 1);
+    Grid().AddRange(CQNGridSelectionRange{1, 1, 2, 1, true});
+    Run(ID_PROJECT_SHOW);
+    ASSERT_NE(ListFrame(), nullptr);
+    PrintAndCount();
+    Focus(2, 1);
+    Run(ID_PROJECT_SHOW);
+    auto* chart = dynamic_cast<CGTGanttFrame*>(m_app->GetMainFrame()->GetMdiArea()->currentSubWindow());
+    ASSERT_NE(chart, nullptr);
+    EXPECT_EQ(chart->GetProjectId(), [&] {
+        auto* projects = dynamic_cast<IGTProjectManager*>(
+            Document()->GetKernel()->GetObjectManager()->GetManagerObject(kGTClassProjectManager));
+        IteratorT<IGTProject> it = projects->GetProjects();
+        it.Next();
+        return it.GetCurrent()->GetID();
+    }());
+}
+
+TEST_F(ListFrames, ResourceSheetTypesAndCostsAndPrints)
+{
+    Press(Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_NE(dynamic_cast<CGTResourceFrame*>(ListFrame()), nullptr);
+    const int before = Grid().GetLayoutRowCount();
+    Focus(before > 1 ? 1 : 0, 1);
+    Type(Qt::Key_Insert);
+    ASSERT_EQ(Grid().GetLayoutRowCount(), before + 1);
+    const int row = before;
+    EXPECT_EQ(Cell(row, 2), u"Worker");
+
+    // Type cell: m picks Material, W picks Worker.
+    struct TypeCase {
+        int key;
+        int type;
+    } types[] = {{Qt::Key_M, GTResourceMaterial}, {Qt::Key_W, GTResourceWorker}, {Qt::Key_M, GTResourceMaterial}};
+    IGTResource* resource = nullptr;
+    for (const TypeCase& c : types) {
+        SCOPED_TRACE(c.key);
+        Focus(row, 2);
+        Type(c.key);
+        Type(Qt::Key_Return);
+        // The newest resource is the last row's.
+        auto* data = dynamic_cast<CGTResourceData*>(Grid().GetLayoutRow(row)->GetDataObject());
+        ASSERT_NE(data, nullptr);
+        resource = &data->GetResource();
+        EXPECT_EQ(resource->GetType(), c.type);
+    }
+
+    // Cost cell of a material: 12.5 stores 12.5, "abc" nothing.
+    struct CostCase {
+        const char* text;
+        double stored;
+    } costs[] = {{"12.5", 12.5}, {"abc", 12.5}};
+    for (const CostCase& c : costs) {
+        SCOPED_TRACE(c.text);
+        Focus(row, 3);
+        TypeText(QString::fromLatin1(c.text));
+        Type(Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(resource->GetStandardCost(), c.stored);
+    }
+    EXPECT_EQ(Cell(row, 3).find(u'/'), std::u16string::npos);
+    Shot("resources.png");
+    PrintAndCount();
+
+    // Del deletes the selected resource.
+    Focus(row, 1);
+    Type(Qt::Key_Delete);
+    EXPECT_EQ(Grid().GetLayoutRowCount(), before);
+}
+
+} // namespace list_frames_test
