@@ -1,5 +1,8 @@
 #include "views/GTCellEditors.h"
 
+#include "controls/grid/QNGridControl.h"
+#include "controls/grid/QNGridControlColumnHeader.h"
+
 GTCellEditorMap MakeTaskGridEditors(CQNSubstrateInplaceEdit* grid, INBFormatManager* formats)
 {
     using T = CGTTaskData;
@@ -13,4 +16,16 @@ GTCellEditorMap MakeTaskGridEditors(CQNSubstrateInplaceEdit* grid, INBFormatMana
     editors[GTTaskColumnStart] = MakeTaskTimeEditor(grid, &T::GetStart, &T::SetStart);
     editors[GTTaskColumnFinish] = MakeTaskTimeEditor(grid, &T::GetFinish, &T::SetFinish);
     return editors;
+}
+
+void DetachCellEditors(CQNGridControl* grid, const GTCellEditorMap& editors)
+{
+    if (!grid || grid->IsDeleted())
+        return;
+    if (grid->IsInplaceEditOpen())
+        grid->CancelInplaceEdit();
+    for (const auto& entry : editors)
+        if (CQNGridControlColumnHeader* column = grid->GetColumn(entry.first);
+            column && column->GetInplaceEdit() == entry.second.get())
+            column->SetInplaceEdit(nullptr);
 }

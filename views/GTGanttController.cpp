@@ -200,15 +200,7 @@ void CGTGanttController::AttachKernels(CNBDrawKernel* drawKernel, CQNGridKernel*
 
 void CGTGanttController::DetachEditors()
 {
-    CQNGridControl* grid = GetGridControl();
-    if (!grid || grid->IsDeleted())
-        return;
-    if (grid->IsInplaceEditOpen())
-        grid->CancelInplaceEdit();
-    for (auto& entry : m_editors)
-        if (CQNGridControlColumnHeader* column = grid->GetColumn(entry.first);
-            column && column->GetInplaceEdit() == entry.second.get())
-            column->SetInplaceEdit(nullptr);
+    DetachCellEditors(GetGridControl(), m_editors);
 }
 
 void CGTGanttController::SetupView()

@@ -90,15 +90,7 @@ void CGTListController::AttachGridKernel(CQNGridKernel* gridKernel)
 
 void CGTListController::DetachEditors()
 {
-    CQNGridControl* grid = GetGridControl();
-    if (!grid || grid->IsDeleted())
-        return;
-    if (grid->IsInplaceEditOpen())
-        grid->CancelInplaceEdit();
-    for (auto& entry : m_editors)
-        if (CQNGridControlColumnHeader* column = grid->GetColumn(entry.first);
-            column && column->GetInplaceEdit() == entry.second.get())
-            column->SetInplaceEdit(nullptr);
+    DetachCellEditors(GetGridControl(), m_editors);
 }
 
 CQNGridControl* CGTListController::GetGridControl() const
