@@ -36,11 +36,13 @@ public:
     virtual void Cancel();
 
     CQNSubstrateInplaceEdit* GetHost() const { return m_host; }
-    void SetHost(CQNSubstrateInplaceEdit* host) { m_host = host; }
+    // A host that goes first leaves its editors without a host.
+    void SetHost(CQNSubstrateInplaceEdit* host);
     CQNInplaceEditBaseData* GetEditedObject() const { return m_object; }
     void SetEditedObject(CQNInplaceEditBaseData* object) { m_object = object; }
 
 private:
+    friend class CQNSubstrateInplaceEdit;
     CQNSubstrateInplaceEdit* m_host = nullptr;    // not owned
     CQNInplaceEditBaseData* m_object = nullptr;   // not owned; set while an edit is open
 };

@@ -38,6 +38,14 @@ public:
     // False when only the root is open.
     bool CloseSection();
 
+    // The named reads and writes below sit beside the archive's own unnamed ones.
+    using CQNArch::ReadDouble;
+    using CQNArch::ReadInt;
+    using CQNArch::ReadString;
+    using CQNArch::WriteDouble;
+    using CQNArch::WriteInt;
+    using CQNArch::WriteString;
+
     bool WriteBinary(std::u16string_view name, const void* data, size_t size);
     bool WriteDouble(std::u16string_view name, double value);
     bool WriteInt(std::u16string_view name, int32_t value);

@@ -43,7 +43,29 @@ void CQNCustomInplaceEdit::Cancel()
     host->RestoreFocus();
 }
 
-CQNSubstrateInplaceEdit::~CQNSubstrateInplaceEdit() = default;
+void CQNCustomInplaceEdit::SetHost(CQNSubstrateInplaceEdit* host)
+{
+    if (m_host == host)
+        return;
+    if (m_host)
+        m_host->ForgetEditor(this);
+    m_host = host;
+    if (host)
+        host->m_editors.push_back(this);
+}
+
+CQNSubstrateInplaceEdit::~CQNSubstrateInplaceEdit()
+{
+    for (CQNCustomInplaceEdit* editor : m_editors)
+        editor->m_host = nullptr;
+}
+
+void CQNSubstrateInplaceEdit::ForgetEditor(CQNCustomInplaceEdit* editor)
+{
+    if (m_edit == editor)
+        m_edit = nullptr;
+    std::erase(m_editors, editor);
+}
 
 CQNView* CQNSubstrateInplaceEdit::GetEditView() { return dynamic_cast<CQNView*>(this); }
 

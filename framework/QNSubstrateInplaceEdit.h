@@ -7,11 +7,12 @@
 // Committing runs, in this order: BeforeEndEdit, OnCommitting, the editor's StoreValue,
 // OnCommitted, the editor forgets its object, the editor is hidden, AfterEndEdit.
 // Cancelling only forgets and hides. Editors belong to whoever registered them; the host
-// only points at the open one.
+// points at the open one and knows the others only to detach them when it goes first.
 
 #include "framework/QNCustomInplaceEdit.h"
 
 #include <cstdint>
+#include <vector>
 
 class CQNView;
 
@@ -52,14 +53,11 @@ public:
 
 private:
     friend class CQNCustomInplaceEdit;
-    // An open editor being destroyed: forget it without calling it.
-    void ForgetEditor(CQNCustomInplaceEdit* editor)
-    {
-        if (m_edit == editor)
-            m_edit = nullptr;
-    }
+    // An editor being destroyed or moving to another host: forget it without calling it.
+    void ForgetEditor(CQNCustomInplaceEdit* editor);
     // Commits an open edit and makes the new editor current with its object loaded.
     bool OpenEditor(CQNCustomInplaceEdit* editor, CQNInplaceEditBaseData* object);
 
     CQNCustomInplaceEdit* m_edit = nullptr; // not owned
+    std::vector<CQNCustomInplaceEdit*> m_editors; // not owned; every editor whose host this is
 };

@@ -183,7 +183,7 @@ void CNBDNDItemDrawing::ResolveRefs()
 
 // ---- texts and sections --------------------------------------------------------------------
 
-void CNBDNDItemDrawing::SetText(std::u16string CNBDNDItemDrawingFields::*field, const std::u16string& text)
+void CNBDNDItemDrawing::SetField(std::u16string CNBDNDItemDrawingFields::*field, const std::u16string& text)
 {
     const Prop* r = ReadT();
     if (!r || r->*field == text)

@@ -73,17 +73,17 @@ public:
     void Serialize(CQNArch& archive) override;
     void ResolveRefs() override;
 
-    void SetName(const std::u16string& text) override { SetText(&CNBDNDItemDrawingFields::name, text); }
-    void SetStart(const std::u16string& text) override { SetText(&CNBDNDItemDrawingFields::start, text); }
-    void SetFinish(const std::u16string& text) override { SetText(&CNBDNDItemDrawingFields::finish, text); }
-    void SetDuration(const std::u16string& text) override { SetText(&CNBDNDItemDrawingFields::duration, text); }
-    void SetCost(const std::u16string& text) override { SetText(&CNBDNDItemDrawingFields::cost, text); }
-    void SetEarlyStart(const std::u16string& text) override { SetText(&CNBDNDItemDrawingFields::earlyStart, text); }
-    void SetEarlyFinish(const std::u16string& text) override { SetText(&CNBDNDItemDrawingFields::earlyFinish, text); }
-    void SetStartSlack(const std::u16string& text) override { SetText(&CNBDNDItemDrawingFields::startSlack, text); }
-    void SetLateStart(const std::u16string& text) override { SetText(&CNBDNDItemDrawingFields::lateStart, text); }
-    void SetLateFinish(const std::u16string& text) override { SetText(&CNBDNDItemDrawingFields::lateFinish, text); }
-    void SetFinishSlack(const std::u16string& text) override { SetText(&CNBDNDItemDrawingFields::finishSlack, text); }
+    void SetName(const std::u16string& text) override { SetField(&CNBDNDItemDrawingFields::name, text); }
+    void SetStart(const std::u16string& text) override { SetField(&CNBDNDItemDrawingFields::start, text); }
+    void SetFinish(const std::u16string& text) override { SetField(&CNBDNDItemDrawingFields::finish, text); }
+    void SetDuration(const std::u16string& text) override { SetField(&CNBDNDItemDrawingFields::duration, text); }
+    void SetCost(const std::u16string& text) override { SetField(&CNBDNDItemDrawingFields::cost, text); }
+    void SetEarlyStart(const std::u16string& text) override { SetField(&CNBDNDItemDrawingFields::earlyStart, text); }
+    void SetEarlyFinish(const std::u16string& text) override { SetField(&CNBDNDItemDrawingFields::earlyFinish, text); }
+    void SetStartSlack(const std::u16string& text) override { SetField(&CNBDNDItemDrawingFields::startSlack, text); }
+    void SetLateStart(const std::u16string& text) override { SetField(&CNBDNDItemDrawingFields::lateStart, text); }
+    void SetLateFinish(const std::u16string& text) override { SetField(&CNBDNDItemDrawingFields::lateFinish, text); }
+    void SetFinishSlack(const std::u16string& text) override { SetField(&CNBDNDItemDrawingFields::finishSlack, text); }
     // Null for a box whose record is gone.
     const CNBDNDItemDrawingFields* GetFields() const { return ReadT(); }
 
@@ -106,7 +106,7 @@ public:
 private:
     const Prop* ReadT() const { return ReadStateT<Prop>(); }
     Prop* WriteT() { return GetStateT<Prop>(); }
-    void SetText(std::u16string CNBDNDItemDrawingFields::*field, const std::u16string& text);
+    void SetField(std::u16string CNBDNDItemDrawingFields::*field, const std::u16string& text);
     // Header zones and the box's height by the two flags.
     void UpdateLayout();
     // A panel of the box over r in the frame pen (answered) and the colour pair ending in

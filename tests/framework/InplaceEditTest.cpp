@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,5 +140,26 @@ TEST_F(InplaceEdit, DestroyedOpenEditorLeavesNoDanglingCurrentEditor)
     EXPECT_EQ(host.GetEdit(), nullptr);
     log.clear();
     host.EndEdit();
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(InplaceEdit, AHostThatGoesFirstLeavesItsEditorsWithoutAHost)
+{
+    // Editors and hosts belong to different owners, and either may be destroyed first.
+    auto early = std::make_unique<Host>(log);
+    TextEditor registered("registered", log);
+    TextEditor open("open", log);
+    TextEditor moved("moved", log);
+    for (TextEditor* editor : {&registered, &open, &moved})
+        early->RegisterEditor(editor);
+    early->BeginEditAt(&open, &a, {}, {});
+    host.RegisterEditor(&moved);
+    early.reset();
+
+    EXPECT_EQ(registered.GetHost(), nullptr);
+    EXPECT_EQ(open.GetHost(), nullptr);
+    EXPECT_EQ(moved.GetHost(), &host);
+    log.clear();
+    EXPECT_FALSE(open.OnEditKey(0, 13));
     EXPECT_TRUE(log.empty());
 }
