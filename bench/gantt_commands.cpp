@@ -2,6 +2,9 @@
 // end-of-batch pass over rows, bars and connectors, the undo record): Select All then Delete
 // on 10,000 tasks, Link Tasks on 10,000 selected tasks, and Copy then Paste of 2,000 tasks
 // whose rows and bars carry their own styles. Each iteration's change is undone untimed.
+// A flat list (every task under the summary, no phases) at 10,000 and 100,000 tasks: adding
+// it with the chart open, moving every task, deleting it; a row lookup that is linear in the
+// list shows as a hundredfold step between the two sizes.
 #include "bench/BenchApplication.h"
 #include "bench/RandomNetwork.h"
 #include "controls/grid/QNGridControlRow.h"
@@ -11,6 +14,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -100,8 +104,81 @@ void CopyThenPasteWithStyles(benchmark::State& state)
     }
 }
 
+// Every task straight under the project's summary, added in one update with the chart open.
+struct FlatChart {
+    qn::test::GanttWorkspace g;
+    std::vector<CGTTask*> tasks;
+
+    CQNGridControl& Grid() { return *g.controller->GetGridControl(); }
+    void Add(std::int64_t count)
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        CGTTask* summary = g.project->GetSummary();
+        for (std::int64_t i = 0; i < count; ++i)
+            tasks.push_back(static_cast<CGTTask*>(summary->InsertChild(-1)));
+    }
+};
+
+void AddFlatList(benchmark::State& state)
+{
+    EnsureApplication();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto chart = std::make_unique<FlatChart>();
+        state.ResumeTiming();
+        chart->Add(state.range(0));
+        state.PauseTiming();
+        chart.reset();
+        state.ResumeTiming();
+    }
+}
+
+void MoveEveryTaskOfFlatList(benchmark::State& state)
+{
+    EnsureApplication();
+    FlatChart chart;
+    chart.Add(state.range(0));
+    chart.g.w.doc->GetUndoManager()->ClearAll();
+    std::int64_t done = 0;
+    for (auto _ : state) {
+        {
+            CQNUpdateBracket<CQNKernel> update(chart.g.w.kernel());
+            const double days = done % 2 == 0 ? 1.0 : -1.0;
+            for (CGTTask* task : chart.tasks)
+                task->MoveBy(days);
+        }
+        ++done;
+        state.PauseTiming();
+        chart.g.w.doc->GetUndoManager()->ClearAll();
+        state.ResumeTiming();
+    }
+}
+
+void DeleteFlatList(benchmark::State& state)
+{
+    EnsureApplication();
+    FlatChart chart;
+    chart.Add(state.range(0));
+    chart.g.w.doc->GetUndoManager()->ClearAll();
+    for (auto _ : state) {
+        chart.Grid().RebuildRowsNow();
+        chart.g.controller->SelectAll();
+        chart.g.controller->DeleteSelectedTasks();
+        state.PauseTiming();
+        if (chart.g.project->GetSummary()->GetChildCount() != 0)
+            state.SkipWithError("tasks left");
+        if (!chart.g.w.doc->Undo())
+            state.SkipWithError("nothing to undo");
+        chart.g.w.doc->GetUndoManager()->ClearAll();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
+BENCHMARK(AddFlatList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(MoveEveryTaskOfFlatList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DeleteFlatList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SelectAllThenDelete)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(LinkSelectedTasks)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(CopyThenPasteWithStyles)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);

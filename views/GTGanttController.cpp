@@ -637,12 +637,27 @@ void CGTGanttController::DeleteMarkedItems()
 void CGTGanttController::RemoveGridNodes(const std::vector<CQNGridControlNode*>& nodes)
 {
     GridUpdate update(GetGridControl());
+    // Each parent's children are placed once: removing the highest row first never shifts a
+    // sibling still to go (a place found stale is read again), so a flat list of thousands is
+    // not searched once per row.
+    std::unordered_map<const CQNGridControlNode*, std::unordered_map<const CQNGridControlNode*, int>> places;
     for (CQNGridControlNode* node : nodes) {
         // A node removed with its removed parent is gone already.
         if (!IsLive(node))
             continue;
-        if (CQNGridControlNode* parent = node->GetParent())
-            parent->RemoveChild(node->GetIndexInParent());
+        CQNGridControlNode* parent = node->GetParent();
+        if (!parent)
+            continue;
+        auto& known = places[parent];
+        auto at = known.find(node);
+        if (at == known.end() || parent->GetChildNode(at->second) != node) {
+            known.clear();
+            for (int i = 0; i < parent->GetChildCount(); ++i)
+                known.emplace(parent->GetChildNode(i), i);
+            at = known.find(node);
+        }
+        if (at != known.end())
+            parent->RemoveChild(at->second);
     }
 }
 
@@ -740,8 +755,9 @@ void CGTGanttController::RefreshMarkedItems()
     for (const SGTGanttItemEntry& entry : refreshed) {
         if (IsLive(entry.node))
             if (CQNGridControlNode* parent = entry.node->GetParent()) {
+                // Asking the place for its node, not the node for its place (a scan).
                 const std::int32_t index = std::min(entry.item->GetIndex(), parent->GetChildCount() - 1);
-                if (index >= 0 && index != entry.node->GetIndexInParent())
+                if (index >= 0 && parent->GetChildNode(index) != entry.node)
                     entry.node->MoveTo(parent, index);
             }
         UpdateTaskDrawing(entry.bar, entry.item);
@@ -861,7 +877,7 @@ void CGTGanttController::FillRow(CQNGridControlNode* node, CGTTreeItem* item)
     CQNGridControlNode* parentNode = ParentNodeOf(item);
     if (parentNode) {
         const std::int32_t index = std::min(item->GetIndex(), parentNode->GetChildCount());
-        if (node->GetParent() != parentNode || node->GetIndexInParent() != item->GetIndex())
+        if (node->GetParent() != parentNode || parentNode->GetChildNode(item->GetIndex()) != node)
             node->MoveTo(parentNode, index);
     }
     CQNGridControlRow* row = node->GetRow();

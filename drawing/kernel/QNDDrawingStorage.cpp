@@ -2,6 +2,8 @@
 
 #include "drawing/interaction/QNDActiveZone.h"
 
+#include <unordered_set>
+
 std::size_t CQNDDrawingStorage::Count() const
 {
     const CQNDDrawingStorageFields* f = ReadStorage();
@@ -28,9 +30,14 @@ CQNDActiveZone* CQNDDrawingStorage::FindOfClass(const ClassID* classId) const
 std::int32_t CQNDDrawingStorage::IndexOf(const CQNDActiveZone* drawing) const
 {
     const CQNDDrawingStorageFields* f = ReadStorage();
-    if (!drawing || !f || !Contains(drawing))
+    if (!drawing || !f)
         return -1;
-    // Items are unique, so the last match is the only one; recent items are found first.
+    const std::int64_t at = m_positions.Find(f->items, drawing->GetID());
+    if (at < 0)
+        return -1;
+    if (f->items[static_cast<std::size_t>(at)].Get() == drawing)
+        return static_cast<std::int32_t>(at);
+    // Another item under the same id (a drawing not filed by the table): find it by address.
     for (std::size_t i = f->items.size(); i-- > 0;)
         if (f->items[i].Get() == drawing)
             return static_cast<std::int32_t>(i);
@@ -39,7 +46,8 @@ std::int32_t CQNDDrawingStorage::IndexOf(const CQNDActiveZone* drawing) const
 
 bool CQNDDrawingStorage::Contains(const CQNDActiveZone* drawing) const
 {
-    return drawing && Members().ids.count(drawing->GetID()) != 0;
+    const CQNDDrawingStorageFields* f = ReadStorage();
+    return drawing && f && m_positions.Contains(f->items, drawing->GetID());
 }
 
 void CQNDDrawingStorage::Clear()
@@ -49,7 +57,6 @@ void CQNDDrawingStorage::Clear()
         return;
     if (CQNDDrawingStorageFields* f = WriteStorage())
         f->items.clear();
-    Forget();
 }
 
 void CQNDDrawingStorage::Add(CQNDActiveZone* drawing)
@@ -59,8 +66,7 @@ void CQNDDrawingStorage::Add(CQNDActiveZone* drawing)
     CQNDDrawingStorageFields* f = WriteStorage();
     if (!f)
         return;
-    f->items.push_back(MakeObjectRef(drawing));
-    Remember(*f, drawing->GetID());
+    m_positions.PushBack(f->items, MakeObjectRef(drawing));
 }
 
 bool CQNDDrawingStorage::Remove(CQNDActiveZone* drawing)
@@ -71,11 +77,7 @@ bool CQNDDrawingStorage::Remove(CQNDActiveZone* drawing)
     CQNDDrawingStorageFields* f = WriteStorage();
     if (!f)
         return false;
-    f->items.erase(static_cast<std::size_t>(at));
-    if (m_members.valid) {
-        m_members.ids.erase(drawing->GetID());
-        m_members.list = f->items;
-    }
+    m_positions.Erase(f->items, static_cast<std::size_t>(at));
     return true;
 }
 
@@ -105,10 +107,14 @@ void CQNDDrawingStorage::MoveTo(CQNDActiveZone* drawing, std::size_t index)
     if (!f)
         return;
     const CQNObjectRefT<CQNDActiveZone> ref = f->items[static_cast<std::size_t>(at)];
-    f->items.erase(static_cast<std::size_t>(at));
-    f->items.insert(index, ref);
-    // Same members, new structure: keep the ids, take the new list.
-    Remember(*f, -1);
+    m_positions.Erase(f->items, static_cast<std::size_t>(at));
+    // Sending to the back or bringing to the front keeps the index; a move between rebuilds it.
+    if (index == 0)
+        m_positions.PushFront(f->items, ref);
+    else if (index == f->items.size())
+        m_positions.PushBack(f->items, ref);
+    else
+        f->items.insert(index, ref);
 }
 
 std::vector<CQNDActiveZone*>& CQNDDrawingStorage::CollectZonesInRect(std::vector<CQNDActiveZone*>& list,
@@ -154,7 +160,6 @@ void CQNDDrawingStorage::SerializeStorage(CQNArch& archive, CQNDObject& containe
     if (!f || archive.IsFailed())
         return;
     f->items.clear();
-    Forget();
     if (count <= 0 || !archive.CheckCount(static_cast<std::uint64_t>(count), 4))
         return;
     for (std::int32_t i = 0; i < count && !archive.IsFailed(); ++i) {
@@ -176,7 +181,6 @@ void CQNDDrawingStorage::ResolveStorage(CQNDObject& container)
             kept.push_back(ref);
     if (CQNDDrawingStorageFields* f = WriteStorage())
         f->items = kept;
-    Forget();
 }
 
 void CQNDDrawingStorage::CollectStorageRefs(std::vector<CQNDObject*>& refs) const
@@ -185,35 +189,4 @@ void CQNDDrawingStorage::CollectStorageRefs(std::vector<CQNDObject*>& refs) cons
         for (const auto& ref : f->items)
             if (ref.Get())
                 refs.push_back(ref.Get());
-}
-
-const CQNDDrawingStorage::MembershipCache& CQNDDrawingStorage::Members() const
-{
-    const CQNDDrawingStorageFields* f = ReadStorage();
-    if (!f) {
-        m_members.ids.clear();
-        m_members.list = {};
-        m_members.valid = false;
-        return m_members;
-    }
-    if (!m_members.valid || !m_members.list.SharesWith(f->items)) {
-        m_members.ids.clear();
-        m_members.ids.reserve(f->items.size());
-        for (const auto& ref : f->items)
-            m_members.ids.insert(ref.GetID());
-        m_members.list = f->items;
-        m_members.valid = true;
-    }
-    return m_members;
-}
-
-void CQNDDrawingStorage::Remember(const CQNDDrawingStorageFields& fields, std::int32_t addedId) const
-{
-    if (!m_members.valid) {
-        Members();
-        return;
-    }
-    if (addedId != -1)
-        m_members.ids.insert(addedId);
-    m_members.list = fields.items;
 }

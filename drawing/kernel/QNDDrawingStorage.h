@@ -3,7 +3,8 @@
 // children of a drawing, the top-level drawings of the draw manager, the drawings of a layer,
 // the selection and the drawings being moved live. The list is a part of the containing
 // object's snapshot record, so every change is undone with that object and stored with it;
-// the storage itself has no field but a lookup cache.
+// the storage itself has no field but a position index (lookups, removals and moves to either
+// end in O(log n), so that removing thousands of drawings is not quadratic).
 //
 // A storage lists references only; owning a drawing is a matter of the drawing's owner. The
 // operations do not open an update bracket: callers change storages inside their own.
@@ -11,11 +12,11 @@
 
 #include "drawing/kernel/QNDObject.h"
 #include "kernel/QNCowList.h"
+#include "kernel/QNCowListPositions.h"
 #include "kernel/QNGeometry.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_set>
 #include <vector>
 
 class CQNDActiveZone;
@@ -71,16 +72,9 @@ public:
     void CollectStorageRefs(std::vector<CQNDObject*>& refs) const;
 
 private:
-    // Ids of the listed items for the membership test of Add; valid while the cached list
-    // shares its structure with the record's (a restored or copied record rebuilds it).
-    struct MembershipCache {
-        CQNCowList<CQNObjectRefT<CQNDActiveZone>> list;
-        std::unordered_set<std::int32_t> ids;
-        bool valid = false;
+    struct IdOf {
+        std::int32_t operator()(const CQNObjectRefT<CQNDActiveZone>& ref) const { return ref.GetID(); }
     };
-    const MembershipCache& Members() const;
-    void Remember(const CQNDDrawingStorageFields& fields, std::int32_t addedId) const;
-    void Forget() const { m_members.valid = false; }
-
-    mutable MembershipCache m_members;
+    // Places of the listed items by id; it notices a record restored or copied under it.
+    mutable CQNCowListPositions<CQNObjectRefT<CQNDActiveZone>, std::int32_t, IdOf> m_positions;
 };

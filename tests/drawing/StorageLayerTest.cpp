@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -149,6 +151,77 @@ TEST(DrawStorage, HitTestAndCollectionStartAtTheTop)
     f.layer->CollectZonesInRect(found, CQNRect(0, 0, 12, 1));
     const std::vector<CQNDActiveZone*> expected{f.d[1], f.d[0], over};
     EXPECT_EQ(found, expected);
+}
+
+// The storage finds places through an index kept beside the list: against a plain list over
+// random removals, moves and adds (several in one update, as a batch delete does), and undo
+// and redo of every update.
+TEST(DrawStorage, PlacesMatchAPlainListThroughRandomEditsUndoAndRedo)
+{
+    DrawKernelFixture f;
+    std::vector<CTestDrawing*> pool;
+    for (int i = 0; i < 40; ++i)
+        pool.push_back(f.Drawing({i * 10.0, 0}, {10, 10}));
+    CQNDLayer* layer = nullptr;
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        layer = f.Manager().NewLayer();
+        for (int i = 0; i < 30; ++i)
+            layer->Add(pool[i]);
+    }
+    f.Undo().ClearAll();
+    using Plain = std::vector<CQNDActiveZone*>;
+    Plain plain(pool.begin(), pool.begin() + 30);
+    std::vector<Plain> history{plain}; // history[done] is the current state
+    std::size_t done = 0;
+    std::mt19937 random(7);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    for (int step = 0; step < 400; ++step) {
+        const int op = static_cast<int>(random() % 10);
+        if (op == 8 && done > 0) {
+            ASSERT_TRUE(f.Undo().Undo());
+            plain = history[--done];
+        } else if (op == 9 && done + 1 < history.size()) {
+            ASSERT_TRUE(f.Undo().Redo());
+            plain = history[++done];
+        } else {
+            CQNUpdateBracket<CQNDObject> update(f.Manager());
+            for (int k = 1 + static_cast<int>(pick(4)); k > 0; --k) {
+                CTestDrawing* d = pool[pick(pool.size())];
+                const auto it = std::find(plain.begin(), plain.end(), d);
+                const int kind = static_cast<int>(random() % 5);
+                if (kind == 0) {
+                    EXPECT_EQ(layer->Remove(d), it != plain.end());
+                    if (it != plain.end())
+                        plain.erase(it);
+                } else if (kind == 1) {
+                    layer->Add(d);
+                    if (it == plain.end())
+                        plain.push_back(d);
+                } else if (it != plain.end()) {
+                    // To the back, to the front, or between.
+                    const std::size_t to = kind == 2 ? 0 : kind == 3 ? plain.size() - 1 : pick(plain.size());
+                    layer->MoveTo(d, to);
+                    plain.erase(it);
+                    plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(to), d);
+                }
+            }
+            // An update that left the list as it was files no step.
+            if (plain != history[done]) {
+                history.resize(++done);
+                history.push_back(plain);
+            }
+        }
+        ASSERT_EQ(layer->Count(), plain.size()) << "step " << step;
+        for (CTestDrawing* d : pool) {
+            const auto it = std::find(plain.begin(), plain.end(), d);
+            const std::int32_t expected = it == plain.end() ? -1 : static_cast<std::int32_t>(it - plain.begin());
+            ASSERT_EQ(layer->IndexOf(d), expected) << "step " << step;
+            ASSERT_EQ(layer->Contains(d), expected >= 0) << "step " << step;
+        }
+        for (std::size_t i = 0; i < plain.size(); ++i)
+            ASSERT_EQ(layer->At(i), plain[i]) << "step " << step;
+    }
 }
 
 TEST(DrawLayers, FlagsAreRecordedAndUndone)
