@@ -377,9 +377,15 @@ public:
     virtual K ReadClassID(CQNArch& archive)
     {
         if constexpr (std::is_pointer_v<K>) {
-            std::string name;
-            archive.ReadString(name);
-            return archive.IsFailed() || name.empty() ? nullptr : FindClassIDByName(name.c_str());
+            // Runs once per stored object: the name's buffer is kept, and a table names the
+            // same class many times in a row (cells of a grid), so the last answer is kept too.
+            m_className.clear();
+            archive.ReadString(m_className);
+            if (archive.IsFailed() || m_className.empty())
+                return nullptr;
+            if (!m_lastClass || m_className != m_lastClass->GetName())
+                m_lastClass = FindClassIDByName(m_className.c_str());
+            return m_lastClass;
         } else {
             std::uint32_t value = 0;
             archive.ReadUInt(value);
@@ -931,6 +937,8 @@ private:
     }
 
     std::vector<Object*> m_byId; // null where no object is filed
+    std::string m_className;      // ReadClassID's buffer
+    K m_lastClass{};              // ReadClassID's last answer
     CQNIDRemap m_remap;
     std::vector<CQNObjectPtrBaseT<K>*> m_refs; // queued for re-linking; each knows its index
     Context* m_context = nullptr;

@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <string>
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
+#include <vector>
 
 void CQNGridControl::RegisterClasses(FactoryMap& classes)
 {
@@ -426,24 +428,27 @@ void CQNGridControl::TranslateStyleIds()
         const auto it = remap.find(stored);
         if (it == remap.end())
             return 0;
-        const auto object = table->GetObjects().find(it->second);
-        const bool isStyle = object != table->GetObjects().end() &&
-                             dynamic_cast<CQNGridControlStyle*>(object->second) != nullptr;
-        return isStyle ? it->second : 0;
+        return dynamic_cast<CQNGridControlStyle*>(table->FindObject(it->second)) ? it->second : 0;
     };
-    std::unordered_set<const void*> done; // single instances can stand for several stored ids
+    // Single instances can stand for several stored ids; current ids are dense, so a flag
+    // per id costs less than a set of a million and a half pointers.
+    std::vector<bool> done(static_cast<std::size_t>(std::max(table->PeekNextID(), 0)));
     for (const auto& [stored, current] : remap) {
-        const auto object = table->GetObjects().find(current);
-        if (object == table->GetObjects().end() || !done.insert(object->second).second)
+        auto* object = table->FindObject(current);
+        if (!object || done[static_cast<std::size_t>(current)])
             continue;
-        if (auto* row = dynamic_cast<CQNGridControlRow*>(object->second)) {
-            const std::int32_t id = row->GetStyleId();
-            if (id > 0)
-                row->SetLoadedStyleId(translate(id));
-        } else if (auto* cell = dynamic_cast<CQNGridControlCell*>(object->second)) {
+        done[static_cast<std::size_t>(current)] = true;
+        // Cells are the most objects by far: their exact class first spares two casts.
+        auto* cell = typeid(*object) == typeid(CQNGridControlCell) ? static_cast<CQNGridControlCell*>(object)
+                                                                   : dynamic_cast<CQNGridControlCell*>(object);
+        if (cell) {
             const std::int32_t id = cell->GetStyleId();
             if (id > 0)
                 cell->SetLoadedStyleId(translate(id));
+        } else if (auto* row = dynamic_cast<CQNGridControlRow*>(object)) {
+            const std::int32_t id = row->GetStyleId();
+            if (id > 0)
+                row->SetLoadedStyleId(translate(id));
         }
     }
 }

@@ -6,8 +6,9 @@
 #include "kernel/QNAssert.h"
 #include "kernel/QNStateUndoManager.h"
 
+#include <algorithm>
 #include <string>
-#include <unordered_set>
+#include <vector>
 
 CQNGridKernel::CQNGridKernel(CQNStateUndoManager* undo) : TQNObjectKernel(undo)
 {
@@ -84,11 +85,13 @@ bool CQNGridKernel::LoadObjects(CQNArch& archive)
         if (ok) {
             m_table->ResolveObjectPtrs();
             // A manager reads into its existing object: it may be listed more than once.
-            std::unordered_set<std::int32_t> seen;
+            std::vector<bool> seen(IdSpan());
             for (std::int32_t id : newIds)
-                if (seen.insert(id).second)
+                if (id >= 0 && !seen[static_cast<std::size_t>(id)]) {
+                    seen[static_cast<std::size_t>(id)] = true;
                     if (auto* object = dynamic_cast<CQNGridControlObject*>(m_table->FindObject(id)))
                         object->ResolveRefs();
+                }
             if (CQNGridControlStyleManager* styles = GetStyleManager()) {
                 std::vector<CQNGridControlStyle*> all;
                 for (const auto& [id, object] : m_table->GetObjects())
@@ -110,9 +113,23 @@ bool CQNGridKernel::LoadObjects(CQNArch& archive)
     return true;
 }
 
+std::size_t CQNGridKernel::IdSpan() const
+{
+    return static_cast<std::size_t>(std::max(m_table->PeekNextID(), 0));
+}
+
 void CQNGridKernel::SweepOrphans()
 {
-    std::unordered_set<CQNGridControlObject*> reached;
+    // Ids come from the table's counter: a flag per id marks what was reached.
+    std::vector<bool> reached(IdSpan());
+    const auto reach = [&](CQNGridControlObject* object) {
+        const std::int32_t id = object->GetID();
+        if (id < 0 || static_cast<std::size_t>(id) >= reached.size() || reached[static_cast<std::size_t>(id)] ||
+            m_table->FindObject(id) != object)
+            return false;
+        reached[static_cast<std::size_t>(id)] = true;
+        return true;
+    };
     std::vector<CQNGridControlObject*> stack;
     for (const ClassID* root : {&QN_CLASS_RECORD(CQNGridControl), &QN_CLASS_RECORD(CQNGridControlStyleManager)})
         if (auto* manager = dynamic_cast<CQNGridControlObject*>(m_table->GetManagerObject(root)))
@@ -121,7 +138,7 @@ void CQNGridKernel::SweepOrphans()
     while (!stack.empty()) {
         CQNGridControlObject* object = stack.back();
         stack.pop_back();
-        if (!object || !object->IsAlive() || !reached.insert(object).second)
+        if (!object || !object->IsAlive() || !reach(object))
             continue;
         refs.clear();
         object->CollectRefs(refs);
@@ -129,8 +146,9 @@ void CQNGridKernel::SweepOrphans()
     }
     std::vector<CQNGridControlObject*> orphans;
     for (const auto& [id, object] : m_table->GetObjects())
-        if (auto* o = dynamic_cast<CQNGridControlObject*>(object); o && o->IsAlive() && !reached.count(o))
-            orphans.push_back(o);
+        if (id < 0 || static_cast<std::size_t>(id) >= reached.size() || !reached[static_cast<std::size_t>(id)])
+            if (auto* o = dynamic_cast<CQNGridControlObject*>(object); o && o->IsAlive())
+                orphans.push_back(o);
     // No undo record: a load is never undone, and an orphan must not come back with one.
     m_context->SetSweeping(true);
     for (CQNGridControlObject* o : orphans) {

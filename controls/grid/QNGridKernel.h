@@ -60,4 +60,6 @@ private:
     // Objects that nothing alive reaches from the managers any more are marked deleted
     // without an undo record.
     void SweepOrphans();
+    // One past the largest id the table gave out.
+    std::size_t IdSpan() const;
 };

@@ -140,8 +140,7 @@ CQNGridControlStyle* GridStyleById(const CQNGridControlObject& object, std::int3
     CQNObjectManager_RTTIObject* table = object.GetTable();
     if (!table)
         return nullptr;
-    const auto it = table->GetObjects().find(id);
-    auto* style = it == table->GetObjects().end() ? nullptr : dynamic_cast<CQNGridControlStyle*>(it->second);
+    auto* style = dynamic_cast<CQNGridControlStyle*>(table->FindObject(id));
     return style && style->IsAlive() ? style : nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "kernel/QNAssert.h"
 #include "kernel/QNStateUndoManager.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -115,12 +116,14 @@ bool CQNDrawKernel::ReadObjects(CQNArch& archive, std::vector<std::int32_t>& new
     if (!m_table->LoadObjects(archive, kFormatVersion, &newIds))
         return false;
     loaded.reserve(newIds.size());
-    std::unordered_set<const CQNDObject*> listed;
-    const auto& objects = m_table->GetObjects();
+    // A manager reads into its existing object and may be listed more than once; new ids
+    // come from the table's counter, so a flag per id tells.
+    std::vector<bool> listed(static_cast<std::size_t>(std::max(m_table->PeekNextID(), 0)));
     for (std::int32_t id : newIds) {
-        const auto it = objects.find(id);
-        auto* object = it == objects.end() ? nullptr : dynamic_cast<CQNDObject*>(it->second);
-        if (object && listed.insert(object).second)
+        if (id < 0 || static_cast<std::size_t>(id) >= listed.size() || listed[static_cast<std::size_t>(id)])
+            continue;
+        listed[static_cast<std::size_t>(id)] = true;
+        if (auto* object = dynamic_cast<CQNDObject*>(m_table->FindObject(id)))
             loaded.push_back(object);
     }
     // The table re-links through the ids this load re-assigned; each object then drops what

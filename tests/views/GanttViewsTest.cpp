@@ -5,6 +5,7 @@
 #include "GanttWorkspace.h"
 
 #include "controls/grid/QNGridControlColumnHeader.h"
+#include "controls/styles/QNGridControlStyleManager.h"
 #include "drawing/kernel/QNDStyle.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNMemoryFile.h"
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <string>
 
 namespace {
 
@@ -260,6 +263,108 @@ TEST(GanttViews, ItemRoundTripKeepsWidthsExpandedRowsAndBarStyles)
     ASSERT_NE(width, nullptr);
     EXPECT_DOUBLE_EQ(width->GetValue().GetDouble(), 3.5);
     EXPECT_EQ(read.LiveBars(r0), 3);
+}
+
+// The line width of a grid style, the mark the round trip below gives each style; -1 for none.
+double GanttViewsLineWidth(IQNStyle* style)
+{
+    auto* width = style ? dynamic_cast<IQNStyleAttribVariant*>(style->GetAttrib(QND_ATTR_LINE_WIDTH)) : nullptr;
+    return width ? width->GetValue().GetDouble() : -1.0;
+}
+
+// Every row of the task grid in order: its node's expansion, its style, then each cell's
+// text, flags and the style it paints with. (Whether a row shows is left out: that follows
+// the window's layout, which the two workspaces do not share.)
+std::string GanttViewsGridPicture(CQNGridControl& grid)
+{
+    std::string out;
+    for (int c = 0; c < grid.GetColumnCount(); ++c)
+        out += "w" + std::to_string(grid.GetColumn(c)->GetWidth()) + " ";
+    out += "\n";
+    for (int r = 0; r < grid.GetFullRowCount(); ++r) {
+        CQNGridControlRow* row = grid.GetRow(r);
+        auto* node = dynamic_cast<CQNGridControlNode*>(row->GetOwner());
+        out += node && node->IsExpanded() ? "+ " : "- ";
+        out += std::to_string(GanttViewsLineWidth(row->GetStyle())) + " |";
+        for (int c = 0; c < row->GetChildCount(); ++c) {
+            CQNGridControlCell* cell = row->GetCell(c);
+            const std::u16string text = cell->GetText();
+            out += std::string(text.begin(), text.end()) + "/" + std::to_string(cell->GetFlags()) + "/" +
+                   std::to_string(GanttViewsLineWidth(cell->GetStyle())) + "|";
+        }
+        out += "\n";
+    }
+    return out;
+}
+
+// A random plan with collapsed phases, shared and own styles on rows and cells and odd
+// column widths reopens with the same grid, row by row and cell by cell, twice over.
+TEST(GanttViews, ARandomPlanReopensCellByCell)
+{
+    ViewsWorkspace v;
+    std::mt19937 random(20261215);
+    CGTProject* project = v.w.projects().CreateProject();
+    std::vector<IGTTask*> tasks;
+    {
+        CQNUpdateBracket<CQNKernel> update(v.w.kernel());
+        for (int i = 0; i < 80; ++i) {
+            IGTTask* parent = tasks.empty() || random() % 4 == 0 ? project->GetSummary()
+                                                                  : tasks[random() % tasks.size()];
+            IGTTask* task = parent->InsertChild(-1);
+            task->SetName(u"Task " + std::u16string(1, static_cast<char16_t>(u'A' + i % 26)) +
+                          std::u16string(1, static_cast<char16_t>(u'a' + random() % 26)));
+            task->SetDuration(static_cast<double>(random() % 9) / 2.0, GTDurationDays);
+            tasks.push_back(task);
+        }
+    }
+    CGTGanttViewData* view = v.View(project);
+    ASSERT_NE(view, nullptr);
+    CQNGridControl& grid = v.Grid(project);
+    CQNGridControlStyleManager* styles = view->GetGridKernel()->GetStyleManager();
+    ASSERT_NE(styles, nullptr);
+    {
+        CQNUpdateBracket<CQNGridControl> update(grid);
+        std::vector<CQNGridControlStyle*> shared;
+        for (int i = 0; i < 3; ++i) {
+            shared.push_back(styles->CreateStyle(styles->GetDefaultStyle(), true));
+            auto* width = dynamic_cast<IQNStyleAttribVariant*>(shared.back()->GetAttrib(QND_ATTR_LINE_WIDTH, true, true));
+            ASSERT_NE(width, nullptr);
+            width->SetDouble(10.0 + i);
+        }
+        double own = 100.0;
+        for (int r = 1; r < grid.GetFullRowCount(); ++r) {
+            CQNGridControlRow* row = grid.GetRow(r);
+            if (random() % 5 == 0)
+                row->SetStyleId(shared[random() % shared.size()]->GetID());
+            for (int c = 0; c < row->GetChildCount(); ++c) {
+                CQNGridControlCell* cell = row->GetCell(c);
+                const unsigned pick = random() % 12;
+                if (pick == 0)
+                    cell->SetStyleId(shared[random() % shared.size()]->GetID());
+                else if (pick == 1)
+                    if (auto* width = dynamic_cast<IQNStyleAttribVariant*>(
+                            cell->GetOwnStyle()->GetAttrib(QND_ATTR_LINE_WIDTH, true, true)))
+                        width->SetDouble(own += 1.0);
+            }
+        }
+        for (int c = 0; c < grid.GetColumnCount(); ++c)
+            grid.GetColumn(c)->SetWidth(40.0 + static_cast<double>(random() % 200));
+    }
+    for (IGTTask* task : tasks)
+        if (task->IsPhase() && random() % 3 == 0)
+            grid.SetNodeExpanded(view->GetController()->FindItemEntry(task)->node, false);
+    const std::string saved = GanttViewsGridPicture(grid);
+    ASSERT_GT(grid.GetFullRowCount(), 80);
+
+    ViewsWorkspace read;
+    ASSERT_TRUE(read.w.Load(v.w.Save()));
+    ASSERT_EQ(read.Gantt().GetViewCount(), 1u);
+    EXPECT_EQ(GanttViewsGridPicture(read.Grid(read.Project(0))), saved);
+    EXPECT_TRUE(read.EveryTaskShown(read.Project(0)));
+
+    ViewsWorkspace again;
+    ASSERT_TRUE(again.w.Load(read.w.Save()));
+    EXPECT_EQ(GanttViewsGridPicture(again.Grid(again.Project(0))), saved);
 }
 
 // A view naming a project the workspace lacks is read past; the project whose id it was
