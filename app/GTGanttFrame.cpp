@@ -100,6 +100,8 @@ CGTGanttFrame::CGTGanttFrame(CVantrelProjectDoc& document, QWidget* parent)
 
 CGTGanttFrame::~CGTGanttFrame()
 {
+    // The sub-window base still reports state changes while it goes; this part is gone by then.
+    disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
     SaveState();
     if (CGTGanttController* controller = GetController(); controller && CGTViewController::GetActive() == controller)
         CGTViewController::SetActive(controller, false);

@@ -132,6 +132,7 @@ CGTNetDiagramFrame::CGTNetDiagramFrame(CVantrelProjectDoc& document)
 
 CGTNetDiagramFrame::~CGTNetDiagramFrame()
 {
+    disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr); // the base reports while it goes
     CGTNetDiagramController* controller = GetController();
     if (!controller)
         return;
@@ -232,6 +233,7 @@ CGTListFrame::CGTListFrame(CVantrelProjectDoc& document, EViewKind kind, CGTList
 
 CGTListFrame::~CGTListFrame()
 {
+    disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr); // the base reports while it goes
     if (!m_controller)
         return;
     if (CGTViewController::GetActive() == m_controller)

@@ -127,7 +127,13 @@ CMainFrame::CMainFrame(CGTApplicationData& data, CGTCommandRegistry& commands) :
     });
 }
 
-CMainFrame::~CMainFrame() = default;
+CMainFrame::~CMainFrame()
+{
+    // Closing the windows below activates others on the way: the commands must not ask this
+    // half-destroyed frame for its active document.
+    if (m_mdiArea)
+        disconnect(m_mdiArea, nullptr, &m_commands, nullptr);
+}
 
 bool CMainFrame::Create(const ControllerMaker& makeController, const PaneMaker& makePane)
 {
