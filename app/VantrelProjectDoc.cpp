@@ -306,7 +306,9 @@ void CVantrelProjectDoc::CloseFrames()
     QMdiArea* area = main ? main->GetMdiArea() : nullptr;
     if (!area)
         return;
-    for (QMdiSubWindow* window : area->subWindowList())
+    // Every window of the area, also one already taken off its list while it closes: none may
+    // outlive the views it shows.
+    for (QMdiSubWindow* window : area->findChildren<QMdiSubWindow*>())
         if (auto* frame = dynamic_cast<IGTChildFrame*>(window); frame && frame->GetDocument() == this)
             delete window;
 }
