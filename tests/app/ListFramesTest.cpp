@@ -18,6 +18,7 @@
 #include "model/GTProjectManager.h"
 #include "model/GTResource.h"
 #include "model/GTResourceManager.h"
+#include "tests/support/PdfPages.h"
 #include "views/GTProjectController.h"
 #include "views/GTResourceController.h"
 
@@ -33,19 +34,8 @@
 
 namespace list_frames_test {
 
+using qn::test::PdfPageCount;
 using qn::test::ShellFixture;
-
-int PdfPageCount(const QString& path)
-{
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {path});
-    if (!info.waitForFinished(30000) || info.exitCode() != 0)
-        return -1;
-    for (const QString& line : QString::fromLocal8Bit(info.readAllStandardOutput()).split(u'\n'))
-        if (line.startsWith(QStringLiteral("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
 
 class ListFrames : public ShellFixture {
 protected:

@@ -22,6 +22,7 @@
 #include "views/GTGanttController.h"
 #include "views/GTNetDiagramController.h"
 #include "views/GTPrintingProperties.h"
+#include "tests/support/PdfPages.h"
 #include "views/NBDNDItemDrawing.h"
 #include "views/NBDrawKernel.h"
 #include "views/NBGanttDrawManager.h"
@@ -44,20 +45,8 @@
 
 namespace {
 
+using qn::test::PdfPageCount;
 using qn::test::ShellFixture;
-
-// pdfinfo's page count; -1 when the file is no PDF.
-int PdfPages(const QString& path)
-{
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {path});
-    if (!info.waitForFinished(30000) || info.exitCode() != 0)
-        return -1;
-    for (const QString& line : QString::fromLocal8Bit(info.readAllStandardOutput()).split(u'\n'))
-        if (line.startsWith(QStringLiteral("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
-}
 
 // One page of the PDF as an image (pdftoppm at 50 dpi), kept beside the PDF for a look.
 QImage PdfPage(const QString& path, int page)
@@ -206,7 +195,7 @@ TEST_F(Printing, PrintCommandWritesThePagesThePaginationCounted)
     Settings().SetLegendMode(CGTPrintingProperties::PartOwnPage);
     Press(Qt::Key_P);
     ASSERT_TRUE(QFileInfo(m_pdf).isFile());
-    EXPECT_EQ(PdfPages(m_pdf), 4);
+    EXPECT_EQ(PdfPageCount(m_pdf), 4);
     CGTGanttController* controller = Chart()->GetController();
     EXPECT_EQ(controller->GetPagesAcross(), 2);
     EXPECT_EQ(controller->GetPagesDown(), 1);
@@ -228,7 +217,7 @@ TEST_F(Printing, PrintCommandWritesThePagesThePaginationCounted)
     std::filesystem::remove(m_pdf.toStdString());
     Press(Qt::Key_P);
     ASSERT_TRUE(QFileInfo(m_pdf).isFile());
-    EXPECT_EQ(PdfPages(m_pdf), controller->GetPagesAcross() * controller->GetPagesDown());
+    EXPECT_EQ(PdfPageCount(m_pdf), controller->GetPagesAcross() * controller->GetPagesDown());
     EXPECT_FALSE(Document()->IsPrinting());
 }
 
@@ -250,7 +239,7 @@ TEST_F(Printing, NetworkDiagramPrintsThePagesThePaginationCounted)
     Press(Qt::Key_P);
     ASSERT_TRUE(QFileInfo(m_pdf).isFile());
     KeepPdf("network_diagram_fit.pdf");
-    EXPECT_EQ(PdfPages(m_pdf), 3);
+    EXPECT_EQ(PdfPageCount(m_pdf), 3);
     EXPECT_EQ(controller->GetPagesAcross(), 2);
     EXPECT_EQ(controller->GetPagesDown(), 1);
     EXPECT_TRUE(m_messages.empty());
@@ -274,7 +263,7 @@ TEST_F(Printing, NetworkDiagramPrintsThePagesThePaginationCounted)
     KeepPdf("network_diagram_actual.pdf");
     EXPECT_GT(controller->GetPagesAcross(), 1);
     EXPECT_EQ(controller->GetPagesDown(), 1);
-    EXPECT_EQ(PdfPages(m_pdf), controller->GetPagesAcross());
+    EXPECT_EQ(PdfPageCount(m_pdf), controller->GetPagesAcross());
 
     // The preview shows as many.
     Press(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
@@ -341,7 +330,7 @@ TEST_F(Printing, CommandLineAndChannelPrintTheFirstChart)
     m_dialogs.clear();
     EXPECT_FALSE(Start({QStringLiteral("/p"), file}));
     EXPECT_EQ(m_app->ExitCode(), 0);
-    EXPECT_GT(PdfPages(m_pdf), 0);
+    EXPECT_GT(PdfPageCount(m_pdf), 0);
     EXPECT_TRUE(m_dialogs.empty());
     Stop();
 
@@ -359,7 +348,7 @@ TEST_F(Printing, CommandLineAndChannelPrintTheFirstChart)
     m_messages.clear();
     EXPECT_TRUE(m_app->ExecuteShellCommand(
         QStringLiteral("[printto(\"%1\",\"Office\",\"drv\",\"port\")]").arg(file)));
-    EXPECT_GT(PdfPages(m_pdf), 0);
+    EXPECT_GT(PdfPageCount(m_pdf), 0);
     EXPECT_TRUE(m_messages.empty());
 }
 

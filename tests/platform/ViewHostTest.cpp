@@ -3,6 +3,7 @@
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
 #include "platform/WQNWndWin.h"
+#include "tests/support/PdfPages.h"
 #include "tests/support/RecordingGraphics.h"
 #include "tests/support/TestSupport.h"
 
@@ -592,24 +593,6 @@ TEST_F(ViewHost, WheelScrollsOneLinePer120)
     }
 }
 
-namespace {
-int PdfPageCount(const std::string& path)
-{
-    const std::string cmd = "pdfinfo '" + path + "' 2>/dev/null";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    if (!pipe)
-        return -1;
-    char line[512];
-    int pages = -1;
-    while (fgets(line, sizeof line, pipe)) {
-        if (std::sscanf(line, "Pages: %d", &pages) == 1)
-            break;
-    }
-    pclose(pipe);
-    return pages;
-}
-} // namespace
-
 TEST_F(ViewHost, PrintingThreePagesWritesThreePdfPages)
 {
     qn::test::TempDir dir;
@@ -624,7 +607,7 @@ TEST_F(ViewHost, PrintingThreePagesWritesThreePdfPages)
     EXPECT_EQ(child.wholeViewPrintable, (std::vector<bool>{true, true, true}))
         << "parts of the view beyond the window's client area print too";
     EXPECT_EQ(view->GetGraphics(), nullptr) << "the printer graphics is gone afterwards";
-    EXPECT_EQ(PdfPageCount(path), 3);
+    EXPECT_EQ(qn::test::PdfPageCount(QString::fromStdString(path)), 3);
 
     const CQNPrinterInfo& info = GetQNApplication()->GetPrinterInfo();
     EXPECT_EQ(info.printerDpiX, printer.resolution());
@@ -645,7 +628,7 @@ TEST_F(ViewHost, PrintingAPageRangePrintsOnlyThosePages)
     child.pages = 4;
     ASSERT_TRUE(window.PrintView(printer));
     EXPECT_EQ(child.printed, (std::vector<int>{2, 3, 4}));
-    EXPECT_EQ(PdfPageCount(path), 3);
+    EXPECT_EQ(qn::test::PdfPageCount(QString::fromStdString(path)), 3);
 }
 
 TEST_F(ViewHost, PaintingTellsWhatLiesInTheUpdateRegion)
