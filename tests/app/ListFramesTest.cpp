@@ -131,7 +131,7 @@ protected:
         EXPECT_GT(list.GetPagesAcross() * list.GetPagesDown(), 0);
         if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
             return;
-        EXPECT_EQ(PdfPageCount(m_pdf), list.GetPagesAcross() * list.GetPagesDown());
+        EXPECT_EQ(PdfPageCount(m_pdf.toStdString()), list.GetPagesAcross() * list.GetPagesDown());
         EXPECT_FALSE(Document()->IsPrinting());
     }
 

@@ -195,7 +195,7 @@ TEST_F(Printing, PrintCommandWritesThePagesThePaginationCounted)
     Settings().SetLegendMode(CGTPrintingProperties::PartOwnPage);
     Press(Qt::Key_P);
     ASSERT_TRUE(QFileInfo(m_pdf).isFile());
-    EXPECT_EQ(PdfPageCount(m_pdf), 4);
+    EXPECT_EQ(PdfPageCount(m_pdf.toStdString()), 4);
     CGTGanttController* controller = Chart()->GetController();
     EXPECT_EQ(controller->GetPagesAcross(), 2);
     EXPECT_EQ(controller->GetPagesDown(), 1);
@@ -217,7 +217,7 @@ TEST_F(Printing, PrintCommandWritesThePagesThePaginationCounted)
     std::filesystem::remove(m_pdf.toStdString());
     Press(Qt::Key_P);
     ASSERT_TRUE(QFileInfo(m_pdf).isFile());
-    EXPECT_EQ(PdfPageCount(m_pdf), controller->GetPagesAcross() * controller->GetPagesDown());
+    EXPECT_EQ(PdfPageCount(m_pdf.toStdString()), controller->GetPagesAcross() * controller->GetPagesDown());
     EXPECT_FALSE(Document()->IsPrinting());
 }
 
@@ -239,7 +239,7 @@ TEST_F(Printing, NetworkDiagramPrintsThePagesThePaginationCounted)
     Press(Qt::Key_P);
     ASSERT_TRUE(QFileInfo(m_pdf).isFile());
     KeepPdf("network_diagram_fit.pdf");
-    EXPECT_EQ(PdfPageCount(m_pdf), 3);
+    EXPECT_EQ(PdfPageCount(m_pdf.toStdString()), 3);
     EXPECT_EQ(controller->GetPagesAcross(), 2);
     EXPECT_EQ(controller->GetPagesDown(), 1);
     EXPECT_TRUE(m_messages.empty());
@@ -263,7 +263,7 @@ TEST_F(Printing, NetworkDiagramPrintsThePagesThePaginationCounted)
     KeepPdf("network_diagram_actual.pdf");
     EXPECT_GT(controller->GetPagesAcross(), 1);
     EXPECT_EQ(controller->GetPagesDown(), 1);
-    EXPECT_EQ(PdfPageCount(m_pdf), controller->GetPagesAcross());
+    EXPECT_EQ(PdfPageCount(m_pdf.toStdString()), controller->GetPagesAcross());
 
     // The preview shows as many.
     Press(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
@@ -330,7 +330,7 @@ TEST_F(Printing, CommandLineAndChannelPrintTheFirstChart)
     m_dialogs.clear();
     EXPECT_FALSE(Start({QStringLiteral("/p"), file}));
     EXPECT_EQ(m_app->ExitCode(), 0);
-    EXPECT_GT(PdfPageCount(m_pdf), 0);
+    EXPECT_GT(PdfPageCount(m_pdf.toStdString()), 0);
     EXPECT_TRUE(m_dialogs.empty());
     Stop();
 
@@ -348,7 +348,7 @@ TEST_F(Printing, CommandLineAndChannelPrintTheFirstChart)
     m_messages.clear();
     EXPECT_TRUE(m_app->ExecuteShellCommand(
         QStringLiteral("[printto(\"%1\",\"Office\",\"drv\",\"port\")]").arg(file)));
-    EXPECT_GT(PdfPageCount(m_pdf), 0);
+    EXPECT_GT(PdfPageCount(m_pdf.toStdString()), 0);
     EXPECT_TRUE(m_messages.empty());
 }
 

@@ -607,7 +607,7 @@ TEST_F(ViewHost, PrintingThreePagesWritesThreePdfPages)
     EXPECT_EQ(child.wholeViewPrintable, (std::vector<bool>{true, true, true}))
         << "parts of the view beyond the window's client area print too";
     EXPECT_EQ(view->GetGraphics(), nullptr) << "the printer graphics is gone afterwards";
-    EXPECT_EQ(qn::test::PdfPageCount(QString::fromStdString(path)), 3);
+    EXPECT_EQ(qn::test::PdfPageCount(path), 3);
 
     const CQNPrinterInfo& info = GetQNApplication()->GetPrinterInfo();
     EXPECT_EQ(info.printerDpiX, printer.resolution());
@@ -628,7 +628,7 @@ TEST_F(ViewHost, PrintingAPageRangePrintsOnlyThosePages)
     child.pages = 4;
     ASSERT_TRUE(window.PrintView(printer));
     EXPECT_EQ(child.printed, (std::vector<int>{2, 3, 4}));
-    EXPECT_EQ(qn::test::PdfPageCount(QString::fromStdString(path)), 3);
+    EXPECT_EQ(qn::test::PdfPageCount(path), 3);
 }
 
 TEST_F(ViewHost, PaintingTellsWhatLiesInTheUpdateRegion)

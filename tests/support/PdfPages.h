@@ -1,23 +1,25 @@
 #pragma once
-// The page count of a PDF as pdfinfo reads it, for the printing tests (Qt layers only).
+// The page count of a PDF as pdfinfo reads it, for the printing tests.
 
-#include <QProcess>
-#include <QString>
-#include <QStringList>
+#include <cstdio>
+#include <string>
 
 namespace qn::test {
 
 // -1 when the file is no PDF or pdfinfo is missing.
-inline int PdfPageCount(const QString& path)
+inline int PdfPageCount(const std::string& path)
 {
-    QProcess info;
-    info.start(QStringLiteral("pdfinfo"), {path});
-    if (!info.waitForFinished(30000) || info.exitCode() != 0)
+    const std::string command = "pdfinfo '" + path + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
         return -1;
-    for (const QString& line : QString::fromLocal8Bit(info.readAllStandardOutput()).split(u'\n'))
-        if (line.startsWith(QStringLiteral("Pages:")))
-            return line.mid(6).trimmed().toInt();
-    return -1;
+    char line[512];
+    int pages = -1;
+    while (std::fgets(line, sizeof line, pipe))
+        if (std::sscanf(line, "Pages: %d", &pages) == 1)
+            break;
+    pclose(pipe);
+    return pages;
 }
 
 } // namespace qn::test
