@@ -99,7 +99,9 @@ TEST(VariantValue, CopiesOwnTheirText)
     CQNVariant b(a);
     a.SetString(u"changed");
     EXPECT_EQ(b.GetString(), u"text");
-    b = b;
+    // Through a reference: assigning a variable to itself by name is refused by clang.
+    const CQNVariant& self = b;
+    b = self;
     EXPECT_EQ(b.GetString(), u"text");
 }
 

@@ -256,7 +256,11 @@ TEST(DependencyGraph, UndoOfDateEditsKeepsTheGraphExact)
         } else if (op == 3) {
             pick()->SetDuration(1.0 + static_cast<double>(random() % 4), GTDurationDays);
         } else if (op == 4) {
-            w.Link(pick(), pick(), static_cast<std::int32_t>(random() % 4));
+            // Drawn one by one, in the order that gave the sequence this test was tuned on.
+            const auto type = static_cast<std::int32_t>(random() % 4);
+            CGTTask* to = pick();
+            CGTTask* from = pick();
+            w.Link(from, to, type);
         } else if (op == 5 && w.links().GetLinkCount() > 0) {
             CGTLink* link = w.links().GetLinkAt(random() % w.links().GetLinkCount());
             w.links().DeleteLink(link->GetFromTask(), link->GetToTask(), link->GetType());

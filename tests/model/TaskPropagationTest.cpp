@@ -233,12 +233,16 @@ TEST(TaskPropagation, RandomNetworksEndAtTheirFixpoint)
                 task->SetStart(At(kMon + static_cast<double>(random() % 5), hour));
                 break;
             }
-            case 2:
-                w.links().SetLinkLag(made[pickLink(random)], lag(random) * kHour, GTDurationDays);
+            case 2: {
+                const double linkLag = lag(random) * kHour;
+                w.links().SetLinkLag(made[pickLink(random)], linkLag, GTDurationDays);
                 break;
-            default:
-                w.links().SetLinkType(made[pickLink(random)], type(random));
+            }
+            default: {
+                const std::int32_t linkType = type(random);
+                w.links().SetLinkType(made[pickLink(random)], linkType);
                 break;
+            }
             }
             ASSERT_EQ(w.SweepsUntilSettled(), 0) << "edit " << edit;
         }

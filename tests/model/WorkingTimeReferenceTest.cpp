@@ -217,7 +217,9 @@ TEST(WorkingTimeReference, AddAndSubtractMatchTheDayByDayWalk)
             const double start = centre + calendars.Uniform(-400.0, 400.0);
             // Up to about ten years of the week's work.
             const double scale = WeekWork(calendar) * std::pow(10.0, calendars.Uniform(-2.0, 2.7));
-            const double work = (calendars.Int(0, 1) ? 1 : -1) * calendars.Uniform(0.0, scale);
+            // Drawn one by one: the order of evaluating operands is the compiler's.
+            const int sign = calendars.Int(0, 1) ? 1 : -1;
+            const double work = sign * calendars.Uniform(0.0, scale);
             SCOPED_TRACE(testing::Message() << "round " << round << " calendar " << id << " start " << start
                                             << " work " << work);
             double expected = 0, out = 0;
@@ -241,7 +243,8 @@ TEST(WorkingTimeReference, BetweenMatchesTheDayByDayWalk)
             const int32_t id = calendars.Int(1, 2);
             const auto calendar = calendars.Table().Reader(id);
             const double from = centre + calendars.Uniform(-3000.0, 3000.0);
-            const double to = from + calendars.Uniform(-1.0, 1.0) * std::pow(10.0, calendars.Uniform(-4.0, 3.5));
+            const double direction = calendars.Uniform(-1.0, 1.0);
+            const double to = from + direction * std::pow(10.0, calendars.Uniform(-4.0, 3.5));
             SCOPED_TRACE(testing::Message() << "round " << round << " calendar " << id << " from " << from << " to "
                                             << to);
             double expected = 0, out = 0;

@@ -37,23 +37,36 @@ private:
         return text;
     }
 
+    // The draws for one call are made one by one, last argument first (the order of
+    // evaluating arguments is the compiler's; this one gave the sequences the test met).
     void Apply(CQNExcelStore& store)
     {
         IQNExcelSheet* sheet = store.GetSheet(Pick(0, 2));
-        IQNExcelCell* cell = sheet->GetCell(Column(), Row());
+        const int row = Row();
+        IQNExcelCell* cell = sheet->GetCell(Column(), row);
         switch (Pick(0, 11)) {
         case 0: {
             const int c = Column(), r = Row(); // some of these leave the sheet
-            sheet->AddMerge(c, r, c + Pick(0, 3), r + Pick(0, 3));
+            const int down = Pick(0, 3);
+            sheet->AddMerge(c, r, c + Pick(0, 3), r + down);
             return;
         }
         case 1: {
             const int c = Pick(0, 250), r = Pick(0, 90);
-            sheet->AddMerge(c, r, c + Pick(0, 5), r + Pick(0, 40));
+            const int down = Pick(0, 40);
+            sheet->AddMerge(c, r, c + Pick(0, 5), r + down);
             return;
         }
-        case 2: sheet->SetColumnWidth(Column(), Pick(-10, 3000)); return;
-        case 3: sheet->SetRowHeight(Row(), Pick(-2, 500)); return;
+        case 2: {
+            const int width = Pick(-10, 3000);
+            sheet->SetColumnWidth(Column(), width);
+            return;
+        }
+        case 3: {
+            const int height = Pick(-2, 500);
+            sheet->SetRowHeight(Row(), height);
+            return;
+        }
         default: break;
         }
         if (!cell)
@@ -62,10 +75,22 @@ private:
         case 0: cell->SetString(Text()); break;
         case 1: cell->SetNumber(Pick(-1000, 1000) / 7.0); break;
         case 2: cell->SetNumberFormat(Pick(0, 1) ? u"0.0\" d\"" : u"0.00"); break;
-        case 3: cell->SetBorder(Pick(0, 15), Pick(0, 13), Pick(0, 1)); break;
-        case 4: cell->SetFontColor(Pick(0, 255), Pick(0, 255), Pick(0, 255)); break;
+        case 3: {
+            const int keep = Pick(0, 1), style = Pick(0, 13), sides = Pick(0, 15);
+            cell->SetBorder(sides, style, keep != 0);
+            break;
+        }
+        case 4: {
+            const int blue = Pick(0, 255), green = Pick(0, 255), red = Pick(0, 255);
+            cell->SetFontColor(red, green, blue);
+            break;
+        }
         case 5: cell->SetBold(Pick(0, 1)); break;
-        case 6: cell->AddFormulaToken(Pick(0, 0x70), {Pick(0, 300), Pick(0, 70000), 1, 0}); break;
+        case 6: {
+            const int first = Pick(0, 300), second = Pick(0, 70000);
+            cell->AddFormulaToken(Pick(0, 0x70), {first, second, 1, 0});
+            break;
+        }
         default: cell->AddFormulaToken(0x1E, {Pick(0, 100)}); break;
         }
     }
