@@ -125,7 +125,8 @@ TEST(CountedHandle, AssignmentDropsSoleOldObjectAndSharesNewOne)
     EXPECT_EQ(g_countedAlive, 1);
     EXPECT_EQ(a.Get(), bObject);
     EXPECT_EQ(b.GetCount(), 2);
-    a = a; // self-assignment keeps the count
+    const CQNCountedHandle& same = a;
+    a = same; // self-assignment keeps the count
     EXPECT_EQ(a.GetCount(), 2);
 }
 

@@ -145,7 +145,9 @@ TEST(ModelEvents, ClonesAreOfTheSameKindWithTheSamePayload)
         SCOPED_TRACE(c.id);
         std::unique_ptr<CQNKernelEventBase> clone = c.event->Clone();
         ASSERT_NE(clone, nullptr);
-        EXPECT_EQ(typeid(*clone), typeid(*c.event));
+        const CQNKernelEventBase& cloned = *clone;
+        const CQNKernelEventBase& original = *c.event;
+        EXPECT_EQ(typeid(cloned), typeid(original));
         EXPECT_EQ(clone->GetID(), c.event->GetID());
     }
     CGTEventLinkUpdateLag lag(kLink, 1.5, 2.5);
