@@ -5,6 +5,7 @@
 #include "drawing/kernel/QNDDrawManager.h"
 #include "drawing/kernel/QNDrawKernel.h"
 #include "drawing/vector/QNDVectorDrawing.h"
+#include "fuzz/FuzzQtApplication.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNMemoryFile.h"
 #include "platform/TMGdiPlusDraw.h"
@@ -44,23 +45,12 @@ bool Load(CQNDVectorFormat& list, const std::vector<std::uint8_t>& bytes)
     return !in.IsFailed();
 }
 
-// Text measures and paints with the screen's fonts: a GUI application for the process.
-QGuiApplication& App()
-{
-    static int argc = 1;
-    static char name[] = "vector_format";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static QGuiApplication app(argc, argv);
-    return app;
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    App();
+    // Text measures and paints with the screen's fonts.
+    fuzz::StartQtApplication<QGuiApplication>();
     CQNDVectorFormat list;
     CQNArch in(static_cast<const void*>(data), size, true);
     list.Serialize(in);
