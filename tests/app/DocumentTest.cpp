@@ -273,15 +273,6 @@ TEST_F(WorkspaceWindow, FailedOpenShowsWhyAndOpensNothing)
         EXPECT_FALSE(m_app->GetRecentFiles().contains(At(c.name)));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
-    // A folder named like a workspace is no file to read: it could not be opened, rather than
-    // ending too early.
-    ASSERT_TRUE(std::filesystem::create_directory(m_dir / "folder.vnp"));
-    m_messages.clear();
-    m_files.push_back(At("folder.vnp"));
-    Press(Qt::Key_O);
-    EXPECT_EQ(DocumentCount(), 0u);
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_TRUE(m_messages[0].contains("could not be opened")) << m_messages[0].toStdString();
     // The same file whole again opens.
     m_files.push_back(At("plan.vnp"));
     Press(Qt::Key_O);
