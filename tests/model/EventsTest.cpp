@@ -178,7 +178,9 @@ TEST(ModelEvents, FamilyClassesAnswerTheirFamilyOnly)
     CGTEventTask task(kTask);
     EXPECT_TRUE(task.IsKindOf(CQNEventEnum(0x10400)));
     EXPECT_FALSE(task.IsKindOf(CQNEventEnum(0x10408)));
-    EXPECT_EQ(typeid(*task.Clone()), typeid(CGTEventTask));
+    const std::unique_ptr<CQNKernelEventBase> clone = task.Clone();
+    const CQNKernelEventBase& cloned = *clone;
+    EXPECT_EQ(typeid(cloned), typeid(CGTEventTask));
 }
 
 TEST(ModelEvents, PostedEventsReachBothEventManagersWhenTheUpdateCloses)
