@@ -176,9 +176,7 @@ void CGTCriticalPathEngine::BuildRanks(std::int32_t nodeCount)
     const auto byRank = [&](const std::vector<std::int32_t>& begin, const std::vector<Slot>& slots,
                             std::vector<std::int32_t>& rankBegin, std::vector<Slot>& rankSlots) {
         rankBegin.assign(1, 0);
-        rankBegin.reserve(m_order.size() + 1);
         rankSlots.clear();
-        rankSlots.reserve(slots.size());
         for (const std::int32_t v : m_order) {
             for (std::int32_t i = begin[v]; i < begin[v + 1]; ++i)
                 rankSlots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slots[i].node)], slots[i].kind, slots[i].lag});
@@ -227,7 +225,6 @@ void CGTCriticalPathEngine::Order(std::int32_t nodeCount)
     // Kahn: a node is queued once all its predecessors are.
     m_degree.resize(static_cast<std::size_t>(nodeCount));
     m_order.clear();
-    m_order.reserve(static_cast<std::size_t>(nodeCount));
     for (std::int32_t v = 0; v < nodeCount; ++v) {
         m_degree[v] = m_inBegin[v + 1] - m_inBegin[v];
         if (!m_onCycle[v] && m_degree[v] == 0)
@@ -515,7 +512,6 @@ bool CGTCriticalPath::Collect()
             m_graph = &graph;
             m_graphRevision = graph.GetRevision();
             m_graphEdges.clear();
-            m_graphEdges.reserve(graph.GetEdgeSlotCount());
             for (std::uint32_t node = 0; node < nodeCount; ++node) {
                 for (const std::uint32_t slot : graph.GetOutEdges(node)) {
                     const CGTGraphItem& edge = graph.GetEdge(slot);
