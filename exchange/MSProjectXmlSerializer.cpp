@@ -266,8 +266,8 @@ void CMSProjectXmlSerializer::FinishImport(CNewXmlArch& archive)
         IGTTreeItem* root = summary ? summary->GetTreeItem() : nullptr;
         if (root && root->GetChildCount() == 0)
             summary->SetStart(m_project->GetStart());
-        if (auto* tasks = Manager<CGTTaskManager>(*m_kernel, kGTClassTaskManager))
-            tasks->CalcCriticalPath();
+        // The tasks made ask for the critical path: it runs once, when the import's update
+        // ends, after every task has been scheduled with its links.
     }
 }
 
@@ -589,6 +589,12 @@ void CMSProjectXmlSerializer::OnTaskEnd(CNewXmlArch& archive, const char16_t*)
     if (uid.IsSet() && uid.Get() == 0)
         return;
 
+    // Inserting a child under a milestone makes it a task again, recalculated before the child
+    // takes its start; done first, so that only the new task waits for the setters below.
+    parent->SetMilestone(false);
+    // The new task is recalculated once, with every value of the file in place, not after
+    // each setter.
+    CGTDeferredRecalc deferred(Manager<CGTTaskManager>(*m_kernel, kGTClassTaskManager));
     IGTTask* task = parent->InsertChild(position);
     if (!task)
         return;

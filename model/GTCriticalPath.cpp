@@ -54,8 +54,9 @@ CGTCriticalPathEngine::~CGTCriticalPathEngine() = default;
 void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SGTCriticalPathInput& input,
                                 SGTCriticalPathOutput& output)
 {
-    // A run changes no calendar, so one work index answers all its questions.
-    m_workTime.Reset(calendarIn);
+    // A run changes no calendar, so one work index answers all its questions; its sums stay
+    // for the next run while the calendar does.
+    m_workTime.Refresh(calendarIn);
     CGTWorkTimeIndex& calendar = m_workTime;
     const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
 
@@ -443,27 +444,40 @@ bool CGTCriticalPath::Collect()
     if (!dependencies)
         return false;
     const CGTDependencyGraph& graph = dependencies->GetGraph();
+    const bool sameGraph = &graph == m_graph && graph.GetRevision() == m_graphRevision;
 
-    m_input.tasks.clear();
-    m_input.edges.clear();
-    m_input.summaries.clear();
-    m_tasks.clear();
-    m_taskNode.clear();
+    // The input is kept from run to run and written over in place: while the graph and its
+    // live tasks stay, only the tasks' values and the links' type and lag are read again.
+    const std::size_t nodeCount = graph.GetNodeCount();
+    bool sameNodes = sameGraph && m_nodeIndex.size() == nodeCount;
+    if (!sameNodes)
+        m_nodeIndex.assign(nodeCount, -1);
+    m_input.tasks.reserve(nodeCount);
+    m_tasks.reserve(nodeCount);
+    m_taskNode.reserve(nodeCount);
+    std::size_t count = 0;
     // The graph's nodes are every live task (a full build connects each one); walking them
     // saves a lookup per task.
-    m_nodeIndex.assign(graph.GetNodeCount(), -1);
-    m_input.tasks.reserve(graph.GetNodeCount());
-    m_tasks.reserve(graph.GetNodeCount());
-    m_taskNode.reserve(graph.GetNodeCount());
-    for (std::uint32_t node = 0; node < graph.GetNodeCount(); ++node) {
+    for (std::uint32_t node = 0; node < nodeCount; ++node) {
         CGTTask* task = graph.GetNodeTask(node);
-        if (!task || task->IsDeleted())
+        const std::int32_t index = !task || task->IsDeleted() ? -1 : static_cast<std::int32_t>(count);
+        if (m_nodeIndex[node] != index) {
+            sameNodes = false;
+            m_nodeIndex[node] = index;
+        }
+        if (index < 0)
             continue;
-        m_nodeIndex[node] = static_cast<std::int32_t>(m_tasks.size());
-        m_tasks.push_back(task);
-        m_taskNode.push_back(node);
+        if (count == m_tasks.size()) {
+            m_tasks.push_back(task);
+            m_taskNode.push_back(node);
+            m_input.tasks.emplace_back();
+        } else {
+            m_tasks[count] = task;
+            m_taskNode[count] = node;
+        }
+        ++count;
         const CGTTaskFields& fields = task->Fields();
-        SGTCriticalPathTask in;
+        SGTCriticalPathTask& in = m_input.tasks[static_cast<std::size_t>(index)];
         in.designStart = fields.designStart;
         in.designDuration = fields.designDuration;
         in.designFinish = fields.designFinish;
@@ -478,35 +492,54 @@ bool CGTCriticalPath::Collect()
         in.startSlack = fields.startSlack;
         in.finishSlack = fields.finishSlack;
         in.critical = fields.critical;
-        m_input.tasks.push_back(in);
     }
-    // Each source's edges in edge-number order; edges to deleted tasks are left out. The
-    // graph's layout is read again only after it changed; the links' type and lag every time.
-    if (&graph != m_graph || graph.GetRevision() != m_graphRevision) {
-        m_graph = &graph;
-        m_graphRevision = graph.GetRevision();
-        m_graphEdges.clear();
-        for (std::uint32_t node = 0; node < graph.GetNodeCount(); ++node) {
-            for (const std::uint32_t slot : graph.GetOutEdges(node)) {
-                const CGTGraphItem& edge = graph.GetEdge(slot);
-                if (edge.alive)
-                    m_graphEdges.push_back(GraphEdge{node, edge.targetNode, edge.link});
+    sameNodes = sameNodes && count == m_tasks.size();
+    m_tasks.resize(count);
+    m_taskNode.resize(count);
+    m_input.tasks.resize(count);
+
+    if (sameNodes && m_edgesReady) {
+        for (std::size_t i = 0; i < m_edgeLinks.size(); ++i) {
+            if (const CGTLink* link = m_edgeLinks[i]) {
+                const CGTLinkFields& fields = link->Fields();
+                m_input.edges[i].type = fields.type;
+                m_input.edges[i].lag = fields.lag;
             }
         }
-    }
-    m_input.edges.reserve(m_graphEdges.size());
-    for (const GraphEdge& edge : m_graphEdges) {
-        const std::int32_t source = m_nodeIndex[edge.source];
-        const std::int32_t target = edge.target < m_nodeIndex.size() ? m_nodeIndex[edge.target] : -1;
-        if (source < 0 || target < 0)
-            continue;
-        if (edge.link) {
-            const CGTLinkFields& link = edge.link->Fields();
-            m_input.AddLink(source, target, link.type, link.lag);
-        } else {
-            m_input.AddStructural(source, target);
+    } else {
+        // Each source's edges in edge-number order; edges to deleted tasks are left out.
+        if (!sameGraph) {
+            m_graph = &graph;
+            m_graphRevision = graph.GetRevision();
+            m_graphEdges.clear();
+            for (std::uint32_t node = 0; node < nodeCount; ++node) {
+                for (const std::uint32_t slot : graph.GetOutEdges(node)) {
+                    const CGTGraphItem& edge = graph.GetEdge(slot);
+                    if (edge.alive)
+                        m_graphEdges.push_back(GraphEdge{node, edge.targetNode, edge.link});
+                }
+            }
         }
+        m_input.edges.clear();
+        m_edgeLinks.clear();
+        m_input.edges.reserve(m_graphEdges.size());
+        m_edgeLinks.reserve(m_graphEdges.size());
+        for (const GraphEdge& edge : m_graphEdges) {
+            const std::int32_t source = m_nodeIndex[edge.source];
+            const std::int32_t target = edge.target < m_nodeIndex.size() ? m_nodeIndex[edge.target] : -1;
+            if (source < 0 || target < 0)
+                continue;
+            if (edge.link) {
+                const CGTLinkFields& link = edge.link->Fields();
+                m_input.AddLink(source, target, link.type, link.lag);
+            } else {
+                m_input.AddStructural(source, target);
+            }
+            m_edgeLinks.push_back(edge.link);
+        }
+        m_edgesReady = true;
     }
+    m_input.summaries.clear();
     if (auto* projects = FindManager<CGTProjectManager>(m_kernel, kGTClassProjectManager)) {
         for (std::int32_t p = 0, n = projects->GetProjectCount(); p < n; ++p) {
             CGTProject* project = projects->GetProjectAt(static_cast<std::size_t>(p));

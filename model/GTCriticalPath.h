@@ -7,8 +7,8 @@
 // CGTCriticalPath (below) fills that graph from the dependency manager's graph and writes the
 // results back through the task manager's result setters.
 //
-// One run is linear in nodes + edges (each working-time question a search in the run's summed
-// days, model/GTWorkTimeIndex.h): the graph is ordered topologically (Kahn, an explicit queue;
+// One run is linear in nodes + edges (each working-time question a search in summed days,
+// model/GTWorkTimeIndex.h, kept from run to run while the calendar stands): the graph is ordered topologically (Kahn, an explicit queue;
 // kept while the edges stay as they were) and every edge is relaxed once forward, in
 // topological order, and once backward, in reverse order. A successor moves only to a
 // strictly later date and a predecessor only to a strictly earlier one; each incoming (forward)
@@ -259,6 +259,10 @@ private:
     const CGTDependencyGraph* m_graph = nullptr;
     std::uint64_t m_graphRevision = 0;
     std::vector<GraphEdge> m_graphEdges;
+    // The link of each input edge (null: structural), while m_edgesReady: the input's edges
+    // were made from the graph at m_graphRevision and the node indexes still stand.
+    std::vector<const CGTLink*> m_edgeLinks;
+    bool m_edgesReady = false;
     bool m_ran = false;        // a run has read the graph at m_graphRevision
     bool m_ranksReady = false; // m_graphNodeRank holds that run's ranks
     std::vector<std::int32_t> m_graphNodeRank;

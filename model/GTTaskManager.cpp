@@ -602,6 +602,15 @@ void CGTTaskManager::RecalcTask(CGTTask* task, bool keepAssignments)
 {
     if (!Editable(task))
         return;
+    if (m_recalcDeferrals > 0) {
+        const auto queued = std::find_if(m_deferredRecalc.begin(), m_deferredRecalc.end(),
+                                         [task](const auto& entry) { return entry.first == task; });
+        if (queued != m_deferredRecalc.end())
+            queued->second = keepAssignments;
+        else
+            m_deferredRecalc.emplace_back(task, keepAssignments);
+        return;
+    }
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     CGTTaskRecalcStrategyTM* strategy = GetRecalcStrategyFactory().GetStrategy(task);
     if (!strategy)
@@ -612,3 +621,19 @@ void CGTTaskManager::RecalcTask(CGTTask* task, bool keepAssignments)
     strategy->SetTask(nullptr);
 }
 
+
+CGTDeferredRecalc::CGTDeferredRecalc(CGTTaskManager* manager) : m_manager(manager)
+{
+    if (m_manager)
+        ++m_manager->m_recalcDeferrals;
+}
+
+CGTDeferredRecalc::~CGTDeferredRecalc()
+{
+    if (!m_manager || --m_manager->m_recalcDeferrals > 0)
+        return;
+    std::vector<std::pair<CGTTask*, bool>> queued;
+    queued.swap(m_manager->m_deferredRecalc);
+    for (const auto& [task, keepAssignments] : queued)
+        m_manager->RecalcTask(task, keepAssignments);
+}

@@ -187,7 +187,8 @@ public:
     // Makes field (1 start, 2 finish, 3 duration) the last entered one, the old last the
     // previous; false (nothing changes) when it already was the last.
     bool NoteEnteredField(CGTTask* task, std::int32_t field);
-    // One recalculation of the task by the strategy of its kind, in one update.
+    // One recalculation of the task by the strategy of its kind, in one update; while a
+    // CGTDeferredRecalc is alive, queued instead (see there).
     void RecalcTask(CGTTask* task, bool keepAssignments);
     CGTTaskRecalcStrategyFactory& GetRecalcStrategyFactory();
     // The critical path of the whole workspace (model/GTCriticalPath.h), written through the
@@ -265,4 +266,23 @@ private:
     std::uint64_t m_datesNotice = 0;
     std::uint64_t m_datesUpdate = 0;
     std::vector<CGTTask*> m_datesChanged;
+    // Recalculations waiting for the outermost CGTDeferredRecalc: each task once, with the
+    // flag of its last request, in the order of first requests.
+    friend class CGTDeferredRecalc;
+    int m_recalcDeferrals = 0;
+    std::vector<std::pair<CGTTask*, bool>> m_deferredRecalc;
+};
+
+// Setting up one task through several entered-value setters (an import) would recalculate it
+// after each: while this lives, they only queue it, and it is recalculated once when the
+// outermost one ends. Meant for a few tasks at a time (a task and its parent).
+class CGTDeferredRecalc {
+public:
+    explicit CGTDeferredRecalc(CGTTaskManager* manager);
+    ~CGTDeferredRecalc();
+    CGTDeferredRecalc(const CGTDeferredRecalc&) = delete;
+    CGTDeferredRecalc& operator=(const CGTDeferredRecalc&) = delete;
+
+private:
+    CGTTaskManager* m_manager;
 };

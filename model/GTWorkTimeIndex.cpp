@@ -4,6 +4,8 @@
 #include "model/GTWorkingTime.h"
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 
 namespace {
 
@@ -35,15 +37,78 @@ double WalkSubtract(const IGTCalendarMSGetData& calendar, double date, double wo
     return out;
 }
 
+bool SameDay(const SGTCalendarDay* a, const SGTCalendarDay& b)
+{
+    // Only what the sums read: a missing record works no more than a non-working one.
+    const bool aWorks = a && a->working && !a->shifts.empty();
+    const bool bWorks = b.working && !b.shifts.empty();
+    return aWorks == bWorks && (!aWorks || a->shifts == b.shifts);
+}
+
+// Every excepted day of the calendar in ascending order.
+template <class TVisit>
+bool ForEachExceptedDay(const IGTCalendarMSGetData& calendar, TVisit visit)
+{
+    for (std::optional<std::int32_t> day = calendar.NextExceptedDay(INT32_MIN); day;
+         day = *day == INT32_MAX ? std::nullopt : calendar.NextExceptedDay(*day + 1)) {
+        if (!visit(*day, calendar.GetDayRecord(static_cast<double>(*day))))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 void CGTWorkTimeIndex::Reset(const IGTCalendarMSGetData& calendar)
 {
     m_calendar = &calendar;
     m_hasWorkingTime = calendar.HasWorkingTime();
+    for (int weekDay = 0; weekDay < 7; ++weekDay)
+        m_week[static_cast<std::size_t>(weekDay)] = calendar.GetWeekPatternDay(weekDay);
+    m_excepted.clear();
+    ForEachExceptedDay(calendar, [&](std::int32_t day, const SGTCalendarDay* record) {
+        m_excepted.emplace_back(day, record ? *record : SGTCalendarDay{});
+        return true;
+    });
     m_first = 0;
     m_records.clear();
     m_before.clear();
+}
+
+void CGTWorkTimeIndex::Refresh(const IGTCalendarMSGetData& calendar)
+{
+    if (m_calendar && SameWorkingTime(calendar)) {
+        m_calendar = &calendar;
+        return;
+    }
+    Reset(calendar);
+}
+
+bool CGTWorkTimeIndex::SameWorkingTime(const IGTCalendarMSGetData& calendar) const
+{
+    if (calendar.HasWorkingTime() != m_hasWorkingTime)
+        return false;
+    for (int weekDay = 0; weekDay < 7; ++weekDay)
+        if (!SameDay(&calendar.GetWeekPatternDay(weekDay), m_week[static_cast<std::size_t>(weekDay)]))
+            return false;
+    std::size_t next = 0;
+    return ForEachExceptedDay(calendar,
+                              [&](std::int32_t day, const SGTCalendarDay* record) {
+                                  if (next == m_excepted.size() || m_excepted[next].first != day)
+                                      return false;
+                                  return SameDay(record, m_excepted[next++].second);
+                              }) &&
+           next == m_excepted.size();
+}
+
+const SGTCalendarDay* CGTWorkTimeIndex::DayRecord(std::int64_t day) const
+{
+    const auto found = std::lower_bound(m_excepted.begin(), m_excepted.end(), day,
+                                        [](const auto& entry, std::int64_t d) { return entry.first < d; });
+    const SGTCalendarDay& record = found != m_excepted.end() && found->first == day
+                                       ? found->second
+                                       : m_week[static_cast<std::size_t>(GTWeekDayOf(static_cast<std::int32_t>(day)))];
+    return record.working && !record.shifts.empty() ? &record : nullptr;
 }
 
 bool CGTWorkTimeIndex::Cover(std::int64_t firstDay, std::int64_t lastDay)
@@ -75,8 +140,7 @@ bool CGTWorkTimeIndex::Cover(std::int64_t firstDay, std::int64_t lastDay)
             records.push_back(m_records[static_cast<std::size_t>(day - m_first)]);
             continue;
         }
-        const SGTCalendarDay* record = m_calendar->GetDayRecord(static_cast<double>(day));
-        records.push_back(record && record->working && !record->shifts.empty() ? record : nullptr);
+        records.push_back(DayRecord(day));
     }
     m_records.swap(records);
     m_first = first;

@@ -683,9 +683,9 @@ TEST_F(CriticalPath, LeavesMatchTheDepthFirstPassesOnRandomNetworks)
     }
 }
 
-// One engine kept from run to run reuses its order while the edges stay: each run must still
-// give what a fresh engine gives, through edits of durations, a cycle coming and going and a
-// change of lag.
+// One engine kept from run to run reuses its order while the edges stay and its working-time
+// sums while the calendar does: each run must still give what a fresh engine gives, through
+// edits of durations, a cycle coming and going, a change of lag and edits of the calendar.
 TEST_F(CriticalPath, ReusedEngineAnswersAsAFreshOne)
 {
     const std::int32_t s = Summary();
@@ -704,6 +704,18 @@ TEST_F(CriticalPath, ReusedEngineAnswersAsAFreshOne)
         {"the cycle again", [&] { in.tasks[a].designDuration = 2 * kWorkDay; }},
         {"cycle gone", [&] { in.edges.pop_back(); }},
         {"other lag", [&] { in.edges.back().lag = 1.0 / 24.0; }},
+        // The calendar is edited where it stands: the engine's working-time sums must follow.
+        {"a holiday on Tuesday", [&] { m_data.SetExceptedDay(At(1, 0), true); }},
+        {"shorter Wednesdays",
+         [&] {
+             m_data.ClearWeekDayShifts(3);
+             m_data.AddWeekDayShift(3, Hours(8), Hours(10));
+         }},
+        {"the holiday works 09:00-11:00",
+         [&] {
+             m_data.SetExceptedDayWorking(At(1, 0), true);
+             m_data.AddExceptedDayShift(At(1, 0), Hours(9), Hours(11));
+         }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -943,6 +955,49 @@ TEST_F(CriticalPathOfWorkspace, TaskManagerPostsOnlyWhatMoved)
     ASSERT_TRUE(run());
     for (std::int32_t id = 0x10424; id <= 0x10432; ++id)
         EXPECT_EQ(w.log.Count(id), 0) << std::hex << id;
+}
+
+// A kept path sums working time once and keeps the sums while the standard calendar stands:
+// after every edit of the calendar, and after their undo and redo, it computes what a fresh
+// path does.
+TEST_F(CriticalPathOfWorkspace, CalendarEditsReachAKeptPath)
+{
+    ASSERT_TRUE(Run());
+    CGTCalendarMS* standard = w.calendars().GetFirstCalendar();
+    ASSERT_NE(standard, nullptr);
+    double holiday = 0.0;
+    const struct Edit {
+        const char* name;
+        std::function<void()> apply;
+    } edits[] = {
+        {"shorter Wednesdays",
+         [&] {
+             CQNUpdateBracket<CQNKernel> update(*w.kernel);
+             standard->ClearWeekDayShifts(3);
+             standard->AddWeekDayShift(3, 8.0 / 24, 10.0 / 24);
+         }},
+        {"a holiday on the day C starts",
+         [&] {
+             holiday = std::floor(w.c->GetEarlyStart());
+             standard->SetExceptedDay(holiday, true);
+         }},
+        {"undo of the holiday", [&] { ASSERT_TRUE(w.undo.Undo()); }},
+        {"undo of the shorter Wednesdays", [&] { ASSERT_TRUE(w.undo.Undo()); }},
+        {"redo of the shorter Wednesdays", [&] { ASSERT_TRUE(w.undo.Redo()); }},
+        {"redo of the holiday", [&] { ASSERT_TRUE(w.undo.Redo()); }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        edit.apply();
+        ASSERT_TRUE(Run());
+        setters.calls.clear();
+        CGTCriticalPath fresh(*w.kernel);
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        CGTCriticalPathResultsT<RecordingSetters> results(setters);
+        ASSERT_TRUE(fresh.Run(results));
+        EXPECT_THAT(setters.calls, ::testing::IsEmpty());
+    }
+    EXPECT_NE(std::floor(w.c->GetEarlyStart()), holiday);
 }
 
 } // namespace

@@ -159,4 +159,61 @@ TEST(WorkTimeIndex, ResetForgetsTheCalendar)
     EXPECT_EQ(index.Between(kMonday, kMonday + 7), 0.0);
 }
 
+// An index kept from run to run must see every edit of the calendar it summed, also one made
+// in place (same object, same address) and one of a base calendar only.
+TEST(WorkTimeIndex, RefreshFollowsEveryEditOfTheCalendar)
+{
+    CalendarTable table;
+    CGTCalendarMSData& base = table.Add(1);
+    GTFillStandardCalendar(base);
+    CGTCalendarMSData& derived = table.Add(2);
+    derived.SetBaseCalendar(1);
+    const CGTCalendarMSDataReader calendar = table.Reader(2);
+    const struct Edit {
+        const char* name;
+        std::function<void()> apply;
+    } edits[] = {
+        {"unchanged", [] {}},
+        {"a holiday", [&] { derived.SetExceptedDay(kMonday + 1, true); }},
+        {"the holiday works 09:00-11:00",
+         [&] {
+             derived.SetExceptedDayWorking(kMonday + 1, true);
+             derived.AddExceptedDayShift(kMonday + 1, Hours(9), Hours(11));
+         }},
+        {"a holiday of the base only", [&] { base.SetExceptedDay(kMonday + 9, true); }},
+        {"shorter Wednesdays in the base",
+         [&] {
+             base.ClearWeekDayShifts(3);
+             base.AddWeekDayShift(3, Hours(8), Hours(10));
+         }},
+        {"own Wednesdays again", [&] { derived.AddWeekDayShift(3, Hours(8), Hours(12)); }},
+        {"holidays cleared", [&] {
+             derived.ClearExceptedDays();
+             base.ClearExceptedDays();
+         }},
+        {"no working time", [&] {
+             for (int day = 0; day < 7; ++day) {
+                 derived.SetWeekDayWorking(day, false);
+                 base.SetWeekDayWorking(day, false);
+             }
+         }},
+        {"Mondays only", [&] { derived.SetWeekDayWorking(1, true); }},
+    };
+    CGTWorkTimeIndex kept;
+    kept.Reset(calendar);
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        edit.apply();
+        kept.Refresh(calendar);
+        CGTWorkTimeIndex fresh;
+        fresh.Reset(calendar);
+        for (int day = 0; day < 21; ++day) {
+            const double date = kMonday + day + Hours(9);
+            EXPECT_EQ(kept.Add(date, Hours(13)), fresh.Add(date, Hours(13))) << "day " << day;
+            EXPECT_EQ(kept.Subtract(date, Hours(13)), fresh.Subtract(date, Hours(13))) << "day " << day;
+            EXPECT_EQ(kept.Between(kMonday, date), fresh.Between(kMonday, date)) << "day " << day;
+        }
+    }
+}
+
 } // namespace
