@@ -56,7 +56,9 @@ CQNStateUndoObjectData* CQNStateUndoObject::CreateState()
     const std::int32_t id = m_nextSnapshotId++;
     record->m_snapshotId = id;
     CQNStateUndoObjectData* raw = record.get();
-    m_records.push_back(std::move(record)); // ids only grow
+    // Ids only grow: the new record goes last, and the hint spares a descent through the
+    // whole history's nodes.
+    m_records.emplace_hint(m_records.end(), id, std::move(record));
     return raw;
 }
 
@@ -69,7 +71,8 @@ CQNStateUndoObjectData* CQNStateUndoObject::FindRecord(std::int32_t id) const
     for (CQNStateUndoObjectData* held : {m_current, m_committed, m_creation})
         if (held && held->m_snapshotId == id)
             return held;
-    return m_records.find(id);
+    const auto it = m_records.find(id);
+    return it == m_records.end() ? nullptr : it->second.get();
 }
 
 void CQNStateUndoObject::AddRef(std::int32_t id)
