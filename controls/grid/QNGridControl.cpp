@@ -225,6 +225,10 @@ void CQNGridControl::RebuildRows(bool force)
     if (!force && !flags[kGridRowsLayoutDirty])
         return;
     ClearLayoutRows();
+    // The walks below mark only the rows they reach and stop at a collapsed node: unmark every
+    // row first, or a row under a node collapsed since the last layout would still count as shown.
+    for (CQNGridControlRow* row : m_fullRows)
+        row->SetVisible(false);
     double top = 0.0;
     if (CQNGridControlRow* header = GetHeaderRow(); header && header->IsAlive() && GetHeaderRowCount() > 0)
         AddVisibleRow(header, top);

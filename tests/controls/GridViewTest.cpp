@@ -250,6 +250,33 @@ TEST(GridTree, ExpandingRebuildsThenReports)
     EXPECT_EQ(f.Grid().GetLayoutRowCount(), 4);
 }
 
+// A row counts as shown exactly while every node above it is expanded: collapsing a node that
+// was laid out expanded hides its whole subtree, not only the rows the layout walks.
+TEST(GridTree, CollapsingHidesEveryRowBelowTheNode)
+{
+    ViewFixture f(2);
+    f.Grid().BeginUpdate();
+    CQNGridControlNode* child = f.Grid().InsertNode(f.nodes[0], -1);
+    CQNGridControlNode* grandchild = f.Grid().InsertNode(child, -1);
+    f.Grid().EndUpdate();
+    f.Grid().RebuildRowsNow();
+    const auto shown = [&] {
+        std::string out;
+        for (CQNGridControlNode* node : {f.nodes[0], child, grandchild, f.nodes[1]})
+            out += node->GetRow()->IsVisible() ? "1" : "0";
+        return out;
+    };
+    ASSERT_EQ(shown(), "1111");
+    f.Grid().SetNodeExpanded(f.nodes[0], false);
+    EXPECT_EQ(shown(), "1001");
+    EXPECT_EQ(grandchild->GetRow()->GetVisibleIndex(), -1);
+    f.Grid().SetNodeExpanded(child, false);
+    f.Grid().SetNodeExpanded(f.nodes[0], true);
+    EXPECT_EQ(shown(), "1101");
+    f.Grid().SetNodeExpanded(child, true);
+    EXPECT_EQ(shown(), "1111");
+}
+
 TEST(GridSort, CyclesThroughTheOwnersOrderAndBack)
 {
     ViewFixture f(4);

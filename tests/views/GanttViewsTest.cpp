@@ -367,6 +367,38 @@ TEST(GanttViews, ARandomPlanReopensCellByCell)
     EXPECT_EQ(GanttViewsGridPicture(again.Grid(again.Project(0))), saved);
 }
 
+// A phase collapsed in a view that had shown its tasks hides them there as in the reopened
+// view: their rows count as not shown in both.
+TEST(GanttViews, TasksOfACollapsedPhaseAreHiddenBeforeAndAfterReopening)
+{
+    ViewsWorkspace v;
+    CGTProject* project = v.w.projects().CreateProject();
+    IGTTask* phase = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(v.w.kernel());
+        phase = project->GetSummary()->InsertChild(-1);
+        phase->InsertChild(-1)->InsertChild(-1);
+        phase->InsertChild(-1);
+        project->GetSummary()->InsertChild(-1);
+    }
+    CQNGridControl& grid = v.Grid(project);
+    grid.RebuildRowsNow();
+    grid.SetNodeExpanded(v.View(project)->GetController()->FindItemEntry(phase)->node, false);
+    const auto shown = [](CQNGridControl& g) {
+        std::string out;
+        for (int r = 1; r < g.GetFullRowCount(); ++r)
+            out += g.GetRow(r)->IsVisible() ? "1" : "0";
+        return out;
+    };
+    EXPECT_EQ(shown(grid), "10001");
+
+    ViewsWorkspace read;
+    ASSERT_TRUE(read.w.Load(v.w.Save()));
+    CQNGridControl& reopened = read.Grid(read.Project(0));
+    reopened.RebuildRowsNow();
+    EXPECT_EQ(shown(reopened), "10001");
+}
+
 // A view naming a project the workspace lacks is read past; the project whose id it was
 // keeps a view of its own made fresh.
 TEST(GanttViews, AViewOfAMissingProjectIsReadPast)
