@@ -114,6 +114,11 @@ void CNBGanttDrawManager::RouteStaleLinks(bool invalidate)
         auto* link = dynamic_cast<CNBDGanttLink*>(FindKernelObject(id));
         if (!link)
             continue;
+        if (invalidate && link->m_routeCount == 0) {
+            // Never laid (just loaded, or towards a deleted end): it waits for its first use.
+            m_staleRoutes.push_back(id);
+            continue;
+        }
         link->m_staleNoted = false;
         // A link towards a deleted end stays stale and is noted again.
         if (link->IsRouteStale()) {
