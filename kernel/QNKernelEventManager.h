@@ -8,8 +8,10 @@
 // batch). While the second manager dispatches it refuses clones; the events themselves wait
 // here for the next outermost update.
 
+#include "kernel/QNEventArena.h"
 #include "kernel/QNEventManager.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -20,6 +22,11 @@ class CQNKernelEventBase : public CQNEventT<CQNEventEnum> {
 public:
     // A new event of the same class with the same data.
     virtual std::unique_ptr<CQNKernelEventBase> Clone() const = 0;
+
+    // An event lives from its posting to the end of the dispatch that delivers it, as do the
+    // others of its update: they share the blocks of the event arena.
+    static void* operator new(std::size_t size) { return CQNEventArena::Allocate(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept { CQNEventArena::Free(memory, size); }
 };
 
 using CQNEventListener = CQNEventListenerT<CQNEventEnum>;

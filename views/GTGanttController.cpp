@@ -296,11 +296,15 @@ CGTTaskData* CGTGanttController::RowDataOf(const IGTTask* task) const
 void CGTGanttController::BuildEventMap()
 {
     auto on = [this](std::int32_t id, ModelHandler handler) { m_eventMap[id] = handler; };
-    // The entered values and the task's own fields; the scheduled results (design dates,
-    // early and late dates, slacks, critical flag) arrive once per update in the dates notice.
-    for (std::int32_t id : {0x10409, 0x10411, 0x10412, 0x10413, 0x10417, 0x10418, 0x10419, 0x10420, 0x10421, 0x10422})
+    // The task's own fields. The scheduled results (design dates, early and late dates,
+    // slacks, critical flag) arrive once per update in the dates notice, and so does an
+    // entered start or finish: a row and a bar show only the dates it led to. The entered
+    // duration stays: its unit shows without any date moving.
+    for (std::int32_t id : {0x10409, 0x10413, 0x10417, 0x10418, 0x10419, 0x10420, 0x10421, 0x10422})
         on(id, &CGTGanttController::OnTaskChanged);
     for (std::int32_t id : kResultEvents)
+        on(id, &CGTGanttController::Ignore);
+    for (std::int32_t id : {0x10411, 0x10412})
         on(id, &CGTGanttController::Ignore);
     on(static_cast<std::int32_t>(CGTEventTaskDatesChanged::kID), &CGTGanttController::OnTaskDatesChanged);
     on(0x10701, &CGTGanttController::OnItemAdded);

@@ -160,27 +160,18 @@ void CNBDGanttLink::GetRoute(std::vector<CQNPoint>& route)
     route.assign(m_route.begin(), m_route.begin() + m_routeCount);
 }
 
-void CNBDGanttLink::RecalcRoute()
+int CNBDGanttLink::PlanRoute(std::array<CQNPoint, kMaxRoutePoints>& p, CQNRect& box) const
 {
-    m_routeCount = 0;
     CQNDDrawing* start = GetStart();
     CQNDDrawing* end = GetEnd();
-    const std::int32_t type = GetLinkType();
-    if (!start || !end || type == kNone) {
-        m_routeStale = false;
-        return;
-    }
-    if (IsGone(start) || IsGone(end))
-        return; // stays stale until both ends are back
     const CQNRect s = start->GetBoundingRect();
     const CQNRect e = end->GetBoundingRect();
     const double mS = s.top + (s.bottom - s.top) * 0.5;
     const double mE = e.top + (e.bottom - e.top) * 0.5;
     // The detour turns towards the end's row.
     const double detourY = mS < mE ? mS + kStub : mS - kStub;
-    auto& p = m_route;
     int n = 0;
-    switch (type) {
+    switch (GetLinkType()) {
     case kFinishToStart: {
         n = e.left - s.right >= 2 * kStub ? 4 : 6;
         const double x1 = IsNetworkBox(start) ? e.left - kStub : s.right + kStub;
@@ -232,7 +223,6 @@ void CNBDGanttLink::RecalcRoute()
     default:
         break;
     }
-    m_routeCount = n;
     if (n > 0) {
         double minX = p[0].x, minY = p[0].y, maxX = p[0].x, maxY = p[0].y;
         for (int i = 1; i < n; ++i) {
@@ -241,15 +231,53 @@ void CNBDGanttLink::RecalcRoute()
             maxX = std::max(maxX, p[i].x);
             maxY = std::max(maxY, p[i].y);
         }
-        for (int i = 0; i < n; ++i)
-            p[i] = {p[i].x - minX, p[i].y - minY};
         // A straight route still needs an area to be painted and repainted.
-        const double w = maxX - minX;
-        const double h = maxY - minY;
-        SetOrigin({minX, minY});
-        SetSize({w == 0.0 ? 1.0 : w, h == 0.0 ? 1.0 : h});
+        box = CQNRect(minX, minY, maxX == minX ? minX + 1.0 : maxX, maxY == minY ? minY + 1.0 : maxY);
+    }
+    return n;
+}
+
+void CNBDGanttLink::RecalcRoute()
+{
+    m_routeCount = 0;
+    CQNDDrawing* start = GetStart();
+    CQNDDrawing* end = GetEnd();
+    if (!start || !end || GetLinkType() == kNone) {
+        m_routeStale = false;
+        return;
+    }
+    if (IsGone(start) || IsGone(end))
+        return; // stays stale until both ends are back
+    CQNRect box;
+    const int n = PlanRoute(m_route, box);
+    m_routeCount = n;
+    if (n > 0) {
+        for (int i = 0; i < n; ++i)
+            m_route[i] = {m_route[i].x - box.left, m_route[i].y - box.top};
+        SetOrigin({box.left, box.top});
+        SetSize({box.right - box.left, box.bottom - box.top});
     }
     m_routeStale = false;
+}
+
+void CNBDGanttLink::InvalidateNewRoute()
+{
+    CQNDDrawing* start = GetStart();
+    CQNDDrawing* end = GetEnd();
+    CQNDDrawManager* manager = GetDrawManager();
+    if (!manager || !IsVisible() || !start || !end || IsGone(start) || IsGone(end))
+        return;
+    std::array<CQNPoint, kMaxRoutePoints> points;
+    CQNRect r;
+    if (PlanRoute(points, r) == 0)
+        return;
+    // As the own area once the link stands there.
+    r.left -= GetLineWidth();
+    r.top -= GetLineWidth();
+    r.right += GetLineWidth();
+    r.bottom += GetLineWidth();
+    WidenArea(r);
+    manager->InvalidateDocRect(r);
 }
 
 void CNBDGanttLink::SetVisible(bool visible)
@@ -328,8 +356,18 @@ bool CNBDGanttLink::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notif
     if (fromEnd) {
         if (dynamic_cast<CQNDInnerMessageAZChangeSize*>(notification) ||
             dynamic_cast<CQNDInnerMessageAZChangeOrigin*>(notification)) {
-            RecalcRoute();
-            InvalidateOwnArea();
+            // Inside an update of the drawing the old and the new place are repainted now,
+            // and the manager lays the route once at the update's end: an edit that moves
+            // every task moves both ends of every link, each by its start and its size.
+            auto* manager = dynamic_cast<CNBGanttDrawManager*>(GetDrawManager());
+            if (manager && manager->GetUpdateCount() > 0 && !manager->IsInEnd()) {
+                InvalidateOwnArea();
+                InvalidateNewRoute();
+                MarkRouteStale();
+            } else {
+                RecalcRoute();
+                InvalidateOwnArea();
+            }
         } else if (dynamic_cast<CQNDInnerMessageChangeVisible*>(notification)) {
             SetVisible(start && end && start->IsVisible() && end->IsVisible());
         } else if (dynamic_cast<CQNDInnerMessageDeleteDrawing*>(notification)) {

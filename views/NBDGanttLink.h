@@ -7,8 +7,10 @@
 // Who calls what: the chart makes one link per model link through its draw manager
 // (CNBGanttDrawManager::CreateGanttLink), reconnects or retypes it with SetLink (or the
 // single setters) and deletes it through the draw manager's Delete. The link follows its
-// ends by itself: it listens to both and re-routes at once when one moves or changes size,
-// and it hides while either end is hidden. It is never hit, selected or dragged.
+// ends by itself: it listens to both and re-routes when one moves or changes size (at once,
+// or inside an update of the draw manager once at the update's end, its old and new area
+// repainted at once either way), and it hides while either end is hidden. It is never hit,
+// selected or dragged.
 //
 // Undo: type and ends are in the snapshot record; the route, origin, size and visibility are
 // run-time only (they are recomputed from the ends). The origin and size are the route's
@@ -125,6 +127,11 @@ public:
 private:
     const Prop* ReadL() const { return ReadStateT<Prop>(); }
     void MarkRouteStale();
+    // The route from the type and the ends' bounding rectangles, in chart coordinates, with
+    // its box (each side at least 1); answers the point count. Both ends must be there.
+    int PlanRoute(std::array<CQNPoint, kMaxRoutePoints>& points, CQNRect& box) const;
+    // Repaints where the route will lie once laid.
+    void InvalidateNewRoute();
     void DrawArrowHead(ITMGraphics& graphics, const CQNPoint& from, const CQNPoint& to, const CTMPen& pen);
 
     std::array<CQNPoint, kMaxRoutePoints> m_route{};

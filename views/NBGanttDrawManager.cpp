@@ -106,7 +106,7 @@ void CNBGanttDrawManager::NoteStaleRoute(const CNBDGanttLink& link)
     m_staleRoutes.push_back(link.GetID());
 }
 
-void CNBGanttDrawManager::RouteStaleLinks()
+void CNBGanttDrawManager::RouteStaleLinks(bool invalidate)
 {
     std::vector<std::int32_t> ids;
     ids.swap(m_staleRoutes);
@@ -114,10 +114,18 @@ void CNBGanttDrawManager::RouteStaleLinks()
         auto* link = dynamic_cast<CNBDGanttLink*>(FindKernelObject(id));
         if (!link)
             continue;
+        if (invalidate && link->m_routeCount == 0) {
+            // Never laid (just loaded, or towards a deleted end): it waits for its first use.
+            m_staleRoutes.push_back(id);
+            continue;
+        }
         link->m_staleNoted = false;
         // A link towards a deleted end stays stale and is noted again.
-        if (link->IsRouteStale())
+        if (link->IsRouteStale()) {
             link->RecalcRoute();
+            if (invalidate && !link->IsDeleted())
+                link->InvalidateOwnArea();
+        }
         if (link->IsRouteStale() && !link->IsDeleted())
             link->MarkRouteStale();
     }
@@ -165,6 +173,12 @@ void CNBGanttDrawManager::OnDraw(ITMGraphics& graphics, const CQNRect& viewRect)
     graphics.AddLine(from.x, from.y, m_dragPoint.x, m_dragPoint.y);
     graphics.StartFigure(false);
     graphics.StrokePath(CTMPen(TM_COLOR::FromArgb(1, 0, 0, 0, 0), 1.0));
+}
+
+void CNBGanttDrawManager::OnEndUpdate()
+{
+    RouteStaleLinks(true);
+    CQNDDrawManager::OnEndUpdate();
 }
 
 void CNBGanttDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* area)

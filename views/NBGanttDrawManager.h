@@ -51,8 +51,8 @@ public:
 
     // A link whose route must be recomputed before it is painted (kept by object id).
     void NoteStaleRoute(const CNBDGanttLink& link);
-    // Routes every noted link that is still alive.
-    void RouteStaleLinks();
+    // Routes every noted link that is still alive; with invalidate, its new area is repainted.
+    void RouteStaleLinks(bool invalidate = false);
 
     void RegisterClasses(FactoryMap& classes) override;
     // The kernel's reset, then the network-diagram style (the kernel's one, made when missing)
@@ -65,6 +65,13 @@ public:
     // near the area (a repaint costs by what it shows, not by the chart's size), in the
     // kernel's order: layer by layer, links first in each.
     void PaintDrawings(ITMGraphics& graphics, const CQNRect* area) override;
+
+protected:
+    // Links whose ends moved during the update are routed once here, not once per move of
+    // each end (an edit that moves every task moves both ends of every link).
+    void OnEndUpdate() override;
+
+public:
 
     // The drag onto a bar: only a selected task bar takes part; it switches in beyond the
     // drag distance from the press and back below it.

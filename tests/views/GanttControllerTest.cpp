@@ -5,6 +5,7 @@
 
 #include "appdata/GTFilterCatalogue.h"
 #include "appdata/QNFilter.h"
+#include "format/NBFormatManager.h"
 #include "model/GTAssignmentManager.h"
 #include "model/GTResource.h"
 #include "model/GTResourceManager.h"
@@ -55,6 +56,40 @@ TEST(GanttController, ADurationEditRefillsTheTaskAndMovesItsBar)
     tasks[0]->SetDurationInUnit(3.0, GTDurationDays);
     EXPECT_NEAR(bar->GetSize().cx, 3.0 * width, 1e-6);
     EXPECT_GT(bar->GetOrigin().y, CGTGanttController::kHeaderHeight) << "the bar sits on its row";
+}
+
+// An entered start or finish shows through the dates it leads to: the rows and bars of the
+// task and of the task linked after it follow.
+TEST(GanttController, StartAndFinishEditsMoveTheRowsAndBarsOfTheTasksTheyShift)
+{
+    struct Case {
+        const char* name;
+        void (*edit)(IGTTask*);
+    };
+    const Case cases[] = {
+        {"start", [](IGTTask* t) { t->SetStart(t->GetDesignStart() + 7.0); }},
+        {"finish", [](IGTTask* t) { t->SetFinish(t->GetDesignFinish() + 7.0); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        GanttWorkspace g;
+        const auto tasks = g.AddTasks({u"A", u"B"});
+        ASSERT_EQ(g.w.links().AddLink(tasks[0], tasks[1], GTLinkFinishStart, 0.0, GTDurationDays, false), 0);
+        const double followerStart = tasks[1]->GetDesignStart();
+        k.edit(tasks[0]);
+        EXPECT_GT(tasks[1]->GetDesignStart(), followerStart);
+        auto* formats = dynamic_cast<CNBFormatManager*>(g.w.doc->GetFormatManager());
+        CGTTimeScale* scale = g.controller->GetProjectTimeScale();
+        ASSERT_TRUE(formats && scale);
+        for (IGTTask* task : tasks) {
+            const SGTGanttItemEntry* entry = g.Entry(task);
+            ASSERT_TRUE(entry && entry->node && entry->node->GetRow());
+            auto* cell = dynamic_cast<CQNGridControlCell*>(entry->node->GetRow()->GetChild(2));
+            ASSERT_NE(cell, nullptr);
+            EXPECT_EQ(cell->GetText(), formats->FormatDate(task->GetDesignStart()));
+            EXPECT_NEAR(g.Bar(task)->GetOrigin().x, g.controller->DateToX(scale->SnapStart(task->GetDesignStart())), 1e-6);
+        }
+    }
 }
 
 // Three tasks inserted in one batch, two of which the filter hides: one message at most.

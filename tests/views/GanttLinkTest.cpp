@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,44 @@ TEST(NBDGanttLink, FollowsItsEndsAtOnceAndHidesWithThem)
     EXPECT_TRUE(link->IsVisible());
     EXPECT_EQ(link->GetBoundingRect(), where);
     EXPECT_EQ(link->GetLinkType(), INBDGanttLink::kFinishToStart);
+}
+
+// Ends moved many times inside one update of the drawing (as an edit that moves every task
+// moves them): after the update every link lies where routing it at once puts it.
+TEST(NBDGanttLink, EndsMovedInsideAnUpdateLeaveEachLinkWhereRoutingAtOncePutsIt)
+{
+    LinkKernel f;
+    std::mt19937 random(20261215);
+    std::uniform_real_distribution<double> x(0.0, 400.0);
+    std::uniform_real_distribution<double> width(0.0, 60.0);
+    std::uniform_int_distribution<int> pick(0, 11);
+    std::uniform_int_distribution<int> type(INBDGanttLink::kFinishToStart, INBDGanttLink::kStartToFinish);
+    const auto rowY = [](int row) { return 5.0 + 20.0 * row; };
+    std::vector<CNBDTaskDrawing*> bars;
+    for (int i = 0; i < 12; ++i) {
+        const double start = x(random);
+        bars.push_back(f.Bar(start, start + width(random), rowY(i)));
+    }
+    std::vector<CNBDGanttLink*> links;
+    for (int i = 0; i < 30; ++i) {
+        const int a = pick(random);
+        links.push_back(f.Link(type(random), bars[a], bars[(a + 1 + pick(random) % 11) % 12]));
+    }
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        for (int i = 0; i < 60; ++i) {
+            const double start = x(random);
+            bars[pick(random)]->SetBounds(start, start + width(random), rowY(pick(random)));
+        }
+    }
+    for (CNBDGanttLink* link : links) {
+        EXPECT_FALSE(link->IsRouteStale());
+        const Points laid = Route(*link);
+        const CQNRect box = link->GetBoundingRect();
+        link->RecalcRoute();
+        EXPECT_EQ(laid, Route(*link));
+        EXPECT_EQ(box, link->GetBoundingRect());
+    }
 }
 
 TEST(NBDGanttLink, UndoRestoresTypeAndEndsAndTheRouteFollows)
