@@ -9,6 +9,7 @@
 #include "bench/RandomNetwork.h"
 #include "controls/grid/QNGridControlRow.h"
 #include "drawing/kernel/QNDDrawing.h"
+#include "model/GTLinkManager.h"
 #include "platform/WQNClipboardController.h"
 #include "tests/views/GanttWorkspace.h"
 
@@ -70,6 +71,27 @@ void LinkSelectedTasks(benchmark::State& state)
     for (auto _ : state) {
         chart.SelectAll();
         chart.g.controller->LinkTasks();
+        state.PauseTiming();
+        chart.Undo(state);
+        state.ResumeTiming();
+    }
+}
+
+// The same links as Link Tasks, made one by one in one update as the command used to: each
+// link's check delivers the events queued before it, and the chart follows each time.
+void LinkSelectedTasksOneByOne(benchmark::State& state)
+{
+    EnsureApplication();
+    Chart chart(state.range(0));
+    auto* links = CGTLinkManager::Find(&chart.g.w.kernel());
+    for (auto _ : state) {
+        chart.SelectAll();
+        const std::vector<CGTTreeItem*> items = chart.g.controller->GetSelectedItems();
+        {
+            CQNUpdateBracket<CQNKernel> update(chart.g.w.kernel());
+            for (std::size_t i = 1; i < items.size(); ++i)
+                links->AddLink(items[i - 1]->GetTask(), items[i]->GetTask(), GTLinkFinishStart, 0.0, 2, true);
+        }
         state.PauseTiming();
         chart.Undo(state);
         state.ResumeTiming();
@@ -181,4 +203,5 @@ BENCHMARK(MoveEveryTaskOfFlatList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMi
 BENCHMARK(DeleteFlatList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SelectAllThenDelete)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(LinkSelectedTasks)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(LinkSelectedTasksOneByOne)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(CopyThenPasteWithStyles)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(5);

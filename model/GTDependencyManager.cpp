@@ -100,10 +100,11 @@ bool CGTDependencyManagerUndoRedoListener::OnNotify(CQNBroadcaster*, CQNNotifica
     if (!restored || (restored->GetCode() != 0 && restored->GetCode() != 1))
         return false;
     // A step that moved dates only (the usual edit) keeps the graph, and with it the order
-    // the critical path found; a step that touched the tree or the links has it built again.
+    // the critical path found; a step that touched the tree or the links has it patched.
     for (const auto& [kind, object] : restored->GetRestoreList())
         if (!LeavesGraph(kind, object)) {
-            m_manager.Invalidate();
+            if (!m_manager.PatchAfterRestore(restored->GetRestoreList()))
+                m_manager.Invalidate();
             break;
         }
     return true;
@@ -156,6 +157,13 @@ void CGTDependencyManager::NoteGraphChanged()
         return;
     p->revision = m_nextRevision++;
     m_graphRevision = p->revision;
+}
+
+void CGTDependencyManager::NoteSettled()
+{
+    CQNKernel* kernel = GetKernel();
+    if (IsGraphCurrent() && (!kernel || kernel->GetUpdateCount() == 0 || kernel->IsDispatching()))
+        m_settledGraphRevision = m_graph.GetRevision();
 }
 
 // ---- building ------------------------------------------------------------------------------
@@ -323,6 +331,154 @@ bool CGTDependencyManager::BuildGraph(bool force)
     const auto* p = ReadStateT<CGTDependencyManagerProp>();
     m_graphRevision = p ? p->revision : 0;
     NoteGraphChanged();
+    NoteSettled();
+    return true;
+}
+
+void CGTDependencyManager::ReconnectSource(CGTTask* task)
+{
+    const std::uint32_t node = m_graph.FindNode(task);
+    if (node != CGTDependencyGraph::kNoNode) {
+        std::vector<CGTTask*> targets;
+        for (std::uint32_t e : m_graph.GetOutEdges(node))
+            targets.push_back(m_graph.GetEdge(e).target);
+        for (CGTTask* target : targets)
+            m_graph.RemoveEdge(task, target);
+    }
+    // As BuildGraph makes them: the structural edges first, then the links in list order (the
+    // first link that gives an edge carries it).
+    ConnectTask(task);
+    if (CGTLinkManager* links = GetLinkManager()) {
+        const std::vector<CGTLink*> from = links->GetLinksFromTask(task);
+        for (CGTLink* link : from)
+            if (IsLive(link) && IsLive(link->GetToTask()))
+                AddLinkEdges(task, link->GetToTask(), link);
+    }
+}
+
+bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::int32_t, CQNStateUndoObject*>>& restored)
+{
+    CGTLinkManager* links = GetLinkManager();
+    if (!m_built || m_graph.GetRevision() != m_settledGraphRevision || !links)
+        return false;
+    std::vector<CGTLink*> restoredLinks;
+    std::vector<CGTTask*> created, deleted, itemTasks;
+    std::size_t createdItems = 0, deletedItems = 0;
+    for (const auto& [kind, object] : restored) {
+        auto* kernelObject = dynamic_cast<CQNKernelObject*>(object);
+        const nb_ClassID id = kernelObject ? kernelObject->GetClassID() : nb_ClassID(0);
+        if (id == kGTClassProject && kind != CQNStateUndoObject::kRestoredChanged)
+            return false;
+        if (id == kGTClassLink) {
+            if (auto* link = dynamic_cast<CGTLink*>(kernelObject))
+                restoredLinks.push_back(link);
+        } else if (id == kGTClassTask) {
+            auto* task = dynamic_cast<CGTTask*>(kernelObject);
+            if (task && kind == CQNStateUndoObject::kRestoredCreated)
+                created.push_back(task);
+            else if (task && kind == CQNStateUndoObject::kRestoredDeleted)
+                deleted.push_back(task);
+        } else if (id == kGTClassTreeItem) {
+            auto* item = dynamic_cast<CGTTreeItem*>(kernelObject);
+            if (!item)
+                continue;
+            if (kind == CQNStateUndoObject::kRestoredDeleted) {
+                ++deletedItems; // a deleted item reads nothing: its task tells
+                continue;
+            }
+            if (kind == CQNStateUndoObject::kRestoredCreated)
+                ++createdItems;
+            if (!item->IsMaster() || item->GetLinkedCount() > 0)
+                return false;
+            if (CGTTask* task = TaskOf(item))
+                itemTasks.push_back(task);
+        }
+    }
+    // Every task comes and goes with its own item; an item on its own is a linked copy's.
+    if (createdItems != created.size() || deletedItems != deleted.size())
+        return false;
+
+    std::unordered_set<CGTTask*> sources;      // tasks whose outgoing edges are made again
+    std::vector<CGTTask*> changedParents;       // tasks whose list of children changed
+    std::vector<CGTTask*> moved;                // tasks under another parent than before
+    const auto parentTask = [](const CGTTask* task) {
+        const CGTTreeItem* item = task ? task->GetItem() : nullptr;
+        return item ? TaskOf(item->GetParentItem()) : nullptr;
+    };
+    const auto oldParents = [&](const CGTTask* task, std::vector<CGTTask*>& out) {
+        for (std::uint32_t e : m_graph.GetOutEdges(m_graph.FindNode(task)))
+            if (!m_graph.GetEdge(e).link)
+                out.push_back(m_graph.GetEdge(e).target);
+    };
+    // The links' predecessors before (the sources of the edges they carry) and now.
+    if (!restoredLinks.empty()) {
+        const std::unordered_set<const CGTLink*> restoredSet(restoredLinks.begin(), restoredLinks.end());
+        for (std::uint32_t e = 0, n = m_graph.GetEdgeSlotCount(); e < n; ++e)
+            if (const CGTGraphItem& edge = m_graph.GetEdge(e); edge.alive && edge.link && restoredSet.count(edge.link))
+                sources.insert(edge.source);
+        for (CGTLink* link : restoredLinks)
+            if (IsLive(link) && IsLive(link->GetFromTask()))
+                sources.insert(link->GetFromTask());
+    }
+    for (CGTTask* task : deleted) {
+        oldParents(task, changedParents);
+        m_graph.RemoveNode(task);
+    }
+    for (CGTTask* task : itemTasks) {
+        if (!IsLive(task) || !m_graph.HasNode(task))
+            continue; // deleted, or made again below
+        CGTTask* now = parentTask(task);
+        std::size_t structural = 0;
+        bool same = true;
+        for (std::uint32_t e : m_graph.GetOutEdges(m_graph.FindNode(task)))
+            if (const CGTGraphItem& edge = m_graph.GetEdge(e); !edge.link) {
+                ++structural;
+                same = same && edge.target == now;
+            }
+        if (same && structural == (now ? 1u : 0u))
+            continue;
+        oldParents(task, changedParents);
+        if (now)
+            changedParents.push_back(now);
+        moved.push_back(task);
+        sources.insert(task);
+    }
+    for (CGTTask* task : created) {
+        if (!IsLive(task))
+            continue;
+        m_graph.AddNode(task);
+        sources.insert(task);
+        if (CGTTask* parent = parentTask(task))
+            changedParents.push_back(parent);
+    }
+    // A link into a phase goes to the leaves below it: the links into every task above a
+    // changed list of children may give other edges now.
+    std::unordered_set<const CGTTask*> above;
+    for (CGTTask* parent : changedParents)
+        for (CGTTask* t = parent; IsLive(t) && above.insert(t).second; t = parentTask(t))
+            for (CGTLink* link : links->GetLinksToTask(t))
+                if (IsLive(link) && IsLive(link->GetFromTask()))
+                    sources.insert(link->GetFromTask());
+    // A task below a moved one may stop (or start) lying below the successor of its links.
+    for (CGTTask* task : moved) {
+        std::vector<CGTTask*> stack{task};
+        while (!stack.empty()) {
+            CGTTask* t = stack.back();
+            stack.pop_back();
+            if (!t)
+                continue;
+            if (!links->GetLinksFromTask(t).empty())
+                sources.insert(t);
+            for (std::int32_t i = t->GetChildCount(); i-- > 0;)
+                stack.push_back(dynamic_cast<CGTTask*>(t->GetChild(i)));
+        }
+    }
+    for (CGTTask* task : sources)
+        if (IsLive(task))
+            ReconnectSource(task);
+    const auto* p = ReadStateT<CGTDependencyManagerProp>();
+    m_graphRevision = p ? p->revision : 0;
+    NoteSettled();
     return true;
 }
 
@@ -578,7 +734,7 @@ int CGTDependencyManager::OnEndEvents(const EventList&)
     if (!m_upkeep)
         return 0;
     if (m_rebuildAtEnd) {
-        BuildGraph(true);
+        BuildGraph(true); // settles
         return 0;
     }
     for (CGTTask* task : m_toConnect)
@@ -612,5 +768,6 @@ int CGTDependencyManager::OnEndEvents(const EventList&)
     }
     if (m_changed || !m_toConnect.empty() || !changes.empty())
         NoteGraphChanged();
+    NoteSettled();
     return 0;
 }

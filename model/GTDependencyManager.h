@@ -1,15 +1,17 @@
 #pragma once
 // The dependency manager (class 0x1015) keeps the workspace's dependency graph
 // (model/GTDependencyGraph.h) current through the model's events, by small steps while tasks,
-// tree items and links change, and by a full build after loading, pasting, a cancelled update,
-// and an undo or redo that put back tasks, tree items or links (one that put back only the
-// fields of tasks, projects, resources, assignments or calendars keeps the graph). It answers the incoming links of a task for the link bounds, and whether
-// one task lies below another.
+// tree items and links change, and by a full build after loading, pasting and a cancelled
+// update. After an undo or redo the graph is patched from the restored links, tasks and tree
+// items (one that put back only the fields of tasks, projects, resources, assignments or
+// calendars keeps it as it is); a restore that made or removed projects or touched linked
+// copies has it built again. It answers the incoming links of a task for the link bounds, and
+// whether one task lies below another.
 //
 // The graph is kept out of the undo history: the manager's snapshot record holds only a
 // revision number, written whenever the graph changes inside an update. When a rollback brings
-// back another revision, or undo or redo another structure, the graph no longer matches the
-// model and is built again before its next use. Every query builds the graph first when needed.
+// back another revision the graph no longer matches the model and is built again before its
+// next use. Every query builds the graph first when needed.
 
 #include "kernel/QNBroadcaster.h"
 #include "kernel/QNKernelObject.h"
@@ -20,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class CGTTask;
@@ -59,8 +62,8 @@ public:
     virtual bool GetEndTasks(std::vector<CGTTask*>& out) = 0;
 };
 
-// Marks the graph for a build after an undo or redo (the state-undo manager's notifications 0
-// and 1) that put back anything the graph is made of.
+// Patches the graph after an undo or redo (the state-undo manager's notifications 0 and 1) that
+// put back anything the graph is made of, or marks it for a build.
 class CGTDependencyManagerUndoRedoListener : public CQNListener {
 public:
     explicit CGTDependencyManagerUndoRedoListener(CGTDependencyManager& manager) : m_manager(manager) {}
@@ -112,6 +115,11 @@ public:
     bool IsGraphCurrent() const;
     // Marks the graph for a full build before its next use.
     void Invalidate() { m_built = false; }
+    // Brings the graph, as it was before an undo or redo, to the restored links and tree: the
+    // outgoing edges of every task whose edges may differ are made again. False (nothing done)
+    // when the graph did not match the model before, or the restore made or removed projects
+    // or touched linked copies.
+    bool PatchAfterRestore(const std::vector<std::pair<std::int32_t, CQNStateUndoObject*>>& restored);
 
     static CGTDependencyManager* Find(CQNKernel* kernel);
 
@@ -137,6 +145,11 @@ private:
     void OnChangeParent(CGTTreeItem* item, CGTTreeItem* oldParent, CGTTreeItem* newParent);
     // The graph changed inside an update: the record gets a fresh revision.
     void NoteGraphChanged();
+    // The graph matches the model and no cancel can take that back (no update open, or the
+    // closing dispatch): an undo or redo may patch it.
+    void NoteSettled();
+    // Makes the task's outgoing edges again, as a full build would.
+    void ReconnectSource(CGTTask* task);
     bool IsUpkeepActive() const;
     class CGTLinkManager* GetLinkManager() const;
 
@@ -144,6 +157,7 @@ private:
     bool m_built = false;
     std::uint64_t m_graphRevision = 0; // the record revision the graph reflects
     std::uint64_t m_nextRevision = 1;
+    std::uint64_t m_settledGraphRevision = UINT64_MAX; // the graph's own revision when settled
     bool m_upkeep = false;       // the graph was current when the batch began
     bool m_changed = false;      // the batch changed the graph
     bool m_rebuildAtEnd = false; // a subtree moved, or many tasks went, in the batch

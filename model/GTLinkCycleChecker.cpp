@@ -1,5 +1,7 @@
 #include "model/GTLinkCycleChecker.h"
 
+#include "kernel/QNAssert.h"
+
 #include "model/GTDependencyManager.h"
 #include "model/GTLink.h"
 #include "model/GTProject.h"
@@ -8,6 +10,8 @@
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
 
+#include <algorithm>
+
 namespace {
 
 CGTProject* OwnProject(const CGTTask* task)
@@ -15,6 +19,28 @@ CGTProject* OwnProject(const CGTTask* task)
     const CGTTreeItem* item = task ? task->GetItem() : nullptr;
     return item ? item->GetOwnerProject() : nullptr;
 }
+
+// The graph nodes of the leaves below the task (the task itself when it has none).
+std::vector<std::uint32_t> LeafNodes(const CGTDependencyGraph& graph, CGTTask* task)
+{
+    std::vector<std::uint32_t> nodes;
+    std::vector<CGTTask*> stack{task};
+    while (!stack.empty()) {
+        CGTTask* t = stack.back();
+        stack.pop_back();
+        if (!t)
+            continue;
+        if (t->GetChildCount() > 0) {
+            for (std::int32_t i = t->GetChildCount(); i-- > 0;)
+                stack.push_back(dynamic_cast<CGTTask*>(t->GetChild(i)));
+        } else if (const std::uint32_t node = graph.FindNode(t); node != CGTDependencyGraph::kNoNode) {
+            nodes.push_back(node);
+        }
+    }
+    return nodes;
+}
+
+constexpr std::uint32_t kNoExtra = UINT32_MAX;
 
 } // namespace
 
@@ -176,6 +202,188 @@ std::int32_t CGTLinkCycleCheckerEx::CheckLink(CGTTask* from, CGTTask* to, std::i
     m_checking = true;
     const std::int32_t result = CheckLeaves(from, to);
     m_checking = false;
+    return result;
+}
+
+void CGTLinkCycleCheckerEx::ClearExtraEdges(std::uint32_t nodeCount)
+{
+    m_extraHead.assign(nodeCount, kNoExtra);
+    m_extra.clear();
+}
+
+void CGTLinkCycleCheckerEx::AddExtraEdges(std::uint32_t fromNode, const std::vector<std::uint32_t>& leaves)
+{
+    if (fromNode >= m_extraHead.size())
+        return; // a task without a node: nothing leads to it
+    for (std::uint32_t leaf : leaves) {
+        m_extra.push_back({leaf, m_extraHead[fromNode]});
+        m_extraHead[fromNode] = static_cast<std::uint32_t>(m_extra.size() - 1);
+    }
+}
+
+bool CGTLinkCycleCheckerEx::NextTarget(const CGTDependencyGraph& graph, WalkFrame& frame,
+                                       std::uint32_t& target) const
+{
+    const std::vector<std::uint32_t>& out = graph.GetOutEdges(frame.node);
+    if (frame.nextOut < out.size()) {
+        target = graph.GetEdge(out[frame.nextOut++]).targetNode;
+        return true;
+    }
+    if (frame.nextExtra == kNoExtra)
+        return false;
+    target = m_extra[frame.nextExtra].target;
+    frame.nextExtra = m_extra[frame.nextExtra].next;
+    return true;
+}
+
+void CGTLinkCycleCheckerEx::MarkNodesReachingCycles(const CGTDependencyGraph& graph,
+                                                    const std::vector<std::uint32_t>& roots)
+{
+    const std::uint32_t n = graph.GetNodeCount();
+    m_reachesCycle.assign(n, 0);
+    std::vector<std::int32_t> index(n, -1);
+    std::vector<std::int32_t> low(n, 0);
+    std::vector<std::uint8_t> onStack(n, 0);
+    std::vector<std::uint32_t> stack;
+    std::int32_t counter = 0;
+    const auto open = [&](std::uint32_t v) {
+        index[v] = low[v] = counter++;
+        stack.push_back(v);
+        onStack[v] = 1;
+        m_walk.push_back(StartWalk(v));
+    };
+    for (std::uint32_t root : roots) {
+        if (index[root] >= 0)
+            continue;
+        m_walk.clear();
+        open(root);
+        while (!m_walk.empty()) {
+            WalkFrame& frame = m_walk.back();
+            const std::uint32_t v = frame.node;
+            std::uint32_t w = 0;
+            if (NextTarget(graph, frame, w)) {
+                if (w == v)
+                    m_reachesCycle[v] = 1;
+                else if (index[w] < 0)
+                    open(w); // invalidates frame
+                else if (onStack[w])
+                    low[v] = std::min(low[v], index[w]);
+                continue;
+            }
+            m_walk.pop_back();
+            if (low[v] == index[v]) {
+                // Every component after this one is done (Tarjan finds them in reverse
+                // topological order): a single node reaches a cycle through them or not at all.
+                std::size_t bottom = stack.size() - 1;
+                while (stack[bottom] != v)
+                    --bottom;
+                bool reaches = stack.size() - bottom > 1 || m_reachesCycle[v];
+                WalkFrame again = StartWalk(v);
+                for (std::uint32_t t = 0; !reaches && NextTarget(graph, again, t);)
+                    reaches = m_reachesCycle[t] != 0;
+                for (std::size_t i = bottom; i < stack.size(); ++i) {
+                    onStack[stack[i]] = 0;
+                    m_reachesCycle[stack[i]] = reaches ? 1 : 0;
+                }
+                stack.resize(bottom);
+            }
+            if (!m_walk.empty())
+                low[m_walk.back().node] = std::min(low[m_walk.back().node], low[v]);
+        }
+    }
+}
+
+bool CGTLinkCycleCheckerEx::ReachesOrCycles(const CGTDependencyGraph& graph, const std::vector<std::uint32_t>& leaves,
+                                            std::uint32_t fromNode)
+{
+    if (m_searchMark.size() < graph.GetNodeCount())
+        m_searchMark.resize(graph.GetNodeCount(), 0);
+    if (++m_searchEpoch >= UINT32_MAX / 2 - 1) {
+        std::fill(m_searchMark.begin(), m_searchMark.end(), 0);
+        m_searchEpoch = 1;
+    }
+    const std::uint32_t onPath = m_searchEpoch * 2;
+    const std::uint32_t finished = onPath + 1;
+    // As CheckLink: the predecessor counts as on every path, and the leaves share their marks.
+    if (fromNode < m_searchMark.size())
+        m_searchMark[fromNode] = onPath;
+    for (std::uint32_t leaf : leaves) {
+        if (m_searchMark[leaf] == onPath)
+            return true;
+        if (m_searchMark[leaf] == finished)
+            continue;
+        m_searchMark[leaf] = onPath;
+        m_walk.assign(1, StartWalk(leaf));
+        while (!m_walk.empty()) {
+            WalkFrame& frame = m_walk.back();
+            std::uint32_t w = 0;
+            if (NextTarget(graph, frame, w)) {
+                if (m_searchMark[w] == onPath)
+                    return true;
+                if (m_searchMark[w] != finished) {
+                    m_searchMark[w] = onPath;
+                    m_walk.push_back(StartWalk(w)); // invalidates frame
+                }
+                continue;
+            }
+            m_searchMark[frame.node] = finished;
+            m_walk.pop_back();
+        }
+    }
+    return false;
+}
+
+std::vector<std::int32_t> CGTLinkCycleCheckerEx::CheckLinks(const std::vector<std::pair<CGTTask*, CGTTask*>>& links,
+                                                            const std::vector<bool>& makes)
+{
+    DeliverQueuedEvents();
+    std::vector<std::int32_t> result(links.size(), 0);
+    CGTDependencyManager* dependencies = GetDependencyManager();
+    if (!dependencies || links.empty())
+        return result;
+    const CGTDependencyGraph& graph = dependencies->GetGraph();
+    const auto made = [&](std::size_t i) { return i < makes.size() && makes[i]; };
+    // The tree's refusals; the rest take their edges into the pass.
+    std::vector<std::vector<std::uint32_t>> leaves(links.size());
+    std::vector<std::uint32_t> fromNodes(links.size(), CGTDependencyGraph::kNoNode);
+    std::vector<std::uint32_t> roots;
+    ClearExtraEdges(graph.GetNodeCount());
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const auto [from, to] = links[i];
+        if (!QN_ASSERT(from && to) || from == to || dependencies->IsTaskBelow(from, to)
+            || dependencies->IsTaskBelow(to, from)) {
+            result[i] = 1;
+            continue;
+        }
+        leaves[i] = LeafNodes(graph, to);
+        fromNodes[i] = graph.FindNode(from);
+        AddExtraEdges(fromNodes[i], leaves[i]);
+        roots.insert(roots.end(), leaves[i].begin(), leaves[i].end());
+    }
+    MarkNodesReachingCycles(graph, roots);
+    std::vector<std::uint8_t> nearCycle(links.size(), 0);
+    bool anyNear = false;
+    for (std::size_t i = 0; i < links.size(); ++i)
+        for (std::uint32_t leaf : leaves[i])
+            if (result[i] == 0 && m_reachesCycle[leaf]) {
+                nearCycle[i] = 1;
+                anyNear = true;
+                break;
+            }
+    if (!anyNear)
+        return result;
+    ClearExtraEdges(graph.GetNodeCount());
+    for (std::size_t i = 0; i < links.size(); ++i)
+        if (result[i] == 0 && !nearCycle[i] && made(i))
+            AddExtraEdges(fromNodes[i], leaves[i]);
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (!nearCycle[i])
+            continue;
+        if (ReachesOrCycles(graph, leaves[i], fromNodes[i]))
+            result[i] = 1;
+        else if (made(i))
+            AddExtraEdges(fromNodes[i], leaves[i]);
+    }
     return result;
 }
 

@@ -8,6 +8,13 @@
 // Both checks first have the kernel's event manager deliver every queued event, so the graph
 // and the managers include every change made so far in the open update.
 //
+// A batch of links is checked in one pass: the graph with the edges of every link of the batch
+// is split into strongly connected components (Tarjan), which tells the tasks that reach a
+// cycle. A link none of whose successor's leaves reaches one closes no cycle at its turn, nor
+// in any order; only the others are searched one by one, in order, over the graph with the
+// edges of the links passed so far (those without such a search included: they can lie on no
+// path that a search may take).
+//
 // The search walks outgoing edges (structural edges to parents included) depth first with an
 // explicit stack and three states per node: unseen, on the current path (met again: a cycle),
 // finished (nothing to find below: skipped). So a diamond is searched once and a chain as
@@ -18,6 +25,7 @@
 
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <vector>
 
 class CGTTask;
@@ -36,6 +44,10 @@ public:
     virtual std::int32_t CheckSubproject(IGTProject* project, IGTTask* task, std::int32_t position) = 0;
     // 1 when the link from -> to is not allowed, else 0. Type and link are not used.
     virtual std::int32_t CheckLink(CGTTask* from, CGTTask* to, std::int32_t type, CGTLink* link) = 0;
+    // Links to be made one after the other, each made when it passes and makes says so: per
+    // link CheckLink's answer at its turn (the links made before it counted).
+    virtual std::vector<std::int32_t> CheckLinks(const std::vector<std::pair<CGTTask*, CGTTask*>>& links,
+                                                 const std::vector<bool>& makes) = 0;
     // The projects of the link's two tasks are related (the same, one inserted into the
     // other, or both into a third).
     virtual bool IsLinkInsideTree(CGTLink* link) = 0;
@@ -98,9 +110,40 @@ public:
 
     std::int32_t CheckSubproject(IGTProject* project, IGTTask* task, std::int32_t position) override;
     std::int32_t CheckLink(CGTTask* from, CGTTask* to, std::int32_t type, CGTLink* link) override;
+    std::vector<std::int32_t> CheckLinks(const std::vector<std::pair<CGTTask*, CGTTask*>>& links,
+                                         const std::vector<bool>& makes) override;
     bool IsLinkInsideTree(CGTLink* link) override;
 
 private:
+    // Edges of the batch beside the graph's: per node a chain through m_extra.
+    struct ExtraEdge {
+        std::uint32_t target;
+        std::uint32_t next;
+    };
+    // A node being walked: its next graph edge, then its next extra edge.
+    struct WalkFrame {
+        std::uint32_t node;
+        std::uint32_t nextOut;
+        std::uint32_t nextExtra;
+    };
+    WalkFrame StartWalk(std::uint32_t node) const { return {node, 0, m_extraHead[node]}; }
+    // The next node after the frame's node; false when none is left.
+    bool NextTarget(const CGTDependencyGraph& graph, WalkFrame& frame, std::uint32_t& target) const;
+    void ClearExtraEdges(std::uint32_t nodeCount);
+    void AddExtraEdges(std::uint32_t fromNode, const std::vector<std::uint32_t>& leaves);
+    // Per node whether a cycle can be reached from it, over the graph and the extra edges,
+    // for the nodes reachable from the roots (others stay 0).
+    void MarkNodesReachingCycles(const CGTDependencyGraph& graph, const std::vector<std::uint32_t>& roots);
+    // Whether a walk from the leaves meets the node from or a cycle, over the graph and the
+    // extra edges.
+    bool ReachesOrCycles(const CGTDependencyGraph& graph, const std::vector<std::uint32_t>& leaves,
+                         std::uint32_t fromNode);
     void DeliverQueuedEvents();
+    std::vector<std::uint32_t> m_extraHead;
+    std::vector<ExtraEdge> m_extra;
+    std::vector<std::uint8_t> m_reachesCycle;
+    std::vector<WalkFrame> m_walk;
+    std::vector<std::uint32_t> m_searchMark; // per node: epoch*2 (on path) or epoch*2+1 (finished)
+    std::uint32_t m_searchEpoch = 0;
     bool m_checking = false; // inside CheckLink: the leaf searches share their marks
 };

@@ -13,6 +13,7 @@
 #include "model/GTTreeItemManager.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -368,7 +369,7 @@ IteratorT<IGTLink> CGTLinkManager::GetLinksOfReverse(IGTTask* task) const
 
 // ---- edits ---------------------------------------------------------------------------------
 
-std::int32_t CGTLinkManager::ValidateLink(CGTTask* from, CGTTask* to, std::int32_t type, CGTLink* link)
+std::int32_t CGTLinkManager::CheckLinkEnds(CGTTask* from, CGTTask* to) const
 {
     if (!IsLive(from) || !IsLive(to))
         return GTLinkMissingTask;
@@ -386,35 +387,35 @@ std::int32_t CGTLinkManager::ValidateLink(CGTTask* from, CGTTask* to, std::int32
         const CGTTreeItem* copy = item->GetLinkedItem(i);
         found = copy && to->FindTreeItemOf(copy->GetOwnerProject());
     }
-    if (!found)
-        return GTLinkRefused;
+    return found ? GTLinkValid : GTLinkRefused;
+}
+
+std::int32_t CGTLinkManager::ValidateLink(CGTTask* from, CGTTask* to, std::int32_t type, CGTLink* link)
+{
+    if (const std::int32_t code = CheckLinkEnds(from, to); code != GTLinkValid)
+        return code;
     if (!m_checker)
         return GTLinkValid;
     return m_checker->CheckLink(from, to, type, link) != 0 ? GTLinkCycle : GTLinkValid;
 }
 
-std::int32_t CGTLinkManager::CreateLink(CGTTask* from, CGTTask* to, std::int32_t type, double lag,
-                                        std::int32_t unit, bool lagInUnit)
+bool CGTLinkManager::LagInDays(double& lag, std::int32_t unit, bool lagInUnit) const
 {
-    const std::int32_t code = ValidateLink(from, to, type, nullptr);
-    if (code != GTLinkValid)
-        return code;
     auto* objects = GetContext().GetObjectManager();
-    if (!objects)
-        return GTLinkRefused;
-    if (lagInUnit)
+    if (lagInUnit && objects)
         if (auto* calendars =
                 dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS)))
             lag = calendars->UnitToDays(lag, unit);
-    if (!IsQNDaySpan(lag))
-        return GTLinkRefused;
-    CQNUpdateBracket<CQNKernel> update(*GetKernel());
-    auto* link = dynamic_cast<CGTLink*>(objects->CreateObject(kGTClassLink));
+    return IsQNDaySpan(lag);
+}
+
+bool CGTLinkManager::MakeLink(CGTTask* from, CGTTask* to, std::int32_t type, double lag, std::int32_t unit)
+{
+    auto* objects = GetContext().GetObjectManager();
+    auto* link = objects ? dynamic_cast<CGTLink*>(objects->CreateObject(kGTClassLink)) : nullptr;
     auto* p = link ? link->GetStateT<CGTLinkProp>() : nullptr;
-    if (!p) {
-        update.Cancel();
-        return GTLinkRefused;
-    }
+    if (!p)
+        return false;
     p->from.Set(from);
     p->to.Set(to);
     p->type = type;
@@ -424,7 +425,86 @@ std::int32_t CGTLinkManager::CreateLink(CGTTask* from, CGTTask* to, std::int32_t
     WriteRevision(true);
     if (CGTEventManager* events = CGTEventManager::Find(GetKernel()))
         events->PostLinkAdd(link);
+    return true;
+}
+
+std::int32_t CGTLinkManager::CreateLink(CGTTask* from, CGTTask* to, std::int32_t type, double lag,
+                                        std::int32_t unit, bool lagInUnit)
+{
+    const std::int32_t code = ValidateLink(from, to, type, nullptr);
+    if (code != GTLinkValid)
+        return code;
+    if (!GetContext().GetObjectManager() || !LagInDays(lag, unit, lagInUnit))
+        return GTLinkRefused;
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    if (!MakeLink(from, to, type, lag, unit)) {
+        update.Cancel();
+        return GTLinkRefused;
+    }
     return GTLinkValid;
+}
+
+std::vector<std::int32_t> CGTLinkManager::CreateLinks(const std::vector<SGTNewLink>& links)
+{
+    constexpr std::size_t kNone = SIZE_MAX;
+    std::vector<std::int32_t> codes(links.size(), GTLinkRefused);
+    if (links.empty() || !GetContext().GetObjectManager())
+        return codes;
+    // The checks that do not depend on the graph, in order. A later link between the same two
+    // tasks as one to be made waits for that one: made, it exists; refused as a cycle, so is
+    // the later one (the graph only grows). A link whose lag is refused after its cycle check
+    // is checked but never made.
+    std::vector<std::size_t> sameAs(links.size(), kNone);
+    std::vector<std::size_t> checked;
+    std::vector<bool> makes;
+    std::vector<double> lags(links.size(), 0.0);
+    std::unordered_map<const CGTTask*, std::vector<std::size_t>> madeFrom;
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        const SGTNewLink& link = links[i];
+        if (!IsLive(link.from) || !IsLive(link.to)) {
+            codes[i] = GTLinkMissingTask;
+            continue;
+        }
+        if (FindLinkBetween(link.from, link.to)) {
+            codes[i] = GTLinkExists;
+            continue;
+        }
+        std::vector<std::size_t>& fromHere = madeFrom[link.from];
+        const auto same = std::find_if(fromHere.begin(), fromHere.end(),
+                                       [&](std::size_t j) { return links[j].to == link.to; });
+        if (same != fromHere.end()) {
+            sameAs[i] = *same;
+            continue;
+        }
+        codes[i] = CheckLinkEnds(link.from, link.to);
+        if (codes[i] != GTLinkValid)
+            continue;
+        lags[i] = link.lag;
+        const bool lagFits = LagInDays(lags[i], link.unit, link.lagInUnit);
+        if (lagFits)
+            fromHere.push_back(i);
+        checked.push_back(i);
+        makes.push_back(lagFits);
+    }
+    std::vector<std::pair<CGTTask*, CGTTask*>> pairs;
+    pairs.reserve(checked.size());
+    for (std::size_t i : checked)
+        pairs.emplace_back(links[i].from, links[i].to);
+    const std::vector<std::int32_t> cycles =
+        m_checker ? m_checker->CheckLinks(pairs, makes) : std::vector<std::int32_t>(pairs.size(), 0);
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    for (std::size_t k = 0; k < checked.size(); ++k) {
+        const std::size_t i = checked[k];
+        const SGTNewLink& link = links[i];
+        if (cycles[k] != 0)
+            codes[i] = GTLinkCycle;
+        else if (!makes[k] || !MakeLink(link.from, link.to, link.type, lags[i], link.unit))
+            codes[i] = GTLinkRefused;
+    }
+    for (std::size_t i = 0; i < links.size(); ++i)
+        if (sameAs[i] != kNone)
+            codes[i] = codes[sameAs[i]] == GTLinkValid ? GTLinkExists : codes[sameAs[i]];
+    return codes;
 }
 
 void CGTLinkManager::RemoveLink(CGTTask* from, CGTTask* to, std::int32_t type)

@@ -40,6 +40,16 @@ struct CGTLinkManagerFields {
 };
 using CGTLinkManagerProp = CQNStateRecordT<CGTLinkManagerFields>;
 
+// One link of a batch for CGTLinkManager::CreateLinks, with CreateLink's arguments.
+struct SGTNewLink {
+    CGTTask* from = nullptr;
+    CGTTask* to = nullptr;
+    std::int32_t type = GTLinkFinishStart;
+    double lag = 0.0;
+    std::int32_t unit = 0;
+    bool lagInUnit = false;
+};
+
 // Which links of a task a walk gives.
 enum EGTLinkSide : std::int32_t { GTLinksFrom = 0, GTLinksTo = 1, GTLinksOf = 2 };
 
@@ -145,6 +155,11 @@ public:
     // Validates, then makes the link in one update and posts its add event. 0 or the code.
     std::int32_t CreateLink(CGTTask* from, CGTTask* to, std::int32_t type, double lag, std::int32_t unit,
                             bool lagInUnit);
+    // Makes the links in one update, with the codes CreateLink would give them one after the
+    // other (each made link counts for the ones after it), missing tasks as AddLink answers
+    // them. The cycle checks share one pass over the graph instead of a delivery of the
+    // queued events and a search per link.
+    std::vector<std::int32_t> CreateLinks(const std::vector<SGTNewLink>& links);
     // 0 valid, 1 cycle/ancestry/same task, 2 refused, 3 a link from -> to exists. The link
     // being changed (null for a new one) is passed on to the cycle check.
     std::int32_t ValidateLink(CGTTask* from, CGTTask* to, std::int32_t type, CGTLink* link);
@@ -197,6 +212,12 @@ private:
     // the caller keeps it so.
     void WriteRevision(bool indexFollows);
     std::size_t IndexOfLink(const CGTLink* link) const;
+    // ValidateLink's checks before the cycle check.
+    std::int32_t CheckLinkEnds(CGTTask* from, CGTTask* to) const;
+    // The lag in days; false when it lies beyond the date range.
+    bool LagInDays(double& lag, std::int32_t unit, bool lagInUnit) const;
+    // Makes a validated link inside the caller's update and posts its add event.
+    bool MakeLink(CGTTask* from, CGTTask* to, std::int32_t type, double lag, std::int32_t unit);
     // Takes the link out of the list and marks it deleted; announce posts its delete event.
     void RemoveLinkObject(CGTLink* link, bool announce);
     void NoteMoved(CGTTreeItem* item);

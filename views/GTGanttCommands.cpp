@@ -233,17 +233,22 @@ bool CGTGanttController::CanLinkTasks() const
 
 void CGTGanttController::LinkTasks()
 {
-    auto* links = ManagerOf<IGTLinkManager>(m_document, kGTClassLinkManager);
+    CGTLinkManager* links = CGTLinkManager::Find(KernelOf(m_document));
     const std::vector<CGTTreeItem*> items = GetSelectedItems();
     if (!IsIdle() || !links || items.size() < 2)
         return;
-    CQNUpdateBracket<CQNKernel> update(*KernelOf(m_document));
+    // One batch: its cycle checks share one pass over the graph, and the chart's rows and
+    // connectors follow once when the update ends, not once per link.
+    std::vector<SGTNewLink> batch;
+    batch.reserve(items.size() - 1);
     for (size_t i = 1; i < items.size(); ++i) {
-        IGTTask* from = items[i - 1]->GetTask();
-        IGTTask* to = items[i]->GetTask();
-        if (from && to && !links->FindLink(from, to))
-            links->AddLink(from, to, kFinishToStart, 0.0, kLagUnitDays, true);
+        auto* from = dynamic_cast<CGTTask*>(items[i - 1]->GetTask());
+        auto* to = dynamic_cast<CGTTask*>(items[i]->GetTask());
+        if (from && to && !links->FindLinkBetween(from, to))
+            batch.push_back({from, to, kFinishToStart, 0.0, kLagUnitDays, true});
     }
+    CQNUpdateBracket<CQNKernel> update(*KernelOf(m_document));
+    links->CreateLinks(batch);
 }
 
 void CGTGanttController::UnlinkTasks()

@@ -133,7 +133,7 @@ TEST(DependencyGraph, UndoAndRedoOfLinkEditsGiveTheFreshGraph)
     const auto withOne = w.KeptEdges();
     EXPECT_EQ(withOne, w.FreshEdges());
     w.undo.Undo();
-    EXPECT_FALSE(w.deps().IsGraphCurrent());
+    EXPECT_TRUE(w.deps().IsGraphCurrent()) << "patched, not left for a build";
     EXPECT_EQ(w.Edges(w.deps().GetGraph()), withBoth);
     w.undo.Redo();
     EXPECT_EQ(w.Edges(w.deps().GetGraph()), withOne);
@@ -237,10 +237,104 @@ TEST(DependencyGraph, RandomEditsKeepTheGraphEqualToAFreshBuild)
     EXPECT_GE(mostLinks, 5u) << "the edits reached links worth checking";
 }
 
-// Undo and redo of steps that moved dates only keep the graph (and with it the order the
-// critical path found); steps that touched links or the tree still have it built again. A
-// random mix of both: after every undo or redo the graph kept, when the manager keeps it,
-// must equal a fresh build.
+// Random edits of links and of the tree (phases made and emptied, subtrees moved and deleted,
+// several edits in one update), then random walks through the undo history: the graph patched
+// after each undo or redo, from the graph the previous one left, must equal the fresh build
+// recorded when that state was first reached.
+TEST(DependencyGraph, UndoAndRedoPatchTheGraphToEveryRecordedState)
+{
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        LinkWorkspace w;
+        std::mt19937 random(seed);
+        const auto live = [&]() {
+            std::vector<CGTTask*> tasks;
+            for (std::size_t i = 0; i < w.tasks().GetTaskCount(); ++i)
+                if (CGTTask* t = w.tasks().GetTaskAt(i); !t->IsDeleted() && t->GetItem() && t->GetItem()->GetParentItem()
+                                                         && t->GetItem()->GetOwnerProject() == w.p1)
+                    tasks.push_back(t);
+            return tasks;
+        };
+        std::vector<std::vector<std::string>> states{w.FreshEdges()}; // by undo count
+        int named = 0, patches = 0;
+        const auto edit = [&]() {
+            // One undo step, also when a task is added first so that there are some to pick.
+            CQNUpdateBracket<CQNKernel> step(*w.kernel);
+            std::vector<CGTTask*> tasks = live();
+            while (tasks.size() < 3)
+                tasks.push_back(LinkWorkspace::Add(w.p1->GetSummary(), u"T"));
+            const auto pick = [&]() { return tasks[random() % tasks.size()]; };
+            const int op = static_cast<int>(random() % 9);
+            if (op <= 1) {
+                const std::u16string name = u"N" + std::u16string(1, char16_t(u'a' + named++ % 26));
+                CGTTask* parent = random() % 3 == 0 ? w.p1->GetSummary() : pick();
+                CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                CGTTask* made = LinkWorkspace::Add(parent, name.c_str());
+                if (random() % 2)
+                    w.Link(pick(), made);
+            } else if (op <= 3) {
+                std::vector<SGTNewLink> batch;
+                for (int i = static_cast<int>(random() % 3); i >= 0; --i) {
+                    CGTTask* from = pick();
+                    batch.push_back({from, pick(), static_cast<std::int32_t>(random() % 4), 0.0, GTDurationDays, false});
+                }
+                w.links().CreateLinks(batch);
+            } else if (op == 4 && w.links().GetLinkCount() > 0) {
+                CGTLink* link = w.links().GetLinkAt(random() % w.links().GetLinkCount());
+                if (random() % 3 == 0)
+                    w.links().DeleteLink(link->GetFromTask(), link->GetToTask(), link->GetType());
+                else if (random() % 2)
+                    link->SetFrom(pick());
+                else
+                    link->SetTo(pick());
+            } else if (op == 5) {
+                CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                pick()->Delete();
+            } else if (op <= 7) {
+                // Moving a subtree (refused under itself or a descendant), sometimes to the top.
+                CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                CGTTreeItem* item = pick()->GetItem();
+                CGTTreeItem* parent = random() % 4 == 0 ? w.p1->GetSummary()->GetItem() : pick()->GetItem();
+                item->GetManager()->SetItemParent(item, parent, -1);
+            } else {
+                CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                pick()->MoveBy(1.0);
+                if (w.links().GetLinkCount() > 0) {
+                    CGTLink* link = w.links().GetLinkAt(random() % w.links().GetLinkCount());
+                    w.links().DeleteLink(link->GetFromTask(), link->GetToTask(), link->GetType());
+                }
+            }
+        };
+        for (int round = 0; round < 40; ++round) {
+            for (int i = static_cast<int>(random() % 4); i >= 0; --i) {
+                const std::size_t at = static_cast<std::size_t>(w.undo.GetUndoCount());
+                edit();
+                const std::size_t now = static_cast<std::size_t>(w.undo.GetUndoCount());
+                ASSERT_TRUE(now == at || now == at + 1) << at << " " << now;
+                states.resize(at + 1);
+                if (now == at + 1)
+                    states.push_back(w.FreshEdges());
+                else
+                    ASSERT_EQ(LinkWorkspace::Edges(w.deps().GetGraph()), states[at]) << "round " << round;
+            }
+            for (int i = static_cast<int>(random() % 6); i >= 0; --i) {
+                const bool back = random() % 3 != 0;
+                if (back ? !w.undo.Undo() : !w.undo.Redo())
+                    continue;
+                ASSERT_TRUE(w.deps().IsGraphCurrent()) << "round " << round << " patched, not left for a build";
+                ++patches;
+                ASSERT_EQ(LinkWorkspace::Edges(w.deps().GetGraph()),
+                          states[static_cast<std::size_t>(w.undo.GetUndoCount())])
+                    << "round " << round << (back ? " undo" : " redo");
+            }
+        }
+        EXPECT_GT(patches, 40);
+    }
+}
+
+// Undo and redo of steps that moved dates only keep the graph as it is (and with it the order
+// the critical path found); steps that touched links have it patched. A random mix of both:
+// after every undo or redo the graph is current and equals a fresh build.
 TEST(DependencyGraph, UndoOfDateEditsKeepsTheGraphExact)
 {
     LinkWorkspace w;
@@ -248,7 +342,7 @@ TEST(DependencyGraph, UndoOfDateEditsKeepsTheGraphExact)
     std::vector<CGTTask*> tasks{w.a1, w.a2, w.b, w.c, w.d};
     auto pick = [&]() { return tasks[random() % tasks.size()]; };
     w.deps().GetGraph();
-    int kept = 0, rebuilt = 0;
+    int kept = 0, patched = 0;
     for (int step = 0; step < 300; ++step) {
         const int op = static_cast<int>(random() % 8);
         if (op <= 2) {
@@ -269,19 +363,17 @@ TEST(DependencyGraph, UndoOfDateEditsKeepsTheGraphExact)
             w.undo.Undo();
             if (random() % 2)
                 w.undo.Redo();
-            if (w.deps().IsGraphCurrent()) {
+            ASSERT_TRUE(w.deps().IsGraphCurrent()) << "step " << step;
+            if (w.deps().GetGraph().GetRevision() == revision)
                 ++kept;
-                EXPECT_EQ(w.deps().GetGraph().GetRevision(), revision) << "step " << step;
-                const auto keptEdges = LinkWorkspace::Edges(w.deps().GetGraph());
-                ASSERT_EQ(keptEdges, w.FreshEdges()) << "step " << step;
-            } else {
-                ++rebuilt;
-                ASSERT_EQ(LinkWorkspace::Edges(w.deps().GetGraph()), w.FreshEdges()) << "step " << step;
-            }
+            else
+                ++patched;
+            const auto keptEdges = LinkWorkspace::Edges(w.deps().GetGraph());
+            ASSERT_EQ(keptEdges, w.FreshEdges()) << "step " << step;
         }
     }
     EXPECT_GT(kept, 0) << "date-only steps were undone";
-    EXPECT_GT(rebuilt, 0) << "link steps were undone";
+    EXPECT_GT(patched, 0) << "link steps were undone";
 }
 
 } // namespace

@@ -1,0 +1,116 @@
+// Links made as a batch (CGTLinkManager::CreateLinks) against the same links made one by one.
+#include "tests/model/LinkWorkspace.h"
+
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+namespace link_batch_test {
+
+std::vector<std::string> LinkList(CGTLinkManager& links)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < links.GetLinkCount(); ++i) {
+        const CGTLink* link = links.GetLinkAt(i);
+        out.push_back(LinkWorkspace::Name(link->GetFromTask()) + ">" + LinkWorkspace::Name(link->GetToTask()) + " "
+                      + std::to_string(link->GetType()) + " " + std::to_string(link->GetLag()));
+    }
+    return out;
+}
+
+TEST(LinkBatch, EachLinkCountsForTheOnesAfterIt)
+{
+    using W = LinkWorkspace;
+    struct Request {
+        CGTTask* W::*from;
+        CGTTask* W::*to;
+        double lag = 0.0;
+    };
+    const struct Case {
+        const char* name;
+        std::vector<Request> batch;
+        std::vector<std::int32_t> expected;
+    } cases[] = {
+        {"a chain and the link closing it", {{&W::b, &W::c}, {&W::c, &W::d}, {&W::d, &W::b}}, {0, 0, GTLinkCycle}},
+        {"the same links, the closing one first", {{&W::d, &W::b}, {&W::b, &W::c}, {&W::c, &W::d}}, {0, 0, GTLinkCycle}},
+        {"a pair twice", {{&W::b, &W::c}, {&W::b, &W::c}}, {0, GTLinkExists}},
+        {"a pair twice, the first refused as a cycle",
+         {{&W::b, &W::c}, {&W::c, &W::b}, {&W::c, &W::b}},
+         {0, GTLinkCycle, GTLinkCycle}},
+        {"a refused lag is not made: the pair stays open", {{&W::b, &W::c, 1e9}, {&W::b, &W::c}}, {GTLinkRefused, 0}},
+        {"a cycle beats a refused lag", {{&W::b, &W::c}, {&W::c, &W::b, 1e9}}, {0, GTLinkCycle}},
+        {"a link not made closes nothing", {{&W::b, &W::c, 1e9}, {&W::c, &W::b}}, {GTLinkRefused, 0}},
+        {"through a phase and its leaves", {{&W::a1, &W::b}, {&W::b, &W::a}, {&W::b, &W::c}}, {0, GTLinkCycle, 0}},
+        {"the tree and the other project", {{&W::a, &W::a2}, {&W::x, &W::b}, {&W::b, nullptr}},
+         {GTLinkCycle, GTLinkRefused, GTLinkMissingTask}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        W w;
+        std::vector<SGTNewLink> batch;
+        for (const Request& r : c.batch)
+            batch.push_back({w.*r.from, r.to ? w.*r.to : nullptr, GTLinkFinishStart, r.lag, GTDurationDays, false});
+        EXPECT_EQ(w.links().CreateLinks(batch), c.expected);
+        EXPECT_EQ(w.KeptEdges(), w.FreshEdges());
+    }
+}
+
+// Random trees and links; then a batch of random links (backwards ones, phases, repeated pairs,
+// refused lags among them) made once one by one in one update and, after undo, as a batch: the
+// codes, the links made and the graph must be the same.
+TEST(LinkBatch, RandomBatchesGiveTheCodesAndLinksOfOneByOne)
+{
+    int cycles = 0, made = 0;
+    for (unsigned seed = 1; seed <= 40; ++seed) {
+        SCOPED_TRACE(seed);
+        LinkWorkspace w;
+        std::mt19937 random(seed);
+        std::vector<CGTTask*> tasks{w.x, w.a, w.a1, w.a2, w.b, w.c, w.d}; // X of the other project first
+        {
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            for (int i = 0; i < 25; ++i) {
+                CGTTask* parent = random() % 4 == 0 ? w.p1->GetSummary() : tasks[1 + random() % (tasks.size() - 1)];
+                tasks.push_back(LinkWorkspace::Add(parent, (u"T" + std::u16string(1, char16_t(u'a' + i))).c_str()));
+            }
+        }
+        auto pick = [&]() { return tasks[random() % tasks.size()]; };
+        for (int i = 0; i < 12; ++i) {
+            CGTTask* from = pick();
+            w.Link(from, pick());
+        }
+        w.undo.ClearAll();
+        std::vector<SGTNewLink> batch;
+        for (int i = 0; i < 30; ++i) {
+            CGTTask* from = pick();
+            CGTTask* to = pick();
+            const double lag = random() % 8 == 0 ? 1e9 : static_cast<double>(random() % 3);
+            batch.push_back({from, to, static_cast<std::int32_t>(random() % 4), lag, GTDurationDays, false});
+            if (random() % 6 == 0)
+                batch.push_back({to, from, GTLinkFinishStart, 0.0, GTDurationDays, false});
+            if (random() % 8 == 0)
+                batch.push_back(batch[random() % batch.size()]);
+        }
+        std::vector<std::int32_t> oneByOne;
+        {
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            for (const SGTNewLink& link : batch)
+                oneByOne.push_back(w.links().AddLink(link.from, link.to, link.type, link.lag, link.unit, link.lagInUnit));
+        }
+        const auto linksOneByOne = LinkList(w.links());
+        const auto edgesOneByOne = w.FreshEdges();
+        ASSERT_TRUE(w.undo.Undo());
+        EXPECT_EQ(w.links().CreateLinks(batch), oneByOne);
+        EXPECT_EQ(LinkList(w.links()), linksOneByOne);
+        EXPECT_EQ(w.KeptEdges(), edgesOneByOne);
+        cycles += static_cast<int>(std::count(oneByOne.begin(), oneByOne.end(), GTLinkCycle));
+        made += static_cast<int>(std::count(oneByOne.begin(), oneByOne.end(), GTLinkValid));
+    }
+    EXPECT_GT(cycles, 40) << "the batches met cycles";
+    EXPECT_GT(made, 200) << "the batches made links";
+}
+
+} // namespace link_batch_test
