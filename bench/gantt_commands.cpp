@@ -4,7 +4,7 @@
 // whose rows and bars carry their own styles. Each iteration's change is undone untimed.
 // A flat list (every task under the summary, no phases) at 10,000 and 100,000 tasks: adding
 // it with the chart open, moving every task, deleting it; a row lookup that is linear in the
-// list shows as a hundredfold step between the two sizes.
+// list shows as a hundredfold step between the outer sizes.
 #include "bench/BenchApplication.h"
 #include "bench/RandomNetwork.h"
 #include "controls/grid/QNGridControlRow.h"
@@ -198,9 +198,9 @@ void DeleteFlatList(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(AddFlatList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(MoveEveryTaskOfFlatList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(DeleteFlatList)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(AddFlatList)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(MoveEveryTaskOfFlatList)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(DeleteFlatList)->Arg(10000)->Arg(30000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(SelectAllThenDelete)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(LinkSelectedTasks)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(LinkSelectedTasksOneByOne)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
