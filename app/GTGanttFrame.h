@@ -60,7 +60,7 @@ public:
     // The window text: the document's title (at most 515 characters), " : Gantt Chart - " and
     // the project's name, cut to 70 characters and "..." when longer.
     static QString MakeTitle(const QString& documentTitle, const std::u16string& projectName);
-    void UpdateTitle();
+    void UpdateTitle() override;
     // Places a new frame (the saved placement when it fits), brings the task pane forward and
     // takes the keyboard.
     void ActivateFrame();

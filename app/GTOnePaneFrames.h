@@ -29,7 +29,7 @@ public:
     CVantrelProjectView* GetPrintView() const override { return m_pane; }
     CWQNViewWin* GetPane() const { return m_pane; }
 
-    void UpdateTitle();
+    void UpdateTitle() override;
     // Applies the saved placement of the frame kind and brings its pane forward.
     void ActivateFrame();
 

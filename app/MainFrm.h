@@ -49,6 +49,8 @@ public:
     // Sets the command's enabled and checked state; false when the id is not one of them
     // (the command then shows disabled).
     virtual bool UpdateFrameCommand(int /*commandId*/, QAction& /*action*/) { return false; }
+    // The window's title again from its document's title and its view.
+    virtual void UpdateTitle() {}
 };
 
 class CMainFrame : public QMainWindow {

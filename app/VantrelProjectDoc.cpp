@@ -446,8 +446,14 @@ void CVantrelProjectDoc::SetPath(const std::u16string& path)
 {
     SetPathName(path);
     m_title = QFileInfo(FromU16(path)).fileName();
-    if (CVantrelProjectApp* app = GetVantrelProjectApp())
+    CVantrelProjectApp* app = GetVantrelProjectApp();
+    if (app)
         app->AddRecentFile(FromU16(path));
+    // Every window of the workspace shows the new name at once, not when next activated.
+    if (QMdiArea* area = app && app->GetMainFrame() ? app->GetMainFrame()->GetMdiArea() : nullptr)
+        for (QMdiSubWindow* window : area->subWindowList())
+            if (auto* frame = dynamic_cast<IGTChildFrame*>(window); frame && frame->GetDocument() == this)
+                frame->UpdateTitle();
 }
 
 bool CVantrelProjectDoc::Export(int origin, const std::u16string& target)

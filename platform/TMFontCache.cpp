@@ -1,6 +1,9 @@
 #include "platform/TMFontCache.h"
 
 #include <QFontInfo>
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QScreen>
 
 #include <functional>
 #include <unordered_map>
@@ -48,3 +51,12 @@ QFont TMResolveFont(const CTMFont& font, double dpi)
 }
 
 QString TMResolvedFamily(const CTMFont& font) { return QFontInfo(TMResolveFont(font, 96.0)).family(); }
+
+double TMScreenTextWidth(const CTMFont& font, const std::u16string& text)
+{
+    if (text.empty() || !QGuiApplication::instance())
+        return 0.0;
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QFont qfont = TMResolveFont(font, screen ? screen->logicalDotsPerInchY() : 96.0);
+    return QFontMetricsF(qfont).horizontalAdvance(QString::fromStdU16String(text));
+}

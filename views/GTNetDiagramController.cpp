@@ -390,9 +390,30 @@ void CGTNetDiagramController::Relayout()
             }
             item.box->Show();
             FillItemTexts(*item.box, *t->second);
-            item.box->SetOrigin({item.column * kColumnPitch, item.row * kRowPitch});
         }
+        if (!starts.empty())
+            FitAndPlaceBoxes();
     }
+}
+
+void CGTNetDiagramController::FitAndPlaceBoxes()
+{
+    double widest = 0.0;
+    for (const auto& [id, item] : m_items)
+        if (item.box && item.placed && item.box->IsVisible())
+            widest = std::max(widest, item.box->MeasureValues());
+    // A pixel to spare on each side of the text, as the back end rounds its glyphs.
+    const double valueWidth = std::ceil(widest) + 2.0;
+    double boxWidth = CNBDNDItemDrawing::kWidth;
+    for (auto& [id, item] : m_items)
+        if (item.box) {
+            item.box->SetValueWidth(valueWidth);
+            boxWidth = std::max(boxWidth, item.box->GetSize().cx);
+        }
+    m_columnPitch = kColumnPitch + boxWidth - CNBDNDItemDrawing::kWidth;
+    for (auto& [id, item] : m_items)
+        if (item.box && item.placed)
+            item.box->SetOrigin({item.column * m_columnPitch, item.row * kRowPitch});
 }
 
 // ---- texts ---------------------------------------------------------------------------------
@@ -429,6 +450,7 @@ void CGTNetDiagramController::RefreshAllItemTexts()
         if (item != m_items.end() && item->second.box)
             FillItemTexts(*item->second.box, *it.GetCurrent());
     }
+    FitAndPlaceBoxes();
 }
 
 // ---- zoom, notifications, history ----------------------------------------------------------

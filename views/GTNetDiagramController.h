@@ -37,7 +37,7 @@ class IGTTask;
 
 // One task's place in the diagram and the arrows that leave its box.
 struct GTNDItemDrawingStruct {
-    double column = 0.0; // x = column * 287
+    double column = 0.0; // x = column * the column pitch
     double row = 0.0;    // y = row * 180
     bool placed = false;
     bool rowSet = false;
@@ -48,6 +48,7 @@ struct GTNDItemDrawingStruct {
 
 class CGTNetDiagramController : public CGTViewController {
 public:
+    // Boxes 230 wide leave 57 between columns; wider boxes keep that gap.
     static constexpr double kColumnPitch = 287.0;
     static constexpr double kRowPitch = 180.0;
     static constexpr double kZoomStep = 1.1;
@@ -77,6 +78,7 @@ public:
     void ZoomIn();
     void ZoomOut();
     std::int32_t GetZoomSteps() const { return m_zoomSteps; }
+    double GetColumnPitch() const { return m_columnPitch; }
 
     // The record of the task (id), or null.
     const GTNDItemDrawingStruct* GetItem(std::int32_t taskId) const;
@@ -104,6 +106,9 @@ private:
     const Successors& PhaseSuccessors(CGTTask* phase);
     void RemoveItem(std::int32_t taskId);
     void FillItemTexts(CNBDNDItemDrawing& box, IGTTask& task);
+    // Every shown box gets value columns as wide as the widest value of all of them, so the
+    // boxes stay alike; then each box goes to its column and row.
+    void FitAndPlaceBoxes();
     void SetZoomSteps(std::int32_t steps);
     void CommitWithoutHistory();
     void ClearDrawingHistory();
@@ -111,6 +116,7 @@ private:
 
     CNBDrawKernel* m_kernel = nullptr; // owned by the view data
     std::int32_t m_zoomSteps = 0;
+    double m_columnPitch = kColumnPitch;
     std::map<std::int32_t, GTNDItemDrawingStruct> m_items; // by task id
     // Built by each layout.
     std::map<std::int32_t, Successors> m_successors; // task id -> its layout successors

@@ -8,9 +8,12 @@
 #include "graphics/TMGraphics.h"
 #include "graphics/TMPen.h"
 #include "kernel/QNUpdateBracket.h"
+#include "platform/TMFontCache.h"
 #include "reports/GTRTexts.h"
 #include "views/NBGanttDrawManager.h"
 #include "views/NBNDStyle.h"
+
+#include <algorithm>
 
 QN_DEFINE_CLASS_RECORD(CNBDNDItemDrawing, &QN_CLASS_RECORD(CQNDDrawing));
 
@@ -22,6 +25,12 @@ constexpr double kHeaderHeight = 10.0;
 constexpr double kTaskInfoHeight = 40.0;
 constexpr double kDatesHeight = 60.0;
 constexpr double kRadius = 5.0;
+constexpr double kRowHeight = 20.0;
+// A label starts 5 into its half of the section, its value 50 further; the value column
+// ends 3 before the half's right edge.
+constexpr double kLabelInset = 5.0;
+constexpr double kLabelWidth = 50.0;
+constexpr double kHalfOverValue = kLabelInset + kLabelWidth + 3.0;
 constexpr std::int32_t kPlainCorners = 3; // AddRoundedBoxPath: no corner rounded
 constexpr std::uint32_t kCentred = TM_TEXT_HCENTER | TM_TEXT_VCENTER | TM_TEXT_NO_WRAP;
 constexpr std::uint32_t kLeftCentred = TM_TEXT_VCENTER | TM_TEXT_NO_WRAP;
@@ -135,7 +144,6 @@ void CNBDNDItemDrawing::Init()
     m_datesZone.Set(dynamic_cast<CQNDTriggerActiveZone*>(AddZone(kCursorHand, &QN_CLASS_RECORD(CQNDTriggerActiveZone))));
     if (CQNDTriggerActiveZone* zone = m_taskInfoZone.Get()) {
         zone->SetOrigin({0.0, kTitleHeight});
-        zone->SetSize({kWidth, kHeaderHeight});
         zone->SetEnabled(true);
     }
     if (CQNDTriggerActiveZone* zone = m_datesZone.Get())
@@ -222,19 +230,53 @@ void CNBDNDItemDrawing::SetCPMDataShown(bool shown)
     UpdateLayout();
 }
 
-void CNBDNDItemDrawing::UpdateLayout()
+void CNBDNDItemDrawing::UpdateLayout() { UpdateLayout(std::max(GetSize().cx, kWidth)); }
+
+void CNBDNDItemDrawing::UpdateLayout(double width)
 {
     const bool taskInfo = IsTaskInfoShown();
     if (CQNDTriggerActiveZone* zone = m_datesZone.Get()) {
         zone->SetOrigin({0.0, DatesTop(taskInfo)});
-        zone->SetSize({kWidth, kHeaderHeight});
+        zone->SetSize({width, kHeaderHeight});
         zone->UpdateViewOrigin();
     }
-    if (CQNDTriggerActiveZone* zone = m_taskInfoZone.Get())
+    if (CQNDTriggerActiveZone* zone = m_taskInfoZone.Get()) {
+        zone->SetSize({width, kHeaderHeight});
         zone->UpdateViewOrigin();
+    }
     Invalidate();
-    SetSize({kWidth, BoxHeight(taskInfo, IsCPMDataShown())});
+    SetSize({width, BoxHeight(taskInfo, IsCPMDataShown())});
     Invalidate();
+}
+
+double CNBDNDItemDrawing::GetValueWidth() const
+{
+    return std::clamp(GetSize().cx * 0.5 - kHalfOverValue, kValueWidth, kMaxValueWidth);
+}
+
+void CNBDNDItemDrawing::SetValueWidth(double w)
+{
+    const double width = 2.0 * (std::clamp(w, kValueWidth, kMaxValueWidth) + kHalfOverValue);
+    if (!ReadT() || GetSize().cx == width)
+        return;
+    CQNUpdateBracket<CQNDObject> update(*this);
+    UpdateLayout(width);
+}
+
+double CNBDNDItemDrawing::MeasureValues() const
+{
+    const Prop* r = ReadT();
+    CQNDStyle* style = GetStyle(false);
+    if (!r || !style)
+        return 0.0;
+    CTMFont font;
+    style->MakeFont(font, QND_ATTR_FONT_FACE, NB_ATTR_ND_TEXT_FONT_SIZE, QND_ATTR_FONT_STYLE, QND_ATTR_FONT_UNIT);
+    double widest = 0.0;
+    for (const std::u16string* value : {&r->start, &r->finish, &r->duration, &r->cost, &r->earlyStart,
+                                        &r->earlyFinish, &r->startSlack, &r->lateStart, &r->lateFinish,
+                                        &r->finishSlack})
+        widest = std::max(widest, TMScreenTextWidth(font, *value));
+    return widest;
 }
 
 void CNBDNDItemDrawing::OnClickZone(CQNDActiveZone* zone)
@@ -344,17 +386,19 @@ void CNBDNDItemDrawing::DrawTitle(ITMGraphics& g, const CNBDNDItemDrawingFields&
 {
     CTMFont font;
     CTMBrush text;
-    MakeTextTools(font, text, NB_ATTR_ND_TITLE_FONT_SIZE, CQNRect(0.0, 0.0, kWidth, kTitleHeight));
+    const double width = GetSize().cx;
+    MakeTextTools(font, text, NB_ATTR_ND_TITLE_FONT_SIZE, CQNRect(0.0, 0.0, width, kTitleHeight));
     const std::u16string name = TruncateText(f.name, kTitleLimit);
-    g.PushClipRect(0.0, 0.0, kWidth, kTitleHeight);
-    g.DrawString(0.0, 0.0, kWidth, kTitleHeight, name.c_str(), -1, font, text, kCentred);
+    g.PushClipRect(0.0, 0.0, width, kTitleHeight);
+    g.DrawString(0.0, 0.0, width, kTitleHeight, name.c_str(), -1, font, text, kCentred);
     g.PopClip();
 }
 
 void CNBDNDItemDrawing::DrawSectionHeader(ITMGraphics& g, const CNBDNDItemDrawingFields& f, int which)
 {
     const double top = which == 1 ? kTitleHeight : DatesTop(f.taskInfoShown);
-    const CQNRect bar(0.0, top, kWidth, top + kHeaderHeight);
+    const double width = GetSize().cx;
+    const CQNRect bar(0.0, top, width, top + kHeaderHeight);
     // A closed dates section leaves its bar at the bottom of the box.
     FillPanel(g, bar, NB_ATTR_ND_HEADER_COLOR, which == 2 && !f.datesShown ? 1 : kPlainCorners, true);
     DrawExpander(g, 0.0, top + 2.0, 8.0, top + 8.0, which == 1 ? f.taskInfoShown : f.datesShown);
@@ -363,7 +407,7 @@ void CNBDNDItemDrawing::DrawSectionHeader(ITMGraphics& g, const CNBDNDItemDrawin
     MakeTextTools(font, text, NB_ATTR_ND_HEADER_FONT_SIZE, bar);
     const std::u16string caption =
         which == 1 ? GTText::NetDiagramDrawingTaskInfoData.Text() : GTText::NetDiagramDrawingTaskCPMData.Text();
-    g.DrawString(0.0, top, kWidth, kHeaderHeight, caption.c_str(), -1, font, text, kCentred);
+    g.DrawString(0.0, top, width, kHeaderHeight, caption.c_str(), -1, font, text, kCentred);
 }
 
 void CNBDNDItemDrawing::DrawExpander(ITMGraphics& g, double l, double t, double r, double b, bool shown)
@@ -393,79 +437,64 @@ void CNBDNDItemDrawing::DrawExpander(ITMGraphics& g, double l, double t, double 
     g.FillAndStrokePath(pen, brush);
 }
 
-namespace {
-
-// One label and its value in a section: the value is cut at the column's edge.
-struct CellText {
-    double labelX;
-    double valueX;
-    double y;
-    const std::u16string* label;
-    const std::u16string* value;
-};
-
-void DrawCells(ITMGraphics& g, const CTMFont& font, const CTMBrush& brush, const CellText* cells, std::size_t count)
+// Rows of two cells, a label and its value, over the section; texts holds per row the left
+// label, the left value, the right label and the right value. Labels are not cut; a value is
+// cut at its column's edge.
+void CNBDNDItemDrawing::DrawCells(ITMGraphics& g, const CQNRect& s, int rows, const std::u16string* const* texts)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        const CellText& c = cells[i];
-        g.DrawString(c.labelX, c.y, 110.0, 20.0, c.label->c_str(), -1, font, brush, kLeftCentred);
-        g.PushClipRect(c.valueX, c.y, 57.0, 20.0);
-        g.DrawString(c.valueX, c.y, 115.0, 20.0, c.value->c_str(), -1, font, brush, kLeftCentred);
-        g.PopClip();
+    CTMFont font;
+    CTMBrush brush;
+    MakeTextTools(font, brush, NB_ATTR_ND_TEXT_FONT_SIZE, s);
+    const double half = s.Width() * 0.5;
+    const double valueWidth = GetValueWidth();
+    for (int row = 0; row < rows; ++row) {
+        const double y = s.top + kRowHeight * row;
+        for (int column = 0; column < 2; ++column) {
+            const double x = s.left + half * column + kLabelInset;
+            const std::u16string& label = *texts[4 * row + 2 * column];
+            const std::u16string& value = *texts[4 * row + 2 * column + 1];
+            g.DrawString(x, y, 110.0, kRowHeight, label.c_str(), -1, font, brush, kLeftCentred);
+            g.PushClipRect(x + kLabelWidth, y, valueWidth, kRowHeight);
+            g.DrawString(x + kLabelWidth, y, kMaxValueWidth, kRowHeight, value.c_str(), -1, font, brush, kLeftCentred);
+            g.PopClip();
+        }
     }
 }
 
-} // namespace
-
 void CNBDNDItemDrawing::DrawTaskInfo(ITMGraphics& g, const CNBDNDItemDrawingFields& f)
 {
-    const CQNRect s(0.0, kTitleHeight + kHeaderHeight, kWidth, kTitleHeight + kHeaderHeight + kTaskInfoHeight);
+    const CQNRect s(0.0, kTitleHeight + kHeaderHeight, GetSize().cx, kTitleHeight + kHeaderHeight + kTaskInfoHeight);
     CTMPen pen = FillPanel(g, s, NB_ATTR_ND_SECTION_COLOR, kPlainCorners, true);
     pen.SetWidth(1.0);
-    StrokeLine(g, pen, s.left + 115.0, s.top + 5.0, s.left + 115.0, s.bottom - 5.0);
+    const double half = s.left + s.Width() * 0.5;
+    StrokeLine(g, pen, half, s.top + 5.0, half, s.bottom - 5.0);
     StrokeLine(g, pen, s.left + 5.0, s.top + 20.0, s.right - 5.0, s.top + 20.0);
-    CTMFont font;
-    CTMBrush text;
-    MakeTextTools(font, text, NB_ATTR_ND_TEXT_FONT_SIZE, s);
     const std::u16string start = GTText::GanttGridColumnStart.Text();
     const std::u16string finish = GTText::GanttGridColumnFinish.Text();
     const std::u16string cost = GTText::GanttGridColumnCost.Text();
     const std::u16string duration = GTText::GanttGridColumnDuration.Text();
-    const double y1 = s.top;
-    const double y2 = s.top + s.Height() * 0.5;
-    const double right = s.left + s.Width() * 0.5 + 5.0;
-    const CellText cells[] = {
-        {s.left + 5.0, s.left + 55.0, y1, &start, &f.start},
-        {s.left + 5.0, s.left + 55.0, y2, &finish, &f.finish},
-        {s.left + 120.0, s.left + 170.0, y1, &cost, &f.cost},
-        {right, right + 50.0, y2, &duration, &f.duration},
-    };
-    DrawCells(g, font, text, cells, std::size(cells));
+    const std::u16string* const texts[] = {&start, &f.start, &cost, &f.cost, &finish, &f.finish, &duration, &f.duration};
+    DrawCells(g, s, 2, texts);
 }
 
 void CNBDNDItemDrawing::DrawCPMData(ITMGraphics& g, const CNBDNDItemDrawingFields& f)
 {
     const double t = DatesTop(f.taskInfoShown) + kHeaderHeight;
-    const CQNRect s(0.0, t, kWidth, t + kDatesHeight);
+    const CQNRect s(0.0, t, GetSize().cx, t + kDatesHeight);
     // The section is the bottom of the box.
     CTMPen pen = FillPanel(g, s, NB_ATTR_ND_SECTION_COLOR, 1, true);
     pen.SetWidth(1.0);
+    const double half = s.left + s.Width() * 0.5;
     StrokeLine(g, pen, s.left + 5.0, t + 20.0, s.right - 5.0, t + 20.0);
     StrokeLine(g, pen, s.left + 5.0, t + 40.0, s.right - 5.0, t + 40.0);
-    StrokeLine(g, pen, s.left + 115.0, t + 5.0, s.left + 115.0, s.bottom - 5.0);
-    CTMFont font;
-    CTMBrush text;
-    MakeTextTools(font, text, NB_ATTR_ND_TEXT_FONT_SIZE, s);
+    StrokeLine(g, pen, half, t + 5.0, half, s.bottom - 5.0);
     const std::u16string es = GTText::NetworkDiagramESString.Text();
     const std::u16string ef = GTText::NetworkDiagramEFString.Text();
     const std::u16string esl = GTText::NetworkDiagramESLString.Text();
     const std::u16string ls = GTText::NetworkDiagramLSString.Text();
     const std::u16string lf = GTText::NetworkDiagramLFString.Text();
     const std::u16string lsl = GTText::NetworkDiagramLSLString.Text();
-    const CellText cells[] = {
-        {5.0, 55.0, t, &es, &f.earlyStart},         {120.0, 170.0, t, &ls, &f.lateStart},
-        {5.0, 55.0, t + 20.0, &ef, &f.earlyFinish}, {120.0, 170.0, t + 20.0, &lf, &f.lateFinish},
-        {5.0, 55.0, t + 40.0, &esl, &f.startSlack}, {120.0, 170.0, t + 40.0, &lsl, &f.finishSlack},
-    };
-    DrawCells(g, font, text, cells, std::size(cells));
+    const std::u16string* const texts[] = {&es,  &f.earlyStart,  &ls,  &f.lateStart,   &ef, &f.earlyFinish,
+                                           &lf,  &f.lateFinish, &esl, &f.startSlack, &lsl, &f.finishSlack};
+    DrawCells(g, s, 3, texts);
 }

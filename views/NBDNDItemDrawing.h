@@ -7,6 +7,11 @@
 //
 // Height: 40, plus 40 while task info shows, plus 60 while the dates show. Texts, the two
 // section flags, origin, size and visibility are in the snapshot record.
+//
+// Each section is two columns of a label and a value. A value column is 57 wide, which
+// holds no short date such as "15 Dec 2026" in the box's font: the controller widens the
+// value columns (and with them the box) to its widest value, up to the 115 a value is
+// drawn in; anything longer is cut at the column's edge.
 
 #include "drawing/interaction/QNDActiveZone.h"
 #include "drawing/kernel/QNDDrawing.h"
@@ -61,7 +66,9 @@ class CNBDNDItemDrawing : public CQNDDrawing, public INBDNDItemDrawing {
 public:
     QN_RTTI_CLASS(CNBDNDItemDrawing)
     using Prop = CNBDNDItemDrawingProp;
-    static constexpr double kWidth = 230.0;
+    static constexpr double kWidth = 230.0; // with value columns kValueWidth wide
+    static constexpr double kValueWidth = 57.0;
+    static constexpr double kMaxValueWidth = 115.0;
     static constexpr std::size_t kTitleLimit = 27;
 
     using CQNDDrawing::CQNDDrawing;
@@ -91,6 +98,13 @@ public:
     void SetCPMDataShown(bool shown);
     bool IsTaskInfoShown() const;
     bool IsCPMDataShown() const;
+    // Width of the widest value text in the box's font on the screen (0 without a screen).
+    double MeasureValues() const;
+    // Value columns of width w (kept within kValueWidth .. kMaxValueWidth); the box is
+    // 2 * (w + 58) wide.
+    void SetValueWidth(double w);
+    double GetValueWidth() const;
+
     // The clickable zones over the two header bars (null when making them failed).
     CQNDTriggerActiveZone* GetTaskInfoZone() const { return m_taskInfoZone.Get(); }
     CQNDTriggerActiveZone* GetDatesZone() const { return m_datesZone.Get(); }
@@ -107,8 +121,9 @@ private:
     const Prop* ReadT() const { return ReadStateT<Prop>(); }
     Prop* WriteT() { return GetStateT<Prop>(); }
     void SetField(std::u16string CNBDNDItemDrawingFields::*field, const std::u16string& text);
-    // Header zones and the box's height by the two flags.
+    // Header zones and the box's size by the two flags and the value width.
     void UpdateLayout();
+    void UpdateLayout(double width);
     // A panel of the box over r in the frame pen (answered) and the colour pair ending in
     // colorId, its outline by AddRoundedBoxPath's corners.
     CTMPen FillPanel(ITMGraphics& graphics, const CQNRect& r, std::int32_t colorId, std::int32_t corners, bool close);
@@ -119,6 +134,7 @@ private:
     void DrawExpander(ITMGraphics& graphics, double l, double t, double r, double b, bool shown);
     void DrawTaskInfo(ITMGraphics& graphics, const CNBDNDItemDrawingFields& f);
     void DrawCPMData(ITMGraphics& graphics, const CNBDNDItemDrawingFields& f);
+    void DrawCells(ITMGraphics& graphics, const CQNRect& section, int rows, const std::u16string* const* texts);
 
     CQNObjectRefT<CQNDTriggerActiveZone> m_taskInfoZone;
     CQNObjectRefT<CQNDTriggerActiveZone> m_datesZone;

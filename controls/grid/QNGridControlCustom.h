@@ -333,6 +333,12 @@ public:
     void SetExtendedDataHub(CQNGridExtendedDataHub* hub) { m_dataHub = hub; }
     CQNGridExtendedDataHub* GetExtendedDataHub() const { return m_dataHub; }
     void SetEnterMovesDown(bool on) { m_enterMovesDown = on; }
+    // A press in the empty space below the last row, over an editable (non-fixed) column,
+    // remembers that column: a character typed next, while no cell has the focus, asks the
+    // extended data hub for a new row and edits that cell of it with the character. Any other
+    // press forgets it.
+    void NotePressBelowRows(double x, double y);
+    void ForgetPressBelowRows() { m_belowRowsPosition = -1; }
     bool GetEnterMovesDown() const { return m_enterMovesDown; }
 
 protected:
@@ -376,6 +382,7 @@ private:
     bool m_keyHandled = false;
     bool m_enterMovesDown = true;
     CQNGridExtendedDataHub* m_dataHub = nullptr; // not owned
+    int m_belowRowsPosition = -1; // display position of the last press below the rows
     void InvalidateEditCell();
     CQNRect ViewToClient(const CQNRect& rect) const;
     std::unique_ptr<CQNGridControlView> m_view;

@@ -1,6 +1,8 @@
 // The grid's keyboard: arrows move the focus cell (Shift extends the selection from the
 // process-wide anchor), Space, F2 and typed characters start in-place edits, Enter moves
-// down or asks the owner for a new row.
+// down or asks the owner for a new row. A character typed after a press below the last row
+// asks the owner for a new row and starts the edit of the pressed column's cell in it, so the
+// typed text becomes the new row's value rather than being lost.
 //
 // One key press reaches the grid as up to three calls: the arrow call (arrow keys only), the
 // character call (keys that give a character), then key down. A character that starts an
@@ -71,11 +73,33 @@ std::int32_t CQNGridControlCustom::OnChar(std::int32_t character, std::int32_t m
     GetFocusCell(row, position);
     if (modifiers & kModCtrl)
         return 0;
-    if (!IsValidCell(row, position) || !StartsEdit(character))
+    if (!StartsEdit(character))
         return 0;
+    if (!IsValidCell(row, position)) {
+        const int pressed = std::exchange(m_belowRowsPosition, -1);
+        if (pressed < 0 || !m_dataHub)
+            return 0;
+        m_dataHub->RequestNewRow(0);
+        GetFocusCell(row, position);
+        if (!IsValidCell(row, pressed) || row < GetFixedRowCount())
+            return 0;
+        position = pressed;
+        SetFocusCell(row, position, true);
+    }
     m_keyHandled = true;
     BeginInplaceEdit(row, position, character);
     return 1;
+}
+
+void CQNGridControlCustom::NotePressBelowRows(double x, double y)
+{
+    m_belowRowsPosition = -1;
+    int position = -1;
+    int row = -1;
+    ColumnFromPoint(x, position);
+    if (position < GetFixedColumnCount() || RowFromPoint(y, row) || y <= GetFixedRowsHeight() + GetScrollY())
+        return;
+    m_belowRowsPosition = position;
 }
 
 void CQNGridControlCustom::OnArrowLeft(std::int32_t modifiers)

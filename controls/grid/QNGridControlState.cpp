@@ -96,6 +96,7 @@ CQNGridCell CQNGridControlState::PressAt(double x, double y)
     const CQNGridCell cell = CellUnder(grid, x, y);
     CQNGridControlCustom::SetAnchorCell(cell.row, cell.position);
     grid.EndInplaceEdit();
+    grid.ForgetPressBelowRows();
     return cell;
 }
 
@@ -360,6 +361,7 @@ bool CQNGridControlStateNothing::OnLeftButtonDown(std::int32_t modifiers, double
     const CQNGridCell anchor = PressAt(x, y);
     if (!anchor.IsSet()) {
         grid.ClearSelection();
+        grid.NotePressBelowRows(x, y);
     } else {
         const bool shift = (modifiers & QN_MOD_SHIFT) != 0;
         const bool ctrl = (modifiers & QN_MOD_CTRL) != 0;

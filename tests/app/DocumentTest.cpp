@@ -339,6 +339,21 @@ TEST_F(WorkspaceWindow, CtrlSWritesByOrigin)
     EXPECT_EQ(m_app->GetRecentFiles().value(0), At("fresh.vnp"));
 }
 
+// Saving under a new name retitles every window of the workspace at once, not only when it
+// is next activated.
+TEST_F(WorkspaceWindow, SaveAsRetitlesEveryWindowOfTheWorkspace)
+{
+    Press(Qt::Key_N);
+    Press(Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    m_files.push_back(At("renamed.vnp"));
+    Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_EQ(Active()->GetPathName(), Wide(At("renamed.vnp")));
+    const QList<QMdiSubWindow*> windows = m_app->GetMainFrame()->GetMdiArea()->subWindowList();
+    ASSERT_EQ(windows.size(), 2);
+    for (QMdiSubWindow* window : windows)
+        EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("renamed.vnp"))) << window->windowTitle().toStdString();
+}
+
 TEST_F(WorkspaceWindow, SaveAsToAForeignFormatExportsAndKeepsPathAndChange)
 {
     MakeWorkspaceFile(At("plan.vnp"), "Bridge");

@@ -321,6 +321,58 @@ TEST_F(GanttFrames, ATaskAddedBelowTheLastRowIsNamedAndUndone)
     EXPECT_EQ(added->GetName(), u"Beta");
 }
 
+// Typing straight into the empty space below the last row, without pressing Enter first,
+// makes a new task whose pressed cell takes the typed text: a name or a duration.
+TEST_F(GanttFrames, TypingBelowTheLastRowFillsTheNewTasksCell)
+{
+    struct Case {
+        const char* name;
+        int column;
+        const char* typed;
+        const char16_t* expectedName; // null: the new task's default name
+        double expectedDays;          // < 0: the default duration
+    };
+    const Case cases[] = {
+        {"name", GTTaskColumnName, "Design", u"Design", -1.0},
+        {"duration", GTTaskColumnDuration, "3", nullptr, 3.0},
+    };
+    Press(Qt::Key_N);
+    ASSERT_EQ(Frames().size(), 1u);
+    CGTGanttFrame* frame = Frames()[0];
+    IGTTask* summary = ProjectsOf(*Active()).GetProjects().GetCurrent()->GetSummaryTask();
+    CQNGridControl* grid = frame->GetController()->GetGridControl();
+    QWidget* client = frame->GetGridPane()->viewport();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QApplication::processEvents();
+        const int before = summary->GetChildCount();
+        CQNRect cell;
+        ASSERT_TRUE(grid->GetCellRect(grid->GetLayoutRowCount() - 1, c.column, cell));
+        const QPoint below(static_cast<int>(cell.left + cell.Width() / 2 - grid->GetScrollX()),
+                           static_cast<int>(cell.bottom + 1.5 * cell.Height() - grid->GetScrollY()));
+        QTest::mouseClick(client, Qt::LeftButton, Qt::NoModifier, below);
+        QApplication::processEvents();
+        QWidget* keyboard = QApplication::focusWidget();
+        ASSERT_NE(keyboard, nullptr);
+        for (const char* k = c.typed; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(summary->GetChildCount(), before + 1);
+        IGTTask* added = summary->GetChild(before);
+        if (c.expectedName) {
+            EXPECT_EQ(added->GetName(), c.expectedName);
+        } else {
+            EXPECT_NE(added->GetName().find(u"Task"), std::u16string::npos);
+        }
+        if (c.expectedDays >= 0.0) {
+            EXPECT_EQ(added->GetDesignDurationInUnit(), c.expectedDays);
+        }
+        EXPECT_FALSE(grid->IsInplaceEditOpen()) << "the edit was committed";
+        EXPECT_EQ(QApplication::focusWidget(), keyboard) << "the grid keeps the keyboard";
+    }
+}
+
 // Every new window opens inside the visible part of the MDI area: a second workspace's, and
 // one whose stored placement no longer fits; a placement that fits is kept.
 TEST_F(GanttFrames, NewFramesOpenInsideTheVisibleArea)

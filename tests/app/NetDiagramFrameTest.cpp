@@ -161,8 +161,12 @@ TEST_F(NetDiagramFrames, TheViewCommandNeedsATaskAndOpensALaidOutDiagram)
     EXPECT_EQ(CGTViewController::GetActive(), Frame()->GetController());
     // Empty before: laid out without a question.
     EXPECT_TRUE(m_messages.empty());
-    EXPECT_EQ(Box(2)->GetOrigin(), CQNPoint(2 * 287.0, 0.0));
-    EXPECT_EQ(Box(3)->GetOrigin(), CQNPoint(287.0, 2 * 180.0));
+    // Columns 287 apart, or as much more as the boxes widened to show their dates whole.
+    const double pitch = Frame()->GetController()->GetColumnPitch();
+    const double width = Box(1)->GetSize().cx;
+    EXPECT_EQ(pitch - width, 287.0 - 230.0);
+    EXPECT_EQ(Box(2)->GetOrigin(), CQNPoint(2 * pitch, 0.0));
+    EXPECT_EQ(Box(3)->GetOrigin(), CQNPoint(pitch, 2 * 180.0));
 
     // A look at it: boxes in columns, arrows between them.
     QApplication::processEvents();
@@ -175,10 +179,10 @@ TEST_F(NetDiagramFrames, TheViewCommandNeedsATaskAndOpensALaidOutDiagram)
     auto at = [&](double x, double y) { return QColor(image.pixel(int(x - scroll.x), int(y - scroll.y))); };
     // Title band of C, a section of D, and the gap between A's and B's columns crossed by
     // the arrow A -> B at the height of A's right edge.
-    EXPECT_EQ(at(2 * 287 + 10, 3).rgb(), QColor(223, 223, 223).rgb());
-    EXPECT_EQ(at(287 + 60, 360 + 45).rgb(), QColor(255, 255, 255).rgb());
+    EXPECT_EQ(at(2 * pitch + 10, 3).rgb(), QColor(223, 223, 223).rgb());
+    EXPECT_EQ(at(pitch + 60, 360 + 45).rgb(), QColor(255, 255, 255).rgb());
     int dark = 0;
-    for (int x = 232; x < 285; ++x)
+    for (int x = int(width) + 2; x < int(pitch) - 2; ++x)
         for (int y = 0; y < 140; ++y)
             dark += at(x, y).lightness() < 200;
     EXPECT_GT(dark, 20);
@@ -255,7 +259,7 @@ TEST_F(NetDiagramFrames, AChangedModelAsksBeforeLayingOutAgain)
     m_app->GetActiveDocument()->ShowView(CVantrelProjectDoc::ViewNetworkDiagram);
     QApplication::processEvents();
     EXPECT_EQ(m_messages.size(), 2u);
-    EXPECT_EQ(Box(3)->GetOrigin(), CQNPoint(3 * 287.0, 0.0));
+    EXPECT_EQ(Box(3)->GetOrigin(), CQNPoint(3 * Frame()->GetController()->GetColumnPitch(), 0.0));
 }
 
 // The View menu's entries zoom as the keys do, and rest while the workspace prints.

@@ -11,6 +11,10 @@
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTNotificationDocumentMessage.h"
+#include "platform/TMFontCache.h"
+#include "platform/TMGdiPlusDraw.h"
+#include "platform/WQNDateFormatter.h"
+#include "tests/support/RecordingGraphics.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/GanttWorkspace.h"
 #include "views/GTDocumentViews.h"
@@ -21,6 +25,8 @@
 #include "views/NBDrawKernel.h"
 #include "views/NBGanttDrawManager.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -29,6 +35,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <set>
@@ -86,7 +93,7 @@ struct Diagram {
         if (!item->box->IsVisible())
             return "hidden";
         const CQNPoint at = item->box->GetOrigin();
-        EXPECT_EQ(at, CQNPoint(item->column * 287.0, item->row * 180.0));
+        EXPECT_EQ(at, CQNPoint(item->column * Controller().GetColumnPitch(), item->row * 180.0));
         std::ostringstream out;
         out << item->column << ',' << item->row;
         return out.str();
@@ -314,8 +321,9 @@ TEST(NetDiagramPrinting, TheBoxesWithRoomForArrowsAndNothingWhenEmpty)
     d.Manager().SelectAll();
     const std::int32_t steps = d.DocumentSteps();
     d.Controller().GetPageCount(pages);
-    EXPECT_EQ(d.Controller().GetDrawingExtent(), CQNRect(-10.0, -10.0, 3 * 287.0 + box.cx, box.cy));
-    // 871 + 10 wide on 800: two pages across; one row of boxes: one page down.
+    EXPECT_EQ(d.Controller().GetDrawingExtent(),
+              CQNRect(-10.0, -10.0, 3 * d.Controller().GetColumnPitch() + box.cx, box.cy));
+    // At least 871 + 10 wide on 800: two pages across; one row of boxes: one page down.
     EXPECT_EQ(pages, 2);
     EXPECT_EQ(d.Controller().GetPagesAcross(), 2);
     EXPECT_EQ(d.Controller().GetPagesDown(), 1);
@@ -386,4 +394,74 @@ TEST(NetDiagramLayoutOfTasks, SamePlacesInAnotherProcess)
     std::ifstream in(file.toStdString());
     std::string theirs((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(theirs, places);
+}
+
+namespace net_diagram_controller_test {
+
+struct ScopedDateLocale {
+    std::unique_ptr<IQNDateFormatter> previous;
+    explicit ScopedDateLocale(const QLocale& locale)
+        : previous(SetDateFormatter(std::make_unique<CWQNDateFormatter>(locale)))
+    {
+    }
+    ~ScopedDateLocale() { SetDateFormatter(std::move(previous)); }
+};
+
+} // namespace net_diagram_controller_test
+
+// Short dates such as "15 Dec 2026" are wider than the 57 a value column starts with: every
+// box widens alike so that each value, measured on the image the box is painted on, fits the
+// clip of its cell inside its half of the box, and the columns of boxes keep their gap.
+TEST(NetDiagramTexts, EveryValueShowsWholeInItsCell)
+{
+    net_diagram_controller_test::ScopedDateLocale dates(QLocale::c());
+    Diagram d;
+    auto t = d.Add({u"Design", u"Build"});
+    d.Link(t[0], t[1]);
+    d.Controller().Relayout();
+    CNBDNDItemDrawing* first = d.Controller().GetItem(t[0]->GetID())->box;
+    CNBDNDItemDrawing* second = d.Controller().GetItem(t[1]->GetID())->box;
+    ASSERT_NE(first->GetFields()->start.find(u' '), std::u16string::npos) << "a date with its month's name";
+    EXPECT_EQ(first->GetSize(), second->GetSize());
+    EXPECT_GE(second->GetOrigin().x - (first->GetOrigin().x + first->GetSize().cx), 57.0);
+
+    QImage image(3 * 320, 3 * 150, QImage::Format_ARGB32_Premultiplied);
+    double widest = 0.0;
+    int values = 0;
+    for (CNBDNDItemDrawing* box : {first, second}) {
+        qn::test::RecordingGraphics g;
+        box->DrawContent(g);
+        const double width = box->GetSize().cx;
+        std::vector<double> clip;
+        for (const qn::test::GraphicsCall& call : g.Calls()) {
+            if (call.op == "PushClipRect")
+                clip = call.args;
+            else if (call.op == "PopClip")
+                clip.clear();
+            else if (call.op == "DrawString" && !clip.empty() && clip[1] >= 20.0 && call.font) {
+                const QFont font = TMResolveFont(*call.font, 96.0);
+                const double drawn = QFontMetricsF(font, &image).horizontalAdvance(QString::fromStdU16String(call.text));
+                EXPECT_LE(drawn, clip[2]) << std::string(call.text.begin(), call.text.end());
+                const double halfEnd = clip[0] < width * 0.5 ? width * 0.5 : width;
+                EXPECT_LE(clip[0] + clip[2], halfEnd);
+                widest = std::max(widest, drawn);
+                ++values;
+            }
+        }
+    }
+    EXPECT_EQ(values, 20);
+    EXPECT_GT(widest, CNBDNDItemDrawing::kValueWidth) << "the case the boxes widen for";
+
+    image.fill(Qt::white);
+    {
+        CTMGdiPlusDraw g(&image);
+        g.SetAntiAlias(true);
+        g.Scale(3, 3);
+        g.Translate(10, 5);
+        first->DrawContent(g);
+    }
+    qn::test::TempDir temp;
+    const char* keep = std::getenv("VANTREL_VIEW_PICTURES");
+    const std::filesystem::path folder = keep && *keep ? std::filesystem::path(keep) : temp.path();
+    EXPECT_TRUE(image.save(QString::fromStdString((folder / "network_box.png").string())));
 }
