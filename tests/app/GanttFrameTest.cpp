@@ -25,6 +25,7 @@
 #include "platform/WQNViewWin.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "views/GTCellEditors.h"
+#include "appdata/GTTimeScale.h"
 #include "views/GTGanttController.h"
 #include "views/GTGanttViewData.h"
 #include "views/NBDTaskDrawing.h"
@@ -33,6 +34,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
@@ -646,6 +650,82 @@ TEST_F(GanttDrawingMouse, SelectionsFollowEachOther)
     EXPECT_TRUE(!selection || selection->Count() == 0);
 }
 
+
+// Line and page steps near either end of the drawing's scroll bar widen the chart (to a client
+// width left of the position, two right of it) and the time scale follows; dragging the thumb
+// to the end does not.
+TEST_F(GanttDrawingMouse, StepsNearEitherEndWidenTheChartButTheThumbDoesNot)
+{
+    CWQNViewWin* pane = frame->GetDrawingPane();
+    CQNView* view = pane->GetView();
+    CGTTimeScale* scale = frame->GetController()->GetProjectTimeScale();
+    ASSERT_TRUE(view && scale);
+    QScrollBar* bar = pane->horizontalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    auto partCentre = [&](QStyle::SubControl part) {
+        QStyleOptionSlider option;
+        option.initFrom(bar);
+        option.orientation = Qt::Horizontal;
+        option.minimum = bar->minimum();
+        option.maximum = bar->maximum();
+        option.sliderPosition = option.sliderValue = bar->value();
+        option.pageStep = bar->pageStep();
+        option.singleStep = bar->singleStep();
+        option.upsideDown = bar->invertedAppearance();
+        return bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, part, bar).center();
+    };
+    auto click = [&](QStyle::SubControl part) {
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, partCentre(part));
+        QApplication::processEvents();
+    };
+    auto dragThumbTo = [&](int x) {
+        const QPoint from = partCentre(QStyle::SC_ScrollBarSlider);
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 8; ++step) {
+            const QPointF at(from.x() + (x - from.x()) * step / 8.0, from.y());
+            QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                             Qt::NoModifier);
+            QApplication::sendEvent(bar, &move);
+        }
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, from.y()));
+        QApplication::processEvents();
+    };
+    const double w = view->GetClientRect().Width();
+
+    const struct Case {
+        const char* name;
+        bool right;
+        QStyle::SubControl back, forth;
+    } cases[] = {
+        {"line steps right", true, QStyle::SC_ScrollBarSubLine, QStyle::SC_ScrollBarAddLine},
+        {"page steps right", true, QStyle::SC_ScrollBarSubPage, QStyle::SC_ScrollBarAddPage},
+        {"line steps left", false, QStyle::SC_ScrollBarAddLine, QStyle::SC_ScrollBarSubLine},
+        {"page steps left", false, QStyle::SC_ScrollBarAddPage, QStyle::SC_ScrollBarSubPage},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CQNRect before = view->GetContentRect();
+        dragThumbTo(c.right ? bar->width() + 50 : -50);
+        ASSERT_EQ(bar->value(), c.right ? bar->maximum() : bar->minimum());
+        EXPECT_EQ(view->GetContentRect(), before);
+
+        // Each step keeps a client width left of the position and two right of it.
+        for (QStyle::SubControl part : {c.back, c.forth}) {
+            const CQNRect was = view->GetContentRect();
+            click(part);
+            const double x = view->GetScrollPosition().x;
+            EXPECT_DOUBLE_EQ(view->GetContentRect().left, std::min(was.left, x - w));
+            EXPECT_DOUBLE_EQ(view->GetContentRect().right, std::max(was.right, x + 2.0 * w));
+        }
+        const CQNRect after = view->GetContentRect();
+        if (c.right)
+            EXPECT_GT(after.right, before.right);
+        else
+            EXPECT_LT(after.left, before.left);
+        EXPECT_NEAR(scale->GetRangeStart(), scale->OffsetToDate(after.left), 1e-9);
+        EXPECT_NEAR(scale->GetRangeEnd(), scale->OffsetToDate(after.right), 1e-9);
+    }
+}
 
 // The menu's shortcuts still work while a pane of the chart has the keyboard.
 TEST_F(GanttFrames, MenuShortcutsReachTheMenuFromThePanes)
