@@ -538,7 +538,7 @@ public:
 
         private:
             friend class ObjectTable;
-            const_iterator(const std::vector<Object*>* slots, std::size_t at) : m_slots(slots), m_at(at)
+            const_iterator(const std::vector<Object*>* table, std::size_t at) : m_slots(table), m_at(at)
             {
                 SkipEmpty();
             }
@@ -577,7 +577,9 @@ public:
 
     private:
         friend class CQNObjectManagerT;
-        ObjectTable(const std::vector<Object*>* slots, std::size_t count) : m_slots(slots), m_count(count) {}
+        // No parameter is named slots: Qt code defines it as an empty macro, which left the
+        // table null (a walk visited nothing) wherever Qt's headers came first.
+        ObjectTable(const std::vector<Object*>* table, std::size_t count) : m_slots(table), m_count(count) {}
         const std::vector<Object*>* m_slots;
         std::size_t m_count;
     };
