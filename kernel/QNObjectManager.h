@@ -51,6 +51,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <stdexcept>
 #include <vector>
 
 class CQNStateUndoManager;
@@ -345,14 +346,14 @@ public:
     {
         ClearObjectRefs();
         // Lowest id first; each destructor takes its object out of the table.
-        while (!m_objects.empty()) {
-            Object* object = m_objects.begin()->second;
-            delete object;
-            if (!m_objects.empty() && m_objects.begin()->second == object) {
-                m_objects.erase(m_objects.begin()); // an object that failed to leave
-                IndexObject(object->m_id, nullptr);
+        for (std::size_t id = 0; id < m_byId.size(); ++id)
+            if (Object* object = m_byId[id]) {
+                delete object;
+                if (id < m_byId.size() && m_byId[id] == object) { // an object that failed to leave
+                    m_byId[id] = nullptr;
+                    --m_objectCount;
+                }
             }
-        }
         if (m_context && m_context->GetObjectManager() == this)
             m_context->SetObjectManagerField(nullptr);
     }
@@ -404,23 +405,23 @@ public:
             return;
         if (object->m_id < 0 || FindObject(object->m_id))
             object->m_id = TakeNextID();
-        // Ids come from the counter, so the new one is the largest: the hint spares a descent.
-        m_objects.emplace_hint(m_objects.end(), object->m_id, object);
-        IndexObject(object->m_id, object);
+        const auto at = static_cast<std::size_t>(object->m_id);
+        if (at >= m_byId.size())
+            m_byId.resize(at + 1, nullptr);
+        m_byId[at] = object;
+        ++m_objectCount;
     }
     void RemoveObject(std::int32_t id)
     {
-        const auto it = m_objects.find(id);
-        if (it != m_objects.end())
-            RemoveObject(it->second);
+        if (Object* object = FindObject(id))
+            RemoveObject(object);
     }
     void RemoveObject(Object* object)
     {
-        const auto it = m_objects.find(object->m_id);
-        if (it == m_objects.end() || it->second != object)
+        if (FindObject(object->m_id) != object)
             return;
-        m_objects.erase(it);
-        IndexObject(object->m_id, nullptr);
+        m_byId[static_cast<std::size_t>(object->m_id)] = nullptr;
+        --m_objectCount;
         if (m_managerObjects.erase(object))
             ForgetManager(object);
         for (auto s = m_singletons.begin(); s != m_singletons.end();)
@@ -498,8 +499,92 @@ public:
         return remap == m_remap.end() ? nullptr : FindObject(remap->second);
     }
 
-    const std::map<std::int32_t, Object*>& GetObjects() const { return m_objects; }
-    std::size_t GetObjectCount() const { return m_objects.size(); }
+    // The filed objects in ascending id order, as pairs of id and object.
+    class ObjectTable {
+    public:
+        using value_type = std::pair<const std::int32_t, Object*>;
+        class const_iterator {
+        public:
+            using iterator_category = std::forward_iterator_tag;
+            using value_type = ObjectTable::value_type;
+            using difference_type = std::ptrdiff_t;
+            using reference = value_type;
+            struct pointer {
+                value_type pair;
+                const value_type* operator->() const { return &pair; }
+            };
+
+            const_iterator() = default;
+            value_type operator*() const { return {static_cast<std::int32_t>(m_at), (*m_slots)[m_at]}; }
+            pointer operator->() const { return {**this}; }
+            const_iterator& operator++()
+            {
+                ++m_at;
+                SkipEmpty();
+                return *this;
+            }
+            const_iterator operator++(int)
+            {
+                const_iterator old = *this;
+                ++*this;
+                return old;
+            }
+            // The end compares equal to every iterator that ran past the last slot, also
+            // after objects were filed during the walk (they are visited, as ids only grow).
+            bool operator==(const const_iterator& other) const
+            {
+                return AtEnd() ? other.AtEnd() : !other.AtEnd() && m_at == other.m_at;
+            }
+
+        private:
+            friend class ObjectTable;
+            const_iterator(const std::vector<Object*>* table, std::size_t at) : m_slots(table), m_at(at)
+            {
+                SkipEmpty();
+            }
+            bool AtEnd() const { return !m_slots || m_at >= m_slots->size(); }
+            void SkipEmpty()
+            {
+                while (!AtEnd() && !(*m_slots)[m_at])
+                    ++m_at;
+            }
+
+            const std::vector<Object*>* m_slots = nullptr;
+            std::size_t m_at = 0;
+        };
+        using iterator = const_iterator;
+
+        const_iterator begin() const { return {m_slots, 0}; }
+        const_iterator end() const { return {}; }
+        // The first object whose id is id or more.
+        const_iterator lower_bound(std::int32_t id) const { return {m_slots, static_cast<std::size_t>(std::max(id, 0))}; }
+        const_iterator find(std::int32_t id) const
+        {
+            const auto at = static_cast<std::size_t>(id);
+            return id >= 0 && at < m_slots->size() && (*m_slots)[at] ? const_iterator(m_slots, at) : end();
+        }
+        // Like a map's at(): the object filed under id, or std::out_of_range.
+        Object* at(std::int32_t id) const
+        {
+            const const_iterator it = find(id);
+            if (it == end())
+                throw std::out_of_range("object id");
+            return (*m_slots)[static_cast<std::size_t>(id)];
+        }
+        std::size_t count(std::int32_t id) const { return find(id) != end() ? 1 : 0; }
+        std::size_t size() const { return m_count; }
+        bool empty() const { return m_count == 0; }
+
+    private:
+        friend class CQNObjectManagerT;
+        // No parameter is named slots: Qt code defines it as an empty macro, which left the
+        // table null (a walk visited nothing) wherever Qt's headers came first.
+        ObjectTable(const std::vector<Object*>* table, std::size_t count) : m_slots(table), m_count(count) {}
+        const std::vector<Object*>* m_slots;
+        std::size_t m_count;
+    };
+    ObjectTable GetObjects() const { return {&m_byId, m_objectCount}; }
+    std::size_t GetObjectCount() const { return m_objectCount; }
     std::int32_t TakeNextID() { return m_nextId++; }
     std::int32_t PeekNextID() const { return m_nextId; }
 
@@ -731,9 +816,9 @@ public:
                 if (Object* object = FindObject(id); object && object->IsAlive() && seen.insert(id).second)
                     objects.push_back(object);
         } else {
-            objects.reserve(m_objects.size());
-            for (const auto& [id, object] : m_objects)
-                if (object->IsAlive())
+            objects.reserve(m_objectCount);
+            for (Object* object : m_byId)
+                if (object && object->IsAlive())
                     objects.push_back(object);
         }
         archive.WriteUInt(static_cast<std::uint32_t>(objects.size()));
@@ -897,7 +982,7 @@ private:
         if (it != m_singletons.end())
             return it->second;
         // An object of the class made some other way: the first one in id order.
-        for (const auto& [id, object] : m_objects)
+        for (const auto& [id, object] : GetObjects())
             if (IsSameClass(object->GetClassID(), classId)) {
                 m_singletons[classId] = object;
                 return object;
@@ -914,29 +999,16 @@ private:
             it = it->second.object == object ? m_cache.erase(it) : std::next(it);
     }
 
-    std::map<std::int32_t, Object*> m_objects;
     std::map<K, Factory, Less> m_factories;
     std::map<K, ManagerEntry, Less> m_managers;
     std::map<K, ManagerEntry, Less> m_cache;
     std::map<K, Object*, Less> m_singletons; // first object of each manager class
     std::set<K, Less> m_managerClasses;
     std::unordered_set<const Object*> m_managerObjects;
-    // The table by id as well: ids come from the counter, so a vector answers FindObject
-    // without a descent through a hundred thousand nodes.
-    void IndexObject(std::int32_t id, Object* object)
-    {
-        if (id < 0)
-            return;
-        const auto at = static_cast<std::size_t>(id);
-        if (at >= m_byId.size()) {
-            if (!object)
-                return;
-            m_byId.resize(at + 1, nullptr);
-        }
-        m_byId[at] = object;
-    }
-
+    // The table: ids come from the counter, so a slot per id answers FindObject and keeps id
+    // order without a node per object.
     std::vector<Object*> m_byId; // null where no object is filed
+    std::size_t m_objectCount = 0;
     std::string m_className;      // ReadClassID's buffer
     K m_lastClass{};              // ReadClassID's last answer
     CQNIDRemap m_remap;

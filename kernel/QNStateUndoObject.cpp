@@ -56,9 +56,7 @@ CQNStateUndoObjectData* CQNStateUndoObject::CreateState()
     const std::int32_t id = m_nextSnapshotId++;
     record->m_snapshotId = id;
     CQNStateUndoObjectData* raw = record.get();
-    // Ids only grow: the new record goes last, and the hint spares a descent through the
-    // whole history's nodes.
-    m_records.emplace_hint(m_records.end(), id, std::move(record));
+    m_records.push_back(std::move(record)); // ids only grow
     return raw;
 }
 
@@ -71,8 +69,7 @@ CQNStateUndoObjectData* CQNStateUndoObject::FindRecord(std::int32_t id) const
     for (CQNStateUndoObjectData* held : {m_current, m_committed, m_creation})
         if (held && held->m_snapshotId == id)
             return held;
-    const auto it = m_records.find(id);
-    return it == m_records.end() ? nullptr : it->second.get();
+    return m_records.find(id);
 }
 
 void CQNStateUndoObject::AddRef(std::int32_t id)

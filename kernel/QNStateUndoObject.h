@@ -25,9 +25,10 @@
 //     using CTaskProp = CQNStateRecordT<CTaskFields>;
 //     std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<CTaskProp>(); }
 
+#include "kernel/QNStateRecordList.h"
+
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 
 class CQNStateUndoManager;
@@ -150,7 +151,7 @@ private:
     CQNStateUndoObjectData* m_creation = nullptr;
     CQNStateUndoObjectData* m_committed = nullptr;
     CQNStateUndoObjectData* m_current = nullptr;
-    std::map<std::int32_t, std::unique_ptr<CQNStateUndoObjectData>> m_records;
+    CQNStateRecordList m_records;
     std::int32_t m_nextSnapshotId = 1;
     std::uint64_t m_serial = 0; // identity within the manager; 0 while untracked
     std::size_t m_dirtyIndex = 0; // place in the manager's dirty list while m_dirty

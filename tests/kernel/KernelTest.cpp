@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -299,6 +301,48 @@ TEST(ObjectManager, DestroyedObjectsAreNotFoundByTheirIds)
     delete kept; // as the kernel destroying its objects would
     EXPECT_EQ(m.objects().FindObject(keptId), nullptr);
     EXPECT_EQ(m.objects().FindObject(later->GetID()), later);
+}
+
+// The object table against a plain ordered map over random makes and destructions: the walk
+// in id order, the count, find and lower_bound agree after every step.
+TEST(ObjectManager, TableAnswersLikeAnOrderedMapOfItsObjects)
+{
+    Model m;
+    std::mt19937 random(20261215);
+    std::map<std::int32_t, CQNObjectT<nb_ClassID>*> expected(m.objects().GetObjects().begin(),
+                                                              m.objects().GetObjects().end());
+    std::vector<Thing*> things;
+    for (int step = 0; step < 400; ++step) {
+        if (random() % 5 < 3 || things.empty()) {
+            Thing* thing = m.Create();
+            things.push_back(thing);
+            expected.emplace(thing->GetID(), thing);
+        } else {
+            const std::size_t pick = random() % things.size();
+            expected.erase(things[pick]->GetID());
+            delete things[pick]; // as the kernel destroying its objects would
+            things.erase(things.begin() + static_cast<std::ptrdiff_t>(pick));
+        }
+        const auto table = m.objects().GetObjects();
+        ASSERT_EQ(table.size(), expected.size());
+        ASSERT_EQ(m.objects().GetObjectCount(), expected.size());
+        ASSERT_TRUE(std::equal(table.begin(), table.end(), expected.begin(), expected.end()));
+        const std::int32_t past = m.objects().PeekNextID() + 2;
+        for (std::int32_t id = -2; id <= past; ++id) {
+            const auto found = table.find(id);
+            const auto want = expected.find(id);
+            ASSERT_EQ(found == table.end(), want == expected.end()) << "id " << id;
+            if (want != expected.end()) {
+                ASSERT_EQ(found->second, want->second) << "id " << id;
+            }
+            const auto from = table.lower_bound(id);
+            const auto wantFrom = expected.lower_bound(id);
+            ASSERT_EQ(from == table.end(), wantFrom == expected.end()) << "id " << id;
+            if (wantFrom != expected.end()) {
+                ASSERT_EQ(from->first, wantFrom->first) << "id " << id;
+            }
+        }
+    }
 }
 
 // Files store ids ascending; a paste lists them in the copier's order. Either way every entry

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+
 namespace {
 
 using kt::Model;
@@ -201,6 +204,53 @@ TEST_F(StateUndo, RecordLookupAnswersEveryIdTheObjectHolds)
         EXPECT_EQ(record->value, c.value) << c.name;
     }
     EXPECT_EQ(t->GetRecordCount(), 4u);
+}
+
+// The record list against a plain ordered set over random histories: records come with
+// growing ids and go in any order, past the two held inline and back.
+TEST(StateRecordList, FindsAndFreesLikeAnOrderedSet)
+{
+    struct Record {
+        Record(std::int32_t id, int& live) : id(id), live(live) { ++live; }
+        ~Record() { --live; }
+        std::int32_t GetSnapshotID() const { return id; }
+        std::int32_t id;
+        int& live;
+    };
+    std::mt19937 random(20261215);
+    for (int history = 0; history < 200; ++history) {
+        int live = 0;
+        {
+            CQNStateRecordListT<Record> list;
+            std::set<std::int32_t> expected;
+            std::int32_t next = 1;
+            for (int step = 0; step < 60; ++step) {
+                const auto probe = static_cast<std::int32_t>(random() % static_cast<unsigned>(next + 1));
+                if (random() % 3 != 0 || expected.empty()) {
+                    list.push_back(std::make_unique<Record>(next, live));
+                    expected.insert(next++);
+                } else {
+                    list.erase(probe);
+                    expected.erase(probe);
+                }
+                ASSERT_EQ(list.size(), expected.size());
+                ASSERT_EQ(live, static_cast<int>(expected.size()));
+                for (std::int32_t id = 0; id <= next; ++id) {
+                    const Record* found = list.find(id);
+                    ASSERT_EQ(found != nullptr, expected.count(id) == 1) << "history " << history << ", id " << id;
+                    if (found) {
+                        ASSERT_EQ(found->id, id);
+                    }
+                }
+                if (random() % 20 == 0) {
+                    list.clear();
+                    expected.clear();
+                    ASSERT_EQ(live, 0);
+                }
+            }
+        }
+        ASSERT_EQ(live, 0) << "history " << history;
+    }
 }
 
 TEST_F(StateUndo, DeletedObjectHoldsNoRecordsOnceHistoryForgetsIt)

@@ -130,4 +130,34 @@ TEST_F(ClipboardPaste, DamagedRecordIsRefusedByThePaste)
     }
 }
 
+// Qt's headers define slots, signals and emit as macros before the kernel's headers are read
+// here (first file of its batch): the object table must walk the same objects FindObject finds.
+TEST(ObjectTableInQtCode, WalkVisitsWhatFindObjectFinds)
+{
+    NodeModel model;
+    std::vector<Node*> made;
+    for (int i = 0; i < 6; ++i)
+        made.push_back(model.Add(i, u"node"));
+    delete made[2]; // as the kernel destroying its objects would: leaves a gap in the ids
+    CQNObjectManager_RTTITyped& objects = model.objects();
+    std::vector<std::int32_t> found;
+    for (std::int32_t id = 0; id < objects.PeekNextID(); ++id)
+        if (objects.FindObject(id))
+            found.push_back(id);
+    const auto table = objects.GetObjects();
+    std::vector<std::int32_t> walked;
+    for (const auto& [id, object] : table) {
+        EXPECT_EQ(objects.FindObject(id), object) << "id " << id;
+        walked.push_back(id);
+    }
+    ASSERT_GT(found.size(), 5u);
+    EXPECT_EQ(walked, found);
+    EXPECT_EQ(table.size(), found.size());
+    EXPECT_EQ(model.Nodes().size(), 5u);
+    for (std::int32_t id : found) {
+        EXPECT_NE(table.find(id), table.end()) << "id " << id;
+        EXPECT_EQ(table.lower_bound(id)->first, id);
+    }
+}
+
 } // namespace
