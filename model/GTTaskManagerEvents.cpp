@@ -517,7 +517,8 @@ void CGTTaskManager::Propagate()
         if (!Live(task))
             return false;
         const SHandedOn before = SHandedOn::Of(*task);
-        task->RecalcIfAlive((p.state[v] & Propagation::kKeep) != 0);
+        // Live, and ours: straight to the recalculation, not through the task's manager lookup.
+        RecalcTask(task, (p.state[v] & Propagation::kKeep) != 0);
         const SHandedOn after = SHandedOn::Of(*task);
         p.settled.Set(task, after);
         return !before.Same(after);
