@@ -216,13 +216,12 @@ CGTCalendarMS* CGTCalendarManagerMS::FindCalendar(std::int32_t calendarId) const
 {
     if (calendarId < 0)
         return nullptr;
-    // The table itself, not FindObject: during a load the remap table translates file ids.
+    // A current id, never a stored one (FindObject looks it up as it is, also during a load);
+    // every recalculation asks this, so no descent through the whole table.
     const auto* objects = GetContext().GetObjectManager();
     if (!objects)
         return nullptr;
-    const auto& table = objects->GetObjects();
-    const auto it = table.find(calendarId);
-    auto* calendar = it == table.end() ? nullptr : dynamic_cast<CGTCalendarMS*>(it->second);
+    auto* calendar = dynamic_cast<CGTCalendarMS*>(objects->FindObject(calendarId));
     return calendar && !calendar->IsDeleted() ? calendar : nullptr;
 }
 

@@ -566,21 +566,43 @@ std::size_t CGTDependencyManager::GetPredecessorsOf(CGTTask* task, std::vector<C
         return 0;
     if (links->GetLinkCount() == 0)
         return 0; // a workspace being built (an import) asks this of every task it makes
-    std::vector<CGTLink*> found = links->GetLinksToTask(task);
+    const std::vector<CGTLink*>& direct = links->GetLinksToTask(task);
     // Links into a phase above the task bound it when the task shows below that phase in
-    // the phase's own project.
-    for (CGTTask* phase : AncestorTasks(task)) {
+    // the phase's own project. Every recalculation asks this: the list is only made when a
+    // phase adds to it.
+    std::vector<CGTLink*> found;
+    const auto addPhase = [&](CGTTask* phase) {
         const std::vector<CGTLink*>& into = links->GetLinksToTask(phase);
         if (into.empty())
-            continue;
+            return;
         const CGTTreeItem* phaseItem = phase->GetItem();
         const CGTTreeItem* item = phaseItem ? ItemIn(task, phaseItem->GetOwnerProject()) : nullptr;
-        if (item && item != phaseItem && item->IsDescendantOf(phaseItem))
-            found.insert(found.end(), into.begin(), into.end());
+        if (!item || item == phaseItem || !item->IsDescendantOf(phaseItem))
+            return;
+        if (found.empty())
+            found = direct;
+        found.insert(found.end(), into.begin(), into.end());
+    };
+    const CGTTreeItem* own = task->GetItem();
+    if (own && own->GetLinkedCount() == 0) {
+        for (const CGTTreeItem* a = own->GetParentItem(); a; a = a->GetParentItem())
+            if (CGTTask* phase = TaskOf(a))
+                addPhase(phase);
+    } else {
+        for (CGTTask* phase : AncestorTasks(task))
+            addPhase(phase);
     }
-    std::sort(found.begin(), found.end(), ByID);
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    for (CGTLink* link : found)
+    // The index keeps each list in id order: sorting is needed only when phases added links.
+    bool ordered = found.empty();
+    for (std::size_t i = 1; ordered && i < direct.size(); ++i)
+        ordered = direct[i - 1]->GetID() < direct[i]->GetID();
+    if (!ordered) {
+        if (found.empty())
+            found = direct;
+        std::sort(found.begin(), found.end(), ByID);
+        found.erase(std::unique(found.begin(), found.end()), found.end());
+    }
+    for (CGTLink* link : ordered ? direct : found)
         if (IsLive(link))
             out.push_back({link->GetFromTask(), link->GetType(), link->GetLag()});
     return out.size();

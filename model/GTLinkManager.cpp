@@ -629,7 +629,8 @@ bool CGTLinkManager::GetLinkBounds(CGTTask* task, double& startBound, bool& hasS
     auto* calendars =
         objects ? dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
     const CGTCalendarMS* calendar = calendars ? calendars->GetFirstCalendar() : nullptr;
-    std::vector<CGTPredecessorInfo> predecessors;
+    // Asked of every task an edit recalculates: the list's room is kept between calls.
+    thread_local std::vector<CGTPredecessorInfo> predecessors;
     dependencies->GetPredecessorsOf(task, predecessors);
     for (const CGTPredecessorInfo& entry : predecessors) {
         if (!entry.task)

@@ -21,7 +21,6 @@
 #include <cmath>
 #include <map>
 #include <queue>
-#include <unordered_map>
 
 namespace {
 
@@ -73,6 +72,85 @@ void MarkIn(std::map<std::int32_t, bool>& marks, std::int32_t id, bool keepAssig
 constexpr std::int32_t kPropHoursPerDay = 258;
 constexpr std::int32_t kPropDaysPerMonth = 260;
 
+// What tasks handed on, by task: open addressing over a power-of-two array whose slots count
+// only under the current stamp, so that a dispatch (a forced one per link added, too) starts
+// empty in O(1) and a move of every task allocates nothing per task.
+class SettledTable {
+public:
+    const SHandedOn* Find(const CGTTask* task) const
+    {
+        if (m_used == 0)
+            return nullptr;
+        for (std::size_t i = Home(task);; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (slot.stamp != m_stamp)
+                return nullptr;
+            if (slot.task == task)
+                return &slot.value;
+        }
+    }
+    void Set(const CGTTask* task, const SHandedOn& value)
+    {
+        if (2 * (m_used + 1) > m_slots.size())
+            Grow();
+        for (std::size_t i = Home(task);; i = (i + 1) & m_mask) {
+            Slot& slot = m_slots[i];
+            if (slot.stamp != m_stamp) {
+                slot = {task, m_stamp, value};
+                ++m_used;
+                return;
+            }
+            if (slot.task == task) {
+                slot.value = value;
+                return;
+            }
+        }
+    }
+    void Clear()
+    {
+        if (m_used == 0)
+            return;
+        m_used = 0;
+        if (++m_stamp == 0) {
+            // After 2^32 dispatches the stamps start over.
+            for (Slot& slot : m_slots)
+                slot.stamp = 0;
+            m_stamp = 1;
+        }
+    }
+
+private:
+    struct Slot {
+        const CGTTask* task = nullptr;
+        std::uint32_t stamp = 0;
+        SHandedOn value;
+    };
+    std::size_t Home(const CGTTask* task) const
+    {
+        // Objects sit at least 16 bytes apart; the multiplier spreads the rest.
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(task) >> 4) * 0x9E3779B97F4A7C15ull >> 20)
+               & m_mask;
+    }
+    void Grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
+        m_mask = m_slots.size() - 1;
+        const std::uint32_t stamp = m_stamp;
+        m_stamp = 1;
+        m_used = 0;
+        for (const Slot& slot : old)
+            if (slot.stamp == stamp)
+                Set(slot.task, slot.value);
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_used = 0;
+    std::uint32_t m_stamp = 1;
+};
+
 } // namespace
 
 // Work arrays of the propagation, indexed by graph node and kept between batches; an entry
@@ -89,19 +167,9 @@ struct CGTTaskManager::Propagation {
     // What every task recalculated in this dispatch handed on afterwards: the design events
     // its recalculation posted come back in the next pass, and its successors have already
     // been carried. A task that moved again since then is carried again.
-    std::unordered_map<const CGTTask*, SHandedOn> settled;
-    // Every dispatch starts with none settled. Clearing the map costs its bucket array, which
-    // never shrinks: a large dispatch would make every later one (a forced delivery per link
-    // added) pay for it, so an empty map is left alone and a sparse one is given up.
-    void ResetSettled()
-    {
-        if (settled.empty())
-            return;
-        if (settled.bucket_count() > 8 * settled.size() + 64)
-            settled = {};
-        else
-            settled.clear();
-    }
+    SettledTable settled;
+    // Every dispatch starts with none settled.
+    void ResetSettled() { settled.Clear(); }
     // Cycle search over the nodes left when the topological walk stalls.
     std::vector<std::int32_t> index, low;
     std::vector<std::uint32_t> sccStack, callNode, callEdge;
@@ -299,8 +367,8 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
         CGTTask* task = static_cast<CGTEventTask*>(event)->GetTask();
         if (!Live(task))
             return 0;
-        const auto settled = m_propagation->settled.find(task);
-        if (settled != m_propagation->settled.end() && settled->second.Same(SHandedOn::Of(*task)))
+        const SHandedOn* settled = m_propagation->settled.Find(task);
+        if (settled && settled->Same(SHandedOn::Of(*task)))
             return 0; // posted by this dispatch's own propagation, which carried it on already
         MarkTask(task, false);
         m_markSuccessors.push_back(task->GetID());
@@ -449,9 +517,10 @@ void CGTTaskManager::Propagate()
         if (!Live(task))
             return false;
         const SHandedOn before = SHandedOn::Of(*task);
-        task->RecalcIfAlive((p.state[v] & Propagation::kKeep) != 0);
+        // Live, and ours: straight to the recalculation, not through the task's manager lookup.
+        RecalcTask(task, (p.state[v] & Propagation::kKeep) != 0);
         const SHandedOn after = SHandedOn::Of(*task);
-        p.settled[task] = after;
+        p.settled.Set(task, after);
         return !before.Same(after);
     };
 

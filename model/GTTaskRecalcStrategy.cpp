@@ -63,8 +63,38 @@ double GTBuildWorkProfile(const CGTAssignmentList& assignments, TGTWorkProfile& 
 
 // ---- CGTTaskRecalcStrategy ----
 
+namespace {
+
+// The standard calendar of the workspace being recalculated, held while one task is: its
+// working-time steps ask for it several times, and each search goes through the managers and
+// the object table. Nothing a recalculation writes changes which calendar that is.
+struct SHeldCalendar {
+    const CQNKernelContext* context = nullptr;
+    const IGTCalendarMSGeneral* calendar = nullptr;
+};
+thread_local SHeldCalendar t_heldCalendar;
+
+class CGTCalendarHold {
+public:
+    CGTCalendarHold(const CQNKernelContext& context, const IGTCalendarMSGeneral* calendar)
+        : m_previous(t_heldCalendar)
+    {
+        t_heldCalendar = {&context, calendar};
+    }
+    ~CGTCalendarHold() { t_heldCalendar = m_previous; }
+    CGTCalendarHold(const CGTCalendarHold&) = delete;
+    CGTCalendarHold& operator=(const CGTCalendarHold&) = delete;
+
+private:
+    SHeldCalendar m_previous;
+};
+
+} // namespace
+
 const IGTCalendarMSGeneral* CGTTaskRecalcStrategy::GetCalendar() const
 {
+    if (t_heldCalendar.context == &m_context)
+        return t_heldCalendar.calendar;
     auto* objects = m_context.GetObjectManager();
     auto* calendars =
         objects ? dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
@@ -126,6 +156,7 @@ void CGTTaskRecalcStrategyTM::Recalculate()
     if (!m_task || !IsApplicable())
         return;
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
+    const CGTCalendarHold calendar(m_context, GetCalendar());
     CGTAssignmentList assignments;
     if (CollectAssignments(assignments)) {
         RecalcFromAssignments(assignments);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -166,6 +167,45 @@ TEST(DependencyGraph, DeletingManyTasksAtOnceLeavesTheFreshGraph)
     EXPECT_EQ(LinkWorkspace::Edges(w.deps().GetGraph()), w.FreshEdges());
 }
 
+namespace DependencyGraphTest {
+
+// Every live link into the task or into a task above it, in id order, as the link bounds
+// must read them: made from the whole list of links, not from the index.
+std::vector<std::tuple<CGTTask*, std::int32_t, double>> ListedPredecessors(LinkWorkspace& w, const CGTTask* task)
+{
+    std::vector<CGTLink*> into;
+    for (std::size_t i = 0; i < w.links().GetLinkCount(); ++i) {
+        CGTLink* link = w.links().GetLinkAt(i);
+        if (!link || link->IsDeleted() || !link->GetToTask())
+            continue;
+        const CGTTreeItem* target = link->GetToTask()->GetItem();
+        const CGTTreeItem* item = task->GetItem();
+        if (link->GetToTask() == task || (item && target && item->IsDescendantOf(target)))
+            into.push_back(link);
+    }
+    std::sort(into.begin(), into.end(), [](const CGTLink* a, const CGTLink* b) { return a->GetID() < b->GetID(); });
+    std::vector<std::tuple<CGTTask*, std::int32_t, double>> out;
+    for (const CGTLink* link : into)
+        out.emplace_back(link->GetFromTask(), link->GetType(), link->GetLag());
+    return out;
+}
+
+void ExpectPredecessorsAsListed(LinkWorkspace& w, const std::vector<CGTTask*>& tasks, int step)
+{
+    std::vector<CGTPredecessorInfo> found;
+    for (CGTTask* task : tasks) {
+        if (task->IsDeleted())
+            continue;
+        w.deps().GetPredecessorsOf(task, found);
+        std::vector<std::tuple<CGTTask*, std::int32_t, double>> got;
+        for (const CGTPredecessorInfo& p : found)
+            got.emplace_back(p.task, p.type, p.lag);
+        ASSERT_EQ(got, ListedPredecessors(w, task)) << "step " << step << " task " << LinkWorkspace::Name(task);
+    }
+}
+
+} // namespace DependencyGraphTest
+
 // Random edits, each its own update; after each the kept graph must equal a fresh build, and
 // after undo and redo the rebuilt one must too.
 TEST(DependencyGraph, RandomEditsKeepTheGraphEqualToAFreshBuild)
@@ -233,6 +273,7 @@ TEST(DependencyGraph, RandomEditsKeepTheGraphEqualToAFreshBuild)
             ASSERT_TRUE(w.deps().IsGraphCurrent()) << "step " << step;
             ASSERT_EQ(LinkWorkspace::Edges(w.deps().GetGraph()), w.FreshEdges()) << "step " << step << " op " << op;
         }
+        DependencyGraphTest::ExpectPredecessorsAsListed(w, tasks, step);
     }
     EXPECT_GE(mostLinks, 5u) << "the edits reached links worth checking";
 }
