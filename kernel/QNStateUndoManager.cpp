@@ -10,12 +10,12 @@
 CQNStateUndoCommand::CQNStateUndoCommand(CQNStateUndoManager& manager, CQNStateUndoObject& object,
                                          std::int32_t undoOld, std::int32_t undoCurrent,
                                          std::int32_t redoOld, std::int32_t redoCurrent)
-    : m_manager(manager), m_serial(object.m_serial), m_undoOld(undoOld),
-      m_undoCurrent(undoCurrent), m_redoOld(redoOld), m_redoCurrent(redoCurrent)
+    : m_manager(manager), m_serial(object.m_serial), m_undoOld(object.FindRecord(undoOld)),
+      m_undoCurrent(object.FindRecord(undoCurrent)), m_redoOld(object.FindRecord(redoOld)),
+      m_redoCurrent(object.FindRecord(redoCurrent))
 {
-    for (std::int32_t id : {m_undoOld, m_undoCurrent, m_redoOld, m_redoCurrent})
-        if (id > 0)
-            object.AddRef(id);
+    for (CQNStateUndoObjectData* record : {m_undoOld, m_undoCurrent, m_redoOld, m_redoCurrent})
+        CQNStateUndoObject::AddRef(record);
 }
 
 CQNStateUndoCommand::~CQNStateUndoCommand()
@@ -27,9 +27,8 @@ CQNStateUndoCommand::~CQNStateUndoCommand()
     // way back any more.
     if (m_manager.m_phase == CQNStateUndoManager::Phase::ClearingRedo && IsCreation() && object->IsDeleted())
         m_manager.m_pending.push_back(m_serial);
-    for (std::int32_t id : {m_undoOld, m_undoCurrent, m_redoOld, m_redoCurrent})
-        if (id > 0)
-            object->Release(id);
+    for (CQNStateUndoObjectData* record : {m_undoOld, m_undoCurrent, m_redoOld, m_redoCurrent})
+        object->ReleaseRecord(record);
 }
 
 CQNStateUndoObject* CQNStateUndoCommand::GetObject() const
@@ -42,12 +41,10 @@ bool CQNStateUndoCommand::Restore(bool undo)
     CQNStateUndoObject* object = GetObject();
     if (!object)
         return true;
-    const std::int32_t oldId = undo ? m_undoOld : m_redoOld;
-    const std::int32_t currentId = undo ? m_undoCurrent : m_redoCurrent;
-    object->Assign(object->m_committed, object->FindRecord(oldId));
+    object->Assign(object->m_committed, undo ? m_undoOld : m_redoOld);
     // The current record is always a fresh copy: the recorded one must keep its values for
     // the next undo or redo, whatever edits follow.
-    const CQNStateUndoObjectData* source = object->FindRecord(currentId);
+    const CQNStateUndoObjectData* source = undo ? m_undoCurrent : m_redoCurrent;
     object->Assign(object->m_current, source ? object->CopyOf(*source) : nullptr);
 
     std::int32_t kind = 0;
@@ -55,7 +52,7 @@ bool CQNStateUndoCommand::Restore(bool undo)
         kind = undo ? CQNStateUndoObject::kRestoredDeleted : CQNStateUndoObject::kRestoredCreated;
     else if (IsDeletion())
         kind = undo ? CQNStateUndoObject::kRestoredCreated : CQNStateUndoObject::kRestoredDeleted;
-    else if (m_undoCurrent >= 1 && m_redoCurrent >= 1)
+    else if (m_undoCurrent && m_redoCurrent)
         kind = CQNStateUndoObject::kRestoredChanged;
     else
         return true;

@@ -34,7 +34,8 @@ using CQNStateRestoreList = std::vector<std::pair<std::int32_t, CQNStateUndoObje
 
 // Restores one object's records. Ids name records of the object; -1 for none. Undo makes the
 // record under the undo old id the committed record and a fresh copy of the record under the
-// undo current id the current record; redo does the same with the redo ids.
+// undo current id the current record; redo does the same with the redo ids. The command holds
+// its records by pointer (its counts keep them alive), so a step finds them without a search.
 class CQNStateUndoCommand : public IQNCommand {
 public:
     CQNStateUndoCommand(CQNStateUndoManager& manager, CQNStateUndoObject& object,
@@ -47,8 +48,8 @@ public:
     bool Undo() override { return Restore(true); }
     bool HasContent() const override { return true; }
 
-    bool IsCreation() const { return m_undoCurrent < 0 && m_redoCurrent > 0; }
-    bool IsDeletion() const { return m_undoCurrent > 0 && m_redoCurrent < 0; }
+    bool IsCreation() const { return !m_undoCurrent && m_redoCurrent; }
+    bool IsDeletion() const { return m_undoCurrent && !m_redoCurrent; }
     // The object, or null once it is gone or no longer tracked.
     CQNStateUndoObject* GetObject() const;
 
@@ -57,7 +58,11 @@ private:
 
     CQNStateUndoManager& m_manager;
     std::uint64_t m_serial;
-    std::int32_t m_undoOld, m_undoCurrent, m_redoOld, m_redoCurrent;
+    // Null for none; valid while GetObject() answers the object.
+    CQNStateUndoObjectData* m_undoOld;
+    CQNStateUndoObjectData* m_undoCurrent;
+    CQNStateUndoObjectData* m_redoOld;
+    CQNStateUndoObjectData* m_redoCurrent;
 };
 
 class CQNStateUndoNotification : public CQNNotificationMessage {

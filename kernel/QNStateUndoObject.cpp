@@ -72,17 +72,6 @@ CQNStateUndoObjectData* CQNStateUndoObject::FindRecord(std::int32_t id) const
     return m_records.find(id);
 }
 
-void CQNStateUndoObject::AddRef(std::int32_t id)
-{
-    if (CQNStateUndoObjectData* record = FindRecord(id))
-        ++record->m_refs;
-}
-
-void CQNStateUndoObject::Release(std::int32_t id)
-{
-    ReleaseRecord(FindRecord(id));
-}
-
 void CQNStateUndoObject::ReleaseRecord(CQNStateUndoObjectData* record)
 {
     if (record && --record->m_refs <= 0)

@@ -138,8 +138,11 @@ private:
     CQNStateUndoObjectData* FirstAccess();
     void MarkDirty();
     CQNStateUndoObjectData* FindRecord(std::int32_t id) const;
-    void AddRef(std::int32_t id);
-    void Release(std::int32_t id);
+    static void AddRef(CQNStateUndoObjectData* record)
+    {
+        if (record)
+            ++record->m_refs;
+    }
     // Release for a record known to be one of this object's.
     void ReleaseRecord(CQNStateUndoObjectData* record);
     // Points a record slot at rec, keeping the reference counts.

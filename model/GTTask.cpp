@@ -86,8 +86,8 @@ void CGTTask::Serialize(CQNArch& archive)
                          f.startSlack, f.finishSlack})
             archive.WriteDouble(v);
         archive.WriteBool(f.critical);
-        archive.WriteWString(f.name);
-        archive.WriteWString(f.note);
+        archive.WriteWString(f.name.str());
+        archive.WriteWString(f.note.str());
         archive.WriteUInt(static_cast<std::uint32_t>(f.lastEntered));
         archive.WriteUInt(static_cast<std::uint32_t>(f.previousEntered));
         archive.WriteUInt(static_cast<std::uint32_t>(f.durationUnit));
@@ -108,8 +108,11 @@ void CGTTask::Serialize(CQNArch& archive)
             archive.ReadDouble(*v);
         archive.ReadBool(f.critical);
     }
-    archive.ReadWString(f.name);
-    archive.ReadWString(f.note);
+    std::u16string name, note;
+    archive.ReadWString(name);
+    archive.ReadWString(note);
+    f.name = std::move(name);
+    f.note = std::move(note);
     std::uint32_t last = 0, previous = 0, unit = 0;
     archive.ReadUInt(last);
     archive.ReadUInt(previous);

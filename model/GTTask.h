@@ -7,6 +7,7 @@
 // A task is carried by a tree item (its master item); a task whose item has children is a
 // phase. Dates are day numbers, durations and slacks days of 24 hours.
 
+#include "kernel/QNCowText.h"
 #include "model/GTTreeItemObject.h"
 
 #include <cmath>
@@ -30,10 +31,12 @@ enum EGTScheduleMode : std::int32_t {
 // Doubles of the task model count as unchanged within this.
 inline constexpr double kGTTaskEps = 1e-6;
 
+// The texts are shared between copies of the record: every recorded change and every undo
+// step copies it, and the texts rarely change.
 struct CGTTaskFields {
-    std::u16string name;
-    std::u16string note;
-    std::u16string hyperlink;
+    CQNCowText name;
+    CQNCowText note;
+    CQNCowText hyperlink;
     std::int32_t hyperlinkType = -1;
     double start = 0.0;
     double finish = 0.0;

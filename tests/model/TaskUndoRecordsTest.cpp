@@ -26,7 +26,7 @@ struct PlainTask {
 PlainTask Plain(const CGTTask& task)
 {
     const CGTTaskFields& f = task.Fields();
-    return {f.name, f.note, f.hyperlink,
+    return {f.name.str(), f.note.str(), f.hyperlink.str(),
             {static_cast<double>(f.hyperlinkType), f.start, f.finish, f.duration,
              static_cast<double>(f.durationUnit), static_cast<double>(f.lastEntered),
              static_cast<double>(f.previousEntered), f.designStart, f.designFinish, f.designDuration, f.complete,
