@@ -73,4 +73,24 @@ void BM_OpenWorkspaceWithItsGanttView(benchmark::State& state)
 }
 BENCHMARK(BM_OpenWorkspaceWithItsGanttView)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// The open alone: the workspace it opened is destroyed outside the timing.
+void BM_OpenWorkspaceWithItsGanttViewOnly(benchmark::State& state)
+{
+    App();
+    const std::vector<std::uint8_t> bytes = SavedWorkspace(state.range(0));
+    state.counters["bytes"] = static_cast<double>(bytes.size());
+    for (auto _ : state) {
+        auto views = std::make_unique<CGTDocumentViews>();
+        auto w = std::make_unique<DocumentWorkspace>(Settings(), views.get());
+        if (!w->Load(bytes))
+            state.SkipWithError("the workspace did not load");
+        benchmark::DoNotOptimize(views->GetGanttViews()->GetViewCount());
+        state.PauseTiming();
+        w.reset();
+        views.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenWorkspaceWithItsGanttViewOnly)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "controls/grid/QNGridControlCell.h"
 #include "controls/grid/QNGridControlColumnHeader.h"
 #include "controls/styles/QNGridControlStyleManager.h"
+#include "controls/styles/QNTableWalk.h"
 #include "kernel/QNStateUndoManager.h"
 
 #include <algorithm>
@@ -437,19 +438,21 @@ void CQNGridControl::TranslateStyleIds()
     // Single instances can stand for several stored ids; current ids are dense, so a flag
     // per id costs less than a set of a million and a half pointers.
     std::vector<bool> done(static_cast<std::size_t>(std::max(table->PeekNextID(), 0)));
+    TQNCastByClass<CQNGridControlCell> asCell;
+    TQNCastByClass<CQNGridControlRow> asRow;
     for (const auto& [stored, current] : remap) {
         auto* object = table->FindObject(current);
         if (!object || done[static_cast<std::size_t>(current)])
             continue;
         done[static_cast<std::size_t>(current)] = true;
-        // Cells are the most objects by far: their exact class first spares two casts.
+        // Cells are the most objects by far: their exact class first spares the casts.
         auto* cell = typeid(*object) == typeid(CQNGridControlCell) ? static_cast<CQNGridControlCell*>(object)
-                                                                   : dynamic_cast<CQNGridControlCell*>(object);
+                                                                   : asCell(object);
         if (cell) {
             const std::int32_t id = cell->GetStyleId();
             if (id > 0)
                 cell->SetLoadedStyleId(translate(id));
-        } else if (auto* row = dynamic_cast<CQNGridControlRow*>(object)) {
+        } else if (auto* row = asRow(object)) {
             const std::int32_t id = row->GetStyleId();
             if (id > 0)
                 row->SetLoadedStyleId(translate(id));

@@ -4,7 +4,9 @@
 #include "controls/grid/QNGridControlCell.h"
 #include "kernel/QNUpdateBracket.h"
 
+#include <algorithm>
 #include <unordered_set>
+#include <vector>
 
 CQNGridControl* CQNGridControlNode::GetGridControl() const
 {
@@ -165,19 +167,33 @@ CQNCowList<CQNObjectRefT<CQNGridControlNode>>* CQNGridControlNode::WriteChildren
 
 void CQNGridControlNode::Reattach()
 {
-    std::vector<CQNGridControlNode*> stack{this};
+    // Met once each: marks by id, as the table files nodes (a set only for one it does not).
+    CQNObjectManager_RTTIObject* table = GetTable();
+    std::vector<bool> met(table ? static_cast<std::size_t>(std::max(table->PeekNextID(), 0)) : 0);
     std::unordered_set<const CQNGridControlNode*> seen;
+    const auto firstMeeting = [&](const CQNGridControlNode* node) {
+        const std::int32_t id = node->GetID();
+        if (id >= 0 && static_cast<std::size_t>(id) < met.size() && table->FindObject(id) == node) {
+            if (met[static_cast<std::size_t>(id)])
+                return false;
+            met[static_cast<std::size_t>(id)] = true;
+            return true;
+        }
+        return seen.insert(node).second;
+    };
+    std::vector<CQNGridControlNode*> stack{this};
     while (!stack.empty()) {
         CQNGridControlNode* node = stack.back();
         stack.pop_back();
-        if (!node || !seen.insert(node).second)
+        if (!node || !firstMeeting(node))
             continue;
         if (CQNGridControlRow* row = node->GetRow()) {
             row->SetContainer(node);
             row->Resubscribe();
             row->RenumberCells();
-            for (int i = 0; i < row->GetChildCount(); ++i)
-                if (auto* cell = dynamic_cast<CQNGridControlCell*>(row->GetChild(i)))
+            const int cells = row->GetChildCount();
+            for (int i = 0; i < cells; ++i)
+                if (CQNGridControlCell* cell = row->GetCell(i))
                     cell->Resubscribe();
         }
         if (const auto* children = node->ReadChildren())

@@ -5,6 +5,7 @@
 #include "controls/styles/QNGridControlStyleManager.h"
 #include "kernel/QNNotification.h"
 
+#include <algorithm>
 #include <cmath>
 
 void CQNGridControlRowContainer::SetContainerRow(CQNGridControlRow* row)
@@ -283,6 +284,12 @@ void CQNGridControlRow::ResolveRefs()
     if (!p)
         return;
     // Cells that did not load are dropped: painting and GetChild never meet a null cell.
+    // Rows of a sound file lose none and keep their list.
+    const auto loaded = [](CQNObjectRefT<CQNGridControlCell> ref) { return ResolveRef(ref); };
+    if (std::all_of(p->cells.begin(), p->cells.end(), loaded)) {
+        ResolveOwnStyle(*p);
+        return;
+    }
     CQNCowList<CQNObjectRefT<CQNGridControlCell>> kept;
     for (CQNObjectRefT<CQNGridControlCell> ref : p->cells)
         if (ResolveRef(ref))

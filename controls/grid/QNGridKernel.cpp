@@ -2,6 +2,7 @@
 
 #include "controls/grid/QNGridControl.h"
 #include "controls/styles/QNGridControlStyleManager.h"
+#include "controls/styles/QNTableWalk.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNAssert.h"
 #include "kernel/QNStateUndoManager.h"
@@ -92,13 +93,8 @@ bool CQNGridKernel::LoadObjects(CQNArch& archive)
                     if (auto* object = dynamic_cast<CQNGridControlObject*>(m_table->FindObject(id)))
                         object->ResolveRefs();
                 }
-            if (CQNGridControlStyleManager* styles = GetStyleManager()) {
-                std::vector<CQNGridControlStyle*> all;
-                for (const auto& [id, object] : m_table->GetObjects())
-                    if (auto* style = dynamic_cast<CQNGridControlStyle*>(object); style && style->IsAlive())
-                        all.push_back(style);
-                styles->RepairAfterLoad(all);
-            }
+            if (CQNGridControlStyleManager* styles = GetStyleManager())
+                styles->RepairAfterLoad(QNLiveStylesOf<CQNGridControlStyle>(*m_table));
             load.Commit();
         } else if (grid) {
             grid->RestoreTreeGuard(guard);
@@ -145,10 +141,11 @@ void CQNGridKernel::SweepOrphans()
         stack.insert(stack.end(), refs.begin(), refs.end());
     }
     std::vector<CQNGridControlObject*> orphans;
-    for (const auto& [id, object] : m_table->GetObjects())
-        if (id < 0 || static_cast<std::size_t>(id) >= reached.size() || !reached[static_cast<std::size_t>(id)])
+    QNForEachObjectById(*m_table, [&](std::int32_t id, auto* object) {
+        if (static_cast<std::size_t>(id) >= reached.size() || !reached[static_cast<std::size_t>(id)])
             if (auto* o = dynamic_cast<CQNGridControlObject*>(object); o && o->IsAlive())
                 orphans.push_back(o);
+    });
     // No undo record: a load is never undone, and an orphan must not come back with one.
     m_context->SetSweeping(true);
     for (CQNGridControlObject* o : orphans) {

@@ -82,11 +82,14 @@ void TQNGridStyleHolder<TProp>::Resubscribe()
     if (const TProp* p = IsDeleted() ? nullptr : Read()) {
         if (p->ownStyle.Get())
             style = p->ownStyle.Get();
-        else
+        else if (p->styleId > 0)
             style = GridStyleById(*this, p->styleId);
+        // else the default style, heard below as none
     }
     if (style && style == GridDefaultStyle(*this))
         style = nullptr; // the grid control hears the default style for everyone
+    if (!style && GetBroadcasters().empty())
+        return; // most cells after a load
     const std::vector<CQNBroadcaster*> heard(GetBroadcasters().begin(), GetBroadcasters().end());
     for (CQNBroadcaster* b : heard)
         if (b != style)

@@ -1,5 +1,6 @@
 #include "drawing/kernel/QNDDrawManager.h"
 
+#include "controls/styles/QNTableWalk.h"
 #include "graphics/TMBrush.h"
 #include "graphics/TMGraphics.h"
 #include "graphics/TMPen.h"
@@ -1039,9 +1040,11 @@ void CQNDDrawManager::AttachStateManager()
     CQNObjectManager_RTTIObject* table = GetTable();
     if (!table)
         return;
-    for (const auto& [id, object] : table->GetObjects())
-        if (auto* zone = dynamic_cast<CQNDActiveZone*>(object); zone && zone->IsAlive())
+    TQNCastByClass<CQNDActiveZone> asZone;
+    QNForEachObjectById(*table, [&](std::int32_t, auto* object) {
+        if (CQNDActiveZone* zone = asZone(object); zone && zone->IsAlive())
             zone->ReattachListeners(m_stateManager.get());
+    });
 }
 
 // ---- layers --------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "drawing/kernel/QNDrawKernel.h"
 
+#include "controls/styles/QNTableWalk.h"
 #include "drawing/interaction/QNDActiveZone.h"
 #include "drawing/interaction/QNDWYSIWYGManager.h"
 #include "drawing/kernel/QNDDrawManager.h"
@@ -144,14 +145,42 @@ bool CQNDrawKernel::ReadObjects(CQNArch& archive, std::vector<std::int32_t>& new
 bool CQNDrawKernel::ClosesALoop(const std::vector<CQNDObject*>& loaded)
 {
     // Each object's chain is walked once: an object seen on the current walk closes a loop,
-    // one whose chain ended before need not be walked again.
+    // one whose chain ended before need not be walked again. Marks go by id (ids come from
+    // the table's counter); an object not filed under its id is marked in the sets.
+    const CQNObjectManager_RTTIObject* table = loaded.empty() ? nullptr : loaded.front()->GetTable();
+    const std::size_t span = table ? static_cast<std::size_t>(std::max(table->PeekNextID(), 0)) : 0;
+    std::vector<std::uint32_t> mark(span, 0); // 0 never met, 1 ended, 2 + k on walk k
     std::unordered_set<const CQNDObject*> ended;
     std::unordered_set<const CQNDObject*> walk;
+    const auto slot = [&](const CQNDObject* o) -> std::uint32_t* {
+        const std::int32_t id = o->GetID();
+        return id >= 0 && static_cast<std::size_t>(id) < span && table->FindObject(id) == o
+                   ? &mark[static_cast<std::size_t>(id)]
+                   : nullptr;
+    };
+    std::uint32_t walkMark = 1;
+    std::vector<std::uint32_t*> marked;
     for (const CQNDObject* start : loaded) {
+        ++walkMark;
         walk.clear();
-        for (const CQNDObject* o = start; o && !ended.count(o); o = o->GetOwner())
-            if (!walk.insert(o).second)
-                return true;
+        marked.clear();
+        for (const CQNDObject* o = start; o; o = o->GetOwner()) {
+            if (std::uint32_t* m = slot(o)) {
+                if (*m == 1)
+                    break;
+                if (*m == walkMark)
+                    return true;
+                *m = walkMark;
+                marked.push_back(m);
+            } else {
+                if (ended.count(o))
+                    break;
+                if (!walk.insert(o).second)
+                    return true;
+            }
+        }
+        for (std::uint32_t* m : marked)
+            *m = 1;
         ended.insert(walk.begin(), walk.end());
         if (const auto* zone = dynamic_cast<const CQNDActiveZone*>(start))
             for (const auto& ref : zone->GetStoredListeners())
@@ -165,11 +194,6 @@ void CQNDrawKernel::AfterLoad(const std::vector<CQNDObject*>&)
 {
     // Parent chains that a damaged file closes into a loop are cut; every style listens to
     // its parent again.
-    if (CQNDStyleManager* styles = GetStyleManager()) {
-        std::vector<CQNDStyle*> all;
-        for (const auto& [id, object] : m_table->GetObjects())
-            if (auto* style = dynamic_cast<CQNDStyle*>(object); style && style->IsAlive())
-                all.push_back(style);
-        styles->RepairAfterLoad(all);
-    }
+    if (CQNDStyleManager* styles = GetStyleManager())
+        styles->RepairAfterLoad(QNLiveStylesOf<CQNDStyle>(*m_table));
 }

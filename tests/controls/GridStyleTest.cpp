@@ -2,9 +2,13 @@
 // propagation.
 #include "GridFixture.h"
 
+#include "controls/styles/QNTableWalk.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
 
 using qn::test::GridFixture;
 
@@ -294,6 +298,51 @@ TEST_F(StyleFixture, DefaultStyleChangeReachesTheGridOnce)
     EXPECT_LE(listeners, 2u);
     ASSERT_TRUE(f.Undo().Undo());
     EXPECT_EQ(Variant(Default(), 14)->GetValue().ToInt(), 8);
+}
+
+// A load's repair finds the live styles by id through the table's index, casting once per
+// class: on random tables of rows, cells, own styles and shared styles, some removed, it
+// answers what a plain walk of the table with a cast of every object answers, in its order.
+TEST(GridStyleWalk, LiveStylesFoundOncePerClassEqualThoseOfAPlainWalk)
+{
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        GridFixture g;
+        g.AddColumns(3);
+        CQNGridControlStyleManager& styles = *g.kernel.GetStyleManager();
+        std::vector<CQNGridControlStyle*> made{g.kernel.GetDefaultStyle()};
+        std::vector<CQNGridControlNode*> nodes;
+        std::mt19937 random(seed);
+        for (int step = 0; step < 200; ++step) {
+            g.Grid().BeginUpdate();
+            switch (random() % 4) {
+            case 0:
+                nodes.push_back(g.Root().InsertChild(-1));
+                break;
+            case 1:
+                made.push_back(styles.CreateStyle(made[random() % made.size()], random() % 2 == 0));
+                break;
+            case 2:
+                if (made.size() > 1)
+                    styles.RemoveStyle(made[1 + random() % (made.size() - 1)]);
+                break;
+            default:
+                if (!nodes.empty())
+                    if (CQNGridControlCell* cell = nodes[random() % nodes.size()]->GetRow()->GetCell(random() % 3))
+                        cell->GetOwnStyle();
+            }
+            g.Grid().EndUpdate();
+        }
+        std::vector<CQNGridControlStyle*> plain;
+        TQNCastByClass<CQNGridControlRow> asRow;
+        for (const auto& [id, object] : g.kernel.GetObjectManager().GetObjects()) {
+            if (auto* style = dynamic_cast<CQNGridControlStyle*>(object); style && style->IsAlive())
+                plain.push_back(style);
+            auto* o = dynamic_cast<CQNGridControlObject*>(object);
+            EXPECT_EQ(asRow(o), dynamic_cast<CQNGridControlRow*>(o)) << "seed " << seed << ", id " << id;
+        }
+        EXPECT_GT(plain.size(), 2u) << "seed " << seed;
+        EXPECT_EQ(QNLiveStylesOf<CQNGridControlStyle>(g.kernel.GetObjectManager()), plain) << "seed " << seed;
+    }
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 
 using qn::test::CTestDrawing;
@@ -255,6 +257,59 @@ TEST(DrawStore, APasteOfLoopedZonesIsRefusedWhole)
         EXPECT_EQ(f.Manager().GetUpdateCount(), 0);
         EXPECT_TRUE(f.handle->HasListener(f.drawing));
     }
+}
+
+// The loop check marks the objects of a chain by id: on random tables of zones whose owners
+// form trees, with now and then an owner further down the same tree, an owner that was not
+// stored or a zone among its own listeners, a table is refused exactly when a plain walk of
+// the stored owners finds a chain coming back on itself or a zone hearing itself.
+TEST(DrawStore, RandomOwnerChainsAreRefusedExactlyWhenOneClosesALoop)
+{
+    int refused = 0;
+    for (unsigned seed = 1; seed <= 60; ++seed) {
+        std::mt19937 random(seed);
+        const int n = 2 + static_cast<int>(random() % 40);
+        std::vector<std::int32_t> ids(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i)
+            ids[static_cast<std::size_t>(i)] = 4 + 3 * i;
+        std::shuffle(ids.begin(), ids.end(), random);
+        std::vector<int> owner(static_cast<std::size_t>(n), -1); // an index, -1 none, -2 not stored
+        std::vector<bool> hearsItself(static_cast<std::size_t>(n), false);
+        for (int i = 0; i < n; ++i) {
+            const unsigned pick = random() % 100;
+            if (i > 0 && pick < 70)
+                owner[static_cast<std::size_t>(i)] = static_cast<int>(random() % static_cast<unsigned>(i));
+            else if (pick < 73)
+                owner[static_cast<std::size_t>(i)] = static_cast<int>(random() % static_cast<unsigned>(n));
+            else if (pick < 78)
+                owner[static_cast<std::size_t>(i)] = -2;
+            hearsItself[static_cast<std::size_t>(i)] = random() % 150 == 0;
+        }
+        bool loop = false;
+        for (int i = 0; i < n && !loop; ++i) {
+            std::vector<bool> seen(static_cast<std::size_t>(n), false);
+            for (int o = i; o >= 0 && !loop; o = owner[static_cast<std::size_t>(o)]) {
+                loop = seen[static_cast<std::size_t>(o)];
+                seen[static_cast<std::size_t>(o)] = true;
+            }
+            loop = loop || hearsItself[static_cast<std::size_t>(i)];
+        }
+        const std::vector<std::uint8_t> bytes = Bytes([&](CQNArch& a) {
+            a.WriteUInt(2).WriteUInt(static_cast<std::uint32_t>(n));
+            for (int i = 0; i < n; ++i) {
+                const int o = owner[static_cast<std::size_t>(i)];
+                const std::int32_t id = ids[static_cast<std::size_t>(i)];
+                WriteZone(a, id, o == -2 ? 1000 : o < 0 ? -1 : ids[static_cast<std::size_t>(o)],
+                          hearsItself[static_cast<std::size_t>(i)] ? std::vector<std::int32_t>{id}
+                                                                   : std::vector<std::int32_t>{});
+            }
+        });
+        DrawKernelFixture f;
+        EXPECT_EQ(LoadKernel(f.kernel, bytes), !loop) << "seed " << seed;
+        refused += loop ? 1 : 0;
+    }
+    EXPECT_GT(refused, 5);
+    EXPECT_LT(refused, 55);
 }
 
 } // namespace

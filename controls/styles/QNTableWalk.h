@@ -1,0 +1,60 @@
+#pragma once
+// Walks over a kernel's object table after a load, where it holds a million and a half
+// objects of a handful of classes: in id order (the order of GetObjects) through the table's
+// id index rather than its tree, and with a cast asked once per class.
+
+#include <algorithm>
+#include <cstdint>
+#include <typeinfo>
+#include <utility>
+#include <vector>
+
+// Every filed object in id order; ids are never negative.
+template <class TTable, class TVisit>
+void QNForEachObjectById(const TTable& table, TVisit&& visit)
+{
+    const auto& objects = table.GetObjects();
+    if (objects.empty())
+        return;
+    const std::int32_t end = objects.rbegin()->first + 1;
+    for (std::int32_t id = 0; id < end; ++id)
+        if (auto* object = table.FindObject(id))
+            visit(id, object);
+}
+
+// dynamic_cast<T*>, remembering per dynamic type whether it fails: a walk for the few
+// styles or zones among the cells and rows casts each class once.
+template <class T>
+class TQNCastByClass {
+public:
+    template <class TBase>
+    T* operator()(TBase* object)
+    {
+        if (!object)
+            return nullptr;
+        const std::type_info* type = &typeid(*object);
+        const auto known = std::find_if(m_kinds.begin(), m_kinds.end(), [&](const auto& k) { return k.first == type; });
+        if (known != m_kinds.end() && !known->second)
+            return nullptr;
+        T* cast = dynamic_cast<T*>(object);
+        if (known == m_kinds.end())
+            m_kinds.emplace_back(type, cast != nullptr);
+        return cast;
+    }
+
+private:
+    std::vector<std::pair<const std::type_info*, bool>> m_kinds;
+};
+
+// The live styles of a table in id order, the order RepairAfterLoad cuts parent loops in.
+template <class TStyle, class TTable>
+std::vector<TStyle*> QNLiveStylesOf(const TTable& table)
+{
+    std::vector<TStyle*> styles;
+    TQNCastByClass<TStyle> asStyle;
+    QNForEachObjectById(table, [&](std::int32_t, auto* object) {
+        if (TStyle* style = asStyle(object); style && style->IsAlive())
+            styles.push_back(style);
+    });
+    return styles;
+}
