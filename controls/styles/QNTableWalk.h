@@ -1,7 +1,7 @@
 #pragma once
 // Walks over a kernel's object table after a load, where it holds a million and a half
-// objects of a handful of classes: in id order (the order of GetObjects) through the table's
-// id index rather than its tree, and with a cast asked once per class.
+// objects of a handful of classes: in id order (the table is a slot per id), with a cast asked
+// once per class.
 
 #include <algorithm>
 #include <cstdint>
@@ -9,17 +9,13 @@
 #include <utility>
 #include <vector>
 
-// Every filed object in id order; ids are never negative.
+// Every filed object in id order. The walk holds a slot index, so objects removed or filed
+// by the visit do not upset it.
 template <class TTable, class TVisit>
 void QNForEachObjectById(const TTable& table, TVisit&& visit)
 {
-    const auto& objects = table.GetObjects();
-    if (objects.empty())
-        return;
-    const std::int32_t end = objects.rbegin()->first + 1;
-    for (std::int32_t id = 0; id < end; ++id)
-        if (auto* object = table.FindObject(id))
-            visit(id, object);
+    for (const auto& [id, object] : table.GetObjects())
+        visit(id, object);
 }
 
 // dynamic_cast<T*>, remembering per dynamic type whether it fails: a walk for the few
