@@ -2,6 +2,7 @@
 
 #include "kernel/QNArch.h"
 #include "model/GTCalendarManagerMS.h"
+#include "model/GTExactCast.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ void CGTCalendarMS::Init()
 CGTCalendarManagerMS* CGTCalendarMS::GetManager() const
 {
     auto* objects = GetContext().GetObjectManager();
-    return objects ? dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
+    return objects ? GTExactCast<CGTCalendarManagerMS>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
 }
 
 const CGTCalendarMSData& CGTCalendarMS::GetData() const
@@ -71,7 +72,10 @@ const CGTCalendarMSData& CGTCalendarMS::GetData() const
 
 CGTCalendarMSDataReader CGTCalendarMS::GetReader() const
 {
-    return CGTCalendarMSDataReader(GetData(), GetManager());
+    // The reader asks the manager for base calendars only: the working-time steps of a
+    // calendar without one skip the search for the manager.
+    const CGTCalendarMSData& data = GetData();
+    return CGTCalendarMSDataReader(data, data.m_baseCalendar == kGTNoCalendar ? nullptr : GetManager());
 }
 
 void CGTCalendarMS::Serialize(CQNArch& archive)

@@ -2,6 +2,7 @@
 
 #include "kernel/QNStateUndoManager.h"
 #include "model/GTEventManager.h"
+#include "model/GTExactCast.h"
 #include "model/GTLinkManager.h"
 #include "model/GTProject.h"
 #include "model/GTTaskManager.h"
@@ -122,7 +123,7 @@ CGTDependencyManager::~CGTDependencyManager() = default;
 CGTDependencyManager* CGTDependencyManager::Find(CQNKernel* kernel)
 {
     auto* objects = kernel ? kernel->GetObjectManager() : nullptr;
-    return objects ? dynamic_cast<CGTDependencyManager*>(objects->GetManagerObject(kGTClassDependencyManager))
+    return objects ? GTExactCast<CGTDependencyManager>(objects->GetManagerObject(kGTClassDependencyManager))
                    : nullptr;
 }
 

@@ -1,10 +1,12 @@
 #include "model/GTEventManager.h"
 
+#include "model/GTExactCast.h"
+
 CGTEventManager* CGTEventManager::Find(CQNKernel* kernel)
 {
     if (!kernel || !kernel->GetObjectManager())
         return nullptr;
-    return dynamic_cast<CGTEventManager*>(kernel->GetObjectManager()->GetManagerObject(kGTClassEventManager));
+    return GTExactCast<CGTEventManager>(kernel->GetObjectManager()->GetManagerObject(kGTClassEventManager));
 }
 
 template <class TEvent>

@@ -6,6 +6,7 @@
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTDependencyManager.h"
 #include "model/GTEventManager.h"
+#include "model/GTExactCast.h"
 #include "model/GTLinkCycleChecker.h"
 #include "model/GTModelKernel.h"
 #include "model/GTProject.h"
@@ -87,7 +88,7 @@ CGTLinkManager::~CGTLinkManager() = default;
 CGTLinkManager* CGTLinkManager::Find(CQNKernel* kernel)
 {
     auto* objects = kernel ? kernel->GetObjectManager() : nullptr;
-    return objects ? dynamic_cast<CGTLinkManager*>(objects->GetManagerObject(kGTClassLinkManager)) : nullptr;
+    return objects ? GTExactCast<CGTLinkManager>(objects->GetManagerObject(kGTClassLinkManager)) : nullptr;
 }
 
 void CGTLinkManager::Init()
@@ -625,13 +626,15 @@ bool CGTLinkManager::GetLinkBounds(CGTTask* task, double& startBound, bool& hasS
     CGTDependencyManager* dependencies = CGTDependencyManager::Find(GetKernel());
     if (!dependencies || !task)
         return false;
-    auto* objects = GetContext().GetObjectManager();
-    auto* calendars =
-        objects ? dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
-    const CGTCalendarMS* calendar = calendars ? calendars->GetFirstCalendar() : nullptr;
     // Asked of every task an edit recalculates: the list's room is kept between calls.
     thread_local std::vector<CGTPredecessorInfo> predecessors;
     dependencies->GetPredecessorsOf(task, predecessors);
+    if (predecessors.empty())
+        return false;
+    auto* objects = GetContext().GetObjectManager();
+    auto* calendars =
+        objects ? GTExactCast<CGTCalendarManagerMS>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
+    const CGTCalendarMS* calendar = calendars ? calendars->GetFirstCalendar() : nullptr;
     for (const CGTPredecessorInfo& entry : predecessors) {
         if (!entry.task)
             continue;

@@ -4,6 +4,7 @@
 #include "kernel/QNDateTime.h"
 #include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
+#include "model/GTExactCast.h"
 #include "model/GTModelKernel.h"
 #include "model/GTProject.h"
 #include "model/GTResource.h"
@@ -131,13 +132,13 @@ void CGTTask::Serialize(CQNArch& archive)
 
 CGTTreeItem* CGTTask::GetItem() const
 {
-    return dynamic_cast<CGTTreeItem*>(m_reference.GetObject());
+    return GTExactCast<CGTTreeItem>(m_reference.GetObject());
 }
 
 CGTTaskManager* CGTTask::GetTaskManager() const
 {
     auto* objects = GetContext().GetObjectManager();
-    return objects ? dynamic_cast<CGTTaskManager*>(objects->GetManagerObject(kGTClassTaskManager)) : nullptr;
+    return objects ? GTExactCast<CGTTaskManager>(objects->GetManagerObject(kGTClassTaskManager)) : nullptr;
 }
 
 bool CGTTask::IsProjectSummary() const
@@ -207,7 +208,7 @@ namespace {
 CGTCalendarManagerMS* FindCalendars(const CGTTask& task)
 {
     auto* objects = task.GetContext().GetObjectManager();
-    return objects ? dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS))
+    return objects ? GTExactCast<CGTCalendarManagerMS>(objects->GetManagerObject(kGTClassCalendarManagerMS))
                    : nullptr;
 }
 
@@ -396,7 +397,7 @@ bool CGTTask::CollectAssignments(std::vector<CGTAssignment*>& out) const
     out.clear();
     auto* objects = GetContext().GetObjectManager();
     auto* assignments =
-        objects ? dynamic_cast<CGTAssignmentManager*>(objects->GetManagerObject(kGTClassAssignmentManager)) : nullptr;
+        objects ? GTExactCast<CGTAssignmentManager>(objects->GetManagerObject(kGTClassAssignmentManager)) : nullptr;
     if (!assignments)
         return false;
     assignments->CollectAssignments(this, out);

@@ -12,6 +12,7 @@
 #include "model/GTCriticalPath.h"
 #include "model/GTDependencyManager.h"
 #include "model/GTEventManager.h"
+#include "model/GTExactCast.h"
 #include "model/GTLink.h"
 #include "model/GTResource.h"
 #include "model/GTTreeItem.h"
@@ -31,7 +32,7 @@ bool Live(const CGTTask* task)
 
 CGTTask* TaskOf(const CGTTreeItem* item)
 {
-    return item ? dynamic_cast<CGTTask*>(item->GetObject()) : nullptr;
+    return item ? GTExactCast<CGTTask>(item->GetObject()) : nullptr;
 }
 
 // What a task hands on to the tasks that follow it: its scheduled dates to link successors
@@ -481,7 +482,7 @@ void CGTTaskManager::Propagate()
     if (!objects)
         return;
     const auto taskOf = [objects](std::int32_t id) {
-        CGTTask* task = dynamic_cast<CGTTask*>(objects->FindObject(id));
+        CGTTask* task = GTExactCast<CGTTask>(objects->FindObject(id));
         return Live(task) ? task : nullptr;
     };
     CGTDependencyManager* dependencies = CGTDependencyManager::Find(GetKernel());

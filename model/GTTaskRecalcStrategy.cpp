@@ -3,6 +3,7 @@
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
+#include "model/GTExactCast.h"
 #include "model/GTLinkManager.h"
 #include "model/GTResource.h"
 #include "model/GTTask.h"
@@ -97,7 +98,7 @@ const IGTCalendarMSGeneral* CGTTaskRecalcStrategy::GetCalendar() const
         return t_heldCalendar.calendar;
     auto* objects = m_context.GetObjectManager();
     auto* calendars =
-        objects ? dynamic_cast<CGTCalendarManagerMS*>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
+        objects ? GTExactCast<CGTCalendarManagerMS>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
     return calendars ? calendars->GetFirstCalendar() : nullptr;
 }
 
@@ -174,7 +175,7 @@ void CGTTaskRecalcStrategyTM::Recalculate()
 CGTAssignmentManager* CGTTaskRecalcStrategyTM::GetAssignmentManager() const
 {
     auto* objects = m_context.GetObjectManager();
-    return objects ? dynamic_cast<CGTAssignmentManager*>(objects->GetManagerObject(kGTClassAssignmentManager))
+    return objects ? GTExactCast<CGTAssignmentManager>(objects->GetManagerObject(kGTClassAssignmentManager))
                    : nullptr;
 }
 
@@ -191,7 +192,8 @@ bool CGTTaskRecalcStrategyTM::CollectAssignments(CGTAssignmentList& assignments)
 
 void CGTTaskRecalcStrategyTM::RecalcCost(const CGTAssignmentList& assignments)
 {
-    const CGTAssignmentManager* manager = GetAssignmentManager();
+    // Most tasks have no assignment: the manager is looked up only for those that have.
+    const CGTAssignmentManager* manager = assignments.empty() ? nullptr : GetAssignmentManager();
     double cost = 0.0;
     for (const CGTAssignment* a : assignments) {
         if (!a || !a->GetResourceObject())

@@ -1,6 +1,7 @@
 #include "model/GTTreeItem.h"
 
 #include "kernel/QNArch.h"
+#include "model/GTExactCast.h"
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
@@ -17,8 +18,7 @@ const CGTTreeItemFields& CGTTreeItem::Fields() const
 
 CGTTreeItemManager* CGTTreeItem::GetManager() const
 {
-    return static_cast<CGTTreeItemManager*>(
-        dynamic_cast<CGTTreeItemManager*>(m_manager.GetObject()));
+    return GTExactCast<CGTTreeItemManager>(m_manager.GetObject());
 }
 
 void CGTTreeItem::SetManager(CGTTreeItemManager* manager)
