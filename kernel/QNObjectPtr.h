@@ -14,6 +14,7 @@
 #include "kernel/nbClassID.h"
 
 #include <type_traits>
+#include <typeinfo>
 
 // Any reference of the project-model kernel.
 using CQNObjectPtr = CQNObjectPtrBaseT<nb_ClassID>;
@@ -49,10 +50,18 @@ public:
 protected:
     bool Accept(Object* object) override
     {
-        if constexpr (std::is_base_of_v<Object, T> && std::is_same_v<std::remove_cv_t<T>, Object>)
+        if constexpr (std::is_base_of_v<Object, T> && std::is_same_v<std::remove_cv_t<T>, Object>) {
             m_typed = object;
-        else
+        } else {
+            // A load re-links every reference: most name an object of exactly their type,
+            // which a type comparison confirms at a fraction of a cross cast's cost.
+            if constexpr (requires(Object* o) { static_cast<T*>(o); })
+                if (object && typeid(*object) == typeid(T)) {
+                    m_typed = static_cast<T*>(object);
+                    return true;
+                }
             m_typed = object ? dynamic_cast<T*>(object) : nullptr;
+        }
         return m_typed != nullptr || object == nullptr;
     }
 

@@ -73,12 +73,18 @@ CQNStateUndoManager::~CQNStateUndoManager()
     DeleteUndoCommands();
     DeleteRedoCommands();
     m_pending.clear();
-    std::vector<std::pair<std::uint64_t, CQNStateUndoObject*>> objects(m_tracked.begin(), m_tracked.end());
+    std::vector<std::pair<std::uint64_t, CQNStateUndoObject*>> objects;
+    objects.reserve(m_trackedCount);
+    for (CQNStateUndoObject* object : m_tracked)
+        if (object)
+            objects.emplace_back(object->m_serial, object);
     std::sort(objects.begin(), objects.end());
     for (const auto& [serial, object] : objects)
         if (FindTracked(serial) == object)
             delete object; // unregisters itself
     m_tracked.clear();
+    m_freeSlots.clear();
+    m_trackedCount = 0;
 }
 
 void CQNStateUndoManager::RegisterObject(CQNStateUndoObject* object)
@@ -88,9 +94,18 @@ void CQNStateUndoManager::RegisterObject(CQNStateUndoObject* object)
     if (!QN_ASSERT(object->m_manager == nullptr))
         return;
     object->m_manager = this;
-    object->m_serial = m_nextSerial++;
+    std::uint32_t slot;
+    if (m_freeSlots.empty()) {
+        slot = static_cast<std::uint32_t>(m_tracked.size());
+        m_tracked.push_back(object);
+    } else {
+        slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+        m_tracked[slot] = object;
+    }
+    ++m_trackedCount;
+    object->m_serial = (m_nextSerial++ << kSlotBits) | slot;
     object->m_new = true;
-    m_tracked.emplace(object->m_serial, object);
     MarkDirty(object); // its creation is a change of this update
 }
 
@@ -100,7 +115,12 @@ void CQNStateUndoManager::UnregisterObject(CQNStateUndoObject* object)
         return;
     if (object->m_dirty)
         RemoveDirty(object);
-    m_tracked.erase(object->m_serial);
+    const auto slot = static_cast<std::uint32_t>(object->m_serial);
+    if (QN_ASSERT(slot < m_tracked.size() && m_tracked[slot] == object)) {
+        m_tracked[slot] = nullptr;
+        m_freeSlots.push_back(slot);
+        --m_trackedCount;
+    }
     object->m_manager = nullptr;
     object->m_serial = 0;
 }
@@ -112,8 +132,11 @@ bool CQNStateUndoManager::IsTracked(const CQNStateUndoObject* object) const
 
 CQNStateUndoObject* CQNStateUndoManager::FindTracked(std::uint64_t serial) const
 {
-    const auto it = m_tracked.find(serial);
-    return it == m_tracked.end() ? nullptr : it->second;
+    const auto slot = static_cast<std::uint32_t>(serial);
+    if (serial == 0 || slot >= m_tracked.size())
+        return nullptr;
+    CQNStateUndoObject* object = m_tracked[slot];
+    return object && object->m_serial == serial ? object : nullptr;
 }
 
 void CQNStateUndoManager::MarkDirty(CQNStateUndoObject* object)
@@ -365,8 +388,8 @@ void CQNStateUndoManager::CheckDirtyListCoversChanges() const
         return;
     // Every object outside the dirty list must be clean: a write that bypassed GetState
     // (or a record pointer kept across updates) would otherwise be lost from the history.
-    for (const auto& [serial, object] : m_tracked) {
-        if (object->m_dirty)
+    for (const CQNStateUndoObject* object : m_tracked) {
+        if (!object || object->m_dirty)
             continue;
         const bool clean = object->m_deleted
                                ? object->m_current == nullptr

@@ -24,7 +24,6 @@
 #include "kernel/QNUpdaterBase.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -111,7 +110,7 @@ public:
     void ClearRedo() override;
 
     bool IsTracked(const CQNStateUndoObject* object) const;
-    std::size_t GetTrackedCount() const { return m_tracked.size(); }
+    std::size_t GetTrackedCount() const { return m_trackedCount; }
     std::size_t GetDirtyCount() const { return m_dirty.size(); }
     Phase GetPhase() const { return m_phase; }
     // Rollbacks of cancelled updates so far: they put records back without telling anybody,
@@ -149,7 +148,12 @@ private:
     void DeletePending();
     void CheckDirtyListCoversChanges() const;
 
-    std::unordered_map<std::uint64_t, CQNStateUndoObject*> m_tracked;
+    // Tracked objects by slot: a serial is its registration count above the object's slot, so
+    // serials still order by registration and a lookup needs no node per object.
+    static constexpr std::uint64_t kSlotBits = 32;
+    std::vector<CQNStateUndoObject*> m_tracked; // null where a slot is free
+    std::vector<std::uint32_t> m_freeSlots;
+    std::size_t m_trackedCount = 0;
     std::vector<CQNStateUndoObject*> m_dirty; // each object once (its m_dirty flag)
     std::vector<CQNStateUndoObject*> m_taken; // empty; the buffer the next recording takes
     std::vector<std::uint64_t> m_pending; // objects to destroy when the current phase ends

@@ -441,4 +441,26 @@ TEST_F(StateUndo, UndoOfDestroyedObjectDoesNothing)
     EXPECT_TRUE(undo.GetRestoreList().empty());
 }
 
+TEST_F(StateUndo, StepsOfDestroyedObjectLeaveTheObjectMadeInItsPlaceAlone)
+{
+    Thing* t = m.Create(1);
+    t->SetValue(2);
+    delete t;
+    Thing* u = m.Create(5); // tracked where the destroyed one was
+    u->SetValue(6);
+    undo.Undo();
+    undo.Undo();
+    EXPECT_FALSE(u->IsAlive());
+    // The destroyed object's steps find nothing to restore.
+    EXPECT_TRUE(undo.Undo());
+    EXPECT_TRUE(undo.GetRestoreList().empty());
+    EXPECT_TRUE(undo.Undo());
+    EXPECT_TRUE(undo.GetRestoreList().empty());
+    EXPECT_FALSE(u->IsAlive());
+    while (undo.Redo()) {
+    }
+    EXPECT_TRUE(u->IsAlive());
+    EXPECT_EQ(u->Value(), 6);
+}
+
 } // namespace
