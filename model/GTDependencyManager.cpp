@@ -6,6 +6,7 @@
 #include "model/GTLinkManager.h"
 #include "model/GTProject.h"
 #include "model/GTTaskManager.h"
+#include "model/GTTaskWalk.h"
 #include "model/GTTreeItem.h"
 
 #include <algorithm>
@@ -461,19 +462,12 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
                 if (IsLive(link) && IsLive(link->GetFromTask()))
                     sources.insert(link->GetFromTask());
     // A task below a moved one may stop (or start) lying below the successor of its links.
-    for (CGTTask* task : moved) {
-        std::vector<CGTTask*> stack{task};
-        while (!stack.empty()) {
-            CGTTask* t = stack.back();
-            stack.pop_back();
-            if (!t)
-                continue;
+    for (CGTTask* task : moved)
+        GTWalkTasksBelow(task, [&](CGTTask* t) {
             if (!links->GetLinksFromTask(t).empty())
                 sources.insert(t);
-            for (std::int32_t i = t->GetChildCount(); i-- > 0;)
-                stack.push_back(dynamic_cast<CGTTask*>(t->GetChild(i)));
-        }
-    }
+            return true;
+        });
     for (CGTTask* task : sources)
         if (IsLive(task))
             ReconnectSource(task);

@@ -7,6 +7,7 @@
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
+#include "model/GTTaskWalk.h"
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
 
@@ -24,19 +25,13 @@ CGTProject* OwnProject(const CGTTask* task)
 std::vector<std::uint32_t> LeafNodes(const CGTDependencyGraph& graph, CGTTask* task)
 {
     std::vector<std::uint32_t> nodes;
-    std::vector<CGTTask*> stack{task};
-    while (!stack.empty()) {
-        CGTTask* t = stack.back();
-        stack.pop_back();
-        if (!t)
-            continue;
-        if (t->GetChildCount() > 0) {
-            for (std::int32_t i = t->GetChildCount(); i-- > 0;)
-                stack.push_back(dynamic_cast<CGTTask*>(t->GetChild(i)));
-        } else if (const std::uint32_t node = graph.FindNode(t); node != CGTDependencyGraph::kNoNode) {
+    GTWalkTasksBelow(task, [&](CGTTask* t) {
+        if (t->GetChildCount() > 0)
+            return true;
+        if (const std::uint32_t node = graph.FindNode(t); node != CGTDependencyGraph::kNoNode)
             nodes.push_back(node);
-        }
-    }
+        return false;
+    });
     return nodes;
 }
 

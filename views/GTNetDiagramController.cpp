@@ -18,6 +18,7 @@
 #include "model/GTNotificationDocumentMessage.h"
 #include "model/GTTask.h"
 #include "model/GTTaskManager.h"
+#include "model/GTTaskWalk.h"
 #include "model/GTTreeItem.h"
 #include "views/GTNetDiagramLayout.h"
 #include "views/NBDGanttLink.h"
@@ -152,22 +153,14 @@ void CGTNetDiagramController::AddLayoutSuccessor(CGTTask* task, Successors& entr
 {
     // A phase stands for its first tasks (those no link from a sibling enters), down through
     // nested phases; children in order.
-    std::vector<CGTTask*> stack{task};
-    while (!stack.empty()) {
-        CGTTask* t = stack.back();
-        stack.pop_back();
-        if (!t)
-            continue;
-        if (!t->IsPhase()) {
-            entry[t->GetID()] = link;
-            continue;
-        }
-        for (std::int32_t i = t->GetChildCount() - 1; i >= 0; --i) {
-            auto* child = dynamic_cast<CGTTask*>(t->GetChild(i));
-            if (child && !std::binary_search(m_siblingSuccessors.begin(), m_siblingSuccessors.end(), child->GetID()))
-                stack.push_back(child);
-        }
-    }
+    GTWalkTasksBelow(task, [&](CGTTask* t) {
+        if (t != task && std::binary_search(m_siblingSuccessors.begin(), m_siblingSuccessors.end(), t->GetID()))
+            return false;
+        if (t->IsPhase())
+            return true;
+        entry[t->GetID()] = link;
+        return false;
+    });
 }
 
 const CGTNetDiagramController::Successors& CGTNetDiagramController::PhaseSuccessors(CGTTask* phase)
