@@ -2,8 +2,10 @@
 
 #include "kernel/QNAssert.h"
 #include "kernel/QNKernel.h"
+#include "kernel/QNStateUndoManager.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTDependencyManager.h"
+#include "model/GTExactCast.h"
 #include "model/GTLink.h"
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
@@ -114,15 +116,7 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
             output.endTasks.push_back(v);
     }
 
-    bool anySummary = false;
-    for (std::int32_t s : input.summaries) {
-        if (!QN_ASSERT(s >= 0 && s < nodeCount))
-            continue;
-        const double start = input.tasks[s].designStart;
-        if (!anySummary || start < output.projectStart)
-            output.projectStart = start;
-        anySummary = true;
-    }
+    output.projectStart = ProjectStart(input);
 
     // The passes read and write the nodes by rank.
     const std::size_t ranks = m_order.size();
@@ -140,30 +134,206 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
         const SGTCriticalPathTask& in = input.tasks[v];
         m_early[r] = Dates{in.earlyStart, in.earlyFinish, false};
         m_late[r] = Dates{in.lateStart, in.lateFinish, false};
-        m_duration[r] = in.kind == GTCriticalPathLeaf && in.designFinish > in.designStart
-                            ? calendar.Between(in.designStart, in.designFinish)
-                            : in.designDuration;
+        m_duration[r] = Duration(calendar, in);
         m_phase[r] = in.kind == GTCriticalPathPhase;
     }
     Forward(calendar, output.projectStart, output.projectFinish);
     Backward(calendar, output.projectFinish);
 
-    for (std::int32_t v = 0; v < nodeCount; ++v) {
+    for (std::int32_t v = 0; v < nodeCount; ++v)
+        if (m_rankOf[static_cast<std::size_t>(v)] >= 0)
+            WriteResult(calendar, v, input.tasks[v], output.tasks[v]);
+    m_ready = true;
+}
+
+bool CGTCriticalPathEngine::Update(const IGTCalendarMSGetData& calendarIn, const SGTCriticalPathInput& input,
+                                   const std::vector<std::int32_t>& changed, SGTCriticalPathOutput& output,
+                                   std::vector<std::int32_t>& touched)
+{
+    touched.clear();
+    const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
+    if (!m_ready || nodeCount != m_graphNodeCount || output.tasks.size() != input.tasks.size())
+        return false;
+    // The sums answer the same questions only while the working time stands.
+    if (!m_workTime.Refresh(calendarIn) || ProjectStart(input) != output.projectStart) {
+        m_ready = false;
+        return false;
+    }
+    CGTWorkTimeIndex& calendar = m_workTime;
+    const std::size_t ranks = m_order.size();
+    if (++m_updateStamp == 0 || m_touchedMark.size() != ranks) {
+        m_queuedForward.assign(ranks, 0);
+        m_queuedBackward.assign(ranks, 0);
+        m_touchedMark.assign(ranks, 0);
+        m_updateStamp = 1;
+    }
+    const std::uint32_t stamp = m_updateStamp;
+    m_forwardQueue.clear();
+    m_backwardQueue.clear();
+    m_touchedRanks.clear();
+    // Min-heap forward, max-heap backward: each pass takes its nodes in its own order.
+    const auto queueForward = [&](std::int32_t r) {
+        if (m_queuedForward[static_cast<std::size_t>(r)] == stamp)
+            return;
+        m_queuedForward[static_cast<std::size_t>(r)] = stamp;
+        m_forwardQueue.push_back(r);
+        std::push_heap(m_forwardQueue.begin(), m_forwardQueue.end(), std::greater<>());
+    };
+    const auto queueBackward = [&](std::int32_t r) {
+        if (m_queuedBackward[static_cast<std::size_t>(r)] == stamp)
+            return;
+        m_queuedBackward[static_cast<std::size_t>(r)] = stamp;
+        m_backwardQueue.push_back(r);
+        std::push_heap(m_backwardQueue.begin(), m_backwardQueue.end());
+    };
+    const auto touch = [&](std::int32_t r) {
+        if (m_touchedMark[static_cast<std::size_t>(r)] != stamp) {
+            m_touchedMark[static_cast<std::size_t>(r)] = stamp;
+            m_touchedRanks.push_back(r);
+        }
+    };
+    bool endMoved = false;
+    for (const std::int32_t v : changed) {
+        if (!QN_ASSERT(v >= 0 && v < nodeCount))
+            continue;
         const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
         if (r < 0)
-            continue;
-        SGTCriticalPathResult& out = output.tasks[v];
-        out.earlyStart = m_early[r].start;
-        out.earlyFinish = m_early[r].finish;
-        out.reachedForward = m_early[r].reached;
-        out.lateStart = m_late[r].start;
-        out.lateFinish = m_late[r].finish;
-        out.reachedBackward = m_late[r].reached;
-        out.startSlack = calendar.Between(out.earlyStart, out.lateStart);
-        out.finishSlack = calendar.Between(out.earlyFinish, out.lateFinish);
-        out.critical = std::fabs(out.startSlack) <= kCriticalEps || std::fabs(out.finishSlack) <= kCriticalEps;
-        out.criticalChanged = out.critical != input.tasks[v].critical;
+            continue; // on a cycle: kept as it is
+        const SGTCriticalPathTask& in = input.tasks[static_cast<std::size_t>(v)];
+        if ((in.kind == GTCriticalPathPhase) != (m_phase[static_cast<std::size_t>(r)] != 0)) {
+            m_ready = false;
+            return false;
+        }
+        const auto at = static_cast<std::size_t>(r);
+        m_duration[at] = Duration(calendar, in);
+        // The caller's results of the node may have been put back to an older state: those are
+        // what it keeps where no pass reaches it, as in a Run; where they differ from what its
+        // neighbours were computed from, the neighbours are recomputed too.
+        Dates& early = m_early[at];
+        if (early.start != in.earlyStart || early.finish != in.earlyFinish) {
+            for (std::int32_t i = m_rankOutBegin[at]; i < m_rankOutBegin[at + 1]; ++i)
+                queueForward(m_rankOut[static_cast<std::size_t>(i)].node);
+            early.start = in.earlyStart;
+            early.finish = in.earlyFinish;
+        }
+        Dates& late = m_late[at];
+        if (late.start != in.lateStart || late.finish != in.lateFinish) {
+            for (std::int32_t i = m_rankInBegin[at]; i < m_rankInBegin[at + 1]; ++i)
+                queueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
+            late.start = in.lateStart;
+            late.finish = in.lateFinish;
+        }
+        m_span[at] = -1.0;
+        if (m_rankOutBegin[at] == m_rankOutBegin[at + 1])
+            endMoved = true; // the project finish is found again
+        queueForward(r);
+        queueBackward(r);
+        touch(r);
     }
+
+    while (!m_forwardQueue.empty()) {
+        std::pop_heap(m_forwardQueue.begin(), m_forwardQueue.end(), std::greater<>());
+        const auto r = static_cast<std::size_t>(m_forwardQueue.back());
+        m_forwardQueue.pop_back();
+        const Dates before = m_early[r];
+        ForwardNode(calendar, r, output.projectStart);
+        const Dates& after = m_early[r];
+        if (after.start == before.start && after.finish == before.finish && after.reached == before.reached)
+            continue;
+        touch(static_cast<std::int32_t>(r));
+        if (m_phase[r]) {
+            m_span[r] = -1.0; // a phase lasts what its children now span
+            queueBackward(static_cast<std::int32_t>(r));
+        }
+        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1])
+            endMoved = true;
+        for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutBegin[r + 1]; ++i)
+            queueForward(m_rankOut[static_cast<std::size_t>(i)].node);
+    }
+    const double projectFinish = endMoved ? ProjectFinish() : output.projectFinish;
+    if (projectFinish != output.projectFinish) {
+        // Every end task finishes late at the project finish: all late dates follow.
+        output.projectFinish = projectFinish;
+        Backward(calendar, projectFinish);
+        touched.reserve(ranks);
+        for (std::int32_t v = 0; v < nodeCount; ++v)
+            if (m_rankOf[static_cast<std::size_t>(v)] >= 0) {
+                WriteResult(calendar, v, input.tasks[static_cast<std::size_t>(v)],
+                            output.tasks[static_cast<std::size_t>(v)]);
+                touched.push_back(v);
+            }
+        return true;
+    }
+    while (!m_backwardQueue.empty()) {
+        std::pop_heap(m_backwardQueue.begin(), m_backwardQueue.end());
+        const auto r = static_cast<std::size_t>(m_backwardQueue.back());
+        m_backwardQueue.pop_back();
+        const Dates before = m_late[r];
+        BackwardNode(calendar, r, projectFinish);
+        const Dates& after = m_late[r];
+        if (after.start == before.start && after.finish == before.finish && after.reached == before.reached)
+            continue;
+        touch(static_cast<std::int32_t>(r));
+        for (std::int32_t i = m_rankInBegin[r]; i < m_rankInBegin[r + 1]; ++i)
+            queueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
+    }
+    touched.reserve(m_touchedRanks.size());
+    for (const std::int32_t r : m_touchedRanks)
+        touched.push_back(m_order[static_cast<std::size_t>(r)]);
+    std::sort(touched.begin(), touched.end());
+    for (const std::int32_t v : touched)
+        WriteResult(calendar, v, input.tasks[static_cast<std::size_t>(v)], output.tasks[static_cast<std::size_t>(v)]);
+    return true;
+}
+
+double CGTCriticalPathEngine::ProjectStart(const SGTCriticalPathInput& input)
+{
+    double projectStart = 0.0;
+    bool anySummary = false;
+    for (std::int32_t s : input.summaries) {
+        if (!QN_ASSERT(s >= 0 && static_cast<std::size_t>(s) < input.tasks.size()))
+            continue;
+        const double start = input.tasks[static_cast<std::size_t>(s)].designStart;
+        if (!anySummary || start < projectStart)
+            projectStart = start;
+        anySummary = true;
+    }
+    return projectStart;
+}
+
+double CGTCriticalPathEngine::ProjectFinish() const
+{
+    // As Forward finds it: the latest early finish of a reached end task, 0 at the least.
+    double projectFinish = 0.0;
+    for (const std::int32_t r : m_endRanks) {
+        const Dates& node = m_early[static_cast<std::size_t>(r)];
+        if (node.reached && node.finish > projectFinish)
+            projectFinish = node.finish;
+    }
+    return projectFinish;
+}
+
+double CGTCriticalPathEngine::Duration(CGTWorkTimeIndex& calendar, const SGTCriticalPathTask& in)
+{
+    return in.kind == GTCriticalPathLeaf && in.designFinish > in.designStart
+               ? calendar.Between(in.designStart, in.designFinish)
+               : in.designDuration;
+}
+
+void CGTCriticalPathEngine::WriteResult(CGTWorkTimeIndex& calendar, std::int32_t node, const SGTCriticalPathTask& in,
+                                        SGTCriticalPathResult& out)
+{
+    const auto r = static_cast<std::size_t>(m_rankOf[static_cast<std::size_t>(node)]);
+    out.earlyStart = m_early[r].start;
+    out.earlyFinish = m_early[r].finish;
+    out.reachedForward = m_early[r].reached;
+    out.lateStart = m_late[r].start;
+    out.lateFinish = m_late[r].finish;
+    out.reachedBackward = m_late[r].reached;
+    out.startSlack = calendar.Between(out.earlyStart, out.lateStart);
+    out.finishSlack = calendar.Between(out.earlyFinish, out.lateFinish);
+    out.critical = std::fabs(out.startSlack) <= kCriticalEps || std::fabs(out.finishSlack) <= kCriticalEps;
+    out.criticalChanged = out.critical != in.critical;
 }
 
 void CGTCriticalPathEngine::BuildRanks(std::int32_t nodeCount)
@@ -185,6 +355,10 @@ void CGTCriticalPathEngine::BuildRanks(std::int32_t nodeCount)
     };
     byRank(m_inBegin, m_in, m_rankInBegin, m_rankIn);
     byRank(m_outBegin, m_out, m_rankOutBegin, m_rankOut);
+    m_endRanks.clear();
+    for (std::size_t r = 0; r < m_order.size(); ++r)
+        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1])
+            m_endRanks.push_back(static_cast<std::int32_t>(r));
 }
 
 void CGTCriticalPathEngine::BuildSlots(const SGTCriticalPathInput& input)
@@ -316,109 +490,121 @@ double CGTCriticalPathEngine::Span(CGTWorkTimeIndex& calendar, std::size_t rank)
 void CGTCriticalPathEngine::Forward(CGTWorkTimeIndex& calendar, double projectStart, double& projectFinish)
 {
     for (std::size_t r = 0; r < m_early.size(); ++r) {
-        Dates& node = m_early[r];
-        const double duration = m_duration[r];
-        if (m_rankInBegin[r] == m_rankInBegin[r + 1]) {
-            node.start = projectStart;
-            node.finish = calendar.Add(node.start, duration);
-            node.reached = true;
-        }
-        for (std::int32_t i = m_rankInBegin[r]; i < m_rankInBegin[r + 1]; ++i) {
-            const Slot& edge = m_rankIn[i];
-            const Dates& from = m_early[static_cast<std::size_t>(edge.node)];
-            if (!from.reached)
-                continue;
-            double start = 0.0;
-            double finish = 0.0;
-            switch (edge.kind) {
-            case kStructural:
-                // A phase spans its children.
-                if (!node.reached) {
-                    node.start = from.start;
-                    node.finish = from.finish;
-                    node.reached = true;
-                } else {
-                    node.start = std::min(node.start, from.start);
-                    node.finish = std::max(node.finish, from.finish);
-                }
-                continue;
-            case GTCriticalPathStartToStart:
-            case GTCriticalPathFinishToStart:
-                start = calendar.Add(edge.kind == GTCriticalPathStartToStart ? from.start : from.finish, edge.lag);
-                if (node.reached && node.start >= start)
-                    continue;
-                finish = calendar.Add(start, duration);
-                break;
-            case GTCriticalPathStartToFinish:
-            case GTCriticalPathFinishToFinish:
-                finish = calendar.Add(edge.kind == GTCriticalPathStartToFinish ? from.start : from.finish, edge.lag);
-                if (node.reached && node.finish >= finish)
-                    continue;
-                start = calendar.Subtract(finish, duration);
-                break;
-            default:
-                continue; // a link of no known type is never followed
-            }
-            node.start = start;
-            node.finish = finish;
-            node.reached = true;
-        }
-        // Links may pull a task before the project start; it starts there at the earliest, as
-        // its design dates do. A phase spans its children, which are bounded already.
-        if (node.reached && !m_phase[r] && node.start < projectStart) {
-            node.start = projectStart;
-            node.finish = calendar.Add(projectStart, duration);
-        }
+        ForwardNode(calendar, r, projectStart);
+        const Dates& node = m_early[r];
         if (m_rankOutBegin[r] == m_rankOutBegin[r + 1] && node.reached && node.finish > projectFinish)
             projectFinish = node.finish;
     }
 }
 
+void CGTCriticalPathEngine::ForwardNode(CGTWorkTimeIndex& calendar, std::size_t r, double projectStart)
+{
+    Dates& node = m_early[r];
+    node.reached = false; // the dates it holds stay where nothing reaches it
+    const double duration = m_duration[r];
+    if (m_rankInBegin[r] == m_rankInBegin[r + 1]) {
+        node.start = projectStart;
+        node.finish = calendar.Add(node.start, duration);
+        node.reached = true;
+    }
+    for (std::int32_t i = m_rankInBegin[r]; i < m_rankInBegin[r + 1]; ++i) {
+        const Slot& edge = m_rankIn[i];
+        const Dates& from = m_early[static_cast<std::size_t>(edge.node)];
+        if (!from.reached)
+            continue;
+        double start = 0.0;
+        double finish = 0.0;
+        switch (edge.kind) {
+        case kStructural:
+            // A phase spans its children.
+            if (!node.reached) {
+                node.start = from.start;
+                node.finish = from.finish;
+                node.reached = true;
+            } else {
+                node.start = std::min(node.start, from.start);
+                node.finish = std::max(node.finish, from.finish);
+            }
+            continue;
+        case GTCriticalPathStartToStart:
+        case GTCriticalPathFinishToStart:
+            start = calendar.Add(edge.kind == GTCriticalPathStartToStart ? from.start : from.finish, edge.lag);
+            if (node.reached && node.start >= start)
+                continue;
+            finish = calendar.Add(start, duration);
+            break;
+        case GTCriticalPathStartToFinish:
+        case GTCriticalPathFinishToFinish:
+            finish = calendar.Add(edge.kind == GTCriticalPathStartToFinish ? from.start : from.finish, edge.lag);
+            if (node.reached && node.finish >= finish)
+                continue;
+            start = calendar.Subtract(finish, duration);
+            break;
+        default:
+            continue; // a link of no known type is never followed
+        }
+        node.start = start;
+        node.finish = finish;
+        node.reached = true;
+    }
+    // Links may pull a task before the project start; it starts there at the earliest, as
+    // its design dates do. A phase spans its children, which are bounded already.
+    if (node.reached && !m_phase[r] && node.start < projectStart) {
+        node.start = projectStart;
+        node.finish = calendar.Add(projectStart, duration);
+    }
+}
+
 void CGTCriticalPathEngine::Backward(CGTWorkTimeIndex& calendar, double projectFinish)
 {
-    for (std::size_t r = m_late.size(); r-- > 0;) {
-        Dates& node = m_late[r];
-        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1]) {
-            node.finish = projectFinish;
-            node.start = calendar.Subtract(node.finish, Span(calendar, r));
-            node.reached = true;
-        }
-        for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutBegin[r + 1]; ++i) {
-            const Slot& edge = m_rankOut[i];
-            const Dates& to = m_late[static_cast<std::size_t>(edge.node)];
-            if (!to.reached)
+    for (std::size_t r = m_late.size(); r-- > 0;)
+        BackwardNode(calendar, r, projectFinish);
+}
+
+void CGTCriticalPathEngine::BackwardNode(CGTWorkTimeIndex& calendar, std::size_t r, double projectFinish)
+{
+    Dates& node = m_late[r];
+    node.reached = false; // the dates it holds stay where nothing reaches it
+    if (m_rankOutBegin[r] == m_rankOutBegin[r + 1]) {
+        node.finish = projectFinish;
+        node.start = calendar.Subtract(node.finish, Span(calendar, r));
+        node.reached = true;
+    }
+    for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutBegin[r + 1]; ++i) {
+        const Slot& edge = m_rankOut[i];
+        const Dates& to = m_late[static_cast<std::size_t>(edge.node)];
+        if (!to.reached)
+            continue;
+        double lateStart = 0.0;
+        double lateFinish = 0.0;
+        switch (edge.kind) {
+        case kStructural:
+            // The phase hands its late finish down unless the child already finishes earlier.
+            if (node.reached && node.finish <= to.finish)
                 continue;
-            double lateStart = 0.0;
-            double lateFinish = 0.0;
-            switch (edge.kind) {
-            case kStructural:
-                // The phase hands its late finish down unless the child already finishes earlier.
-                if (node.reached && node.finish <= to.finish)
-                    continue;
-                lateFinish = to.finish;
-                lateStart = calendar.Subtract(lateFinish, Span(calendar, r));
-                break;
-            case GTCriticalPathStartToStart:
-            case GTCriticalPathStartToFinish:
-                lateStart = calendar.Subtract(edge.kind == GTCriticalPathStartToStart ? to.start : to.finish, edge.lag);
-                if (node.reached && node.start <= lateStart)
-                    continue;
-                lateFinish = calendar.Add(lateStart, Span(calendar, r));
-                break;
-            case GTCriticalPathFinishToStart:
-            case GTCriticalPathFinishToFinish:
-                lateFinish = calendar.Subtract(edge.kind == GTCriticalPathFinishToStart ? to.start : to.finish, edge.lag);
-                if (node.reached && node.finish <= lateFinish)
-                    continue;
-                lateStart = calendar.Subtract(lateFinish, Span(calendar, r));
-                break;
-            default:
+            lateFinish = to.finish;
+            lateStart = calendar.Subtract(lateFinish, Span(calendar, r));
+            break;
+        case GTCriticalPathStartToStart:
+        case GTCriticalPathStartToFinish:
+            lateStart = calendar.Subtract(edge.kind == GTCriticalPathStartToStart ? to.start : to.finish, edge.lag);
+            if (node.reached && node.start <= lateStart)
                 continue;
-            }
-            node.start = lateStart;
-            node.finish = lateFinish;
-            node.reached = true;
+            lateFinish = calendar.Add(lateStart, Span(calendar, r));
+            break;
+        case GTCriticalPathFinishToStart:
+        case GTCriticalPathFinishToFinish:
+            lateFinish = calendar.Subtract(edge.kind == GTCriticalPathFinishToStart ? to.start : to.finish, edge.lag);
+            if (node.reached && node.finish <= lateFinish)
+                continue;
+            lateStart = calendar.Subtract(lateFinish, Span(calendar, r));
+            break;
+        default:
+            continue;
         }
+        node.start = lateStart;
+        node.finish = lateFinish;
+        node.reached = true;
     }
 }
 
@@ -434,6 +620,26 @@ T* FindManager(CQNKernel& kernel, nb_ClassID id)
 bool Moved(double before, double after)
 {
     return !(std::fabs(after - before) <= kGTTaskEps);
+}
+
+// A task's row: what the run reads of it, and its results so far.
+void ReadTask(const CGTTask& task, SGTCriticalPathTask& in)
+{
+    const CGTTaskFields& fields = task.Fields();
+    in.designStart = fields.designStart;
+    in.designDuration = fields.designDuration;
+    in.designFinish = fields.designFinish;
+    const EGTTaskKind kind = task.GetKind();
+    in.kind = kind == GTTaskKindPhase       ? GTCriticalPathPhase
+              : kind == GTTaskKindMilestone ? GTCriticalPathMilestone
+                                            : GTCriticalPathLeaf;
+    in.earlyStart = fields.earlyStart;
+    in.earlyFinish = fields.earlyFinish;
+    in.lateStart = fields.lateStart;
+    in.lateFinish = fields.lateFinish;
+    in.startSlack = fields.startSlack;
+    in.finishSlack = fields.finishSlack;
+    in.critical = fields.critical;
 }
 
 } // namespace
@@ -476,22 +682,7 @@ bool CGTCriticalPath::Collect()
             m_taskNode[count] = node;
         }
         ++count;
-        const CGTTaskFields& fields = task->Fields();
-        SGTCriticalPathTask& in = m_input.tasks[static_cast<std::size_t>(index)];
-        in.designStart = fields.designStart;
-        in.designDuration = fields.designDuration;
-        in.designFinish = fields.designFinish;
-        const EGTTaskKind kind = task->GetKind();
-        in.kind = kind == GTTaskKindPhase       ? GTCriticalPathPhase
-                  : kind == GTTaskKindMilestone ? GTCriticalPathMilestone
-                                                : GTCriticalPathLeaf;
-        in.earlyStart = fields.earlyStart;
-        in.earlyFinish = fields.earlyFinish;
-        in.lateStart = fields.lateStart;
-        in.lateFinish = fields.lateFinish;
-        in.startSlack = fields.startSlack;
-        in.finishSlack = fields.finishSlack;
-        in.critical = fields.critical;
+        ReadTask(*task, m_input.tasks[static_cast<std::size_t>(index)]);
     }
     sameNodes = sameNodes && count == m_tasks.size();
     m_tasks.resize(count);
@@ -552,36 +743,173 @@ bool CGTCriticalPath::Collect()
     return true;
 }
 
+void CGTCriticalPath::TakeNotes()
+{
+    if (m_takesNotes)
+        return;
+    m_takesNotes = true;
+    m_wholeChanged = true;
+    if (CQNStateUndoManager* undo = m_kernel.GetUndoManager()) {
+        undo->AddListener(this);
+        m_rollbacks = undo->GetRollbackCount();
+    }
+}
+
+bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
+{
+    const auto* restored = dynamic_cast<CQNStateUndoNotification*>(notification);
+    if (!restored)
+        return false;
+    for (const auto& [kind, object] : restored->GetRestoreList()) {
+        const auto* kernelObject = dynamic_cast<const CQNKernelObject*>(object);
+        const nb_ClassID id = kernelObject ? kernelObject->GetClassID() : nb_ClassID{};
+        if (kind == CQNStateUndoObject::kRestoredChanged && id == kGTClassTask) {
+            NoteTaskChanged(kernelObject->GetID());
+            continue;
+        }
+        // Their records hold nothing a run reads (a calendar's working time is compared by
+        // value at the next run).
+        const bool unread = kind == CQNStateUndoObject::kRestoredChanged &&
+                            (id == kGTClassProject || id == kGTClassResource || id == kGTClassResourceManager ||
+                             id == kGTClassAssignment || id == kGTClassAssignmentManager ||
+                             id == kGTClassCalendarMS || id == kGTClassWPCalendarMS ||
+                             id == kGTClassCalendarManagerMS);
+        if (!unread)
+            NoteWholeChanged();
+    }
+    return false;
+}
+
 bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
 {
     auto* calendars = FindManager<CGTCalendarManagerMS>(m_kernel, kGTClassCalendarManagerMS);
     const CGTCalendarMS* standard = calendars ? calendars->GetFirstCalendar() : nullptr;
+    if (const CQNStateUndoManager* undo = m_kernel.GetUndoManager(); undo && undo->GetRollbackCount() != m_rollbacks) {
+        m_rollbacks = undo->GetRollbackCount();
+        m_wholeChanged = true;
+    }
+    if (standard && m_takesNotes && m_ran && !m_wholeChanged && RunChanged(*standard, results)) {
+        m_changedIds.clear();
+        return true;
+    }
+    m_changedIds.clear();
+    m_wholeChanged = false;
     m_ran = false;
     m_ranksReady = false;
-    if (!standard || !Collect())
+    if (!standard || !Collect()) {
+        m_wholeChanged = true;
         return false;
+    }
     m_engine.Run(*standard, m_input, m_output);
     m_ran = true;
-    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
-        const SGTCriticalPathResult& r = m_output.tasks[i];
-        if (r.onCycle)
+    for (std::size_t i = 0; i < m_tasks.size(); ++i)
+        if (!m_output.tasks[i].onCycle)
+            Write(i, m_input.tasks[i], results);
+    return true;
+}
+
+void CGTCriticalPath::NoteTaskChanged(std::int32_t taskId)
+{
+    if (m_wholeChanged || !m_takesNotes)
+        return;
+    // Past a few notes per task a run over everything costs less than the list.
+    if (m_changedIds.size() >= 4 * m_tasks.size() + 16) {
+        m_changedIds.clear();
+        m_wholeChanged = true;
+        return;
+    }
+    m_changedIds.push_back(taskId);
+}
+
+bool CGTCriticalPath::RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathResults& results)
+{
+    auto* dependencies = CGTDependencyManager::Find(&m_kernel);
+    auto* objects = m_kernel.GetObjectManager();
+    if (!dependencies || !objects)
+        return false;
+    const CGTDependencyGraph& graph = dependencies->GetGraph();
+    if (&graph != m_graph || graph.GetRevision() != m_graphRevision || m_nodeIndex.size() != graph.GetNodeCount())
+        return false;
+    m_changedMark.resize(m_tasks.size(), 0);
+    m_changedNodes.clear();
+    bool known = true;
+    for (const std::int32_t id : m_changedIds) {
+        CGTTask* task = GTExactCast<CGTTask>(objects->FindObject(id));
+        const std::uint32_t node = task && !task->IsDeleted() ? graph.FindNode(task) : CGTDependencyGraph::kNoNode;
+        const std::int32_t index = node < m_nodeIndex.size() ? m_nodeIndex[node] : -1;
+        if (index < 0 || m_tasks[static_cast<std::size_t>(index)] != task) {
+            known = false; // made or deleted since: the graph moved on, or will
+            break;
+        }
+        if (m_changedMark[static_cast<std::size_t>(index)])
             continue;
-        const SGTCriticalPathTask& was = m_input.tasks[i];
-        CGTTask* task = m_tasks[i];
-        if (Moved(was.earlyStart, r.earlyStart))
-            results.SetTaskEarlyStart(task, r.earlyStart);
-        if (Moved(was.earlyFinish, r.earlyFinish))
-            results.SetTaskEarlyFinish(task, r.earlyFinish);
-        if (Moved(was.lateStart, r.lateStart))
-            results.SetTaskLateStart(task, r.lateStart);
-        if (Moved(was.lateFinish, r.lateFinish))
-            results.SetTaskLateFinish(task, r.lateFinish);
-        if (Moved(was.startSlack, r.startSlack))
-            results.SetTaskStartSlack(task, r.startSlack);
-        if (Moved(was.finishSlack, r.finishSlack))
-            results.SetTaskFinishSlack(task, r.finishSlack);
-        if (r.criticalChanged)
-            results.SetTaskCritical(task, r.critical);
+        m_changedMark[static_cast<std::size_t>(index)] = 1;
+        m_changedNodes.push_back(index);
+        ReadTask(*task, m_input.tasks[static_cast<std::size_t>(index)]);
+    }
+    for (const std::int32_t index : m_changedNodes)
+        m_changedMark[static_cast<std::size_t>(index)] = 0;
+    // Past a quarter of the tasks one pass over everything costs less than the queues.
+    if (!known || m_changedNodes.size() > m_tasks.size() / 4 || !m_engine.Update(calendar, m_input, m_changedNodes, m_output, m_touched))
+        return false;
+    for (const std::int32_t index : m_touched) {
+        const auto i = static_cast<std::size_t>(index);
+        SGTCriticalPathTask& was = m_input.tasks[i];
+        ReadTask(*m_tasks[i], was);
+        Write(i, was, results);
+    }
+#ifdef QN_DEBUG_CHECKS
+    QN_ASSERT(MatchesWholeRun());
+#endif
+    return true;
+}
+
+void CGTCriticalPath::Write(std::size_t index, const SGTCriticalPathTask& was, IGTCriticalPathResults& results)
+{
+    const SGTCriticalPathResult& r = m_output.tasks[index];
+    CGTTask* task = m_tasks[index];
+    if (Moved(was.earlyStart, r.earlyStart))
+        results.SetTaskEarlyStart(task, r.earlyStart);
+    if (Moved(was.earlyFinish, r.earlyFinish))
+        results.SetTaskEarlyFinish(task, r.earlyFinish);
+    if (Moved(was.lateStart, r.lateStart))
+        results.SetTaskLateStart(task, r.lateStart);
+    if (Moved(was.lateFinish, r.lateFinish))
+        results.SetTaskLateFinish(task, r.lateFinish);
+    if (Moved(was.startSlack, r.startSlack))
+        results.SetTaskStartSlack(task, r.startSlack);
+    if (Moved(was.finishSlack, r.finishSlack))
+        results.SetTaskFinishSlack(task, r.finishSlack);
+    if (r.critical != was.critical)
+        results.SetTaskCritical(task, r.critical);
+}
+
+bool CGTCriticalPath::MatchesWholeRun()
+{
+    auto* calendars = FindManager<CGTCalendarManagerMS>(m_kernel, kGTClassCalendarManagerMS);
+    const CGTCalendarMS* standard = calendars ? calendars->GetFirstCalendar() : nullptr;
+    CGTCriticalPath whole(m_kernel);
+    if (!standard || !whole.Collect())
+        return false;
+    whole.m_engine.Run(*standard, whole.m_input, whole.m_output);
+    if (whole.m_tasks != m_tasks)
+        return false;
+    // The results were written where they moved by more than the task model's tolerance.
+    const auto near = [](double a, double b) { return std::fabs(a - b) <= 2 * kGTTaskEps; };
+    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+        const SGTCriticalPathResult& a = m_output.tasks[i];
+        const SGTCriticalPathResult& b = whole.m_output.tasks[i];
+        if (a.onCycle != b.onCycle)
+            return false;
+        if (a.onCycle)
+            continue;
+        if (!near(a.earlyStart, b.earlyStart) || !near(a.earlyFinish, b.earlyFinish) ||
+            !near(a.lateStart, b.lateStart) || !near(a.lateFinish, b.lateFinish) ||
+            !near(a.startSlack, b.startSlack) || !near(a.finishSlack, b.finishSlack))
+            return false;
+        if (a.critical != b.critical && std::fabs(std::fabs(b.startSlack) - kCriticalEps) > kGTTaskEps &&
+            std::fabs(std::fabs(b.finishSlack) - kCriticalEps) > kGTTaskEps)
+            return false;
     }
     return true;
 }

@@ -33,12 +33,14 @@
 // - Nodes on a cycle (a graph read from a damaged file can hold one) keep every value they
 //   had and their edges count as absent; everything else is computed.
 
+#include "kernel/QNBroadcaster.h"
 #include "model/GTCalendarMSGetData.h"
 #include "model/GTWorkTimeIndex.h"
 
 #include <cstdint>
 #include <vector>
 
+class CGTCalendarMS;
 class CGTDependencyGraph;
 class CGTLink;
 class CGTTask;
@@ -134,6 +136,19 @@ public:
 
     // Edges naming a node out of range are a caller's error: reported and left out.
     void Run(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
+    // After a Run (or Update) with the same nodes and edges: the input rows of the changed
+    // nodes hold new values (or the caller's results for them were put back to an older,
+    // consistent state); every other row and the calendar's working time are as then.
+    // Recomputes the changed nodes and what they reach, each at most once per pass, in
+    // topological order, and stops where a node comes out as it was; output holds the same
+    // results a Run would compute, and touched names the nodes whose results were recomputed
+    // (ascending). False, with output and touched unspecified, when the change needs a Run:
+    // no Run before, another node count, the project start or the calendar's working time
+    // moved, or a node became a phase or stopped being one. A moved project finish recomputes
+    // every late date.
+    bool Update(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input,
+                const std::vector<std::int32_t>& changed, SGTCriticalPathOutput& output,
+                std::vector<std::int32_t>& touched);
     // The last run's nodes off cycles, in topological order.
     const std::vector<std::int32_t>& GetOrder() const { return m_order; }
 
@@ -152,7 +167,15 @@ private:
     void BuildRanks(std::int32_t nodeCount);
     void Forward(CGTWorkTimeIndex& calendar, double projectStart, double& projectFinish);
     void Backward(CGTWorkTimeIndex& calendar, double projectFinish);
+    // One node of each pass, from its neighbours' final dates (the passes' only arithmetic).
+    void ForwardNode(CGTWorkTimeIndex& calendar, std::size_t rank, double projectStart);
+    void BackwardNode(CGTWorkTimeIndex& calendar, std::size_t rank, double projectFinish);
     double Span(CGTWorkTimeIndex& calendar, std::size_t rank);
+    double Duration(CGTWorkTimeIndex& calendar, const SGTCriticalPathTask& in);
+    static double ProjectStart(const SGTCriticalPathInput& input);
+    double ProjectFinish() const;
+    void WriteResult(CGTWorkTimeIndex& calendar, std::int32_t node, const SGTCriticalPathTask& in,
+                     SGTCriticalPathResult& out);
 
     // Edges by source and by target, each node's list in edge order (compressed rows), only
     // edges in range whose ends lie on no cycle.
@@ -175,6 +198,12 @@ private:
     std::vector<double> m_duration;
     std::vector<std::uint8_t> m_phase;
     std::vector<double> m_span; // < 0: not yet computed
+    std::vector<std::int32_t> m_endRanks; // ranks without outgoing edges
+    // Update's work lists (heaps of ranks) and per-rank marks of the current Update.
+    std::vector<std::int32_t> m_forwardQueue, m_backwardQueue, m_touchedRanks;
+    std::vector<std::uint32_t> m_queuedForward, m_queuedBackward, m_touchedMark;
+    std::uint32_t m_updateStamp = 0;
+    bool m_ready = false; // the arrays hold a Run's results for m_graphNodeCount nodes
     // The edges the slots, the order and the cycle marks were made from.
     std::vector<SGTCriticalPathEdge> m_graphEdges;
     std::int32_t m_graphNodeCount = -1;
@@ -223,13 +252,28 @@ private:
 // through the results. The caller holds
 // the update the results belong to (the one whose dispatch asked for the run), so they join
 // the edit's undo step. Keep one object per kernel: its arrays are reused run after run.
-class CGTCriticalPath {
+//
+// Taking notes, it listens to the kernel's undo manager: the tasks an undo or redo puts back
+// count as noted, and a cancelled update's rollback (which tells nobody) makes the next run
+// read everything.
+class CGTCriticalPath : public CQNListener {
 public:
     explicit CGTCriticalPath(CQNKernel& kernel) : m_kernel(kernel) {}
+    bool OnNotify(CQNBroadcaster* sender, CQNNotification* notification) override;
 
     // False, with nothing computed or written, without a dependency manager or a standard
-    // calendar.
+    // calendar. After a run, while only the tasks noted below changed, a run recomputes those
+    // and what they reach; anything else (or a note of the whole) makes it read everything.
     bool Run(IGTCriticalPathResults& results);
+
+    // From now on the owner notes every change (as the task manager does from the model's
+    // events), so that a run may recompute only what the notes reach; without it each run
+    // reads everything.
+    void TakeNotes();
+    // What changed since the last run: a task's dates, duration or kind, or all its values put
+    // back by an undo or redo (only the tasks; links, tree and calendar moves note the whole).
+    void NoteTaskChanged(std::int32_t taskId);
+    void NoteWholeChanged() { m_wholeChanged = true; }
 
     // The last run: its tasks by node index and what it computed (start and end sets,
     // project start and finish, tasks on cycles).
@@ -242,6 +286,11 @@ public:
 
 private:
     bool Collect();
+    // The run over the noted tasks; false when it needs the whole (nothing written then).
+    bool RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathResults& results);
+    void Write(std::size_t index, const SGTCriticalPathTask& was, IGTCriticalPathResults& results);
+    // Compares the last run's results with those of a run over everything (checked builds).
+    bool MatchesWholeRun();
 
     CQNKernel& m_kernel;
     CGTCriticalPathEngine m_engine;
@@ -264,6 +313,13 @@ private:
     std::vector<const CGTLink*> m_edgeLinks;
     bool m_edgesReady = false;
     bool m_ran = false;        // a run has read the graph at m_graphRevision
+    // Noted since the last run; a run over the whole needs no list.
+    bool m_takesNotes = false;
+    bool m_wholeChanged = true;
+    std::vector<std::int32_t> m_changedIds;
+    std::vector<std::int32_t> m_changedNodes, m_touched;
+    std::vector<std::uint8_t> m_changedMark; // by node index
+    std::uint64_t m_rollbacks = 0;          // the undo manager's count at the last run
     bool m_ranksReady = false; // m_graphNodeRank holds that run's ranks
     std::vector<std::int32_t> m_graphNodeRank;
 };

@@ -17,7 +17,8 @@
 // order, so every task is recalculated once, after everything it depends on. Tasks on a cycle
 // of the graph (possible only in damaged data) are left as they are. The critical path runs
 // once, at the end of the outermost update that asked for it, and writes its results into that
-// update (the edit's undo step). Copy, paste and inserted subprojects live in
+// update (the edit's undo step); while only tasks' values changed it recomputes just the tasks
+// those reach (the events name them), a change of the tree, links or calendar reads everything. Copy, paste and inserted subprojects live in
 // model/GTTaskManagerSubproject.cpp.
 //
 // Tasks get their ids from the kernel's counter as they are made, so the list is in ascending
@@ -227,6 +228,10 @@ private:
     // The result setters list every task whose schedule moved for the update's dates notice.
     void NoteDatesChanged(CGTTask* task);
     void PostDatesNotice();
+
+    // Asks for the critical path at the end of the update: for the task's change (null: for
+    // a change of the tree, the links or the calendar).
+    void NeedCriticalPath(const CGTTask* task);
 
     struct Propagation;
     // A link's successor changed its inputs: a phase's leaves follow (their bounds include the

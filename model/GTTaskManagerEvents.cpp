@@ -351,7 +351,7 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
     switch (static_cast<std::int32_t>(event->GetID())) {
     case CGTEventTaskAdd::kID:
     case CGTEventTaskDel::kID:
-        m_criticalPathNeeded = true;
+        NeedCriticalPath(nullptr);
         return 0;
     case CGTEventTaskUpdateName::kID:
         return 0;
@@ -364,8 +364,8 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
     case CGTEventTaskUpdateComplete::kID:
     case CGTEventTaskUpdateCost::kID:
     case CGTEventTaskUpdateBaseCost::kID: {
-        m_criticalPathNeeded = true;
         CGTTask* task = static_cast<CGTEventTask*>(event)->GetTask();
+        NeedCriticalPath(Live(task) ? task : nullptr);
         if (!Live(task))
             return 0;
         const SHandedOn* settled = m_propagation->settled.Find(task);
@@ -383,7 +383,7 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
         if (CGTTreeItem* item = e->GetTreeItem(); item && !item->IsDeleted())
             if (CGTTask* moved = TaskOf(item))
                 MarkTask(moved, !moved->IsPhase());
-        m_criticalPathNeeded = true;
+        NeedCriticalPath(nullptr);
         return 0;
     }
     case CGTEventLinkAdd::kID: {
@@ -395,33 +395,33 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
         }
         else
             MarkTask(to, false);
-        m_criticalPathNeeded = true;
+        NeedCriticalPath(nullptr);
         return 0;
     }
     case CGTEventLinkDel::kID:
         MarkLinkSuccessor(static_cast<CGTEventLinkDel*>(event)->GetSuccessor());
-        m_criticalPathNeeded = true;
+        NeedCriticalPath(nullptr);
         return 0;
     case CGTEventLinkUpdateFrom::kID:
     case CGTEventLinkUpdateLag::kID:
     case CGTEventLinkUpdateType::kID: {
         CGTLink* link = static_cast<CGTEventLink*>(event)->GetLink();
         MarkLinkSuccessor(link ? link->GetToTask() : nullptr);
-        m_criticalPathNeeded = true;
+        NeedCriticalPath(nullptr);
         return 0;
     }
     case CGTEventLinkUpdateTo::kID: {
         auto* e = static_cast<CGTEventLinkUpdateTo*>(event);
         MarkLinkSuccessor(e->GetOldSuccessor());
         MarkLinkSuccessor(e->GetNewSuccessor());
-        m_criticalPathNeeded = true;
+        NeedCriticalPath(nullptr);
         return 0;
     }
     case CGTEventCalendarMSUpdate::kID: {
         const CGTCalendarMS* calendar = static_cast<CGTEventCalendarMSUpdate*>(event)->GetCalendar();
         if (calendar && calendar->IsKindOf(kGTClassWPCalendarMS))
             m_standardCalendarChanged = true;
-        m_criticalPathNeeded = true;
+        NeedCriticalPath(nullptr);
         return 0;
     }
     case kQNEventUpdateKernelProp: {
@@ -430,7 +430,7 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
             return 0;
         for (std::size_t i = 0, n = GetTaskCount(); i < n; ++i)
             MarkTask(GetTaskAt(i), true);
-        m_criticalPathNeeded = true;
+        NeedCriticalPath(nullptr);
         return 0;
     }
     default:
@@ -608,13 +608,26 @@ void CGTTaskManager::Propagate()
     }
 }
 
+void CGTTaskManager::NeedCriticalPath(const CGTTask* task)
+{
+    m_criticalPathNeeded = true;
+    if (!m_criticalPath)
+        return; // the first run reads everything
+    if (task)
+        m_criticalPath->NoteTaskChanged(task->GetID());
+    else
+        m_criticalPath->NoteWholeChanged();
+}
+
 void CGTTaskManager::CalcCriticalPath()
 {
     CQNKernel* kernel = GetKernel();
     if (!kernel || IsDeleted())
         return;
-    if (!m_criticalPath)
+    if (!m_criticalPath) {
         m_criticalPath = std::make_unique<CGTCriticalPath>(*kernel);
+        m_criticalPath->TakeNotes();
+    }
     CQNUpdateBracket<CQNKernel> update(*kernel);
     CGTCriticalPathResultsT<CGTTaskManager> results(*this);
     m_criticalPath->Run(results);

@@ -75,13 +75,14 @@ void CGTWorkTimeIndex::Reset(const IGTCalendarMSGetData& calendar)
     m_before.clear();
 }
 
-void CGTWorkTimeIndex::Refresh(const IGTCalendarMSGetData& calendar)
+bool CGTWorkTimeIndex::Refresh(const IGTCalendarMSGetData& calendar)
 {
     if (m_calendar && SameWorkingTime(calendar)) {
         m_calendar = &calendar;
-        return;
+        return true;
     }
     Reset(calendar);
+    return false;
 }
 
 bool CGTWorkTimeIndex::SameWorkingTime(const IGTCalendarMSGetData& calendar) const

@@ -26,8 +26,8 @@ public:
     void Reset(const IGTCalendarMSGetData& calendar);
     // Keeps the sums while the calendar's working time (week pattern and excepted days, compared
     // by value) is the one they were summed from; else as Reset. Costs a look at every
-    // excepted day, not at the days summed.
-    void Refresh(const IGTCalendarMSGetData& calendar);
+    // excepted day, not at the days summed. True when the sums were kept.
+    bool Refresh(const IGTCalendarMSGetData& calendar);
 
     double Add(double date, double work);
     double Subtract(double date, double work);

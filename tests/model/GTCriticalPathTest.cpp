@@ -1000,4 +1000,76 @@ TEST_F(CriticalPathOfWorkspace, CalendarEditsReachAKeptPath)
     EXPECT_NE(std::floor(w.c->GetEarlyStart()), holiday);
 }
 
+// The task manager keeps its path between edits and recomputes only what an edit reaches: on a
+// random linked plan, after every edit, undo, redo and cancelled update the results it leaves
+// are the ones a fresh path finds over everything (which then has nothing to write).
+TEST(CriticalPathKeptByTheTaskManager, EveryStepLeavesWhatAFreshRunFinds)
+{
+    for (unsigned seed : {3u, 4u}) {
+        SCOPED_TRACE(seed);
+        LinkWorkspace w;
+        std::mt19937 random(seed);
+        const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+        std::vector<CGTTask*> leaves;
+        {
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            for (int p = 0; p < 8; ++p) {
+                CGTTask* phase = w.Add(w.p1->GetSummary(), u"P");
+                for (int i = 0; i < 5; ++i)
+                    leaves.push_back(w.Add(phase, u"L"));
+            }
+            for (int l = 0; l < 60; ++l) {
+                const std::size_t from = pick(leaves.size() - 1);
+                const std::size_t to = from + 1 + pick(std::min<std::size_t>(8, leaves.size() - 1 - from));
+                w.Link(leaves[from], leaves[to], static_cast<std::int32_t>(pick(4)), static_cast<double>(pick(3)) / 8);
+            }
+        }
+        w.undo.ClearAll();
+        for (int step = 0; step < 300; ++step) {
+            CGTTask* t = leaves[pick(leaves.size())];
+            switch (pick(10)) {
+            case 0:
+                w.undo.Undo();
+                break;
+            case 1:
+                w.undo.Redo();
+                break;
+            case 2: {
+                // Edited, then thrown away: the records go back without a word to anybody.
+                CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                t->SetDurationInUnit(static_cast<double>(1 + pick(30)), GTDurationHours);
+                update.Cancel();
+                break;
+            }
+            case 3:
+                if (w.links().GetLinkCount() > 0) {
+                    CGTLink* link = w.links().GetLinkAt(pick(w.links().GetLinkCount()));
+                    w.links().SetLinkLag(link, static_cast<double>(pick(5)) / 4, GTDurationDays);
+                }
+                break;
+            case 4: {
+                const std::size_t from = pick(leaves.size() - 1);
+                w.Link(leaves[from], leaves[from + 1 + pick(leaves.size() - 1 - from)], GTLinkFinishStart, 0.0);
+                break;
+            }
+            case 5:
+                t->MoveBy(static_cast<double>(pick(5)) - 2.0);
+                break;
+            case 6:
+                w.p1->GetSummary()->SetStart(At(static_cast<double>(pick(3)), 8));
+                break;
+            default:
+                t->SetDurationInUnit(static_cast<double>(1 + pick(40)), GTDurationHours);
+                break;
+            }
+            RecordingSetters setters;
+            CGTCriticalPath fresh(*w.kernel);
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            CGTCriticalPathResultsT<RecordingSetters> results(setters);
+            ASSERT_TRUE(fresh.Run(results));
+            ASSERT_THAT(setters.calls, ::testing::IsEmpty()) << "step " << step;
+        }
+    }
+}
+
 } // namespace
