@@ -345,8 +345,11 @@ void CGTCriticalPathEngine::BuildRanks(std::int32_t nodeCount)
     // cycle: those edges have no slots).
     const auto byRank = [&](const std::vector<std::int32_t>& begin, const std::vector<Slot>& slots,
                             std::vector<std::int32_t>& rankBegin, std::vector<Slot>& rankSlots) {
-        rankBegin.assign(1, 0);
+        rankBegin.clear();
+        rankBegin.reserve(m_order.size() + 1);
+        rankBegin.push_back(0);
         rankSlots.clear();
+        rankSlots.reserve(slots.size());
         for (const std::int32_t v : m_order) {
             for (std::int32_t i = begin[v]; i < begin[v + 1]; ++i)
                 rankSlots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slots[i].node)], slots[i].kind, slots[i].lag});
@@ -399,6 +402,7 @@ void CGTCriticalPathEngine::Order(std::int32_t nodeCount)
     // Kahn: a node is queued once all its predecessors are.
     m_degree.resize(static_cast<std::size_t>(nodeCount));
     m_order.clear();
+    m_order.reserve(static_cast<std::size_t>(nodeCount));
     for (std::int32_t v = 0; v < nodeCount; ++v) {
         m_degree[v] = m_inBegin[v + 1] - m_inBegin[v];
         if (!m_onCycle[v] && m_degree[v] == 0)
