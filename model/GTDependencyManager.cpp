@@ -21,7 +21,7 @@ bool IsLive(const CQNKernelObject* object)
 
 CGTTask* TaskOf(const CGTTreeItem* item)
 {
-    return item ? dynamic_cast<CGTTask*>(item->GetObject()) : nullptr;
+    return item ? GTExactCast<CGTTask>(item->GetObject()) : nullptr;
 }
 
 bool HasChildren(const CGTTask* task)
@@ -137,7 +137,7 @@ void CGTDependencyManager::Init()
 
 CGTLinkManager* CGTDependencyManager::GetLinkManager() const
 {
-    return CGTLinkManager::Find(GetKernel());
+    return m_links.Get(GetContext());
 }
 
 bool CGTDependencyManager::IsGraphCurrent() const

@@ -17,6 +17,7 @@
 #include "kernel/QNKernelObject.h"
 #include "model/GTClassID.h"
 #include "model/GTDependencyGraph.h"
+#include "model/GTKeptManager.h"
 
 #include <cstdint>
 #include <memory>
@@ -166,4 +167,5 @@ private:
     std::unordered_map<CGTLink*, ChangedLink> m_changedLinks;
     std::uint64_t m_changeOrder = 0;
     std::unique_ptr<CGTDependencyManagerUndoRedoListener> m_undoListener;
+    CGTKeptManager<class CGTLinkManager> m_links{kGTClassLinkManager};
 };

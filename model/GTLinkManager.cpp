@@ -209,21 +209,37 @@ void CGTLinkManager::WriteRevision(bool indexFollows)
         m_index.revision = p->revision;
 }
 
+const std::vector<CGTLink*>& CGTLinkManager::LinksAt(const LinksByTask& lists, const CGTTask* task)
+{
+    const std::int32_t id = task ? task->GetID() : -1;
+    return id >= 0 && static_cast<std::size_t>(id) < lists.size() ? lists[static_cast<std::size_t>(id)] : kNoLinks;
+}
+
+std::vector<CGTLink*>& CGTLinkManager::SlotOf(LinksByTask& lists, const CGTTask* task)
+{
+    const auto id = static_cast<std::size_t>(task->GetID());
+    if (id >= lists.size())
+        lists.resize(id + 1);
+    return lists[id];
+}
+
 const CGTLinkManager::Index& CGTLinkManager::GetIndex() const
 {
     const auto* p = ReadStateT<CGTLinkManagerProp>();
     const std::uint64_t revision = p ? p->revision : 0;
     if (m_index.revision == revision)
         return m_index;
-    m_index.from.clear();
-    m_index.to.clear();
+    // The lists keep their room: undo and redo of link edits build the index again.
+    for (LinksByTask* lists : {&m_index.from, &m_index.to})
+        for (std::vector<CGTLink*>& list : *lists)
+            list.clear();
     if (p)
         for (const CGTLinkRef& ref : p->links) {
             CGTLink* link = ref.Get();
             if (!IsLive(link) || !link->GetFromTask() || !link->GetToTask())
                 continue;
-            m_index.from[link->GetFromTask()].push_back(link);
-            m_index.to[link->GetToTask()].push_back(link);
+            SlotOf(m_index.from, link->GetFromTask()).push_back(link);
+            SlotOf(m_index.to, link->GetToTask()).push_back(link);
         }
     m_index.revision = revision;
     return m_index;
@@ -237,8 +253,8 @@ void CGTLinkManager::IndexAdd(CGTLink* link, const CGTTask* from, const CGTTask*
     auto place = [link](std::vector<CGTLink*>& list) {
         list.insert(std::upper_bound(list.begin(), list.end(), link, ByID), link);
     };
-    place(m_index.from[from]);
-    place(m_index.to[to]);
+    place(SlotOf(m_index.from, from));
+    place(SlotOf(m_index.to, to));
 }
 
 void CGTLinkManager::IndexRemove(CGTLink* link, const CGTTask* from, const CGTTask* to)
@@ -246,33 +262,25 @@ void CGTLinkManager::IndexRemove(CGTLink* link, const CGTTask* from, const CGTTa
     const auto* p = ReadStateT<CGTLinkManagerProp>();
     if (!p || m_index.revision != p->revision)
         return;
-    auto drop = [link](auto& map, const CGTTask* task) {
-        const auto it = map.find(task);
-        if (it == map.end())
+    auto drop = [link](LinksByTask& lists, const CGTTask* task) {
+        const std::int32_t id = task ? task->GetID() : -1;
+        if (id < 0 || static_cast<std::size_t>(id) >= lists.size())
             return;
-        auto& list = it->second;
+        auto& list = lists[static_cast<std::size_t>(id)];
         list.erase(std::remove(list.begin(), list.end(), link), list.end());
-        if (list.empty())
-            map.erase(it);
     };
-    if (from)
-        drop(m_index.from, from);
-    if (to)
-        drop(m_index.to, to);
+    drop(m_index.from, from);
+    drop(m_index.to, to);
 }
 
 const std::vector<CGTLink*>& CGTLinkManager::GetLinksFromTask(const CGTTask* task) const
 {
-    const Index& index = GetIndex();
-    const auto it = index.from.find(task);
-    return it == index.from.end() ? kNoLinks : it->second;
+    return LinksAt(GetIndex().from, task);
 }
 
 const std::vector<CGTLink*>& CGTLinkManager::GetLinksToTask(const CGTTask* task) const
 {
-    const Index& index = GetIndex();
-    const auto it = index.to.find(task);
-    return it == index.to.end() ? kNoLinks : it->second;
+    return LinksAt(GetIndex().to, task);
 }
 
 std::vector<CGTLink*> CGTLinkManager::GetLinksOfTask(const CGTTask* task) const
@@ -621,9 +629,17 @@ void CGTLinkManager::SetLinkLagInUnit(CGTLink* link, double value, std::int32_t 
 bool CGTLinkManager::GetLinkBounds(CGTTask* task, double& startBound, bool& hasStart, double& finishBound,
                                    bool& hasFinish)
 {
+    const CGTCalendarManagerMS* calendars = m_calendars.Get(GetContext());
+    return GetLinkBounds(task, calendars ? calendars->GetFirstCalendar() : nullptr, startBound, hasStart, finishBound,
+                         hasFinish);
+}
+
+bool CGTLinkManager::GetLinkBounds(CGTTask* task, const IGTCalendarMSGeneral* calendar, double& startBound,
+                                   bool& hasStart, double& finishBound, bool& hasFinish)
+{
     hasStart = false;
     hasFinish = false;
-    CGTDependencyManager* dependencies = CGTDependencyManager::Find(GetKernel());
+    CGTDependencyManager* dependencies = m_dependencies.Get(GetContext());
     if (!dependencies || !task)
         return false;
     // Asked of every task an edit recalculates: the list's room is kept between calls.
@@ -631,10 +647,6 @@ bool CGTLinkManager::GetLinkBounds(CGTTask* task, double& startBound, bool& hasS
     dependencies->GetPredecessorsOf(task, predecessors);
     if (predecessors.empty())
         return false;
-    auto* objects = GetContext().GetObjectManager();
-    auto* calendars =
-        objects ? GTExactCast<CGTCalendarManagerMS>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
-    const CGTCalendarMS* calendar = calendars ? calendars->GetFirstCalendar() : nullptr;
     for (const CGTPredecessorInfo& entry : predecessors) {
         if (!entry.task)
             continue;

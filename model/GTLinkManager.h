@@ -8,26 +8,30 @@
 // subtree moved under another parent), and computes the date bounds that incoming links put
 // on a task (GetLinkBounds, called by task recalculation).
 //
-// Indexes: links by predecessor and by successor, kept beside the snapshot record and rebuilt
-// from the list whenever the record's revision shows that undo, redo or a cancelled update
-// put the list back. FindLink, the per-task walks and the bounds never scan the whole list.
+// Indexes: links by predecessor and by successor, in slots by task id (the object table hands
+// out ids densely), kept beside the snapshot record and rebuilt from the list whenever the
+// record's revision shows that undo, redo or a cancelled update put the list back. FindLink,
+// the per-task walks and the bounds never scan the whole list nor hash.
 
 #include "kernel/QNCowList.h"
 #include "kernel/QNKernelObject.h"
 #include "kernel/QNObjectPtr.h"
 #include "model/GTClassID.h"
 #include "model/GTIterator.h"
+#include "model/GTKeptManager.h"
 #include "model/GTLink.h"
 
 #include <cstdint>
 #include <set>
-#include <unordered_map>
 #include <vector>
 
+class CGTCalendarManagerMS;
+class CGTDependencyManager;
 class CGTProject;
 class IGTProject;
 class IGTLinkCycleChecker;
 class CGTTreeItem;
+class IGTCalendarMSGeneral;
 
 using CGTLinkRef = CQNObjectPtrT<CGTLink>;
 
@@ -177,6 +181,9 @@ public:
     // its start and finish, over the standard calendar: each bound the latest candidate.
     // False when neither bound is set (also without a dependency manager).
     bool GetLinkBounds(CGTTask* task, double& startBound, bool& hasStart, double& finishBound, bool& hasFinish);
+    // The same over the standard calendar the caller already holds (null: plain days).
+    bool GetLinkBounds(CGTTask* task, const IGTCalendarMSGeneral* calendar, double& startBound, bool& hasStart,
+                       double& finishBound, bool& hasFinish);
 
     // The cycle checker's answers (model/GTLinkCycleChecker.h).
     std::int32_t CheckSubproject(IGTProject* project, IGTTask* task, std::int32_t position);
@@ -198,11 +205,14 @@ public:
     static CGTLinkManager* Find(CQNKernel* kernel);
 
 private:
+    using LinksByTask = std::vector<std::vector<CGTLink*>>; // by task id
     struct Index {
-        std::unordered_map<const CGTTask*, std::vector<CGTLink*>> from;
-        std::unordered_map<const CGTTask*, std::vector<CGTLink*>> to;
+        LinksByTask from;
+        LinksByTask to;
         std::uint64_t revision = UINT64_MAX; // the record revision it reflects
     };
+    static const std::vector<CGTLink*>& LinksAt(const LinksByTask& lists, const CGTTask* task);
+    static std::vector<CGTLink*>& SlotOf(LinksByTask& lists, const CGTTask* task);
 
     // The index, rebuilt first when the record moved away from it.
     const Index& GetIndex() const;
@@ -224,6 +234,8 @@ private:
     void RemoveLinksOfTask(CGTTask* task, bool keepInsideTree);
 
     IGTLinkCycleChecker* m_checker = nullptr;
+    CGTKeptManager<CGTDependencyManager> m_dependencies{kGTClassDependencyManager};
+    CGTKeptManager<CGTCalendarManagerMS> m_calendars{kGTClassCalendarManagerMS};
     mutable Index m_index;
     std::uint64_t m_nextRevision = 1;
     std::set<CGTTask*> m_movedTasks;

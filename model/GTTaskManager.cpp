@@ -236,7 +236,7 @@ bool Finite(double a, double b = 0.0)
 
 CGTEventManager* CGTTaskManager::Events() const
 {
-    return CGTEventManager::Find(GetKernel());
+    return m_events.Get(GetContext());
 }
 
 // ---- plain setters ----

@@ -30,6 +30,7 @@
 #include "kernel/QNObjectPtr.h"
 #include "model/GTClassID.h"
 #include "model/GTIterator.h"
+#include "model/GTKeptManager.h"
 #include "model/GTTask.h"
 #include "model/GTTaskRecalcStrategy.h"
 
@@ -254,6 +255,8 @@ private:
     void OnTaskStartAndFinishSet(CGTTask* task, double start, double finish);
 
     std::unique_ptr<CGTTaskRecalcStrategyFactory> m_strategies;
+    // Every result setter posts through it.
+    CGTKeptManager<CGTEventManager> m_events{kGTClassEventManager};
     // Marked tasks by id, with their keep-assignments flag. Ids, not pointers: marks
     // collected in an update that is then cancelled may name tasks the cancel destroyed.
     std::map<std::int32_t, bool> m_recalc;

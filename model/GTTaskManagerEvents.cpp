@@ -481,6 +481,8 @@ void CGTTaskManager::Propagate()
     auto* objects = GetContext().GetObjectManager();
     if (!objects)
         return;
+    // One search for the standard calendar serves every task below.
+    const CGTRecalcCalendarHold calendar(GetKernelContext());
     const auto taskOf = [objects](std::int32_t id) {
         CGTTask* task = GTExactCast<CGTTask>(objects->FindObject(id));
         return Live(task) ? task : nullptr;

@@ -7,6 +7,7 @@
 #include "model/GTLinkManager.h"
 #include "model/GTResource.h"
 #include "model/GTTask.h"
+#include "model/GTTaskManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -66,46 +67,72 @@ double GTBuildWorkProfile(const CGTAssignmentList& assignments, TGTWorkProfile& 
 
 namespace {
 
-// The standard calendar of the workspace being recalculated, held while one task is: its
-// working-time steps ask for it several times, and each search goes through the managers and
-// the object table. Nothing a recalculation writes changes which calendar that is.
+// The standard calendar of the workspace being recalculated, while a hold lives: working-time
+// steps ask for it several times a task, and each search goes through the managers and the
+// object table.
 struct SHeldCalendar {
     const CQNKernelContext* context = nullptr;
     const IGTCalendarMSGeneral* calendar = nullptr;
 };
 thread_local SHeldCalendar t_heldCalendar;
 
-class CGTCalendarHold {
-public:
-    CGTCalendarHold(const CQNKernelContext& context, const IGTCalendarMSGeneral* calendar)
-        : m_previous(t_heldCalendar)
-    {
-        t_heldCalendar = {&context, calendar};
-    }
-    ~CGTCalendarHold() { t_heldCalendar = m_previous; }
-    CGTCalendarHold(const CGTCalendarHold&) = delete;
-    CGTCalendarHold& operator=(const CGTCalendarHold&) = delete;
-
-private:
-    SHeldCalendar m_previous;
-};
+const IGTCalendarMSGeneral* StandardCalendarOf(const CQNKernelContext& context)
+{
+    auto* objects = context.GetObjectManager();
+    auto* calendars =
+        objects ? GTExactCast<CGTCalendarManagerMS>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
+    return calendars ? calendars->GetFirstCalendar() : nullptr;
+}
 
 } // namespace
+
+CGTRecalcCalendarHold::CGTRecalcCalendarHold(const CQNKernelContext& context)
+    : CGTRecalcCalendarHold(context, t_heldCalendar.context == &context ? t_heldCalendar.calendar
+                                                                        : StandardCalendarOf(context))
+{
+}
+
+CGTRecalcCalendarHold::CGTRecalcCalendarHold(const CQNKernelContext& context, const IGTCalendarMSGeneral* calendar)
+    : m_previousContext(t_heldCalendar.context), m_previousCalendar(t_heldCalendar.calendar)
+{
+    t_heldCalendar = {&context, calendar};
+}
+
+CGTRecalcCalendarHold::~CGTRecalcCalendarHold()
+{
+    t_heldCalendar = {m_previousContext, m_previousCalendar};
+}
+
+CGTTaskManager* CGTTaskRecalcStrategy::GetTaskManager() const
+{
+    return m_tasks.Get(m_context);
+}
+
+void CGTTaskRecalcStrategy::SetDesign(double start, double finish, double duration) const
+{
+    if (CGTTaskManager* tasks = GetTaskManager()) {
+        tasks->SetTaskDesignStart(m_task, start);
+        tasks->SetTaskDesignFinish(m_task, finish);
+        tasks->SetTaskDesignDuration(m_task, duration);
+    }
+}
 
 const IGTCalendarMSGeneral* CGTTaskRecalcStrategy::GetCalendar() const
 {
     if (t_heldCalendar.context == &m_context)
         return t_heldCalendar.calendar;
-    auto* objects = m_context.GetObjectManager();
-    auto* calendars =
-        objects ? GTExactCast<CGTCalendarManagerMS>(objects->GetManagerObject(kGTClassCalendarManagerMS)) : nullptr;
+    const CGTCalendarManagerMS* calendars = m_calendars.Get(m_context);
     return calendars ? calendars->GetFirstCalendar() : nullptr;
 }
 
 bool CGTTaskRecalcStrategy::GetLinkBounds(double& startBound, bool& hasStart, double& finishBound,
                                           bool& hasFinish) const
 {
-    return GTGetTaskLinkBounds(GetKernel(), m_task, startBound, hasStart, finishBound, hasFinish);
+    // The link manager is kept and the calendar held, not searched for every task.
+    startBound = finishBound = 0.0;
+    hasStart = hasFinish = false;
+    CGTLinkManager* links = m_links.Get(m_context);
+    return links && m_task && links->GetLinkBounds(m_task, GetCalendar(), startBound, hasStart, finishBound, hasFinish);
 }
 
 double CGTTaskRecalcStrategy::Next(double date) const
@@ -157,7 +184,7 @@ void CGTTaskRecalcStrategyTM::Recalculate()
     if (!m_task || !IsApplicable())
         return;
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
-    const CGTCalendarHold calendar(m_context, GetCalendar());
+    const CGTRecalcCalendarHold calendar(m_context, GetCalendar());
     CGTAssignmentList assignments;
     if (CollectAssignments(assignments)) {
         RecalcFromAssignments(assignments);
@@ -174,9 +201,7 @@ void CGTTaskRecalcStrategyTM::Recalculate()
 
 CGTAssignmentManager* CGTTaskRecalcStrategyTM::GetAssignmentManager() const
 {
-    auto* objects = m_context.GetObjectManager();
-    return objects ? GTExactCast<CGTAssignmentManager>(objects->GetManagerObject(kGTClassAssignmentManager))
-                   : nullptr;
+    return m_assignments.Get(m_context);
 }
 
 bool CGTTaskRecalcStrategyTM::CollectAssignments(CGTAssignmentList& assignments) const
@@ -212,7 +237,8 @@ void CGTTaskRecalcStrategyTM::RecalcCost(const CGTAssignmentList& assignments)
     }
     // A sum that overflows is not written: the task keeps its last cost.
     if (std::isfinite(cost))
-        m_task->SetCost(cost);
+        if (CGTTaskManager* tasks = GetTaskManager())
+            tasks->SetTaskCost(m_task, cost);
 }
 
 // ---- CGTTaskRecalcStrategyTask ----
@@ -275,9 +301,7 @@ void CGTTaskRecalcStrategyTask::RecalcDates()
     default:
         break; // the entered values as they stand
     }
-    m_task->SetDesignStart(s);
-    m_task->SetDesignFinish(e);
-    m_task->SetDesignDuration(d);
+    SetDesign(s, e, d);
 }
 
 void CGTTaskRecalcStrategyTask::RecalcFromAssignments(const CGTAssignmentList& assignments)
@@ -354,9 +378,7 @@ void CGTTaskRecalcStrategyMilstone::RecalcDates()
         if (std::fabs(dayEnd - timeOfDay) > kGTTaskEps)
             x = Next(x);
     }
-    m_task->SetDesignStart(x);
-    m_task->SetDesignFinish(x);
-    m_task->SetDesignDuration(0.0);
+    SetDesign(x, x, 0.0);
 }
 
 void CGTTaskRecalcStrategyMilstone::RecalcFromAssignments(const CGTAssignmentList& assignments)
@@ -402,9 +424,7 @@ void CGTTaskRecalcStrategyPhase::RecalcDates()
     }
     if (first)
         return; // no child: nothing to span
-    m_task->SetDesignStart(s);
-    m_task->SetDesignFinish(e);
-    m_task->SetDesignDuration(d);
+    SetDesign(s, e, d);
 }
 
 void CGTTaskRecalcStrategyPhase::RecalcCost(const CGTAssignmentList& assignments)

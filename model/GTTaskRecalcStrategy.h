@@ -13,6 +13,8 @@
 // Dates are day numbers, durations days of 24 hours.
 
 #include "kernel/QNKernel.h"
+#include "model/GTClassID.h"
+#include "model/GTKeptManager.h"
 
 #include <cstdint>
 #include <map>
@@ -21,7 +23,10 @@
 
 class CGTAssignment;
 class CGTAssignmentManager;
+class CGTCalendarManagerMS;
+class CGTLinkManager;
 class CGTTask;
+class CGTTaskManager;
 class IGTCalendarMSGeneral;
 
 // The task's assignments, worker assignments first.
@@ -42,6 +47,22 @@ double GTBuildWorkProfile(const CGTAssignmentList& assignments, TGTWorkProfile& 
 // bounds when the workspace has no link manager.
 bool GTGetTaskLinkBounds(CQNKernel* kernel, CGTTask* task, double& startBound, bool& hasStart, double& finishBound,
                          bool& hasFinish);
+
+// Holds the standard calendar of the context while it lives: every recalculation inside reads
+// it instead of searching the calendar manager. A propagation holds it for all the tasks it
+// recalculates; nothing a recalculation writes changes which calendar that is.
+class CGTRecalcCalendarHold {
+public:
+    explicit CGTRecalcCalendarHold(const CQNKernelContext& context);
+    CGTRecalcCalendarHold(const CQNKernelContext& context, const IGTCalendarMSGeneral* calendar);
+    ~CGTRecalcCalendarHold();
+    CGTRecalcCalendarHold(const CGTRecalcCalendarHold&) = delete;
+    CGTRecalcCalendarHold& operator=(const CGTRecalcCalendarHold&) = delete;
+
+private:
+    const CQNKernelContext* m_previousContext;
+    const IGTCalendarMSGeneral* m_previousCalendar;
+};
 
 class CGTTaskRecalcStrategy {
 public:
@@ -69,9 +90,18 @@ protected:
     double Add(double start, double work) const;
     double Subtract(double date, double work) const;
     double Between(double from, double to) const;
+    // Writes the scheduled values through the task manager, in this order.
+    void SetDesign(double start, double finish, double duration) const;
+    // The workspace's task manager, through which the task's result setters write.
+    CGTTaskManager* GetTaskManager() const;
 
     CQNKernelContext& m_context;
     CGTTask* m_task = nullptr;
+
+private:
+    CGTKeptManager<CGTLinkManager> m_links{kGTClassLinkManager};
+    CGTKeptManager<CGTCalendarManagerMS> m_calendars{kGTClassCalendarManagerMS};
+    CGTKeptManager<CGTTaskManager> m_tasks{kGTClassTaskManager};
 };
 
 // The common template of the three task kinds.
@@ -99,6 +129,9 @@ protected:
     CGTAssignmentManager* GetAssignmentManager() const;
 
     bool m_keepAssignments = false;
+
+private:
+    CGTKeptManager<CGTAssignmentManager> m_assignments{kGTClassAssignmentManager};
 };
 
 // A plain task: scheduled by its schedule mode within its link bounds.

@@ -7,6 +7,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -258,6 +261,121 @@ TEST(LinkWalks, PerTaskWalksGiveTheTasksLinksInListOrder)
     EXPECT_EQ(w.links().GetLinkCount(), 3u) << "another type deletes nothing";
     w.links().DeleteLink(w.a1, w.c, GTLinkFinishStart);
     EXPECT_EQ(names(w.links().GetLinksTo(w.c)), "B>C ");
+}
+
+namespace LinkTest {
+
+// The live links of the task on the side asked, in list order: read from the whole list, not
+// from the index.
+std::vector<CGTLink*> ScannedLinks(LinkWorkspace& w, const CGTTask* task, EGTLinkSide side)
+{
+    std::vector<CGTLink*> out;
+    for (std::size_t i = 0; i < w.links().GetLinkCount(); ++i) {
+        CGTLink* link = w.links().GetLinkAt(i);
+        if (!link || link->IsDeleted() || !link->GetFromTask() || !link->GetToTask())
+            continue;
+        const bool from = link->GetFromTask() == task;
+        const bool to = link->GetToTask() == task;
+        if (side == GTLinksFrom ? from : side == GTLinksTo ? to : from || to)
+            out.push_back(link);
+    }
+    return out;
+}
+
+void ExpectIndexAsScanned(LinkWorkspace& w, const std::string& where)
+{
+    for (std::size_t i = 0; i < w.tasks().GetTaskCount(); ++i) {
+        const CGTTask* task = w.tasks().GetTaskAt(i);
+        const std::string what = where + " task " + LinkWorkspace::Name(task);
+        ASSERT_EQ(w.links().GetLinksFromTask(task), ScannedLinks(w, task, GTLinksFrom)) << what;
+        ASSERT_EQ(w.links().GetLinksToTask(task), ScannedLinks(w, task, GTLinksTo)) << what;
+        ASSERT_EQ(w.links().GetLinksOfTask(task), ScannedLinks(w, task, GTLinksOf)) << what;
+    }
+}
+
+} // namespace LinkTest
+
+// Random link and tree edits (some in cancelled updates), undos, redos and loads of a stored
+// copy: after each, every task's links from the index equal a scan of the list.
+TEST(LinkWalks, RandomEditsUndosAndRedosKeepTheIndexEqualToAScanOfTheList)
+{
+    std::size_t mostLinks = 0;
+    for (unsigned seed = 1; seed <= 4; ++seed) {
+        SCOPED_TRACE(seed);
+        LinkWorkspace w;
+        std::mt19937 random(seed);
+        int named = 0, loads = 0;
+        for (int step = 0; step < 250; ++step) {
+            std::vector<CGTTask*> tasks;
+            for (std::size_t i = 0; i < w.tasks().GetTaskCount(); ++i)
+                if (CGTTask* t = w.tasks().GetTaskAt(i); !t->IsDeleted() && t->GetItem() && t->GetItem()->GetParentItem())
+                    tasks.push_back(t);
+            if (tasks.size() < 3) {
+                CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                tasks.push_back(LinkWorkspace::Add(w.p1->GetSummary(), u"T"));
+                tasks.push_back(LinkWorkspace::Add(w.p2->GetSummary(), u"U"));
+            }
+            const auto pick = [&]() { return tasks[random() % tasks.size()]; };
+            const auto anyLink = [&]() { return w.links().GetLinkAt(random() % w.links().GetLinkCount()); };
+            const int op = static_cast<int>(random() % 12);
+            if (op <= 2) {
+                CGTTask* from = pick();
+                w.Link(from, pick(), static_cast<std::int32_t>(random() % 4));
+            } else if (op == 3) {
+                std::vector<SGTNewLink> batch;
+                for (int i = static_cast<int>(random() % 4); i >= 0; --i) {
+                    CGTTask* from = pick();
+                    batch.push_back({from, pick(), GTLinkFinishStart, 0.0, GTDurationDays, false});
+                }
+                w.links().CreateLinks(batch);
+            } else if (op == 4 && w.links().GetLinkCount() > 0) {
+                CGTLink* link = anyLink();
+                if (random() % 2)
+                    link->SetFrom(pick());
+                else
+                    link->SetTo(pick());
+            } else if (op == 5 && w.links().GetLinkCount() > 0) {
+                CGTLink* link = anyLink();
+                w.links().DeleteLink(link->GetFromTask(), link->GetToTask(), link->GetType());
+            } else if (op == 6) {
+                CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                const std::u16string name = u"N" + std::u16string(1, char16_t(u'a' + named++ % 26));
+                CGTTask* made = LinkWorkspace::Add(pick(), name.c_str());
+                w.Link(pick(), made);
+            } else if (op == 7) {
+                CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                pick()->Delete();
+            } else if (op == 8) {
+                CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                CGTTreeItem* item = pick()->GetItem();
+                item->GetManager()->SetItemParent(item, pick()->GetItem(), -1);
+            } else if (op == 9) {
+                // Links made, re-pointed and deleted, then the whole update cancelled.
+                CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                CGTTask* from = pick();
+                w.Link(from, pick());
+                if (w.links().GetLinkCount() > 0)
+                    anyLink()->SetTo(pick());
+                if (w.links().GetLinkCount() > 0) {
+                    CGTLink* link = anyLink();
+                    w.links().DeleteLink(link->GetFromTask(), link->GetToTask(), link->GetType());
+                }
+                update.Cancel();
+            } else if (op == 10 && loads < 2 && w.links().GetLinkCount() > 0) {
+                ++loads;
+                ASSERT_TRUE(w.Load(w.Store())) << "step " << step;
+            } else if (w.undo.GetUndoCount() > 0) {
+                for (int i = static_cast<int>(random() % 3); i >= 0; --i)
+                    w.undo.Undo();
+                if (random() % 2)
+                    w.undo.Redo();
+            }
+            mostLinks = std::max(mostLinks, w.links().GetLinkCount());
+            LinkTest::ExpectIndexAsScanned(w, "step " + std::to_string(step) + " op " + std::to_string(op));
+        }
+        EXPECT_GT(loads, 0);
+    }
+    EXPECT_GE(mostLinks, 8u) << "the edits reached links worth checking";
 }
 
 TEST(LinkBounds, EachBoundIsTheLatestCandidateOfItsKind)
