@@ -626,6 +626,18 @@ bool Moved(double before, double after)
     return !(std::fabs(after - before) <= kGTTaskEps);
 }
 
+// A task's results so far.
+void ReadResults(const CGTTaskFields& fields, SGTCriticalPathTask& in)
+{
+    in.earlyStart = fields.earlyStart;
+    in.earlyFinish = fields.earlyFinish;
+    in.lateStart = fields.lateStart;
+    in.lateFinish = fields.lateFinish;
+    in.startSlack = fields.startSlack;
+    in.finishSlack = fields.finishSlack;
+    in.critical = fields.critical;
+}
+
 // A task's row: what the run reads of it, and its results so far.
 void ReadTask(const CGTTask& task, SGTCriticalPathTask& in)
 {
@@ -637,13 +649,7 @@ void ReadTask(const CGTTask& task, SGTCriticalPathTask& in)
     in.kind = kind == GTTaskKindPhase       ? GTCriticalPathPhase
               : kind == GTTaskKindMilestone ? GTCriticalPathMilestone
                                             : GTCriticalPathLeaf;
-    in.earlyStart = fields.earlyStart;
-    in.earlyFinish = fields.earlyFinish;
-    in.lateStart = fields.lateStart;
-    in.lateFinish = fields.lateFinish;
-    in.startSlack = fields.startSlack;
-    in.finishSlack = fields.finishSlack;
-    in.critical = fields.critical;
+    ReadResults(fields, in);
 }
 
 } // namespace
@@ -859,7 +865,7 @@ bool CGTCriticalPath::RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathR
     for (const std::int32_t index : m_touched) {
         const auto i = static_cast<std::size_t>(index);
         SGTCriticalPathTask& was = m_input.tasks[i];
-        ReadTask(*m_tasks[i], was);
+        ReadResults(m_tasks[i]->Fields(), was);
         Write(i, was, results);
     }
 #ifdef QN_DEBUG_CHECKS

@@ -8,6 +8,7 @@
 #include "model/GTResource.h"
 #include "model/GTTask.h"
 #include "model/GTTaskManager.h"
+#include "model/GTTreeItem.h"
 
 #include <algorithm>
 #include <cmath>
@@ -399,29 +400,59 @@ bool CGTTaskRecalcStrategyPhase::IsApplicable() const
     return m_task->IsPhase();
 }
 
+namespace {
+
+// What a phase reads of each child, in child order (children without a task left out).
+struct SChildValues {
+    bool isTask;
+    double duration, designDuration, designStart, designFinish, cost, baseCost, complete;
+};
+
+// A phase of a flat plan can hold thousands of children and is recalculated on every edit
+// below it: each child's values are read from its record at once, not getter by getter.
+template <class TVisit>
+void ForEachChild(const CGTTask& phase, TVisit visit)
+{
+    const CGTTreeItem* item = phase.GetItem();
+    const std::int32_t count = item ? item->GetChildCount() : 0;
+    for (std::int32_t i = 0; i < count; ++i) {
+        const CGTTreeItem* childItem = item->GetChildItem(i);
+        IGTTask* child = childItem ? childItem->GetTask() : nullptr;
+        if (!child)
+            continue;
+        if (const CGTTask* task = GTExactCast<CGTTask>(child)) {
+            const CGTTaskFields& f = task->Fields();
+            visit(SChildValues{task->IsTask(), f.duration, f.designDuration, f.designStart, f.designFinish, f.cost,
+                               f.baseCost, f.complete});
+        } else {
+            visit(SChildValues{child->IsTask(), child->GetDuration(), child->GetDesignDuration(),
+                               child->GetDesignStart(), child->GetDesignFinish(), child->GetCost(),
+                               child->GetBaseCost(), child->GetComplete()});
+        }
+    }
+}
+
+} // namespace
+
 void CGTTaskRecalcStrategyPhase::RecalcDates()
 {
     bool first = true;
     double s = 0.0, e = 0.0, d = 0.0;
-    const std::int32_t count = m_task->GetChildCount();
-    for (std::int32_t i = 0; i < count; ++i) {
-        const IGTTask* child = m_task->GetChild(i);
-        if (!child)
-            continue;
+    ForEachChild(*m_task, [&](const SChildValues& child) {
         // A phase's duration is the sum of its children's, not the length of its span: a
         // task child counts with its entered duration.
-        const double value = child->IsTask() ? child->GetDuration() : child->GetDesignDuration();
+        const double value = child.isTask ? child.duration : child.designDuration;
         if (first) {
-            s = child->GetDesignStart();
-            e = child->GetDesignFinish();
+            s = child.designStart;
+            e = child.designFinish;
             d = value;
             first = false;
-            continue;
+            return;
         }
-        s = std::min(s, child->GetDesignStart());
-        e = std::max(e, child->GetDesignFinish());
+        s = std::min(s, child.designStart);
+        e = std::max(e, child.designFinish);
         d += value;
-    }
+    });
     if (first)
         return; // no child: nothing to span
     SetDesign(s, e, d);
@@ -431,16 +462,12 @@ void CGTTaskRecalcStrategyPhase::RecalcCost(const CGTAssignmentList& assignments
 {
     (void)assignments;
     double cost = 0.0, base = 0.0, total = 0.0, weighted = 0.0;
-    const std::int32_t count = m_task->GetChildCount();
-    for (std::int32_t i = 0; i < count; ++i) {
-        const IGTTask* child = m_task->GetChild(i);
-        if (!child)
-            continue;
-        cost += child->GetCost();
-        base += child->GetBaseCost();
-        total += child->GetDesignDuration();
-        weighted += child->GetComplete() * child->GetDesignDuration();
-    }
+    ForEachChild(*m_task, [&](const SChildValues& child) {
+        cost += child.cost;
+        base += child.baseCost;
+        total += child.designDuration;
+        weighted += child.complete * child.designDuration;
+    });
     m_task->SetCost(cost);
     m_task->SetBaseCost(base);
     m_task->SetComplete(std::fabs(total) <= kGTTaskEps ? 0.0 : weighted / total);
