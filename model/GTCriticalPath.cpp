@@ -771,6 +771,14 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
     if (!restored)
         return false;
     for (const auto& [kind, object] : restored->GetRestoreList()) {
+        // Steps of a large edit put back a task at a time: those skip the cross cast.
+        if (const CGTTask* task = GTExactCast<const CGTTask>(object)) {
+            if (kind == CQNStateUndoObject::kRestoredChanged)
+                NoteTaskChanged(task->GetID());
+            else
+                NoteWholeChanged();
+            continue;
+        }
         const auto* kernelObject = dynamic_cast<const CQNKernelObject*>(object);
         const nb_ClassID id = kernelObject ? kernelObject->GetClassID() : nb_ClassID{};
         if (kind == CQNStateUndoObject::kRestoredChanged && id == kGTClassTask) {

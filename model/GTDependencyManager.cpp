@@ -82,6 +82,8 @@ namespace {
 // objects beside the graph do not touch it. Anything else counts as a change.
 bool LeavesGraph(std::int32_t kind, CQNStateUndoObject* restored)
 {
+    if (GTExactCast<const CGTTask>(restored)) // most of a large step: no cross cast
+        return kind == CQNStateUndoObject::kRestoredChanged;
     const auto* object = dynamic_cast<const CQNKernelObject*>(restored);
     if (!object)
         return false;
