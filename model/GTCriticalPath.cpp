@@ -626,6 +626,12 @@ bool Moved(double before, double after)
     return !(std::fabs(after - before) <= kGTTaskEps);
 }
 
+const CGTCalendarMS* StandardCalendar(CQNKernel& kernel)
+{
+    auto* calendars = FindManager<CGTCalendarManagerMS>(kernel, kGTClassCalendarManagerMS);
+    return calendars ? calendars->GetFirstCalendar() : nullptr;
+}
+
 // A task's results so far.
 void ReadResults(const CGTTaskFields& fields, SGTCriticalPathTask& in)
 {
@@ -800,8 +806,7 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
 
 bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
 {
-    auto* calendars = FindManager<CGTCalendarManagerMS>(m_kernel, kGTClassCalendarManagerMS);
-    const CGTCalendarMS* standard = calendars ? calendars->GetFirstCalendar() : nullptr;
+    const CGTCalendarMS* standard = StandardCalendar(m_kernel);
     if (const CQNStateUndoManager* undo = m_kernel.GetUndoManager(); undo && undo->GetRollbackCount() != m_rollbacks) {
         m_rollbacks = undo->GetRollbackCount();
         m_wholeChanged = true;
@@ -904,8 +909,7 @@ void CGTCriticalPath::Write(std::size_t index, const SGTCriticalPathTask& was, I
 
 bool CGTCriticalPath::MatchesWholeRun()
 {
-    auto* calendars = FindManager<CGTCalendarManagerMS>(m_kernel, kGTClassCalendarManagerMS);
-    const CGTCalendarMS* standard = calendars ? calendars->GetFirstCalendar() : nullptr;
+    const CGTCalendarMS* standard = StandardCalendar(m_kernel);
     CGTCriticalPath whole(m_kernel);
     if (!standard || !whole.Collect())
         return false;

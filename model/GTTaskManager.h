@@ -18,8 +18,8 @@
 // of the graph (possible only in damaged data) are left as they are. The critical path runs
 // once, at the end of the outermost update that asked for it, and writes its results into that
 // update (the edit's undo step); while only tasks' values changed it recomputes just the tasks
-// those reach (the events name them), a change of the tree, links or calendar reads everything. Copy, paste and inserted subprojects live in
-// model/GTTaskManagerSubproject.cpp.
+// those reach (the events name them), a change of the tree, links or calendar reads everything.
+// Copy, paste and inserted subprojects live in model/GTTaskManagerSubproject.cpp.
 //
 // Tasks get their ids from the kernel's counter as they are made, so the list is in ascending
 // id order (loading and pasting keep that): a task's entry is found by binary search.

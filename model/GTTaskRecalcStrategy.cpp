@@ -468,9 +468,11 @@ void CGTTaskRecalcStrategyPhase::RecalcCost(const CGTAssignmentList& assignments
         total += child.designDuration;
         weighted += child.complete * child.designDuration;
     });
-    m_task->SetCost(cost);
-    m_task->SetBaseCost(base);
-    m_task->SetComplete(std::fabs(total) <= kGTTaskEps ? 0.0 : weighted / total);
+    if (CGTTaskManager* tasks = GetTaskManager()) {
+        tasks->SetTaskCost(m_task, cost);
+        tasks->SetTaskBaseCost(m_task, base);
+        tasks->SetTaskComplete(m_task, std::fabs(total) <= kGTTaskEps ? 0.0 : weighted / total);
+    }
 }
 
 void CGTTaskRecalcStrategyPhase::RecalcFromAssignments(const CGTAssignmentList& assignments)

@@ -81,7 +81,8 @@ protected:
     CQNKernel* GetKernel() const { return m_context.GetKernel(); }
     // The standard calendar, or null in a workspace without calendars.
     const IGTCalendarMSGeneral* GetCalendar() const;
-    // The link bounds of the current task (GTGetTaskLinkBounds by default).
+    // The link bounds of the current task (what GTGetTaskLinkBounds answers, through the kept
+    // link manager and the held calendar).
     virtual bool GetLinkBounds(double& startBound, bool& hasStart, double& finishBound, bool& hasFinish) const;
 
     // Working-time steps on the standard calendar; without one, plain day arithmetic.
