@@ -81,7 +81,9 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
     output.cycleNodeCount = 0;
 
     // Most runs follow an edit that changed no edge: the order and the cycles still hold.
-    if (nodeCount != m_graphNodeCount || input.edges != m_graphEdges) {
+    const bool sameEdges = input.edgesRevision ? input.edgesRevision == m_edgesRevision
+                                               : m_edgesRevision == 0 && input.edges == m_graphEdges;
+    if (nodeCount != m_graphNodeCount || !sameEdges) {
         for (const SGTCriticalPathEdge& edge : input.edges) {
             QN_ASSERT(edge.from >= 0 && edge.to >= 0 && edge.from < nodeCount && edge.to < nodeCount);
         }
@@ -98,7 +100,11 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
         }
         BuildRanks(nodeCount);
         m_graphNodeCount = nodeCount;
-        m_graphEdges = input.edges;
+        m_edgesRevision = input.edgesRevision;
+        if (m_edgesRevision)
+            m_graphEdges.clear();
+        else
+            m_graphEdges = input.edges;
     }
     for (std::int32_t v = 0; v < nodeCount; ++v) {
         if (m_onCycle[v]) {
@@ -704,46 +710,57 @@ bool CGTCriticalPath::Collect()
     m_tasks.resize(count);
     m_taskNode.resize(count);
     m_input.tasks.resize(count);
+    if (!sameNodes) {
+        // Ids are handed out densely: the notes of a run find their tasks by id in one step.
+        m_indexById.assign(m_indexById.size(), -1);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto id = static_cast<std::size_t>(m_tasks[i]->GetID());
+            if (id >= m_indexById.size())
+                m_indexById.resize(id + 1, -1);
+            m_indexById[id] = static_cast<std::int32_t>(i);
+        }
+    }
 
     if (sameNodes && m_edgesReady) {
+        bool moved = false;
         for (std::size_t i = 0; i < m_edgeLinks.size(); ++i) {
             if (const CGTLink* link = m_edgeLinks[i]) {
                 const CGTLinkFields& fields = link->Fields();
-                m_input.edges[i].type = fields.type;
-                m_input.edges[i].lag = fields.lag;
+                SGTCriticalPathEdge& edge = m_input.edges[i];
+                moved |= edge.type != fields.type || edge.lag != fields.lag;
+                edge.type = fields.type;
+                edge.lag = fields.lag;
             }
         }
+        if (moved)
+            m_input.edgesRevision = ++m_edgesRevision;
     } else {
         // Each source's edges in edge-number order; edges to deleted tasks are left out.
-        if (!sameGraph) {
-            m_graph = &graph;
-            m_graphRevision = graph.GetRevision();
-            m_graphEdges.clear();
-            for (std::uint32_t node = 0; node < nodeCount; ++node) {
-                for (const std::uint32_t slot : graph.GetOutEdges(node)) {
-                    const CGTGraphItem& edge = graph.GetEdge(slot);
-                    if (edge.alive)
-                        m_graphEdges.push_back(GraphEdge{node, edge.targetNode, edge.link});
-                }
-            }
-        }
+        m_graph = &graph;
+        m_graphRevision = graph.GetRevision();
         m_input.edges.clear();
         m_edgeLinks.clear();
-        m_input.edges.reserve(m_graphEdges.size());
-        m_edgeLinks.reserve(m_graphEdges.size());
-        for (const GraphEdge& edge : m_graphEdges) {
-            const std::int32_t source = m_nodeIndex[edge.source];
-            const std::int32_t target = edge.target < m_nodeIndex.size() ? m_nodeIndex[edge.target] : -1;
-            if (source < 0 || target < 0)
+        m_input.edges.reserve(graph.GetEdgeCount());
+        m_edgeLinks.reserve(graph.GetEdgeCount());
+        for (std::uint32_t node = 0; node < nodeCount; ++node) {
+            const std::int32_t source = m_nodeIndex[node];
+            if (source < 0)
                 continue;
-            if (edge.link) {
-                const CGTLinkFields& link = edge.link->Fields();
-                m_input.AddLink(source, target, link.type, link.lag);
-            } else {
-                m_input.AddStructural(source, target);
+            for (const std::uint32_t slot : graph.GetOutEdges(node)) {
+                const CGTGraphItem& edge = graph.GetEdge(slot);
+                const std::int32_t target = edge.alive && edge.targetNode < nodeCount ? m_nodeIndex[edge.targetNode] : -1;
+                if (target < 0)
+                    continue;
+                if (edge.link) {
+                    const CGTLinkFields& link = edge.link->Fields();
+                    m_input.AddLink(source, target, link.type, link.lag);
+                } else {
+                    m_input.AddStructural(source, target);
+                }
+                m_edgeLinks.push_back(edge.link);
             }
-            m_edgeLinks.push_back(edge.link);
         }
+        m_input.edgesRevision = ++m_edgesRevision;
         m_edgesReady = true;
     }
     m_input.summaries.clear();
@@ -857,10 +874,10 @@ bool CGTCriticalPath::RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathR
     m_changedNodes.clear();
     bool known = true;
     for (const std::int32_t id : m_changedIds) {
-        CGTTask* task = GTExactCast<CGTTask>(objects->FindObject(id));
-        const std::uint32_t node = task && !task->IsDeleted() ? graph.FindNode(task) : CGTDependencyGraph::kNoNode;
-        const std::int32_t index = node < m_nodeIndex.size() ? m_nodeIndex[node] : -1;
-        if (index < 0 || m_tasks[static_cast<std::size_t>(index)] != task) {
+        const std::int32_t index =
+            id >= 0 && static_cast<std::size_t>(id) < m_indexById.size() ? m_indexById[static_cast<std::size_t>(id)] : -1;
+        CGTTask* task = index >= 0 ? m_tasks[static_cast<std::size_t>(index)] : nullptr;
+        if (!task || task->IsDeleted() || objects->FindObject(id) != task) {
             known = false; // made or deleted since: the graph moved on, or will
             break;
         }
@@ -868,12 +885,16 @@ bool CGTCriticalPath::RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathR
             continue;
         m_changedMark[static_cast<std::size_t>(index)] = 1;
         m_changedNodes.push_back(index);
-        ReadTask(*task, m_input.tasks[static_cast<std::size_t>(index)]);
     }
     for (const std::int32_t index : m_changedNodes)
         m_changedMark[static_cast<std::size_t>(index)] = 0;
-    // Past a quarter of the tasks one pass over everything costs less than the queues.
-    if (!known || m_changedNodes.size() > m_tasks.size() / 4 || !m_engine.Update(calendar, m_input, m_changedNodes, m_output, m_touched))
+    // Past a quarter of the tasks one pass over everything costs less than the queues (an
+    // edit that moves every task lands here: nothing is read twice).
+    if (!known || m_changedNodes.size() > m_tasks.size() / 4)
+        return false;
+    for (const std::int32_t index : m_changedNodes)
+        ReadTask(*m_tasks[static_cast<std::size_t>(index)], m_input.tasks[static_cast<std::size_t>(index)]);
+    if (!m_engine.Update(calendar, m_input, m_changedNodes, m_output, m_touched))
         return false;
     for (const std::int32_t index : m_touched) {
         const auto i = static_cast<std::size_t>(index);

@@ -96,6 +96,10 @@ struct SGTCriticalPathInput {
     std::vector<SGTCriticalPathEdge> edges;
     // The summary tasks of the projects.
     std::vector<std::int32_t> summaries;
+    // 0: the engine compares the edges with its last run's. Otherwise a number the caller
+    // changes whenever the edges (ends, types, lags) or the node count change: the engine
+    // then keeps no copy of them.
+    std::uint64_t edgesRevision = 0;
 
     std::int32_t AddTask(double designStart, double designDuration, EGTCriticalPathKind kind = GTCriticalPathLeaf);
     void AddStructural(std::int32_t child, std::int32_t parent);
@@ -204,8 +208,10 @@ private:
     std::vector<std::uint32_t> m_queuedForward, m_queuedBackward, m_touchedMark;
     std::uint32_t m_updateStamp = 0;
     bool m_ready = false; // the arrays hold a Run's results for m_graphNodeCount nodes
-    // The edges the slots, the order and the cycle marks were made from.
+    // The edges the slots, the order and the cycle marks were made from (or the caller's
+    // number for them).
     std::vector<SGTCriticalPathEdge> m_graphEdges;
+    std::uint64_t m_edgesRevision = 0;
     std::int32_t m_graphNodeCount = -1;
     // Iterative strongly-connected-components walk.
     std::vector<std::int32_t> m_index, m_low, m_stack, m_callNode, m_callEdge;
@@ -299,15 +305,11 @@ private:
     std::vector<CGTTask*> m_tasks;
     std::vector<std::uint32_t> m_taskNode;  // node index -> graph node
     std::vector<std::int32_t> m_nodeIndex; // graph node -> node index, -1 for none
-    // The graph's edges as graph nodes, kept while the graph's revision stands.
-    struct GraphEdge {
-        std::uint32_t source;
-        std::uint32_t target;
-        CGTLink* link; // null: structural
-    };
+    std::vector<std::int32_t> m_indexById; // task id -> node index, -1 for none
+    // The graph the input's edges were made from.
     const CGTDependencyGraph* m_graph = nullptr;
     std::uint64_t m_graphRevision = 0;
-    std::vector<GraphEdge> m_graphEdges;
+    std::uint64_t m_edgesRevision = 0; // the input's edgesRevision, counted here
     // The link of each input edge (null: structural), while m_edgesReady: the input's edges
     // were made from the graph at m_graphRevision and the node indexes still stand.
     std::vector<const CGTLink*> m_edgeLinks;

@@ -716,6 +716,18 @@ TEST_F(CriticalPath, ReusedEngineAnswersAsAFreshOne)
              m_data.SetExceptedDayWorking(At(1, 0), true);
              m_data.AddExceptedDayShift(At(1, 0), Hours(9), Hours(11));
          }},
+        // A caller that numbers its edges is trusted to change the number with them.
+        {"edges numbered", [&] { in.edgesRevision = 7; }},
+        {"a new lag under a new number",
+         [&] {
+             in.edges.back().lag = 2.0;
+             in.edgesRevision = 8;
+         }},
+        {"every edge gone, numbered no more",
+         [&] {
+             in.edges.clear();
+             in.edgesRevision = 0;
+         }},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
