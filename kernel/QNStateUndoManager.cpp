@@ -288,8 +288,10 @@ void CQNStateUndoManager::RecordChanges()
         step->Reserve(objects.size());
         for (CQNStateUndoObject* object : objects)
             RecordOne(*object, *step);
-        if (step->HasContent())
+        if (step->HasContent()) {
+            step->Trim();
             File(std::move(step));
+        }
     }
     objects.clear();
     m_taken.swap(objects);

@@ -66,6 +66,12 @@ public:
              CQNStateUndoObjectData* undoCurrent, CQNStateUndoObjectData* redoOld,
              CQNStateUndoObjectData* redoCurrent);
     void Reserve(std::size_t count) { m_entries.reserve(count); }
+    // Gives back room reserved for objects that filed nothing, before the step joins the history.
+    void Trim()
+    {
+        if (m_entries.capacity() > 2 * m_entries.size() + 16)
+            m_entries.shrink_to_fit();
+    }
     // One step per entry, in order; this one is left empty.
     std::vector<std::unique_ptr<CQNStateUndoCommand>> Split();
 

@@ -18,15 +18,6 @@ using kt::ThingProp;
 
 using AliveState = std::map<std::int32_t, kt::ThingFields>;
 
-AliveState Alive(Model& m)
-{
-    AliveState alive;
-    for (const auto& [id, entry] : m.State())
-        if (entry.first)
-            alive[id] = entry.second;
-    return alive;
-}
-
 struct Registry {
     std::map<const CQNStateUndoObject*, std::size_t> order; // creation count, newest wins
     std::vector<Thing*> alive;
@@ -71,14 +62,14 @@ void RunLargeSteps(unsigned seed, std::int32_t limit)
             r.Make(m, i % 7);
     }
     m.undo.ClearAll();
-    std::vector<AliveState> history{Alive(m)};
+    std::vector<AliveState> history{m.Alive()};
     std::size_t at = 0;
     const auto expectedUndoCount = [&] { return static_cast<std::int32_t>(at); };
     for (int step = 0; step < 120; ++step) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << " step " << step);
         const std::size_t op = pick(10);
         if (op < 5) {
-            const AliveState before = Alive(m);
+            const AliveState before = m.Alive();
             const bool cancel = pick(6) == 0;
             {
                 CQNUpdateBracket<CQNKernel> update(*m.kernel);
@@ -101,7 +92,7 @@ void RunLargeSteps(unsigned seed, std::int32_t limit)
                 if (cancel)
                     update.Cancel();
             }
-            const AliveState after = Alive(m);
+            const AliveState after = m.Alive();
             if (cancel) {
                 ASSERT_EQ(after, before);
             } else if (after != before) {
@@ -118,13 +109,13 @@ void RunLargeSteps(unsigned seed, std::int32_t limit)
                 --at;
                 ASSERT_TRUE(InRegistrationOrder(r, m.undo.GetRestoreList(), true));
             }
-            ASSERT_EQ(Alive(m), history[at]);
+            ASSERT_EQ(m.Alive(), history[at]);
         } else if (op < 9) {
             if (m.undo.Redo()) {
                 ++at;
                 ASSERT_TRUE(InRegistrationOrder(r, m.undo.GetRestoreList(), false));
             }
-            ASSERT_EQ(Alive(m), history[at]);
+            ASSERT_EQ(m.Alive(), history[at]);
         } else {
             m.undo.ClearAll();
             history = {history[at]};
