@@ -5,8 +5,8 @@
 // change; brackets nest, and each level is also a macro level of the command-undo manager.
 // When the outermost level ends, RecordChanges turns the differences of the objects written
 // in the update (the dirty list, not every tracked object) into one CQNStateUndoCommand, an
-// entry per object, in the open macro, which then lands on the undo stack as one step. A cancelled bracket rolls the
-// written objects back instead and files nothing.
+// entry per object, in the open macro, which lands on the undo stack as one step. A cancelled
+// bracket rolls the written objects back instead and files nothing.
 //
 // Objects: tracked objects register while an update is open (objects made outside an update
 // are never recorded). The manager destroys objects only where the rules say so: objects
