@@ -3,63 +3,90 @@
 #include "kernel/QNAssert.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <utility>
 
 // ---- CQNStateUndoCommand ---------------------------------------------------------------
 
-CQNStateUndoCommand::CQNStateUndoCommand(CQNStateUndoManager& manager, CQNStateUndoObject& object,
-                                         std::int32_t undoOld, std::int32_t undoCurrent,
-                                         std::int32_t redoOld, std::int32_t redoCurrent)
-    : m_manager(manager), m_serial(object.m_serial), m_undoOld(object.FindRecord(undoOld)),
-      m_undoCurrent(object.FindRecord(undoCurrent)), m_redoOld(object.FindRecord(redoOld)),
-      m_redoCurrent(object.FindRecord(redoCurrent))
+CQNStateUndoCommand::~CQNStateUndoCommand()
 {
-    for (CQNStateUndoObjectData* record : {m_undoOld, m_undoCurrent, m_redoOld, m_redoCurrent})
+    // Newest first, as a macro deletes its commands.
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+        Release(*it);
+}
+
+void CQNStateUndoCommand::Add(const CQNStateUndoObject& object, CQNStateUndoObjectData* undoOld,
+                              CQNStateUndoObjectData* undoCurrent, CQNStateUndoObjectData* redoOld,
+                              CQNStateUndoObjectData* redoCurrent)
+{
+    const Entry& entry = m_entries.emplace_back(Entry{object.m_serial, undoOld, undoCurrent, redoOld, redoCurrent});
+    for (CQNStateUndoObjectData* record : {entry.undoOld, entry.undoCurrent, entry.redoOld, entry.redoCurrent})
         CQNStateUndoObject::AddRef(record);
 }
 
-CQNStateUndoCommand::~CQNStateUndoCommand()
+std::vector<std::unique_ptr<CQNStateUndoCommand>> CQNStateUndoCommand::Split()
 {
-    CQNStateUndoObject* object = GetObject();
+    std::vector<std::unique_ptr<CQNStateUndoCommand>> steps;
+    steps.reserve(m_entries.size());
+    for (const Entry& entry : m_entries) {
+        steps.push_back(std::make_unique<CQNStateUndoCommand>(m_manager));
+        steps.back()->m_entries.push_back(entry); // the references move with it
+    }
+    m_entries.clear();
+    return steps;
+}
+
+void CQNStateUndoCommand::Release(const Entry& entry)
+{
+    CQNStateUndoObject* object = m_manager.FindTracked(entry.serial);
     if (!object)
         return; // its records went with it
-    // Discarding the redo history: an object whose creation this command could redo has no
+    // Discarding the redo history: an object whose creation this step could redo has no
     // way back any more.
-    if (m_manager.m_phase == CQNStateUndoManager::Phase::ClearingRedo && IsCreation() && object->IsDeleted())
-        m_manager.m_pending.push_back(m_serial);
-    for (CQNStateUndoObjectData* record : {m_undoOld, m_undoCurrent, m_redoOld, m_redoCurrent})
+    if (m_manager.m_phase == CQNStateUndoManager::Phase::ClearingRedo && entry.IsCreation() && object->IsDeleted())
+        m_manager.m_pending.push_back(entry.serial);
+    for (CQNStateUndoObjectData* record : {entry.undoOld, entry.undoCurrent, entry.redoOld, entry.redoCurrent})
         object->ReleaseRecord(record);
 }
 
-CQNStateUndoObject* CQNStateUndoCommand::GetObject() const
+bool CQNStateUndoCommand::Undo()
 {
-    return m_manager.FindTracked(m_serial);
+    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
+        Restore(*it, true);
+    return true;
 }
 
-bool CQNStateUndoCommand::Restore(bool undo)
+bool CQNStateUndoCommand::Redo()
 {
-    CQNStateUndoObject* object = GetObject();
+    for (const Entry& entry : m_entries)
+        Restore(entry, false);
+    return true;
+}
+
+void CQNStateUndoCommand::Restore(const Entry& entry, bool undo)
+{
+    CQNStateUndoObject* object = m_manager.FindTracked(entry.serial);
     if (!object)
-        return true;
-    object->Assign(object->m_committed, undo ? m_undoOld : m_redoOld);
+        return;
+    object->Assign(object->m_committed, undo ? entry.undoOld : entry.redoOld);
     // The current record is always a fresh copy: the recorded one must keep its values for
     // the next undo or redo, whatever edits follow.
-    const CQNStateUndoObjectData* source = undo ? m_undoCurrent : m_redoCurrent;
+    const CQNStateUndoObjectData* source = undo ? entry.undoCurrent : entry.redoCurrent;
     object->Assign(object->m_current, source ? object->CopyOf(*source) : nullptr);
 
     std::int32_t kind = 0;
-    if (IsCreation())
+    if (entry.IsCreation())
         kind = undo ? CQNStateUndoObject::kRestoredDeleted : CQNStateUndoObject::kRestoredCreated;
-    else if (IsDeletion())
+    else if (entry.IsDeletion())
         kind = undo ? CQNStateUndoObject::kRestoredCreated : CQNStateUndoObject::kRestoredDeleted;
-    else if (m_undoCurrent && m_redoCurrent)
+    else if (entry.undoCurrent && entry.redoCurrent)
         kind = CQNStateUndoObject::kRestoredChanged;
     else
-        return true;
+        return;
     object->m_deleted = kind == CQNStateUndoObject::kRestoredDeleted;
     m_manager.m_restored.emplace_back(kind, object);
     object->OnStateRestored(kind);
-    return true;
 }
 
 // ---- CQNStateUndoManager ---------------------------------------------------------------
@@ -143,15 +170,15 @@ void CQNStateUndoManager::MarkDirty(CQNStateUndoObject* object)
 {
     object->m_dirty = true;
     object->m_dirtyIndex = m_dirty.size();
-    m_dirty.push_back(object);
+    m_dirty.push_back({object->m_serial, object});
 }
 
 void CQNStateUndoManager::RemoveDirty(CQNStateUndoObject* object)
 {
     // Swap with the last entry: O(1), so destroying many written objects stays linear.
-    CQNStateUndoObject* last = m_dirty.back();
+    const DirtyEntry last = m_dirty.back();
     m_dirty[object->m_dirtyIndex] = last;
-    last->m_dirtyIndex = object->m_dirtyIndex;
+    last.object->m_dirtyIndex = object->m_dirtyIndex;
     m_dirty.pop_back();
     object->m_dirty = false;
 }
@@ -197,16 +224,42 @@ void CQNStateUndoManager::CommitWithoutHistory()
 
 void CQNStateUndoManager::TakeDirty(std::vector<CQNStateUndoObject*>& objects)
 {
-    // The two buffers trade places, so neither is freed and allocated again per update.
+    // Registration order gives a fixed order of entries within the step. A serial's upper
+    // half is the registration count, unique per object, so ordering by it orders by serial.
+    std::vector<DirtyEntry>& sorted = m_dirtySorted;
+    const std::size_t count = m_dirty.size();
+    constexpr std::size_t kFewObjects = 256;
+    if (count <= kFewObjects) {
+        std::sort(m_dirty.begin(), m_dirty.end(),
+                  [](const DirtyEntry& a, const DirtyEntry& b) { return a.serial < b.serial; });
+    } else {
+        // A large update: a radix sort on the registration count, 11 bits a pass, which
+        // costs a few sweeps where a comparison sort costs log n of them.
+        constexpr unsigned kBits = 11;
+        constexpr std::size_t kBuckets = std::size_t{1} << kBits;
+        const unsigned passes = (static_cast<unsigned>(std::bit_width(m_nextSerial - 1)) + kBits - 1) / kBits;
+        std::array<std::uint32_t, kBuckets> counts;
+        sorted.resize(count);
+        for (unsigned pass = 0; pass < passes; ++pass) {
+            const unsigned shift = kSlotBits + pass * kBits;
+            std::fill(counts.begin(), counts.end(), 0);
+            for (const DirtyEntry& entry : m_dirty)
+                ++counts[(entry.serial >> shift) & (kBuckets - 1)];
+            std::uint32_t offset = 0;
+            for (std::uint32_t& bucket : counts)
+                offset += std::exchange(bucket, offset);
+            for (const DirtyEntry& entry : m_dirty)
+                sorted[counts[(entry.serial >> shift) & (kBuckets - 1)]++] = entry;
+            m_dirty.swap(sorted);
+        }
+    }
     objects.clear();
-    objects.swap(m_dirty);
-    // Registration order gives a fixed order of commands within the macro.
-    const auto bySerial = [](const CQNStateUndoObject* a, const CQNStateUndoObject* b) {
-        return a->m_serial < b->m_serial;
-    };
-    std::sort(objects.begin(), objects.end(), bySerial);
-    for (CQNStateUndoObject* object : objects)
-        object->m_dirty = false;
+    objects.reserve(count);
+    for (const DirtyEntry& entry : m_dirty) {
+        objects.push_back(entry.object);
+        entry.object->m_dirty = false;
+    }
+    m_dirty.clear();
 }
 
 void CQNStateUndoManager::RecordChanges()
@@ -217,18 +270,28 @@ void CQNStateUndoManager::RecordChanges()
     std::vector<CQNStateUndoObject*> objects;
     objects.swap(m_taken); // empty unless recording nests
     if (withoutHistory) {
-        // No command is filed, so the order does not matter and the list is not sorted.
-        objects.swap(m_dirty);
-        for (CQNStateUndoObject* object : objects) {
-            object->m_dirty = false;
-            CommitOne(*object);
+        // No step is filed, so the order does not matter and the list is not sorted.
+        std::vector<DirtyEntry> dirty;
+        dirty.swap(m_dirty);
+        for (const DirtyEntry& entry : dirty) {
+            entry.object->m_dirty = false;
+            CommitOne(*entry.object);
         }
+        dirty.clear();
+        if (m_dirty.empty())
+            m_dirty.swap(dirty); // keeps the buffer
         DeleteUndoCommands();
         ClearRedo(); // objects only the redo history could bring back go at the end
     } else {
         TakeDirty(objects);
+        auto step = std::make_unique<CQNStateUndoCommand>(*this);
+        step->Reserve(objects.size());
         for (CQNStateUndoObject* object : objects)
-            RecordOne(*object);
+            RecordOne(*object, *step);
+        if (step->HasContent()) {
+            step->Trim();
+            File(std::move(step));
+        }
     }
     objects.clear();
     m_taken.swap(objects);
@@ -236,7 +299,7 @@ void CQNStateUndoManager::RecordChanges()
     DeletePending();
 }
 
-void CQNStateUndoManager::RecordOne(CQNStateUndoObject& o)
+void CQNStateUndoManager::RecordOne(CQNStateUndoObject& o, CQNStateUndoCommand& step)
 {
     const bool isNew = o.m_new;
     o.m_new = false;
@@ -248,10 +311,8 @@ void CQNStateUndoManager::RecordOne(CQNStateUndoObject& o)
         }
         if (!o.m_current)
             return;
-        const std::int32_t undoOld = o.m_committed ? o.m_committed->GetSnapshotID() : -1;
-        const std::int32_t undoCurrent = o.m_committed ? undoOld : o.m_current->GetSnapshotID();
-        File(o, undoOld, undoCurrent, -1, -1);
-        // Only the command keeps the records now: once it is gone, a deleted object holds none.
+        step.Add(o, o.m_committed, o.m_committed ? o.m_committed : o.m_current, nullptr, nullptr);
+        // Only the step keeps the records now: once it is gone, a deleted object holds none.
         o.Assign(o.m_current, nullptr);
         o.Assign(o.m_committed, nullptr);
         return;
@@ -259,13 +320,12 @@ void CQNStateUndoManager::RecordOne(CQNStateUndoObject& o)
     if (o.m_committed) {
         if (!o.m_current || o.m_current->IsEqual(*o.m_committed))
             return;
-        File(o, o.m_committed->GetSnapshotID(), o.m_committed->GetSnapshotID(),
-             o.m_current->GetSnapshotID(), o.m_current->GetSnapshotID());
+        step.Add(o, o.m_committed, o.m_committed, o.m_current, o.m_current);
     } else {
         // A creation: the record made on first access becomes the committed one.
         if (!o.FirstAccess())
             return;
-        File(o, -1, -1, o.m_current->GetSnapshotID(), o.m_current->GetSnapshotID());
+        step.Add(o, nullptr, nullptr, o.m_current, o.m_current);
         o.Assign(o.m_creation, nullptr);
     }
     // The written record is now history; edits go on in a fresh copy.
@@ -294,11 +354,16 @@ void CQNStateUndoManager::CommitOne(CQNStateUndoObject& o)
     o.Assign(o.m_creation, nullptr);
 }
 
-void CQNStateUndoManager::File(CQNStateUndoObject& object, std::int32_t undoOld, std::int32_t undoCurrent,
-                               std::int32_t redoOld, std::int32_t redoCurrent)
+void CQNStateUndoManager::File(std::unique_ptr<CQNStateUndoCommand> step)
 {
-    // A refused command (undo switched off) is deleted at once; the records advance anyway.
-    AddCommand(std::make_unique<CQNStateUndoCommand>(*this, object, undoOld, undoCurrent, redoOld, redoCurrent));
+    // A refused step (undo switched off) is deleted at once; the records advance anyway.
+    if (IsMacroOpen() || !IsEnabled()) {
+        AddCommand(std::move(step));
+        return;
+    }
+    // Without an open macro each object's change lands on the undo stack as a step of its own.
+    for (std::unique_ptr<CQNStateUndoCommand>& one : step->Split())
+        AddCommand(std::move(one));
 }
 
 void CQNStateUndoManager::RollbackChanges()

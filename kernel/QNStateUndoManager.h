@@ -3,10 +3,10 @@
 //
 // The kernel (or a grid or draw kernel) calls BeginUpdate/EndUpdate/CancelUpdate around every
 // change; brackets nest, and each level is also a macro level of the command-undo manager.
-// When the outermost level ends, RecordChanges turns each difference of the objects written
-// in the update (the dirty list, not every tracked object) into one CQNStateUndoCommand in the
-// open macro, which then lands on the undo stack as one step. A cancelled bracket rolls the
-// written objects back instead and files nothing.
+// When the outermost level ends, RecordChanges turns the differences of the objects written
+// in the update (the dirty list, not every tracked object) into one CQNStateUndoCommand, an
+// entry per object, in the open macro, which lands on the undo stack as one step. A cancelled
+// bracket rolls the written objects back instead and files nothing.
 //
 // Objects: tracked objects register while an update is open (objects made outside an update
 // are never recorded). The manager destroys objects only where the rules say so: objects
@@ -24,6 +24,7 @@
 #include "kernel/QNUpdaterBase.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -31,37 +32,55 @@ class CQNStateUndoManager;
 
 using CQNStateRestoreList = std::vector<std::pair<std::int32_t, CQNStateUndoObject*>>;
 
-// Restores one object's records. Ids name records of the object; -1 for none. Undo makes the
-// record under the undo old id the committed record and a fresh copy of the record under the
-// undo current id the current record; redo does the same with the redo ids. The command holds
-// its records by pointer (its counts keep them alive), so a step finds them without a search.
+// The step of one update: per written object the records an undo and a redo put back (null
+// for none). Undo makes the undo old record the committed record and a fresh copy of the undo
+// current record the current record; redo does the same with the redo records. Undo walks the
+// objects last to first, redo first to last, as a macro of one command per object would. The
+// step holds its records by pointer (its counts keep them alive), so it finds them without a
+// search.
 class CQNStateUndoCommand : public IQNCommand {
 public:
-    CQNStateUndoCommand(CQNStateUndoManager& manager, CQNStateUndoObject& object,
-                        std::int32_t undoOld, std::int32_t undoCurrent,
-                        std::int32_t redoOld, std::int32_t redoCurrent);
+    struct Entry {
+        std::uint64_t serial;
+        CQNStateUndoObjectData* undoOld;
+        CQNStateUndoObjectData* undoCurrent;
+        CQNStateUndoObjectData* redoOld;
+        CQNStateUndoObjectData* redoCurrent;
+
+        bool IsCreation() const { return !undoCurrent && redoCurrent; }
+        bool IsDeletion() const { return undoCurrent && !redoCurrent; }
+    };
+
+    explicit CQNStateUndoCommand(CQNStateUndoManager& manager) : m_manager(manager) {}
+    CQNStateUndoCommand(const CQNStateUndoCommand&) = delete;
+    CQNStateUndoCommand& operator=(const CQNStateUndoCommand&) = delete;
     ~CQNStateUndoCommand() override;
 
     const char16_t* GetName() const override { return u""; }
-    bool Redo() override { return Restore(false); }
-    bool Undo() override { return Restore(true); }
-    bool HasContent() const override { return true; }
+    bool Redo() override;
+    bool Undo() override;
+    bool HasContent() const override { return !m_entries.empty(); }
 
-    bool IsCreation() const { return !m_undoCurrent && m_redoCurrent; }
-    bool IsDeletion() const { return m_undoCurrent && !m_redoCurrent; }
-    // The object, or null once it is gone or no longer tracked.
-    CQNStateUndoObject* GetObject() const;
+    // Counts a reference on each record.
+    void Add(const CQNStateUndoObject& object, CQNStateUndoObjectData* undoOld,
+             CQNStateUndoObjectData* undoCurrent, CQNStateUndoObjectData* redoOld,
+             CQNStateUndoObjectData* redoCurrent);
+    void Reserve(std::size_t count) { m_entries.reserve(count); }
+    // Gives back room reserved for objects that filed nothing, before the step joins the history.
+    void Trim()
+    {
+        if (m_entries.capacity() > 2 * m_entries.size() + 16)
+            m_entries.shrink_to_fit();
+    }
+    // One step per entry, in order; this one is left empty.
+    std::vector<std::unique_ptr<CQNStateUndoCommand>> Split();
 
 private:
-    bool Restore(bool undo);
+    void Restore(const Entry& entry, bool undo);
+    void Release(const Entry& entry);
 
     CQNStateUndoManager& m_manager;
-    std::uint64_t m_serial;
-    // Null for none; valid while GetObject() answers the object.
-    CQNStateUndoObjectData* m_undoOld;
-    CQNStateUndoObjectData* m_undoCurrent;
-    CQNStateUndoObjectData* m_redoOld;
-    CQNStateUndoObjectData* m_redoCurrent;
+    std::vector<Entry> m_entries; // in registration order of the objects
 };
 
 class CQNStateUndoNotification : public CQNNotificationMessage {
@@ -140,11 +159,10 @@ private:
     // Moves the dirty objects into objects (emptied first), in registration order; clears
     // the list and the flags.
     void TakeDirty(std::vector<CQNStateUndoObject*>& objects);
-    void RecordOne(CQNStateUndoObject& object);
+    void RecordOne(CQNStateUndoObject& object, CQNStateUndoCommand& step);
     void CommitOne(CQNStateUndoObject& object);
     void RollbackOne(CQNStateUndoObject& object);
-    void File(CQNStateUndoObject& object, std::int32_t undoOld, std::int32_t undoCurrent,
-              std::int32_t redoOld, std::int32_t redoCurrent);
+    void File(std::unique_ptr<CQNStateUndoCommand> step);
     void DeletePending();
     void CheckDirtyListCoversChanges() const;
 
@@ -154,7 +172,14 @@ private:
     std::vector<CQNStateUndoObject*> m_tracked; // null where a slot is free
     std::vector<std::uint32_t> m_freeSlots;
     std::size_t m_trackedCount = 0;
-    std::vector<CQNStateUndoObject*> m_dirty; // each object once (its m_dirty flag)
+    // Each object once (its m_dirty flag), with its serial, so ordering the list reads no
+    // object.
+    struct DirtyEntry {
+        std::uint64_t serial;
+        CQNStateUndoObject* object;
+    };
+    std::vector<DirtyEntry> m_dirty;
+    std::vector<DirtyEntry> m_dirtySorted; // scratch of TakeDirty
     std::vector<CQNStateUndoObject*> m_taken; // empty; the buffer the next recording takes
     std::vector<std::uint64_t> m_pending; // objects to destroy when the current phase ends
     CQNStateRestoreList m_restored;

@@ -92,6 +92,15 @@ struct Model {
             }
         return state;
     }
+    // The fields of the live objects by id.
+    std::map<std::int32_t, ThingFields> Alive()
+    {
+        std::map<std::int32_t, ThingFields> alive;
+        for (const auto& [id, entry] : State())
+            if (entry.first)
+                alive[id] = entry.second;
+        return alive;
+    }
     std::size_t RecordCount()
     {
         std::size_t n = 0;
