@@ -420,6 +420,12 @@ void CGTTaskManager::Propagate()
                     MarkIn(recalc, target->GetID(), false);
         }
     };
+    // Each event of a task lists it again (a move posts several): marking its successors once
+    // marks the same.
+    for (std::vector<std::int32_t>* ids : {&successorsOf, &linkSuccessorsOf}) {
+        std::sort(ids->begin(), ids->end());
+        ids->erase(std::unique(ids->begin(), ids->end()), ids->end());
+    }
     markTargets(successorsOf, false);
     markTargets(linkSuccessorsOf, true);
 
