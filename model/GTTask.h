@@ -266,31 +266,8 @@ public:
     std::uint64_t GetDatesNotice() const { return m_datesNotice; }
     void SetDatesNotice(std::uint64_t notice) { m_datesNotice = notice; }
 
-    // What the task handed on when the task manager's propagation last recalculated it, under
-    // that dispatch's number (transient): kept beside the task, which the propagation touches
-    // anyway, rather than in a table of its own.
-    struct SHandedOn {
-        double designStart = 0.0;
-        double designFinish = 0.0;
-        double designDuration = 0.0;
-        double complete = 0.0;
-        double cost = 0.0;
-        double baseCost = 0.0;
-    };
-    const SHandedOn* GetHandedOn(std::uint64_t dispatch) const
-    {
-        return m_handedOnDispatch == dispatch ? &m_handedOn : nullptr;
-    }
-    void SetHandedOn(std::uint64_t dispatch, const SHandedOn& values)
-    {
-        m_handedOnDispatch = dispatch;
-        m_handedOn = values;
-    }
-
 private:
     std::uint64_t m_datesNotice = 0;
-    std::uint64_t m_handedOnDispatch = 0;
-    SHandedOn m_handedOn;
     bool m_forwardMark = false;
     bool m_backwardMark = false;
 };

@@ -37,20 +37,28 @@ CGTTask* TaskOf(const CGTTreeItem* item)
 
 // What a task hands on to the tasks that follow it: its scheduled dates to link successors
 // and its parent phase, its cost and completion to its parent phase.
-CGTTask::SHandedOn HandedOnOf(const CGTTask& task)
-{
-    const CGTTaskFields& f = task.Fields();
-    return {f.designStart, f.designFinish, f.designDuration, f.complete, f.cost, f.baseCost};
-}
+struct SHandedOn {
+    double designStart = 0.0;
+    double designFinish = 0.0;
+    double designDuration = 0.0;
+    double complete = 0.0;
+    double cost = 0.0;
+    double baseCost = 0.0;
 
-// The setters post only for a move beyond 1e-6: the same tolerance tells a move here.
-bool Same(const CGTTask::SHandedOn& a, const CGTTask::SHandedOn& b)
-{
-    const auto near = [](double x, double y) { return std::fabs(x - y) <= kGTTaskEps; };
-    return near(a.designStart, b.designStart) && near(a.designFinish, b.designFinish)
-           && near(a.designDuration, b.designDuration) && near(a.complete, b.complete) && near(a.cost, b.cost)
-           && near(a.baseCost, b.baseCost);
-}
+    static SHandedOn Of(const CGTTask& task)
+    {
+        const CGTTaskFields& f = task.Fields();
+        return {f.designStart, f.designFinish, f.designDuration, f.complete, f.cost, f.baseCost};
+    }
+    // The setters post only for a move beyond 1e-6: the same tolerance tells a move here.
+    bool Same(const SHandedOn& o) const
+    {
+        const auto near = [](double a, double b) { return std::fabs(a - b) <= kGTTaskEps; };
+        return near(designStart, o.designStart) && near(designFinish, o.designFinish)
+               && near(designDuration, o.designDuration) && near(complete, o.complete) && near(cost, o.cost)
+               && near(baseCost, o.baseCost);
+    }
+};
 
 // A task marked twice keeps its assignments only when both marks say so: a link or a lost
 // assignment must re-place it even when an assignment change in the same batch asked it to
@@ -65,6 +73,85 @@ void MarkIn(std::map<std::int32_t, bool>& marks, std::int32_t id, bool keepAssig
 constexpr std::int32_t kPropHoursPerDay = 258;
 constexpr std::int32_t kPropDaysPerMonth = 260;
 
+// What tasks handed on, by task: open addressing over a power-of-two array whose slots count
+// only under the current stamp, so that a dispatch (a forced one per link added, too) starts
+// empty in O(1) and a move of every task allocates nothing per task.
+class SettledTable {
+public:
+    const SHandedOn* Find(const CGTTask* task) const
+    {
+        if (m_used == 0)
+            return nullptr;
+        for (std::size_t i = Home(task);; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (slot.stamp != m_stamp)
+                return nullptr;
+            if (slot.task == task)
+                return &slot.value;
+        }
+    }
+    void Set(const CGTTask* task, const SHandedOn& value)
+    {
+        if (2 * (m_used + 1) > m_slots.size())
+            Grow();
+        for (std::size_t i = Home(task);; i = (i + 1) & m_mask) {
+            Slot& slot = m_slots[i];
+            if (slot.stamp != m_stamp) {
+                slot = {task, m_stamp, value};
+                ++m_used;
+                return;
+            }
+            if (slot.task == task) {
+                slot.value = value;
+                return;
+            }
+        }
+    }
+    void Clear()
+    {
+        if (m_used == 0)
+            return;
+        m_used = 0;
+        if (++m_stamp == 0) {
+            // After 2^32 dispatches the stamps start over.
+            for (Slot& slot : m_slots)
+                slot.stamp = 0;
+            m_stamp = 1;
+        }
+    }
+
+private:
+    struct Slot {
+        const CGTTask* task = nullptr;
+        std::uint32_t stamp = 0;
+        SHandedOn value;
+    };
+    std::size_t Home(const CGTTask* task) const
+    {
+        // Objects sit at least 16 bytes apart; the multiplier spreads the rest.
+        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(task) >> 4) * 0x9E3779B97F4A7C15ull >> 20)
+               & m_mask;
+    }
+    void Grow()
+    {
+        std::vector<Slot> old;
+        old.swap(m_slots);
+        m_slots.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
+        m_mask = m_slots.size() - 1;
+        const std::uint32_t stamp = m_stamp;
+        m_stamp = 1;
+        m_used = 0;
+        for (const Slot& slot : old)
+            if (slot.stamp == stamp)
+                Set(slot.task, slot.value);
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_used = 0;
+    std::uint32_t m_stamp = 1;
+};
+
 } // namespace
 
 // Work arrays of the propagation, indexed by graph node and kept between batches; an entry
@@ -78,13 +165,12 @@ struct CGTTaskManager::Propagation {
     std::vector<std::uint8_t> state;
     std::vector<std::uint32_t> region; // the nodes the seeds reach, in discovery order
     std::vector<std::uint32_t> queue;  // topological order as it is found
-    // The number under which the tasks recalculated in this dispatch keep what they handed on
-    // afterwards (CGTTask::SetHandedOn): the design events its recalculation posted come back
-    // in the next pass, and its successors have already been carried. A task that moved again
-    // since then is carried again.
-    std::uint64_t dispatch = 1;
-    // Every dispatch starts with none settled: a fresh number, never reused.
-    void ResetSettled() { ++dispatch; }
+    // What every task recalculated in this dispatch handed on afterwards: the design events
+    // its recalculation posted come back in the next pass, and its successors have already
+    // been carried. A task that moved again since then is carried again.
+    SettledTable settled;
+    // Every dispatch starts with none settled.
+    void ResetSettled() { settled.Clear(); }
     // Cycle search over the nodes left when the topological walk stalls.
     std::vector<std::int32_t> index, low;
     std::vector<std::uint32_t> sccStack, callNode, callEdge;
@@ -282,8 +368,8 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
         NeedCriticalPath(Live(task) ? task : nullptr);
         if (!Live(task))
             return 0;
-        const CGTTask::SHandedOn* settled = task->GetHandedOn(m_propagation->dispatch);
-        if (settled && Same(*settled, HandedOnOf(*task)))
+        const SHandedOn* settled = m_propagation->settled.Find(task);
+        if (settled && settled->Same(SHandedOn::Of(*task)))
             return 0; // posted by this dispatch's own propagation, which carried it on already
         MarkTask(task, false);
         m_markSuccessors.push_back(task->GetID());
@@ -439,12 +525,12 @@ void CGTTaskManager::Propagate()
         CGTTask* task = graph.GetNodeTask(v);
         if (!Live(task))
             return false;
-        const CGTTask::SHandedOn before = HandedOnOf(*task);
+        const SHandedOn before = SHandedOn::Of(*task);
         // Live, and ours: straight to the recalculation, not through the task's manager lookup.
         RecalcTask(task, (p.state[v] & Propagation::kKeep) != 0);
-        const CGTTask::SHandedOn after = HandedOnOf(*task);
-        task->SetHandedOn(p.dispatch, after);
-        return !Same(before, after);
+        const SHandedOn after = SHandedOn::Of(*task);
+        p.settled.Set(task, after);
+        return !before.Same(after);
     };
 
     // While the graph is as the last critical path found it, its order serves: only the tasks
