@@ -670,7 +670,10 @@ bool CGTLinkManager::GetLinkBounds(CGTTask* task, const IGTCalendarMSGeneral* ca
             continue;
         }
         double candidate = date + entry.lag;
-        if (calendar)
+        // Most links have no lag: no work added answers the date itself, without the call.
+        if (calendar && entry.lag == 0.0)
+            candidate = date;
+        else if (calendar)
             calendar->AddWork(date, entry.lag, candidate, nullptr);
         if (!*flag || candidate > *bound) {
             *bound = candidate;

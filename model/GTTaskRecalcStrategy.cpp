@@ -3,15 +3,20 @@
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
+#include "model/GTCalendarMS.h"
 #include "model/GTExactCast.h"
 #include "model/GTLinkManager.h"
 #include "model/GTResource.h"
 #include "model/GTTask.h"
 #include "model/GTTaskManager.h"
 #include "model/GTTreeItem.h"
+#include "model/GTWorkingTime.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
+#include <optional>
 
 bool GTGetTaskLinkBounds(CQNKernel* kernel, CGTTask* task, double& startBound, bool& hasStart, double& finishBound,
                          bool& hasFinish)
@@ -74,8 +79,57 @@ namespace {
 struct SHeldCalendar {
     const CQNKernelContext* context = nullptr;
     const IGTCalendarMSGeneral* calendar = nullptr;
+    CGTRecalcCalendarHold* hold = nullptr; // whose days serve
 };
 thread_local SHeldCalendar t_heldCalendar;
+
+// A calendar's days as its reader answers them, with the week pattern's records (and whether
+// it works at all) read once: a working-time step asks for them at every day it passes, and
+// each answer walks the base-calendar chain. A calendar with excepted days has its dates
+// answered by the reader, as before.
+class CHeldDays final : public IGTCalendarMSGetData {
+public:
+    explicit CHeldDays(const CGTCalendarMS& calendar)
+        : m_reader(calendar.GetReader()), m_hasWorkingTime(m_reader.HasWorkingTime()),
+          m_plainWeeks(!m_reader.NextExceptedDay(std::numeric_limits<std::int32_t>::min()))
+    {
+        for (int i = 0; i < 7; ++i)
+            m_week[static_cast<std::size_t>(i)] = &m_reader.GetWeekPatternDay(i);
+    }
+    bool HasWorkingTime() const override { return m_hasWorkingTime; }
+    const SGTCalendarDay* GetDayRecord(double date) const override
+    {
+        if (!m_plainWeeks)
+            return m_reader.GetDayRecord(date);
+        const auto day = GTDayNumberOf(date);
+        return day ? m_week[static_cast<std::size_t>(GTWeekDayOf(*day))] : nullptr;
+    }
+    const SGTCalendarDay& GetWeekPatternDay(int weekDay) const override
+    {
+        return weekDay >= 0 && weekDay < 7 ? *m_week[static_cast<std::size_t>(weekDay)]
+                                           : m_reader.GetWeekPatternDay(weekDay);
+    }
+    std::optional<std::int32_t> NextExceptedDay(std::int32_t day) const override
+    {
+        return m_plainWeeks ? std::nullopt : m_reader.NextExceptedDay(day);
+    }
+    std::optional<std::int32_t> PrevExceptedDay(std::int32_t day) const override
+    {
+        return m_plainWeeks ? std::nullopt : m_reader.PrevExceptedDay(day);
+    }
+
+private:
+    CGTCalendarMSDataReader m_reader;
+    bool m_hasWorkingTime;
+    bool m_plainWeeks; // no excepted day in the calendar or its bases
+    std::array<const SGTCalendarDay*, 7> m_week{};
+};
+
+// The held days of the context, or null.
+const IGTCalendarMSGetData* HeldDays(const CQNKernelContext& context)
+{
+    return t_heldCalendar.context == &context && t_heldCalendar.hold ? t_heldCalendar.hold->GetDays() : nullptr;
+}
 
 const IGTCalendarMSGeneral* StandardCalendarOf(const CQNKernelContext& context)
 {
@@ -94,14 +148,28 @@ CGTRecalcCalendarHold::CGTRecalcCalendarHold(const CQNKernelContext& context)
 }
 
 CGTRecalcCalendarHold::CGTRecalcCalendarHold(const CQNKernelContext& context, const IGTCalendarMSGeneral* calendar)
-    : m_previousContext(t_heldCalendar.context), m_previousCalendar(t_heldCalendar.calendar)
+    : m_previousContext(t_heldCalendar.context), m_previousCalendar(t_heldCalendar.calendar),
+      m_previousHold(t_heldCalendar.hold), m_calendar(calendar)
 {
-    t_heldCalendar = {&context, calendar};
+    const bool same = t_heldCalendar.context == &context && t_heldCalendar.calendar == calendar && t_heldCalendar.hold;
+    t_heldCalendar = {&context, calendar, same ? t_heldCalendar.hold : this};
 }
 
 CGTRecalcCalendarHold::~CGTRecalcCalendarHold()
 {
-    t_heldCalendar = {m_previousContext, m_previousCalendar};
+    t_heldCalendar = {m_previousContext, m_previousCalendar, m_previousHold};
+}
+
+const IGTCalendarMSGetData* CGTRecalcCalendarHold::GetDays()
+{
+    if (!m_daysMade) {
+        m_daysMade = true;
+        // Its own steps are the working-time functions over its reader; another kind of
+        // calendar keeps answering them itself.
+        if (const auto* calendar = dynamic_cast<const CGTCalendarMS*>(m_calendar))
+            m_days = std::make_unique<CHeldDays>(*calendar);
+    }
+    return m_days.get();
 }
 
 CGTTaskManager* CGTTaskRecalcStrategy::GetTaskManager() const
@@ -138,44 +206,68 @@ bool CGTTaskRecalcStrategy::GetLinkBounds(double& startBound, bool& hasStart, do
 
 double CGTTaskRecalcStrategy::Next(double date) const
 {
+    if (const IGTCalendarMSGetData* days = HeldDays(m_context))
+        return WorkingTimeNext(*days, date);
     const IGTCalendarMSGeneral* calendar = GetCalendar();
     return calendar ? calendar->NextWorkingMoment(date) : date;
 }
 
 double CGTTaskRecalcStrategy::Prev(double date) const
 {
+    if (const IGTCalendarMSGetData* days = HeldDays(m_context))
+        return WorkingTimePrev(*days, date);
     const IGTCalendarMSGeneral* calendar = GetCalendar();
     return calendar ? calendar->PrevWorkingMoment(date) : date;
 }
 
 double CGTTaskRecalcStrategy::Add(double start, double work) const
 {
+    double out = start;
+    if (const IGTCalendarMSGetData* days = HeldDays(m_context)) {
+        WorkingTimeAdd(*days, start, work, out, nullptr);
+        return out;
+    }
     const IGTCalendarMSGeneral* calendar = GetCalendar();
     if (!calendar)
         return start + work;
-    double out = start;
     calendar->AddWork(start, work, out, nullptr);
     return out;
 }
 
 double CGTTaskRecalcStrategy::Subtract(double date, double work) const
 {
+    double out = date;
+    if (const IGTCalendarMSGetData* days = HeldDays(m_context)) {
+        WorkingTimeSubtract(*days, date, work, out, nullptr);
+        return out;
+    }
     const IGTCalendarMSGeneral* calendar = GetCalendar();
     if (!calendar)
         return date - work;
-    double out = date;
     calendar->SubtractWork(date, work, out, nullptr);
     return out;
 }
 
 double CGTTaskRecalcStrategy::Between(double from, double to) const
 {
+    double out = 0.0;
+    if (const IGTCalendarMSGetData* days = HeldDays(m_context)) {
+        WorkingTimeBetween(*days, from, to, out, nullptr);
+        return out;
+    }
     const IGTCalendarMSGeneral* calendar = GetCalendar();
     if (!calendar)
         return std::max(0.0, to - from);
-    double out = 0.0;
     calendar->GetWorkBetween(from, to, out, nullptr);
     return out;
+}
+
+double CGTTaskRecalcStrategy::DayEnd(double date) const
+{
+    if (const IGTCalendarMSGetData* days = HeldDays(m_context))
+        return WorkingTimeDayEnd(*days, date);
+    const IGTCalendarMSGeneral* calendar = GetCalendar();
+    return calendar ? calendar->GetDayEnd(date) : date - std::trunc(date);
 }
 
 // ---- CGTTaskRecalcStrategyTM ----
@@ -374,8 +466,7 @@ void CGTTaskRecalcStrategyMilstone::RecalcDates()
     if (timeOfDay < 0.0 || timeOfDay > 1.0) {
         x = Next(x);
     } else {
-        const IGTCalendarMSGeneral* calendar = GetCalendar();
-        const double dayEnd = calendar ? calendar->GetDayEnd(x) : timeOfDay;
+        const double dayEnd = DayEnd(x);
         if (std::fabs(dayEnd - timeOfDay) > kGTTaskEps)
             x = Next(x);
     }

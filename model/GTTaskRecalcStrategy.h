@@ -28,6 +28,7 @@ class CGTLinkManager;
 class CGTTask;
 class CGTTaskManager;
 class IGTCalendarMSGeneral;
+class IGTCalendarMSGetData;
 
 // The task's assignments, worker assignments first.
 using CGTAssignmentList = std::vector<CGTAssignment*>;
@@ -51,6 +52,9 @@ bool GTGetTaskLinkBounds(CQNKernel* kernel, CGTTask* task, double& startBound, b
 // Holds the standard calendar of the context while it lives: every recalculation inside reads
 // it instead of searching the calendar manager. A propagation holds it for all the tasks it
 // recalculates; nothing a recalculation writes changes which calendar that is.
+// Nothing a recalculation writes changes that calendar's working time either: its week
+// pattern is read once a hold (the outermost of those holding the same calendar), not at every
+// day a working-time step passes.
 class CGTRecalcCalendarHold {
 public:
     explicit CGTRecalcCalendarHold(const CQNKernelContext& context);
@@ -59,9 +63,17 @@ public:
     CGTRecalcCalendarHold(const CGTRecalcCalendarHold&) = delete;
     CGTRecalcCalendarHold& operator=(const CGTRecalcCalendarHold&) = delete;
 
+    // The held calendar's days for the working-time steps (model/GTWorkingTime.h), made at the
+    // first question; null when the calendar is not a CGTCalendarMS.
+    const IGTCalendarMSGetData* GetDays();
+
 private:
     const CQNKernelContext* m_previousContext;
     const IGTCalendarMSGeneral* m_previousCalendar;
+    CGTRecalcCalendarHold* m_previousHold;
+    const IGTCalendarMSGeneral* m_calendar;
+    bool m_daysMade = false;
+    std::unique_ptr<IGTCalendarMSGetData> m_days;
 };
 
 class CGTTaskRecalcStrategy {
@@ -91,6 +103,7 @@ protected:
     double Add(double start, double work) const;
     double Subtract(double date, double work) const;
     double Between(double from, double to) const;
+    double DayEnd(double date) const;
     // Writes the scheduled values through the task manager, in this order.
     void SetDesign(double start, double finish, double duration) const;
     // The workspace's task manager, through which the task's result setters write.
