@@ -22,6 +22,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <queue>
 
 namespace {
 
@@ -537,29 +538,14 @@ void CGTTaskManager::Propagate()
     // that are marked or follow one that moved are visited, nearest first.
     if (const std::vector<std::int32_t>* rank = m_criticalPath ? m_criticalPath->GetGraphNodeRanks(graph) : nullptr) {
         using Entry = std::pair<std::int32_t, std::uint32_t>; // rank, node
-        // A min-heap kept in the open, so that the entries after the top can be looked at.
-        std::vector<Entry> next;
-        const std::greater<Entry> later;
+        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> next;
         const auto reach = [&](std::uint32_t node, std::uint8_t flags) {
             // Tasks on a cycle (or deleted) have no rank: they keep their dates.
             if ((*rank)[node] < 0)
                 return;
-            if (p.Visit(node)) {
-                next.emplace_back((*rank)[node], node);
-                std::push_heap(next.begin(), next.end(), later);
-            }
+            if (p.Visit(node))
+                next.emplace((*rank)[node], node);
             p.state[node] |= flags;
-        };
-        // The tasks recalculated next are scattered in memory: fetching the top's record and
-        // the objects of the two entries below it while this task is recalculated hides most
-        // of the wait for them.
-        const auto prefetch = [&] {
-            if (next.empty())
-                return;
-            if (const CGTTask* top = graph.GetNodeTask(next[0].second))
-                __builtin_prefetch(top->GetCurrentRecord());
-            for (std::size_t i = 1; i < 3 && i < next.size(); ++i)
-                __builtin_prefetch(graph.GetNodeTask(next[i].second));
         };
         for (const auto& [id, keep] : recalc) {
             CGTTask* task = taskOf(id);
@@ -572,10 +558,8 @@ void CGTTaskManager::Propagate()
                 reach(node, Propagation::kSeed | Propagation::kDirty | (keep ? Propagation::kKeep : 0));
         }
         while (!next.empty()) {
-            std::pop_heap(next.begin(), next.end(), later);
-            const std::uint32_t v = next.back().second;
-            next.pop_back();
-            prefetch();
+            const std::uint32_t v = next.top().second;
+            next.pop();
             if (recalculate(v))
                 for (std::uint32_t e : graph.GetOutEdges(v))
                     reach(graph.GetEdge(e).targetNode, Propagation::kDirty);
