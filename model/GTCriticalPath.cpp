@@ -263,30 +263,27 @@ bool CGTCriticalPathEngine::Update(const IGTCalendarMSGetData& calendarIn, const
         Backward(calendar, projectFinish);
         touched.reserve(ranks);
         for (std::int32_t v = 0; v < nodeCount; ++v)
-            if (m_rankOf[static_cast<std::size_t>(v)] >= 0) {
-                WriteResult(calendar, v, input.tasks[static_cast<std::size_t>(v)],
-                            output.tasks[static_cast<std::size_t>(v)]);
+            if (m_rankOf[static_cast<std::size_t>(v)] >= 0)
                 touched.push_back(v);
-            }
-        return true;
+    } else {
+        while (!m_backwardQueue.empty()) {
+            std::pop_heap(m_backwardQueue.begin(), m_backwardQueue.end());
+            const auto r = static_cast<std::size_t>(m_backwardQueue.back());
+            m_backwardQueue.pop_back();
+            const Dates before = m_late[r];
+            BackwardNode(calendar, r, projectFinish);
+            const Dates& after = m_late[r];
+            if (after.start == before.start && after.finish == before.finish && after.reached == before.reached)
+                continue;
+            touch(static_cast<std::int32_t>(r));
+            for (std::int32_t i = m_rankInBegin[r]; i < m_rankInBegin[r + 1]; ++i)
+                queueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
+        }
+        touched.reserve(m_touchedRanks.size());
+        for (const std::int32_t r : m_touchedRanks)
+            touched.push_back(m_order[static_cast<std::size_t>(r)]);
+        std::sort(touched.begin(), touched.end());
     }
-    while (!m_backwardQueue.empty()) {
-        std::pop_heap(m_backwardQueue.begin(), m_backwardQueue.end());
-        const auto r = static_cast<std::size_t>(m_backwardQueue.back());
-        m_backwardQueue.pop_back();
-        const Dates before = m_late[r];
-        BackwardNode(calendar, r, projectFinish);
-        const Dates& after = m_late[r];
-        if (after.start == before.start && after.finish == before.finish && after.reached == before.reached)
-            continue;
-        touch(static_cast<std::int32_t>(r));
-        for (std::int32_t i = m_rankInBegin[r]; i < m_rankInBegin[r + 1]; ++i)
-            queueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
-    }
-    touched.reserve(m_touchedRanks.size());
-    for (const std::int32_t r : m_touchedRanks)
-        touched.push_back(m_order[static_cast<std::size_t>(r)]);
-    std::sort(touched.begin(), touched.end());
     for (const std::int32_t v : touched)
         WriteResult(calendar, v, input.tasks[static_cast<std::size_t>(v)], output.tasks[static_cast<std::size_t>(v)]);
     return true;
@@ -721,7 +718,7 @@ bool CGTCriticalPath::Collect()
         }
     }
 
-    if (sameNodes && m_edgesReady) {
+    if (sameNodes) {
         bool moved = false;
         for (std::size_t i = 0; i < m_edgeLinks.size(); ++i) {
             if (const CGTLink* link = m_edgeLinks[i]) {
@@ -761,7 +758,6 @@ bool CGTCriticalPath::Collect()
             }
         }
         m_input.edgesRevision = ++m_edgesRevision;
-        m_edgesReady = true;
     }
     m_input.summaries.clear();
     if (auto* projects = FindManager<CGTProjectManager>(m_kernel, kGTClassProjectManager)) {

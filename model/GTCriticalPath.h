@@ -306,14 +306,12 @@ private:
     std::vector<std::uint32_t> m_taskNode;  // node index -> graph node
     std::vector<std::int32_t> m_nodeIndex; // graph node -> node index, -1 for none
     std::vector<std::int32_t> m_indexById; // task id -> node index, -1 for none
-    // The graph the input's edges were made from.
+    // The graph the input's edges were made from (null before any), and the link of each
+    // input edge (null: structural).
     const CGTDependencyGraph* m_graph = nullptr;
     std::uint64_t m_graphRevision = 0;
-    std::uint64_t m_edgesRevision = 0; // the input's edgesRevision, counted here
-    // The link of each input edge (null: structural), while m_edgesReady: the input's edges
-    // were made from the graph at m_graphRevision and the node indexes still stand.
     std::vector<const CGTLink*> m_edgeLinks;
-    bool m_edgesReady = false;
+    std::uint64_t m_edgesRevision = 0; // the input's edgesRevision, counted here
     bool m_ran = false;        // a run has read the graph at m_graphRevision
     // Noted since the last run; a run over the whole needs no list.
     bool m_takesNotes = false;

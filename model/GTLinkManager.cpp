@@ -671,9 +671,7 @@ bool CGTLinkManager::GetLinkBounds(CGTTask* task, const IGTCalendarMSGeneral* ca
         }
         double candidate = date + entry.lag;
         // Most links have no lag: no work added answers the date itself, without the call.
-        if (calendar && entry.lag == 0.0)
-            candidate = date;
-        else if (calendar)
+        if (calendar && entry.lag != 0.0)
             calendar->AddWork(date, entry.lag, candidate, nullptr);
         if (!*flag || candidate > *bound) {
             *bound = candidate;
