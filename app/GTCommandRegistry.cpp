@@ -47,6 +47,15 @@ QAction* CGTCommandRegistry::Action(int id) const
     return it == m_actions.end() ? nullptr : it->second;
 }
 
+std::vector<int> CGTCommandRegistry::Ids() const
+{
+    std::vector<int> ids;
+    ids.reserve(m_actions.size());
+    for (const auto& entry : m_actions)
+        ids.push_back(entry.first);
+    return ids;
+}
+
 void CGTCommandRegistry::SetHandler(int id, Handler handler)
 {
     m_handlers[id] = std::move(handler);

@@ -37,6 +37,8 @@ public:
     QAction* Add(int id, const QString& text, const QString& statusTip = {});
     // Null for an id never added.
     QAction* Action(int id) const;
+    // Every id added, in ascending order (the dynamic list entries are not among them).
+    std::vector<int> Ids() const;
     void SetHandler(int id, Handler handler);
     void SetUpdateHandler(int id, UpdateHandler handler);
     // The update pass over every action.

@@ -8,15 +8,21 @@
 
 namespace {
 
-bool WriteText(const QString& path, const QString& text)
+bool WriteBytes(const QString& path, const QByteArray& bytes)
 {
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(text.toUtf8());
+    file.write(bytes);
     return file.commit();
+}
+
+QByteArray ReadResource(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // A desktop entry's Exec argument: quoted, with the reserved characters escaped.
@@ -53,34 +59,28 @@ QString ShellMimeFile(const QString& dataHome)
     return QDir(dataHome).filePath(QStringLiteral("mime/packages/vantrel-project.xml"));
 }
 
+QString ShellIconFile(const QString& dataHome)
+{
+    return QDir(dataHome).filePath(QStringLiteral("icons/hicolor/scalable/apps/vantrel-project.svg"));
+}
+
 bool RegisterShellFileTypes(const QString& dataHome, const QString& executable)
 {
     if (dataHome.isEmpty() || executable.isEmpty())
         return false;
-    const QString desktop = QStringLiteral("[Desktop Entry]\n"
-                                           "Type=Application\n"
-                                           "Name=Vantrel Project\n"
-                                           "Comment=Plan projects, tasks and resources\n"
-                                           "Exec=%1 %f\n"
-                                           "Terminal=false\n"
-                                           "Categories=Office;ProjectManagement;\n"
-                                           "MimeType=application/x-vantrel-project;application/x-vantrel-project-gtr;\n")
-                                .arg(QuoteExec(executable));
-    const QString mime = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n"
-        "  <mime-type type=\"application/x-vantrel-project\">\n"
-        "    <comment>Vantrel Project workspace</comment>\n"
-        "    <glob pattern=\"*.vnp\"/>\n"
-        "  </mime-type>\n"
-        "  <mime-type type=\"application/x-vantrel-project-gtr\">\n"
-        "    <comment>Vantrel Project workspace (older format)</comment>\n"
-        "    <glob pattern=\"*.gtr\"/>\n"
-        "  </mime-type>\n"
-        "</mime-info>\n");
-    const bool desktopWritten = WriteText(ShellDesktopFile(dataHome), desktop);
-    const bool mimeWritten = WriteText(ShellMimeFile(dataHome), mime);
-    return desktopWritten && mimeWritten;
+    // The same entry, MIME package and icon an install puts under share/, with the entry
+    // starting this very executable.
+    QString desktop = QString::fromUtf8(ReadResource(QStringLiteral(":/app/shell/vantrel-project.desktop")));
+    const QString exec = QStringLiteral("\nExec=vantrel-project ");
+    if (!desktop.contains(exec))
+        return false;
+    desktop.replace(exec, QStringLiteral("\nExec=%1 ").arg(QuoteExec(executable)));
+    const QByteArray mime = ReadResource(QStringLiteral(":/app/shell/vantrel-project.xml"));
+    const QByteArray icon = ReadResource(QStringLiteral(":/app/icons/vantrel-project.svg"));
+    const bool desktopWritten = WriteBytes(ShellDesktopFile(dataHome), desktop.toUtf8());
+    const bool mimeWritten = !mime.isEmpty() && WriteBytes(ShellMimeFile(dataHome), mime);
+    const bool iconWritten = !icon.isEmpty() && WriteBytes(ShellIconFile(dataHome), icon);
+    return desktopWritten && mimeWritten && iconWritten;
 }
 
 bool UnregisterShellFileTypes(const QString& dataHome)
@@ -89,5 +89,6 @@ bool UnregisterShellFileTypes(const QString& dataHome)
         return false;
     const bool desktopGone = RemoveIfThere(ShellDesktopFile(dataHome));
     const bool mimeGone = RemoveIfThere(ShellMimeFile(dataHome));
-    return desktopGone && mimeGone;
+    const bool iconGone = RemoveIfThere(ShellIconFile(dataHome));
+    return desktopGone && mimeGone && iconGone;
 }

@@ -89,7 +89,8 @@ QByteArray ReadBytes(std::u16string_view section, std::u16string_view name)
     return QByteArray(buffer.data(), static_cast<qsizetype>(size));
 }
 
-// A small button picture of our own: the command's initials on a tinted tile.
+// A button without a picture (no SVG engine to draw the command pictures): the command's
+// initials on a tinted tile.
 QIcon MakeIcon(const QString& text, int id)
 {
     QString letters;
@@ -216,7 +217,7 @@ void CMainFrame::BuildToolbars()
     for (size_t bar = 0; bar < std::size(kToolbars); ++bar) {
         QToolBar* toolbar = addToolBar(QString::fromLatin1(kToolbars[bar]));
         toolbar->setObjectName(QString::fromLatin1(kToolbars[bar]));
-        toolbar->setIconSize(QSize(16, 15));
+        toolbar->setIconSize(QSize(16, 16));
         for (int id : kToolbarButtons[bar]) {
             QAction* action = id != 0 ? m_commands.Action(id) : nullptr;
             if (id == 0) {

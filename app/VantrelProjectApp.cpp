@@ -1,5 +1,6 @@
 #include "app/VantrelProjectApp.h"
 
+#include "app/GTCommandIcons.h"
 #include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTDdeServer.h"
@@ -338,6 +339,7 @@ void CVantrelProjectApp::RegisterCommands()
     CGTCommandRegistry& commands = *m_commands;
     for (const CommandText& command : kCommandTexts)
         commands.Add(command.id, QString::fromLatin1(command.text), QString::fromLatin1(command.tip));
+    ApplyCommandIcons(commands);
 
     commands.SetHandler(ID_FILE_NEW, [this] {
         if (m_hooks.newDocument)
@@ -362,8 +364,8 @@ void CVantrelProjectApp::RegisterCommands()
         if (m_mainFrame)
             m_mainFrame->close();
     });
-    commands.SetHandler(ID_HELP_MANUAL, [this] { OpenHelpFile(QStringLiteral("Vantrel Project 3 Manual.chm")); });
-    commands.SetHandler(ID_HELP_REFERENCE, [this] { OpenHelpFile(QStringLiteral("Vantrel Project 3 Reference.chm")); });
+    commands.SetHandler(ID_HELP_MANUAL, [this] { OpenHelpFile(QString::fromLatin1(kHelpManualFile)); });
+    commands.SetHandler(ID_HELP_REFERENCE, [this] { OpenHelpFile(QString::fromLatin1(kHelpReferenceFile)); });
     commands.SetHandler(ID_HELP_PRODUCT_WEB_SITE, [this] { OpenWebPage(GTText::UrlMainWebsite.Text()); });
     commands.SetHandler(ID_HELP_LATEST_UPDATE, [this] { OpenWebPage(GTText::UrlLastUpdate.Text()); });
     commands.SetHandler(ID_CUSTOMIZE, [this] {
@@ -751,21 +753,39 @@ void CVantrelProjectApp::AutosaveDocuments()
         m_hooks.autosave(m_data->GetAutosaveAllProjects(), m_data->GetAutosaveRename());
 }
 
+QString CVantrelProjectApp::FindHelpFile(const QString& name, const QString& applicationFolder)
+{
+    for (const char* folder : {"Help/", "../share/vantrel-project/Help/"}) {
+        const QString path = QDir::cleanPath(applicationFolder + QLatin1String(folder) + name);
+        if (QFileInfo(path).isFile())
+            return path;
+    }
+    return {};
+}
+
 void CVantrelProjectApp::OpenHelpFile(const QString& name)
 {
-    const QString path = GetApplicationFolder() + QStringLiteral("Help/") + name;
-    if (!QFileInfo(path).isFile()) {
-        Say(QStringLiteral("The help file \"%1\" was not found.").arg(QDir::toNativeSeparators(path)), kError);
+    const QString path = FindHelpFile(name);
+    if (path.isEmpty()) {
+        const QString expected = GetApplicationFolder() + QStringLiteral("Help/") + name;
+        Say(QStringLiteral("The help file \"%1\" was not found.").arg(QDir::toNativeSeparators(expected)), kError);
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    if (!OpenUrl(QUrl::fromLocalFile(path)))
+        Say(QStringLiteral("No web browser is set up on this system to show the help. Open \"%1\" in a browser.")
+                .arg(QDir::toNativeSeparators(path)));
 }
 
 void CVantrelProjectApp::OpenWebPage(const std::u16string& address)
 {
     const QUrl url(FromU16(address), QUrl::StrictMode);
     if (url.isValid() && url.scheme() == u"https")
-        QDesktopServices::openUrl(url);
+        OpenUrl(url);
+}
+
+bool CVantrelProjectApp::OpenUrl(const QUrl& url)
+{
+    return m_hooks.openUrl ? m_hooks.openUrl(url) : QDesktopServices::openUrl(url);
 }
 
 void CVantrelProjectApp::AddRecentFile(const QString& path)

@@ -17,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -27,6 +28,9 @@ class CGTCommandRegistry;
 class CGTDdeServer;
 class CGTDocumentOperations;
 class CVantrelProjectDoc;
+
+// The folder of the running executable, ending in "/".
+QString GetApplicationFolder();
 
 class CVantrelProjectApp : public QObject {
 public:
@@ -48,6 +52,9 @@ public:
         std::function<void(bool all, bool rename)> autosave;
         // Runs the About dialog.
         std::function<void()> showAbout;
+        // Shows a help page or web page in the desktop's browser; false when nothing could
+        // show it. Null: QDesktopServices::openUrl.
+        std::function<bool(const QUrl& url)> openUrl;
     };
 
     // The recent-file list holds four entries.
@@ -101,6 +108,10 @@ public:
     std::vector<CVantrelProjectDoc*> GetDocuments() const;
     // Opens an https address in the desktop's browser; any other address is ignored.
     void OpenWebPage(const std::u16string& address);
+    // The shipped help page of that file name for an executable in that folder (ending in
+    // "/"): in Help/ beside it (the build folder), else in the installed
+    // share/vantrel-project/Help/; empty when in neither.
+    static QString FindHelpFile(const QString& name, const QString& applicationFolder = GetApplicationFolder());
 
 private:
     void RegisterCommands();
@@ -109,6 +120,7 @@ private:
     void RegisterDialogControllers();
     void PumpMessages();
     void OpenHelpFile(const QString& name);
+    bool OpenUrl(const QUrl& url);
     void LoadRecentFiles();
     void SaveRecentFiles() const;
     void UpdateRecentFileCommands();
@@ -133,5 +145,6 @@ private:
 
 // The application object of the process while it exists, else null.
 CVantrelProjectApp* GetVantrelProjectApp();
-// The folder of the running executable, ending in "/".
-QString GetApplicationFolder();
+// The file names of the manual (Help > Manual) and the interface reference (F1).
+inline constexpr char kHelpManualFile[] = "Vantrel Project 3 Manual.html";
+inline constexpr char kHelpReferenceFile[] = "Vantrel Project 3 Reference.html";

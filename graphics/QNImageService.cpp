@@ -32,9 +32,22 @@ size_t RawImageSize(int64_t width, int64_t height)
 
 CQNImageServiceLoader::CQNImageServiceLoader()
 {
-    const std::string folder = ExecutableFolder();
-    if (!folder.empty())
-        LoadFrom(folder + "/" + kImageServiceLibraryName);
+    const std::string path = FindLibrary(ExecutableFolder());
+    if (!path.empty())
+        LoadFrom(path);
+}
+
+std::string CQNImageServiceLoader::FindLibrary(const std::string& executableFolder)
+{
+    if (executableFolder.empty())
+        return {};
+    for (const std::string& folder : {executableFolder, executableFolder + "/" + kImageServiceInstalledFolder}) {
+        std::error_code ec;
+        const std::filesystem::path path = std::filesystem::path(folder) / kImageServiceLibraryName;
+        if (std::filesystem::is_regular_file(path, ec))
+            return path.lexically_normal().string();
+    }
+    return {};
 }
 
 CQNImageServiceLoader::CQNImageServiceLoader(const std::string& libraryPath) { LoadFrom(libraryPath); }

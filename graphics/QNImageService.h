@@ -1,7 +1,8 @@
 #pragma once
 // The image service: PNG encoding and decoding of raw images, in a library of its own
-// that is loaded while the program runs (librastercodec.so beside the executable, entry
-// point "GetIMService" returning the process-wide service object, never released).
+// that is loaded while the program runs (librastercodec.so beside the executable as built,
+// in ../lib/vantrel-project/ from it as installed; entry point "GetIMService" returning the
+// process-wide service object, never released).
 //
 // Raw image: a 12-byte header of three little-endian int32 (width, height, stride =
 // width x 4), then the rows of 32-bit straight ARGB pixels (native uint32 0xAARRGGBB), top
@@ -39,19 +40,26 @@ using QNGetIMServiceFunction = IQNImageService* (*)();
 inline constexpr size_t kRawImageHeaderSize = 12;
 inline constexpr char kImageServiceLibraryName[] = "librastercodec.so";
 inline constexpr char kImageServiceEntryPoint[] = "GetIMService";
+// Where an install puts the library, relative to the executable's folder (prefix/bin).
+inline constexpr char kImageServiceInstalledFolder[] = "../lib/vantrel-project";
 
 // Size of a raw image of that many pixels, 0 when out of range (kMaxBitmapPixels).
 size_t RawImageSize(int64_t width, int64_t height);
 
 class CQNImageServiceLoader {
 public:
-    // Loads the service library from the running executable's folder.
+    // Loads the service library from the running executable's folder, else from the
+    // installed library folder beside it.
     CQNImageServiceLoader();
     // Loads it from an absolute path.
     explicit CQNImageServiceLoader(const std::string& libraryPath);
     ~CQNImageServiceLoader();
     CQNImageServiceLoader(const CQNImageServiceLoader&) = delete;
     CQNImageServiceLoader& operator=(const CQNImageServiceLoader&) = delete;
+
+    // The library an executable in that folder loads: beside it, else in the installed
+    // library folder; empty when neither holds it.
+    static std::string FindLibrary(const std::string& executableFolder);
 
     // The loader from the executable's folder, made on first use and never unloaded: the
     // readers and writers of pictures share it instead of opening the library per image.

@@ -13,6 +13,8 @@ vantrel_packages=(
   poppler-utils python3-olefile python3-xlrd libxml2-utils tidy python3-lxml unrtf
   xsltproc planner-data
   xvfb xauth
+  # Qt's SVG icon engine and image plugin: the toolbar and menu pictures, the program's icon
+  libqt6svg6
 )
 
 vantrel_install_packages() {

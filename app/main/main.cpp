@@ -4,6 +4,7 @@
 // Cancel and closes the main window as soon as the event loop runs (smoke test).
 
 #include "QNVersion.h"
+#include "app/GTCommandIcons.h"
 #include "app/VantrelProjectApp.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDocumentOperations.h"
@@ -16,7 +17,6 @@
 #include "platform/WQNPlatformServices.h"
 
 #include <QApplication>
-#include <QIcon>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -30,7 +30,7 @@ int main(int argc, char** argv)
     QApplication::setOrganizationName(QN_MAKER_NAME);
     QApplication::setApplicationName(QN_PRODUCT_NAME);
     QApplication::setApplicationVersion(QN_VERSION_STRING);
-    QApplication::setWindowIcon(QIcon(":/app/vantrel.png"));
+    QApplication::setWindowIcon(ApplicationIcon());
     InstallFrameworkPlatformServices();
 
     const char* exitAfterStart = std::getenv("VANTREL_EXIT_AFTER_START");

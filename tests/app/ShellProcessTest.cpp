@@ -158,10 +158,16 @@ TEST_F(ShellProcess, RegisterAndUnregisterTouchOnlyOurFiles)
         return found;
     };
     EXPECT_EQ(RunProgram(Program(), {"/register"}, env), 0);
-    EXPECT_EQ(files(), (QStringList{"applications/vantrel-project.desktop", "mime/packages/vantrel-project.xml"}));
+    EXPECT_EQ(files(), (QStringList{"applications/vantrel-project.desktop",
+                                    "icons/hicolor/scalable/apps/vantrel-project.svg",
+                                    "mime/packages/vantrel-project.xml"}));
     QFile desktop(QString::fromStdString((data / "applications/vantrel-project.desktop").string()));
     ASSERT_TRUE(desktop.open(QIODevice::ReadOnly));
-    EXPECT_TRUE(desktop.readAll().contains("MimeType=application/x-vantrel-project;"));
+    const QByteArray entry = desktop.readAll();
+    EXPECT_TRUE(entry.contains("MimeType=application/x-vantrel-project;"));
+    // The entry starts this build's program, with the icon written beside it.
+    EXPECT_TRUE(entry.contains("\nExec=\"" + Program().toUtf8() + "\" %f\n")) << entry.toStdString();
+    EXPECT_TRUE(entry.contains("\nIcon=vantrel-project\n"));
 
     Touch(data / "applications/other.desktop");
     EXPECT_EQ(RunProgram(Program(), {"-unregister"}, env), 0);

@@ -160,3 +160,58 @@ TEST_F(ImageService, TruncatedPngDecodesToNothing)
 }
 
 } // namespace
+
+namespace image_service_lookup {
+
+void MakeFile(const std::filesystem::path& path)
+{
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+}
+
+// The build puts the library beside the executables, an install into lib/vantrel-project/
+// beside bin/: the program finds it either way, the build's copy first.
+TEST(ImageServiceLookup, FindsTheLibraryBesideTheExecutableElseInTheInstalledFolder)
+{
+    struct Case {
+        const char* name;
+        bool beside;
+        bool installed;
+        const char* expected; // relative to the prefix; "" for none
+    };
+    const Case cases[] = {
+        {"BuildFolder", true, false, "bin/librastercodec.so"},
+        {"Installed", false, true, "lib/vantrel-project/librastercodec.so"},
+        {"BothTakesTheBuildOne", true, true, "bin/librastercodec.so"},
+        {"Neither", false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const qn::test::TempDir prefix;
+        std::filesystem::create_directories(prefix / "bin");
+        if (c.beside)
+            MakeFile(prefix / "bin/librastercodec.so");
+        if (c.installed)
+            MakeFile(prefix / "lib/vantrel-project/librastercodec.so");
+        const std::string found = CQNImageServiceLoader::FindLibrary((prefix / "bin").string());
+        EXPECT_EQ(found, *c.expected ? (prefix / c.expected).string() : std::string());
+    }
+    EXPECT_EQ(CQNImageServiceLoader::FindLibrary(""), "");
+}
+
+TEST(ImageServiceLookup, TheInstalledLibraryServes)
+{
+    const qn::test::TempDir prefix;
+    std::filesystem::create_directories(prefix / "bin");
+    std::filesystem::create_directories(prefix / "lib/vantrel-project");
+    const std::filesystem::path built = CQNImageServiceLoader::FindLibrary(CQNImageServiceLoader::ExecutableFolder());
+    ASSERT_FALSE(built.empty()) << "librastercodec.so beside the tests";
+    std::filesystem::copy_file(built, prefix / "lib/vantrel-project/librastercodec.so");
+    const CQNImageServiceLoader loader(CQNImageServiceLoader::FindLibrary((prefix / "bin").string()));
+    ASSERT_NE(loader.GetService(), nullptr);
+    TMBMContext bitmap;
+    ASSERT_TRUE(bitmap.Create(2, 2, TM_PF_ARGB32));
+    EXPECT_GT(loader.EncodePng(bitmap).size(), 8u);
+}
+
+} // namespace image_service_lookup
