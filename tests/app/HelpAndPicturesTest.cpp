@@ -151,7 +151,8 @@ TEST_F(HelpAndPictures, ManualNamesEveryCommand)
     for (int id : commands.Ids()) {
         if (id >= ID_FILE_MRU_FIRST && id < ID_FILE_MRU_FIRST + CVantrelProjectApp::kRecentFiles)
             continue; // the recent files: their names are the files'
-        const QString name = commands.Action(id)->text().remove(u'&').trimmed();
+        // A shortcut another command holds stays in the text after a tab.
+        const QString name = commands.Action(id)->text().section(u'\t', 0, 0).remove(u'&').trimmed();
         if (name.isEmpty())
             continue;
         EXPECT_TRUE(manual.contains(name)) << id << " \"" << name.toStdString() << "\" is not in the manual";
