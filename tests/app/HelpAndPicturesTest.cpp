@@ -226,6 +226,7 @@ TEST_F(HelpAndPictures, InstalledProgramStartsAndFindsItsFiles)
     if (!QFileInfo::exists(build + QStringLiteral("/cmake_install.cmake")))
         GTEST_SKIP() << "the tests do not run from a build folder";
     const QString prefix = QString::fromStdString((m_dir / "prefix").string());
+    EXPECT_TRUE(CVantrelProjectApp::FindHelpFile(QString::fromLatin1(kHelpManualFile), prefix + "/bin/").isEmpty());
     QString log;
     ASSERT_EQ(RunToEnd(cmake, {"--install", build, "--prefix", prefix}, QProcessEnvironment::systemEnvironment(), &log), 0)
         << log.toStdString();

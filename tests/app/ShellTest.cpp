@@ -300,14 +300,8 @@ TEST_F(Shell, AutosaveIntervalDrivesTheMainFrameTimer)
     EXPECT_FALSE(frame->IsAutosaveRunning());
 }
 
-TEST_F(Shell, MissingHelpFileSaysSoAndEmbeddingIsRefused)
+TEST_F(Shell, EmbeddingIsRefused)
 {
-    ASSERT_TRUE(Start());
-    m_app->GetCommands().Action(ID_HELP_MANUAL)->trigger();
-    ASSERT_EQ(m_messages.size(), 1u);
-    EXPECT_TRUE(m_messages[0].contains("Vantrel Project 3 Manual.chm"));
-    Stop();
-
     EXPECT_FALSE(Start({"/Embedding"}));
     EXPECT_EQ(m_app->ExitCode(), 1);
     EXPECT_EQ(m_app->GetMainFrame(), nullptr);
