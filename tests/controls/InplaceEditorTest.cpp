@@ -15,11 +15,13 @@
 #include "platform/WQNWndWin.h"
 #include "tests/support/FakeRowData.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -497,6 +499,33 @@ TEST_F(InplaceEditor, ATypedRateUnitIsStoredOrRefused)
         EXPECT_EQ(log, c.stored);
         EXPECT_EQ(int(boxes.texts().size()), c.messages);
     }
+}
+
+// A click on the arrow of an open list cell opens its list, and the focus the combo loses
+// then (to the popup, and with the window's activation under a window manager) keeps the edit.
+TEST_F(InplaceEditor, AClickOnAListCellsArrowOpensTheList)
+{
+    ListEditor editor(&host, &Row::GetChoice, &Row::SetChoice);
+    editor.AddItem(2, u"equal");
+    editor.AddItem(5, u"greater or equal");
+    row.choice = 2;
+    host.BeginEditAt(&editor, &row, cell, CQNPoint(5, 5));
+    QApplication::processEvents();
+    QComboBox* combo = static_cast<CNBComboEdit*>(editor.GetWindow())->GetWidget();
+    const QPoint arrow(combo->width() - 6, combo->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, combo->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(combo, &press);
+    QApplication::processEvents();
+    ASSERT_TRUE(combo->view()->isVisible());
+    QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(combo, &deactivated);
+    EXPECT_TRUE(log.empty());
+    EXPECT_NE(host.GetEdit(), nullptr);
+    combo->hidePopup();
+    combo->setCurrentIndex(1);
+    host.EndEdit();
+    EXPECT_THAT(log, ElementsAre("committing", "SetChoice 5", "committed"));
 }
 
 TEST_F(InplaceEditor, ListStoresTheChosenEntrysDataOnly)
