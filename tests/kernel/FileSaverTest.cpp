@@ -153,9 +153,13 @@ TEST(WritableFolder, OnlyAnExistingFolderThatTakesFilesIsWritable)
     };
     int bits = 0;
     if (::geteuid() == 0) {
-        // The child must reach the folders: every folder on the way may be entered.
-        for (fs::path p = root; p != p.parent_path() && p != fs::temp_directory_path(); p = p.parent_path())
+        // The child must reach the folders: every folder of the test's own on the way may be
+        // entered, up to the shared temporary folder (the first open to all).
+        for (fs::path p = root; p != p.parent_path(); p = p.parent_path()) {
+            if ((fs::status(p).permissions() & fs::perms::others_write) != fs::perms::none)
+                break;
             ::chmod(p.c_str(), 0755);
+        }
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
