@@ -165,5 +165,12 @@ bool NBRefuseNegative(double value, double minimum)
 
 void NBShowInvalidValue()
 {
+    // The box takes the focus from the edit, whose focus loss reads the same text again:
+    // one box for one refusal.
+    static bool showing = false;
+    if (showing)
+        return;
+    showing = true;
     ShowMessageBox(GTText::FormatInvalidValue.Text(), std::u16string(), 0);
+    showing = false;
 }

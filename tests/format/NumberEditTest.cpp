@@ -158,6 +158,25 @@ TEST(NumberEdit, ANegativeValueIsRefusedWithAMessageUnlessTheRangeTakesIt)
     SetMessageBoxPresenter(previous);
 }
 
+// The box takes the focus from the edit, whose focus loss refuses the same text again while
+// the box is up: that shows no second box.
+TEST(NumberEdit, ARefusalWhileItsBoxIsUpShowsNoSecondBox)
+{
+    static int boxes = 0;
+    boxes = 0;
+    const QNMessageBoxPresenter previous =
+        SetMessageBoxPresenter([](const std::u16string&, const std::u16string&, std::uint32_t) {
+            ++boxes;
+            EXPECT_TRUE(NBRefuseNegative(-1.0, 0.0));
+            return int(QN_ANSWER_OK);
+        });
+    EXPECT_TRUE(NBRefuseNegative(-20.0, 0.0));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(NBRefuseNegative(-20.0, 0.0));
+    EXPECT_EQ(boxes, 2) << "a later refusal has its box";
+    SetMessageBoxPresenter(previous);
+}
+
 TEST(NumberEdit, TextByKindAndFormatManager)
 {
     CNBFormatManager manager;
