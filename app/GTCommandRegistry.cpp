@@ -109,8 +109,19 @@ void CGTCommandRegistry::WatchShortcuts()
 bool CGTCommandRegistry::eventFilter(QObject* watched, QEvent* event)
 {
     // Shortcut matching skips disabled actions, and the override event comes first.
-    if (event->type() == QEvent::ShortcutOverride)
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
         UpdateAll();
+        break;
+    // A click or a key may change a selection of a grid or a chart (Ctrl+click, Shift+arrow):
+    // the toolbar's states follow once the batch is handled, not when a menu next opens.
+    case QEvent::MouseButtonRelease:
+    case QEvent::KeyRelease:
+        ScheduleUpdate();
+        break;
+    default:
+        break;
+    }
     return QObject::eventFilter(watched, event);
 }
 

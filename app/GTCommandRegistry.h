@@ -50,7 +50,8 @@ public:
     void Watch(QMenu* menu);
     // Runs the update pass before each key is matched against the shortcuts, so a shortcut
     // finds its command as a menu opened at that moment would show it (a selection changed
-    // since the last pass enables or disables commands).
+    // since the last pass enables or disables commands), and schedules one after each mouse
+    // button or key released, so toolbar buttons follow a selection change.
     void WatchShortcuts();
 
     // The list shown in place of the placeholder command; first is the range's first id.

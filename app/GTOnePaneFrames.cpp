@@ -313,7 +313,8 @@ bool CGTListFrame::IsOneOfOurKeys(int key, Qt::KeyboardModifiers modifiers) cons
     case Qt::Key_C:
     case Qt::Key_V:
     case Qt::Key_X: return mods == Qt::ControlModifier;
-    case Qt::Key_Insert:
+    // Ctrl+Insert copies and Shift+Insert pastes, as in the Gantt chart.
+    case Qt::Key_Insert: return mods == Qt::NoModifier || mods == Qt::ControlModifier || mods == Qt::ShiftModifier;
     case Qt::Key_Delete: return mods == Qt::NoModifier;
     default: return false;
     }
@@ -338,11 +339,15 @@ bool CGTListFrame::eventFilter(QObject* watched, QEvent* event)
     if (watched == GetPane() && event->type() == QEvent::KeyPress && m_controller && !m_controller->IsGridEditing()) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (IsOneOfOurKeys(key->key(), key->modifiers())) {
-            const int command = key->key() == Qt::Key_Insert   ? InsertCommand()
-                                : key->key() == Qt::Key_Delete ? DeleteCommand()
-                                : key->key() == Qt::Key_C      ? int(ID_EDIT_COPY)
-                                : key->key() == Qt::Key_X      ? int(ID_EDIT_CUT)
-                                                               : int(ID_EDIT_PASTE);
+            const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
+            const bool insert = key->key() == Qt::Key_Insert;
+            const int command = insert && mods == Qt::ControlModifier ? int(ID_EDIT_COPY)
+                                : insert && mods == Qt::ShiftModifier ? int(ID_EDIT_PASTE)
+                                : insert                              ? InsertCommand()
+                                : key->key() == Qt::Key_Delete        ? DeleteCommand()
+                                : key->key() == Qt::Key_C             ? int(ID_EDIT_COPY)
+                                : key->key() == Qt::Key_X             ? int(ID_EDIT_CUT)
+                                                                      : int(ID_EDIT_PASTE);
             OnFrameCommand(command);
             return true;
         }

@@ -46,7 +46,7 @@ double ShownDate(double date)
 QDateEdit* CGTDateEdit::Build(QWidget& parent, int controlId)
 {
     if (!m_wnd) {
-        m_wnd = new CNBReportingControl<QDateEdit>(this, &parent);
+        m_wnd = new CNBReportingControl<CNBDateEdit>(this, &parent);
         m_wnd->setCalendarPopup(true);
         m_wnd->setObjectName(QStringLiteral("date%1").arg(controlId));
     }

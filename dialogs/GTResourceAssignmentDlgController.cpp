@@ -220,7 +220,7 @@ CGTResourceAssignmentDlgController::EUnitsEntry CGTResourceAssignmentDlgControll
     // Only a number right at the start counts, as the C library reads a leading number.
     if (scan.result != ENBNumberScan::Found || scan.begin != 0)
         return EUnitsEntry::Valid;
-    if (negative && scan.value > 0.0)
+    if ((negative && scan.value > 0.0) || scan.value < 0.0)
         return EUnitsEntry::Negative;
     units = scan.value;
     return EUnitsEntry::Valid;

@@ -4,6 +4,7 @@
 #include "dialogs/GTSettingsDlgController.h"
 #include "dialogs/GTWorkingTimeText.h"
 #include "framework/QNMessageBox.h"
+#include "kernel/QNFileSaver.h"
 #include "model/GTDefaultCalendar.h"
 #include "platform/WQNDialogRunner.h"
 
@@ -317,8 +318,10 @@ bool CGTSettingsSavePage::SavePage(CNBDlgData* base)
         return false;
     SetPageValid(false);
     const QString folder = m_folder->text();
-    // Reports are written into the folder: a file of that name will not do.
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
+    // Reports are written into the folder: a file of that name, or a folder that takes no
+    // files, will not do.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()
+        || !QNIsWritableFolder(std::filesystem::path(folder.toStdU16String()))) {
         Say(GTText::MessageInvalidReportFolder.Text(), kErrorIcon);
         return false;
     }

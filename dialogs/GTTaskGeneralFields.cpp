@@ -38,7 +38,6 @@ std::unique_ptr<CNBDateTimeCtrl> MakeDialogDatePicker(QWidget& parent, int id)
     QDateEdit* widget = date->GetWidget();
     widget->setParent(&parent);
     widget->setObjectName(Name(id));
-    widget->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
     widget->show();
     return date;
 }

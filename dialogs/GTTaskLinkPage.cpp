@@ -95,6 +95,8 @@ void CGTTaskLinkPageGrid::Build()
         m_type->AddItem(type, kTypeTexts[type]->Text());
     m_lag = std::make_unique<CNBInplaceEditForDuration<CGTLinkGridData>>(grid, &CGTLinkGridData::GetLag,
                                                                          &CGTLinkGridData::SetLag, false);
+    // A lag may be a lead.
+    m_lag->SetRange(-CNBDurationEdit::kDefaultMaximum, CNBDurationEdit::kDefaultMaximum);
     grid->GetColumn(kTaskFrom)->SetInplaceEdit(m_taskFrom.get());
     grid->GetColumn(kType)->SetInplaceEdit(m_type.get());
     grid->GetColumn(kLag)->SetInplaceEdit(m_lag.get());

@@ -1,5 +1,6 @@
 #include "format/NBComboEditBase.h"
 
+#include "format/NBFormatManager.h"
 #include "format/NBNumberText.h"
 #include "kernel/QNNumber.h"
 #include "kernel/QNText.h"
@@ -53,13 +54,35 @@ bool CNBComboEditBase::ParseCostAmount(std::u16string_view text, std::u16string_
     while (start < text.size() && (text[start] == u' ' || text[start] == u'\t'))
         ++start;
     text.remove_prefix(start);
+    // "-$20" is as negative as "$-20".
+    const bool minusFirst = !text.empty() && text.front() == u'-';
+    if (minusFirst)
+        text.remove_prefix(1);
     if (!currencySymbol.empty() && text.substr(0, currencySymbol.size()) == currencySymbol)
         text.remove_prefix(currencySymbol.size());
     const SNBNumberScan scan = NBScanNumber(text);
     if (scan.result != ENBNumberScan::Found)
         return false;
-    amount = scan.value;
+    amount = minusFirst && scan.value > 0.0 ? -scan.value : scan.value;
     return true;
+}
+
+int CNBComboEditBase::ParseCostUnit(std::u16string_view text, const INBFormatManager& formats)
+{
+    const size_t slash = text.rfind(u'/');
+    if (slash == std::u16string_view::npos)
+        return kNoTypedUnit;
+    std::u16string_view symbol = text.substr(slash + 1);
+    while (!symbol.empty() && (symbol.front() == u' ' || symbol.front() == u'\t'))
+        symbol.remove_prefix(1);
+    while (!symbol.empty() && (symbol.back() == u' ' || symbol.back() == u'\t'))
+        symbol.remove_suffix(1);
+    if (symbol.empty())
+        return kNoTypedUnit;
+    for (int unit = 0; unit <= 4; ++unit)
+        if (formats.GetUnitSymbol(unit, false) == symbol)
+            return unit;
+    return kUnknownUnit;
 }
 
 std::u16string CNBComboEditBase::ComposeCostText(std::u16string_view entryText, int prefixLength, double amount)

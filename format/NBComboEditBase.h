@@ -7,6 +7,7 @@
 #include "format/NBValuePart.h"
 
 class CNBComboEditBase;
+class INBFormatManager;
 
 enum ENBComboMode : int {
     NBComboList = 0, // a drop-down list, no typing
@@ -51,9 +52,16 @@ public:
 
     // The amount in a cost text, shown ("Fr.12.50/h", "12.50 Fr.") or typed ("12.5"): after
     // leading blanks and the currency symbol when the text starts with it, the first number
-    // (NBScanNumber), so a symbol with a point is never read as a decimal point. False, with
+    // (NBScanNumber), so a symbol with a point is never read as a decimal point; a '-' before
+    // the symbol or the number makes it negative ("-$20", "$-20"). False, with
     // amount unchanged, when there is no number or a ',' makes it ambiguous.
     static bool ParseCostAmount(std::u16string_view text, std::u16string_view currencySymbol, double& amount);
+    // The unit of a typed rate ("45/h", "12.50 $/d"): the text after its last '/', blanks
+    // trimmed, matched against the five rate symbols. kNoTypedUnit when no unit follows a '/',
+    // kUnknownUnit for a symbol no unit has.
+    static constexpr int kNoTypedUnit = -1;
+    static constexpr int kUnknownUnit = -2;
+    static int ParseCostUnit(std::u16string_view text, const INBFormatManager& formats);
     // Cost mode, after a unit entry was chosen: the entry's first prefixLength characters, the
     // amount with two decimals, a space, and the rest of the entry ("$12.50 /h").
     static std::u16string ComposeCostText(std::u16string_view entryText, int prefixLength, double amount);

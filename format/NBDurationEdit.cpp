@@ -57,7 +57,7 @@ bool CNBDurationEdit::ParseText()
 {
     const std::u16string text = GetText();
     const SNBNumberScan scan = NBScanNumber(text);
-    if (scan.result != ENBNumberScan::Found)
+    if (scan.result != ENBNumberScan::Found || NBRefuseNegative(scan.value, m_minimum))
         return false;
     // "mo" first: the month symbol holds the minute symbol.
     static constexpr int kSearchOrder[] = {GTDurationMonths, GTDurationWeeks, GTDurationDays, GTDurationHours,

@@ -38,6 +38,7 @@ std::u16string Fixed(double value, int decimals)
 namespace GTText {
 const QNStringId FormatManagerResourceTypeMaterial("FormatManagerResourceTypeMaterial", u"Material");
 const QNStringId FormatManagerResourceTypeWorker("FormatManagerResourceTypeWorker", u"Worker");
+const QNStringId FormatInvalidValue("FormatInvalidValue", u"Invalid value!");
 } // namespace GTText
 
 CNBFormatManager::CNBFormatManager()

@@ -7,4 +7,6 @@
 namespace GTText {
 extern const QNStringId FormatManagerResourceTypeMaterial;
 extern const QNStringId FormatManagerResourceTypeWorker;
+// A typed value the field does not take (below zero, an unknown unit).
+extern const QNStringId FormatInvalidValue;
 } // namespace GTText

@@ -82,13 +82,14 @@ bool CNBNumberEdit::ParseText()
     if (m_formatManager && m_kind == NBNumberCost) {
         // The text shows the currency symbol, which may end in a point ("Fr.12.50").
         double amount = 0.0;
-        if (!CNBComboEditBase::ParseCostAmount(GetText(), m_formatManager->GetCurrencySymbol(), amount))
+        if (!CNBComboEditBase::ParseCostAmount(GetText(), m_formatManager->GetCurrencySymbol(), amount)
+            || NBRefuseNegative(amount, m_minimum))
             return false;
         m_value = Clamp(amount);
         return true;
     }
     const SNBNumberScan scan = NBScanNumber(GetText());
-    if (scan.result != ENBNumberScan::Found)
+    if (scan.result != ENBNumberScan::Found || NBRefuseNegative(scan.value, m_minimum))
         return false;
     m_value = Clamp(scan.value);
     return true;

@@ -1,5 +1,7 @@
 #include "format/NBNumberText.h"
 
+#include "format/NBFormatTexts.h"
+#include "framework/QNMessageBox.h"
 #include "kernel/QNAssert.h"
 #include "kernel/QNText.h"
 
@@ -57,6 +59,7 @@ SNBNumberScan NBScanNumber(std::u16string_view text)
         --begin;
         pointSeen = true;
     }
+    const bool negative = begin > 0 && text[begin - 1] == u'-';
     size_t end = first;
     while (end < text.size() && (IsDigit(text[end]) || (text[end] == u'.' && !pointSeen))) {
         if (text[end] == u'.')
@@ -87,6 +90,10 @@ SNBNumberScan NBScanNumber(std::u16string_view text)
         value = 0.0; // "5." and ".5" are read above; nothing else reaches here
     }
     (void)ptr;
+    if (negative) {
+        --scan.begin;
+        value = -value;
+    }
     scan.value = value;
     scan.result = ENBNumberScan::Found;
     return scan;
@@ -146,4 +153,24 @@ std::u16string NBFormatNumber(std::u16string_view format, double value)
         i = j + 1;
     }
     return out;
+}
+
+bool NBRefuseNegative(double value, double minimum)
+{
+    if (!(value < 0.0) || minimum < 0.0)
+        return false;
+    NBShowInvalidValue();
+    return true;
+}
+
+void NBShowInvalidValue()
+{
+    // The box takes the focus from the edit, whose focus loss reads the same text again:
+    // one box for one refusal.
+    static bool showing = false;
+    if (showing)
+        return;
+    showing = true;
+    ShowMessageBox(GTText::FormatInvalidValue.Text(), std::u16string(), 0);
+    showing = false;
 }

@@ -21,10 +21,16 @@ struct SNBNumberScan {
 };
 
 // The first number in text: it starts at the first digit, or at a '.' directly before that
-// digit (".5" is a half), and runs over digits with at most one '.'. A sign before it is not
-// part of it ("-5" reads 5); nor is an exponent. A value too large for a double reads as the
-// largest double, so callers' clamps apply.
+// digit (".5" is a half), and runs over digits with at most one '.'. A '-' right before it is
+// its sign ("-5" and "-.5" read below zero, "- 5" reads 5); an exponent is not part of it. A
+// value too large for a double reads as the largest double, so callers' clamps apply.
 SNBNumberScan NBScanNumber(std::u16string_view text);
+
+// A typed value below zero where the field allows none (minimum >= 0): shows "Invalid value!"
+// and answers true, and the caller keeps the old value. False for a value the field takes.
+bool NBRefuseNegative(double value, double minimum);
+// The message of a typed value that is refused.
+void NBShowInvalidValue();
 
 // The value through a printf-style format holding one floating conversion
 // (%[-+ #0][width][.precision][l|L](f|F|e|E|g|G|a|A)) and any literal text with "%%".

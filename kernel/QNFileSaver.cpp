@@ -83,3 +83,10 @@ qn::Result<void> StoreToPath(std::u16string_view path, const std::function<bool(
         return qn::Fail(kWriteFailed, "The document could not be written.");
     return saver.Commit(&archive);
 }
+
+bool QNIsWritableFolder(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    return !folder.empty() && std::filesystem::is_directory(folder, error)
+           && ::access(folder.c_str(), W_OK | X_OK) == 0;
+}

@@ -15,6 +15,7 @@
 #include "kernel/QNFile.h"
 #include "kernel/QNResult.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -47,3 +48,7 @@ private:
 // Makes a saver for path, runs store over a storing archive on it and commits when store
 // answers true and the archive did not fail.
 qn::Result<void> StoreToPath(std::u16string_view path, const std::function<bool(CQNArch&)>& store);
+
+// Whether this process can make files in folder: an existing folder it may write into and
+// enter. Asked before a folder is kept for later writes, so the refusal comes when it is chosen.
+bool QNIsWritableFolder(const std::filesystem::path& folder);

@@ -1228,8 +1228,10 @@ void CGTGanttController::SyncDrawing(bool selectionChanged)
     if (!manager)
         return;
     CQNDDrawKernelEventListener::Enable(false);
+    // Each bar's selected flag goes with the list: a flag left set makes the next drag on
+    // that bar a no-op until it is clicked.
     if (CQNDSelectionManager* selection = manager->GetSelectionManager())
-        selection->Clear();
+        selection->DeselectAll();
     manager->InvalidateRect(nullptr);
     CQNDDrawKernelEventListener::Enable(true);
     if (selectionChanged)
@@ -1500,9 +1502,17 @@ int CGTGanttController::OnBarResized(CQNDDrawKernelEventListener::Event* event)
     else
         finish = std::max(finish, start);
     const double complete = task->GetCompleteDate();
-    CQNUpdateBracket<CQNKernel> update(*m_document->GetKernel());
-    task->SetStartAndFinish(start, finish);
-    task->SetCompleteDate(std::min(finish, complete));
+    {
+        CQNUpdateBracket<CQNKernel> update(*m_document->GetKernel());
+        task->SetStartAndFinish(start, finish);
+        task->SetCompleteDate(std::min(finish, complete));
+    }
+    // An end dropped on a day off leaves the scheduled dates as they were, and no dates
+    // notice comes: the bar goes back to them here.
+    if (!IsDeleted() && FindItemOfDrawing(bar) == item) {
+        DrawUpdate drawUpdate(GetDrawManager());
+        UpdateTaskDrawing(bar, item);
+    }
     return 0;
 }
 

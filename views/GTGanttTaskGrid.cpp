@@ -212,9 +212,9 @@ void CGTGanttController::OnRowsRebuilt()
 {
     CQNGridControl* grid = GetGridControl();
     m_firstStaleRow = grid ? grid->GetFixedRowCount() : 0;
+    // Rows are rebuilt after edits (the model marks those), for a row expanded or collapsed
+    // (marked there), and when the user only looks around: that leaves the workspace as saved.
     RepositionBars();
-    if (m_document)
-        m_document->SetModified(true);
     CNBGanttDrawManager* manager = GetDrawManager();
     if (!grid || !manager)
         return;
@@ -232,6 +232,9 @@ void CGTGanttController::OnNodeExpanded(std::int32_t row, bool)
 {
     if (row > 0 && (m_firstStaleRow == -1 || m_firstStaleRow > row))
         m_firstStaleRow = row;
+    // The rows' open state is saved with the workspace.
+    if (m_document)
+        m_document->SetModified(true);
     RepositionBars();
     CQNGridControl* grid = GetGridControl();
     CNBGanttDrawManager* manager = GetDrawManager();

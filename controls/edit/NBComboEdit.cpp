@@ -2,6 +2,7 @@
 
 #include "format/NBFormatManager.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
 #include <QTimer>
 
@@ -158,4 +159,12 @@ void CNBComboEdit::OnEditChangeAfterPick()
     m_editText = text;
 }
 
-void CNBComboEdit::OnWindowFocus(bool gained) { ReportFocus(gained); }
+void CNBComboEdit::OnWindowFocus(bool gained)
+{
+    // While the combo's own list is open the edit goes on: besides the popup's focus loss,
+    // a dialog under a window manager loses the activation to the list's window, and that
+    // focus loss would commit and close the editor the user just clicked open.
+    if (!gained && m_wnd && m_wnd->view() && m_wnd->view()->isVisible())
+        return;
+    ReportFocus(gained);
+}

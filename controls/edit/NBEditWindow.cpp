@@ -61,3 +61,38 @@ void NBReparent(QWidget* widget, QWidget* parent)
 }
 
 int NBVirtualKeyOf(int qtKey) { return WQNVirtualKeyOf(qtKey); }
+
+bool NBIsEditorKey(const QKeyEvent& event)
+{
+    const Qt::KeyboardModifiers held = event.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const bool shift = event.modifiers() & Qt::ShiftModifier;
+    if (!held)
+        return true;
+    switch (event.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down: // Alt+Down opens a list
+        return true;
+    default:
+        break;
+    }
+    if (held != Qt::ControlModifier)
+        return false;
+    switch (event.key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Insert:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Z:
+        return true;
+    case Qt::Key_A:
+    case Qt::Key_C:
+    case Qt::Key_X:
+    case Qt::Key_V:
+        return !shift;
+    default:
+        return false;
+    }
+}

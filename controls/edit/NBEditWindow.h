@@ -44,6 +44,11 @@ void NBReparent(QWidget* widget, QWidget* parent);
 // The virtual-key code of a Qt key; 0 for keys without one.
 int NBVirtualKeyOf(int qtKey);
 
+// Whether a key belongs to the text being edited: keys without Ctrl or Alt (typing, arrows,
+// Home, End, Backspace, Delete, Shift+Insert), Ctrl with an arrow, Backspace, Delete or Insert,
+// and Ctrl+A/C/X/V/Z. Any other Ctrl or Alt key is the program's and never edits the text.
+bool NBIsEditorKey(const QKeyEvent& event);
+
 // What a control reports to the window object that owns it.
 class INBWindowEvents {
 public:
@@ -66,14 +71,28 @@ public:
     void SetOwner(INBWindowEvents* owner) { m_owner = owner; }
 
 protected:
+    bool event(QEvent* event) override
+    {
+        // Qt's line edit claims keys such as Ctrl+U and Ctrl+K before the program's shortcuts
+        // see them; those stay the program's.
+        if (event->type() == QEvent::ShortcutOverride && !NBIsEditorKey(*static_cast<QKeyEvent*>(event))) {
+            event->ignore();
+            return false;
+        }
+        return QtControl::event(event);
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
         QPointer<QObject> alive(this);
         if (m_owner)
             if (const int key = NBVirtualKeyOf(event->key()))
                 m_owner->OnWindowKey(key);
-        if (alive)
+        if (!alive)
+            return;
+        if (NBIsEditorKey(*event))
             QtControl::keyPressEvent(event);
+        else
+            event->ignore();
     }
     void focusInEvent(QFocusEvent* event) override
     {

@@ -42,6 +42,16 @@ void NBStartTextWithKey(TEdit& edit, std::int32_t key, std::int32_t first, std::
     }
 }
 
+// A number editor opened by a key: a digit or a minus (a lag, or a value to refuse) starts it.
+template <class TEdit>
+void NBStartNumberWithKey(TEdit& edit, std::int32_t key)
+{
+    if (key == u'-')
+        NBStartTextWithKey(edit, key, u'-', u'-');
+    else
+        NBStartTextWithKey(edit, key, u'0', u'9');
+}
+
 class CNBInplaceEditBase : public CQNCustomInplaceEdit {
 public:
     // Type and Cost fill their lists from it; Name, Time and StringList ignore it. The

@@ -91,7 +91,9 @@ public:
             SetText(m_formatManager ? m_formatManager->FormatCost(amount) : NBFormatPlain(amount));
         }
     }
-    // A text without a number keeps the old amount.
+    // A text without a number keeps the old amount; a negative amount or a typed unit no
+    // rate has keeps the old value whole, with a message. A typed unit ("45/h") wins over
+    // the list's.
     void StoreValue() override
     {
         TRow* row = EditedRow<TRow>();
@@ -104,11 +106,25 @@ public:
         const std::u16string text = GetText();
         if (text.find_first_of(u"0123456789.") != std::u16string::npos) {
             const std::u16string symbol = m_formatManager ? m_formatManager->GetCurrencySymbol() : std::u16string();
-            CNBComboEditBase::ParseCostAmount(text, symbol, amount);
+            double typed = amount;
+            if (CNBComboEditBase::ParseCostAmount(text, symbol, typed)) {
+                if (NBRefuseNegative(typed, 0.0))
+                    return;
+                amount = typed;
+            }
         }
         // A rate list with no unit chosen keeps the row's unit rather than storing -1.
         if (const int chosen = GetSelectedData(); rate && chosen >= 0)
             unit = chosen;
+        if (rate && m_formatManager) {
+            const int typedUnit = CNBComboEditBase::ParseCostUnit(text, *m_formatManager);
+            if (typedUnit == CNBComboEditBase::kUnknownUnit) {
+                NBShowInvalidValue();
+                return;
+            }
+            if (typedUnit != CNBComboEditBase::kNoTypedUnit)
+                unit = typedUnit;
+        }
         (row->*m_setter)(amount, unit, rate);
     }
     void OnKillFocus() override { CommitOnFocusLoss(); }

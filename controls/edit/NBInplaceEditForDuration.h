@@ -32,11 +32,12 @@ public:
         Show(cell, HostView());
         SetSel(0, -1);
     }
-    // A digit replaces the text, the caret after it; any other key selects the whole text.
+    // A digit or a minus replaces the text, the caret after it; any other key selects the
+    // whole text.
     void ShowWithKey(const CQNRect& cell, std::int32_t key) override
     {
         Show(cell, HostView());
-        NBStartTextWithKey(*this, key, u'0', u'9');
+        NBStartNumberWithKey(*this, key);
     }
     void HideEditor() override { Hide(); }
     // A row of another class shows 0 days.

@@ -32,7 +32,7 @@ public:
     void ShowWithKey(const CQNRect& cell, std::int32_t key) override
     {
         Show(cell, HostView());
-        NBStartTextWithKey(*this, key, u'0', u'9');
+        NBStartNumberWithKey(*this, key);
     }
     void HideEditor() override { Hide(); }
     void LoadValue() override

@@ -21,7 +21,12 @@ public:
 
     void SetFont(const CTMFont& font) override { CNBDateTimeBase::SetFont(font); }
     void ShowAtPoint(const CQNRect& cell, const CQNPoint&) override { Show(cell, HostView()); }
-    void ShowWithKey(const CQNRect& cell, std::int32_t) override { Show(cell, HostView()); }
+    void ShowWithKey(const CQNRect& cell, std::int32_t key) override
+    {
+        Show(cell, HostView());
+        if (auto* window = dynamic_cast<CNBDateTimeCtrl*>(GetWindow()))
+            window->StartWithKey(key);
+    }
     void HideEditor() override { Hide(); }
     void LoadValue() override
     {

@@ -28,7 +28,8 @@ bool StartsEdit(std::int32_t c)
 {
     if (c >= 256)
         return true;
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'))
+    // A minus starts a number below zero (a lag), or one the cell refuses with a message.
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-')
         return true;
     return c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7;
 }

@@ -23,6 +23,7 @@
 #include "model/GTTreeItem.h"
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
+#include "drawing/interaction/QNDActiveZone.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "views/GTCellEditors.h"
 #include "appdata/GTTimeScale.h"
@@ -650,6 +651,46 @@ TEST_F(GanttDrawingMouse, SelectionsFollowEachOther)
     EXPECT_TRUE(!selection || selection->Count() == 0);
 }
 
+
+// A bar dragged once drags again at once: the first drag leaves no bar marked selected that
+// the selection no longer lists.
+TEST_F(GanttDrawingMouse, ABarDraggedTwiceMovesBothTimes)
+{
+    IGTTask* task = tasks[0];
+    const double start = task->GetDesignStart();
+    Drag(Centre(task), Centre(task) + QPointF(2.2 * DayWidth(), 0));
+    const double once = task->GetDesignStart();
+    ASSERT_GT(once, start + 1.5);
+    Drag(Centre(task), Centre(task) + QPointF(2.2 * DayWidth(), 0));
+    EXPECT_GT(task->GetDesignStart(), once + 1.5) << "the second drag moved the task too";
+}
+
+// The bar's right end dragged onto a Saturday after the task already ends on Friday: the
+// task keeps its finish and the bar shows it, not the place the drag asked for.
+TEST_F(GanttDrawingMouse, ABarsEndDroppedOnADayOffShowsTheScheduledFinish)
+{
+    IGTTask* task = tasks[0];
+    auto dragEnd = [&](double date) {
+        CNBDTaskDrawing* bar = Bar(task);
+        CQNDActiveZone* handle = bar ? bar->FindZoneOfClass(QNDHandleClass(kQNDHandleRight)) : nullptr;
+        ASSERT_NE(handle, nullptr);
+        const CQNPoint scroll = frame->GetDrawingPane()->GetView()->GetScrollPosition();
+        const CQNPoint at = handle->GetViewOrigin();
+        const QPointF from(at.x + handle->GetSize().cx / 2 - scroll.x, at.y + handle->GetSize().cy / 2 - scroll.y);
+        Drag(from, QPointF(frame->GetController()->DateToX(date) - scroll.x, from.y()));
+    };
+    // Day 0 of the day numbers is a Saturday.
+    const double day = std::floor(task->GetDesignStart());
+    const double friday = day + std::fmod(6.0 - std::fmod(day, 7.0) + 7.0, 7.0);
+    Click(Centre(task));
+    dragEnd(friday + 0.6);
+    const double finish = task->GetDesignFinish();
+    ASSERT_EQ(std::floor(finish), friday);
+    const double right = Bar(task)->GetOrigin().x + Bar(task)->GetSize().cx;
+    dragEnd(friday + 1.6);
+    EXPECT_DOUBLE_EQ(task->GetDesignFinish(), finish);
+    EXPECT_NEAR(Bar(task)->GetOrigin().x + Bar(task)->GetSize().cx, right, 0.5);
+}
 
 // Line and page steps near either end of the drawing's scroll bar widen the chart (to a client
 // width left of the position, two right of it) and the time scale follows; dragging the thumb

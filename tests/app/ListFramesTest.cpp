@@ -27,6 +27,8 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QPrintDialog>
+#include <QClipboard>
+#include <QMimeData>
 #include <QPrinter>
 #include <QProcess>
 #include <QStandardPaths>
@@ -231,6 +233,31 @@ TEST_F(ListFrames, ResourceSheetTypesAndCostsAndPrints)
     Focus(row, 1);
     Type(Qt::Key_Delete);
     EXPECT_EQ(Grid().GetLayoutRowCount(), before);
+}
+
+// Ctrl+Insert copies and Shift+Insert pastes in both lists, as they do in the Gantt chart.
+TEST_F(ListFrames, CtrlInsertCopiesAndShiftInsertPastes)
+{
+    struct Case {
+        const char* name;
+        int key;
+    } cases[] = {{"projects", Qt::Key_J}, {"resources", Qt::Key_R}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Press(c.key, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_NE(ListFrame(), nullptr);
+        if (Grid().GetLayoutRowCount() <= 1) {
+            Focus(0, 1);
+            Type(Qt::Key_Insert);
+        }
+        const int before = Grid().GetLayoutRowCount();
+        Focus(before - 1, 1);
+        QApplication::clipboard()->clear();
+        Type(Qt::Key_Insert, Qt::ControlModifier);
+        EXPECT_FALSE(QApplication::clipboard()->mimeData()->formats().isEmpty()) << "copied";
+        Type(Qt::Key_Insert, Qt::ShiftModifier);
+        EXPECT_EQ(Grid().GetLayoutRowCount(), before + 1) << "pasted";
+    }
 }
 
 } // namespace list_frames_test

@@ -12,7 +12,7 @@
 
 namespace {
 
-// The 239 keys of the shell, the views, the dialogs, the reports and the format manager.
+// The 240 keys of the shell, the views, the dialogs, the reports and the format manager.
 const char* const kKeys[] = {
     "ApplicationName", "GanttChartWindowName", "ProjectsWindowName", "ResourceSheetWindowName",
     "NetworkDiagramWindowName", "GanttGridColumnNum", "GanttGridColumnName", "GanttGridColumnStart",
@@ -62,7 +62,7 @@ const char* const kKeys[] = {
     "FormatManagerMinSymbol", "FormatManagerHourSymbol", "FormatManagerDaySymbol", "FormatManagerWeekSymbol",
     "FormatManagerMonthSymbol", "FormatManagerLMinSymbol", "FormatManagerLHourSymbol", "FormatManagerLDaySymbol",
     "FormatManagerLWeekSymbol", "FormatManagerLMonthSymbol", "FormatManagerResourceTypeMaterial",
-    "FormatManagerResourceTypeWorker", "FormatManagerLinkTypeStartToStart", "FormatManagerLinkTypeStartToFinish",
+    "FormatManagerResourceTypeWorker", "FormatInvalidValue", "FormatManagerLinkTypeStartToStart", "FormatManagerLinkTypeStartToFinish",
     "FormatManagerLinkTypeFinishToStart", "FormatManagerLinkTypeFinishToFinish", "MsgBoxLinkCycleHeader",
     "MsgBoxLinkDifferentProjectsHeader", "MsgBoxLinkAlreadyExistsHeader", "MsgBoxLinkIncorrectParamHeader",
     "MsgBoxLinkLinkInternalErrorHeader", "MsgBoxLinkIncorrectParamMsg", "MsgBoxLinkLinkInternalErrorMsg",
@@ -90,7 +90,7 @@ TEST(InterfaceTexts, EveryKeyIsRegisteredOnce)
     std::map<std::string, int> count;
     for (const std::string& key : GetStringManager()->GetKeys())
         ++count[key];
-    EXPECT_EQ(std::size(kKeys), 239u);
+    EXPECT_EQ(std::size(kKeys), 240u);
     for (const char* key : kKeys)
         EXPECT_EQ(count[key], 1) << key;
     for (const auto& [key, n] : count)

@@ -103,7 +103,8 @@ TEST(GridKeyboard, KeysThatStartAnEdit)
         {"letter beyond Latin-1", 0, 0x3B1, 0, "editor show 52,41-100,58 key 945"},
         {"ctrl and a letter", 'A', 'a', kCtrl, ""},
         {"ctrl and F2", 113, 0, kCtrl, ""},
-        {"punctuation", '-', '-', 0, ""},
+        {"minus", '-', '-', 0, "editor show 52,41-100,58 key 45"},
+        {"punctuation", '#', '#', 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -8,17 +8,20 @@
 #include "controls/edit/NBInplaceEditForTime.h"
 #include "controls/edit/NBInplaceEditForType.h"
 #include "format/NBFormatManager.h"
+#include "framework/QNMessageBox.h"
 #include "framework/QNView.h"
 #include "kernel/QNDateTime.h"
 #include "platform/WQNView.h"
 #include "platform/WQNWndWin.h"
 #include "tests/support/FakeRowData.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -355,6 +358,174 @@ TEST_F(InplaceEditor, DateStoresOnEnterOnly)
     QApplication::processEvents();
     Type(Qt::Key_Return, "\r");
     EXPECT_THAT(log, ElementsAre("committing", "SetDate 46002", "committed"));
+}
+
+// Typed text, one real key a character, into the focused window.
+void TypeText(const char* text)
+{
+    for (const char* c = text; *c; ++c)
+        InplaceEditor::Type(QChar(*c).toUpper().unicode(), QString(QChar(*c)));
+}
+
+// A date typed into a cell is stored as typed (the first key opens the editor), in the short
+// date order of the locale (day, month, year here), or refused with the old date kept.
+TEST_F(InplaceEditor, ATypedDateIsStoredAsTypedOrRefused)
+{
+    const QLocale previous = window.locale();
+    window.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    auto dayNumber = [](int y, int m, int d) {
+        CQNDateTime date;
+        date.year = y;
+        date.month = m;
+        date.day = d;
+        return date.GetDayNumber();
+    };
+    auto day = [&](int y, int m, int d) { return Row::Number(dayNumber(y, m, d)); };
+    struct Case {
+        const char* typed;
+        std::string stored;
+    } cases[] = {
+        {"4 Jan 2027", day(2027, 1, 4)},
+        {"4/1/2027", day(2027, 1, 4)},
+        {"04.01.27", day(2027, 1, 4)},
+        {"15 march 2027", day(2027, 3, 15)},
+        {"March 15, 2027", day(2027, 3, 15)},
+        {"29-2-2028", day(2028, 2, 29)},
+        {"31/2/2027", Row::Number(46000)},
+        {"4 Jnu 2027", Row::Number(46000)},
+        {"4/13/2027", Row::Number(46000)},
+        {"4/1", Row::Number(46000)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TimeEditor editor(&host, &Row::GetDate, &Row::SetDate);
+        row.date = 46000;
+        log.clear();
+        Open(editor, row, c.typed[0]);
+        TypeText(c.typed + 1);
+        auto* date = static_cast<CNBDateTimeCtrl*>(editor.GetWindow())->GetWidget();
+        EXPECT_EQ(Utf8(date->text()), c.typed);
+        Type(Qt::Key_Return, "\r");
+        EXPECT_THAT(log, ElementsAre("committing", "SetDate " + c.stored, "committed"));
+    }
+    // The editor shows the whole year.
+    TimeEditor editor(&host, &Row::GetDate, &Row::SetDate);
+    row.date = dayNumber(2027, 1, 4);
+    Open(editor, row, 0);
+    EXPECT_TRUE(static_cast<CNBDateTimeCtrl*>(editor.GetWindow())->GetWidget()->text().contains("2027"));
+    host.CancelEdit();
+    window.setLocale(previous);
+}
+
+// The counted message boxes of one test.
+struct RefusalBoxes {
+    RefusalBoxes() { previous = SetMessageBoxPresenter(&Present); texts().clear(); }
+    ~RefusalBoxes() { SetMessageBoxPresenter(previous); }
+    static std::vector<std::string>& texts()
+    {
+        static std::vector<std::string> shown;
+        return shown;
+    }
+    static int Present(const std::u16string& text, const std::u16string&, std::uint32_t)
+    {
+        texts().push_back(QString::fromStdU16String(text).toStdString());
+        return QN_ANSWER_OK;
+    }
+    QNMessageBoxPresenter previous = nullptr;
+};
+
+// A minus typed into a field that takes no negative value is refused with a message and the
+// old value kept; a lag takes it.
+TEST_F(InplaceEditor, ATypedMinusIsRefusedWithAMessageOrKept)
+{
+    RefusalBoxes boxes;
+    {
+        NumberEditor editor(&host, &Row::GetNumber, &Row::SetNumber);
+        Open(editor, row, '-');
+        TypeText("20");
+        Type(Qt::Key_Return, "\r");
+        EXPECT_THAT(log, ElementsAre("committing", "SetNumber 40", "committed"));
+        EXPECT_THAT(boxes.texts(), ElementsAre("Invalid value!"));
+    }
+    {
+        log.clear();
+        boxes.texts().clear();
+        CostEditor editor(&host, &Row::GetCost, &Row::SetCost);
+        editor.SetFormatManager(&formats);
+        Open(editor, row, '-');
+        TypeText("20");
+        Type(Qt::Key_Return, "\r");
+        EXPECT_THAT(log, ElementsAre("committing", "committed"));
+        EXPECT_THAT(boxes.texts(), ElementsAre("Invalid value!"));
+    }
+    {
+        log.clear();
+        boxes.texts().clear();
+        DurationEditor lag(&host, &Row::GetDuration, &Row::SetDuration);
+        lag.SetRange(-CNBDurationEdit::kDefaultMaximum, CNBDurationEdit::kDefaultMaximum);
+        Open(lag, row, '-');
+        TypeText("2");
+        Type(Qt::Key_Return, "\r");
+        EXPECT_THAT(log, ElementsAre("committing", "SetDuration -2 2 0", "committed"));
+        EXPECT_TRUE(boxes.texts().empty());
+    }
+}
+
+// A unit typed after a cost rate is the one stored; an unknown one is refused with a message.
+TEST_F(InplaceEditor, ATypedRateUnitIsStoredOrRefused)
+{
+    RefusalBoxes boxes;
+    struct Case {
+        const char* typed;
+        Log stored;
+        int messages;
+    } cases[] = {
+        {"45/h", {"committing", "SetCost 45 1 rate", "committed"}, 0},
+        {"45 /w", {"committing", "SetCost 45 3 rate", "committed"}, 0},
+        {"45", {"committing", "SetCost 45 2 rate", "committed"}, 0},
+        {"45/x", {"committing", "committed"}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        CostEditor editor(&host, &Row::GetCost, &Row::SetCost);
+        editor.SetFormatManager(&formats);
+        row.costIsRate = true;
+        row.costUnit = 2;
+        log.clear();
+        boxes.texts().clear();
+        Open(editor, row, c.typed[0]);
+        TypeText(c.typed + 1);
+        Type(Qt::Key_Return, "\r");
+        EXPECT_EQ(log, c.stored);
+        EXPECT_EQ(int(boxes.texts().size()), c.messages);
+    }
+}
+
+// A click on the arrow of an open list cell opens its list, and the focus the combo loses
+// then (to the popup, and with the window's activation under a window manager) keeps the edit.
+TEST_F(InplaceEditor, AClickOnAListCellsArrowOpensTheList)
+{
+    ListEditor editor(&host, &Row::GetChoice, &Row::SetChoice);
+    editor.AddItem(2, u"equal");
+    editor.AddItem(5, u"greater or equal");
+    row.choice = 2;
+    host.BeginEditAt(&editor, &row, cell, CQNPoint(5, 5));
+    QApplication::processEvents();
+    QComboBox* combo = static_cast<CNBComboEdit*>(editor.GetWindow())->GetWidget();
+    const QPoint arrow(combo->width() - 6, combo->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, arrow, combo->mapToGlobal(arrow), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(combo, &press);
+    QApplication::processEvents();
+    ASSERT_TRUE(combo->view()->isVisible());
+    QFocusEvent deactivated(QEvent::FocusOut, Qt::ActiveWindowFocusReason);
+    QApplication::sendEvent(combo, &deactivated);
+    EXPECT_TRUE(log.empty());
+    EXPECT_NE(host.GetEdit(), nullptr);
+    combo->hidePopup();
+    combo->setCurrentIndex(1);
+    host.EndEdit();
+    EXPECT_THAT(log, ElementsAre("committing", "SetChoice 5", "committed"));
 }
 
 TEST_F(InplaceEditor, ListStoresTheChosenEntrysDataOnly)

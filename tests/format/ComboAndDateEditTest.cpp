@@ -42,12 +42,37 @@ TEST(CostText, AmountIsReadAfterTheCurrencySymbol)
         {"grouping comma", u"$1,500", u"$", false, -1},
         {"empty", u"", u"$", false, -1},
         {"empty symbol", u"7.25", u"", true, 7.25},
+        {"minus before the amount", u"-20", u"$", true, -20},
+        {"minus before the symbol", u"-$20", u"$", true, -20},
+        {"minus after the symbol", u"$-20", u"$", true, -20},
+        {"minus before a symbol after the amount", u"-20 Fr.", u"Fr.", true, -20},
     };
     for (const Case& c : cases) {
         double amount = -1;
         EXPECT_EQ(CNBComboEditBase::ParseCostAmount(c.text, c.symbol, amount), c.found) << c.name;
         EXPECT_DOUBLE_EQ(amount, c.amount) << c.name;
     }
+}
+
+TEST(CostText, ATypedUnitIsReadAfterTheLastSlash)
+{
+    CNBFormatManager formats;
+    struct Case {
+        const char* name;
+        const char16_t* text;
+        int unit;
+    } cases[] = {
+        {"hours", u"45/h", 1},
+        {"months with blanks", u"45 / mo ", 4},
+        {"the list's text", u"$12.50 /d", 2},
+        {"a shown rate", u"12.50 $/w", 3},
+        {"no slash", u"45", CNBComboEditBase::kNoTypedUnit},
+        {"nothing after the slash", u"45/", CNBComboEditBase::kNoTypedUnit},
+        {"an unknown unit", u"45/x", CNBComboEditBase::kUnknownUnit},
+        {"a duration word is no rate symbol", u"45/hour", CNBComboEditBase::kUnknownUnit},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CNBComboEditBase::ParseCostUnit(c.text, formats), c.unit) << c.name;
 }
 
 TEST(CostText, EveryLayoutReadsBackItsOwnCost)

@@ -1,6 +1,8 @@
+#include "format/NBDurationEdit.h"
 #include "format/NBFormatManager.h"
 #include "format/NBNumberEdit.h"
 #include "format/NBNumberText.h"
+#include "framework/QNMessageBox.h"
 #include "kernel/QNText.h"
 #include "tests/format/FormatTestSupport.h"
 #include "tests/support/TestSupport.h"
@@ -87,7 +89,9 @@ TEST(NumberEdit, ParsesTheFirstNumberAndClamps)
         {"plain", u"12.5", true, 12.5},
         {"percent text", u"35 %", true, 35},
         {"cost text", u"1234.50 $", true, 1234.5},
-        {"minus is ignored", u"-5", true, 5},
+        {"a negative value is refused", u"-5", false, 7},
+        {"a negative cost text is refused", u"-5.00 $", false, 7},
+        {"a minus apart from the number is text", u"- 5", true, 5},
         {"leading point", u".5", true, 0.5},
         {"above the maximum", u"2000000000", true, 900000000},
         {"no digits", u"none", false, 7},
@@ -101,6 +105,76 @@ TEST(NumberEdit, ParsesTheFirstNumberAndClamps)
         EXPECT_EQ(edit.ParseText(), c.found) << c.name;
         EXPECT_DOUBLE_EQ(edit.GetValue(), c.value) << c.name;
     }
+}
+
+// A value below zero is refused with one message where the field takes none, and taken where
+// its range goes below zero (a lag).
+TEST(NumberEdit, ANegativeValueIsRefusedWithAMessageUnlessTheRangeTakesIt)
+{
+    static int messages = 0;
+    const QNMessageBoxPresenter previous = SetMessageBoxPresenter(
+        [](const std::u16string& text, const std::u16string&, std::uint32_t) {
+            EXPECT_EQ(qn::Utf16ToUtf8(text), "Invalid value!");
+            ++messages;
+            return int(QN_ANSWER_OK);
+        });
+    struct Case {
+        const char* name;
+        double minimum;
+        bool duration;
+        bool taken;
+        double value;
+    } cases[] = {
+        {"a complete", 0.0, false, false, 7},
+        {"a number that goes below zero", -100.0, false, true, -20},
+        {"a duration", 0.0, true, false, 7},
+        {"a lag", -CNBDurationEdit::kDefaultMaximum, true, true, -20},
+    };
+    for (const Case& c : cases) {
+        messages = 0;
+        double value = 0.0;
+        bool read = false;
+        if (c.duration) {
+            CNBDurationEdit edit;
+            edit.SetRange(c.minimum, CNBDurationEdit::kDefaultMaximum);
+            edit.SetValue(7, 2);
+            edit.SetText(u"-20 d");
+            read = edit.ParseText();
+            if (!read)
+                edit.UpdateText(); // as the editor does before it reads the value
+            value = edit.GetValue();
+        } else {
+            CNBNumberEdit edit;
+            edit.m_minimum = c.minimum;
+            edit.SetValue(7);
+            edit.SetText(u"-20");
+            read = edit.ParseText();
+            value = edit.GetValue();
+        }
+        EXPECT_EQ(read, c.taken) << c.name;
+        EXPECT_DOUBLE_EQ(value, c.value) << c.name;
+        EXPECT_EQ(messages, c.taken ? 0 : 1) << c.name;
+    }
+    SetMessageBoxPresenter(previous);
+}
+
+// The box takes the focus from the edit, whose focus loss refuses the same text again while
+// the box is up: that shows no second box.
+TEST(NumberEdit, ARefusalWhileItsBoxIsUpShowsNoSecondBox)
+{
+    static int boxes = 0;
+    boxes = 0;
+    const QNMessageBoxPresenter previous =
+        SetMessageBoxPresenter([](const std::u16string&, const std::u16string&, std::uint32_t) {
+            ++boxes;
+            EXPECT_TRUE(NBRefuseNegative(-1.0, 0.0));
+            return int(QN_ANSWER_OK);
+        });
+    EXPECT_TRUE(NBRefuseNegative(-20.0, 0.0));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(NBRefuseNegative(-20.0, 0.0));
+    EXPECT_EQ(boxes, 2) << "a later refusal has its box";
+    SetMessageBoxPresenter(previous);
 }
 
 TEST(NumberEdit, TextByKindAndFormatManager)

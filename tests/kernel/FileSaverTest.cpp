@@ -10,6 +10,8 @@
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,3 +115,68 @@ TEST_F(SafeSave, MissingFolderIsReported)
 }
 
 } // namespace
+
+namespace file_saver_folder_test {
+
+// Root may write anywhere: the check runs in a child that has dropped to nobody and answers
+// through its exit status, one bit a case.
+TEST(WritableFolder, OnlyAnExistingFolderThatTakesFilesIsWritable)
+{
+    qn::test::TempDir dir;
+    const fs::path root = dir / "folders";
+    fs::create_directories(root);
+    const fs::path open = root / "open";
+    const fs::path readOnly = root / "read-only";
+    const fs::path file = root / "a file";
+    fs::create_directory(open);
+    fs::create_directory(readOnly);
+    std::ofstream(file) << "x";
+    ::chmod(open.c_str(), 0777);
+    ::chmod(readOnly.c_str(), 0555);
+    struct Case {
+        const char* name;
+        fs::path folder;
+        bool writable;
+    } cases[] = {
+        {"a folder open to all", open, true},
+        {"a read-only folder", readOnly, false},
+        {"a file", file, false},
+        {"a missing folder", root / "missing", false},
+        {"no path", fs::path(), false},
+    };
+    auto verdicts = [&] {
+        int bits = 0;
+        for (size_t i = 0; i < std::size(cases); ++i)
+            if (QNIsWritableFolder(cases[i].folder) == cases[i].writable)
+                bits |= 1 << i;
+        return bits;
+    };
+    int bits = 0;
+    if (::geteuid() == 0) {
+        // The child must reach the folders: every folder of the test's own on the way may be
+        // entered, up to the shared temporary folder (the first open to all).
+        for (fs::path p = root; p != p.parent_path(); p = p.parent_path()) {
+            if ((fs::status(p).permissions() & fs::perms::others_write) != fs::perms::none)
+                break;
+            ::chmod(p.c_str(), 0755);
+        }
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(255);
+            ::_exit(verdicts());
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_NE(WEXITSTATUS(status), 255) << "could not drop to nobody";
+        bits = WEXITSTATUS(status);
+    } else {
+        bits = verdicts();
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_TRUE(bits & (1 << i)) << cases[i].name;
+}
+
+} // namespace file_saver_folder_test
