@@ -7,6 +7,8 @@
 // both and the window placement first, then asks the documents to close; a cancelled save
 // prompt keeps the window open.
 
+#include "appdata/GTViewKind.h"
+
 #include <QMainWindow>
 #include <QTimer>
 
@@ -31,12 +33,9 @@ class QToolBar;
 // frames of the four views implement it.
 class IGTChildFrame {
 public:
-    // The rows a view shows, which is also the type of the filters it takes (0-2).
-    enum EViewKind : int { ViewProjects = 0, ViewTasks = 1, ViewResources = 2, ViewNetworkDiagram = 3 };
-
     virtual ~IGTChildFrame() = default;
     virtual CVantrelProjectDoc* GetDocument() const = 0;
-    virtual EViewKind GetViewKind() const = 0;
+    virtual EGTViewKind GetViewKind() const = 0;
     // The view's controller; null when the frame shows none.
     virtual CGTViewController* GetViewController() const = 0;
     // Print (57607) and Print Preview (57609) of the window's view.

@@ -406,7 +406,7 @@ void CVantrelProjectApp::RegisterDocumentCommands()
     // own, is the current window.
     auto undoable = [this](CVantrelProjectDoc& document, bool redo) {
         IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr;
-        if (frame && frame->GetViewKind() == IGTChildFrame::ViewNetworkDiagram)
+        if (frame && frame->GetViewKind() == GTViewNetworkDiagram)
             return false;
         CGTDocument* model = document.GetModelDocument();
         return model && (redo ? model->CanRedo() : model->CanUndo());
@@ -419,9 +419,9 @@ void CVantrelProjectApp::RegisterDocumentCommands()
           [undoable](CVantrelProjectDoc& d) { return undoable(d, false); });
     route(ID_EDIT_REDO, [](CVantrelProjectDoc& d) { d.GetModelDocument()->Redo(); },
           [undoable](CVantrelProjectDoc& d) { return undoable(d, true); });
-    route(ID_VIEW_RESOURCE_SHEET, [](CVantrelProjectDoc& d) { d.ShowView(CVantrelProjectDoc::ViewResourceSheet); });
-    route(ID_VIEW_PROJECTS, [](CVantrelProjectDoc& d) { d.ShowView(CVantrelProjectDoc::ViewProjectList); });
-    route(ID_VIEW_NETWORK_DIAGRAM, [](CVantrelProjectDoc& d) { d.ShowView(CVantrelProjectDoc::ViewNetworkDiagram); },
+    route(ID_VIEW_RESOURCE_SHEET, [](CVantrelProjectDoc& d) { d.ShowView(GTViewResources); });
+    route(ID_VIEW_PROJECTS, [](CVantrelProjectDoc& d) { d.ShowView(GTViewProjects); });
+    route(ID_VIEW_NETWORK_DIAGRAM, [](CVantrelProjectDoc& d) { d.ShowView(GTViewNetworkDiagram); },
           [](CVantrelProjectDoc& d) {
               return d.GetModelDocument() && CGTNetDiagramController::HasTasks(*d.GetModelDocument());
           });
@@ -456,7 +456,7 @@ void CVantrelProjectApp::RegisterDocumentCommands()
     // The filter commands need a window whose rows filters apply to.
     auto filterable = [this, editable](CVantrelProjectDoc& d) {
         IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr;
-        return frame && frame->GetViewKind() != IGTChildFrame::ViewNetworkDiagram && editable(d);
+        return frame && frame->GetViewKind() != GTViewNetworkDiagram && editable(d);
     };
     route(ID_FILTER_EDIT, [this](CVantrelProjectDoc& d) { d.OnEditFilters(GetActiveViewController()); }, filterable);
     route(
@@ -486,7 +486,7 @@ void CVantrelProjectApp::RegisterDocumentCommands()
         ID_FILTER_LIST, ID_FILTER_FIRST,
         [this] {
             IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr;
-            if (!frame || !frame->GetDocument() || frame->GetViewKind() == IGTChildFrame::ViewNetworkDiagram)
+            if (!frame || !frame->GetDocument() || frame->GetViewKind() == GTViewNetworkDiagram)
                 return std::vector<QString>{};
             return frame->GetDocument()->ListFilterCommands(frame->GetViewKind());
         },
@@ -699,7 +699,7 @@ bool CVantrelProjectApp::PrintDocumentFile(const QString& path, const QString& p
     CVantrelProjectView* view = nullptr;
     for (QMdiSubWindow* window : m_mainFrame->GetMdiArea()->subWindowList()) {
         auto* frame = dynamic_cast<IGTChildFrame*>(window);
-        if (frame && frame->GetDocument() == document && frame->GetViewKind() == IGTChildFrame::ViewTasks &&
+        if (frame && frame->GetDocument() == document && frame->GetViewKind() == GTViewTasks &&
             frame->GetPrintView()) {
             view = frame->GetPrintView();
             break;

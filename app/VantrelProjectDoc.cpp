@@ -151,9 +151,9 @@ bool CVantrelProjectDoc::OnNewDocument()
     if (CQNStateUndoManager* undo = model->GetStateUndoManager())
         undo->ClearAll();
     if (m_data.GetStartView())
-        ShowView(ViewProjectList);
+        ShowView(GTViewProjects);
     else
-        ShowView(ViewGantt, project ? project->GetID() : 0);
+        ShowView(GTViewTasks, project ? project->GetID() : 0);
     SetModifiedFlag(false);
     model->SetModified(false);
     return true;
@@ -180,9 +180,9 @@ bool CVantrelProjectDoc::OnOpenDocument(const std::u16string& path)
     CGTProjectManager* projects = ProjectsOf(GetModelDocument());
     IteratorT<IGTProject> first = projects ? projects->GetProjects() : IteratorT<IGTProject>();
     if (!first.IsEnd())
-        ShowView(ViewGantt, first.GetCurrent()->GetID());
+        ShowView(GTViewTasks, first.GetCurrent()->GetID());
     else
-        ShowView(ViewProjectList);
+        ShowView(GTViewProjects);
     // A workspace read from a foreign or older format counts as changed.
     SetModifiedFlag(m_saveAsFlag);
     if (CQNStateUndoManager* undo = GetModelDocument()->GetStateUndoManager())
@@ -238,7 +238,7 @@ bool CVantrelProjectDoc::OpenFile(const std::u16string& path, const std::u16stri
     return false;
 }
 
-void CVantrelProjectDoc::ShowView(EView view, std::int32_t projectId)
+void CVantrelProjectDoc::ShowView(EGTViewKind view, std::int32_t projectId)
 {
     CVantrelProjectApp* app = GetVantrelProjectApp();
     CMainFrame* main = app ? app->GetMainFrame() : nullptr;
@@ -252,8 +252,8 @@ void CVantrelProjectDoc::ShowView(EView view, std::int32_t projectId)
             continue;
         auto* gantt = dynamic_cast<CGTGanttFrame*>(window);
         auto* pane = dynamic_cast<CGTOnePaneFrame*>(window);
-        const bool same = view == ViewGantt ? gantt && gantt->GetProjectId() == projectId
-                                            : pane && pane->GetViewKind() == ViewKindOf(view);
+        const bool same = view == GTViewTasks ? gantt && gantt->GetProjectId() == projectId
+                                              : pane && pane->GetViewKind() == view;
         if (!same)
             continue;
         area->setActiveSubWindow(window);
@@ -263,7 +263,7 @@ void CVantrelProjectDoc::ShowView(EView view, std::int32_t projectId)
             pane->ActivateFrame();
         return;
     }
-    if (view == ViewGantt) {
+    if (view == GTViewTasks) {
         CGTGanttViewManager* views = m_views.GetGanttViews();
         CGTGanttViewData* data = views ? views->GetViewData(projectId) : nullptr;
         if (!data)
@@ -277,9 +277,9 @@ void CVantrelProjectDoc::ShowView(EView view, std::int32_t projectId)
         return;
     }
     CGTOnePaneFrame* frame = nullptr;
-    if (view == ViewProjectList)
+    if (view == GTViewProjects)
         frame = new CGTProjectFrame(*this);
-    else if (view == ViewResourceSheet)
+    else if (view == GTViewResources)
         frame = new CGTResourceFrame(*this);
     else
         frame = new CGTNetDiagramFrame(*this);
@@ -289,15 +289,6 @@ void CVantrelProjectDoc::ShowView(EView view, std::int32_t projectId)
     frame->ActivateFrame();
 }
 
-IGTChildFrame::EViewKind CVantrelProjectDoc::ViewKindOf(EView view)
-{
-    switch (view) {
-    case ViewGantt: return IGTChildFrame::ViewTasks;
-    case ViewProjectList: return IGTChildFrame::ViewProjects;
-    case ViewResourceSheet: return IGTChildFrame::ViewResources;
-    default: return IGTChildFrame::ViewNetworkDiagram;
-    }
-}
 
 void CVantrelProjectDoc::CloseFrames()
 {
@@ -637,7 +628,7 @@ void CVantrelProjectDoc::OnOpenProjectView(int commandId)
 {
     const auto it = m_projectCommands.find(commandId);
     if (it != m_projectCommands.end())
-        ShowView(ViewGantt, it->second);
+        ShowView(GTViewTasks, it->second);
 }
 
 void CVantrelProjectDoc::ResetFilterCommands()

@@ -48,7 +48,6 @@ struct GTDocumentViewsHolder {
 class CVantrelProjectDoc : private GTDocumentViewsHolder, public CWQNDocument {
 public:
     enum EOrigin : int { OriginNative = 0, OriginOutline = 1, OriginRtf = 2, OriginXml = 3 };
-    enum EView : int { ViewGantt, ViewProjectList, ViewResourceSheet, ViewNetworkDiagram };
 
     // The first ids of the per-opening command lists.
     static constexpr int kFirstProjectCommand = 40000;
@@ -112,8 +111,7 @@ public:
 
     // Opens the view's window, or brings the one open already to the front (the Gantt chart
     // of a project: the window showing that project).
-    void ShowView(EView view, std::int32_t projectId = 0);
-    static IGTChildFrame::EViewKind ViewKindOf(EView view);
+    void ShowView(EGTViewKind view, std::int32_t projectId = 0);
     // Closes every window of this workspace at once.
     void CloseFrames();
     // A window of this workspace is being closed by hand. Closing the last one closes the

@@ -277,7 +277,7 @@ void CGTDlgFilter::RebuildTree()
     m_items.clear();
     m_groupItems = {};
     const CGTFilterWorkingCopy& copy = m_grid.GetWorkingCopy();
-    for (std::int32_t type : {GTFilterTask, GTFilterResource, GTFilterProject}) {
+    for (std::int32_t type : {GTViewTasks, GTViewResources, GTViewProjects}) {
         const SGTFilterGroup* group = copy.GetGroup(type);
         auto* groupItem = new QTreeWidgetItem(m_tree, QStringList(group ? ToQ(group->caption) : QString()));
         m_groupItems[static_cast<std::size_t>(type)] = groupItem;
@@ -290,9 +290,9 @@ void CGTDlgFilter::RebuildTree()
         groupItem->setExpanded(true);
     }
     m_rebuilding = false;
-    m_tree->setCurrentItem(m_groupItems[GTFilterTask]);
+    m_tree->setCurrentItem(m_groupItems[GTViewTasks]);
     // Selecting the item that is already current tells nobody.
-    OnSelectionChanged(m_groupItems[GTFilterTask]);
+    OnSelectionChanged(m_groupItems[GTViewTasks]);
 }
 
 bool CGTDlgFilter::IsGroupItem(QTreeWidgetItem* item) const

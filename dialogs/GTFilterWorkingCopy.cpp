@@ -8,7 +8,7 @@ namespace {
 
 bool IsGroupType(std::int32_t type)
 {
-    return type >= GTFilterProject && type <= GTFilterResource;
+    return type >= GTViewProjects && type <= GTViewResources;
 }
 
 } // namespace

@@ -555,12 +555,12 @@ TEST_F(WorkspaceWindow, ExportsReportWhatFailedButNotWhatWasCancelled)
 // A workspace window as the child frames will be: its document, its kind and its view.
 class FakeFrame : public QMdiSubWindow, public IGTChildFrame {
 public:
-    FakeFrame(CVantrelProjectDoc* document, EViewKind kind, CGTViewController* view)
+    FakeFrame(CVantrelProjectDoc* document, EGTViewKind kind, CGTViewController* view)
         : m_document(document), m_kind(kind), m_view(view)
     {
     }
     CVantrelProjectDoc* GetDocument() const override { return m_document; }
-    EViewKind GetViewKind() const override { return m_kind; }
+    EGTViewKind GetViewKind() const override { return m_kind; }
     CGTViewController* GetViewController() const override { return m_view; }
     void OnPrintCommand(int commandId) override { printed.push_back(commandId); }
 
@@ -568,7 +568,7 @@ public:
 
 private:
     CVantrelProjectDoc* m_document;
-    EViewKind m_kind;
+    EGTViewKind m_kind;
     CGTViewController* m_view;
 };
 
@@ -631,7 +631,7 @@ TEST_F(WorkspaceWindow, CurrentWorkspaceWindowDecidesFiltersAndPrinting)
     EXPECT_FALSE(commands.Action(ID_FILTER_EDIT)->isEnabled());
 
     FilteredView view;
-    auto* gantt = new FakeFrame(Active(), IGTChildFrame::ViewTasks, &view);
+    auto* gantt = new FakeFrame(Active(), GTViewTasks, &view);
     main->GetMdiArea()->addSubWindow(gantt);
     gantt->show();
     main->GetMdiArea()->setActiveSubWindow(gantt);
@@ -660,7 +660,7 @@ TEST_F(WorkspaceWindow, CurrentWorkspaceWindowDecidesFiltersAndPrinting)
 
     // Renumbered at each opening; a network diagram has no filters.
     EXPECT_EQ(entries(), (QStringList{"Late=41000", "Costly=41001"}));
-    auto* network = new FakeFrame(Active(), IGTChildFrame::ViewNetworkDiagram, nullptr);
+    auto* network = new FakeFrame(Active(), GTViewNetworkDiagram, nullptr);
     main->GetMdiArea()->addSubWindow(network);
     network->show();
     main->GetMdiArea()->setActiveSubWindow(network);
@@ -781,7 +781,7 @@ TEST_F(WorkspaceWindow, WorkspaceDialogsRunOverTheActiveWorkspace)
 
     // The filter dialog needs a window with rows, and gets its view.
     FilteredView view;
-    auto* gantt = new FakeFrame(Active(), IGTChildFrame::ViewTasks, &view);
+    auto* gantt = new FakeFrame(Active(), GTViewTasks, &view);
     m_app->GetMainFrame()->GetMdiArea()->addSubWindow(gantt);
     gantt->show();
     m_app->GetMainFrame()->GetMdiArea()->setActiveSubWindow(gantt);

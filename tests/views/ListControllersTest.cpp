@@ -3,6 +3,7 @@
 // through their own clipboard formats and go to the file and back.
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDialogControllers.h"
+#include "appdata/GTViewKind.h"
 #include "appdata/NBDialogFactory.h"
 #include "format/NBFormatManager.h"
 #include "model/GTNotificationDocumentMessage.h"
@@ -301,7 +302,7 @@ TEST(ListControllers, HiddenInsertionShowsOneFilterMessage)
 {
     Lists l;
     CQNFilter& filter = l.app.GetFilterManager().CreateFilter();
-    filter.SetType(0);
+    filter.SetType(GTViewProjects);
     auto item = GTCreateFilterItem(0, 1);
     ASSERT_NE(item, nullptr);
     item->SetCondition(QNFilterContains);
