@@ -19,6 +19,7 @@
 #include "model/GTTask.h"
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
+#include "platform/QNQtText.h"
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
 #include "views/GTGanttController.h"
@@ -40,11 +41,6 @@ constexpr std::u16string_view kRatioValue = u"SplitKoefMain";
 constexpr std::u16string_view kPositionValue = u"Gantt Frame Position";
 constexpr int kTaskPane = 1102;
 constexpr size_t kMaxPlacementBytes = 4096;
-
-QString FromU16(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void WriteSetting(std::u16string_view name, const QByteArray& bytes)
 {

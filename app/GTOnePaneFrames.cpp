@@ -8,6 +8,7 @@
 #include "appdata/GTTexts.h"
 #include "drawing/kernel/QNDDrawView.h"
 #include "framework/QNPreferencesArch.h"
+#include "platform/QNQtText.h"
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
 #include "controls/grid/QNGridControl.h"
@@ -27,11 +28,6 @@ namespace {
 
 constexpr std::u16string_view kSettings = u"Settings";
 constexpr size_t kMaxPlacementBytes = 4096;
-
-QString FromU16(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDialogStandIns.h"
 #include "framework/QNPreferencesArch.h"
+#include "platform/QNQtText.h"
 #include "platform/WQNDialogRunner.h"
 
 #include <QAction>
@@ -63,11 +64,6 @@ constexpr std::u16string_view kSettings = u"Settings";
 constexpr std::u16string_view kWindowPosition = u"Window Position";
 constexpr std::u16string_view kLayoutValue = u"State";
 constexpr size_t kMaxLayoutBytes = 1u << 20;
-
-std::u16string ToU16(const QString& text)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-}
 
 void WriteBytes(std::u16string_view section, std::u16string_view name, const QByteArray& bytes)
 {

@@ -9,6 +9,7 @@
 #include "app/VantrelProjectDoc.h"
 #include "app/VantrelProjectView.h"
 #include "app/WGTPopupMenuController.h"
+#include "platform/QNQtText.h"
 #include "platform/WQNClipboardController.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDialogControllers.h"
@@ -57,16 +58,6 @@ const char* const kFilterNative = "Vantrel Project (*.vnp *.gtr)";
 const char* const kFilterOutline = "VN Sketchmap Text Outline (*.txt)";
 const char* const kFilterXml = "MS Project XML (*.xml)";
 const char* const kFilterAll = "All supported formats (*.vnp *.gtr *.txt *.xml)";
-
-std::u16string ToU16(const QString& text)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-}
-
-QString FromU16(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void Say(const QString& text, std::uint32_t style = kInformation)
 {

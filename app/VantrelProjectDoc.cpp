@@ -18,6 +18,7 @@
 #include "model/GTDocument.h"
 #include "model/GTNotificationDocumentMessage.h"
 #include "model/GTProjectManager.h"
+#include "platform/QNQtText.h"
 #include "platform/WQNDialogRunner.h"
 #include "views/GTGanttViewManager.h"
 #include "views/GTViewController.h"
@@ -45,16 +46,6 @@ const char* const kFilterOutline = "VN Sketchmap Text Outline (*.txt)";
 const char* const kFilterXml = "MS Project XML (*.xml)";
 
 const char* const kCouldNotSave = "Could not save document";
-
-std::u16string ToU16(const QString& text)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-}
-
-QString FromU16(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void Say(const QString& text)
 {

@@ -32,11 +32,19 @@ public:
     virtual void SetGrid(CQNGridControl* grid, int flags) = 0;
 };
 
+// The task information sheet's pages in their order.
+enum EGTTaskInfoPage : int {
+    GTTaskInfoPageGeneral = 0,
+    GTTaskInfoPageResources = 1,
+    GTTaskInfoPagePredecessors = 2,
+    GTTaskInfoPageNotes = 3,
+};
+
 // Task information: the modal sheet (id 1) and the task pane (id 3).
 class IGTTaskInfoDlgController : public CNBDialogController {
 public:
     virtual void SetSelection(const std::vector<IGTTreeItem*>& items, IQNKernel* kernel, INBFormatManager* formats) = 0;
-    // Runs the sheet at a page (0 general, 1 resources, 2 predecessors, 3 notes).
+    // Runs the sheet at a page (EGTTaskInfoPage).
     virtual int ShowPage(int page) = 0;
     // Joins the kernel's second event manager for the time of a modal run; may be null.
     virtual CQNEventListener* GetEventListener() = 0;

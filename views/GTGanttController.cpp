@@ -47,47 +47,6 @@
 
 namespace {
 
-// An update of the grid for the length of a scope; nothing without a grid.
-class GridUpdate {
-public:
-    explicit GridUpdate(CQNGridControl* grid) : m_grid(grid)
-    {
-        if (m_grid)
-            m_grid->BeginUpdate();
-    }
-    ~GridUpdate() { End(); }
-    void End()
-    {
-        if (m_grid)
-            m_grid->EndUpdate();
-        m_grid = nullptr;
-    }
-    GridUpdate(const GridUpdate&) = delete;
-    GridUpdate& operator=(const GridUpdate&) = delete;
-
-private:
-    CQNGridControl* m_grid;
-};
-
-class DrawUpdate {
-public:
-    explicit DrawUpdate(CNBGanttDrawManager* manager) : m_manager(manager)
-    {
-        if (m_manager)
-            m_manager->BeginUpdate();
-    }
-    ~DrawUpdate()
-    {
-        if (m_manager)
-            m_manager->EndUpdate();
-    }
-    DrawUpdate(const DrawUpdate&) = delete;
-    DrawUpdate& operator=(const DrawUpdate&) = delete;
-
-private:
-    CNBGanttDrawManager* m_manager;
-};
-
 CQNGridControlCell* CellOf(CQNGridControlRow* row, int column)
 {
     return row ? dynamic_cast<CQNGridControlCell*>(row->GetChild(column)) : nullptr;
@@ -215,7 +174,7 @@ void CGTGanttController::SetupView()
         return;
     grid->SetExtendedDataHub(this);
     grid->SetRowsComparator(this);
-    GridUpdate update(grid);
+    CQNUpdateBracket<CQNGridControl> update(grid);
     grid->SetTreeColumn(GTTaskColumnName);
     grid->ResetLayout();
     grid->SetInnerDividersOnly(true);
@@ -558,17 +517,17 @@ void CGTGanttController::ApplyPendingUpdates()
 {
     if (IsDeleted())
         return;
-    DrawUpdate drawUpdate(GetDrawManager());
+    CQNUpdateBracket<CNBGanttDrawManager> drawUpdate(GetDrawManager());
     std::vector<CGTTreeItem*> newItems;
     {
-        GridUpdate gridUpdate(GetGridControl());
+        CQNUpdateBracket<CQNGridControl> gridUpdate(GetGridControl());
         DeleteStaleConnectors();
         DeleteMarkedItems();
         CreateMarkedItems(newItems);
         CreateMarkedLinks();
     }
     {
-        GridUpdate gridUpdate(GetGridControl());
+        CQNUpdateBracket<CQNGridControl> gridUpdate(GetGridControl());
         if (m_rowGeometryDirty)
             RecomputeRowCentres();
         RefreshMarkedItems();
@@ -650,7 +609,7 @@ void CGTGanttController::DeleteMarkedItems()
 
 void CGTGanttController::RemoveGridNodes(const std::vector<CQNGridControlNode*>& nodes)
 {
-    GridUpdate update(GetGridControl());
+    CQNUpdateBracket<CQNGridControl> update(GetGridControl());
     // Each parent's children are placed once: removing the highest row first never shifts a
     // sibling still to go (a place found stale is read again), so a flat list of thousands is
     // not searched once per row.
@@ -692,7 +651,7 @@ void CGTGanttController::CreateMarkedItems(std::vector<CGTTreeItem*>& newItems)
 {
     CQNGridControl* grid = GetGridControl();
     CNBGanttDrawManager* manager = GetDrawManager();
-    GridUpdate update(grid);
+    CQNUpdateBracket<CQNGridControl> update(grid);
     for (auto& [id, mark] : m_itemMarks) {
         if (!(mark.bits & kCreate) || (mark.bits & kDelete))
             continue;
@@ -814,8 +773,8 @@ void CGTGanttController::RebuildAllItems()
     if (m_document)
         if (CQNStateUndoManager* undo = m_document->GetStateUndoManager()) {
             CQNUpdateBracket<CQNStateUndoManager> update(*undo);
-            DrawUpdate drawUpdate(GetDrawManager());
-            GridUpdate gridUpdate(GetGridControl());
+            CQNUpdateBracket<CNBGanttDrawManager> drawUpdate(GetDrawManager());
+            CQNUpdateBracket<CQNGridControl> gridUpdate(GetGridControl());
             if (const CGTGanttControllerFields* maps = ReadMaps()) {
                 for (const auto& [id, entry] : maps->links)
                     DeleteConnector(entry.connector);

@@ -1,5 +1,6 @@
 // The workspace document window driven through the running shell: keys, menus, scripted file
 // dialogs and save prompts, and the files that end up on disk.
+#include "platform/QNQtText.h"
 #include "tests/app/ShellFixture.h"
 
 #include "app/GTCommandIds.h"
@@ -38,11 +39,6 @@
 namespace {
 
 using qn::test::ShellFixture;
-
-std::u16string Wide(const QString& text)
-{
-    return text.toStdU16String();
-}
 
 QByteArray Bytes(const QString& path)
 {
@@ -125,7 +121,7 @@ protected:
     void Rename(const QString& name)
     {
         ASSERT_NE(Active(), nullptr);
-        FirstProject(*Active())->SetName(Wide(name));
+        FirstProject(*Active())->SetName(ToU16(name));
     }
 
     // A native file holding one project of that name, written through New and Save As.
@@ -215,7 +211,7 @@ TEST_F(WorkspaceWindow, CtrlOOpensEachKindOfFileByItsExtension)
         Press(Qt::Key_O);
         ASSERT_EQ(DocumentCount(), 1u);
         CVantrelProjectDoc& document = *Active();
-        EXPECT_EQ(document.GetPathName(), Wide(At(c.file)));
+        EXPECT_EQ(document.GetPathName(), ToU16(At(c.file)));
         EXPECT_EQ(document.GetOrigin(), c.origin);
         EXPECT_EQ(document.GetSaveAsFlag(), c.saveAs);
         // Read from a foreign or older format: changed, so that it gets saved natively.
@@ -310,7 +306,7 @@ TEST_F(WorkspaceWindow, CtrlSWritesByOrigin)
     EXPECT_EQ(QFileInfo(m_proposed[0]).completeBaseName(), "old");
     EXPECT_TRUE(QFileInfo(At("old.gtr.vnp")).isFile());
     EXPECT_EQ(Bytes(At("old.gtr")), oldBytes);
-    EXPECT_EQ(Active()->GetPathName(), Wide(At("old.gtr.vnp")));
+    EXPECT_EQ(Active()->GetPathName(), ToU16(At("old.gtr.vnp")));
     EXPECT_FALSE(Active()->IsModified());
     // The flag stays: the next change again asks for a name.
     Rename("Again");
@@ -326,7 +322,7 @@ TEST_F(WorkspaceWindow, CtrlSWritesByOrigin)
     m_files.push_back(At("fresh"));
     Press(Qt::Key_S);
     EXPECT_TRUE(QFileInfo(At("fresh.vnp")).isFile());
-    EXPECT_EQ(Active()->GetPathName(), Wide(At("fresh.vnp")));
+    EXPECT_EQ(Active()->GetPathName(), ToU16(At("fresh.vnp")));
     EXPECT_EQ(m_app->GetRecentFiles().value(0), At("fresh.vnp"));
 
     // A file that cannot be made says so and changes nothing.
@@ -334,7 +330,7 @@ TEST_F(WorkspaceWindow, CtrlSWritesByOrigin)
     m_files.push_back(At("none/fresh.vnp"));
     Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(m_messages, std::vector<QString>{"Could not save document"});
-    EXPECT_EQ(Active()->GetPathName(), Wide(At("fresh.vnp")));
+    EXPECT_EQ(Active()->GetPathName(), ToU16(At("fresh.vnp")));
     EXPECT_TRUE(Active()->IsModified());
     EXPECT_EQ(m_app->GetRecentFiles().value(0), At("fresh.vnp"));
 }
@@ -347,7 +343,7 @@ TEST_F(WorkspaceWindow, SaveAsRetitlesEveryWindowOfTheWorkspace)
     Press(Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
     m_files.push_back(At("renamed.vnp"));
     Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_EQ(Active()->GetPathName(), Wide(At("renamed.vnp")));
+    ASSERT_EQ(Active()->GetPathName(), ToU16(At("renamed.vnp")));
     const QList<QMdiSubWindow*> windows = m_app->GetMainFrame()->GetMdiArea()->subWindowList();
     ASSERT_EQ(windows.size(), 2);
     for (QMdiSubWindow* window : windows)
@@ -368,7 +364,7 @@ TEST_F(WorkspaceWindow, SaveAsToAForeignFormatExportsAndKeepsPathAndChange)
         m_files.push_back(At(c.file));
         Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_TRUE(QFileInfo(At(c.file)).size() > 0);
-        EXPECT_EQ(Active()->GetPathName(), Wide(At("plan.vnp")));
+        EXPECT_EQ(Active()->GetPathName(), ToU16(At("plan.vnp")));
         EXPECT_TRUE(Active()->IsModified());
         EXPECT_EQ(Active()->GetOrigin(), CVantrelProjectDoc::OriginNative);
         EXPECT_TRUE(m_messages.empty());
@@ -497,7 +493,7 @@ TEST_F(WorkspaceWindow, AutoSaveWritesOnlyNativeWorkspaceFiles)
         EXPECT_EQ(after, others);
         // Only a save over the file makes the workspace saved; a copy touches neither the
         // workspace's path, its changed state nor the recent files.
-        EXPECT_EQ(Active()->GetPathName(), Wide(At(c.file)));
+        EXPECT_EQ(Active()->GetPathName(), ToU16(At(c.file)));
         EXPECT_EQ(Active()->IsModified(), !(c.written && !c.copy));
         EXPECT_EQ(m_app->GetRecentFiles(), recent);
         EXPECT_TRUE(m_messages.empty());
