@@ -4,6 +4,7 @@
 #include "appdata/NBDialogData.h"
 #include "appdata/NBDialogFactory.h"
 #include "framework/QNMessageBox.h"
+#include "tests/support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,12 @@ protected:
     void SetUp() override
     {
         g_shown.clear();
-        m_previous = SetMessageBoxPresenter(&RecordBox);
         for (int id = 0; id < kGTDialogIdCount; ++id)
             m_factory.Register(id, MakeDialogStandIn(id));
     }
-    void TearDown() override { SetMessageBoxPresenter(m_previous); }
 
     CNBDialogFactory m_factory;
-    QNMessageBoxPresenter m_previous = nullptr;
+    qn::test::ScopedHook<QNMessageBoxPresenter> m_presenter{&SetMessageBoxPresenter, &RecordBox};
 };
 
 // Records what the factory asks of it, and its own deletion, into a shared log.

@@ -26,6 +26,7 @@
 #include "model/GTResourceManager.h"
 #include "platform/WQNClipboardController.h"
 #include "tests/model/DocumentWorkspace.h"
+#include "tests/support/ScopedHook.h"
 #include "views/GTDocumentViews.h"
 #include "views/GTGanttController.h"
 #include "views/GTGanttViewManager.h"
@@ -58,16 +59,11 @@ struct AppScope {
     explicit AppScope(CGTApplicationData& app)
     {
         SetApplicationData(&app);
-        previous = SetMessageBoxPresenter(&BoxCount::Present);
         BoxCount::Count() = 0;
         InstallClipboardController();
     }
-    ~AppScope()
-    {
-        SetMessageBoxPresenter(previous);
-        SetApplicationData(nullptr);
-    }
-    QNMessageBoxPresenter previous = nullptr;
+    ~AppScope() { SetApplicationData(nullptr); }
+    qn::test::ScopedHook<QNMessageBoxPresenter> presenter{&SetMessageBoxPresenter, &BoxCount::Present};
 };
 
 std::string Narrow(const std::u16string& text)
