@@ -1,7 +1,7 @@
 #include "dialogs/GTDlgResourcePane.h"
 
+#include "appdata/GTResourcePaneDlgController.h"
 #include "appdata/GTTexts.h"
-#include "dialogs/GTResourcePaneDlgController.h"
 #include "format/NBComboEditBase.h"
 #include "format/NBFormatManager.h"
 #include "platform/QNQtText.h"

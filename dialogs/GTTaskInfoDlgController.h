@@ -18,8 +18,8 @@
 // both, which keeps a selection change cheap in a large workspace.
 
 #include "appdata/GTDialogControllers.h"
+#include "appdata/GTTaskInfoDlgData.h"
 #include "appdata/NBDialogData.h"
-#include "dialogs/GTTaskInfoDlgData.h"
 
 #include <set>
 #include <string>

@@ -3,11 +3,11 @@
 // the controller's save into the filter manager and the "Filters" section, read back by the
 // manager's own reader.
 #include "appdata/GTFilterCatalogue.h"
+#include "appdata/GTFilterGridData.h"
+#include "appdata/GTFilterWorkingCopy.h"
 #include "appdata/QNFilterManager.h"
 #include "dialogs/GTFilterDlgController.h"
 #include "dialogs/GTFilterGridController.h"
-#include "dialogs/GTFilterGridData.h"
-#include "dialogs/GTFilterWorkingCopy.h"
 #include "format/NBFormatManager.h"
 #include "framework/QNAppProperty.h"
 #include "framework/QNPreferencesArch.h"

@@ -1,4 +1,4 @@
-#include "dialogs/GTFilterWorkingCopy.h"
+#include "appdata/GTFilterWorkingCopy.h"
 
 #include "appdata/GTTexts.h"
 

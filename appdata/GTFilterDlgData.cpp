@@ -1,4 +1,4 @@
-#include "dialogs/GTFilterDlgData.h"
+#include "appdata/GTFilterDlgData.h"
 
 #include "appdata/GTTexts.h"
 #include "reports/GTRTexts.h"

@@ -10,7 +10,7 @@
 //
 // The new-filter counter numbers "New Filter n" for the whole run: Load does not reset it.
 
-#include "dialogs/GTFilterDlgData.h"
+#include "appdata/GTFilterDlgData.h"
 
 #include <array>
 #include <cstdint>
