@@ -167,44 +167,44 @@ void CMainFrame::BuildMenus()
         return menu;
     };
 
-    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     addMenu(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0});
-    addMenu(sub(file, tr("&Import")), {ID_IMPORT_OUTLINE, ID_IMPORT_XML, ID_IMPORT_XML_TO_WORKSPACE});
-    addMenu(sub(file, tr("&Export")), {ID_EXPORT_OUTLINE, ID_EXPORT_XML});
+    addMenu(sub(file, QStringLiteral("&Import")), {ID_IMPORT_OUTLINE, ID_IMPORT_XML, ID_IMPORT_XML_TO_WORKSPACE});
+    addMenu(sub(file, QStringLiteral("&Export")), {ID_EXPORT_OUTLINE, ID_EXPORT_XML});
     addMenu(file, {0, ID_PAGE_SETUP, ID_FILE_PRINT_SETUP, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT, 0, ID_FILE_MRU_FIRST,
                    ID_FILE_MRU_FIRST + 1, ID_FILE_MRU_FIRST + 2, ID_FILE_MRU_FIRST + 3, 0, ID_APP_EXIT});
 
-    addMenu(menuBar()->addMenu(tr("&Edit")), {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,
-                                                ID_EDIT_SELECT_ALL});
+    addMenu(menuBar()->addMenu(QStringLiteral("&Edit")),
+            {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_EDIT_SELECT_ALL});
 
-    QMenu* view = menuBar()->addMenu(tr("&View"));
-    addMenu(sub(view, tr("&Gantt Chart")), {ID_GANTT_VIEW_LIST});
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    addMenu(sub(view, QStringLiteral("&Gantt Chart")), {ID_GANTT_VIEW_LIST});
     addMenu(view, {ID_VIEW_RESOURCE_SHEET, ID_VIEW_PROJECTS, ID_VIEW_NETWORK_DIAGRAM, 0, ID_ZOOM_IN, ID_ZOOM_OUT,
                    ID_TIMESCALE, ID_COLUMN_CUSTOMIZATION, ID_FIT_ALL_COLUMNS, ID_SHOW_CRITICAL_PATH, 0});
-    QMenu* panes = sub(view, tr("&Dialogs"));
+    QMenu* panes = sub(view, QStringLiteral("&Dialogs"));
     for (const Pane& pane : kPanes)
         addMenu(panes, {pane.commandId});
-    addMenu(sub(view, tr("Filters")), {ID_FILTER_EDIT, ID_FILTER_RESET, 0, ID_FILTER_LIST});
+    addMenu(sub(view, QStringLiteral("Filters")), {ID_FILTER_EDIT, ID_FILTER_RESET, 0, ID_FILTER_LIST});
     addMenu(view, {0, ID_CUSTOMIZE});
 
-    addMenu(menuBar()->addMenu(tr("&Task")),
+    addMenu(menuBar()->addMenu(QStringLiteral("&Task")),
             {ID_TASK_INSERT, ID_TASK_ADD_TO_END, ID_TASK_ADD_SUBTASK, ID_TASK_DELETE, 0, ID_TASK_MOVE_UP,
              ID_TASK_MOVE_DOWN, ID_TASK_INDENT, ID_TASK_OUTDENT, 0, ID_TASK_LINK, ID_TASK_UNLINK, 0,
              ID_TASK_SHOW_SUBTASKS, ID_TASK_HIDE_SUBTASKS, ID_TASK_SHOW_ALL_SUBTASKS, ID_TASK_HIDE_ALL_SUBTASKS, 0,
              ID_TASK_MILESTONE, ID_TASK_DEADLINE, ID_TASK_GOTO, 0, ID_TASK_INFORMATION, ID_TASK_NOTES,
              ID_TASK_PREDECESSORS, ID_TASK_ASSIGN_RESOURCES});
-    addMenu(menuBar()->addMenu(tr("&Workspace")),
+    addMenu(menuBar()->addMenu(QStringLiteral("&Workspace")),
             {ID_WORKSPACE_WORKING_TIME, ID_WORKSPACE_PROPERTIES, 0, ID_PROJECT_INSERT, ID_PROJECT_DELETE,
              ID_INSERT_PROJECT_TO_PROJECT, 0, ID_RESOURCE_ADD, ID_RESOURCE_DELETE, 0, ID_REPORTS});
-    addMenu(menuBar()->addMenu(tr("T&ools")), {ID_PREFERENCES});
+    addMenu(menuBar()->addMenu(QStringLiteral("T&ools")), {ID_PREFERENCES});
 
-    QMenu* window = menuBar()->addMenu(tr("&Window"));
-    window->addAction(tr("&Cascade"), m_mdiArea, &QMdiArea::cascadeSubWindows);
-    window->addAction(tr("&Tile"), m_mdiArea, &QMdiArea::tileSubWindows);
+    QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
+    window->addAction(QStringLiteral("&Cascade"), m_mdiArea, &QMdiArea::cascadeSubWindows);
+    window->addAction(QStringLiteral("&Tile"), m_mdiArea, &QMdiArea::tileSubWindows);
     m_commands.Watch(window);
 
-    addMenu(menuBar()->addMenu(tr("&Help")), {ID_HELP_REFERENCE, ID_HELP_MANUAL, 0, ID_HELP_PRODUCT_WEB_SITE,
-                                              ID_HELP_LATEST_UPDATE, 0, ID_APP_ABOUT});
+    addMenu(menuBar()->addMenu(QStringLiteral("&Help")),
+            {ID_HELP_REFERENCE, ID_HELP_MANUAL, 0, ID_HELP_PRODUCT_WEB_SITE, ID_HELP_LATEST_UPDATE, 0, ID_APP_ABOUT});
 }
 
 void CMainFrame::BuildToolbars()
@@ -362,9 +362,9 @@ void CMainFrame::Customize()
 {
     QDialog dialog(this);
     dialog.setObjectName("CustomizeDialog");
-    dialog.setWindowTitle(tr("Customize"));
+    dialog.setWindowTitle(QStringLiteral("Customize"));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(tr("Toolbars:"), &dialog));
+    layout->addWidget(new QLabel(QStringLiteral("Toolbars:"), &dialog));
     std::vector<std::pair<QToolBar*, QCheckBox*>> choices;
     for (const char* name : kToolbars) {
         QToolBar* toolbar = GetToolbar(name);
