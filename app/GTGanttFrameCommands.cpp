@@ -1,9 +1,9 @@
 // The Gantt chart window's commands: the table from command id to the controller's operation
 // and enabling, and the loops over the selected tasks that the window runs itself.
 
-#include "app/GTCommandIds.h"
 #include "app/GTGanttFrame.h"
 #include "app/VantrelProjectDoc.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTTexts.h"
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlNode.h"

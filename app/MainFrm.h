@@ -38,7 +38,7 @@ public:
     virtual EGTViewKind GetViewKind() const = 0;
     // The view's controller; null when the frame shows none.
     virtual CGTViewController* GetViewController() const = 0;
-    // Print (57607) and Print Preview (57609) of the window's view.
+    // Print (ID_FILE_PRINT) and Print Preview (ID_FILE_PRINT_PREVIEW) of the window's view.
     virtual void OnPrintCommand(int commandId) = 0;
     // The pane whose view prints the window's pages; null when the window prints nothing.
     virtual CVantrelProjectView* GetPrintView() const { return nullptr; }

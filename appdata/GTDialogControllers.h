@@ -150,7 +150,7 @@ public:
 class IGTPageSetupDlgController : public CNBDialogController {
 public:
     virtual void SetData(CGTDocument* document) = 0;
-    // The command to run once the sheet has closed: print (57607), print preview (57609) or
-    // print setup (57606) when one of the sheet's print buttons closed it, else 0.
+    // The command to run once the sheet has closed: ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW or
+    // ID_FILE_PRINT_SETUP when one of the sheet's print buttons closed it, else 0.
     virtual int GetFollowUpCommand() const = 0;
 };

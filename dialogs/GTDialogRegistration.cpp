@@ -1,9 +1,9 @@
 #include "dialogs/GTDialogRegistration.h"
 
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/VantrelProjectApp.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTDocumentOperations.h"
 #include "appdata/GTEditCalendarDlgController.h"
 #include "appdata/GTExportDlgControllers.h"

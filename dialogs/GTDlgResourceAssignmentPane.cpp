@@ -1,6 +1,6 @@
 #include "dialogs/GTDlgResourceAssignmentPane.h"
 
-#include "app/GTCommandIds.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTTexts.h"
 #include "appdata/QNPopupMenuController.h"
 #include "framework/QNMessageBox.h"

@@ -1,5 +1,6 @@
 #include "dialogs/GTPageSetupSheet.h"
 
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTTexts.h"
 #include "dialogs/GTPageSetupDlgController.h"
 #include "framework/QNApplication.h"
@@ -32,9 +33,9 @@ int CheckedPlacement(const std::array<QPointer<QRadioButton>, 3>& buttons)
 }
 
 constexpr std::uint32_t kErrorIcon = 0x400;
-constexpr int kPrintCommand = 57607;
-constexpr int kPreviewCommand = 57609;
-constexpr int kPrintSetupCommand = 57606;
+constexpr int kPrintCommand = ID_FILE_PRINT;
+constexpr int kPreviewCommand = ID_FILE_PRINT_PREVIEW;
+constexpr int kPrintSetupCommand = ID_FILE_PRINT_SETUP;
 
 QRadioButton* MakeRadio(QWidget& parent, const QString& text, int controlId, QLayout* layout = nullptr)
 {

@@ -3,10 +3,10 @@
 #include "platform/QNQtText.h"
 #include "tests/app/ShellFixture.h"
 
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/VantrelProjectDoc.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTDialogControllers.h"
 #include "appdata/GTDocumentOperations.h"
 #include "appdata/QNFilterManager.h"

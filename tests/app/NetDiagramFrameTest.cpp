@@ -3,11 +3,11 @@
 // mouse, zoomed by its keys, and a picture of it to look at.
 #include "tests/app/ShellFixture.h"
 
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTGanttFrame.h"
 #include "app/GTOnePaneFrames.h"
 #include "app/VantrelProjectDoc.h"
+#include "appdata/GTCommandIds.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarUnits.h"

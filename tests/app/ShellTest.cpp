@@ -1,12 +1,12 @@
 // The shell started in this process: its window, commands, layouts, exit and context menus.
 #include "tests/app/ShellFixture.h"
 
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTDlgSplash.h"
 #include "app/StartupScreenDlg.h"
 #include "app/WGTPopupMenuController.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTDialogControllers.h"
 #include "appdata/GTDialogStandIns.h"
 

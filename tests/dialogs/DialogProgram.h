@@ -9,11 +9,11 @@
 //     CVantrelProjectApp app({});
 //     CGTGanttFrame* chart = program.Start(app, script);
 
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTGanttFrame.h"
 #include "app/MainFrm.h"
 #include "app/VantrelProjectApp.h"
+#include "appdata/GTCommandIds.h"
 #include "dialogs/GTDialogRegistration.h"
 #include "framework/QNAppProperty.h"
 #include "platform/WQNPlatformServices.h"

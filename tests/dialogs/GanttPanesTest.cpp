@@ -1,13 +1,13 @@
 // The note pane, the project pane and Column Customization in the running program: the main
 // frame docks the real panes, the Gantt chart pushes its selection into the note pane, and its
 // Column Customization command restores the grid's column order.
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTGanttFrame.h"
 #include "app/MainFrm.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTNoteDlgController.h"
 #include "appdata/GTProjectDlgController.h"
 #include "controls/grid/QNGridControl.h"

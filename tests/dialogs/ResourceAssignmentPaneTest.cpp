@@ -2,13 +2,13 @@
 // selection, in-place edits written to every selected task in one undo step, how an edit ends
 // (Enter, Delete, Escape, a refused value), the messages in place of the list, and, in the
 // whole program, Delete in the list unassigning instead of deleting the chart's tasks.
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTGanttFrame.h"
 #include "app/MainFrm.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTDialogControllers.h"
 #include "appdata/GTResourceAssignmentDlgController.h"
 #include "appdata/NBDialogFactory.h"
