@@ -3,7 +3,6 @@
 #include "app/GTCommandRegistry.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTCommandIds.h"
-#include "appdata/GTDialogStandIns.h"
 #include "framework/QNPreferencesArch.h"
 #include "platform/QNQtText.h"
 #include "platform/WQNDialogRunner.h"
@@ -138,7 +137,7 @@ CMainFrame::~CMainFrame()
         disconnect(m_mdiArea, nullptr, &m_commands, nullptr);
 }
 
-bool CMainFrame::Create(const ControllerMaker& makeController, const PaneMaker& makePane)
+bool CMainFrame::Create(const PaneMaker& makePane)
 {
     if (m_data.GetAutosaveTime() != 0)
         StartAutosaveTimer(m_data.GetAutosaveTime());
@@ -151,7 +150,7 @@ bool CMainFrame::Create(const ControllerMaker& makeController, const PaneMaker& 
         statusBar()->addPermanentWidget(new QLabel(indicator, statusBar()));
     BuildMenus();
     BuildToolbars();
-    BuildPanes(makeController, makePane);
+    BuildPanes(makePane);
     LoadLayout();
     m_commands.UpdateAll();
     return true;
@@ -252,14 +251,9 @@ void CMainFrame::BuildToolbars()
     }
 }
 
-void CMainFrame::BuildPanes(const ControllerMaker& makeController, const PaneMaker& makePane)
+void CMainFrame::BuildPanes(const PaneMaker& makePane)
 {
     CNBDialogFactory& factory = m_data.GetDialogFactory();
-    for (int id : {GTDlgTaskPane, GTDlgNotePane, GTDlgResourcePane, GTDlgProjectPane, GTDlgLineFormat,
-                   GTDlgResourceAssignment}) {
-        std::unique_ptr<CNBDialogController> controller = makeController ? makeController(id) : nullptr;
-        factory.Register(id, controller ? std::move(controller) : MakeDialogStandIn(id));
-    }
     for (const Pane& pane : kPanes) {
         auto* dock = new QDockWidget(QString::fromLatin1(pane.title), this);
         dock->setObjectName(QStringLiteral("Pane%1").arg(pane.paneId));

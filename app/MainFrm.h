@@ -56,7 +56,7 @@ class CMainFrame : public QMainWindow {
 public:
     // The window shown inside a pane for its controller; null leaves the pane empty.
     using PaneMaker = std::function<QWidget*(int factoryId, CNBDialogController* controller)>;
-    // The controller of a dialog id; null makes the stand-in.
+    // The controller of a dialog id; null for none.
     using ControllerMaker = std::function<std::unique_ptr<CNBDialogController>(int id)>;
     // Closes every document; false when a save prompt was cancelled.
     using CloseDocuments = std::function<bool()>;
@@ -76,7 +76,8 @@ public:
     ~CMainFrame() override;
 
     // False when a part could not be made.
-    bool Create(const ControllerMaker& makeController, const PaneMaker& makePane);
+    // The panes show the dialog factory's pane controllers, registered before.
+    bool Create(const PaneMaker& makePane);
     // Restores the saved placement, or shows maximised.
     void ShowInitialWindow();
     void SetCloseDocuments(CloseDocuments close) { m_closeDocuments = std::move(close); }
@@ -108,7 +109,7 @@ protected:
 private:
     void BuildMenus();
     void BuildToolbars();
-    void BuildPanes(const ControllerMaker& makeController, const PaneMaker& makePane);
+    void BuildPanes(const PaneMaker& makePane);
     void LoadLayout();
 
     CGTApplicationData& m_data;

@@ -11,7 +11,6 @@
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTCommandIds.h"
 #include "appdata/GTDialogControllers.h"
-#include "appdata/GTDialogStandIns.h"
 #include "appdata/GTTexts.h"
 #include "framework/QNAppProperty.h"
 #include "framework/QNApplication.h"
@@ -281,7 +280,8 @@ bool CVantrelProjectApp::InitInstance()
 
     m_mainFrame = new CMainFrame(*m_data, *m_commands);
     m_mainFrame->setAttribute(Qt::WA_DeleteOnClose);
-    if (!m_mainFrame->Create(m_hooks.makeController, m_hooks.makePane))
+    RegisterDialogControllers();
+    if (!m_mainFrame->Create(m_hooks.makePane))
         return false;
     m_mainFrame->setWindowTitle(FromU16(GTText::ApplicationName.Text()));
     m_mainFrame->SetCloseDocuments(m_hooks.closeAllDocuments);
@@ -292,7 +292,6 @@ bool CVantrelProjectApp::InitInstance()
     m_dde->Listen();
 
     CGTDlgSplash::Show(m_mainFrame, m_command.showSplash, true, m_splashMs);
-    RegisterDialogControllers();
     m_mainFrame->ShowInitialWindow();
     PumpMessages();
     if (!m_mainFrame)
@@ -593,13 +592,12 @@ bool CVantrelProjectApp::CloseAllDocuments()
 
 void CVantrelProjectApp::RegisterDialogControllers()
 {
+    if (!m_hooks.makeController)
+        return;
     CNBDialogFactory& factory = m_data->GetDialogFactory();
-    for (int id : {GTDlgGridColumnsCustomize, GTDlgTaskInfo, GTDlgEditCalendar, GTDlgTimeScale, GTDlgSelectProject,
-                   GTDlgReportList, GTDlgReportWizard, GTDlgWorkspaceProp, GTDlgSettings, GTDlgFilter,
-                   GTDlgExportOutline, GTDlgExportMSProjectXML, GTDlgPageSetup}) {
-        std::unique_ptr<CNBDialogController> controller = m_hooks.makeController ? m_hooks.makeController(id) : nullptr;
-        factory.Register(id, controller ? std::move(controller) : MakeDialogStandIn(id));
-    }
+    for (int id = 0; id < kGTDialogIdCount; ++id)
+        if (std::unique_ptr<CNBDialogController> controller = m_hooks.makeController(id))
+            factory.Register(id, std::move(controller));
 }
 
 void CVantrelProjectApp::PumpMessages()

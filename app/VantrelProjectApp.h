@@ -37,8 +37,10 @@ public:
         // exists (before any document); the maker keeps it alive past ExitInstance. A null
         // maker or result leaves the documents without them.
         std::function<CGTDocumentOperations*(CGTApplicationData& data)> makeOperations;
-        CMainFrame::ControllerMaker makeController; // null result: the stand-in
-        CMainFrame::PaneMaker makePane;             // null result: an empty pane
+        // Every dialog id's controller, asked once per id just after the main window is made
+        // and before its panes; a null result leaves the id without a dialog.
+        CMainFrame::ControllerMaker makeController;
+        CMainFrame::PaneMaker makePane; // null result: an empty pane
         std::function<void()> newDocument;
         // Opens a file through the documents; false when it failed (the documents say why).
         std::function<bool(const QString& path)> openDocument;

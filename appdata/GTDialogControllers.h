@@ -1,7 +1,8 @@
 #pragma once
 // What the shell and the views ask of each dialog controller, one interface per dialog id. The
-// dialog layer implements them; until a dialog lands its stand-in (GTDialogStandIns.h) takes
-// every call. Lists are borrowed for the call; the objects in them belong to the model.
+// dialog layer implements them; an id the factory holds no controller for is asked nothing
+// (every caller skips a null controller). Lists are borrowed for the call; the objects in them
+// belong to the model.
 
 #include "appdata/NBDialogController.h"
 #include "kernel/QNKernelEventManager.h"

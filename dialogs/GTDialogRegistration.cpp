@@ -46,8 +46,6 @@
 
 #include <QAction>
 
-#include <algorithm>
-
 CGTDialogViews::~CGTDialogViews()
 {
     // The last made goes first.
@@ -59,19 +57,6 @@ CNBDialog* CGTDialogViews::Keep(std::unique_ptr<CNBDialog> view)
 {
     m_views.push_back(std::move(view));
     return m_views.back().get();
-}
-
-const std::vector<int>& GetDialogRegistrationOrder()
-{
-    static const std::vector<int> order = {
-        // The panes, as the main frame makes them.
-        GTDlgTaskPane, GTDlgNotePane, GTDlgResourcePane, GTDlgProjectPane, GTDlgLineFormat, GTDlgResourceAssignment,
-        // The modal dialogs.
-        GTDlgGridColumnsCustomize, GTDlgTaskInfo, GTDlgEditCalendar, GTDlgTimeScale, GTDlgSelectProject,
-        GTDlgReportList, GTDlgReportWizard, GTDlgWorkspaceProp, GTDlgSettings, GTDlgFilter, GTDlgExportOutline,
-        GTDlgExportMSProjectXML, GTDlgPageSetup,
-    };
-    return order;
 }
 
 std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
@@ -113,39 +98,61 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
     return makers;
 }
 
+namespace {
+
+std::unique_ptr<CNBDialogController> MakeDialog(const GTDialogMaker& maker, CGTDialogViews& views)
+{
+    std::unique_ptr<CNBDialogController> controller = maker.makeController ? maker.makeController() : nullptr;
+    if (controller && maker.makeView)
+        if (std::unique_ptr<CNBDialog> view = maker.makeView())
+            controller->AttachDialog(views.Keep(std::move(view)));
+    return controller;
+}
+
+} // namespace
+
+std::unique_ptr<CNBDialogController> MakeProgramDialog(int id, CGTApplicationData& data, CGTDialogViews& views)
+{
+    for (const GTDialogMaker& maker : GetProgramDialogMakers(data))
+        if (maker.id == id)
+            return MakeDialog(maker, views);
+    return nullptr;
+}
+
+void SetProgramDialogs(CVantrelProjectApp::Hooks& hooks, CVantrelProjectApp& application)
+{
+    hooks.makeController = [&application](int id) -> std::unique_ptr<CNBDialogController> {
+        CGTApplicationData* data = application.GetData();
+        CMainFrame* frame = application.GetMainFrame();
+        if (!data || !frame)
+            return nullptr;
+        auto* views = frame->findChild<CGTDialogViews*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!views)
+            views = new CGTDialogViews(frame);
+        return MakeProgramDialog(id, *data, *views);
+    };
+    hooks.makePane = &MakeDialogPane;
+}
+
 void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std::vector<GTDialogMaker>& makers)
 {
-    for (int id : GetDialogRegistrationOrder()) {
-        const auto maker = std::find_if(makers.begin(), makers.end(), [id](const GTDialogMaker& m) { return m.id == id; });
-        if (maker == makers.end() || !maker->makeController)
-            continue;
-        std::unique_ptr<CNBDialogController> controller = maker->makeController();
-        if (!controller)
-            continue;
-        CNBDialogController* previous = factory.GetController(id);
-        CNBDialog* paneView = previous ? previous->GetDialog() : nullptr;
-        if (maker->makeView) {
-            if (std::unique_ptr<CNBDialog> view = maker->makeView())
-                controller->AttachDialog(views.Keep(std::move(view)));
-        } else if (paneView) {
-            // A pane's view was made with its docking pane: the new controller takes it over.
-            controller->AttachDialog(paneView);
-        }
-        CNBDialogController* registered = factory.Register(id, std::move(controller));
-        // Every pane but the resource pane shows its controller's data at once.
-        if (!maker->makeView && registered->GetDialog() && id != GTDlgResourcePane)
-            registered->GetDialog()->UpdateFromController();
-    }
+    for (const GTDialogMaker& maker : makers)
+        if (std::unique_ptr<CNBDialogController> controller = MakeDialog(maker, views))
+            factory.Register(maker.id, std::move(controller));
 }
 
 namespace {
 
+// Every pane but the resource pane shows its controller's data at once.
 template <class Pane>
-QWidget* AttachPane(CNBDialogController* controller)
+QWidget* AttachPane(CNBDialogController* controller, bool showData = true)
 {
     auto* pane = new Pane;
-    if (controller)
-        controller->AttachDialog(pane);
+    if (controller) {
+        CNBDialog* view = controller->AttachDialog(pane);
+        if (showData)
+            view->UpdateFromController();
+    }
     return pane;
 }
 
@@ -157,7 +164,7 @@ QWidget* MakeDialogPane(int id, CNBDialogController* controller)
     case GTDlgTaskPane: return AttachPane<CGTDlgTaskGeneralPane>(controller);
     case GTDlgNotePane: return AttachPane<CGTDlgNoteForAll>(controller);
     case GTDlgProjectPane: return AttachPane<CGTDlgProjectPane>(controller);
-    case GTDlgResourcePane: return AttachPane<CGTDlgResourcePane>(controller);
+    case GTDlgResourcePane: return AttachPane<CGTDlgResourcePane>(controller, false);
     case GTDlgResourceAssignment: return AttachPane<CGTDlgResourceAssignmentPane>(controller);
     case GTDlgLineFormat: return AttachPane<CGTDlgLineFormat>(controller);
     default: return nullptr;
@@ -214,14 +221,4 @@ void ConnectDocumentDialogs(CGTDocumentOperations& operations, const CNBDialogFa
         list->SetData(&document, &manager);
         list->ShowModal();
     });
-}
-
-void RegisterDialogs(CVantrelProjectApp& application)
-{
-    CMainFrame* frame = application.GetMainFrame();
-    CGTApplicationData* data = application.GetData();
-    if (!frame || !data)
-        return;
-    RegisterDialogs(data->GetDialogFactory(), *new CGTDialogViews(frame), GetProgramDialogMakers(*data));
-    ConnectPaneCommands(application.GetCommands(), data->GetDialogFactory());
 }

@@ -1,5 +1,6 @@
 // The shell started in this process: its window, commands, layouts, exit and context menus.
 #include "tests/app/ShellFixture.h"
+#include "tests/support/NullDialogControllers.h"
 
 #include "app/GTCommandRegistry.h"
 #include "app/GTDlgSplash.h"
@@ -8,7 +9,6 @@
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTCommandIds.h"
 #include "appdata/GTDialogControllers.h"
-#include "appdata/GTDialogStandIns.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,7 +106,9 @@ TEST_F(Shell, CtrlSSavesAndPreferencesRunsItsController)
     auto settings = std::make_unique<RecordingSettings>();
     RecordingSettings* recorded = settings.get();
     m_hooks.makeController = [&settings](int id) -> std::unique_ptr<CNBDialogController> {
-        return id == GTDlgSettings ? std::move(settings) : nullptr;
+        if (id == GTDlgSettings)
+            return std::move(settings);
+        return qn::test::MakeNullDialogController(id);
     };
     ASSERT_TRUE(Start());
     CMainFrame* frame = m_app->GetMainFrame();

@@ -54,10 +54,10 @@ public:
         app = std::make_unique<CVantrelProjectApp>(QStringList{});
         app->SetSplashTime(20);
         CVantrelProjectApp::Hooks hooks;
-        hooks.makePane = &MakeDialogPane; // as the program's start does
+        SetProgramDialogs(hooks, *app); // as the program's start does
         app->SetHooks(std::move(hooks));
         ASSERT_TRUE(app->InitInstance());
-        RegisterDialogs(*app);
+        ConnectPaneCommands(app->GetCommands(), app->GetData()->GetDialogFactory());
         app->GetMainFrame()->resize(1200, 700);
         app->GetCommands().Action(ID_FILE_NEW)->trigger();
         QApplication::processEvents();

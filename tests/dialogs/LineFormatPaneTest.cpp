@@ -486,9 +486,6 @@ TEST(LineFormatProgram, BarsClickedInTheChartAreEditedFromTheDockedPane)
     DialogProgram program;
     DialogScript script;
     CVantrelProjectApp app({});
-    CVantrelProjectApp::Hooks hooks;
-    hooks.makePane = &MakeDialogPane;
-    app.SetHooks(std::move(hooks));
     CGTGanttFrame* frame = program.Start(app, script);
     ASSERT_NE(frame, nullptr);
     {

@@ -322,9 +322,6 @@ TEST(ResourceAssignmentProgram, DeleteInTheListUnassignsAndKeepsTheTasks)
     DialogProgram program;
     DialogScript script;
     CVantrelProjectApp app({});
-    CVantrelProjectApp::Hooks hooks;
-    hooks.makePane = &MakeDialogPane;
-    app.SetHooks(std::move(hooks));
     CGTGanttFrame* frame = program.Start(app, script);
     ASSERT_NE(frame, nullptr);
     CMainFrame* main = app.GetMainFrame();
