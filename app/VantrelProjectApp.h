@@ -99,7 +99,6 @@ public:
     bool CloseAllDocuments();
     // The document of the current workspace window, else the one made or opened last.
     CVantrelProjectDoc* GetActiveDocument() const;
-    void SetActiveDocument(CVantrelProjectDoc* document) { m_activeDocument = document; }
     std::vector<CVantrelProjectDoc*> GetDocuments() const;
     // Opens an https address in the desktop's browser; any other address is ignored.
     void OpenWebPage(const std::u16string& address);

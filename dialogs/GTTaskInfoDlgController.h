@@ -60,7 +60,6 @@ public:
     INBFormatManager* GetFormatManager() const { return m_formats; }
     IQNKernel* GetKernel() const { return m_kernel; }
     int GetStartPage() const { return m_startPage; }
-    bool IsPane() const { return m_pane; }
     const std::vector<IGTTreeItem*>& GetSelection() const { return m_selection; }
 
     // The link working copy (the Predecessors page).

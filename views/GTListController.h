@@ -70,7 +70,6 @@ public:
     CQNGridControl* GetGridControl() const;
     CQNGridKernel* GetGridKernel() const { return m_gridKernel; }
     const GTCellEditorMap& GetCellEditors() const { return m_editors; }
-    const std::vector<Column>& GetColumns() const { return m_columns; }
 
     // ---- the end-of-batch pass ----
     void ApplyPendingUpdates();
