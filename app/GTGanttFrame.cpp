@@ -39,7 +39,7 @@ namespace {
 constexpr std::u16string_view kSettings = u"Settings";
 constexpr std::u16string_view kRatioValue = u"SplitKoefMain";
 constexpr std::u16string_view kPositionValue = u"Gantt Frame Position";
-constexpr int kTaskPane = 1102;
+constexpr int kTaskPane = CMainFrame::PaneGeneral;
 constexpr size_t kMaxPlacementBytes = 4096;
 
 void WriteSetting(std::u16string_view name, const QByteArray& bytes)

@@ -81,7 +81,9 @@ void CGTOnePaneFrame::ActivateFrame()
         main->PlaceChildFrame(*this, placement);
     }
     m_placed = true;
-    const int paneId = m_kind == GTViewProjects ? 1116 : m_kind == GTViewResources ? 101 : 0;
+    const int paneId = m_kind == GTViewProjects    ? CMainFrame::PaneProject
+                       : m_kind == GTViewResources ? CMainFrame::PaneResource
+                                                   : 0;
     if (main && paneId)
         if (QDockWidget* pane = main->GetPane(paneId))
             pane->raise();

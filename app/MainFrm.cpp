@@ -32,12 +32,12 @@
 #include <vector>
 
 const CMainFrame::Pane CMainFrame::kPanes[6] = {
-    {1102, ID_VIEW_GENERAL_PANE, "General", GTDlgTaskPane, 200, 350},
-    {101, ID_VIEW_RESOURCE_PANE, "Resource", GTDlgResourcePane, 165, 160},
-    {1104, ID_VIEW_NOTES_PANE, "Notes", GTDlgNotePane, 130, 210},
-    {1116, ID_VIEW_PROJECT_PANE, "Project", GTDlgProjectPane, 200, 170},
-    {1393, ID_VIEW_FORMAT_PANE, "Format", GTDlgLineFormat, 200, 170},
-    {1422, ID_VIEW_ASSIGN_PANE, "Assign Resources", GTDlgResourceAssignment, 200, 350},
+    {PaneGeneral, ID_VIEW_GENERAL_PANE, "General", GTDlgTaskPane, 200, 350},
+    {PaneResource, ID_VIEW_RESOURCE_PANE, "Resource", GTDlgResourcePane, 165, 160},
+    {PaneNotes, ID_VIEW_NOTES_PANE, "Notes", GTDlgNotePane, 130, 210},
+    {PaneProject, ID_VIEW_PROJECT_PANE, "Project", GTDlgProjectPane, 200, 170},
+    {PaneFormat, ID_VIEW_FORMAT_PANE, "Format", GTDlgLineFormat, 200, 170},
+    {PaneAssignResources, ID_VIEW_ASSIGN_PANE, "Assign Resources", GTDlgResourceAssignment, 200, 350},
 };
 
 const char* const CMainFrame::kToolbars[6] = {"Default", "Main", "View", "Task", "Workspace", "Filters"};
@@ -278,14 +278,14 @@ void CMainFrame::BuildPanes(const PaneMaker& makePane)
     }
     // The task group (General, Format, Assign Resources) on the right, the resource group
     // (Resource, Notes, Project) below it; the last of each group is its selected tab.
-    addDockWidget(Qt::RightDockWidgetArea, m_panes[1102]);
-    splitDockWidget(m_panes[1102], m_panes[101], Qt::Vertical);
-    tabifyDockWidget(m_panes[101], m_panes[1104]);
-    tabifyDockWidget(m_panes[101], m_panes[1116]);
-    tabifyDockWidget(m_panes[1102], m_panes[1393]);
-    tabifyDockWidget(m_panes[1102], m_panes[1422]);
-    m_panes[1422]->raise();
-    m_panes[1116]->raise();
+    addDockWidget(Qt::RightDockWidgetArea, m_panes[PaneGeneral]);
+    splitDockWidget(m_panes[PaneGeneral], m_panes[PaneResource], Qt::Vertical);
+    tabifyDockWidget(m_panes[PaneResource], m_panes[PaneNotes]);
+    tabifyDockWidget(m_panes[PaneResource], m_panes[PaneProject]);
+    tabifyDockWidget(m_panes[PaneGeneral], m_panes[PaneFormat]);
+    tabifyDockWidget(m_panes[PaneGeneral], m_panes[PaneAssignResources]);
+    m_panes[PaneAssignResources]->raise();
+    m_panes[PaneProject]->raise();
 }
 
 IGTChildFrame* CMainFrame::GetActiveChildFrame() const

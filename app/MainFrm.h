@@ -61,6 +61,17 @@ public:
     // Closes every document; false when a save prompt was cancelled.
     using CloseDocuments = std::function<bool()>;
 
+    // The docked panes. A pane's number names it in the saved layout ("Pane1102"), so the
+    // numbers never change.
+    enum EPane : int {
+        PaneResource = 101,
+        PaneGeneral = 1102,
+        PaneNotes = 1104,
+        PaneProject = 1116,
+        PaneFormat = 1393,
+        PaneAssignResources = 1422,
+    };
+
     struct Pane {
         int paneId;
         int commandId;

@@ -69,9 +69,9 @@ TEST_F(Shell, StartsWithMenusToolbarsAndBothPaneGroups)
         std::sort(titles.begin(), titles.end());
         return titles;
     };
-    EXPECT_EQ(group(1102), (std::vector<QString>{"Assign Resources", "Format", "General"}));
-    EXPECT_EQ(group(101), (std::vector<QString>{"Notes", "Project", "Resource"}));
-    EXPECT_EQ(frame->dockWidgetArea(frame->GetPane(1102)), Qt::RightDockWidgetArea);
+    EXPECT_EQ(group(CMainFrame::PaneGeneral), (std::vector<QString>{"Assign Resources", "Format", "General"}));
+    EXPECT_EQ(group(CMainFrame::PaneResource), (std::vector<QString>{"Notes", "Project", "Resource"}));
+    EXPECT_EQ(frame->dockWidgetArea(frame->GetPane(CMainFrame::PaneGeneral)), Qt::RightDockWidgetArea);
     // The start-up screen was offered, since no file was named.
     EXPECT_EQ(m_dialogs, (std::vector<QString>{"StartupScreen"}));
 
@@ -176,7 +176,7 @@ TEST_F(Shell, SavedToolbarsAndLayoutComeBackOnTheNextStart)
     CMainFrame* frame = m_app->GetMainFrame();
     EXPECT_TRUE(frame->GetToolbar("Task")->isVisibleTo(frame));
     EXPECT_FALSE(frame->GetToolbar("Default")->isVisibleTo(frame));
-    frame->GetPane(1104)->close();
+    frame->GetPane(CMainFrame::PaneNotes)->close();
     frame->close();
     Stop();
 
@@ -184,11 +184,11 @@ TEST_F(Shell, SavedToolbarsAndLayoutComeBackOnTheNextStart)
     frame = m_app->GetMainFrame();
     EXPECT_TRUE(frame->GetToolbar("Task")->isVisibleTo(frame));
     EXPECT_FALSE(frame->GetToolbar("Default")->isVisibleTo(frame));
-    EXPECT_FALSE(frame->GetPane(1104)->isVisibleTo(frame));
+    EXPECT_FALSE(frame->GetPane(CMainFrame::PaneNotes)->isVisibleTo(frame));
     // The pane command opens a closed pane again.
     QAction* notes = m_app->GetCommands().Action(ID_VIEW_NOTES_PANE);
     notes->trigger();
-    EXPECT_TRUE(frame->GetPane(1104)->isVisibleTo(frame));
+    EXPECT_TRUE(frame->GetPane(CMainFrame::PaneNotes)->isVisibleTo(frame));
     m_app->GetCommands().UpdateAll();
     EXPECT_TRUE(notes->isChecked());
 }

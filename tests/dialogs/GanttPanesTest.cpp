@@ -101,8 +101,8 @@ public:
 
 TEST_F(GanttPanes, TheChartsSelectionFillsTheNotePaneAndItsNoteGoesToEveryTask)
 {
-    auto* notes = DockedPane<CGTDlgNoteForAll>(1104);
-    auto* projectPane = DockedPane<CGTDlgProjectPane>(1116);
+    auto* notes = DockedPane<CGTDlgNoteForAll>(CMainFrame::PaneNotes);
+    auto* projectPane = DockedPane<CGTDlgProjectPane>(CMainFrame::PaneProject);
     ASSERT_NE(notes, nullptr);
     ASSERT_NE(projectPane, nullptr);
     CNBDialogFactory& factory = app->GetData()->GetDialogFactory();
@@ -125,7 +125,7 @@ TEST_F(GanttPanes, TheChartsSelectionFillsTheNotePaneAndItsNoteGoesToEveryTask)
     EXPECT_TRUE(edit.isEnabled());
     EXPECT_EQ(edit.toPlainText(), "Ask the harbour office.");
 
-    app->GetMainFrame()->GetPane(1104)->raise();
+    app->GetMainFrame()->GetPane(CMainFrame::PaneNotes)->raise();
     edit.setFocus();
     edit.selectAll();
     QTest::keyClicks(&edit, "Both by Friday.");
@@ -139,13 +139,13 @@ TEST_F(GanttPanes, TheChartsSelectionFillsTheNotePaneAndItsNoteGoesToEveryTask)
     // A project pane stays empty under a Gantt chart.
     EXPECT_FALSE(projectPane->findChild<QLineEdit*>(QStringLiteral("c1112"))->isEnabled());
     SaveScreenshot(*app->GetMainFrame(), "gantt-with-note-pane");
-    app->GetMainFrame()->GetPane(1116)->raise();
+    app->GetMainFrame()->GetPane(CMainFrame::PaneProject)->raise();
     SaveScreenshot(*app->GetMainFrame(), "gantt-with-project-pane");
 }
 
 TEST_F(GanttPanes, AnotherChartActivatedEmptiesTheNotePaneAndComingBackFillsIt)
 {
-    auto* notes = DockedPane<CGTDlgNoteForAll>(1104);
+    auto* notes = DockedPane<CGTDlgNoteForAll>(CMainFrame::PaneNotes);
     ASSERT_NE(notes, nullptr);
     auto& edit = *notes->findChild<QPlainTextEdit*>(QStringLiteral("c1002"));
     IGTTask* task = nullptr;
@@ -171,7 +171,7 @@ TEST_F(GanttPanes, AnotherChartActivatedEmptiesTheNotePaneAndComingBackFillsIt)
 
 TEST_F(GanttPanes, DeleteInTheNoteEditsTheNoteAndLeavesTheTasks)
 {
-    auto* notes = DockedPane<CGTDlgNoteForAll>(1104);
+    auto* notes = DockedPane<CGTDlgNoteForAll>(CMainFrame::PaneNotes);
     ASSERT_NE(notes, nullptr);
     auto& edit = *notes->findChild<QPlainTextEdit*>(QStringLiteral("c1002"));
     IGTTask* summary = controller->GetProject()->GetSummaryTask();
@@ -183,7 +183,7 @@ TEST_F(GanttPanes, DeleteInTheNoteEditsTheNoteAndLeavesTheTasks)
     }
     Select({task});
     const int tasks = summary->GetChildCount();
-    app->GetMainFrame()->GetPane(1104)->raise();
+    app->GetMainFrame()->GetPane(CMainFrame::PaneNotes)->raise();
     QApplication::setActiveWindow(app->GetMainFrame());
     edit.setFocus();
     edit.moveCursor(QTextCursor::Start);

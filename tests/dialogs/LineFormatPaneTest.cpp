@@ -503,7 +503,7 @@ TEST(LineFormatProgram, BarsClickedInTheChartAreEditedFromTheDockedPane)
         model->GetStateUndoManager()->ClearAll();
         model->SetModified(false);
 
-        QDockWidget* dock = main.GetPane(1393);
+        QDockWidget* dock = main.GetPane(CMainFrame::PaneFormat);
         ASSERT_NE(dock, nullptr);
         dock->show();
         dock->raise();

@@ -351,7 +351,7 @@ TEST(ResourceAssignmentProgram, DeleteInTheListUnassignsAndKeepsTheTasks)
     chart->SelectItems({chart->ItemOfTask(first), chart->ItemOfTask(second)}, chart->ItemOfTask(first));
     QApplication::processEvents();
 
-    QDockWidget* dock = main->GetPane(1422);
+    QDockWidget* dock = main->GetPane(CMainFrame::PaneAssignResources);
     ASSERT_NE(dock, nullptr);
     dock->show();
     dock->raise();
