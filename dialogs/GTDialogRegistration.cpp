@@ -45,6 +45,9 @@
 #include "dialogs/GTTaskInfoDlgController.h"
 
 #include <QAction>
+#include <QPointer>
+
+#include <memory>
 
 CGTDialogViews::~CGTDialogViews()
 {
@@ -121,15 +124,16 @@ std::unique_ptr<CNBDialogController> MakeProgramDialog(int id, CGTApplicationDat
 
 void SetProgramDialogs(CVantrelProjectApp::Hooks& hooks, CVantrelProjectApp& application)
 {
-    hooks.makeController = [&application](int id) -> std::unique_ptr<CNBDialogController> {
+    // The modal views go with the main frame: made with the first of them, as its child.
+    auto views = std::make_shared<QPointer<CGTDialogViews>>();
+    hooks.makeController = [&application, views](int id) -> std::unique_ptr<CNBDialogController> {
         CGTApplicationData* data = application.GetData();
         CMainFrame* frame = application.GetMainFrame();
         if (!data || !frame)
             return nullptr;
-        auto* views = frame->findChild<CGTDialogViews*>(QString(), Qt::FindDirectChildrenOnly);
-        if (!views)
-            views = new CGTDialogViews(frame);
-        return MakeProgramDialog(id, *data, *views);
+        if (!*views)
+            *views = new CGTDialogViews(frame);
+        return MakeProgramDialog(id, *data, **views);
     };
     hooks.makePane = &MakeDialogPane;
 }

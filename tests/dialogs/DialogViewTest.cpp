@@ -261,6 +261,7 @@ TEST(DialogRegistration, MakersRegisterInTheirOrderAndTheViewsGoWithTheirOwner)
 TEST(DialogRegistration, TheProgramHasEveryDialogOnceAndPanesAttachToTheirController)
 {
     CGTApplicationData application(false);
+    SetApplicationData(&application);
     std::vector<int> ids;
     for (const GTDialogMaker& maker : GetProgramDialogMakers(application))
         ids.push_back(maker.id);
@@ -282,6 +283,7 @@ TEST(DialogRegistration, TheProgramHasEveryDialogOnceAndPanesAttachToTheirContro
         EXPECT_EQ(dynamic_cast<CNBDialog*>(pane.get()), controller->GetDialog());
     }
     EXPECT_EQ(MakeDialogPane(GTDlgSettings, nullptr), nullptr);
+    SetApplicationData(nullptr);
 }
 
 } // namespace
