@@ -103,8 +103,8 @@ public:
     void OnOpenProjectView(int commandId);
     void ResetFilterCommands();
     int AddFilterCommand(std::int32_t filterId);
-    // Rebuilds the filter list with the filters of a view kind (0 projects, 1 tasks,
-    // 2 resources) and answers their names; empty while the workspace is busy.
+    // Rebuilds the filter list with the filters of a view kind (EGTViewKind) and answers their
+    // names; empty while the workspace is busy.
     std::vector<QString> ListFilterCommands(int viewKind);
     // Applies the listed filter (an id not in the list is filter 0) to the view and announces it.
     void OnApplyFilter(int commandId, CGTViewController* view);

@@ -256,7 +256,7 @@ public:
     // At the end of the focus task's children; the focus stays on the parent.
     void AddSubtask();
     void GoToSelectedTask();
-    // The task sheet at a page: 0 general, 1 resources, 2 predecessors, 3 notes.
+    // The task sheet at a page.
     void ShowTaskDialog(EGTTaskInfoPage page);
     bool CanAssignResources() const;
     bool CanDeleteTasks() const;
