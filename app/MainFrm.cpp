@@ -320,7 +320,7 @@ void CMainFrame::LoadLayout()
         if (arch.OpenSection(kCommandBars)) {
             for (const char* name : kToolbars) {
                 std::int32_t visible = 0;
-                if (QToolBar* toolbar = GetToolbar(name); toolbar && arch.ReadInt(ToU16(name), visible))
+                if (QToolBar* toolbar = GetToolbar(name); toolbar && arch.ReadInt(ToU16(QString::fromLatin1(name)), visible))
                     toolbar->setVisible(visible != 0);
             }
             arch.CloseSection();
@@ -338,7 +338,7 @@ void CMainFrame::SaveLayout() const
         if (arch.OpenSection(kCommandBars)) {
             for (const char* name : kToolbars)
                 if (QToolBar* toolbar = GetToolbar(name))
-                    arch.WriteInt(ToU16(name), toolbar->isVisibleTo(this) ? 1 : 0);
+                    arch.WriteInt(ToU16(QString::fromLatin1(name)), toolbar->isVisibleTo(this) ? 1 : 0);
             arch.CloseSection();
         }
     }
