@@ -5,13 +5,8 @@
 #   cmake -DSCRIPT=<cmake/CheckEventIds.cmake> -DSOURCE=<source tree> -DFOLDERS=model,views,... -P CheckEventIdsTest.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(tmp "$ENV{TMPDIR}")
-if(NOT tmp)
-  set(tmp "/tmp")
-endif()
-string(RANDOM LENGTH 10 suffix)
-set(root "${tmp}/vantrel-event-id-check-${suffix}")
-file(REMOVE_RECURSE "${root}")
+include("${CMAKE_CURRENT_LIST_DIR}/CheckScratchTree.cmake")
+vantrel_scratch_tree(root event-id-check)
 
 function(run_check out)
   execute_process(COMMAND ${CMAKE_COMMAND} -DROOT=${root} -DFOLDERS=model,views -P ${SCRIPT}
