@@ -16,21 +16,11 @@ void ShellFixture::SetUp()
     QApplication::setQuitOnLastWindowClosed(false);
     // The shell without the dialog layer: every dialog id has its null controller.
     m_hooks.makeController = &qn::test::MakeNullDialogController;
-    SetDialogRunner([this](QDialog& dialog) {
-        m_dialogs.push_back(dialog.objectName());
-        return m_dialogScript ? m_dialogScript(dialog) : int(QDialog::Rejected);
-    });
-    SetMessageBoxRunner([this](QMessageBox& box) {
-        m_messages.push_back(box.text());
-        return QMessageBox::Ok;
-    });
 }
 
 void ShellFixture::TearDown()
 {
     Stop();
-    SetDialogRunner(nullptr);
-    SetMessageBoxRunner(nullptr);
     ReleaseAppProperties();
 }
 
