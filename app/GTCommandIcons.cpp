@@ -1,6 +1,6 @@
 #include "app/GTCommandIcons.h"
 
-#include "app/GTCommandIds.h"
+#include "appdata/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 
 #include <QAction>

@@ -8,8 +8,8 @@
 // it has a handler.
 //
 // Two commands list entries that change: the Gantt views of the active workspace's projects
-// (40000-40999, in place of 32790) and the filters of the active view (41000-41999, in place of
-// 32911). Their menus are rebuilt from a list provider each time they open.
+// (40000-40999, in place of ID_GANTT_VIEW_LIST) and the filters of the active view (41000-41999,
+// in place of ID_FILTER_LIST). Their menus are rebuilt from a list provider each time they open.
 
 #include <QObject>
 #include <QString>

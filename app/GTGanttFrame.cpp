@@ -1,14 +1,14 @@
 #include "app/GTGanttFrame.h"
 
-#include "app/GTCommandIds.h"
 #include "app/NBSplitterWnd.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
 #include "app/VantrelProjectView.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTDialogControllers.h"
-#include "appdata/NBDialogFactory.h"
 #include "appdata/GTTexts.h"
+#include "appdata/NBDialogFactory.h"
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridKernel.h"
 #include "drawing/kernel/QNDDrawView.h"
@@ -19,6 +19,7 @@
 #include "model/GTTask.h"
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
+#include "platform/QNQtText.h"
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
 #include "views/GTGanttController.h"
@@ -38,13 +39,8 @@ namespace {
 constexpr std::u16string_view kSettings = u"Settings";
 constexpr std::u16string_view kRatioValue = u"SplitKoefMain";
 constexpr std::u16string_view kPositionValue = u"Gantt Frame Position";
-constexpr int kTaskPane = 1102;
+constexpr int kTaskPane = CMainFrame::PaneGeneral;
 constexpr size_t kMaxPlacementBytes = 4096;
-
-QString FromU16(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void WriteSetting(std::u16string_view name, const QByteArray& bytes)
 {

@@ -47,7 +47,7 @@ public:
 
     // IGTChildFrame
     CVantrelProjectDoc* GetDocument() const override { return &m_document; }
-    EViewKind GetViewKind() const override { return ViewTasks; }
+    EGTViewKind GetViewKind() const override { return GTViewTasks; }
     // Print and Print Preview of the view, through the pane that holds its printing delegate.
     void OnPrintCommand(int commandId) override;
     CGTViewController* GetViewController() const override;

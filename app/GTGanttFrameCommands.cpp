@@ -1,9 +1,9 @@
 // The Gantt chart window's commands: the table from command id to the controller's operation
 // and enabling, and the loops over the selected tasks that the window runs itself.
 
-#include "app/GTCommandIds.h"
 #include "app/GTGanttFrame.h"
 #include "app/VantrelProjectDoc.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTTexts.h"
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlNode.h"
@@ -12,6 +12,7 @@
 #include "model/GTDocument.h"
 #include "model/GTTask.h"
 #include "model/GTTreeItem.h"
+#include "platform/QNQtText.h"
 #include "views/GTGanttController.h"
 #include "views/GTGanttSelectionKeeper.h"
 
@@ -24,11 +25,6 @@
 #include <vector>
 
 namespace {
-
-QString FromU16(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 // One command of the chart: what it runs and when it is enabled (checked: its check mark).
 struct GanttCommand {
@@ -78,10 +74,11 @@ const std::vector<GanttCommand>& Commands()
         {ID_TASK_MILESTONE, [](F& f, C&) { f.OnMilestone(); },
          [](C& c, bool& checked) { return c.GetMilestoneState(checked); }},
         {ID_TASK_DEADLINE, Call<&C::ToggleDeadline>, [](C& c, bool& checked) { return c.GetDeadlineState(checked); }},
-        {ID_TASK_INFORMATION, [](F&, C& c) { c.ShowTaskDialog(0); }, Can<&C::CanEditTask>},
-        {ID_TASK_ASSIGN_RESOURCES, [](F&, C& c) { c.ShowTaskDialog(1); }, Can<&C::CanAssignResources>},
-        {ID_TASK_PREDECESSORS, [](F&, C& c) { c.ShowTaskDialog(2); }, Can<&C::CanEditTask>},
-        {ID_TASK_NOTES, [](F&, C& c) { c.ShowTaskDialog(3); }, Can<&C::CanEditTask>},
+        {ID_TASK_INFORMATION, [](F&, C& c) { c.ShowTaskDialog(GTTaskInfoPageGeneral); }, Can<&C::CanEditTask>},
+        {ID_TASK_ASSIGN_RESOURCES, [](F&, C& c) { c.ShowTaskDialog(GTTaskInfoPageResources); },
+         Can<&C::CanAssignResources>},
+        {ID_TASK_PREDECESSORS, [](F&, C& c) { c.ShowTaskDialog(GTTaskInfoPagePredecessors); }, Can<&C::CanEditTask>},
+        {ID_TASK_NOTES, [](F&, C& c) { c.ShowTaskDialog(GTTaskInfoPageNotes); }, Can<&C::CanEditTask>},
         {ID_SHOW_CRITICAL_PATH, Call<&C::ToggleCriticalPath>,
          [](C& c, bool& checked) { return checked = c.IsCriticalPathShown(), true; }},
         {ID_EDIT_COPY, Call<&C::CopyTasks>, Can<&C::CanCopy>},

@@ -1,16 +1,17 @@
 #include "app/GTOnePaneFrames.h"
 
-#include "app/GTCommandIds.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
 #include "app/VantrelProjectView.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTTexts.h"
+#include "controls/grid/QNGridControl.h"
 #include "drawing/kernel/QNDDrawView.h"
 #include "framework/QNPreferencesArch.h"
+#include "platform/QNQtText.h"
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
-#include "controls/grid/QNGridControl.h"
 #include "views/GTNetDiagramController.h"
 #include "views/GTProjectController.h"
 #include "views/GTResourceController.h"
@@ -28,14 +29,9 @@ namespace {
 constexpr std::u16string_view kSettings = u"Settings";
 constexpr size_t kMaxPlacementBytes = 4096;
 
-QString FromU16(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 } // namespace
 
-CGTOnePaneFrame::CGTOnePaneFrame(CVantrelProjectDoc& document, EViewKind kind, QWidget* parent)
+CGTOnePaneFrame::CGTOnePaneFrame(CVantrelProjectDoc& document, EGTViewKind kind, QWidget* parent)
     : QMdiSubWindow(parent), m_document(document), m_kind(kind)
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -55,16 +51,16 @@ CGTOnePaneFrame::~CGTOnePaneFrame() = default;
 std::u16string CGTOnePaneFrame::PositionValue() const
 {
     switch (m_kind) {
-    case ViewNetworkDiagram: return u"Net Diagram Frame Position";
-    case ViewProjects: return u"Project Frame Position";
+    case GTViewNetworkDiagram: return u"Net Diagram Frame Position";
+    case GTViewProjects: return u"Project Frame Position";
     default: return u"Resource Frame Position";
     }
 }
 
 void CGTOnePaneFrame::UpdateTitle()
 {
-    const QNStringId& name = m_kind == ViewNetworkDiagram ? GTText::NetworkDiagramWindowName
-                             : m_kind == ViewProjects     ? GTText::ProjectsWindowName
+    const QNStringId& name = m_kind == GTViewNetworkDiagram ? GTText::NetworkDiagramWindowName
+                             : m_kind == GTViewProjects     ? GTText::ProjectsWindowName
                                                           : GTText::ResourceSheetWindowName;
     setWindowTitle(m_document.GetTitle().left(515) + FromU16(name.Text()));
 }
@@ -85,7 +81,9 @@ void CGTOnePaneFrame::ActivateFrame()
         main->PlaceChildFrame(*this, placement);
     }
     m_placed = true;
-    const int paneId = m_kind == ViewProjects ? 1116 : m_kind == ViewResources ? 101 : 0;
+    const int paneId = m_kind == GTViewProjects    ? CMainFrame::PaneProject
+                       : m_kind == GTViewResources ? CMainFrame::PaneResource
+                                                   : 0;
     if (main && paneId)
         if (QDockWidget* pane = main->GetPane(paneId))
             pane->raise();
@@ -115,7 +113,7 @@ void CGTOnePaneFrame::OnPrintCommand(int commandId)
 // ---- network diagram -----------------------------------------------------------------------
 
 CGTNetDiagramFrame::CGTNetDiagramFrame(CVantrelProjectDoc& document)
-    : CGTOnePaneFrame(document, ViewNetworkDiagram), m_viewData(document.GetViews().GetNetDiagram())
+    : CGTOnePaneFrame(document, GTViewNetworkDiagram), m_viewData(document.GetViews().GetNetDiagram())
 {
     if (CGTNetDiagramController* controller = GetController())
         if (CNBGanttDrawManager* manager = controller->GetDrawManager())
@@ -217,7 +215,7 @@ bool CGTNetDiagramFrame::eventFilter(QObject* watched, QEvent* event)
 
 // ---- project list and resource sheet ---------------------------------------------------------
 
-CGTListFrame::CGTListFrame(CVantrelProjectDoc& document, EViewKind kind, CGTListController* controller)
+CGTListFrame::CGTListFrame(CVantrelProjectDoc& document, EGTViewKind kind, CGTListController* controller)
     : CGTOnePaneFrame(document, kind), m_controller(controller)
 {
     if (CQNGridControl* grid = m_controller ? m_controller->GetGridControl() : nullptr)
@@ -356,7 +354,7 @@ bool CGTListFrame::eventFilter(QObject* watched, QEvent* event)
 }
 
 CGTProjectFrame::CGTProjectFrame(CVantrelProjectDoc& document)
-    : CGTListFrame(document, ViewProjects,
+    : CGTListFrame(document, GTViewProjects,
                    document.GetViews().GetProjectList() ? document.GetViews().GetProjectList()->GetController() : nullptr)
 {
 }
@@ -398,7 +396,7 @@ bool CGTProjectFrame::UpdateFrameCommand(int commandId, QAction& action)
 }
 
 CGTResourceFrame::CGTResourceFrame(CVantrelProjectDoc& document)
-    : CGTListFrame(document, ViewResources,
+    : CGTListFrame(document, GTViewResources,
                    document.GetViews().GetResourceSheet() ? document.GetViews().GetResourceSheet()->GetController()
                                                           : nullptr)
 {

@@ -18,11 +18,11 @@ class CWQNViewWin;
 
 class CGTOnePaneFrame : public QMdiSubWindow, public IGTChildFrame {
 public:
-    CGTOnePaneFrame(CVantrelProjectDoc& document, EViewKind kind, QWidget* parent = nullptr);
+    CGTOnePaneFrame(CVantrelProjectDoc& document, EGTViewKind kind, QWidget* parent = nullptr);
     ~CGTOnePaneFrame() override;
 
     CVantrelProjectDoc* GetDocument() const override { return &m_document; }
-    EViewKind GetViewKind() const override { return m_kind; }
+    EGTViewKind GetViewKind() const override { return m_kind; }
     // Print and Print Preview of the view, through the pane that holds its printing delegate.
     void OnPrintCommand(int commandId) override;
     CGTViewController* GetViewController() const override { return nullptr; }
@@ -40,7 +40,7 @@ private:
     std::u16string PositionValue() const;
 
     CVantrelProjectDoc& m_document;
-    EViewKind m_kind;
+    EGTViewKind m_kind;
     CVantrelProjectView* m_pane = nullptr; // owned by the frame (Qt)
     bool m_placed = false;
 };
@@ -77,7 +77,7 @@ private:
 // selected ones, Ctrl+C, Ctrl+X and Ctrl+V copy, cut and paste, unless a cell is being edited.
 class CGTListFrame : public CGTOnePaneFrame {
 public:
-    CGTListFrame(CVantrelProjectDoc& document, EViewKind kind, CGTListController* controller);
+    CGTListFrame(CVantrelProjectDoc& document, EGTViewKind kind, CGTListController* controller);
     ~CGTListFrame() override;
 
     CGTViewController* GetViewController() const override;

@@ -1,10 +1,10 @@
 #include "app/MainFrm.h"
 
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "appdata/GTApplicationData.h"
-#include "appdata/GTDialogStandIns.h"
+#include "appdata/GTCommandIds.h"
 #include "framework/QNPreferencesArch.h"
+#include "platform/QNQtText.h"
 #include "platform/WQNDialogRunner.h"
 
 #include <QAction>
@@ -32,12 +32,12 @@
 #include <vector>
 
 const CMainFrame::Pane CMainFrame::kPanes[6] = {
-    {1102, ID_VIEW_GENERAL_PANE, "General", GTDlgTaskPane, 200, 350},
-    {101, ID_VIEW_RESOURCE_PANE, "Resource", GTDlgResourcePane, 165, 160},
-    {1104, ID_VIEW_NOTES_PANE, "Notes", GTDlgNotePane, 130, 210},
-    {1116, ID_VIEW_PROJECT_PANE, "Project", GTDlgProjectPane, 200, 170},
-    {1393, ID_VIEW_FORMAT_PANE, "Format", GTDlgLineFormat, 200, 170},
-    {1422, ID_VIEW_ASSIGN_PANE, "Assign Resources", GTDlgResourceAssignment, 200, 350},
+    {PaneGeneral, ID_VIEW_GENERAL_PANE, "General", GTDlgTaskPane, 200, 350},
+    {PaneResource, ID_VIEW_RESOURCE_PANE, "Resource", GTDlgResourcePane, 165, 160},
+    {PaneNotes, ID_VIEW_NOTES_PANE, "Notes", GTDlgNotePane, 130, 210},
+    {PaneProject, ID_VIEW_PROJECT_PANE, "Project", GTDlgProjectPane, 200, 170},
+    {PaneFormat, ID_VIEW_FORMAT_PANE, "Format", GTDlgLineFormat, 200, 170},
+    {PaneAssignResources, ID_VIEW_ASSIGN_PANE, "Assign Resources", GTDlgResourceAssignment, 200, 350},
 };
 
 const char* const CMainFrame::kToolbars[6] = {"Default", "Main", "View", "Task", "Workspace", "Filters"};
@@ -46,14 +46,21 @@ namespace {
 
 // Buttons of each toolbar by command id; 0 is a separator.
 const std::vector<int> kToolbarButtons[6] = {
-    {57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 57609, 57607, 0, 57643, 57644, 0, 32798, 32799, 0, 32818, 0,
-     32792, 32791, 32904, 32793, 0, 32830, 32832, 32833, 0, 32819, 32820, 0, 32842},
-    {57600, 57601, 57603, 0, 57635, 57634, 57637, 0, 57609, 57607, 0, 57643, 57644},
-    {32798, 32799, 0, 32792, 32791, 32904, 32793},
-    {32830, 32832, 32833, 0, 32834, 32835, 32837, 32836, 0, 32845, 32848, 32847, 0, 32819, 32820, 0, 32838, 32839,
-     32840, 32841, 0, 32842},
-    {32810, 32811, 0, 32812, 32814, 0, 32818, 0, 32815, 32817},
-    {32908, 32905, 32909},
+    {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_FILE_PRINT_PREVIEW,
+     ID_FILE_PRINT, 0, ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_ZOOM_IN, ID_ZOOM_OUT, 0, ID_REPORTS, 0, ID_VIEW_PROJECTS,
+     ID_VIEW_RESOURCE_SHEET, ID_GANTT_VIEW_SELECTOR, ID_VIEW_NETWORK_DIAGRAM, 0, ID_TASK_INSERT, ID_TASK_ADD_SUBTASK,
+     ID_TASK_DELETE, 0, ID_TASK_LINK, ID_TASK_UNLINK, 0, ID_TASK_GOTO},
+    {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_SAVE, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_FILE_PRINT_PREVIEW,
+     ID_FILE_PRINT, 0, ID_EDIT_UNDO, ID_EDIT_REDO},
+    {ID_ZOOM_IN, ID_ZOOM_OUT, 0, ID_VIEW_PROJECTS, ID_VIEW_RESOURCE_SHEET, ID_GANTT_VIEW_SELECTOR,
+     ID_VIEW_NETWORK_DIAGRAM},
+    {ID_TASK_INSERT, ID_TASK_ADD_SUBTASK, ID_TASK_DELETE, 0, ID_TASK_MOVE_UP, ID_TASK_MOVE_DOWN, ID_TASK_OUTDENT,
+     ID_TASK_INDENT, 0, ID_TASK_INFORMATION, ID_TASK_ASSIGN_RESOURCES, ID_TASK_PREDECESSORS, 0, ID_TASK_LINK,
+     ID_TASK_UNLINK, 0, ID_TASK_SHOW_SUBTASKS, ID_TASK_HIDE_SUBTASKS, ID_TASK_SHOW_ALL_SUBTASKS,
+     ID_TASK_HIDE_ALL_SUBTASKS, 0, ID_TASK_GOTO},
+    {ID_WORKSPACE_WORKING_TIME, ID_WORKSPACE_PROPERTIES, 0, ID_PROJECT_INSERT, ID_PROJECT_DELETE, 0, ID_REPORTS, 0,
+     ID_RESOURCE_ADD, ID_RESOURCE_DELETE},
+    {ID_FILTER_EDIT, ID_FILTER_SELECTOR, ID_FILTER_RESET},
 };
 
 // Preferences-store names of the saved layouts.
@@ -63,11 +70,6 @@ constexpr std::u16string_view kSettings = u"Settings";
 constexpr std::u16string_view kWindowPosition = u"Window Position";
 constexpr std::u16string_view kLayoutValue = u"State";
 constexpr size_t kMaxLayoutBytes = 1u << 20;
-
-std::u16string ToU16(const QString& text)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-}
 
 void WriteBytes(std::u16string_view section, std::u16string_view name, const QByteArray& bytes)
 {
@@ -136,7 +138,7 @@ CMainFrame::~CMainFrame()
         disconnect(m_mdiArea, nullptr, &m_commands, nullptr);
 }
 
-bool CMainFrame::Create(const ControllerMaker& makeController, const PaneMaker& makePane)
+bool CMainFrame::Create(const PaneMaker& makePane)
 {
     if (m_data.GetAutosaveTime() != 0)
         StartAutosaveTimer(m_data.GetAutosaveTime());
@@ -149,7 +151,7 @@ bool CMainFrame::Create(const ControllerMaker& makeController, const PaneMaker& 
         statusBar()->addPermanentWidget(new QLabel(indicator, statusBar()));
     BuildMenus();
     BuildToolbars();
-    BuildPanes(makeController, makePane);
+    BuildPanes(makePane);
     LoadLayout();
     m_commands.UpdateAll();
     return true;
@@ -172,44 +174,44 @@ void CMainFrame::BuildMenus()
         return menu;
     };
 
-    QMenu* file = menuBar()->addMenu(tr("&File"));
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     addMenu(file, {ID_FILE_NEW, ID_FILE_OPEN, ID_FILE_CLOSE, ID_FILE_SAVE, ID_FILE_SAVE_AS, 0});
-    addMenu(sub(file, tr("&Import")), {ID_IMPORT_OUTLINE, ID_IMPORT_XML, ID_IMPORT_XML_TO_WORKSPACE});
-    addMenu(sub(file, tr("&Export")), {ID_EXPORT_OUTLINE, ID_EXPORT_XML});
+    addMenu(sub(file, QStringLiteral("&Import")), {ID_IMPORT_OUTLINE, ID_IMPORT_XML, ID_IMPORT_XML_TO_WORKSPACE});
+    addMenu(sub(file, QStringLiteral("&Export")), {ID_EXPORT_OUTLINE, ID_EXPORT_XML});
     addMenu(file, {0, ID_PAGE_SETUP, ID_FILE_PRINT_SETUP, ID_FILE_PRINT_PREVIEW, ID_FILE_PRINT, 0, ID_FILE_MRU_FIRST,
                    ID_FILE_MRU_FIRST + 1, ID_FILE_MRU_FIRST + 2, ID_FILE_MRU_FIRST + 3, 0, ID_APP_EXIT});
 
-    addMenu(menuBar()->addMenu(tr("&Edit")), {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0,
-                                                ID_EDIT_SELECT_ALL});
+    addMenu(menuBar()->addMenu(QStringLiteral("&Edit")),
+            {ID_EDIT_UNDO, ID_EDIT_REDO, 0, ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE, 0, ID_EDIT_SELECT_ALL});
 
-    QMenu* view = menuBar()->addMenu(tr("&View"));
-    addMenu(sub(view, tr("&Gantt Chart")), {ID_GANTT_VIEW_LIST});
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    addMenu(sub(view, QStringLiteral("&Gantt Chart")), {ID_GANTT_VIEW_LIST});
     addMenu(view, {ID_VIEW_RESOURCE_SHEET, ID_VIEW_PROJECTS, ID_VIEW_NETWORK_DIAGRAM, 0, ID_ZOOM_IN, ID_ZOOM_OUT,
                    ID_TIMESCALE, ID_COLUMN_CUSTOMIZATION, ID_FIT_ALL_COLUMNS, ID_SHOW_CRITICAL_PATH, 0});
-    QMenu* panes = sub(view, tr("&Dialogs"));
+    QMenu* panes = sub(view, QStringLiteral("&Dialogs"));
     for (const Pane& pane : kPanes)
         addMenu(panes, {pane.commandId});
-    addMenu(sub(view, tr("Filters")), {ID_FILTER_EDIT, ID_FILTER_RESET, 0, ID_FILTER_LIST});
+    addMenu(sub(view, QStringLiteral("Filters")), {ID_FILTER_EDIT, ID_FILTER_RESET, 0, ID_FILTER_LIST});
     addMenu(view, {0, ID_CUSTOMIZE});
 
-    addMenu(menuBar()->addMenu(tr("&Task")),
+    addMenu(menuBar()->addMenu(QStringLiteral("&Task")),
             {ID_TASK_INSERT, ID_TASK_ADD_TO_END, ID_TASK_ADD_SUBTASK, ID_TASK_DELETE, 0, ID_TASK_MOVE_UP,
              ID_TASK_MOVE_DOWN, ID_TASK_INDENT, ID_TASK_OUTDENT, 0, ID_TASK_LINK, ID_TASK_UNLINK, 0,
              ID_TASK_SHOW_SUBTASKS, ID_TASK_HIDE_SUBTASKS, ID_TASK_SHOW_ALL_SUBTASKS, ID_TASK_HIDE_ALL_SUBTASKS, 0,
              ID_TASK_MILESTONE, ID_TASK_DEADLINE, ID_TASK_GOTO, 0, ID_TASK_INFORMATION, ID_TASK_NOTES,
              ID_TASK_PREDECESSORS, ID_TASK_ASSIGN_RESOURCES});
-    addMenu(menuBar()->addMenu(tr("&Workspace")),
+    addMenu(menuBar()->addMenu(QStringLiteral("&Workspace")),
             {ID_WORKSPACE_WORKING_TIME, ID_WORKSPACE_PROPERTIES, 0, ID_PROJECT_INSERT, ID_PROJECT_DELETE,
              ID_INSERT_PROJECT_TO_PROJECT, 0, ID_RESOURCE_ADD, ID_RESOURCE_DELETE, 0, ID_REPORTS});
-    addMenu(menuBar()->addMenu(tr("T&ools")), {ID_PREFERENCES});
+    addMenu(menuBar()->addMenu(QStringLiteral("T&ools")), {ID_PREFERENCES});
 
-    QMenu* window = menuBar()->addMenu(tr("&Window"));
-    window->addAction(tr("&Cascade"), m_mdiArea, &QMdiArea::cascadeSubWindows);
-    window->addAction(tr("&Tile"), m_mdiArea, &QMdiArea::tileSubWindows);
+    QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
+    window->addAction(QStringLiteral("&Cascade"), m_mdiArea, &QMdiArea::cascadeSubWindows);
+    window->addAction(QStringLiteral("&Tile"), m_mdiArea, &QMdiArea::tileSubWindows);
     m_commands.Watch(window);
 
-    addMenu(menuBar()->addMenu(tr("&Help")), {ID_HELP_REFERENCE, ID_HELP_MANUAL, 0, ID_HELP_PRODUCT_WEB_SITE,
-                                              ID_HELP_LATEST_UPDATE, 0, ID_APP_ABOUT});
+    addMenu(menuBar()->addMenu(QStringLiteral("&Help")),
+            {ID_HELP_REFERENCE, ID_HELP_MANUAL, 0, ID_HELP_PRODUCT_WEB_SITE, ID_HELP_LATEST_UPDATE, 0, ID_APP_ABOUT});
 }
 
 void CMainFrame::BuildToolbars()
@@ -250,14 +252,9 @@ void CMainFrame::BuildToolbars()
     }
 }
 
-void CMainFrame::BuildPanes(const ControllerMaker& makeController, const PaneMaker& makePane)
+void CMainFrame::BuildPanes(const PaneMaker& makePane)
 {
     CNBDialogFactory& factory = m_data.GetDialogFactory();
-    for (int id : {GTDlgTaskPane, GTDlgNotePane, GTDlgResourcePane, GTDlgProjectPane, GTDlgLineFormat,
-                   GTDlgResourceAssignment}) {
-        std::unique_ptr<CNBDialogController> controller = makeController ? makeController(id) : nullptr;
-        factory.Register(id, controller ? std::move(controller) : MakeDialogStandIn(id));
-    }
     for (const Pane& pane : kPanes) {
         auto* dock = new QDockWidget(QString::fromLatin1(pane.title), this);
         dock->setObjectName(QStringLiteral("Pane%1").arg(pane.paneId));
@@ -282,14 +279,14 @@ void CMainFrame::BuildPanes(const ControllerMaker& makeController, const PaneMak
     }
     // The task group (General, Format, Assign Resources) on the right, the resource group
     // (Resource, Notes, Project) below it; the last of each group is its selected tab.
-    addDockWidget(Qt::RightDockWidgetArea, m_panes[1102]);
-    splitDockWidget(m_panes[1102], m_panes[101], Qt::Vertical);
-    tabifyDockWidget(m_panes[101], m_panes[1104]);
-    tabifyDockWidget(m_panes[101], m_panes[1116]);
-    tabifyDockWidget(m_panes[1102], m_panes[1393]);
-    tabifyDockWidget(m_panes[1102], m_panes[1422]);
-    m_panes[1422]->raise();
-    m_panes[1116]->raise();
+    addDockWidget(Qt::RightDockWidgetArea, m_panes[PaneGeneral]);
+    splitDockWidget(m_panes[PaneGeneral], m_panes[PaneResource], Qt::Vertical);
+    tabifyDockWidget(m_panes[PaneResource], m_panes[PaneNotes]);
+    tabifyDockWidget(m_panes[PaneResource], m_panes[PaneProject]);
+    tabifyDockWidget(m_panes[PaneGeneral], m_panes[PaneFormat]);
+    tabifyDockWidget(m_panes[PaneGeneral], m_panes[PaneAssignResources]);
+    m_panes[PaneAssignResources]->raise();
+    m_panes[PaneProject]->raise();
 }
 
 IGTChildFrame* CMainFrame::GetActiveChildFrame() const
@@ -324,7 +321,7 @@ void CMainFrame::LoadLayout()
         if (arch.OpenSection(kCommandBars)) {
             for (const char* name : kToolbars) {
                 std::int32_t visible = 0;
-                if (QToolBar* toolbar = GetToolbar(name); toolbar && arch.ReadInt(ToU16(name), visible))
+                if (QToolBar* toolbar = GetToolbar(name); toolbar && arch.ReadInt(ToU16(QString::fromLatin1(name)), visible))
                     toolbar->setVisible(visible != 0);
             }
             arch.CloseSection();
@@ -342,7 +339,7 @@ void CMainFrame::SaveLayout() const
         if (arch.OpenSection(kCommandBars)) {
             for (const char* name : kToolbars)
                 if (QToolBar* toolbar = GetToolbar(name))
-                    arch.WriteInt(ToU16(name), toolbar->isVisibleTo(this) ? 1 : 0);
+                    arch.WriteInt(ToU16(QString::fromLatin1(name)), toolbar->isVisibleTo(this) ? 1 : 0);
             arch.CloseSection();
         }
     }
@@ -367,9 +364,9 @@ void CMainFrame::Customize()
 {
     QDialog dialog(this);
     dialog.setObjectName("CustomizeDialog");
-    dialog.setWindowTitle(tr("Customize"));
+    dialog.setWindowTitle(QStringLiteral("Customize"));
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(tr("Toolbars:"), &dialog));
+    layout->addWidget(new QLabel(QStringLiteral("Toolbars:"), &dialog));
     std::vector<std::pair<QToolBar*, QCheckBox*>> choices;
     for (const char* name : kToolbars) {
         QToolBar* toolbar = GetToolbar(name);

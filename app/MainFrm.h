@@ -7,6 +7,8 @@
 // both and the window placement first, then asks the documents to close; a cancelled save
 // prompt keeps the window open.
 
+#include "appdata/GTViewKind.h"
+
 #include <QMainWindow>
 #include <QTimer>
 
@@ -31,15 +33,12 @@ class QToolBar;
 // frames of the four views implement it.
 class IGTChildFrame {
 public:
-    // The rows a view shows, which is also the type of the filters it takes (0-2).
-    enum EViewKind : int { ViewProjects = 0, ViewTasks = 1, ViewResources = 2, ViewNetworkDiagram = 3 };
-
     virtual ~IGTChildFrame() = default;
     virtual CVantrelProjectDoc* GetDocument() const = 0;
-    virtual EViewKind GetViewKind() const = 0;
+    virtual EGTViewKind GetViewKind() const = 0;
     // The view's controller; null when the frame shows none.
     virtual CGTViewController* GetViewController() const = 0;
-    // Print (57607) and Print Preview (57609) of the window's view.
+    // Print (ID_FILE_PRINT) and Print Preview (ID_FILE_PRINT_PREVIEW) of the window's view.
     virtual void OnPrintCommand(int commandId) = 0;
     // The pane whose view prints the window's pages; null when the window prints nothing.
     virtual CVantrelProjectView* GetPrintView() const { return nullptr; }
@@ -57,10 +56,21 @@ class CMainFrame : public QMainWindow {
 public:
     // The window shown inside a pane for its controller; null leaves the pane empty.
     using PaneMaker = std::function<QWidget*(int factoryId, CNBDialogController* controller)>;
-    // The controller of a dialog id; null makes the stand-in.
+    // The controller of a dialog id; null for none.
     using ControllerMaker = std::function<std::unique_ptr<CNBDialogController>(int id)>;
     // Closes every document; false when a save prompt was cancelled.
     using CloseDocuments = std::function<bool()>;
+
+    // The docked panes. A pane's number names it in the saved layout ("Pane1102"), so the
+    // numbers never change.
+    enum EPane : int {
+        PaneResource = 101,
+        PaneGeneral = 1102,
+        PaneNotes = 1104,
+        PaneProject = 1116,
+        PaneFormat = 1393,
+        PaneAssignResources = 1422,
+    };
 
     struct Pane {
         int paneId;
@@ -77,7 +87,8 @@ public:
     ~CMainFrame() override;
 
     // False when a part could not be made.
-    bool Create(const ControllerMaker& makeController, const PaneMaker& makePane);
+    // The panes show the dialog factory's pane controllers, registered before.
+    bool Create(const PaneMaker& makePane);
     // Restores the saved placement, or shows maximised.
     void ShowInitialWindow();
     void SetCloseDocuments(CloseDocuments close) { m_closeDocuments = std::move(close); }
@@ -109,7 +120,7 @@ protected:
 private:
     void BuildMenus();
     void BuildToolbars();
-    void BuildPanes(const ControllerMaker& makeController, const PaneMaker& makePane);
+    void BuildPanes(const PaneMaker& makePane);
     void LoadLayout();
 
     CGTApplicationData& m_data;

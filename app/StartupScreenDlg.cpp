@@ -34,11 +34,11 @@ CStartupScreenDlg::CStartupScreenDlg(bool lastDocumentAvailable, QWidget* parent
         connect(button, &QPushButton::clicked, this, [this, choice] { Choose(choice); });
         return button;
     };
-    m_new = makeButton(tr("Create a new workspace"), "New", 59, kNew);
-    m_open = makeButton(tr("Open a workspace..."), "Open", 119, kOpen);
-    m_last = makeButton(tr("Open the last workspace"), "Last", 182, kLastDocument);
+    m_new = makeButton(QStringLiteral("Create a new workspace"), "New", 59, kNew);
+    m_open = makeButton(QStringLiteral("Open a workspace..."), "Open", 119, kOpen);
+    m_last = makeButton(QStringLiteral("Open the last workspace"), "Last", 182, kLastDocument);
     m_last->setEnabled(lastDocumentAvailable);
-    m_show = new QCheckBox(tr("Show at next startup"), this);
+    m_show = new QCheckBox(QStringLiteral("Show at next startup"), this);
     m_show->setGeometry(35, 260, 240, 24);
     m_show->setChecked(true);
     m_new->setFocus();

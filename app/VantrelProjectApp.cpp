@@ -1,7 +1,6 @@
 #include "app/VantrelProjectApp.h"
 
 #include "app/GTCommandIcons.h"
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTDdeServer.h"
 #include "app/GTDlgSplash.h"
@@ -10,16 +9,17 @@
 #include "app/VantrelProjectDoc.h"
 #include "app/VantrelProjectView.h"
 #include "app/WGTPopupMenuController.h"
-#include "platform/WQNClipboardController.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTDialogControllers.h"
-#include "appdata/GTDialogStandIns.h"
 #include "appdata/GTTexts.h"
-#include "framework/QNApplication.h"
 #include "framework/QNAppProperty.h"
+#include "framework/QNApplication.h"
 #include "framework/QNMessageBox.h"
 #include "framework/QNPreferencesArch.h"
 #include "model/GTDocument.h"
+#include "platform/QNQtText.h"
+#include "platform/WQNClipboardController.h"
 #include "platform/WQNDialogRunner.h"
 #include "views/GTNetDiagramController.h"
 #include "views/GTViewController.h"
@@ -58,16 +58,6 @@ const char* const kFilterNative = "Vantrel Project (*.vnp *.gtr)";
 const char* const kFilterOutline = "VN Sketchmap Text Outline (*.txt)";
 const char* const kFilterXml = "MS Project XML (*.xml)";
 const char* const kFilterAll = "All supported formats (*.vnp *.gtr *.txt *.xml)";
-
-std::u16string ToU16(const QString& text)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-}
-
-QString FromU16(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void Say(const QString& text, std::uint32_t style = kInformation)
 {
@@ -291,7 +281,8 @@ bool CVantrelProjectApp::InitInstance()
 
     m_mainFrame = new CMainFrame(*m_data, *m_commands);
     m_mainFrame->setAttribute(Qt::WA_DeleteOnClose);
-    if (!m_mainFrame->Create(m_hooks.makeController, m_hooks.makePane))
+    RegisterDialogControllers();
+    if (!m_mainFrame->Create(m_hooks.makePane))
         return false;
     m_mainFrame->setWindowTitle(FromU16(GTText::ApplicationName.Text()));
     m_mainFrame->SetCloseDocuments(m_hooks.closeAllDocuments);
@@ -302,7 +293,6 @@ bool CVantrelProjectApp::InitInstance()
     m_dde->Listen();
 
     CGTDlgSplash::Show(m_mainFrame, m_command.showSplash, true, m_splashMs);
-    RegisterDialogControllers();
     m_mainFrame->ShowInitialWindow();
     PumpMessages();
     if (!m_mainFrame)
@@ -408,7 +398,7 @@ void CVantrelProjectApp::RegisterDocumentCommands()
     // own, is the current window.
     auto undoable = [this](CVantrelProjectDoc& document, bool redo) {
         IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr;
-        if (frame && frame->GetViewKind() == IGTChildFrame::ViewNetworkDiagram)
+        if (frame && frame->GetViewKind() == GTViewNetworkDiagram)
             return false;
         CGTDocument* model = document.GetModelDocument();
         return model && (redo ? model->CanRedo() : model->CanUndo());
@@ -421,9 +411,9 @@ void CVantrelProjectApp::RegisterDocumentCommands()
           [undoable](CVantrelProjectDoc& d) { return undoable(d, false); });
     route(ID_EDIT_REDO, [](CVantrelProjectDoc& d) { d.GetModelDocument()->Redo(); },
           [undoable](CVantrelProjectDoc& d) { return undoable(d, true); });
-    route(ID_VIEW_RESOURCE_SHEET, [](CVantrelProjectDoc& d) { d.ShowView(CVantrelProjectDoc::ViewResourceSheet); });
-    route(ID_VIEW_PROJECTS, [](CVantrelProjectDoc& d) { d.ShowView(CVantrelProjectDoc::ViewProjectList); });
-    route(ID_VIEW_NETWORK_DIAGRAM, [](CVantrelProjectDoc& d) { d.ShowView(CVantrelProjectDoc::ViewNetworkDiagram); },
+    route(ID_VIEW_RESOURCE_SHEET, [](CVantrelProjectDoc& d) { d.ShowView(GTViewResources); });
+    route(ID_VIEW_PROJECTS, [](CVantrelProjectDoc& d) { d.ShowView(GTViewProjects); });
+    route(ID_VIEW_NETWORK_DIAGRAM, [](CVantrelProjectDoc& d) { d.ShowView(GTViewNetworkDiagram); },
           [](CVantrelProjectDoc& d) {
               return d.GetModelDocument() && CGTNetDiagramController::HasTasks(*d.GetModelDocument());
           });
@@ -458,7 +448,7 @@ void CVantrelProjectApp::RegisterDocumentCommands()
     // The filter commands need a window whose rows filters apply to.
     auto filterable = [this, editable](CVantrelProjectDoc& d) {
         IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr;
-        return frame && frame->GetViewKind() != IGTChildFrame::ViewNetworkDiagram && editable(d);
+        return frame && frame->GetViewKind() != GTViewNetworkDiagram && editable(d);
     };
     route(ID_FILTER_EDIT, [this](CVantrelProjectDoc& d) { d.OnEditFilters(GetActiveViewController()); }, filterable);
     route(
@@ -488,7 +478,7 @@ void CVantrelProjectApp::RegisterDocumentCommands()
         ID_FILTER_LIST, ID_FILTER_FIRST,
         [this] {
             IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr;
-            if (!frame || !frame->GetDocument() || frame->GetViewKind() == IGTChildFrame::ViewNetworkDiagram)
+            if (!frame || !frame->GetDocument() || frame->GetViewKind() == GTViewNetworkDiagram)
                 return std::vector<QString>{};
             return frame->GetDocument()->ListFilterCommands(frame->GetViewKind());
         },
@@ -604,13 +594,12 @@ bool CVantrelProjectApp::CloseAllDocuments()
 
 void CVantrelProjectApp::RegisterDialogControllers()
 {
+    if (!m_hooks.makeController)
+        return;
     CNBDialogFactory& factory = m_data->GetDialogFactory();
-    for (int id : {GTDlgGridColumnsCustomize, GTDlgTaskInfo, GTDlgEditCalendar, GTDlgTimeScale, GTDlgSelectProject,
-                   GTDlgReportList, GTDlgReportWizard, GTDlgWorkspaceProp, GTDlgSettings, GTDlgFilter,
-                   GTDlgExportOutline, GTDlgExportMSProjectXML, GTDlgPageSetup}) {
-        std::unique_ptr<CNBDialogController> controller = m_hooks.makeController ? m_hooks.makeController(id) : nullptr;
-        factory.Register(id, controller ? std::move(controller) : MakeDialogStandIn(id));
-    }
+    for (int id = 0; id < kGTDialogIdCount; ++id)
+        if (std::unique_ptr<CNBDialogController> controller = m_hooks.makeController(id))
+            factory.Register(id, std::move(controller));
 }
 
 void CVantrelProjectApp::PumpMessages()
@@ -701,7 +690,7 @@ bool CVantrelProjectApp::PrintDocumentFile(const QString& path, const QString& p
     CVantrelProjectView* view = nullptr;
     for (QMdiSubWindow* window : m_mainFrame->GetMdiArea()->subWindowList()) {
         auto* frame = dynamic_cast<IGTChildFrame*>(window);
-        if (frame && frame->GetDocument() == document && frame->GetViewKind() == IGTChildFrame::ViewTasks &&
+        if (frame && frame->GetDocument() == document && frame->GetViewKind() == GTViewTasks &&
             frame->GetPrintView()) {
             view = frame->GetPrintView();
             break;

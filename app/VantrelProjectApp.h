@@ -41,8 +41,10 @@ public:
         // exists (before any document); the maker keeps it alive past ExitInstance. A null
         // maker or result leaves the documents without them.
         std::function<CGTDocumentOperations*(CGTApplicationData& data)> makeOperations;
-        CMainFrame::ControllerMaker makeController; // null result: the stand-in
-        CMainFrame::PaneMaker makePane;             // null result: an empty pane
+        // Every dialog id's controller, asked once per id just after the main window is made
+        // and before its panes; a null result leaves the id without a dialog.
+        CMainFrame::ControllerMaker makeController;
+        CMainFrame::PaneMaker makePane; // null result: an empty pane
         std::function<void()> newDocument;
         // Opens a file through the documents; false when it failed (the documents say why).
         std::function<bool(const QString& path)> openDocument;
@@ -104,7 +106,6 @@ public:
     bool CloseAllDocuments();
     // The document of the current workspace window, else the one made or opened last.
     CVantrelProjectDoc* GetActiveDocument() const;
-    void SetActiveDocument(CVantrelProjectDoc* document) { m_activeDocument = document; }
     std::vector<CVantrelProjectDoc*> GetDocuments() const;
     // Opens an https address in the desktop's browser; any other address is ignored.
     void OpenWebPage(const std::u16string& address);

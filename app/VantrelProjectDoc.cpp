@@ -18,6 +18,7 @@
 #include "model/GTDocument.h"
 #include "model/GTNotificationDocumentMessage.h"
 #include "model/GTProjectManager.h"
+#include "platform/QNQtText.h"
 #include "platform/WQNDialogRunner.h"
 #include "views/GTGanttViewManager.h"
 #include "views/GTViewController.h"
@@ -45,16 +46,6 @@ const char* const kFilterOutline = "VN Sketchmap Text Outline (*.txt)";
 const char* const kFilterXml = "MS Project XML (*.xml)";
 
 const char* const kCouldNotSave = "Could not save document";
-
-std::u16string ToU16(const QString& text)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
-}
-
-QString FromU16(const std::u16string& text)
-{
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 void Say(const QString& text)
 {
@@ -151,9 +142,9 @@ bool CVantrelProjectDoc::OnNewDocument()
     if (CQNStateUndoManager* undo = model->GetStateUndoManager())
         undo->ClearAll();
     if (m_data.GetStartView())
-        ShowView(ViewProjectList);
+        ShowView(GTViewProjects);
     else
-        ShowView(ViewGantt, project ? project->GetID() : 0);
+        ShowView(GTViewTasks, project ? project->GetID() : 0);
     SetModifiedFlag(false);
     model->SetModified(false);
     return true;
@@ -180,9 +171,9 @@ bool CVantrelProjectDoc::OnOpenDocument(const std::u16string& path)
     CGTProjectManager* projects = ProjectsOf(GetModelDocument());
     IteratorT<IGTProject> first = projects ? projects->GetProjects() : IteratorT<IGTProject>();
     if (!first.IsEnd())
-        ShowView(ViewGantt, first.GetCurrent()->GetID());
+        ShowView(GTViewTasks, first.GetCurrent()->GetID());
     else
-        ShowView(ViewProjectList);
+        ShowView(GTViewProjects);
     // A workspace read from a foreign or older format counts as changed.
     SetModifiedFlag(m_saveAsFlag);
     if (CQNStateUndoManager* undo = GetModelDocument()->GetStateUndoManager())
@@ -238,7 +229,7 @@ bool CVantrelProjectDoc::OpenFile(const std::u16string& path, const std::u16stri
     return false;
 }
 
-void CVantrelProjectDoc::ShowView(EView view, std::int32_t projectId)
+void CVantrelProjectDoc::ShowView(EGTViewKind view, std::int32_t projectId)
 {
     CVantrelProjectApp* app = GetVantrelProjectApp();
     CMainFrame* main = app ? app->GetMainFrame() : nullptr;
@@ -252,8 +243,8 @@ void CVantrelProjectDoc::ShowView(EView view, std::int32_t projectId)
             continue;
         auto* gantt = dynamic_cast<CGTGanttFrame*>(window);
         auto* pane = dynamic_cast<CGTOnePaneFrame*>(window);
-        const bool same = view == ViewGantt ? gantt && gantt->GetProjectId() == projectId
-                                            : pane && pane->GetViewKind() == ViewKindOf(view);
+        const bool same = view == GTViewTasks ? gantt && gantt->GetProjectId() == projectId
+                                              : pane && pane->GetViewKind() == view;
         if (!same)
             continue;
         area->setActiveSubWindow(window);
@@ -263,7 +254,7 @@ void CVantrelProjectDoc::ShowView(EView view, std::int32_t projectId)
             pane->ActivateFrame();
         return;
     }
-    if (view == ViewGantt) {
+    if (view == GTViewTasks) {
         CGTGanttViewManager* views = m_views.GetGanttViews();
         CGTGanttViewData* data = views ? views->GetViewData(projectId) : nullptr;
         if (!data)
@@ -277,9 +268,9 @@ void CVantrelProjectDoc::ShowView(EView view, std::int32_t projectId)
         return;
     }
     CGTOnePaneFrame* frame = nullptr;
-    if (view == ViewProjectList)
+    if (view == GTViewProjects)
         frame = new CGTProjectFrame(*this);
-    else if (view == ViewResourceSheet)
+    else if (view == GTViewResources)
         frame = new CGTResourceFrame(*this);
     else
         frame = new CGTNetDiagramFrame(*this);
@@ -289,15 +280,6 @@ void CVantrelProjectDoc::ShowView(EView view, std::int32_t projectId)
     frame->ActivateFrame();
 }
 
-IGTChildFrame::EViewKind CVantrelProjectDoc::ViewKindOf(EView view)
-{
-    switch (view) {
-    case ViewGantt: return IGTChildFrame::ViewTasks;
-    case ViewProjectList: return IGTChildFrame::ViewProjects;
-    case ViewResourceSheet: return IGTChildFrame::ViewResources;
-    default: return IGTChildFrame::ViewNetworkDiagram;
-    }
-}
 
 void CVantrelProjectDoc::CloseFrames()
 {
@@ -637,7 +619,7 @@ void CVantrelProjectDoc::OnOpenProjectView(int commandId)
 {
     const auto it = m_projectCommands.find(commandId);
     if (it != m_projectCommands.end())
-        ShowView(ViewGantt, it->second);
+        ShowView(GTViewTasks, it->second);
 }
 
 void CVantrelProjectDoc::ResetFilterCommands()

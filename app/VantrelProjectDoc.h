@@ -48,7 +48,6 @@ struct GTDocumentViewsHolder {
 class CVantrelProjectDoc : private GTDocumentViewsHolder, public CWQNDocument {
 public:
     enum EOrigin : int { OriginNative = 0, OriginOutline = 1, OriginRtf = 2, OriginXml = 3 };
-    enum EView : int { ViewGantt, ViewProjectList, ViewResourceSheet, ViewNetworkDiagram };
 
     // The first ids of the per-opening command lists.
     static constexpr int kFirstProjectCommand = 40000;
@@ -104,16 +103,15 @@ public:
     void OnOpenProjectView(int commandId);
     void ResetFilterCommands();
     int AddFilterCommand(std::int32_t filterId);
-    // Rebuilds the filter list with the filters of a view kind (0 projects, 1 tasks,
-    // 2 resources) and answers their names; empty while the workspace is busy.
+    // Rebuilds the filter list with the filters of a view kind (EGTViewKind) and answers their
+    // names; empty while the workspace is busy.
     std::vector<QString> ListFilterCommands(int viewKind);
     // Applies the listed filter (an id not in the list is filter 0) to the view and announces it.
     void OnApplyFilter(int commandId, CGTViewController* view);
 
     // Opens the view's window, or brings the one open already to the front (the Gantt chart
     // of a project: the window showing that project).
-    void ShowView(EView view, std::int32_t projectId = 0);
-    static IGTChildFrame::EViewKind ViewKindOf(EView view);
+    void ShowView(EGTViewKind view, std::int32_t projectId = 0);
     // Closes every window of this workspace at once.
     void CloseFrames();
     // A window of this workspace is being closed by hand. Closing the last one closes the

@@ -1,6 +1,6 @@
 #include "app/VantrelProjectView.h"
 
-#include "app/GTCommandIds.h"
+#include "appdata/GTCommandIds.h"
 #include "framework/QNDocument.h"
 
 #include <QFileInfo>

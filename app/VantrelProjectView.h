@@ -1,7 +1,8 @@
 #pragma once
-// The view window of the child frames' panes and the host of printing: Print (57607) asks
-// for a printer in the print dialog, print direct (57608) prints without a dialog on the
-// printer of the shell's print or print-to command, Print Preview (57609) shows the pages.
+// The view window of the child frames' panes and the host of printing: Print (ID_FILE_PRINT)
+// asks for a printer in the print dialog, print direct (ID_FILE_PRINT_DIRECT) prints without a
+// dialog on the printer of the shell's print or print-to command, Print Preview
+// (ID_FILE_PRINT_PREVIEW) shows the pages.
 // Each runs the view's page count, begin, pages and end through the printing delegate of the
 // view the pane shows (the active view controller), which keeps the document busy meanwhile.
 //
@@ -20,7 +21,8 @@ class CVantrelProjectView : public CWQNViewWin {
 public:
     explicit CVantrelProjectView(QWidget* parent = nullptr);
 
-    // 57607, 57608 or 57609; true when pages were printed or the preview was shown.
+    // ID_FILE_PRINT, ID_FILE_PRINT_DIRECT or ID_FILE_PRINT_PREVIEW; true when pages were
+    // printed or the preview was shown.
     bool OnPrintCommand(int commandId);
     // Prints without a dialog on the printer named (empty: the default one). An unknown name
     // prints nothing and says that the job could not start.

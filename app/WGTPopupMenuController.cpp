@@ -1,6 +1,7 @@
 #include "app/WGTPopupMenuController.h"
 
 #include "app/GTCommandRegistry.h"
+#include "appdata/GTCommandIds.h"
 
 #include <QAction>
 #include <QCursor>
@@ -12,13 +13,16 @@ namespace {
 
 // Commands of each kind, in menu order; 0 is a separator.
 const std::vector<int> kKinds[6] = {
-    {32830, 32832, 32831, 32833, 0, 32834, 32835, 32836, 32837, 0, 32838, 32839, 32840, 32841, 0, 32842, 32843, 32844,
-     0, 32819, 32820, 0, 32845, 32846, 32847, 32848},
-    {32812, 32814, 0, 32944},
-    {32815, 32817},
-    {32801},
-    {32798, 32799, 0, 32800},
-    {32938, 32939, 0, 32936, 32937, 0, 32943},
+    {ID_TASK_INSERT, ID_TASK_ADD_SUBTASK, ID_TASK_ADD_TO_END, ID_TASK_DELETE, 0, ID_TASK_MOVE_UP, ID_TASK_MOVE_DOWN,
+     ID_TASK_INDENT, ID_TASK_OUTDENT, 0, ID_TASK_SHOW_SUBTASKS, ID_TASK_HIDE_SUBTASKS, ID_TASK_SHOW_ALL_SUBTASKS,
+     ID_TASK_HIDE_ALL_SUBTASKS, 0, ID_TASK_GOTO, ID_TASK_MILESTONE, ID_TASK_DEADLINE, 0, ID_TASK_LINK, ID_TASK_UNLINK,
+     0, ID_TASK_INFORMATION, ID_TASK_NOTES, ID_TASK_PREDECESSORS, ID_TASK_ASSIGN_RESOURCES},
+    {ID_PROJECT_INSERT, ID_PROJECT_DELETE, 0, ID_PROJECT_SHOW},
+    {ID_RESOURCE_ADD, ID_RESOURCE_DELETE},
+    {ID_COLUMN_CUSTOMIZATION},
+    {ID_ZOOM_IN, ID_ZOOM_OUT, 0, ID_TIMESCALE},
+    {ID_RESASSIGN_ADD_WORKER, ID_RESASSIGN_ADD_MATERIAL, 0, ID_RESASSIGN_ASSIGN, ID_RESASSIGN_UNASSIGN, 0,
+     ID_RESASSIGN_OPEN_SHEET},
 };
 const char* const kNames[6] = {"Popup Menu For Tasks (Grid)", "Project Popup Menu", "Resource Grid Popup",
                                "Column Customization (Popup menu)", "Timescale popup menu",

@@ -1,7 +1,8 @@
 #pragma once
 // What the shell and the views ask of each dialog controller, one interface per dialog id. The
-// dialog layer implements them; until a dialog lands its stand-in (GTDialogStandIns.h) takes
-// every call. Lists are borrowed for the call; the objects in them belong to the model.
+// dialog layer implements them; an id the factory holds no controller for is asked nothing
+// (every caller skips a null controller). Lists are borrowed for the call; the objects in them
+// belong to the model.
 
 #include "appdata/NBDialogController.h"
 #include "kernel/QNKernelEventManager.h"
@@ -32,11 +33,19 @@ public:
     virtual void SetGrid(CQNGridControl* grid, int flags) = 0;
 };
 
+// The task information sheet's pages in their order.
+enum EGTTaskInfoPage : int {
+    GTTaskInfoPageGeneral = 0,
+    GTTaskInfoPageResources = 1,
+    GTTaskInfoPagePredecessors = 2,
+    GTTaskInfoPageNotes = 3,
+};
+
 // Task information: the modal sheet (id 1) and the task pane (id 3).
 class IGTTaskInfoDlgController : public CNBDialogController {
 public:
     virtual void SetSelection(const std::vector<IGTTreeItem*>& items, IQNKernel* kernel, INBFormatManager* formats) = 0;
-    // Runs the sheet at a page (0 general, 1 resources, 2 predecessors, 3 notes).
+    // Runs the sheet at a page (EGTTaskInfoPage).
     virtual int ShowPage(int page) = 0;
     // Joins the kernel's second event manager for the time of a modal run; may be null.
     virtual CQNEventListener* GetEventListener() = 0;
@@ -142,7 +151,7 @@ public:
 class IGTPageSetupDlgController : public CNBDialogController {
 public:
     virtual void SetData(CGTDocument* document) = 0;
-    // The command to run once the sheet has closed: print (57607), print preview (57609) or
-    // print setup (57606) when one of the sheet's print buttons closed it, else 0.
+    // The command to run once the sheet has closed: ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW or
+    // ID_FILE_PRINT_SETUP when one of the sheet's print buttons closed it, else 0.
     virtual int GetFollowUpCommand() const = 0;
 };

@@ -1,5 +1,5 @@
 #pragma once
-// The fields a filter condition can read, per filter type (0 projects, 1 tasks, 2 resources),
+// The fields a filter condition can read, per filter type (the view kind, appdata/GTViewKind.h),
 // in the order the filter dialog lists them, and the item that reads each one from its row.
 // The caption keys name interface texts; the texts themselves come from the text table.
 

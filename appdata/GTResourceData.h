@@ -37,7 +37,7 @@ public:
 
     std::u16string GetName() const;
     void SetName(const std::u16string& name);
-    // 0 material, 1 worker.
+    // EGTResourceType.
     int GetType() const;
     void SetType(int type);
     SGTResourceCostValue GetCost() const;

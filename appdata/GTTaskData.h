@@ -20,8 +20,8 @@
 
 class IGTCalendarManagerMS;
 
-// A duration as the views show, edit, sort and filter it: value in unit (0 minutes, 1 hours,
-// 2 days, 3 weeks, 4 months) with the calendar manager that converts it to days.
+// A duration as the views show, edit, sort and filter it: value in unit (EGTDurationUnit) with
+// the calendar manager that converts it to days.
 struct SGTDurationValue {
     double value = 0.0;
     std::int32_t unit = 2;

@@ -1,6 +1,6 @@
 #pragma once
-// Filters: a named list of conditions on the rows of one kind of view (0 projects, 1 tasks,
-// 2 resources). A view asks CQNFilter::Test for each row while it refills its grid.
+// Filters: a named list of conditions on the rows of one kind of view (EGTViewKind: projects,
+// tasks, resources). A view asks CQNFilter::Test for each row while it refills its grid.
 //
 // Items read their field through an accessor bound when the item is built (the catalogue,
 // appdata/GTFilterCatalogue.h, knows which accessor a column id means) and compare it with

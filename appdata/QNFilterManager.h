@@ -44,8 +44,8 @@ public:
     CQNFilter* GetNextFilter(const CQNFilter* filter) const;
     // Every filter goes and ids start again at 0; nothing is announced.
     void RemoveAll();
-    // The filters a view of the kind may apply (0 projects, 1 tasks, 2 resources), in id
-    // order: the list behind the filter commands.
+    // The filters a view of the kind (EGTViewKind) may apply, in id order: the list behind the
+    // filter commands.
     std::vector<CQNFilter*> GetFiltersOfType(std::int32_t type) const;
 
     // Broadcasts a CQNFilterNotificationMessage; applying a filter to a view announces kind 2.

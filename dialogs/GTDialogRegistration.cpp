@@ -1,10 +1,22 @@
 #include "dialogs/GTDialogRegistration.h"
 
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/VantrelProjectApp.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTDocumentOperations.h"
+#include "appdata/GTEditCalendarDlgController.h"
+#include "appdata/GTExportDlgControllers.h"
+#include "appdata/GTNoteDlgController.h"
+#include "appdata/GTProjectDlgController.h"
+#include "appdata/GTReportListDlgController.h"
+#include "appdata/GTReportWizardData.h"
+#include "appdata/GTResourceAssignmentDlgController.h"
+#include "appdata/GTResourcePaneDlgController.h"
+#include "appdata/GTSelectProjectDlgController.h"
+#include "appdata/GTSettingsDlgController.h"
+#include "appdata/GTTimeScaleDlgController.h"
+#include "appdata/GTWorkspasePropDlgController.h"
 #include "appdata/NBDialog.h"
 #include "appdata/NBDialogController.h"
 #include "appdata/NBDialogFactory.h"
@@ -17,36 +29,25 @@
 #include "dialogs/GTDlgResourceAssignmentPane.h"
 #include "dialogs/GTDlgResourcePane.h"
 #include "dialogs/GTDlgSelectProject.h"
+#include "dialogs/GTDlgTaskGeneralPane.h"
+#include "dialogs/GTDlgTaskInfo.h"
 #include "dialogs/GTDlgTimeScale.h"
 #include "dialogs/GTDlgWorkspaseProp.h"
-#include "dialogs/GTEditCalendarDlgController.h"
-#include "dialogs/GTExportDlgControllers.h"
 #include "dialogs/GTExportDlgViews.h"
 #include "dialogs/GTFilterDlgController.h"
 #include "dialogs/GTGridColumnsCustomizeDlgController.h"
 #include "dialogs/GTLineDlgController.h"
-#include "dialogs/GTNoteDlgController.h"
 #include "dialogs/GTPageSetupDlgController.h"
 #include "dialogs/GTPageSetupSheet.h"
-#include "dialogs/GTProjectDlgController.h"
 #include "dialogs/GTReportListDlg.h"
-#include "dialogs/GTReportListDlgController.h"
 #include "dialogs/GTReportSheet.h"
-#include "dialogs/GTReportWizardData.h"
-#include "dialogs/GTResourceAssignmentDlgController.h"
-#include "dialogs/GTResourcePaneDlgController.h"
-#include "dialogs/GTSelectProjectDlgController.h"
-#include "dialogs/GTSettingsDlgController.h"
 #include "dialogs/GTSettingsSheet.h"
-#include "dialogs/GTDlgTaskGeneralPane.h"
-#include "dialogs/GTDlgTaskInfo.h"
 #include "dialogs/GTTaskInfoDlgController.h"
-#include "dialogs/GTTimeScaleDlgController.h"
-#include "dialogs/GTWorkspasePropDlgController.h"
 
 #include <QAction>
+#include <QPointer>
 
-#include <algorithm>
+#include <memory>
 
 CGTDialogViews::~CGTDialogViews()
 {
@@ -59,19 +60,6 @@ CNBDialog* CGTDialogViews::Keep(std::unique_ptr<CNBDialog> view)
 {
     m_views.push_back(std::move(view));
     return m_views.back().get();
-}
-
-const std::vector<int>& GetDialogRegistrationOrder()
-{
-    static const std::vector<int> order = {
-        // The panes, as the main frame makes them.
-        GTDlgTaskPane, GTDlgNotePane, GTDlgResourcePane, GTDlgProjectPane, GTDlgLineFormat, GTDlgResourceAssignment,
-        // The modal dialogs.
-        GTDlgGridColumnsCustomize, GTDlgTaskInfo, GTDlgEditCalendar, GTDlgTimeScale, GTDlgSelectProject,
-        GTDlgReportList, GTDlgReportWizard, GTDlgWorkspaceProp, GTDlgSettings, GTDlgFilter, GTDlgExportOutline,
-        GTDlgExportMSProjectXML, GTDlgPageSetup,
-    };
-    return order;
 }
 
 std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
@@ -113,39 +101,62 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data)
     return makers;
 }
 
+namespace {
+
+std::unique_ptr<CNBDialogController> MakeDialog(const GTDialogMaker& maker, CGTDialogViews& views)
+{
+    std::unique_ptr<CNBDialogController> controller = maker.makeController ? maker.makeController() : nullptr;
+    if (controller && maker.makeView)
+        if (std::unique_ptr<CNBDialog> view = maker.makeView())
+            controller->AttachDialog(views.Keep(std::move(view)));
+    return controller;
+}
+
+} // namespace
+
+std::unique_ptr<CNBDialogController> MakeProgramDialog(int id, CGTApplicationData& data, CGTDialogViews& views)
+{
+    for (const GTDialogMaker& maker : GetProgramDialogMakers(data))
+        if (maker.id == id)
+            return MakeDialog(maker, views);
+    return nullptr;
+}
+
+void SetProgramDialogs(CVantrelProjectApp::Hooks& hooks, CVantrelProjectApp& application)
+{
+    // The modal views go with the main frame: made with the first of them, as its child.
+    auto views = std::make_shared<QPointer<CGTDialogViews>>();
+    hooks.makeController = [&application, views](int id) -> std::unique_ptr<CNBDialogController> {
+        CGTApplicationData* data = application.GetData();
+        CMainFrame* frame = application.GetMainFrame();
+        if (!data || !frame)
+            return nullptr;
+        if (!*views)
+            *views = new CGTDialogViews(frame);
+        return MakeProgramDialog(id, *data, **views);
+    };
+    hooks.makePane = &MakeDialogPane;
+}
+
 void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std::vector<GTDialogMaker>& makers)
 {
-    for (int id : GetDialogRegistrationOrder()) {
-        const auto maker = std::find_if(makers.begin(), makers.end(), [id](const GTDialogMaker& m) { return m.id == id; });
-        if (maker == makers.end() || !maker->makeController)
-            continue;
-        std::unique_ptr<CNBDialogController> controller = maker->makeController();
-        if (!controller)
-            continue;
-        CNBDialogController* previous = factory.GetController(id);
-        CNBDialog* paneView = previous ? previous->GetDialog() : nullptr;
-        if (maker->makeView) {
-            if (std::unique_ptr<CNBDialog> view = maker->makeView())
-                controller->AttachDialog(views.Keep(std::move(view)));
-        } else if (paneView) {
-            // A pane's view was made with its docking pane: the new controller takes it over.
-            controller->AttachDialog(paneView);
-        }
-        CNBDialogController* registered = factory.Register(id, std::move(controller));
-        // Every pane but the resource pane shows its controller's data at once.
-        if (!maker->makeView && registered->GetDialog() && id != GTDlgResourcePane)
-            registered->GetDialog()->UpdateFromController();
-    }
+    for (const GTDialogMaker& maker : makers)
+        if (std::unique_ptr<CNBDialogController> controller = MakeDialog(maker, views))
+            factory.Register(maker.id, std::move(controller));
 }
 
 namespace {
 
+// Every pane but the resource pane shows its controller's data at once.
 template <class Pane>
-QWidget* AttachPane(CNBDialogController* controller)
+QWidget* AttachPane(CNBDialogController* controller, bool showData = true)
 {
     auto* pane = new Pane;
-    if (controller)
-        controller->AttachDialog(pane);
+    if (controller) {
+        CNBDialog* view = controller->AttachDialog(pane);
+        if (showData)
+            view->UpdateFromController();
+    }
     return pane;
 }
 
@@ -157,7 +168,7 @@ QWidget* MakeDialogPane(int id, CNBDialogController* controller)
     case GTDlgTaskPane: return AttachPane<CGTDlgTaskGeneralPane>(controller);
     case GTDlgNotePane: return AttachPane<CGTDlgNoteForAll>(controller);
     case GTDlgProjectPane: return AttachPane<CGTDlgProjectPane>(controller);
-    case GTDlgResourcePane: return AttachPane<CGTDlgResourcePane>(controller);
+    case GTDlgResourcePane: return AttachPane<CGTDlgResourcePane>(controller, false);
     case GTDlgResourceAssignment: return AttachPane<CGTDlgResourceAssignmentPane>(controller);
     case GTDlgLineFormat: return AttachPane<CGTDlgLineFormat>(controller);
     default: return nullptr;
@@ -214,14 +225,4 @@ void ConnectDocumentDialogs(CGTDocumentOperations& operations, const CNBDialogFa
         list->SetData(&document, &manager);
         list->ShowModal();
     });
-}
-
-void RegisterDialogs(CVantrelProjectApp& application)
-{
-    CMainFrame* frame = application.GetMainFrame();
-    CGTApplicationData* data = application.GetData();
-    if (!frame || !data)
-        return;
-    RegisterDialogs(data->GetDialogFactory(), *new CGTDialogViews(frame), GetProgramDialogMakers(*data));
-    ConnectPaneCommands(application.GetCommands(), data->GetDialogFactory());
 }

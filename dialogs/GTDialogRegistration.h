@@ -1,16 +1,21 @@
 #pragma once
-// Puts the dialogs of the program into the dialog factory, after the main frame exists: first
-// the pane controllers (ids 3, 4, 2, 5, 6, 13), then the modal dialogs (ids 0, 1, 7, 8, 9, 10,
-// 11, 12, 15, 14, 16, 17, 18), each with its view attached. An id without a maker keeps what
-// the factory holds (its stand-in).
+// The dialogs of the program, from one list of makers (GetProgramDialogMakers), handed to the
+// application before its start-up through its controller and pane makers: the application asks
+// for each dialog id's controller once, just after the main frame is made, and the main frame
+// then makes the panes' views for the pane controllers.
 //
-// The modal views live until the main frame goes, which is before the application data and
-// its factory delete the controllers. A pane's view is made by its docking pane; a pane
-// controller registered here takes over the view its stand-in had and, except for the
-// resource pane, shows its data in it at once.
+// A modal dialog's view is made with its controller and lives until the main frame goes,
+// which is before the application data and its factory delete the controllers. A pane's view
+// is made by its docking pane and, except for the resource pane, shows its controller's data
+// at once.
 //
-//     if (application.InitInstance()) RegisterDialogs(application);
+//     CVantrelProjectApp::Hooks hooks;
+//     SetProgramDialogs(hooks, application);
+//     application.SetHooks(std::move(hooks));
+//     if (application.InitInstance())
+//         ConnectPaneCommands(application.GetCommands(), application.GetData()->GetDialogFactory());
 
+#include "app/VantrelProjectApp.h"
 #include "appdata/NBDialog.h"
 
 #include <QObject>
@@ -24,7 +29,6 @@ class CGTCommandRegistry;
 class CNBDialogController;
 class CGTDocumentOperations;
 class CNBDialogFactory;
-class CVantrelProjectApp;
 class QWidget;
 
 struct GTDialogMaker {
@@ -46,20 +50,24 @@ private:
     std::vector<std::unique_ptr<CNBDialog>> m_views;
 };
 
-// The order in which the factory receives its controllers.
-const std::vector<int>& GetDialogRegistrationOrder();
-// The dialogs the program has so far, over the application's data.
+// The dialogs of the program, over the application's data: every dialog id once.
 std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data);
+// The controller of a dialog id with its view, if it has one, kept by views; null for an id
+// the program has no dialog for.
+std::unique_ptr<CNBDialogController> MakeProgramDialog(int id, CGTApplicationData& data, CGTDialogViews& views);
+// Hands the program's dialog controllers and pane views to the application's makers; the modal
+// views are kept by the main frame.
+void SetProgramDialogs(CVantrelProjectApp::Hooks& hooks, CVantrelProjectApp& application);
 
 // The view of a pane (the main frame's pane maker), attached to the pane's controller; null
 // for a pane the program does not have yet.
 QWidget* MakeDialogPane(int id, CNBDialogController* controller);
 
+// Registers each maker's controller with its view, in the list's order (a factory outside the
+// application, as tests build one).
 void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std::vector<GTDialogMaker>& makers);
 // The commands of the panes' context menus run in the pane that shows them.
 void ConnectPaneCommands(CGTCommandRegistry& commands, const CNBDialogFactory& factory);
-// The program's dialogs into the application's factory; the views go with the main frame.
-void RegisterDialogs(CVantrelProjectApp& application);
 // The documents' exports ask their options through the export dialogs (ids 16, 17) of the
 // factory, which must outlive the operations' use; a cancelled dialog exports nothing. The
 // documents' report list is the Reports dialog (id 10) with the report wizard (id 11).

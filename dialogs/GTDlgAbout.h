@@ -1,7 +1,7 @@
 #pragma once
 // The About box: the product picture over the whole window, the version compiled in and a
 // link to the maker's web page ("DlgAboutURL"). It stands outside the dialog factory; the
-// application's About command (57664) shows it. Following the link hands the address to the
+// application's About command (ID_APP_ABOUT) shows it. Following the link hands the address to the
 // opener the caller gives (the application's https opener), never straight to the desktop.
 //
 //     CGTDlgAbout about([&](const std::u16string& address) { application.OpenWebPage(address); });

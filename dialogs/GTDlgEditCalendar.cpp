@@ -1,7 +1,7 @@
 #include "dialogs/GTDlgEditCalendar.h"
 
+#include "appdata/GTEditCalendarDlgController.h"
 #include "appdata/GTTexts.h"
-#include "dialogs/GTEditCalendarDlgController.h"
 #include "framework/QNMessageBox.h"
 #include "kernel/QNDateTime.h"
 #include "model/GTCalendarMS.h"

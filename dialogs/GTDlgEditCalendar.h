@@ -9,9 +9,9 @@
 // row keeps the selection, the calendar and the dialog as they are. Apply and OK write the
 // whole data into the model as one kernel update; Cancel drops what was not applied.
 
+#include "appdata/GTWorkingTimeText.h"
 #include "controls/calendar/QNCalendarCtrl.h"
 #include "dialogs/GTDialog.h"
-#include "dialogs/GTWorkingTimeText.h"
 #include "platform/WQNWndWin.h"
 
 #include <QPointer>

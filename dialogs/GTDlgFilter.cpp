@@ -5,6 +5,7 @@
 #include "controls/grid/QNGridNotificationMessage.h"
 #include "dialogs/GTDialogWindow.h"
 #include "dialogs/GTFilterDlgController.h"
+#include "platform/QNQtText.h"
 #include "platform/WQNDialogRunner.h"
 #include "platform/WQNView.h"
 #include "platform/WQNWndWin.h"
@@ -24,11 +25,6 @@
 #include <memory>
 
 namespace {
-
-QString ToQ(const std::u16string& text)
-{
-    return QString::fromStdU16String(text);
-}
 
 // Cancel, Escape and the close button all go through the view's Cancel.
 class CFilterWindow : public CGTDialogWindow {
@@ -277,22 +273,22 @@ void CGTDlgFilter::RebuildTree()
     m_items.clear();
     m_groupItems = {};
     const CGTFilterWorkingCopy& copy = m_grid.GetWorkingCopy();
-    for (std::int32_t type : {GTFilterTask, GTFilterResource, GTFilterProject}) {
+    for (std::int32_t type : {GTViewTasks, GTViewResources, GTViewProjects}) {
         const SGTFilterGroup* group = copy.GetGroup(type);
-        auto* groupItem = new QTreeWidgetItem(m_tree, QStringList(group ? ToQ(group->caption) : QString()));
+        auto* groupItem = new QTreeWidgetItem(m_tree, QStringList(group ? FromU16(group->caption) : QString()));
         m_groupItems[static_cast<std::size_t>(type)] = groupItem;
         m_items[groupItem] = {type, -1};
         std::optional<GTFilterKey> key = m_grid.FirstKey(type);
         for (bool more = key.has_value(); more; more = m_grid.NextKey(*key)) {
-            auto* item = new QTreeWidgetItem(groupItem, QStringList(ToQ(m_grid.GetName(*key))));
+            auto* item = new QTreeWidgetItem(groupItem, QStringList(FromU16(m_grid.GetName(*key))));
             m_items[item] = *key;
         }
         groupItem->setExpanded(true);
     }
     m_rebuilding = false;
-    m_tree->setCurrentItem(m_groupItems[GTFilterTask]);
+    m_tree->setCurrentItem(m_groupItems[GTViewTasks]);
     // Selecting the item that is already current tells nobody.
-    OnSelectionChanged(m_groupItems[GTFilterTask]);
+    OnSelectionChanged(m_groupItems[GTViewTasks]);
 }
 
 bool CGTDlgFilter::IsGroupItem(QTreeWidgetItem* item) const
@@ -388,7 +384,7 @@ void CGTDlgFilter::OnAddFilter()
     if (type < 0)
         return;
     const GTFilterKey key = m_grid.AddFilter(type);
-    auto* item = new QTreeWidgetItem(parent, QStringList(ToQ(m_grid.GetCurrentName())));
+    auto* item = new QTreeWidgetItem(parent, QStringList(FromU16(m_grid.GetCurrentName())));
     m_items[item] = key;
     selected->setExpanded(true);
     m_tree->setCurrentItem(item);
@@ -404,7 +400,7 @@ void CGTDlgFilter::OnAddCopy()
     const std::optional<GTFilterKey> key = m_grid.AddCopy(it->second);
     if (!key)
         return;
-    auto* item = new QTreeWidgetItem(selected->parent(), QStringList(ToQ(m_grid.GetCurrentName())));
+    auto* item = new QTreeWidgetItem(selected->parent(), QStringList(FromU16(m_grid.GetCurrentName())));
     m_items[item] = *key;
     m_tree->setCurrentItem(item);
     m_save->setEnabled(true);
@@ -428,7 +424,7 @@ void CGTDlgFilter::OnSelectionChanged(QTreeWidgetItem* item)
     const std::u16string unnamed = GTText::DlgFilterDefaultFilterName.Text();
     for (const auto& [treeItem, key] : m_items)
         if (key.second != -1 && treeItem->text(0).isEmpty()) {
-            treeItem->setText(0, ToQ(unnamed));
+            treeItem->setText(0, FromU16(unnamed));
             m_grid.SetName(key, unnamed);
         }
     const auto it = m_items.find(item);

@@ -1,8 +1,8 @@
 #include "dialogs/GTDlgLineFormat.h"
 
+#include "appdata/GTLineDlgData.h"
 #include "appdata/GTTexts.h"
 #include "dialogs/GTLineDlgController.h"
-#include "dialogs/GTLineDlgData.h"
 #include "graphics/TMBrush.h"
 #include "platform/TMGdiPlusDraw.h"
 #include "platform/WQNDialogRunner.h"

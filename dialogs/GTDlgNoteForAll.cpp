@@ -1,6 +1,6 @@
 #include "dialogs/GTDlgNoteForAll.h"
 
-#include "dialogs/GTNoteDlgController.h"
+#include "appdata/GTNoteDlgController.h"
 
 #include <QPlainTextEdit>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "dialogs/GTDlgProjectPane.h"
 
+#include "appdata/GTProjectDlgController.h"
 #include "controls/edit/NBDateTimeCtrl.h"
-#include "dialogs/GTProjectDlgController.h"
 #include "dialogs/GTTaskGeneralFields.h"
 
 #include <QDateEdit>

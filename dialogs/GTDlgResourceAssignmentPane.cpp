@@ -1,9 +1,10 @@
 #include "dialogs/GTDlgResourceAssignmentPane.h"
 
-#include "app/GTCommandIds.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTTexts.h"
 #include "appdata/QNPopupMenuController.h"
 #include "framework/QNMessageBox.h"
+#include "platform/QNQtText.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -23,8 +24,6 @@ constexpr int kUnitsWidth = 40;
 constexpr int kMessageHeight = 100;
 constexpr int kAssignMenu = 5; // the context menu kind of the pane
 constexpr std::uint32_t kOkBox = 0;
-
-QString ToQ(const std::u16string& text) { return QString::fromStdU16String(text); }
 
 bool IsDigitKey(const QKeyEvent& key)
 {
@@ -264,7 +263,7 @@ bool CGTDlgResourceAssignmentPane::SaveData()
 
 void CGTDlgResourceAssignmentPane::ShowMessage(const std::u16string& text)
 {
-    m_message->setText(ToQ(text));
+    m_message->setText(FromU16(text));
     m_list->setEnabled(false);
     m_message->show();
     m_message->raise();
@@ -305,11 +304,11 @@ void CGTDlgResourceAssignmentPane::FillControls(CNBDlgData* base)
     m_list->setRowCount(int(data->rows.size()));
     for (int i = 0; i < int(data->rows.size()); ++i) {
         const CGTResourceAssignmentRow& row = *data->rows[size_t(i)];
-        auto* units = new QTableWidgetItem(ToQ(CGTResourceAssignmentDlgController::UnitsText(row)));
+        auto* units = new QTableWidgetItem(FromU16(CGTResourceAssignmentDlgController::UnitsText(row)));
         units->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         units->setData(Qt::UserRole, row.resourceId);
         units->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-        auto* name = new QTableWidgetItem(ToQ(row.name));
+        auto* name = new QTableWidgetItem(FromU16(row.name));
         name->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
         m_list->setItem(i, kUnitsColumn, units);
         m_list->setItem(i, kNameColumn, name);

@@ -10,8 +10,8 @@
 // editing, Escape ends the edit without a change and Delete commits an empty text, which
 // unassigns; a negative value is refused with a message.
 
+#include "appdata/GTResourceAssignmentDlgController.h"
 #include "appdata/NBDialog.h"
-#include "dialogs/GTResourceAssignmentDlgController.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,9 +1,10 @@
 #include "dialogs/GTDlgResourcePane.h"
 
+#include "appdata/GTResourcePaneDlgController.h"
 #include "appdata/GTTexts.h"
-#include "dialogs/GTResourcePaneDlgController.h"
 #include "format/NBComboEditBase.h"
 #include "format/NBFormatManager.h"
+#include "platform/QNQtText.h"
 
 #include <QEvent>
 #include <QFocusEvent>
@@ -21,8 +22,6 @@ constexpr int kRowHeight = 28;
 constexpr int kFieldHeight = 22;
 constexpr int kMargin = 15; // right margin of every field
 constexpr int kRateListItems = 6;
-
-QString ToQ(const std::u16string& text) { return QString::fromStdU16String(text); }
 
 } // namespace
 
@@ -131,13 +130,13 @@ void CGTDlgResourcePane::FillCostList()
         const std::u16string prefix = layout == NBCostValueSpaceSymbol ? u" " : u"";
         const std::u16string middle = layout == NBCostSymbolSpaceValue ? u" " : u"";
         for (int unit = GTDurationMinutes; unit <= GTDurationMonths; ++unit)
-            m_costField->addItem(ToQ(prefix + symbol + middle + u"/" + formats->GetUnitSymbol(unit, false)), unit);
+            m_costField->addItem(FromU16(prefix + symbol + middle + u"/" + formats->GetUnitSymbol(unit, false)), unit);
         m_costField->setMaxVisibleItems(kRateListItems);
         m_costField->setCurrentIndex(m_costField->findData(m_unit));
     } else {
         // A material's cost has no time unit: its one entry keeps the unit as it is.
         const std::u16string blank = layout == NBCostValueSpaceSymbol ? u" " : u"";
-        m_costField->addItem(ToQ(blank + symbol + u"/" + GTText::ResourcePaneUnit.Text()), -1);
+        m_costField->addItem(FromU16(blank + symbol + u"/" + GTText::ResourcePaneUnit.Text()), -1);
         m_costField->setMaxVisibleItems(1);
         m_costField->setCurrentIndex(0);
     }
@@ -150,7 +149,7 @@ void CGTDlgResourcePane::RebuildCostText()
     if (!formats || !Data())
         return;
     const std::u16string text = ShowsRate() ? formats->FormatCostRate(m_cost, m_unit) : formats->FormatCost(m_cost);
-    m_costField->setEditText(ToQ(text));
+    m_costField->setEditText(FromU16(text));
     m_shownCost = m_cost;
 }
 
@@ -190,20 +189,20 @@ void CGTDlgResourcePane::FillControls(CNBDlgData* base)
     m_filling = true;
     CGTResourcePaneDlgController* controller = Controller();
     const INBFormatManager* formats = controller ? controller->GetFormatManager() : nullptr;
-    m_name->setText(ToQ(data->name.Get()));
+    m_name->setText(FromU16(data->name.Get()));
     m_type->clear();
     m_costField->clear();
     m_cost = data->standardCost.Get();
     m_shownCost = m_cost;
     m_unit = data->costUnit.Get();
     if (formats) {
-        m_type->addItem(ToQ(formats->FormatResourceType(GTResourceMaterial)));
-        m_type->addItem(ToQ(formats->FormatResourceType(GTResourceWorker)));
+        m_type->addItem(FromU16(formats->FormatResourceType(GTResourceMaterial)));
+        m_type->addItem(FromU16(formats->FormatResourceType(GTResourceWorker)));
         m_type->setCurrentIndex(data->type.Get() != GTResourceMaterial ? 1 : 0);
         FillCostList();
     }
-    m_group->setText(ToQ(data->group.Get()));
-    m_email->setText(ToQ(data->email.Get()));
+    m_group->setText(FromU16(data->group.Get()));
+    m_email->setText(FromU16(data->email.Get()));
     RebuildCostText();
     m_filling = false;
 }

@@ -28,10 +28,6 @@ public:
     void EnableControls(bool on) override;
     void FillControls(CNBDlgData* data) override;
 
-    // The amount and unit the cost field stands for now.
-    double GetCostValue() const { return m_cost; }
-    int GetCostUnit() const { return m_unit; }
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;

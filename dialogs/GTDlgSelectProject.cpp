@@ -1,6 +1,6 @@
 #include "dialogs/GTDlgSelectProject.h"
 
-#include "dialogs/GTSelectProjectDlgController.h"
+#include "appdata/GTSelectProjectDlgController.h"
 #include "model/GTProject.h"
 
 #include <QBoxLayout>

@@ -1,8 +1,8 @@
 #include "dialogs/GTDlgTimeScale.h"
 
 #include "appdata/GTTexts.h"
+#include "appdata/GTTimeScaleDlgController.h"
 #include "dialogs/GTSpinCount.h"
-#include "dialogs/GTTimeScaleDlgController.h"
 #include "framework/QNMessageBox.h"
 
 #include <QComboBox>

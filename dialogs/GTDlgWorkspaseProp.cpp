@@ -1,7 +1,7 @@
 #include "dialogs/GTDlgWorkspaseProp.h"
 
+#include "appdata/GTWorkspasePropDlgController.h"
 #include "dialogs/GTSpinCount.h"
-#include "dialogs/GTWorkspasePropDlgController.h"
 
 #include <QComboBox>
 #include <QFormLayout>

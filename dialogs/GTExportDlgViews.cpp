@@ -1,6 +1,6 @@
 #include "dialogs/GTExportDlgViews.h"
 
-#include "dialogs/GTExportDlgControllers.h"
+#include "appdata/GTExportDlgControllers.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>

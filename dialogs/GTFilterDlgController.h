@@ -10,7 +10,7 @@
 // apply id, which Apply then makes the view's filter.
 
 #include "appdata/GTDialogControllers.h"
-#include "dialogs/GTFilterDlgData.h"
+#include "appdata/GTFilterDlgData.h"
 
 #include <cstdint>
 

@@ -17,31 +17,12 @@
 #include "format/NBFormatTexts.h"
 #include "framework/QNFontDataSrc.h"
 #include "kernel/QNDateTime.h"
+#include "kernel/QNUpdateBracket.h"
 #include "views/GTCellEditors.h"
 
 #include <algorithm>
 
 namespace {
-
-// One grid update for the scope.
-class GridUpdate {
-public:
-    explicit GridUpdate(CQNGridControl* grid) : m_grid(grid)
-    {
-        if (m_grid)
-            m_grid->BeginUpdate();
-    }
-    ~GridUpdate()
-    {
-        if (m_grid)
-            m_grid->EndUpdate();
-    }
-    GridUpdate(const GridUpdate&) = delete;
-    GridUpdate& operator=(const GridUpdate&) = delete;
-
-private:
-    CQNGridControl* m_grid;
-};
 
 CQNGridControlCell* CellOf(CQNGridControlRow* row, int cell)
 {
@@ -78,7 +59,7 @@ void CGTFilterGridController::Build()
     m_kernel->Init();
     CQNGridControl* grid = GetGridControl();
     {
-        GridUpdate update(grid);
+        CQNUpdateBracket<CQNGridControl> update(grid);
         grid->ResetLayout();
         grid->GetStateManager().EnableOverText(true);
         grid->ShowHeader(true);
@@ -198,7 +179,7 @@ void CGTFilterGridController::RemoveAllRows()
     if (grid) {
         if (grid->IsInplaceEditOpen())
             grid->CancelInplaceEdit();
-        GridUpdate update(grid);
+        CQNUpdateBracket<CQNGridControl> update(grid);
         grid->ClearSelection();
         while (grid->GetRoot()->GetChildCount() > 0)
             grid->RemoveNode(grid->GetRoot(), grid->GetRoot()->GetChildCount() - 1);
@@ -216,7 +197,7 @@ void CGTFilterGridController::SelectFilter(const GTFilterKey& key)
     m_current = key;
     const std::vector<SGTFilterCondition> conditions = m_copy.Record(key).conditions;
     CQNGridControl* grid = GetGridControl();
-    GridUpdate update(grid);
+    CQNUpdateBracket<CQNGridControl> update(grid);
     for (const SGTFilterCondition& condition : conditions)
         AddRow(condition);
     if (grid)
@@ -284,7 +265,7 @@ CNBInplaceEditBase* CGTFilterGridController::GetCellEditor(const CGTFilterGridDa
 void CGTFilterGridController::SetRowEditors(Row& row)
 {
     CQNGridControl* grid = GetGridControl();
-    GridUpdate update(grid);
+    CQNUpdateBracket<CQNGridControl> update(grid);
     for (int cell = 0; cell < 3; ++cell)
         if (CQNGridControlCell* c = CellOf(row.GetRow(), cell))
             c->SetInplaceEdit(GetCellEditor(row, cell));
@@ -293,7 +274,7 @@ void CGTFilterGridController::SetRowEditors(Row& row)
 void CGTFilterGridController::SetRowTexts(Row& row)
 {
     CQNGridControl* grid = GetGridControl();
-    GridUpdate update(grid);
+    CQNUpdateBracket<CQNGridControl> update(grid);
     for (int cell = 0; cell < 3; ++cell)
         if (CQNGridControlCell* c = CellOf(row.GetRow(), cell))
             c->SetText(row.GetText(cell));
@@ -345,7 +326,7 @@ void CGTFilterGridController::AddCondition()
     if (m_current.first == -1)
         return;
     CQNGridControl* grid = GetGridControl();
-    GridUpdate update(grid);
+    CQNUpdateBracket<CQNGridControl> update(grid);
     AddRow(GTNewFilterCondition());
     if (grid)
         grid->ClearSelection();
@@ -368,7 +349,7 @@ void CGTFilterGridController::DeleteSelectedConditions()
             if (gridRow && m_rows[i]->GetRow() == gridRow)
                 indexes.push_back(i);
     }
-    GridUpdate update(grid);
+    CQNUpdateBracket<CQNGridControl> update(grid);
     grid->ClearSelection();
     std::sort(indexes.begin(), indexes.end());
     indexes.erase(std::unique(indexes.begin(), indexes.end()), indexes.end());

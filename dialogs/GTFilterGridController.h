@@ -12,9 +12,9 @@
 // and the editors once, every showing attaches the grid to its new host window. The
 // new-filter counter lives as long.
 
+#include "appdata/GTFilterGridData.h"
+#include "appdata/GTFilterWorkingCopy.h"
 #include "controls/grid/QNRowsComparator.h"
-#include "dialogs/GTFilterGridData.h"
-#include "dialogs/GTFilterWorkingCopy.h"
 #include "kernel/QNBroadcaster.h"
 
 #include <array>

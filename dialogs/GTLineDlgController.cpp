@@ -2,7 +2,7 @@
 
 #include "appdata/GTTexts.h"
 #include "appdata/NBDialog.h"
-#include "controls/styles/QNStyle.h"
+#include "framework/QNStyle.h"
 #include "kernel/QNStateUndoManager.h"
 #include "model/GTDocument.h"
 #include "views/NBDTaskDrawing.h"

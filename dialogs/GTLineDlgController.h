@@ -14,8 +14,8 @@
 // deactivation) forgets them.
 
 #include "appdata/GTDialogControllers.h"
+#include "appdata/GTLineDlgData.h"
 #include "appdata/NBDialogData.h"
-#include "dialogs/GTLineDlgData.h"
 
 #include <cstdint>
 #include <vector>

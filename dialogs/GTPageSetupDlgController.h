@@ -12,15 +12,19 @@
 
 #include "appdata/GTDialogControllers.h"
 #include "appdata/NBDialogData.h"
+#include "views/GTPrintingProperties.h"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 // The document's page settings as the sheet edits them. Margins and border width are in
-// tenths of a millimetre, dates day numbers (0 = not set).
+// tenths of a millimetre, dates day numbers (0 = not set). The range and the title, legend
+// and border placements take the printing properties' numbers.
 struct SGTPageSetup {
-    int scaling = 0; // 0 actual size, 1 fit to pages
+    enum EScaling : int { ActualSize = 0, FitToPages = 1 };
+
+    int scaling = ActualSize;
     int scaleFlag = 1;
     int pagesWide = 1;
     int pagesTall = 1;
@@ -28,15 +32,15 @@ struct SGTPageSetup {
     double topMargin = 100.0;
     double rightMargin = 100.0;
     double bottomMargin = 100.0;
-    int timeRange = 2; // 0 columns only, 1 from/to, 2 all
+    int timeRange = CGTPrintingProperties::RangeAll;
     double fromDate = 0.0;
     double toDate = 0.0;
-    int titlePlacement = 1; // 0 none, 1 every page, 2 title page
+    int titlePlacement = CGTPrintingProperties::PartEveryPage; // own page: a title page
     std::u16string titleText;
-    int legendPlacement = 1; // 0 none, 1 every page, 2 legend page
+    int legendPlacement = CGTPrintingProperties::PartEveryPage; // own page: a legend page
     bool pageNumbers = true;
     int firstPageNumber = 1;
-    int borders = 1; // 0 none, 1 every page, 2 outer pages
+    int borders = CGTPrintingProperties::PartEveryPage; // own page: the outer pages only
     double borderWidth = 2.0;
 
     bool operator==(const SGTPageSetup&) const = default;

@@ -1,5 +1,6 @@
 #include "dialogs/GTPageSetupSheet.h"
 
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTTexts.h"
 #include "dialogs/GTPageSetupDlgController.h"
 #include "framework/QNApplication.h"
@@ -21,10 +22,20 @@
 
 namespace {
 
+using Printing = CGTPrintingProperties;
+
+// The placement whose button is checked; the buttons are in the placements' order.
+int CheckedPlacement(const std::array<QPointer<QRadioButton>, 3>& buttons)
+{
+    if (buttons[Printing::PartEveryPage]->isChecked())
+        return Printing::PartEveryPage;
+    return buttons[Printing::PartOwnPage]->isChecked() ? Printing::PartOwnPage : Printing::PartNone;
+}
+
 constexpr std::uint32_t kErrorIcon = 0x400;
-constexpr int kPrintCommand = 57607;
-constexpr int kPreviewCommand = 57609;
-constexpr int kPrintSetupCommand = 57606;
+constexpr int kPrintCommand = ID_FILE_PRINT;
+constexpr int kPreviewCommand = ID_FILE_PRINT_PREVIEW;
+constexpr int kPrintSetupCommand = ID_FILE_PRINT_SETUP;
 
 QRadioButton* MakeRadio(QWidget& parent, const QString& text, int controlId, QLayout* layout = nullptr)
 {
@@ -117,8 +128,11 @@ void CGTPageSetupPage::FillPage()
     if (!GetWindow() || !data)
         return;
     const SGTPageSetup& page = data->page;
-    (page.timeRange == 1 ? m_dates : page.timeRange == 0 ? m_columnsOnly : m_all)->setChecked(true);
-    (page.scaling == 1 ? m_fitTo : m_actualSize)->setChecked(true);
+    (page.timeRange == Printing::RangeDates     ? m_dates
+     : page.timeRange == Printing::RangeColumns ? m_columnsOnly
+                                                : m_all)
+        ->setChecked(true);
+    (page.scaling == SGTPageSetup::FitToPages ? m_fitTo : m_actualSize)->setChecked(true);
     m_from->SetDate(ShownDate(page.fromDate));
     m_to->SetDate(ShownDate(page.toDate));
     m_pagesWide->SetValue(page.pagesWide);
@@ -139,10 +153,12 @@ bool CGTPageSetupPage::SavePage(CNBDlgData* base)
         return false;
     }
     SGTPageSetup& page = data->page;
-    page.timeRange = m_dates->isChecked() ? 1 : m_columnsOnly->isChecked() ? 0 : 2;
+    page.timeRange = m_dates->isChecked()         ? Printing::RangeDates
+                     : m_columnsOnly->isChecked() ? Printing::RangeColumns
+                                                  : Printing::RangeAll;
     page.fromDate = from;
     page.toDate = to;
-    page.scaling = m_fitTo->isChecked() ? 1 : 0;
+    page.scaling = m_fitTo->isChecked() ? SGTPageSetup::FitToPages : SGTPageSetup::ActualSize;
     if (const int wide = m_pagesWide->ReadCount(); GTIsPageCount(wide))
         page.pagesWide = wide;
     if (const int tall = m_pagesTall->ReadCount(); GTIsPageCount(tall))
@@ -225,8 +241,11 @@ void CGTPageSetupMarginsPage::FillPage()
     m_margins[Bottom]->SetValue(page.bottomMargin / 100.0);
     LimitMargins();
     m_borderWidth->SetValue(page.borderWidth / 10.0);
-    (page.borders == 0 ? m_noBorders : page.borders == 2 ? m_outerPages : m_everyPage)->setChecked(true);
-    m_borderWidth->Enable(page.borders != 0);
+    (page.borders == Printing::PartNone      ? m_noBorders
+     : page.borders == Printing::PartOwnPage ? m_outerPages
+                                             : m_everyPage)
+        ->setChecked(true);
+    m_borderWidth->Enable(page.borders != Printing::PartNone);
 }
 
 bool CGTPageSetupMarginsPage::SavePage(CNBDlgData* base)
@@ -242,7 +261,9 @@ bool CGTPageSetupMarginsPage::SavePage(CNBDlgData* base)
     page.rightMargin = m_margins[Right]->ReadValue() * 100.0;
     page.bottomMargin = m_margins[Bottom]->ReadValue() * 100.0;
     page.borderWidth = m_borderWidth->ReadValue() * 10.0;
-    page.borders = m_noBorders->isChecked() ? 0 : m_outerPages->isChecked() ? 2 : 1;
+    page.borders = m_noBorders->isChecked()    ? Printing::PartNone
+                   : m_outerPages->isChecked() ? Printing::PartOwnPage
+                                               : Printing::PartEveryPage;
     return true;
 }
 
@@ -302,8 +323,12 @@ void CGTPageSetupLegendPage::FillPage()
         return;
     const SGTPageSetup& page = data->page;
     m_titleText->setText(QString::fromStdU16String(page.titleText));
-    m_title[size_t(std::clamp(page.titlePlacement, 0, 2))]->setChecked(true);
-    m_legend[size_t(std::clamp(page.legendPlacement, 0, 2))]->setChecked(true);
+    // The buttons are in the placements' order: none, every page, own page.
+    const auto button = [](int placement) {
+        return size_t(std::clamp<int>(placement, Printing::PartNone, Printing::PartOwnPage));
+    };
+    m_title[button(page.titlePlacement)]->setChecked(true);
+    m_legend[button(page.legendPlacement)]->setChecked(true);
     m_pageNumbers->setChecked(page.pageNumbers);
     m_firstPageNumber->setText(QString::number(page.firstPageNumber));
     FollowChoices();
@@ -316,8 +341,8 @@ bool CGTPageSetupLegendPage::SavePage(CNBDlgData* base)
         return false;
     SGTPageSetup& page = data->page;
     page.titleText = m_titleText->text().toStdU16String();
-    page.titlePlacement = m_title[1]->isChecked() ? 1 : m_title[2]->isChecked() ? 2 : 0;
-    page.legendPlacement = m_legend[1]->isChecked() ? 1 : m_legend[2]->isChecked() ? 2 : 0;
+    page.titlePlacement = CheckedPlacement(m_title);
+    page.legendPlacement = CheckedPlacement(m_legend);
     page.pageNumbers = m_pageNumbers->isChecked();
     if (const std::optional<int> first = GTReadFirstPageNumber(m_firstPageNumber->text().toStdU16String()))
         page.firstPageNumber = *first;

@@ -8,8 +8,8 @@
 // reaches the model at once, and the view that pushes the selection may fill the pane again
 // in between.
 
+#include "appdata/GTPaneRefill.h"
 #include "appdata/NBDialog.h"
-#include "dialogs/GTPaneRefill.h"
 
 #include <QWidget>
 

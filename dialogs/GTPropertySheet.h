@@ -46,7 +46,6 @@ public:
     int GetPageIndex(const CGTPropertyPage* page) const;
 
     void SetWizardMode(bool wizard) { m_wizard = wizard; }
-    bool IsWizard() const { return m_wizard; }
     void SetHasApplyNow(bool has) { m_hasApplyNow = has; }
     void SetCaption(QString caption) { m_caption = std::move(caption); }
 

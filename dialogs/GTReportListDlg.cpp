@@ -1,7 +1,7 @@
 #include "dialogs/GTReportListDlg.h"
 
+#include "appdata/GTReportListDlgController.h"
 #include "appdata/GTTexts.h"
-#include "dialogs/GTReportListDlgController.h"
 #include "dialogs/GTReportPictures.h"
 #include "framework/QNMessageBox.h"
 

@@ -1,9 +1,9 @@
 #include "dialogs/GTReportSheet.h"
 
+#include "appdata/GTReportWizardData.h"
 #include "appdata/GTTexts.h"
 #include "dialogs/GTPropertyPage.h"
 #include "dialogs/GTReportPictures.h"
-#include "dialogs/GTReportWizardData.h"
 #include "reports/GTRParam.h"
 #include "reports/GTRTexts.h"
 

@@ -1,8 +1,8 @@
 #include "dialogs/GTSettingsSheet.h"
 
+#include "appdata/GTSettingsDlgController.h"
 #include "appdata/GTTexts.h"
-#include "dialogs/GTSettingsDlgController.h"
-#include "dialogs/GTWorkingTimeText.h"
+#include "appdata/GTWorkingTimeText.h"
 #include "framework/QNMessageBox.h"
 #include "kernel/QNFileSaver.h"
 #include "model/GTDefaultCalendar.h"

@@ -7,11 +7,11 @@
 //
 // The controls are made for each window of the view (Make) and die with it.
 
+#include "appdata/GTTaskInfoDlgData.h"
 #include "controls/edit/NBDateTimeCtrl.h"
 #include "controls/edit/NBSpinBut.h"
 #include "controls/edit/NBSpinEditDuration.h"
 #include "controls/edit/NBSpinEditNumber.h"
-#include "dialogs/GTTaskInfoDlgData.h"
 
 #include <QCheckBox>
 #include <QLineEdit>

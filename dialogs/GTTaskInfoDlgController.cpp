@@ -1,9 +1,9 @@
 #include "dialogs/GTTaskInfoDlgController.h"
 
+#include "appdata/GTKernelLookup.h"
 #include "appdata/GTTexts.h"
 #include "appdata/NBDialog.h"
 #include "dialogs/GTDlgTaskGeneralPane.h"
-#include "dialogs/GTKernelLookup.h"
 #include "framework/QNMessageBox.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNUpdateBracket.h"

@@ -18,8 +18,8 @@
 // both, which keeps a selection change cheap in a large workspace.
 
 #include "appdata/GTDialogControllers.h"
+#include "appdata/GTTaskInfoDlgData.h"
 #include "appdata/NBDialogData.h"
-#include "dialogs/GTTaskInfoDlgData.h"
 
 #include <set>
 #include <string>
@@ -60,7 +60,6 @@ public:
     INBFormatManager* GetFormatManager() const { return m_formats; }
     IQNKernel* GetKernel() const { return m_kernel; }
     int GetStartPage() const { return m_startPage; }
-    bool IsPane() const { return m_pane; }
     const std::vector<IGTTreeItem*>& GetSelection() const { return m_selection; }
 
     // The link working copy (the Predecessors page).

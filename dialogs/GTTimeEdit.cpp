@@ -1,6 +1,6 @@
 #include "dialogs/GTTimeEdit.h"
 
-#include "dialogs/GTWorkingTimeText.h"
+#include "appdata/GTWorkingTimeText.h"
 
 namespace {
 

@@ -12,7 +12,6 @@ public:
     void SetTime(double x);
     // Reads the text; on success keeps the time and answers true, else keeps the last one.
     bool ParseTime();
-    bool HasTime() { return ParseTime(); }
     // The time read, or 0 when the text does not read.
     double GetTime();
     void Clear();

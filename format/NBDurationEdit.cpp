@@ -2,9 +2,9 @@
 
 #include "format/NBFormatManager.h"
 #include "format/NBNumberText.h"
+#include "framework/QNDurationUnit.h"
 #include "kernel/QNNumber.h"
 #include "kernel/QNText.h"
-#include "model/GTCalendarUnits.h"
 
 namespace {
 

@@ -4,14 +4,7 @@
 // properties 258, 259 and 260, read as integers). A value below 1 would divide by zero or
 // flip signs, so 8 hours per day, 40 hours per week and 20 days per month stand in for it.
 
-// Display units of durations.
-enum EGTDurationUnit {
-    GTDurationMinutes = 0,
-    GTDurationHours = 1,
-    GTDurationDays = 2,
-    GTDurationWeeks = 3,
-    GTDurationMonths = 4,
-};
+#include "framework/QNDurationUnit.h"
 
 // Days to the unit; any other unit leaves the value unchanged.
 double DaysToUnit(double days, int unit, int hoursPerDay, int hoursPerWeek, int daysPerMonth);

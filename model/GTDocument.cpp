@@ -397,8 +397,28 @@ void CGTDocument::OnEvents()
     m_handlers[CGTEventProjectAdd::kID] = &CGTDocument::OnProjectAdded;
     m_handlers[CGTEventProjectDel::kID] = &CGTDocument::OnProjectDeleted;
     static constexpr std::int32_t kNetworkEvents[] = {
-        0x10401, 0x10402, 0x10409, 0x10414, 0x10415, 0x10416, 0x10418, 0x10419, 0x10424, 0x10425, 0x10426,
-        0x10427, 0x10428, 0x10429, 0x10432, 0x10703, 0x10301, 0x10302, 0x10304, 0x10305, 0x10306, 0x10307,
+        CGTEventTaskAdd::kID,
+        CGTEventTaskDel::kID,
+        CGTEventTaskUpdateName::kID,
+        CGTEventTaskUpdateDesignStartDate::kID,
+        CGTEventTaskUpdateDesignFinishDate::kID,
+        CGTEventTaskUpdateDesignDuration::kID,
+        CGTEventTaskUpdateCost::kID,
+        CGTEventTaskUpdateBaseCost::kID,
+        CGTEventTaskUpdateDesignEarlyStart::kID,
+        CGTEventTaskUpdateDesignEarlyFinish::kID,
+        CGTEventTaskUpdateDesignLateStart::kID,
+        CGTEventTaskUpdateDesignLateFinish::kID,
+        CGTEventTaskUpdateDesignESEFSlack::kID,
+        CGTEventTaskUpdateDesignLSLFSlack::kID,
+        CGTEventTaskUpdateDesignIsCriticalPath::kID,
+        CGTEventTreeItemChangeParent::kID,
+        CGTEventLinkAdd::kID,
+        CGTEventLinkDel::kID,
+        CGTEventLinkUpdateFrom::kID,
+        CGTEventLinkUpdateTo::kID,
+        CGTEventLinkUpdateLag::kID,
+        CGTEventLinkUpdateType::kID,
     };
     for (std::int32_t id : kNetworkEvents)
         m_handlers[id] = &CGTDocument::OnNetworkChanged;

@@ -2,6 +2,7 @@
 
 #include "framework/QNAppProperty.h"
 #include "kernel/QNNumber.h"
+#include "platform/QNQtText.h"
 
 #include <QSettings>
 #include <QStringList>
@@ -67,16 +68,6 @@ QString KeyOf(const QNSettingsPath& key, std::u16string_view name)
 {
     const QString group = GroupOf(key);
     return group.isEmpty() ? Escape(name) : group + u'/' + Escape(name);
-}
-
-QString FromU16(std::u16string_view text)
-{
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-std::u16string ToU16(QStringView text)
-{
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
 }
 
 QString Encode(const QNSettingValue& value)

@@ -1,6 +1,7 @@
 #include "platform/WQNMessageBox.h"
 
 #include "framework/QNMessageBox.h"
+#include "platform/QNQtText.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -26,8 +27,6 @@ QWidget* FindMainWindow()
     return nullptr;
 }
 
-QString ToQString(const std::u16string& s) { return QString::fromUtf16(s.data(), qsizetype(s.size())); }
-
 } // namespace
 
 QNMessageBoxRunner SetMessageBoxRunner(QNMessageBoxRunner runner)
@@ -44,8 +43,8 @@ int ShowQtMessageBox(const std::u16string& text, const std::u16string& caption, 
         return QN_ANSWER_OTHER;
     const QNMessageBoxStyle decoded = DecodeMessageBoxStyle(style);
     QMessageBox box(main);
-    box.setText(ToQString(text));
-    box.setWindowTitle(ToQString(caption));
+    box.setText(FromU16(text));
+    box.setWindowTitle(FromU16(caption));
     switch (decoded.buttons) {
     case QN_MB_BUTTONS_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case QN_MB_BUTTONS_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;

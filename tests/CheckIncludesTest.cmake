@@ -4,13 +4,8 @@
 #   cmake -DSCRIPT=<cmake/CheckIncludes.cmake> -P CheckIncludesTest.cmake
 cmake_minimum_required(VERSION 3.25)
 
-set(tmp "$ENV{TMPDIR}")
-if(NOT tmp)
-  set(tmp "/tmp")
-endif()
-string(RANDOM LENGTH 10 suffix)
-set(root "${tmp}/vantrel-include-check-${suffix}")
-file(REMOVE_RECURSE "${root}")
+include("${CMAKE_CURRENT_LIST_DIR}/CheckScratchTree.cmake")
+vantrel_scratch_tree(root include-check)
 
 # Units as the build declares them: name, folder, Qt-free, folders it may include from.
 # kernel <- model <- reports, exchange (siblings) ; views (Qt) links reports; the reports

@@ -384,7 +384,7 @@ void CGTGanttController::GoToSelectedTask()
         ScrollToItem(focus);
 }
 
-void CGTGanttController::ShowTaskDialog(int page)
+void CGTGanttController::ShowTaskDialog(EGTTaskInfoPage page)
 {
     auto* dialog = Dialog<IGTTaskInfoDlgController>(GTDlgTaskInfo);
     CQNKernel* kernel = KernelOf(m_document);

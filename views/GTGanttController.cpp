@@ -4,6 +4,7 @@
 #include "appdata/GTProjectData.h"
 #include "appdata/GTTaskData.h"
 #include "appdata/GTTexts.h"
+#include "appdata/GTViewKind.h"
 #include "appdata/QNPopupMenuController.h"
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlCell.h"
@@ -46,47 +47,6 @@
 
 namespace {
 
-// An update of the grid for the length of a scope; nothing without a grid.
-class GridUpdate {
-public:
-    explicit GridUpdate(CQNGridControl* grid) : m_grid(grid)
-    {
-        if (m_grid)
-            m_grid->BeginUpdate();
-    }
-    ~GridUpdate() { End(); }
-    void End()
-    {
-        if (m_grid)
-            m_grid->EndUpdate();
-        m_grid = nullptr;
-    }
-    GridUpdate(const GridUpdate&) = delete;
-    GridUpdate& operator=(const GridUpdate&) = delete;
-
-private:
-    CQNGridControl* m_grid;
-};
-
-class DrawUpdate {
-public:
-    explicit DrawUpdate(CNBGanttDrawManager* manager) : m_manager(manager)
-    {
-        if (m_manager)
-            m_manager->BeginUpdate();
-    }
-    ~DrawUpdate()
-    {
-        if (m_manager)
-            m_manager->EndUpdate();
-    }
-    DrawUpdate(const DrawUpdate&) = delete;
-    DrawUpdate& operator=(const DrawUpdate&) = delete;
-
-private:
-    CNBGanttDrawManager* m_manager;
-};
-
 CQNGridControlCell* CellOf(CQNGridControlRow* row, int column)
 {
     return row ? dynamic_cast<CQNGridControlCell*>(row->GetChild(column)) : nullptr;
@@ -103,8 +63,12 @@ bool IsLive(const CQNGridControlNode* node)
     return node && !node->IsDeleted();
 }
 
-const std::int32_t kResultEvents[] = {0x10414, 0x10415, 0x10416, 0x10424, 0x10425,
-                                      0x10426, 0x10427, 0x10428, 0x10429, 0x10432};
+const std::int32_t kResultEvents[] = {
+    CGTEventTaskUpdateDesignStartDate::kID,   CGTEventTaskUpdateDesignFinishDate::kID,
+    CGTEventTaskUpdateDesignDuration::kID,    CGTEventTaskUpdateDesignEarlyStart::kID,
+    CGTEventTaskUpdateDesignEarlyFinish::kID, CGTEventTaskUpdateDesignLateStart::kID,
+    CGTEventTaskUpdateDesignLateFinish::kID,  CGTEventTaskUpdateDesignESEFSlack::kID,
+    CGTEventTaskUpdateDesignLSLFSlack::kID,   CGTEventTaskUpdateDesignIsCriticalPath::kID};
 
 } // namespace
 
@@ -210,7 +174,7 @@ void CGTGanttController::SetupView()
         return;
     grid->SetExtendedDataHub(this);
     grid->SetRowsComparator(this);
-    GridUpdate update(grid);
+    CQNUpdateBracket<CQNGridControl> update(grid);
     grid->SetTreeColumn(GTTaskColumnName);
     grid->ResetLayout();
     grid->SetInnerDividersOnly(true);
@@ -300,30 +264,35 @@ void CGTGanttController::BuildEventMap()
     // slacks, critical flag) arrive once per update in the dates notice, and so does an
     // entered start or finish: a row and a bar show only the dates it led to. The entered
     // duration stays: its unit shows without any date moving.
-    for (std::int32_t id : {0x10409, 0x10413, 0x10417, 0x10418, 0x10419, 0x10420, 0x10421, 0x10422})
+    for (std::int32_t id : {CGTEventTaskUpdateName::kID, CGTEventTaskUpdateDuration::kID,
+                            CGTEventTaskUpdateComplete::kID, CGTEventTaskUpdateCost::kID,
+                            CGTEventTaskUpdateBaseCost::kID, CGTEventTaskUpdateSetMiletone::kID,
+                            CGTEventTaskUpdateResetMiletone::kID, CGTEventTaskUpdateDeadline::kID})
         on(id, &CGTGanttController::OnTaskChanged);
     for (std::int32_t id : kResultEvents)
         on(id, &CGTGanttController::Ignore);
-    for (std::int32_t id : {0x10411, 0x10412})
+    for (std::int32_t id : {CGTEventTaskUpdateStartDate::kID, CGTEventTaskUpdateFinishDate::kID})
         on(id, &CGTGanttController::Ignore);
     on(static_cast<std::int32_t>(CGTEventTaskDatesChanged::kID), &CGTGanttController::OnTaskDatesChanged);
-    on(0x10701, &CGTGanttController::OnItemAdded);
-    on(0x10702, &CGTGanttController::OnItemDeleted);
-    on(0x10703, &CGTGanttController::OnItemParentChanged);
-    for (std::int32_t id : {0x10704, 0x10705, 0x10710})
+    on(CGTEventTreeItemAdd::kID, &CGTGanttController::OnItemAdded);
+    on(CGTEventTreeItemDel::kID, &CGTGanttController::OnItemDeleted);
+    on(CGTEventTreeItemChangeParent::kID, &CGTGanttController::OnItemParentChanged);
+    for (std::int32_t id :
+         {CGTEventTreeItemMoveUp::kID, CGTEventTreeItemMoveDown::kID, CGTEventTreeItemLinksForAddTreeItems::kID})
         on(id, &CGTGanttController::Ignore);
-    on(0x10706, &CGTGanttController::OnItemShiftedLeft);
-    on(0x10707, &CGTGanttController::OnItemShiftedRight);
-    on(0x10708, &CGTGanttController::OnItemRenumbered);
-    on(0x10301, &CGTGanttController::OnLinkAdded);
-    on(0x10302, &CGTGanttController::OnLinkDeleted);
-    for (std::int32_t id : {0x10304, 0x10305, 0x10307})
+    on(CGTEventTreeItemShiftLeft::kID, &CGTGanttController::OnItemShiftedLeft);
+    on(CGTEventTreeItemShiftRight::kID, &CGTGanttController::OnItemShiftedRight);
+    on(CGTEventTreeItemChangeTreePos::kID, &CGTGanttController::OnItemRenumbered);
+    on(CGTEventLinkAdd::kID, &CGTGanttController::OnLinkAdded);
+    on(CGTEventLinkDel::kID, &CGTGanttController::OnLinkDeleted);
+    for (std::int32_t id : {CGTEventLinkUpdateFrom::kID, CGTEventLinkUpdateTo::kID, CGTEventLinkUpdateType::kID})
         on(id, &CGTGanttController::OnLinkChanged);
-    for (std::int32_t id : {0x10201, 0x10205, 0x10206})
+    for (std::int32_t id :
+         {CGTEventAssignmentAdd::kID, CGTEventAssignmentUpdateResource::kID, CGTEventAssignmentUpdateUse::kID})
         on(id, &CGTGanttController::OnAssignmentChanged);
-    on(0x10202, &CGTGanttController::OnAssignmentDeleted);
-    on(0x10204, &CGTGanttController::OnAssignmentMoved);
-    for (std::int32_t id : {0x10103, 0x10105})
+    on(CGTEventAssignmentDel::kID, &CGTGanttController::OnAssignmentDeleted);
+    on(CGTEventAssignmentUpdateTask::kID, &CGTGanttController::OnAssignmentMoved);
+    for (std::int32_t id : {CGTEventResourceUpdate::kID, CGTEventResourceUpdateType::kID})
         on(id, &CGTGanttController::OnResourceChanged);
 }
 
@@ -548,17 +517,17 @@ void CGTGanttController::ApplyPendingUpdates()
 {
     if (IsDeleted())
         return;
-    DrawUpdate drawUpdate(GetDrawManager());
+    CQNUpdateBracket<CNBGanttDrawManager> drawUpdate(GetDrawManager());
     std::vector<CGTTreeItem*> newItems;
     {
-        GridUpdate gridUpdate(GetGridControl());
+        CQNUpdateBracket<CQNGridControl> gridUpdate(GetGridControl());
         DeleteStaleConnectors();
         DeleteMarkedItems();
         CreateMarkedItems(newItems);
         CreateMarkedLinks();
     }
     {
-        GridUpdate gridUpdate(GetGridControl());
+        CQNUpdateBracket<CQNGridControl> gridUpdate(GetGridControl());
         if (m_rowGeometryDirty)
             RecomputeRowCentres();
         RefreshMarkedItems();
@@ -640,7 +609,7 @@ void CGTGanttController::DeleteMarkedItems()
 
 void CGTGanttController::RemoveGridNodes(const std::vector<CQNGridControlNode*>& nodes)
 {
-    GridUpdate update(GetGridControl());
+    CQNUpdateBracket<CQNGridControl> update(GetGridControl());
     // Each parent's children are placed once: removing the highest row first never shifts a
     // sibling still to go (a place found stale is read again), so a flat list of thousands is
     // not searched once per row.
@@ -682,7 +651,7 @@ void CGTGanttController::CreateMarkedItems(std::vector<CGTTreeItem*>& newItems)
 {
     CQNGridControl* grid = GetGridControl();
     CNBGanttDrawManager* manager = GetDrawManager();
-    GridUpdate update(grid);
+    CQNUpdateBracket<CQNGridControl> update(grid);
     for (auto& [id, mark] : m_itemMarks) {
         if (!(mark.bits & kCreate) || (mark.bits & kDelete))
             continue;
@@ -804,8 +773,8 @@ void CGTGanttController::RebuildAllItems()
     if (m_document)
         if (CQNStateUndoManager* undo = m_document->GetStateUndoManager()) {
             CQNUpdateBracket<CQNStateUndoManager> update(*undo);
-            DrawUpdate drawUpdate(GetDrawManager());
-            GridUpdate gridUpdate(GetGridControl());
+            CQNUpdateBracket<CNBGanttDrawManager> drawUpdate(GetDrawManager());
+            CQNUpdateBracket<CQNGridControl> gridUpdate(GetGridControl());
             if (const CGTGanttControllerFields* maps = ReadMaps()) {
                 for (const auto& [id, entry] : maps->links)
                     DeleteConnector(entry.connector);
@@ -1149,7 +1118,7 @@ bool CGTGanttController::AcceptsFilter(std::int32_t filterId)
         return false;
     CGTApplicationData* app = GetApplicationData();
     const CQNFilter* filter = app ? app->GetFilterManager().GetFilter(filterId) : nullptr;
-    return filter && filter->GetType() == 1;
+    return filter && filter->GetType() == GTViewTasks;
 }
 
 bool CGTGanttController::IsRowShown(CQNGridControlRow* row, int)

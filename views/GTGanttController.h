@@ -17,6 +17,7 @@
 // AttachKernels, SetupView, SetProject. The task rows and project rows of the document's views
 // must outlive the controller; the kernels are borrowed and must outlive it too.
 
+#include "appdata/GTDialogControllers.h"
 #include "appdata/GTTimeScale.h"
 #include "controls/grid/QNGridExtendedDataHub.h"
 #include "controls/grid/QNRowsComparator.h"
@@ -255,8 +256,8 @@ public:
     // At the end of the focus task's children; the focus stays on the parent.
     void AddSubtask();
     void GoToSelectedTask();
-    // The task sheet at a page: 0 general, 1 resources, 2 predecessors, 3 notes.
-    void ShowTaskDialog(int page);
+    // The task sheet at a page.
+    void ShowTaskDialog(EGTTaskInfoPage page);
     bool CanAssignResources() const;
     bool CanDeleteTasks() const;
     void DeleteSelectedTasks();

@@ -9,16 +9,16 @@
 #include "appdata/GTTexts.h"
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlRow.h"
-#include "controls/styles/QNStyle.h"
 #include "drawing/kernel/QNDDrawView.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "format/NBFormatManager.h"
 #include "framework/QNMessageBox.h"
+#include "framework/QNStyle.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTAssignment.h"
 #include "model/GTAssignmentManager.h"
-#include "model/GTCalendarManagerMS.h"
 #include "model/GTCalendarMS.h"
+#include "model/GTCalendarManagerMS.h"
 #include "model/GTClassID.h"
 #include "model/GTDocument.h"
 #include "model/GTLinkManager.h"
@@ -191,18 +191,18 @@ void CGTGanttController::PushSelectionToPanes()
         items.push_back(item);
     CNBDialogFactory& factory = app->GetDialogFactory();
     IQNKernel* kernel = m_document->GetKernel();
-    if (auto* pane = factory.Get<IGTTaskInfoDlgController>(3))
+    if (auto* pane = factory.Get<IGTTaskInfoDlgController>(GTDlgTaskPane))
         pane->SetSelection(items, kernel, &app->GetFormatManager());
-    if (auto* pane = factory.Get<IGTNoteDlgController>(4))
+    if (auto* pane = factory.Get<IGTNoteDlgController>(GTDlgNotePane))
         pane->SetSelection(items, kernel);
-    if (auto* pane = factory.Get<IGTResourceAssignmentDlgController>(13))
+    if (auto* pane = factory.Get<IGTResourceAssignmentDlgController>(GTDlgResourceAssignment))
         pane->SetSelection(items, kernel, true, false);
 }
 
 void CGTGanttController::PushSelectionToLineFormatPane()
 {
     CGTApplicationData* app = GetApplicationData();
-    auto* pane = app ? app->GetDialogFactory().Get<IGTLineDlgController>(6) : nullptr;
+    auto* pane = app ? app->GetDialogFactory().Get<IGTLineDlgController>(GTDlgLineFormat) : nullptr;
     if (!pane)
         return;
     std::vector<IQNStyleContainer*> holders;

@@ -27,7 +27,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <optional>
 
 namespace {
 
@@ -35,19 +34,6 @@ bool IsLiveNode(const CQNGridControlNode* node)
 {
     return node && !node->IsDeleted() && node->GetRow();
 }
-
-// A grid update for the scope; nothing without a grid.
-class ListGridUpdate {
-public:
-    explicit ListGridUpdate(CQNGridControl* grid)
-    {
-        if (grid)
-            m_update.emplace(*grid);
-    }
-
-private:
-    std::optional<CQNUpdateBracket<CQNGridControl>> m_update;
-};
 
 } // namespace
 
@@ -116,7 +102,7 @@ void CGTListController::SetupView()
     if (!grid)
         return;
     grid->SetRowsComparator(this);
-    ListGridUpdate update(grid);
+    CQNUpdateBracket<CQNGridControl> update(grid);
     grid->SetTreeColumn(1);
     grid->ResetLayout();
     grid->SetInnerDividersOnly(true);
@@ -192,7 +178,7 @@ void CGTListController::ApplyPendingUpdates()
     bool rowsChanged = false;
     std::vector<std::int32_t> added;
     {
-        ListGridUpdate update(grid);
+        CQNUpdateBracket<CQNGridControl> update(grid);
         for (const auto& [id, bits] : m_marks)
             if (bits & kDeleted) {
                 DeleteRow(id);
@@ -206,7 +192,7 @@ void CGTListController::ApplyPendingUpdates()
             }
     }
     {
-        ListGridUpdate update(grid);
+        CQNUpdateBracket<CQNGridControl> update(grid);
         for (const auto& [id, bits] : m_marks)
             if ((bits & ~(kAdded | kDeleted)) && !(bits & kDeleted))
                 FillRow(id);
@@ -287,7 +273,7 @@ void CGTListController::RenumberRows()
     CQNGridControl* grid = GetGridControl();
     if (!grid)
         return;
-    ListGridUpdate update(grid);
+    CQNUpdateBracket<CQNGridControl> update(grid);
     const int count = grid->GetFullRowCount();
     for (int i = grid->GetFixedRowCount(); i < count; ++i)
         if (CQNGridControlRow* row = grid->GetRow(i))
@@ -297,7 +283,7 @@ void CGTListController::RenumberRows()
 void CGTListController::RefreshAllRows()
 {
     {
-        ListGridUpdate update(GetGridControl());
+        CQNUpdateBracket<CQNGridControl> update(GetGridControl());
         std::vector<std::int32_t> ids;
         if (const CGTListControllerFields* rows = ReadRows())
             for (const auto& [id, entry] : rows->rows)
@@ -317,7 +303,7 @@ void CGTListController::RebuildRows()
     if (!grid || !grid->GetRoot() || !state || IsDocumentBusy())
         return;
     {
-        ListGridUpdate update(grid);
+        CQNUpdateBracket<CQNGridControl> update(grid);
         state->rows.clear();
         grid->GetRoot()->RemoveAllChildren();
     }
@@ -530,7 +516,7 @@ void CGTListController::SelectAll()
     if (!grid || !IsIdle())
         return;
     {
-        ListGridUpdate update(grid);
+        CQNUpdateBracket<CQNGridControl> update(grid);
         grid->ClearSelection();
         // Rows past the shown ones are refused: rows a filter hides stay unselected.
         const int last = std::min(grid->GetFullRowCount(), grid->GetLayoutRowCount()) - 1;
@@ -755,7 +741,7 @@ void CGTListController::SerializeRows(CQNArch& archive)
         std::vector<CQNGridControlNode*> named;
         for (const auto& [id, entry] : ReadRows()->rows)
             named.push_back(entry.node);
-        ListGridUpdate update(grid);
+        CQNUpdateBracket<CQNGridControl> update(grid);
         for (int i = root->GetChildCount(); i-- > 0;) {
             auto* child = dynamic_cast<CQNGridControlNode*>(root->GetChild(i));
             if (child && std::find(named.begin(), named.end(), child) == named.end())

@@ -17,6 +17,7 @@
 // SetupView. The grid kernel is borrowed and must outlive the controller. Every selection is
 // read through the shown rows (sorted or filtered), never the full row list.
 
+#include "appdata/GTViewKind.h"
 #include "controls/grid/QNGridExtendedDataHub.h"
 #include "controls/grid/QNRowsComparator.h"
 #include "kernel/QNCowMap.h"
@@ -69,7 +70,6 @@ public:
     CQNGridControl* GetGridControl() const;
     CQNGridKernel* GetGridKernel() const { return m_gridKernel; }
     const GTCellEditorMap& GetCellEditors() const { return m_editors; }
-    const std::vector<Column>& GetColumns() const { return m_columns; }
 
     // ---- the end-of-batch pass ----
     void ApplyPendingUpdates();
@@ -159,7 +159,7 @@ protected:
     virtual GTCellEditorMap MakeEditors(CQNGridControl& grid) = 0;
     // The value a column sorts by; false for a column sorted by its texts.
     virtual bool SortValue(const CQNGridControlRow& row, int column, double& value) const = 0;
-    virtual std::int32_t FilterKind() const = 0;
+    virtual EGTViewKind FilterKind() const = 0;
     virtual int PopupKind() const = 0;
     // The panes get the selected objects (their row objects' model objects) and rows;
     // with active false the panes are emptied.

@@ -142,7 +142,7 @@ void CGTNetDiagramController::OnActivate()
             Relayout();
     }
     if (CGTApplicationData* app = GetApplicationData())
-        if (auto* pane = app->GetDialogFactory().Get<IGTResourceAssignmentDlgController>(13))
+        if (auto* pane = app->GetDialogFactory().Get<IGTResourceAssignmentDlgController>(GTDlgResourceAssignment))
             pane->SetSelection({}, m_document->GetKernel(), true, true);
     m_document->SetNetDiagramOutOfDate(false);
 }

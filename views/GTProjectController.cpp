@@ -59,8 +59,13 @@ std::vector<CGTListController::Column> ProjectColumns()
 CGTProjectController::CGTProjectController(CGTDocument* document, CGTProjectDataManager* projectRows,
                                            CGTGanttViewManager* ganttViews)
     : CGTListController(document, ProjectColumns(),
-                        {{0x10601, kAdded}, {0x10602, kDeleted}, {0x10603, kChanged}, {0x10604, kChanged},
-                         {0x10606, kChanged}, {0x10607, kChanged}, {0x10608, kChanged}}),
+                        {{CGTEventProjectAdd::kID, kAdded},
+                         {CGTEventProjectDel::kID, kDeleted},
+                         {CGTEventProjectUpdate::kID, kChanged},
+                         {CGTEventProjectUpdateStartDate::kID, kChanged},
+                         {CGTEventProjectUpdateName::kID, kChanged},
+                         {CGTEventProjectUpdateAutor::kID, kChanged},
+                         {CGTEventProjectUpdateCompany::kID, kChanged}}),
       m_projectRows(projectRows), m_ganttViews(ganttViews)
 {
 }

@@ -36,7 +36,7 @@ protected:
     void FillCells(CQNGridControlRow& row, std::int32_t objectId) override;
     GTCellEditorMap MakeEditors(CQNGridControl& grid) override;
     bool SortValue(const CQNGridControlRow& row, int column, double& value) const override;
-    std::int32_t FilterKind() const override { return 0; }
+    EGTViewKind FilterKind() const override { return GTViewProjects; }
     int PopupKind() const override { return 1; }
     void PushPanes(const std::vector<std::int32_t>& ids, bool active) override;
     std::int32_t AddModelObject() override;

@@ -41,8 +41,12 @@ std::vector<CGTListController::Column> ResourceColumns()
 
 CGTResourceController::CGTResourceController(CGTDocument* document, CGTResourceDataManager* resourceRows)
     : CGTListController(document, ResourceColumns(),
-                        {{0x10101, kAdded}, {0x10102, kDeleted}, {0x10103, kChanged}, {0x10104, 8}, {0x10105, 16},
-                         {0x10106, 32}}),
+                        {{CGTEventResourceAdd::kID, kAdded},
+                         {CGTEventResourceDel::kID, kDeleted},
+                         {CGTEventResourceUpdate::kID, kChanged},
+                         {CGTEventResourceUpdateStdCost::kID, 8},
+                         {CGTEventResourceUpdateType::kID, 16},
+                         {CGTEventResourceUpdateCostAccrual::kID, 32}}),
       m_resourceRows(resourceRows)
 {
 }

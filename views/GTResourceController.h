@@ -30,7 +30,7 @@ protected:
     void FillCells(CQNGridControlRow& row, std::int32_t objectId) override;
     GTCellEditorMap MakeEditors(CQNGridControl& grid) override;
     bool SortValue(const CQNGridControlRow& row, int column, double& value) const override;
-    std::int32_t FilterKind() const override { return 2; }
+    EGTViewKind FilterKind() const override { return GTViewResources; }
     int PopupKind() const override { return 2; }
     void PushPanes(const std::vector<std::int32_t>& ids, bool active) override;
     std::int32_t AddModelObject() override;

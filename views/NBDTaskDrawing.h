@@ -11,10 +11,10 @@
 // bars only), the deadline handle (while the deadline shows). Coordinates are view units
 // relative to the bar's top left unless called chart x.
 
-#include "controls/styles/QNStyle.h"
 #include "drawing/interaction/QNDActiveZone.h"
 #include "drawing/interaction/QNDDrawKernelEvent.h"
 #include "drawing/kernel/QNDDrawing.h"
+#include "framework/QNStyle.h"
 
 #include <cstdint>
 #include <string>

@@ -30,7 +30,6 @@ public:
 
     // Client height of the band at the top in which presses and releases are dropped and a
     // move counts as leaving the view (0 until the owner sets it).
-    double GetTopBandHeight() const { return m_topBand; }
     void SetTopBandHeight(double height) { m_topBand = height; }
     const CQNPoint& GetDragPoint() const { return m_dragPoint; }
 

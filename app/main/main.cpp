@@ -1,6 +1,7 @@
 // Start-up of the application: the platform services, then the application object, which
-// starts everything else. What lies above the shell (documents, dialogs) is wired here through
-// the application's hooks. VANTREL_EXIT_AFTER_START=1 answers every start-up dialog with
+// starts everything else. What lies above the shell (documents, dialogs) is wired here, before
+// the start, through the application's hooks: this is the one place that puts the program
+// together. VANTREL_EXIT_AFTER_START=1 answers every start-up dialog with
 // Cancel and closes the main window as soon as the event loop runs (smoke test).
 
 #include "QNVersion.h"
@@ -59,9 +60,9 @@ int main(int argc, char** argv)
         });
         return operations.get();
     };
-    hooks.makePane = &MakeDialogPane;
 
     CVantrelProjectApp application(QApplication::arguments().mid(1));
+    SetProgramDialogs(hooks, application);
     hooks.showAbout = [&application] {
         CGTDlgAbout about([&application](const std::u16string& address) { application.OpenWebPage(address); });
         about.DoModal();
@@ -69,9 +70,11 @@ int main(int argc, char** argv)
     application.SetHooks(std::move(hooks));
     if (!application.InitInstance())
         return application.ExitInstance();
-    RegisterDialogs(application);
-    if (operations && application.GetData())
-        ConnectDocumentDialogs(*operations, application.GetData()->GetDialogFactory());
+    if (CGTApplicationData* data = application.GetData()) {
+        ConnectPaneCommands(application.GetCommands(), data->GetDialogFactory());
+        if (operations)
+            ConnectDocumentDialogs(*operations, data->GetDialogFactory());
+    }
     if (smokeTest) {
         QTimer::singleShot(0, &app, [&application] {
             if (QWidget* main = application.GetMainFrame())

@@ -28,7 +28,7 @@ bool CNBComboEdit::CreateInHost(CQNSubstrateInplaceEdit* host, bool bordered, bo
     m_prefixLength = 0;
     if (m_mode == NBComboCost) {
         QObject::connect(m_wnd->lineEdit(), &QLineEdit::textEdited, m_wnd,
-                         [this](const QString& text) { m_editText = NBFromQString(text); });
+                         [this](const QString& text) { m_editText = ToU16(text); });
         QObject::connect(m_wnd, &QComboBox::activated, m_wnd, [this](int index) { OnPicked(index); });
     }
     return true;
@@ -38,7 +38,7 @@ int CNBComboEdit::AddItem(int data, std::u16string_view text)
 {
     if (!m_wnd)
         return -1;
-    m_wnd->addItem(NBToQString(text), data);
+    m_wnd->addItem(FromU16(text), data);
     return m_wnd->count() - 1;
 }
 
@@ -48,7 +48,7 @@ int CNBComboEdit::InsertItem(int index, int data, std::u16string_view text)
         return -1;
     if (index < 0 || index > m_wnd->count())
         index = m_wnd->count(); // as the list control does with -1: at the end
-    m_wnd->insertItem(index, NBToQString(text), data);
+    m_wnd->insertItem(index, FromU16(text), data);
     return index;
 }
 
@@ -96,18 +96,18 @@ void CNBComboEdit::SetText(std::u16string_view text)
     if (!m_wnd)
         return;
     if (m_mode == NBComboCost) {
-        m_wnd->setEditText(NBToQString(text));
+        m_wnd->setEditText(FromU16(text));
         m_wnd->lineEdit()->setCursorPosition(int(m_wnd->lineEdit()->text().size()));
         m_editText = text;
         return;
     }
     // A list shows only its entries: the text picks the entry that reads so.
-    const int index = m_wnd->findText(NBToQString(text), Qt::MatchExactly);
+    const int index = m_wnd->findText(FromU16(text), Qt::MatchExactly);
     if (index >= 0)
         m_wnd->setCurrentIndex(index);
 }
 
-std::u16string CNBComboEdit::GetText() const { return m_wnd ? NBFromQString(m_wnd->currentText()) : std::u16string(); }
+std::u16string CNBComboEdit::GetText() const { return m_wnd ? ToU16(m_wnd->currentText()) : std::u16string(); }
 
 void CNBComboEdit::SetPrefixLength(int count) { m_prefixLength = count < 0 ? 0 : count; }
 
@@ -128,7 +128,7 @@ void CNBComboEdit::OnPicked(int index)
 {
     if (!m_wnd || index < 0)
         return;
-    const std::u16string entry = NBFromQString(m_wnd->itemText(index));
+    const std::u16string entry = ToU16(m_wnd->itemText(index));
     const std::u16string_view symbol =
         std::u16string_view(entry).substr(0, std::min<std::size_t>(std::size_t(m_prefixLength), entry.size()));
     // Any digit or point counts as an amount; the currency part in front is skipped, so a
@@ -153,9 +153,9 @@ void CNBComboEdit::OnEditChangeAfterPick()
     const int index = m_wnd->currentIndex();
     if (index < 0)
         return;
-    const std::u16string entry = NBFromQString(m_wnd->itemText(index));
+    const std::u16string entry = ToU16(m_wnd->itemText(index));
     const std::u16string text = CNBComboEditBase::ComposeCostText(entry, m_prefixLength, m_amount);
-    m_wnd->setEditText(NBToQString(text));
+    m_wnd->setEditText(FromU16(text));
     m_editText = text;
 }
 

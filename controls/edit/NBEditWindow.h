@@ -6,6 +6,7 @@
 
 #include "graphics/TMFont.h"
 #include "kernel/QNGeometry.h"
+#include "platform/QNQtText.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -36,8 +37,6 @@ QRect NBToQRect(double left, double top, double width, double height);
 QFont NBToQFont(const CTMFont& font, const QWidget* widget);
 // A left press and release at the window point.
 void NBClickAt(QWidget* widget, int x, int y);
-inline QString NBToQString(std::u16string_view text) { return QString::fromUtf16(text.data(), qsizetype(text.size())); }
-inline std::u16string NBFromQString(const QString& text) { return text.toStdU16String(); }
 // Moves the widget into another parent window (or to the top level), keeping it hidden.
 void NBReparent(QWidget* widget, QWidget* parent);
 
@@ -217,11 +216,11 @@ public:
     void SetText(std::u16string_view text) override
     {
         if (this->m_wnd)
-            this->m_wnd->setText(NBToQString(text));
+            this->m_wnd->setText(FromU16(text));
     }
     std::u16string GetText() const override
     {
-        return this->m_wnd ? NBFromQString(this->m_wnd->text()) : std::u16string();
+        return this->m_wnd ? ToU16(this->m_wnd->text()) : std::u16string();
     }
     void ClickAt(int x, int y) override { NBClickAt(this->m_wnd, x, y); }
     void SetSel(int start, int end) override

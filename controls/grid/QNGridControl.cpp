@@ -3,7 +3,7 @@
 #include "controls/grid/QNGridControlCell.h"
 #include "controls/grid/QNGridControlColumnHeader.h"
 #include "controls/styles/QNGridControlStyleManager.h"
-#include "controls/styles/QNTableWalk.h"
+#include "framework/QNTableWalk.h"
 #include "kernel/QNStateUndoManager.h"
 
 #include <algorithm>

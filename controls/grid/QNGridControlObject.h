@@ -13,7 +13,7 @@
 // objects nothing refers to any more.
 
 #include "controls/grid/QNGridControlContext.h"
-#include "controls/styles/QNObjectRef.h"
+#include "framework/QNObjectRef.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNBroadcaster.h"
 #include "kernel/QNObjectManager.h"

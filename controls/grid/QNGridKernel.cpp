@@ -2,7 +2,7 @@
 
 #include "controls/grid/QNGridControl.h"
 #include "controls/styles/QNGridControlStyleManager.h"
-#include "controls/styles/QNTableWalk.h"
+#include "framework/QNTableWalk.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNAssert.h"
 #include "kernel/QNStateUndoManager.h"

@@ -16,7 +16,7 @@
 // Set-up and destruction: TQNObjectKernel.
 
 #include "controls/grid/QNGridControlContext.h"
-#include "controls/styles/QNObjectKernelT.h"
+#include "framework/QNObjectKernelT.h"
 
 #include <cstdint>
 #include <memory>

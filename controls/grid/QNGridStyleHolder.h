@@ -10,7 +10,7 @@
 
 #include "controls/grid/QNGridControlObject.h"
 #include "controls/styles/QNGridControlStyle.h"
-#include "controls/styles/QNStyle.h"
+#include "framework/QNStyle.h"
 
 #include <cstdint>
 #include <vector>

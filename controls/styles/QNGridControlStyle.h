@@ -5,7 +5,7 @@
 // broadcast as a CQNGridControlStyleNotification down every chain below it.
 
 #include "controls/grid/QNGridControlObject.h"
-#include "controls/styles/QNStyleT.h"
+#include "framework/QNStyleT.h"
 #include "kernel/QNNotification.h"
 
 class CQNGridControlStyle;

@@ -1,9 +1,5 @@
 #include "drawing/kernel/QNDDrawManager.h"
 
-#include "controls/styles/QNTableWalk.h"
-#include "graphics/TMBrush.h"
-#include "graphics/TMGraphics.h"
-#include "graphics/TMPen.h"
 #include "drawing/interaction/QNDActiveZone.h"
 #include "drawing/interaction/QNDStateManager.h"
 #include "drawing/interaction/QNDWYSIWYGManager.h"
@@ -18,6 +14,10 @@
 #include "framework/QNCustomInplaceEdit.h"
 #include "framework/QNDocument.h"
 #include "framework/QNPrintingProperties.h"
+#include "framework/QNTableWalk.h"
+#include "graphics/TMBrush.h"
+#include "graphics/TMGraphics.h"
+#include "graphics/TMPen.h"
 #include "kernel/QNStateUndoManager.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 // re-links them through the table of re-assigned ids (ResolveRef). CollectRefs lists what an
 // object refers to.
 
-#include "controls/styles/QNObjectRef.h"
+#include "framework/QNObjectRef.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNBroadcaster.h"
 #include "kernel/QNObjectManager.h"

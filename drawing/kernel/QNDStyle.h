@@ -12,7 +12,7 @@
 #include "drawing/kernel/QNDObject.h"
 #include "kernel/QNNotification.h"
 
-#include "controls/styles/QNStyleT.h"
+#include "framework/QNStyleT.h"
 
 // The style whose attribute changed (the styles below pass the same object on).
 class CQNDStyleNotification : public CQNNotification {

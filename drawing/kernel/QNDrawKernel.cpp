@@ -1,11 +1,11 @@
 #include "drawing/kernel/QNDrawKernel.h"
 
-#include "controls/styles/QNTableWalk.h"
 #include "drawing/interaction/QNDActiveZone.h"
 #include "drawing/interaction/QNDWYSIWYGManager.h"
 #include "drawing/kernel/QNDDrawManager.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "drawing/kernel/QNDStyleManager.h"
+#include "framework/QNTableWalk.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNAssert.h"
 #include "kernel/QNStateUndoManager.h"

@@ -17,8 +17,8 @@
 // load's update is cancelled, so nothing of it stays.
 // Set-up and destruction: TQNObjectKernel.
 
-#include "controls/styles/QNObjectKernelT.h"
 #include "drawing/kernel/QNDObject.h"
+#include "framework/QNObjectKernelT.h"
 
 #include <cstdint>
 #include <map>

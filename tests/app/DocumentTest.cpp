@@ -1,11 +1,12 @@
 // The workspace document window driven through the running shell: keys, menus, scripted file
 // dialogs and save prompts, and the files that end up on disk.
+#include "platform/QNQtText.h"
 #include "tests/app/ShellFixture.h"
 
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/VantrelProjectDoc.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTDialogControllers.h"
 #include "appdata/GTDocumentOperations.h"
 #include "appdata/QNFilterManager.h"
@@ -38,11 +39,6 @@
 namespace {
 
 using qn::test::ShellFixture;
-
-std::u16string Wide(const QString& text)
-{
-    return text.toStdU16String();
-}
 
 QByteArray Bytes(const QString& path)
 {
@@ -125,7 +121,7 @@ protected:
     void Rename(const QString& name)
     {
         ASSERT_NE(Active(), nullptr);
-        FirstProject(*Active())->SetName(Wide(name));
+        FirstProject(*Active())->SetName(ToU16(name));
     }
 
     // A native file holding one project of that name, written through New and Save As.
@@ -215,7 +211,7 @@ TEST_F(WorkspaceWindow, CtrlOOpensEachKindOfFileByItsExtension)
         Press(Qt::Key_O);
         ASSERT_EQ(DocumentCount(), 1u);
         CVantrelProjectDoc& document = *Active();
-        EXPECT_EQ(document.GetPathName(), Wide(At(c.file)));
+        EXPECT_EQ(document.GetPathName(), ToU16(At(c.file)));
         EXPECT_EQ(document.GetOrigin(), c.origin);
         EXPECT_EQ(document.GetSaveAsFlag(), c.saveAs);
         // Read from a foreign or older format: changed, so that it gets saved natively.
@@ -310,7 +306,7 @@ TEST_F(WorkspaceWindow, CtrlSWritesByOrigin)
     EXPECT_EQ(QFileInfo(m_proposed[0]).completeBaseName(), "old");
     EXPECT_TRUE(QFileInfo(At("old.gtr.vnp")).isFile());
     EXPECT_EQ(Bytes(At("old.gtr")), oldBytes);
-    EXPECT_EQ(Active()->GetPathName(), Wide(At("old.gtr.vnp")));
+    EXPECT_EQ(Active()->GetPathName(), ToU16(At("old.gtr.vnp")));
     EXPECT_FALSE(Active()->IsModified());
     // The flag stays: the next change again asks for a name.
     Rename("Again");
@@ -326,7 +322,7 @@ TEST_F(WorkspaceWindow, CtrlSWritesByOrigin)
     m_files.push_back(At("fresh"));
     Press(Qt::Key_S);
     EXPECT_TRUE(QFileInfo(At("fresh.vnp")).isFile());
-    EXPECT_EQ(Active()->GetPathName(), Wide(At("fresh.vnp")));
+    EXPECT_EQ(Active()->GetPathName(), ToU16(At("fresh.vnp")));
     EXPECT_EQ(m_app->GetRecentFiles().value(0), At("fresh.vnp"));
 
     // A file that cannot be made says so and changes nothing.
@@ -334,7 +330,7 @@ TEST_F(WorkspaceWindow, CtrlSWritesByOrigin)
     m_files.push_back(At("none/fresh.vnp"));
     Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(m_messages, std::vector<QString>{"Could not save document"});
-    EXPECT_EQ(Active()->GetPathName(), Wide(At("fresh.vnp")));
+    EXPECT_EQ(Active()->GetPathName(), ToU16(At("fresh.vnp")));
     EXPECT_TRUE(Active()->IsModified());
     EXPECT_EQ(m_app->GetRecentFiles().value(0), At("fresh.vnp"));
 }
@@ -347,7 +343,7 @@ TEST_F(WorkspaceWindow, SaveAsRetitlesEveryWindowOfTheWorkspace)
     Press(Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
     m_files.push_back(At("renamed.vnp"));
     Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-    ASSERT_EQ(Active()->GetPathName(), Wide(At("renamed.vnp")));
+    ASSERT_EQ(Active()->GetPathName(), ToU16(At("renamed.vnp")));
     const QList<QMdiSubWindow*> windows = m_app->GetMainFrame()->GetMdiArea()->subWindowList();
     ASSERT_EQ(windows.size(), 2);
     for (QMdiSubWindow* window : windows)
@@ -368,7 +364,7 @@ TEST_F(WorkspaceWindow, SaveAsToAForeignFormatExportsAndKeepsPathAndChange)
         m_files.push_back(At(c.file));
         Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_TRUE(QFileInfo(At(c.file)).size() > 0);
-        EXPECT_EQ(Active()->GetPathName(), Wide(At("plan.vnp")));
+        EXPECT_EQ(Active()->GetPathName(), ToU16(At("plan.vnp")));
         EXPECT_TRUE(Active()->IsModified());
         EXPECT_EQ(Active()->GetOrigin(), CVantrelProjectDoc::OriginNative);
         EXPECT_TRUE(m_messages.empty());
@@ -497,7 +493,7 @@ TEST_F(WorkspaceWindow, AutoSaveWritesOnlyNativeWorkspaceFiles)
         EXPECT_EQ(after, others);
         // Only a save over the file makes the workspace saved; a copy touches neither the
         // workspace's path, its changed state nor the recent files.
-        EXPECT_EQ(Active()->GetPathName(), Wide(At(c.file)));
+        EXPECT_EQ(Active()->GetPathName(), ToU16(At(c.file)));
         EXPECT_EQ(Active()->IsModified(), !(c.written && !c.copy));
         EXPECT_EQ(m_app->GetRecentFiles(), recent);
         EXPECT_TRUE(m_messages.empty());
@@ -555,12 +551,12 @@ TEST_F(WorkspaceWindow, ExportsReportWhatFailedButNotWhatWasCancelled)
 // A workspace window as the child frames will be: its document, its kind and its view.
 class FakeFrame : public QMdiSubWindow, public IGTChildFrame {
 public:
-    FakeFrame(CVantrelProjectDoc* document, EViewKind kind, CGTViewController* view)
+    FakeFrame(CVantrelProjectDoc* document, EGTViewKind kind, CGTViewController* view)
         : m_document(document), m_kind(kind), m_view(view)
     {
     }
     CVantrelProjectDoc* GetDocument() const override { return m_document; }
-    EViewKind GetViewKind() const override { return m_kind; }
+    EGTViewKind GetViewKind() const override { return m_kind; }
     CGTViewController* GetViewController() const override { return m_view; }
     void OnPrintCommand(int commandId) override { printed.push_back(commandId); }
 
@@ -568,7 +564,7 @@ public:
 
 private:
     CVantrelProjectDoc* m_document;
-    EViewKind m_kind;
+    EGTViewKind m_kind;
     CGTViewController* m_view;
 };
 
@@ -631,7 +627,7 @@ TEST_F(WorkspaceWindow, CurrentWorkspaceWindowDecidesFiltersAndPrinting)
     EXPECT_FALSE(commands.Action(ID_FILTER_EDIT)->isEnabled());
 
     FilteredView view;
-    auto* gantt = new FakeFrame(Active(), IGTChildFrame::ViewTasks, &view);
+    auto* gantt = new FakeFrame(Active(), GTViewTasks, &view);
     main->GetMdiArea()->addSubWindow(gantt);
     gantt->show();
     main->GetMdiArea()->setActiveSubWindow(gantt);
@@ -660,7 +656,7 @@ TEST_F(WorkspaceWindow, CurrentWorkspaceWindowDecidesFiltersAndPrinting)
 
     // Renumbered at each opening; a network diagram has no filters.
     EXPECT_EQ(entries(), (QStringList{"Late=41000", "Costly=41001"}));
-    auto* network = new FakeFrame(Active(), IGTChildFrame::ViewNetworkDiagram, nullptr);
+    auto* network = new FakeFrame(Active(), GTViewNetworkDiagram, nullptr);
     main->GetMdiArea()->addSubWindow(network);
     network->show();
     main->GetMdiArea()->setActiveSubWindow(network);
@@ -781,7 +777,7 @@ TEST_F(WorkspaceWindow, WorkspaceDialogsRunOverTheActiveWorkspace)
 
     // The filter dialog needs a window with rows, and gets its view.
     FilteredView view;
-    auto* gantt = new FakeFrame(Active(), IGTChildFrame::ViewTasks, &view);
+    auto* gantt = new FakeFrame(Active(), GTViewTasks, &view);
     m_app->GetMainFrame()->GetMdiArea()->addSubWindow(gantt);
     gantt->show();
     m_app->GetMainFrame()->GetMdiArea()->setActiveSubWindow(gantt);

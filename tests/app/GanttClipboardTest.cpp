@@ -3,7 +3,7 @@
 // payloads that must be refused whole.
 #include "tests/app/GanttShellFixture.h"
 
-#include "app/GTCommandIds.h"
+#include "appdata/GTCommandIds.h"
 #include "controls/grid/QNGridControlRow.h"
 #include "controls/grid/QNGridKernel.h"
 #include "controls/styles/QNGridControlStyle.h"

@@ -3,15 +3,15 @@
 // actions' enabled and checked states after an update pass.
 #include "tests/app/ShellFixture.h"
 
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTGanttFrame.h"
 #include "app/VantrelProjectDoc.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTDialogControllers.h"
-#include "appdata/NBDialogFactory.h"
 #include "appdata/GTProjectData.h"
 #include "appdata/GTTimeScale.h"
+#include "appdata/NBDialogFactory.h"
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlNode.h"
 #include "kernel/QNKernel.h"

@@ -182,16 +182,16 @@ TEST_F(GanttFrames, SplitterShareSurvivesReopeningAFrame)
 
     splitter->SetRatio(0.3);
     // Another window keeps the workspace open.
-    Active()->ShowView(CVantrelProjectDoc::ViewProjectList);
+    Active()->ShowView(GTViewProjects);
     frame->close();
     QApplication::processEvents();
     EXPECT_TRUE(Frames().empty());
     EXPECT_TRUE(Stored("Settings", "SplitKoefMain"));
-    Active()->ShowView(CVantrelProjectDoc::ViewGantt, project);
+    Active()->ShowView(GTViewTasks, project);
     ASSERT_EQ(Frames().size(), 1u);
     EXPECT_DOUBLE_EQ(Frames()[0]->GetSplitter()->GetRatio(), 0.3);
     // Asking again brings the same window forward.
-    Active()->ShowView(CVantrelProjectDoc::ViewGantt, project);
+    Active()->ShowView(GTViewTasks, project);
     EXPECT_EQ(Frames().size(), 1u);
 }
 
@@ -211,7 +211,7 @@ TEST_F(GanttFrames, DeletingOrUndoingAProjectClosesItsFrame)
     QApplication::processEvents();
     EXPECT_TRUE(Frames().empty());
     ASSERT_TRUE(model.Undo());
-    document.ShowView(CVantrelProjectDoc::ViewGantt, project->GetID());
+    document.ShowView(GTViewTasks, project->GetID());
     ASSERT_EQ(Frames().size(), 1u);
     EXPECT_EQ(Frames()[0]->GetGanttViewData(), view);
 
@@ -220,7 +220,7 @@ TEST_F(GanttFrames, DeletingOrUndoingAProjectClosesItsFrame)
         CQNUpdateBracket<CQNKernel> update(*model.GetKernel());
         added = ProjectsOf(document).AddProject();
     }
-    document.ShowView(CVantrelProjectDoc::ViewGantt, added->GetID());
+    document.ShowView(GTViewTasks, added->GetID());
     ASSERT_EQ(Frames().size(), 2u);
     ASSERT_TRUE(model.Undo());
     QApplication::processEvents();
@@ -240,7 +240,7 @@ TEST_F(GanttFrames, KeysReachTheEditOrTheActiveFrameOnly)
         CQNUpdateBracket<CQNKernel> update(*document.GetModelDocument()->GetKernel());
         second = ProjectsOf(document).AddProject();
     }
-    document.ShowView(CVantrelProjectDoc::ViewGantt, second->GetID());
+    document.ShowView(GTViewTasks, second->GetID());
     ASSERT_EQ(Frames().size(), 2u);
     CGTGanttFrame* active = ActiveFrame();
     ASSERT_NE(active, nullptr);
@@ -431,7 +431,7 @@ TEST_F(GanttFrames, ClosingTheLastFrameClosesTheWorkspace)
         CQNUpdateBracket<CQNKernel> update(*document->GetModelDocument()->GetKernel());
         second = ProjectsOf(*document).AddProject();
     }
-    document->ShowView(CVantrelProjectDoc::ViewGantt, second->GetID());
+    document->ShowView(GTViewTasks, second->GetID());
     ASSERT_EQ(Frames().size(), 2u);
     m_dialogs.clear();
 

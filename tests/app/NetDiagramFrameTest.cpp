@@ -3,11 +3,11 @@
 // mouse, zoomed by its keys, and a picture of it to look at.
 #include "tests/app/ShellFixture.h"
 
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTGanttFrame.h"
 #include "app/GTOnePaneFrames.h"
 #include "app/VantrelProjectDoc.h"
+#include "appdata/GTCommandIds.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarUnits.h"
@@ -242,7 +242,7 @@ TEST_F(NetDiagramFrames, AChangedModelAsksBeforeLayingOutAgain)
     Links().AddLink(tasks[2], tasks[3], GTLinkFinishStart, 0.0, GTDurationDays, false);
     ASSERT_TRUE(model->IsNetDiagramOutOfDate());
     m_answer = QMessageBox::No;
-    m_app->GetActiveDocument()->ShowView(CVantrelProjectDoc::ViewNetworkDiagram);
+    m_app->GetActiveDocument()->ShowView(GTViewNetworkDiagram);
     QApplication::processEvents();
     ASSERT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(m_messages[0], "Update Network Diagram?");
@@ -250,13 +250,13 @@ TEST_F(NetDiagramFrames, AChangedModelAsksBeforeLayingOutAgain)
     EXPECT_FALSE(model->IsNetDiagramOutOfDate());
     // Up to date: no question. Then out of date again, and Yes lays it out.
     ActivateGantt();
-    m_app->GetActiveDocument()->ShowView(CVantrelProjectDoc::ViewNetworkDiagram);
+    m_app->GetActiveDocument()->ShowView(GTViewNetworkDiagram);
     QApplication::processEvents();
     EXPECT_EQ(m_messages.size(), 1u);
     ActivateGantt();
     model->SetNetDiagramOutOfDate(true);
     m_answer = QMessageBox::Yes;
-    m_app->GetActiveDocument()->ShowView(CVantrelProjectDoc::ViewNetworkDiagram);
+    m_app->GetActiveDocument()->ShowView(GTViewNetworkDiagram);
     QApplication::processEvents();
     EXPECT_EQ(m_messages.size(), 2u);
     EXPECT_EQ(Box(3)->GetOrigin(), CQNPoint(3 * Frame()->GetController()->GetColumnPitch(), 0.0));
@@ -309,11 +309,11 @@ TEST_F(NetDiagramFrames, OnePaneFramesOpenLikeTheGanttChart)
     ASSERT_TRUE(gantt.isValid());
     const struct {
         Qt::Key key;
-        IGTChildFrame::EViewKind kind;
+        EGTViewKind kind;
     } views[] = {
-        {Qt::Key_N, IGTChildFrame::ViewNetworkDiagram},
-        {Qt::Key_J, IGTChildFrame::ViewProjects},
-        {Qt::Key_R, IGTChildFrame::ViewResources},
+        {Qt::Key_N, GTViewNetworkDiagram},
+        {Qt::Key_J, GTViewProjects},
+        {Qt::Key_R, GTViewResources},
     };
     for (const auto& view : views) {
         Press(view.key, Qt::ControlModifier | Qt::AltModifier);

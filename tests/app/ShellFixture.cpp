@@ -2,6 +2,7 @@
 
 #include "framework/QNAppProperty.h"
 #include "platform/WQNPlatformServices.h"
+#include "tests/support/NullDialogControllers.h"
 
 #include <QApplication>
 
@@ -13,21 +14,13 @@ void ShellFixture::SetUp()
     InstallFrameworkPlatformServices();
     // Closing the main window must not end a test's later event loops.
     QApplication::setQuitOnLastWindowClosed(false);
-    SetDialogRunner([this](QDialog& dialog) {
-        m_dialogs.push_back(dialog.objectName());
-        return m_dialogScript ? m_dialogScript(dialog) : int(QDialog::Rejected);
-    });
-    SetMessageBoxRunner([this](QMessageBox& box) {
-        m_messages.push_back(box.text());
-        return QMessageBox::Ok;
-    });
+    // The shell without the dialog layer: every dialog id has its null controller.
+    m_hooks.makeController = &qn::test::MakeNullDialogController;
 }
 
 void ShellFixture::TearDown()
 {
     Stop();
-    SetDialogRunner(nullptr);
-    SetMessageBoxRunner(nullptr);
     ReleaseAppProperties();
 }
 

@@ -5,6 +5,7 @@
 #include "app/VantrelProjectApp.h"
 #include "platform/WQNDialogRunner.h"
 #include "platform/WQNMessageBox.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestSupport.h"
 
 #include <QSettings>
@@ -39,6 +40,18 @@ protected:
     std::function<int(QDialog&)> m_dialogScript;
     std::vector<QString> m_dialogs;  // object names of the dialogs run, in order
     std::vector<QString> m_messages; // texts of the message boxes shown
+
+private:
+    // Last, so that the runners go back before what they record goes.
+    ScopedHook<QNDialogRunner> m_dialogRunner{&SetDialogRunner, [this](QDialog& dialog) {
+                                                  m_dialogs.push_back(dialog.objectName());
+                                                  return m_dialogScript ? m_dialogScript(dialog)
+                                                                        : int(QDialog::Rejected);
+                                              }};
+    ScopedHook<QNMessageBoxRunner> m_boxRunner{&SetMessageBoxRunner, [this](QMessageBox& box) {
+                                                   m_messages.push_back(box.text());
+                                                   return QMessageBox::Ok;
+                                               }};
 };
 
 } // namespace qn::test

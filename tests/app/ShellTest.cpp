@@ -1,14 +1,14 @@
 // The shell started in this process: its window, commands, layouts, exit and context menus.
 #include "tests/app/ShellFixture.h"
+#include "tests/support/NullDialogControllers.h"
 
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTDlgSplash.h"
 #include "app/StartupScreenDlg.h"
 #include "app/WGTPopupMenuController.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTDialogControllers.h"
-#include "appdata/GTDialogStandIns.h"
 
 #include <QAction>
 #include <QApplication>
@@ -69,9 +69,9 @@ TEST_F(Shell, StartsWithMenusToolbarsAndBothPaneGroups)
         std::sort(titles.begin(), titles.end());
         return titles;
     };
-    EXPECT_EQ(group(1102), (std::vector<QString>{"Assign Resources", "Format", "General"}));
-    EXPECT_EQ(group(101), (std::vector<QString>{"Notes", "Project", "Resource"}));
-    EXPECT_EQ(frame->dockWidgetArea(frame->GetPane(1102)), Qt::RightDockWidgetArea);
+    EXPECT_EQ(group(CMainFrame::PaneGeneral), (std::vector<QString>{"Assign Resources", "Format", "General"}));
+    EXPECT_EQ(group(CMainFrame::PaneResource), (std::vector<QString>{"Notes", "Project", "Resource"}));
+    EXPECT_EQ(frame->dockWidgetArea(frame->GetPane(CMainFrame::PaneGeneral)), Qt::RightDockWidgetArea);
     // The start-up screen was offered, since no file was named.
     EXPECT_EQ(m_dialogs, (std::vector<QString>{"StartupScreen"}));
 
@@ -106,7 +106,9 @@ TEST_F(Shell, CtrlSSavesAndPreferencesRunsItsController)
     auto settings = std::make_unique<RecordingSettings>();
     RecordingSettings* recorded = settings.get();
     m_hooks.makeController = [&settings](int id) -> std::unique_ptr<CNBDialogController> {
-        return id == GTDlgSettings ? std::move(settings) : nullptr;
+        if (id == GTDlgSettings)
+            return std::move(settings);
+        return qn::test::MakeNullDialogController(id);
     };
     ASSERT_TRUE(Start());
     CMainFrame* frame = m_app->GetMainFrame();
@@ -174,7 +176,7 @@ TEST_F(Shell, SavedToolbarsAndLayoutComeBackOnTheNextStart)
     CMainFrame* frame = m_app->GetMainFrame();
     EXPECT_TRUE(frame->GetToolbar("Task")->isVisibleTo(frame));
     EXPECT_FALSE(frame->GetToolbar("Default")->isVisibleTo(frame));
-    frame->GetPane(1104)->close();
+    frame->GetPane(CMainFrame::PaneNotes)->close();
     frame->close();
     Stop();
 
@@ -182,11 +184,11 @@ TEST_F(Shell, SavedToolbarsAndLayoutComeBackOnTheNextStart)
     frame = m_app->GetMainFrame();
     EXPECT_TRUE(frame->GetToolbar("Task")->isVisibleTo(frame));
     EXPECT_FALSE(frame->GetToolbar("Default")->isVisibleTo(frame));
-    EXPECT_FALSE(frame->GetPane(1104)->isVisibleTo(frame));
+    EXPECT_FALSE(frame->GetPane(CMainFrame::PaneNotes)->isVisibleTo(frame));
     // The pane command opens a closed pane again.
     QAction* notes = m_app->GetCommands().Action(ID_VIEW_NOTES_PANE);
     notes->trigger();
-    EXPECT_TRUE(frame->GetPane(1104)->isVisibleTo(frame));
+    EXPECT_TRUE(frame->GetPane(CMainFrame::PaneNotes)->isVisibleTo(frame));
     m_app->GetCommands().UpdateAll();
     EXPECT_TRUE(notes->isChecked());
 }

@@ -1,9 +1,10 @@
-// The dialog factory and the stand-ins that answer for the dialogs until they land.
+// The dialog factory and the null controllers that answer for the dialogs in tests of the shell.
 #include "appdata/GTDialogControllers.h"
-#include "appdata/GTDialogStandIns.h"
 #include "appdata/NBDialogData.h"
 #include "appdata/NBDialogFactory.h"
 #include "framework/QNMessageBox.h"
+#include "tests/support/NullDialogControllers.h"
+#include "tests/support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -25,14 +26,12 @@ protected:
     void SetUp() override
     {
         g_shown.clear();
-        m_previous = SetMessageBoxPresenter(&RecordBox);
         for (int id = 0; id < kGTDialogIdCount; ++id)
-            m_factory.Register(id, MakeDialogStandIn(id));
+            m_factory.Register(id, qn::test::MakeNullDialogController(id));
     }
-    void TearDown() override { SetMessageBoxPresenter(m_previous); }
 
     CNBDialogFactory m_factory;
-    QNMessageBoxPresenter m_previous = nullptr;
+    qn::test::ScopedHook<QNMessageBoxPresenter> m_presenter{&SetMessageBoxPresenter, &RecordBox};
 };
 
 // Records what the factory asks of it, and its own deletion, into a shared log.
@@ -52,7 +51,7 @@ private:
     std::vector<std::string>& m_log;
 };
 
-TEST_F(DialogFactory, StandInsAnswerEveryIdWithItsInterface)
+TEST_F(DialogFactory, NullControllersAnswerEveryIdWithItsInterface)
 {
     struct Case {
         int id;
@@ -88,7 +87,7 @@ TEST_F(DialogFactory, StandInsAnswerEveryIdWithItsInterface)
         ASSERT_NE(controller, nullptr);
         EXPECT_TRUE(c.hasInterface(controller));
         g_shown.clear();
-        // A stand-in never reports a confirmed dialog, so no caller acts on an empty answer.
+        // A null controller never reports a confirmed dialog, so no caller acts on an empty answer.
         EXPECT_EQ(controller->ShowModal(), 0);
         ASSERT_EQ(g_shown.size(), c.modal ? 1u : 0u);
         if (c.modal) {
@@ -97,10 +96,10 @@ TEST_F(DialogFactory, StandInsAnswerEveryIdWithItsInterface)
     }
     EXPECT_EQ(m_factory.GetController(kGTDialogIdCount), nullptr);
     EXPECT_EQ(m_factory.GetController(-1), nullptr);
-    EXPECT_EQ(MakeDialogStandIn(kGTDialogIdCount), nullptr);
+    EXPECT_EQ(qn::test::MakeNullDialogController(kGTDialogIdCount), nullptr);
 }
 
-TEST_F(DialogFactory, StandInsCancelTheQuestionsTheyAreAsked)
+TEST_F(DialogFactory, NullControllersCancelTheQuestionsTheyAreAsked)
 {
     auto* settings = m_factory.Get<IGTSettingsDlgController>(GTDlgSettings);
     ASSERT_NE(settings, nullptr);

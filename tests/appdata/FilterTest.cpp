@@ -1,4 +1,5 @@
 #include "appdata/GTFilterCatalogue.h"
+#include "appdata/GTViewKind.h"
 #include "appdata/QNFilterManager.h"
 #include "framework/QNPreferencesArch.h"
 #include "model/GTCalendarManagerMS.h"
@@ -362,8 +363,8 @@ TEST_F(FilterSettings, SaveAnnouncesOncePerFilterEvenWithoutConditions)
 {
     CQNFilter& existing = manager.CreateFilter(); // id 0
     CQNFilter& removed = manager.CreateFilter();  // id 1
-    existing.SetType(1);
-    removed.SetType(1);
+    existing.SetType(GTViewTasks);
+    removed.SetType(GTViewTasks);
     std::vector<SQNFilterEdit> list;
     list.push_back(Edit(0, u"Changed, no conditions", 1, 0));
     list.push_back(Edit(1, u"", 1, 0));

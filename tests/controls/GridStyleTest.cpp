@@ -2,7 +2,7 @@
 // propagation.
 #include "GridFixture.h"
 
-#include "controls/styles/QNTableWalk.h"
+#include "framework/QNTableWalk.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -9,11 +9,12 @@
 //     CVantrelProjectApp app({});
 //     CGTGanttFrame* chart = program.Start(app, script);
 
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTGanttFrame.h"
 #include "app/MainFrm.h"
 #include "app/VantrelProjectApp.h"
+#include "appdata/GTApplicationData.h"
+#include "appdata/GTCommandIds.h"
 #include "dialogs/GTDialogRegistration.h"
 #include "framework/QNAppProperty.h"
 #include "platform/WQNPlatformServices.h"
@@ -44,10 +45,13 @@ public:
     static CGTGanttFrame* Start(CVantrelProjectApp& app, DialogScript& script)
     {
         script.Then([](QDialog& d) { d.reject(); }); // the start-up screen
+        CVantrelProjectApp::Hooks hooks;
+        SetProgramDialogs(hooks, app); // as the program's start does
+        app.SetHooks(std::move(hooks));
         app.SetSplashTime(20);
         if (!app.InitInstance())
             return nullptr;
-        RegisterDialogs(app);
+        ConnectPaneCommands(app.GetCommands(), app.GetData()->GetDialogFactory());
         app.GetCommands().Action(ID_FILE_NEW)->trigger();
         QApplication::processEvents();
         return dynamic_cast<CGTGanttFrame*>(app.GetMainFrame()->GetMdiArea()->activeSubWindow());

@@ -11,6 +11,7 @@
 #include "framework/QNMessageBox.h"
 #include "platform/WQNDialogRunner.h"
 #include "platform/WQNMessageBox.h"
+#include "tests/support/ScopedHook.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,17 +35,9 @@ class DialogScript {
 public:
     using Step = std::function<void(QDialog&)>;
 
-    DialogScript()
-    {
-        m_previousPresenter = SetMessageBoxPresenter(&ShowQtMessageBox);
-        m_previousRunner = SetDialogRunner([this](QDialog& dialog) { return Run(dialog); });
-        m_previousBoxRunner = SetMessageBoxRunner([this](QMessageBox& box) { return Answer(box); });
-    }
+    DialogScript() = default;
     ~DialogScript()
     {
-        SetDialogRunner(std::move(m_previousRunner));
-        SetMessageBoxRunner(std::move(m_previousBoxRunner));
-        SetMessageBoxPresenter(m_previousPresenter);
         EXPECT_TRUE(m_steps.empty()) << m_steps.size() << " scripted dialog(s) never came";
         EXPECT_TRUE(m_answers.empty()) << m_answers.size() << " scripted message box(es) never came";
     }
@@ -105,9 +98,11 @@ private:
     std::deque<Step> m_steps;
     std::deque<QMessageBox::StandardButton> m_answers;
     std::vector<QString> m_boxes;
-    QNDialogRunner m_previousRunner;
-    QNMessageBoxRunner m_previousBoxRunner;
-    QNMessageBoxPresenter m_previousPresenter = nullptr;
+    // Last, so that the hooks go back before the script's state goes.
+    qn::test::ScopedHook<QNMessageBoxPresenter> m_presenter{&SetMessageBoxPresenter, &ShowQtMessageBox};
+    qn::test::ScopedHook<QNDialogRunner> m_runner{&SetDialogRunner, [this](QDialog& dialog) { return Run(dialog); }};
+    qn::test::ScopedHook<QNMessageBoxRunner> m_boxRunner{&SetMessageBoxRunner,
+                                                         [this](QMessageBox& box) { return Answer(box); }};
 };
 
 // Key press and release at the widget; an unaccepted key climbs to the window as it would.

@@ -1,7 +1,7 @@
 // The modal dialog view base through its window, the test script's own guarantee (no modal
 // dialog or box runs unscripted), and the registration of the program's dialogs.
+#include "appdata/GTApplicationData.h"
 #include "appdata/GTDialogControllers.h"
-#include "appdata/GTDialogStandIns.h"
 #include "appdata/NBDialogController.h"
 #include "appdata/NBDialogData.h"
 #include "appdata/NBDialogFactory.h"
@@ -11,9 +11,13 @@
 
 #include <QBoxLayout>
 #include <QLineEdit>
+#include <QWidget>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -206,17 +210,11 @@ public:
     void FillControls(CNBDlgData*) override { log.push_back("fill"); }
 };
 
-// Registration: what a maker made replaces the stand-in, in the fixed order; the rest stay.
-TEST(DialogRegistration, MakersReplaceStandInsInOrderAndTheViewsGoWithTheirOwner)
+// Registration: each maker's controller goes into the factory with its view, in the list's
+// order; an id without a maker stays empty.
+TEST(DialogRegistration, MakersRegisterInTheirOrderAndTheViewsGoWithTheirOwner)
 {
     CNBDialogFactory factory;
-    for (int id = 0; id < kGTDialogIdCount; ++id)
-        factory.Register(id, MakeDialogStandIn(id));
-    RecordingPane taskPane;
-    RecordingPane resourcePane;
-    factory.GetController(GTDlgTaskPane)->AttachDialog(&taskPane);
-    factory.GetController(GTDlgResourcePane)->AttachDialog(&resourcePane);
-
     Log order;
     auto maker = [&order](int id, bool withView) {
         GTDialogMaker m;
@@ -232,37 +230,60 @@ TEST(DialogRegistration, MakersReplaceStandInsInOrderAndTheViewsGoWithTheirOwner
     auto views = std::make_unique<CGTDialogViews>();
     RegisterDialogs(factory, *views,
                     {maker(GTDlgPageSetup, true), maker(GTDlgTaskPane, false), maker(GTDlgSettings, true),
-                     maker(GTDlgGridColumnsCustomize, true), maker(GTDlgResourceAssignment, false),
-                     maker(GTDlgResourcePane, false)});
-    EXPECT_EQ(order, (Log{"3", "2", "13", "0", "15", "18"}));
-
-    // The pane views now belong to the new controllers; all but the resource pane show the
-    // (not yet valid) data at once.
-    EXPECT_EQ(taskPane.GetController(), factory.GetController(GTDlgTaskPane));
-    EXPECT_EQ(resourcePane.GetController(), factory.GetController(GTDlgResourcePane));
-    EXPECT_EQ(taskPane.log, Log{"disable"});
-    EXPECT_TRUE(resourcePane.log.empty());
+                     maker(GTDlgGridColumnsCustomize, true), maker(GTDlgResourceAssignment, false)});
+    EXPECT_EQ(order, (Log{"18", "3", "15", "0", "13"}));
 
     for (int id = 0; id < kGTDialogIdCount; ++id) {
         SCOPED_TRACE(id);
         const bool made = id == GTDlgPageSetup || id == GTDlgTaskPane || id == GTDlgSettings ||
-                          id == GTDlgGridColumnsCustomize || id == GTDlgResourceAssignment || id == GTDlgResourcePane;
+                          id == GTDlgGridColumnsCustomize || id == GTDlgResourceAssignment;
         CNBDialogController* controller = factory.GetController(id);
-        ASSERT_NE(controller, nullptr);
-        EXPECT_EQ(dynamic_cast<NameController*>(controller) != nullptr, made);
+        ASSERT_EQ(controller != nullptr, made);
+        if (!made)
+            continue;
+        EXPECT_NE(dynamic_cast<NameController*>(controller), nullptr);
         ASSERT_NE(controller->GetDlgData(), nullptr);
-        const bool hasView = made && id != GTDlgResourceAssignment;
+        const bool hasView = id != GTDlgTaskPane && id != GTDlgResourceAssignment;
         EXPECT_EQ(controller->GetDialog() != nullptr, hasView);
         if (hasView) {
             EXPECT_EQ(controller->GetDialog()->GetController(), controller);
         }
     }
-    EXPECT_NE(factory.Get<IGTNoteDlgController>(GTDlgNotePane), nullptr);
 
     // The views go before the factory deletes the controllers, and unbind as they go.
     views.reset();
     EXPECT_EQ(factory.GetController(GTDlgSettings)->GetDialog(), nullptr);
     EXPECT_EQ(factory.GetController(GTDlgSettings)->ShowModal(), 0);
+}
+
+// The program's list holds every dialog id once, and each pane's view is made for the
+// controller it is handed.
+TEST(DialogRegistration, TheProgramHasEveryDialogOnceAndPanesAttachToTheirController)
+{
+    CGTApplicationData application(false);
+    SetApplicationData(&application);
+    std::vector<int> ids;
+    for (const GTDialogMaker& maker : GetProgramDialogMakers(application))
+        ids.push_back(maker.id);
+    std::sort(ids.begin(), ids.end());
+    std::vector<int> all(kGTDialogIdCount);
+    std::iota(all.begin(), all.end(), 0);
+    EXPECT_EQ(ids, all);
+
+    for (int id : {GTDlgTaskPane, GTDlgNotePane, GTDlgProjectPane, GTDlgResourcePane, GTDlgResourceAssignment,
+                   GTDlgLineFormat}) {
+        SCOPED_TRACE(id);
+        CGTDialogViews views;
+        CNBDialogFactory factory;
+        CNBDialogController* controller = factory.Register(id, MakeProgramDialog(id, application, views));
+        ASSERT_NE(controller, nullptr);
+        EXPECT_EQ(controller->GetDialog(), nullptr);
+        const std::unique_ptr<QWidget> pane(MakeDialogPane(id, controller));
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(dynamic_cast<CNBDialog*>(pane.get()), controller->GetDialog());
+    }
+    EXPECT_EQ(MakeDialogPane(GTDlgSettings, nullptr), nullptr);
+    SetApplicationData(nullptr);
 }
 
 } // namespace

@@ -2,18 +2,18 @@
 // base calendars to the default week, colouring, writing back as one undo step) and the dialog
 // driven through its window with real mouse and key events.
 #include "appdata/GTApplicationData.h"
-#include "appdata/GTDialogStandIns.h"
+#include "appdata/GTEditCalendarDlgController.h"
+#include "appdata/GTEditCalendarDlgData.h"
+#include "appdata/GTSettingsDlgController.h"
 #include "appdata/NBDialogFactory.h"
 #include "dialogs/GTDialogRegistration.h"
 #include "dialogs/GTDlgEditCalendar.h"
-#include "dialogs/GTEditCalendarDlgController.h"
-#include "dialogs/GTEditCalendarDlgData.h"
-#include "dialogs/GTSettingsDlgController.h"
 #include "dialogs/GTSettingsSheet.h"
 #include "kernel/QNDateTime.h"
 #include "platform/WQNWndWin.h"
 #include "tests/appdata/RowsFixture.h"
 #include "tests/dialogs/DialogScript.h"
+#include "tests/support/NullDialogControllers.h"
 #include "tests/support/TestSupport.h"
 
 #include <QComboBox>
@@ -377,12 +377,12 @@ TEST_F(EditCalendarWindow, DefaultOnAnExceptedDateGivesItUpAndInheritedDaysShowD
     EXPECT_TRUE(Standard().IsWorkingDate(kWed20));
 }
 
-TEST(ProgramDialogs, EditCalendarAndPreferencesReplaceTheirStandIns)
+TEST(ProgramDialogs, EditCalendarAndPreferencesReplaceNullControllers)
 {
     CGTApplicationData application(false);
     CNBDialogFactory& factory = application.GetDialogFactory();
     for (int id : {GTDlgEditCalendar, GTDlgSettings})
-        factory.Register(id, MakeDialogStandIn(id));
+        factory.Register(id, qn::test::MakeNullDialogController(id));
     auto views = std::make_unique<CGTDialogViews>();
     RegisterDialogs(factory, *views, GetProgramDialogMakers(application));
     auto* calendar = factory.Get<CGTEditCalendarDlgController>(GTDlgEditCalendar);

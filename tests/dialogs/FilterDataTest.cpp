@@ -3,11 +3,11 @@
 // the controller's save into the filter manager and the "Filters" section, read back by the
 // manager's own reader.
 #include "appdata/GTFilterCatalogue.h"
+#include "appdata/GTFilterGridData.h"
+#include "appdata/GTFilterWorkingCopy.h"
 #include "appdata/QNFilterManager.h"
 #include "dialogs/GTFilterDlgController.h"
 #include "dialogs/GTFilterGridController.h"
-#include "dialogs/GTFilterGridData.h"
-#include "dialogs/GTFilterWorkingCopy.h"
 #include "format/NBFormatManager.h"
 #include "framework/QNAppProperty.h"
 #include "framework/QNPreferencesArch.h"
@@ -41,26 +41,26 @@ SGTFilterRecord Record(std::int32_t id, std::u16string name, std::int32_t type)
 TEST(FilterWorkingCopy, KeysCountPerTypeAndNamesFollowTheRun)
 {
     CGTFilterDlgData data;
-    data.GetFilters()[0] = Record(0, u"A", GTFilterTask);
-    data.GetFilters()[1] = Record(1, u"R", GTFilterResource);
-    data.GetFilters()[2] = Record(2, u"B", GTFilterTask);
+    data.GetFilters()[0] = Record(0, u"A", GTViewTasks);
+    data.GetFilters()[1] = Record(1, u"R", GTViewResources);
+    data.GetFilters()[2] = Record(2, u"B", GTViewTasks);
     data.GetFilters()[2].apply = true; // a flag left over from a save is not carried
     CGTFilterWorkingCopy copy;
     copy.Load(data);
 
-    std::optional<GTFilterKey> key = copy.FirstKey(GTFilterTask);
+    std::optional<GTFilterKey> key = copy.FirstKey(GTViewTasks);
     ASSERT_TRUE(key.has_value());
     EXPECT_EQ(copy.Find(*key)->name, u"A");
     ASSERT_TRUE(copy.NextKey(*key));
-    EXPECT_EQ(*key, GTFilterKey(GTFilterTask, 1));
+    EXPECT_EQ(*key, GTFilterKey(GTViewTasks, 1));
     EXPECT_EQ(copy.Find(*key)->name, u"B");
     EXPECT_FALSE(copy.Find(*key)->apply);
     EXPECT_FALSE(copy.NextKey(*key));
-    EXPECT_EQ(copy.FirstKey(GTFilterResource), GTFilterKey(GTFilterResource, 0));
-    EXPECT_FALSE(copy.FirstKey(GTFilterProject).has_value());
+    EXPECT_EQ(copy.FirstKey(GTViewResources), GTFilterKey(GTViewResources, 0));
+    EXPECT_FALSE(copy.FirstKey(GTViewProjects).has_value());
 
-    const GTFilterKey added = copy.AddFilter(GTFilterTask);
-    EXPECT_EQ(added, GTFilterKey(GTFilterTask, 2));
+    const GTFilterKey added = copy.AddFilter(GTViewTasks);
+    EXPECT_EQ(added, GTFilterKey(GTViewTasks, 2));
     EXPECT_EQ(copy.Find(added)->name, u"New Filter 1");
     EXPECT_EQ(copy.Find(added)->id, -1);
 
@@ -71,10 +71,10 @@ TEST(FilterWorkingCopy, KeysCountPerTypeAndNamesFollowTheRun)
     const std::optional<GTFilterKey> second = copy.AddCopy(*first);
     ASSERT_TRUE(second.has_value());
     EXPECT_EQ(copy.Find(*second)->name, u"Copy of \"Copy of \"New Filter 1\"\"");
-    EXPECT_EQ(*second, GTFilterKey(GTFilterTask, 4));
+    EXPECT_EQ(*second, GTFilterKey(GTViewTasks, 4));
 
     // A saved filter is held for the save; one made in this showing leaves no trace.
-    copy.Delete({GTFilterTask, 0});
+    copy.Delete({GTViewTasks, 0});
     copy.Delete(added);
     ASSERT_NE(copy.Find({GTFilterDeleted, 0}), nullptr);
     EXPECT_TRUE(copy.Find({GTFilterDeleted, 0})->deleted);
@@ -85,10 +85,10 @@ TEST(FilterWorkingCopy, KeysCountPerTypeAndNamesFollowTheRun)
     // The counter lasts the run: later showings go on counting, deletions notwithstanding.
     for (int showing = 0; showing < 2; ++showing) {
         copy.Load(data);
-        copy.AddFilter(GTFilterProject);
+        copy.AddFilter(GTViewProjects);
     }
     copy.Load(data);
-    EXPECT_EQ(copy.Find(copy.AddFilter(GTFilterResource))->name, u"New Filter 4");
+    EXPECT_EQ(copy.Find(copy.AddFilter(GTViewResources))->name, u"New Filter 4");
 }
 
 TEST(FilterWorkingCopy, SaveKeepsTheValueOfEachTypeOnlyAndDropsNegativeColumns)
@@ -123,7 +123,7 @@ TEST(FilterWorkingCopy, SaveKeepsTheValueOfEachTypeOnlyAndDropsNegativeColumns)
         {42, [](SGTFilterCondition&) {}},
     };
     CGTFilterDlgData data;
-    SGTFilterRecord record = Record(3, u"all kinds", GTFilterTask);
+    SGTFilterRecord record = Record(3, u"all kinds", GTViewTasks);
     for (const Case& c : cases) {
         full.valueType = c.valueType;
         record.conditions.push_back(full);
@@ -170,16 +170,16 @@ TEST(FilterConditionRow, ChangingTheColumnResetsOperatorAndValue)
         EGTFilterValueEditor editor;
         const char16_t* columnText;
     } cases[] = {
-        {"task start: comparison, today", GTFilterTask, 2, u"<", GTFilterValueDate, EGTFilterValueEditor::Date, u"Start"},
-        {"have deadline: equality, yes/no", GTFilterTask, 9, u"=", GTFilterValueYesNo, EGTFilterValueEditor::YesNo, u"Have deadline?"},
-        {"task complete: percentage", GTFilterTask, 5, u"<", GTFilterValuePercentage, EGTFilterValueEditor::Percentage, u"Complete"},
-        {"task duration", GTFilterTask, 4, u"<", GTFilterValueDuration, EGTFilterValueEditor::Duration, u"Duration"},
-        {"task base cost", GTFilterTask, 8, u"<", GTFilterValueCost, EGTFilterValueEditor::Cost, u"Base Cost"},
-        {"resource type: equality", GTFilterResource, 2, u"=", GTFilterValueResourceType, EGTFilterValueEditor::ResourceType, u"Type"},
-        {"resource cost rate", GTFilterResource, 3, u"<", GTFilterValueCostRate, EGTFilterValueEditor::CostRate, u"Cost"},
-        {"resource note: text", GTFilterResource, 6, u"Begins", GTFilterValueText, EGTFilterValueEditor::Text, u"Note"},
-        {"project start date", GTFilterProject, 2, u"<", GTFilterValueDate, EGTFilterValueEditor::Date, u"Start Date"},
-        {"a column the group lacks", GTFilterProject, 9, u"=", GTFilterValueInteger, EGTFilterValueEditor::None, u""},
+        {"task start: comparison, today", GTViewTasks, 2, u"<", GTFilterValueDate, EGTFilterValueEditor::Date, u"Start"},
+        {"have deadline: equality, yes/no", GTViewTasks, 9, u"=", GTFilterValueYesNo, EGTFilterValueEditor::YesNo, u"Have deadline?"},
+        {"task complete: percentage", GTViewTasks, 5, u"<", GTFilterValuePercentage, EGTFilterValueEditor::Percentage, u"Complete"},
+        {"task duration", GTViewTasks, 4, u"<", GTFilterValueDuration, EGTFilterValueEditor::Duration, u"Duration"},
+        {"task base cost", GTViewTasks, 8, u"<", GTFilterValueCost, EGTFilterValueEditor::Cost, u"Base Cost"},
+        {"resource type: equality", GTViewResources, 2, u"=", GTFilterValueResourceType, EGTFilterValueEditor::ResourceType, u"Type"},
+        {"resource cost rate", GTViewResources, 3, u"<", GTFilterValueCostRate, EGTFilterValueEditor::CostRate, u"Cost"},
+        {"resource note: text", GTViewResources, 6, u"Begins", GTFilterValueText, EGTFilterValueEditor::Text, u"Note"},
+        {"project start date", GTViewProjects, 2, u"<", GTFilterValueDate, EGTFilterValueEditor::Date, u"Start Date"},
+        {"a column the group lacks", GTViewProjects, 9, u"=", GTFilterValueInteger, EGTFilterValueEditor::None, u""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,7 +188,7 @@ TEST(FilterConditionRow, ChangingTheColumnResetsOperatorAndValue)
         start.text = u"typed";
         start.number = 3.0;
         CGTFilterGridData row(start, c.type, nullptr, &data.GetGroups(), &owner, nullptr);
-        EXPECT_EQ(row.GetText(0), c.type == GTFilterProject ? u"Project Name" : u"Name");
+        EXPECT_EQ(row.GetText(0), c.type == GTViewProjects ? u"Project Name" : u"Name");
         EXPECT_EQ(row.GetText(1), u"Begins");
         EXPECT_EQ(row.GetText(2), u"typed");
 
@@ -352,18 +352,18 @@ struct FilterController : ::testing::Test {
 
 TEST_F(FilterController, FillsOneRecordPerFilterWithItsConditions)
 {
-    CQNFilter& late = Add(u"Late", GTFilterTask);
+    CQNFilter& late = Add(u"Late", GTViewTasks);
     late.SetRequirement(1);
-    auto duration = GTCreateFilterItem(GTFilterTask, 4);
+    auto duration = GTCreateFilterItem(GTViewTasks, 4);
     duration->SetCondition(QNFilterGreater);
     static_cast<CQNFilterItemDuration&>(*duration).SetValue(2.0, 3);
     late.AddItem(std::move(duration));
-    CQNFilter& workers = Add(u"Workers", GTFilterResource);
-    auto cost = GTCreateFilterItem(GTFilterResource, 3);
+    CQNFilter& workers = Add(u"Workers", GTViewResources);
+    auto cost = GTCreateFilterItem(GTViewResources, 3);
     cost->SetCondition(QNFilterLess);
     static_cast<CQNFilterItemCost&>(*cost).SetValue(80.0, 2, true);
     workers.AddItem(std::move(cost));
-    auto type = GTCreateFilterItem(GTFilterResource, 2);
+    auto type = GTCreateFilterItem(GTViewResources, 2);
     type->SetCondition(QNFilterEqual);
     static_cast<CQNFilterItemInteger&>(*type).SetValue(1);
     workers.AddItem(std::move(type));
@@ -389,9 +389,9 @@ TEST_F(FilterController, FillsOneRecordPerFilterWithItsConditions)
 
 TEST_F(FilterController, SaveCreatesRenamesAndDeletesAndWritesNoGaps)
 {
-    CQNFilter& keep = Add(u"Keep", GTFilterTask);      // id 0
-    Add(u"Drop", GTFilterTask);                         // id 1
-    CQNFilter& gone = Add(u"Gone meanwhile", GTFilterProject); // id 2
+    CQNFilter& keep = Add(u"Keep", GTViewTasks);      // id 0
+    Add(u"Drop", GTViewTasks);                         // id 1
+    CQNFilter& gone = Add(u"Gone meanwhile", GTViewProjects); // id 2
     controller.SetFilters(&manager);
     manager.DeleteFilter(gone.GetID());
     listener.heard.clear();
@@ -403,7 +403,7 @@ TEST_F(FilterController, SaveCreatesRenamesAndDeletesAndWritesNoGaps)
     unknown.columnId = 42; // no such task column: never reaches the settings
     Records().at(0).conditions = {name, unknown, name};
     Records().at(1).deleted = true;
-    SGTFilterRecord added = Record(-1, u"New Filter 1", GTFilterResource);
+    SGTFilterRecord added = Record(-1, u"New Filter 1", GTViewResources);
     added.apply = true;
     Records()[3] = added;
 
@@ -415,7 +415,7 @@ TEST_F(FilterController, SaveCreatesRenamesAndDeletesAndWritesNoGaps)
     EXPECT_EQ(manager.GetFilter(1), nullptr);
     EXPECT_EQ(manager.GetFilter(2), nullptr) << "a filter that left the manager is not made again";
     ASSERT_NE(manager.GetFilter(3), nullptr);
-    EXPECT_EQ(manager.GetFilter(3)->GetType(), GTFilterResource);
+    EXPECT_EQ(manager.GetFilter(3)->GetType(), GTViewResources);
     EXPECT_EQ(controller.GetApplyId(), 3) << "the new filter's id, given at the save";
     const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {{2, 0}, {1, 1}, {0, -1}};
     EXPECT_EQ(listener.heard, expected);
@@ -440,7 +440,7 @@ TEST_F(FilterController, SaveCreatesRenamesAndDeletesAndWritesNoGaps)
 
 TEST_F(FilterController, SavingNoFiltersWritesZero)
 {
-    Add(u"Only", GTFilterTask);
+    Add(u"Only", GTViewTasks);
     controller.SetFilters(&manager);
     Records().at(0).deleted = true;
     controller.SaveFilters(manager);
@@ -475,7 +475,7 @@ TEST(FilterSettingsRoundTrip, EveryValueKindComesBackThroughTheSettingsFile)
             set(c);
             return c;
         };
-        SGTFilterRecord tasks = Record(-1, u"Tasks, all kinds", GTFilterTask);
+        SGTFilterRecord tasks = Record(-1, u"Tasks, all kinds", GTViewTasks);
         tasks.requirement = 1;
         tasks.conditions = {
             condition(1, 8, [](auto& c) { c.valueType = GTFilterValueText, c.text = u"Fü r"; }),
@@ -485,12 +485,12 @@ TEST(FilterSettingsRoundTrip, EveryValueKindComesBackThroughTheSettingsFile)
             condition(8, 0, [](auto& c) { c.valueType = GTFilterValueCost, c.number = 1234.56; }),
             condition(9, 2, [](auto& c) { c.valueType = GTFilterValueYesNo, c.integer = 1; }),
         };
-        SGTFilterRecord resources = Record(-1, u"Resources", GTFilterResource);
+        SGTFilterRecord resources = Record(-1, u"Resources", GTViewResources);
         resources.conditions = {
             condition(2, 3, [](auto& c) { c.valueType = GTFilterValueResourceType, c.integer = 1; }),
             condition(3, 4, [](auto& c) { c.valueType = GTFilterValueCostRate, c.costAmount = 12.5, c.costUnit = 1, c.costFlag = true; }),
         };
-        SGTFilterRecord projects = Record(-1, u"Projects", GTFilterProject);
+        SGTFilterRecord projects = Record(-1, u"Projects", GTViewProjects);
         projects.conditions = {condition(2, 1, [](auto& c) { c.valueType = GTFilterValueDate, c.number = 45000.5; })};
 
         {

@@ -2,6 +2,7 @@
 // command opens it over a Gantt chart: adding, copying, renaming, deleting, saving and
 // applying filters, the chart refiltering when a filter it shows changes, Cancel and Escape.
 #include "appdata/GTFilterCatalogue.h"
+#include "appdata/GTViewKind.h"
 #include "appdata/QNFilterManager.h"
 #include "controls/grid/QNGridControl.h"
 #include "dialogs/GTDialogWindow.h"
@@ -69,7 +70,7 @@ protected:
     {
         CQNFilter& filter = Filters().CreateFilter();
         filter.SetName(std::move(name));
-        filter.SetType(1);
+        filter.SetType(GTViewTasks);
         filter.SetRequirement(requirement);
         for (const char16_t* prefix : prefixes) {
             auto item = GTCreateFilterItem(1, 1);

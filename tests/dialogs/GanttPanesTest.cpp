@@ -1,20 +1,20 @@
 // The note pane, the project pane and Column Customization in the running program: the main
 // frame docks the real panes, the Gantt chart pushes its selection into the note pane, and its
 // Column Customization command restores the grid's column order.
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTGanttFrame.h"
 #include "app/MainFrm.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTCommandIds.h"
+#include "appdata/GTNoteDlgController.h"
+#include "appdata/GTProjectDlgController.h"
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlColumnHeader.h"
 #include "dialogs/GTDialogRegistration.h"
 #include "dialogs/GTDlgNoteForAll.h"
 #include "dialogs/GTDlgProjectPane.h"
-#include "dialogs/GTNoteDlgController.h"
-#include "dialogs/GTProjectDlgController.h"
 #include "framework/QNAppProperty.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNStateUndoManager.h"
@@ -54,10 +54,10 @@ public:
         app = std::make_unique<CVantrelProjectApp>(QStringList{});
         app->SetSplashTime(20);
         CVantrelProjectApp::Hooks hooks;
-        hooks.makePane = &MakeDialogPane; // as the program's start does
+        SetProgramDialogs(hooks, *app); // as the program's start does
         app->SetHooks(std::move(hooks));
         ASSERT_TRUE(app->InitInstance());
-        RegisterDialogs(*app);
+        ConnectPaneCommands(app->GetCommands(), app->GetData()->GetDialogFactory());
         app->GetMainFrame()->resize(1200, 700);
         app->GetCommands().Action(ID_FILE_NEW)->trigger();
         QApplication::processEvents();
@@ -101,8 +101,8 @@ public:
 
 TEST_F(GanttPanes, TheChartsSelectionFillsTheNotePaneAndItsNoteGoesToEveryTask)
 {
-    auto* notes = DockedPane<CGTDlgNoteForAll>(1104);
-    auto* projectPane = DockedPane<CGTDlgProjectPane>(1116);
+    auto* notes = DockedPane<CGTDlgNoteForAll>(CMainFrame::PaneNotes);
+    auto* projectPane = DockedPane<CGTDlgProjectPane>(CMainFrame::PaneProject);
     ASSERT_NE(notes, nullptr);
     ASSERT_NE(projectPane, nullptr);
     CNBDialogFactory& factory = app->GetData()->GetDialogFactory();
@@ -125,7 +125,7 @@ TEST_F(GanttPanes, TheChartsSelectionFillsTheNotePaneAndItsNoteGoesToEveryTask)
     EXPECT_TRUE(edit.isEnabled());
     EXPECT_EQ(edit.toPlainText(), "Ask the harbour office.");
 
-    app->GetMainFrame()->GetPane(1104)->raise();
+    app->GetMainFrame()->GetPane(CMainFrame::PaneNotes)->raise();
     edit.setFocus();
     edit.selectAll();
     QTest::keyClicks(&edit, "Both by Friday.");
@@ -139,13 +139,13 @@ TEST_F(GanttPanes, TheChartsSelectionFillsTheNotePaneAndItsNoteGoesToEveryTask)
     // A project pane stays empty under a Gantt chart.
     EXPECT_FALSE(projectPane->findChild<QLineEdit*>(QStringLiteral("c1112"))->isEnabled());
     SaveScreenshot(*app->GetMainFrame(), "gantt-with-note-pane");
-    app->GetMainFrame()->GetPane(1116)->raise();
+    app->GetMainFrame()->GetPane(CMainFrame::PaneProject)->raise();
     SaveScreenshot(*app->GetMainFrame(), "gantt-with-project-pane");
 }
 
 TEST_F(GanttPanes, AnotherChartActivatedEmptiesTheNotePaneAndComingBackFillsIt)
 {
-    auto* notes = DockedPane<CGTDlgNoteForAll>(1104);
+    auto* notes = DockedPane<CGTDlgNoteForAll>(CMainFrame::PaneNotes);
     ASSERT_NE(notes, nullptr);
     auto& edit = *notes->findChild<QPlainTextEdit*>(QStringLiteral("c1002"));
     IGTTask* task = nullptr;
@@ -171,7 +171,7 @@ TEST_F(GanttPanes, AnotherChartActivatedEmptiesTheNotePaneAndComingBackFillsIt)
 
 TEST_F(GanttPanes, DeleteInTheNoteEditsTheNoteAndLeavesTheTasks)
 {
-    auto* notes = DockedPane<CGTDlgNoteForAll>(1104);
+    auto* notes = DockedPane<CGTDlgNoteForAll>(CMainFrame::PaneNotes);
     ASSERT_NE(notes, nullptr);
     auto& edit = *notes->findChild<QPlainTextEdit*>(QStringLiteral("c1002"));
     IGTTask* summary = controller->GetProject()->GetSummaryTask();
@@ -183,7 +183,7 @@ TEST_F(GanttPanes, DeleteInTheNoteEditsTheNoteAndLeavesTheTasks)
     }
     Select({task});
     const int tasks = summary->GetChildCount();
-    app->GetMainFrame()->GetPane(1104)->raise();
+    app->GetMainFrame()->GetPane(CMainFrame::PaneNotes)->raise();
     QApplication::setActiveWindow(app->GetMainFrame());
     edit.setFocus();
     edit.moveCursor(QTextCursor::Start);

@@ -1,11 +1,11 @@
 // Insert Project To Project from the Gantt menu through the real Select Project dialog: it lists
 // only the projects that may go into this one and inserts the one chosen.
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTGanttFrame.h"
 #include "app/MainFrm.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
+#include "appdata/GTCommandIds.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"

@@ -1,11 +1,11 @@
 // The line format pane over a real Gantt chart: what it reads from the bars' and rows' styles,
 // the write of one field to every selected object as one undo step through real clicks, the
 // fields it must leave alone, the enabling, the pattern swatches and the layout.
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTGanttFrame.h"
 #include "app/MainFrm.h"
 #include "app/VantrelProjectDoc.h"
+#include "appdata/GTCommandIds.h"
 #include "controls/grid/QNGridControlRow.h"
 #include "dialogs/GTDlgLineFormat.h"
 #include "dialogs/GTLineDlgController.h"
@@ -15,8 +15,8 @@
 #include "model/GTTask.h"
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
-#include "tests/dialogs/DialogScript.h"
 #include "tests/dialogs/DialogProgram.h"
+#include "tests/dialogs/DialogScript.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/GanttWorkspace.h"
 #include "views/GTGanttController.h"
@@ -486,9 +486,6 @@ TEST(LineFormatProgram, BarsClickedInTheChartAreEditedFromTheDockedPane)
     DialogProgram program;
     DialogScript script;
     CVantrelProjectApp app({});
-    CVantrelProjectApp::Hooks hooks;
-    hooks.makePane = &MakeDialogPane;
-    app.SetHooks(std::move(hooks));
     CGTGanttFrame* frame = program.Start(app, script);
     ASSERT_NE(frame, nullptr);
     {
@@ -506,7 +503,7 @@ TEST(LineFormatProgram, BarsClickedInTheChartAreEditedFromTheDockedPane)
         model->GetStateUndoManager()->ClearAll();
         model->SetModified(false);
 
-        QDockWidget* dock = main.GetPane(1393);
+        QDockWidget* dock = main.GetPane(CMainFrame::PaneFormat);
         ASSERT_NE(dock, nullptr);
         dock->show();
         dock->raise();

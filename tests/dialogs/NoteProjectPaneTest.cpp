@@ -2,11 +2,11 @@
 // real Qt events: what each shows for a selection, that a stored field reaches every selected
 // object in one undo step, that typed text survives a click into a view that takes no focus,
 // and that an empty push empties and disables them.
+#include "appdata/GTNoteDlgController.h"
+#include "appdata/GTProjectDlgController.h"
 #include "appdata/NBDialogFactory.h"
 #include "dialogs/GTDlgNoteForAll.h"
 #include "dialogs/GTDlgProjectPane.h"
-#include "dialogs/GTNoteDlgController.h"
-#include "dialogs/GTProjectDlgController.h"
 #include "tests/dialogs/DialogScript.h"
 #include "tests/dialogs/TaskInfoWorkspace.h"
 #include "tests/support/TestSupport.h"

@@ -1,10 +1,10 @@
 // The Page Setup sheet: its checks as plain functions, then the sheet through its window over
 // a workspace document (what each page stores or refuses, the print buttons, when the
 // document counts as modified).
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
+#include "appdata/GTCommandIds.h"
 #include "dialogs/GTDialogRegistration.h"
 #include "dialogs/GTPageSetupDlgController.h"
 #include "dialogs/GTPageSetupSheet.h"

@@ -1,7 +1,7 @@
 // The Preferences sheet driven through its window: what each page stores, what refuses, what
 // reaches the application data and the preferences store, and when.
 #include "appdata/GTApplicationData.h"
-#include "dialogs/GTSettingsDlgController.h"
+#include "appdata/GTSettingsDlgController.h"
 #include "dialogs/GTSettingsSheet.h"
 #include "framework/QNAppProperty.h"
 #include "platform/QNQtSettingsStore.h"

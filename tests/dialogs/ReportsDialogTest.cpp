@@ -3,11 +3,11 @@
 // shell's openings recorded.
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDocumentOperations.h"
+#include "appdata/GTReportWizardData.h"
 #include "appdata/NBDialogFactory.h"
 #include "dialogs/GTDialogRegistration.h"
 #include "dialogs/GTPropertyPage.h"
 #include "dialogs/GTReportSheet.h"
-#include "dialogs/GTReportWizardData.h"
 #include "format/NBStringResDecoder.h"
 #include "kernel/QNText.h"
 #include "model/GTResource.h"

@@ -2,19 +2,19 @@
 // selection, in-place edits written to every selected task in one undo step, how an edit ends
 // (Enter, Delete, Escape, a refused value), the messages in place of the list, and, in the
 // whole program, Delete in the list unassigning instead of deleting the chart's tasks.
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "app/GTGanttFrame.h"
 #include "app/MainFrm.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTCommandIds.h"
 #include "appdata/GTDialogControllers.h"
+#include "appdata/GTResourceAssignmentDlgController.h"
 #include "appdata/NBDialogFactory.h"
 #include "controls/grid/QNGridControl.h"
 #include "dialogs/GTDialogRegistration.h"
 #include "dialogs/GTDlgResourceAssignmentPane.h"
-#include "dialogs/GTResourceAssignmentDlgController.h"
 #include "framework/QNAppProperty.h"
 #include "framework/QNApplication.h"
 #include "model/GTDocument.h"
@@ -322,9 +322,6 @@ TEST(ResourceAssignmentProgram, DeleteInTheListUnassignsAndKeepsTheTasks)
     DialogProgram program;
     DialogScript script;
     CVantrelProjectApp app({});
-    CVantrelProjectApp::Hooks hooks;
-    hooks.makePane = &MakeDialogPane;
-    app.SetHooks(std::move(hooks));
     CGTGanttFrame* frame = program.Start(app, script);
     ASSERT_NE(frame, nullptr);
     CMainFrame* main = app.GetMainFrame();
@@ -354,7 +351,7 @@ TEST(ResourceAssignmentProgram, DeleteInTheListUnassignsAndKeepsTheTasks)
     chart->SelectItems({chart->ItemOfTask(first), chart->ItemOfTask(second)}, chart->ItemOfTask(first));
     QApplication::processEvents();
 
-    QDockWidget* dock = main->GetPane(1422);
+    QDockWidget* dock = main->GetPane(CMainFrame::PaneAssignResources);
     ASSERT_NE(dock, nullptr);
     dock->show();
     dock->raise();

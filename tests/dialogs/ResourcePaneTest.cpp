@@ -2,8 +2,8 @@
 // resource in one undo step, the cost field reads its amount locale-free and keeps it when a
 // unit is picked, what was typed survives a new selection, and the pane empties and disables
 // itself without a selection.
+#include "appdata/GTResourcePaneDlgController.h"
 #include "dialogs/GTDlgResourcePane.h"
-#include "dialogs/GTResourcePaneDlgController.h"
 #include "tests/dialogs/DialogScript.h"
 #include "tests/dialogs/TaskInfoWorkspace.h"
 #include "tests/support/CommaDecimalLocale.h"

@@ -5,6 +5,7 @@
 #include "framework/QNMessageBox.h"
 #include "model/GTLink.h"
 #include "tests/dialogs/TaskInfoWorkspace.h"
+#include "tests/support/ScopedHook.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -284,13 +285,14 @@ TEST_F(TaskInfoController, OneRefusalMakesAFiveLineMessageBox)
     std::vector<std::u16string> boxes;
     static std::vector<std::u16string>* shown = nullptr;
     shown = &boxes;
-    const QNMessageBoxPresenter previous =
-        SetMessageBoxPresenter([](const std::u16string& text, const std::u16string& caption, std::uint32_t style) {
-            shown->push_back(caption + u"|" + std::u16string(1, char16_t(u'0' + (style >> 8))) + u"|" + text);
-            return int(QN_ANSWER_OK);
-        });
-    ApplyAsSheet();
-    SetMessageBoxPresenter(previous);
+    {
+        const qn::test::ScopedHook<QNMessageBoxPresenter> presenter(
+            &SetMessageBoxPresenter, [](const std::u16string& text, const std::u16string& caption, std::uint32_t style) {
+                shown->push_back(caption + u"|" + std::u16string(1, char16_t(u'0' + (style >> 8))) + u"|" + text);
+                return int(QN_ANSWER_OK);
+            });
+        ApplyAsSheet();
+    }
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0], u"Link error|1|Following errors occured while creating links to this task \"5 - C\" :\n\n"
                         u"From task \"4 - B\" : You are trying to create a cycle of tasks. Try to select another "

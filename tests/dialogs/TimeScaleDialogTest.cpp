@@ -1,8 +1,8 @@
 // The Timescale dialog: which tiers fit, and the dialog through its window (unit choices
 // refused at once, counts refused on OK, the count's range, what Apply writes into the scale).
 #include "appdata/GTTexts.h"
+#include "appdata/GTTimeScaleDlgController.h"
 #include "dialogs/GTDlgTimeScale.h"
-#include "dialogs/GTTimeScaleDlgController.h"
 #include "tests/dialogs/DialogInput.h"
 #include "tests/dialogs/DialogScript.h"
 #include "tests/support/TestSupport.h"

@@ -1,8 +1,8 @@
 // The Workspace properties dialog over a real workspace document: what it shows, what OK
 // writes into the document's format manager and kernel properties, how many undo steps that
 // is, and when the document counts as modified.
+#include "appdata/GTWorkspasePropDlgController.h"
 #include "dialogs/GTDlgWorkspaseProp.h"
-#include "dialogs/GTWorkspasePropDlgController.h"
 #include "kernel/QNKernelProperty.h"
 #include "model/GTModelKernel.h"
 #include "tests/dialogs/DialogInput.h"

@@ -1,7 +1,7 @@
 #include "format/NBDurationEdit.h"
 #include "format/NBFormatManager.h"
+#include "framework/QNDurationUnit.h"
 #include "kernel/QNText.h"
-#include "model/GTCalendarUnits.h"
 #include "tests/format/FormatTestSupport.h"
 
 #include <gtest/gtest.h>

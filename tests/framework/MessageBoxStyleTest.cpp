@@ -1,4 +1,5 @@
 #include "framework/QNMessageBox.h"
+#include "tests/support/ScopedHook.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,6 @@ TEST(MessageBoxStyle, StyleBitsChooseButtonsAndIcon)
 
 TEST(MessageBoxStyle, WithoutPresenterTheAnswerIsOne)
 {
-    QNMessageBoxPresenter previous = SetMessageBoxPresenter(nullptr);
+    const qn::test::ScopedHook<QNMessageBoxPresenter> none(&SetMessageBoxPresenter, nullptr);
     EXPECT_EQ(ShowMessageBox(u"text", u"caption", 0x204), QN_ANSWER_OTHER);
-    SetMessageBoxPresenter(previous);
 }

@@ -14,8 +14,9 @@ namespace {
 using kt::Model;
 using kt::Thing;
 
-constexpr CQNEventEnum kChanged = CQNEventEnum(0x10403);
-constexpr CQNEventEnum kFollowUp = CQNEventEnum(0x10404);
+// Ids of this test's own, clear of the kernel's property event (1) and the model's families.
+constexpr CQNEventEnum kChanged = CQNEventEnum(101);
+constexpr CQNEventEnum kFollowUp = CQNEventEnum(102);
 
 class TestEvent : public CQNKernelEventBase {
 public:

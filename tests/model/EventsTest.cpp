@@ -32,30 +32,29 @@ std::vector<Case> AllPostedEvents()
     auto add = [&](CQNKernelEventBase* e, int id, int update = 0) {
         c.push_back({std::unique_ptr<CQNKernelEventBase>(e), id, update});
     };
-    add(new CGTEventResourceAdd(kResource), 0x10101);
-    add(new CGTEventResourceDel(kResource), 0x10102);
-    add(new CGTEventResourceUpdate(kResource), 0x10103);
-    add(new CGTEventResourceUpdateStdCost(kResource), 0x10104, 0x10103);
-    add(new CGTEventResourceUpdateType(kResource), 0x10105, 0x10103);
-    add(new CGTEventResourceUpdateCostAccrual(kResource), 0x10106, 0x10103);
-    add(new CGTEventAssignmentAdd(kAssignment), 0x10201);
-    add(new CGTEventAssignmentDel(kAssignment, kTask, kResource, 0.5), 0x10202);
-    add(new CGTEventAssignmentUpdateTask(kAssignment, kTask, kTask2), 0x10204, 0x10203);
-    add(new CGTEventAssignmentUpdateResource(kAssignment, kResource, nullptr), 0x10205, 0x10203);
-    add(new CGTEventAssignmentUpdateUse(kAssignment, 2.0, 1.0), 0x10206, 0x10203);
-    add(new CGTEventAssignmentUpdateManHour(kAssignment, 3.0), 0x10207, 0x10203);
-    add(new CGTEventAssignmentUpdateManHourPeriods(kAssignment), 0x10208, 0x10203);
-    add(new CGTEventLinkAdd(kLink), 0x10301);
-    add(new CGTEventLinkDel(kLink, kTask, kTask2), 0x10302);
-    add(new CGTEventLinkUpdateFrom(kLink, kTask, kTask2), 0x10304, 0x10303);
-    add(new CGTEventLinkUpdateTo(kLink, kTask, kTask2), 0x10305, 0x10303);
-    add(new CGTEventLinkUpdateLag(kLink, 1.0, 2.0), 0x10306, 0x10303);
-    add(new CGTEventLinkUpdateType(kLink, 2, 0), 0x10307, 0x10303);
-    add(new CGTEventTaskAdd(kTask), 0x10401);
-    add(new CGTEventTaskDel(kTask), 0x10402);
-    const int taskUpdates[] = {0x10409, 0x10410, 0x10411, 0x10412, 0x10413, 0x10414, 0x10415, 0x10416,
-                               0x10417, 0x10418, 0x10419, 0x10420, 0x10421, 0x10422, 0x10423, 0x10424,
-                               0x10425, 0x10426, 0x10427, 0x10428, 0x10429, 0x10432};
+    add(new CGTEventResourceAdd(kResource), GTEventID(1, 0x01));
+    add(new CGTEventResourceDel(kResource), GTEventID(1, 0x02));
+    add(new CGTEventResourceUpdate(kResource), GTEventID(1, 0x03));
+    add(new CGTEventResourceUpdateStdCost(kResource), GTEventID(1, 0x04), GTEventID(1, 0x03));
+    add(new CGTEventResourceUpdateType(kResource), GTEventID(1, 0x05), GTEventID(1, 0x03));
+    add(new CGTEventResourceUpdateCostAccrual(kResource), GTEventID(1, 0x06), GTEventID(1, 0x03));
+    add(new CGTEventAssignmentAdd(kAssignment), GTEventID(2, 0x01));
+    add(new CGTEventAssignmentDel(kAssignment, kTask, kResource, 0.5), GTEventID(2, 0x02));
+    add(new CGTEventAssignmentUpdateTask(kAssignment, kTask, kTask2), GTEventID(2, 0x04), GTEventID(2, 0x03));
+    add(new CGTEventAssignmentUpdateResource(kAssignment, kResource, nullptr), GTEventID(2, 0x05), GTEventID(2, 0x03));
+    add(new CGTEventAssignmentUpdateUse(kAssignment, 2.0, 1.0), GTEventID(2, 0x06), GTEventID(2, 0x03));
+    add(new CGTEventAssignmentUpdateManHour(kAssignment, 3.0), GTEventID(2, 0x07), GTEventID(2, 0x03));
+    add(new CGTEventAssignmentUpdateManHourPeriods(kAssignment), GTEventID(2, 0x08), GTEventID(2, 0x03));
+    add(new CGTEventLinkAdd(kLink), GTEventID(3, 0x01));
+    add(new CGTEventLinkDel(kLink, kTask, kTask2), GTEventID(3, 0x02));
+    add(new CGTEventLinkUpdateFrom(kLink, kTask, kTask2), GTEventID(3, 0x04), GTEventID(3, 0x03));
+    add(new CGTEventLinkUpdateTo(kLink, kTask, kTask2), GTEventID(3, 0x05), GTEventID(3, 0x03));
+    add(new CGTEventLinkUpdateLag(kLink, 1.0, 2.0), GTEventID(3, 0x06), GTEventID(3, 0x03));
+    add(new CGTEventLinkUpdateType(kLink, 2, 0), GTEventID(3, 0x07), GTEventID(3, 0x03));
+    add(new CGTEventTaskAdd(kTask), GTEventID(4, 0x01));
+    add(new CGTEventTaskDel(kTask), GTEventID(4, 0x02));
+    const int taskUpdateCodes[] = {0x09, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19,
+                                   0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x32};
     CQNKernelEventBase* tasks[] = {
         new CGTEventTaskUpdateName(kTask), new CGTEventTaskUpdateNote(kTask),
         new CGTEventTaskUpdateStartDate(kTask), new CGTEventTaskUpdateFinishDate(kTask),
@@ -69,27 +68,27 @@ std::vector<Case> AllPostedEvents()
         new CGTEventTaskUpdateDesignLateFinish(kTask), new CGTEventTaskUpdateDesignESEFSlack(kTask),
         new CGTEventTaskUpdateDesignLSLFSlack(kTask), new CGTEventTaskUpdateDesignIsCriticalPath(kTask)};
     for (size_t i = 0; i < std::size(tasks); ++i)
-        add(tasks[i], taskUpdates[i], 0x10408);
-    add(new CGTEventCalendarMSAdd(kCalendar), 0x10501);
-    add(new CGTEventCalendarMSDel(kCalendar), 0x10502);
-    add(new CGTEventCalendarMSUpdate(kCalendar), 0x10503);
-    add(new CGTEventProjectAdd(kProject), 0x10601);
-    add(new CGTEventProjectDel(kProject, 42), 0x10602);
-    add(new CGTEventProjectUpdateStartDate(kProject), 0x10604, 0x10603);
-    add(new CGTEventProjectUpdateFinishDate(kProject), 0x10605, 0x10603);
-    add(new CGTEventProjectUpdateName(kProject), 0x10606, 0x10603);
-    add(new CGTEventProjectUpdateAutor(kProject), 0x10607, 0x10603);
-    add(new CGTEventProjectUpdateCompany(kProject), 0x10608, 0x10603);
-    add(new CGTEventTreeItemAdd(kItem), 0x10701);
-    add(new CGTEventTreeItemDel(kItem, kTask, nullptr), 0x10702);
-    add(new CGTEventTreeItemChangeParent(kItem, nullptr, kItem), 0x10703);
-    add(new CGTEventTreeItemMoveUp(kItem), 0x10704);
-    add(new CGTEventTreeItemMoveDown(kItem), 0x10705);
-    add(new CGTEventTreeItemShiftLeft(kItem), 0x10706);
-    add(new CGTEventTreeItemShiftRight(kItem), 0x10707);
-    add(new CGTEventTreeItemChangeTreePos(kItem, 7), 0x10708);
-    add(new CGTEventTreeItemLinksForDelTreeItems({1, 2}), 0x10709);
-    add(new CGTEventTreeItemLinksForAddTreeItems({3}), 0x10710);
+        add(tasks[i], GTEventID(4, taskUpdateCodes[i]), GTEventID(4, 0x08));
+    add(new CGTEventCalendarMSAdd(kCalendar), GTEventID(5, 0x01));
+    add(new CGTEventCalendarMSDel(kCalendar), GTEventID(5, 0x02));
+    add(new CGTEventCalendarMSUpdate(kCalendar), GTEventID(5, 0x03));
+    add(new CGTEventProjectAdd(kProject), GTEventID(6, 0x01));
+    add(new CGTEventProjectDel(kProject, 42), GTEventID(6, 0x02));
+    add(new CGTEventProjectUpdateStartDate(kProject), GTEventID(6, 0x04), GTEventID(6, 0x03));
+    add(new CGTEventProjectUpdateFinishDate(kProject), GTEventID(6, 0x05), GTEventID(6, 0x03));
+    add(new CGTEventProjectUpdateName(kProject), GTEventID(6, 0x06), GTEventID(6, 0x03));
+    add(new CGTEventProjectUpdateAutor(kProject), GTEventID(6, 0x07), GTEventID(6, 0x03));
+    add(new CGTEventProjectUpdateCompany(kProject), GTEventID(6, 0x08), GTEventID(6, 0x03));
+    add(new CGTEventTreeItemAdd(kItem), GTEventID(7, 0x01));
+    add(new CGTEventTreeItemDel(kItem, kTask, nullptr), GTEventID(7, 0x02));
+    add(new CGTEventTreeItemChangeParent(kItem, nullptr, kItem), GTEventID(7, 0x03));
+    add(new CGTEventTreeItemMoveUp(kItem), GTEventID(7, 0x04));
+    add(new CGTEventTreeItemMoveDown(kItem), GTEventID(7, 0x05));
+    add(new CGTEventTreeItemShiftLeft(kItem), GTEventID(7, 0x06));
+    add(new CGTEventTreeItemShiftRight(kItem), GTEventID(7, 0x07));
+    add(new CGTEventTreeItemChangeTreePos(kItem, 7), GTEventID(7, 0x08));
+    add(new CGTEventTreeItemLinksForDelTreeItems({1, 2}), GTEventID(7, 0x09));
+    add(new CGTEventTreeItemLinksForAddTreeItems({3}), GTEventID(7, 0x10));
     return c;
 }
 
@@ -134,7 +133,7 @@ TEST(ModelEvents, KindOfReachesUpToTheFamilyOnly)
                 EXPECT_FALSE(c.event->IsKindOf(CQNEventEnum(other))) << std::hex << other;
             }
         }
-        const int nextFamily = family == 0x10700 ? 0x10100 : family + 0x100;
+        const int nextFamily = family == GTEventID(7, 0) ? int(GTEventID(1, 0)) : family + 0x100;
         EXPECT_FALSE(c.event->IsKindOf(CQNEventEnum(nextFamily + (c.id & 0xFF))));
     }
 }
@@ -176,8 +175,8 @@ TEST(ModelEvents, LinkListCloneOwnsItsOwnList)
 TEST(ModelEvents, FamilyClassesAnswerTheirFamilyOnly)
 {
     CGTEventTask task(kTask);
-    EXPECT_TRUE(task.IsKindOf(CQNEventEnum(0x10400)));
-    EXPECT_FALSE(task.IsKindOf(CQNEventEnum(0x10408)));
+    EXPECT_TRUE(task.IsKindOf(CGTEventTask::kID));
+    EXPECT_FALSE(task.IsKindOf(CGTEventTaskUpdate::kID));
     const std::unique_ptr<CQNKernelEventBase> clone = task.Clone();
     const CQNKernelEventBase& cloned = *clone;
     EXPECT_EQ(typeid(cloned), typeid(CGTEventTask));
@@ -197,7 +196,7 @@ TEST(ModelEvents, PostedEventsReachBothEventManagersWhenTheUpdateCloses)
         events->PostLinkUpdateLag(kLink, 1.0, 2.0);
         EXPECT_TRUE(k.log.ids.empty());
     }
-    const std::vector<std::int32_t> expected{0x10409, 0x10306};
+    const std::vector<std::int32_t> expected{CGTEventTaskUpdateName::kID, CGTEventLinkUpdateLag::kID};
     EXPECT_EQ(k.log.ids, expected);
     EXPECT_EQ(second.ids, expected);
 }

@@ -1,6 +1,7 @@
 #include "model/GTCriticalPath.h"
 
 #include "model/GTCalendarMSData.h"
+#include "model/GTEvents.h"
 #include "model/GTWorkingTime.h"
 #include "tests/model/CalendarFixtures.h"
 #include "tests/model/LinkWorkspace.h"
@@ -960,12 +961,14 @@ TEST_F(CriticalPathOfWorkspace, TaskManagerPostsOnlyWhatMoved)
         return path.Run(results);
     };
     ASSERT_TRUE(run());
-    EXPECT_EQ(w.log.Count(0x10432), 5); // A2, A, B, C and P1's summary become critical
+    // A2, A, B, C and P1's summary become critical.
+    EXPECT_EQ(w.log.Count(CGTEventTaskUpdateDesignIsCriticalPath::kID), 5);
     EXPECT_TRUE(w.b->IsCritical());
     EXPECT_NEAR(w.c->GetEarlyStart(), At(2, 9), kTol);
 
     ASSERT_TRUE(run());
-    for (std::int32_t id = 0x10424; id <= 0x10432; ++id)
+    for (std::int32_t id = CGTEventTaskUpdateDesignEarlyStart::kID; id <= CGTEventTaskUpdateDesignIsCriticalPath::kID;
+         ++id)
         EXPECT_EQ(w.log.Count(id), 0) << std::hex << id;
 }
 

@@ -1,5 +1,7 @@
 #include "tests/model/TaskPlan.h"
 
+#include "model/GTEvents.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,8 +12,12 @@ using namespace plan;
 
 namespace {
 
-constexpr std::int32_t kEvStart = 0x10411, kEvFinish = 0x10412, kEvDuration = 0x10413;
-constexpr std::int32_t kEvDesignStart = 0x10414, kEvNote = 0x10410, kEvCritical = 0x10432;
+constexpr std::int32_t kEvStart = CGTEventTaskUpdateStartDate::kID;
+constexpr std::int32_t kEvFinish = CGTEventTaskUpdateFinishDate::kID;
+constexpr std::int32_t kEvDuration = CGTEventTaskUpdateDuration::kID;
+constexpr std::int32_t kEvDesignStart = CGTEventTaskUpdateDesignStartDate::kID;
+constexpr std::int32_t kEvNote = CGTEventTaskUpdateNote::kID;
+constexpr std::int32_t kEvCritical = CGTEventTaskUpdateDesignIsCriticalPath::kID;
 
 TEST(TaskEdit, NewChildIsOneWorkingDayAtTheProjectStart)
 {
@@ -380,7 +386,7 @@ TEST(TaskCopyPaste, CopiedItemsCarryTheirTasksAndPastedTasksJoinTheList)
     ASSERT_NE(pasted, task);
     EXPECT_EQ(pasted->GetName(), u"Dig");
     EXPECT_NEAR(pasted->GetDuration(), 2 * kDay8h, 1e-12);
-    EXPECT_EQ(p.log.Count(0x10401), 1);
+    EXPECT_EQ(p.log.Count(CGTEventTaskAdd::kID), 1);
     EXPECT_EQ(p.undo.GetUndoCount(), 1);
     ASSERT_TRUE(p.undo.Undo());
     EXPECT_EQ(p.tasks().GetTaskCount(), before);

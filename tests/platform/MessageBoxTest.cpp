@@ -1,5 +1,6 @@
 #include "framework/QNMessageBox.h"
 #include "platform/WQNMessageBox.h"
+#include "tests/support/ScopedHook.h"
 
 #include <QAbstractButton>
 #include <QMainWindow>
@@ -12,22 +13,16 @@ namespace {
 class MessageBoxSeam {
 public:
     explicit MessageBoxSeam(QMessageBox::StandardButton press)
+        : m_runner(&SetMessageBoxRunner, [this, press](QMessageBox& box) {
+              ++shown;
+              buttons = box.standardButtons();
+              icon = box.icon();
+              text = box.text();
+              title = box.windowTitle();
+              hasParent = box.parentWidget() != nullptr;
+              return press;
+          })
     {
-        m_previousPresenter = SetMessageBoxPresenter(&ShowQtMessageBox);
-        m_previousRunner = SetMessageBoxRunner([this, press](QMessageBox& box) {
-            ++shown;
-            buttons = box.standardButtons();
-            icon = box.icon();
-            text = box.text();
-            title = box.windowTitle();
-            hasParent = box.parentWidget() != nullptr;
-            return press;
-        });
-    }
-    ~MessageBoxSeam()
-    {
-        SetMessageBoxRunner(std::move(m_previousRunner));
-        SetMessageBoxPresenter(m_previousPresenter);
     }
     int shown = 0;
     QMessageBox::StandardButtons buttons;
@@ -37,8 +32,8 @@ public:
     bool hasParent = false;
 
 private:
-    QNMessageBoxPresenter m_previousPresenter = nullptr;
-    QNMessageBoxRunner m_previousRunner;
+    qn::test::ScopedHook<QNMessageBoxPresenter> m_presenter{&SetMessageBoxPresenter, &ShowQtMessageBox};
+    qn::test::ScopedHook<QNMessageBoxRunner> m_runner;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "GanttWorkspace.h"
 
 #include "appdata/GTFilterCatalogue.h"
+#include "appdata/GTViewKind.h"
 #include "appdata/QNFilter.h"
 #include "format/NBFormatManager.h"
 #include "model/GTAssignmentManager.h"
@@ -109,7 +110,7 @@ TEST(GanttController, HiddenInsertionsShowOneFilterMessage)
         GanttWorkspace g;
         if (c.filter) {
             CQNFilter& filter = g.app.GetFilterManager().CreateFilter();
-            filter.SetType(1);
+            filter.SetType(GTViewTasks);
             auto item = GTCreateFilterItem(1, 1);
             ASSERT_NE(item, nullptr);
             item->SetCondition(QNFilterContains);

@@ -11,6 +11,7 @@
 #include "kernel/QNMemoryFile.h"
 #include "kernel/QNSerializationManager.h"
 #include "model/GTTreeItemManager.h"
+#include "tests/support/ScopedHook.h"
 #include "views/GTGanttViewData.h"
 #include "views/GTGanttViewManager.h"
 #include "tests/views/ListItemsTail.h"
@@ -36,18 +37,16 @@ struct ViewsWorkspace {
     CGTApplicationData app{false};
     CGTDocumentViews views;
     DocumentWorkspace w{settings, &views};
-    QNMessageBoxPresenter previous;
+    qn::test::ScopedHook<QNMessageBoxPresenter> presenter{&SetMessageBoxPresenter, &MessageBoxCount::Present};
 
     ViewsWorkspace()
     {
         SetApplicationData(&app);
-        previous = SetMessageBoxPresenter(&MessageBoxCount::Present);
         MessageBoxCount::Count() = 0;
     }
     ~ViewsWorkspace()
     {
         w.doc.reset();
-        SetMessageBoxPresenter(previous);
         SetApplicationData(nullptr);
     }
 

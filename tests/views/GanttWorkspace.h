@@ -16,6 +16,7 @@
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTTreeItem.h"
 #include "tests/model/DocumentWorkspace.h"
+#include "tests/support/ScopedHook.h"
 #include "views/GTDocumentViews.h"
 #include "views/GTGanttController.h"
 #include "views/NBDTaskDrawing.h"
@@ -50,13 +51,12 @@ struct GanttWorkspace {
     std::unique_ptr<CQNGridKernel> gridKernel;
     std::unique_ptr<CNBDrawKernel> drawKernel;
     std::unique_ptr<CGTGanttController> controller;
-    QNMessageBoxPresenter previousPresenter = nullptr;
+    qn::test::ScopedHook<QNMessageBoxPresenter> presenter{&SetMessageBoxPresenter, &MessageBoxCount::Present};
 
     // withGrid false: the chart has a drawing only, as before its grid is attached.
     explicit GanttWorkspace(bool withGrid = true)
     {
         SetApplicationData(&app);
-        previousPresenter = SetMessageBoxPresenter(&MessageBoxCount::Present);
         MessageBoxCount::Count() = 0;
         project = w.projects().CreateProject();
         CQNStateUndoManager* undo = w.doc->GetStateUndoManager();
@@ -79,7 +79,6 @@ struct GanttWorkspace {
     ~GanttWorkspace()
     {
         controller.reset();
-        SetMessageBoxPresenter(previousPresenter);
         SetApplicationData(nullptr);
     }
 

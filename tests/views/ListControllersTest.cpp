@@ -3,6 +3,7 @@
 // through their own clipboard formats and go to the file and back.
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDialogControllers.h"
+#include "appdata/GTViewKind.h"
 #include "appdata/NBDialogFactory.h"
 #include "format/NBFormatManager.h"
 #include "model/GTNotificationDocumentMessage.h"
@@ -25,6 +26,7 @@
 #include "model/GTResourceManager.h"
 #include "platform/WQNClipboardController.h"
 #include "tests/model/DocumentWorkspace.h"
+#include "tests/support/ScopedHook.h"
 #include "views/GTDocumentViews.h"
 #include "views/GTGanttController.h"
 #include "views/GTGanttViewManager.h"
@@ -57,16 +59,11 @@ struct AppScope {
     explicit AppScope(CGTApplicationData& app)
     {
         SetApplicationData(&app);
-        previous = SetMessageBoxPresenter(&BoxCount::Present);
         BoxCount::Count() = 0;
         InstallClipboardController();
     }
-    ~AppScope()
-    {
-        SetMessageBoxPresenter(previous);
-        SetApplicationData(nullptr);
-    }
-    QNMessageBoxPresenter previous = nullptr;
+    ~AppScope() { SetApplicationData(nullptr); }
+    qn::test::ScopedHook<QNMessageBoxPresenter> presenter{&SetMessageBoxPresenter, &BoxCount::Present};
 };
 
 std::string Narrow(const std::u16string& text)
@@ -301,7 +298,7 @@ TEST(ListControllers, HiddenInsertionShowsOneFilterMessage)
 {
     Lists l;
     CQNFilter& filter = l.app.GetFilterManager().CreateFilter();
-    filter.SetType(0);
+    filter.SetType(GTViewProjects);
     auto item = GTCreateFilterItem(0, 1);
     ASSERT_NE(item, nullptr);
     item->SetCondition(QNFilterContains);

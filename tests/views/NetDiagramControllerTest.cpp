@@ -15,6 +15,7 @@
 #include "platform/TMGdiPlusDraw.h"
 #include "platform/WQNDateFormatter.h"
 #include "tests/support/RecordingGraphics.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/GanttWorkspace.h"
 #include "views/GTDocumentViews.h"
@@ -66,15 +67,13 @@ struct Diagram {
     qn::test::GanttWorkspace g{false};
     DocumentWorkspace& w = g.w;
     CGTProject* project = g.project;
-    QNMessageBoxPresenter previous = nullptr;
+    qn::test::ScopedHook<QNMessageBoxPresenter> presenter{&SetMessageBoxPresenter, &Answer::Present};
 
     Diagram()
     {
-        previous = SetMessageBoxPresenter(&Answer::Present);
         Answer::Asked() = 0;
         Answer::Reply() = QN_ANSWER_YES;
     }
-    ~Diagram() { SetMessageBoxPresenter(previous); }
 
     CGTNetDiagramController& Controller() { return *g.views.GetNetDiagram()->GetController(); }
     CNBGanttDrawManager& Manager() { return *Controller().GetDrawManager(); }

@@ -8,6 +8,7 @@
 #include "framework/QNMessageBox.h"
 #include "tests/controls/GridFixture.h"
 #include "tests/support/RecordingGraphics.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/views/GanttWorkspace.h"
 #include "views/GTPrintingProperties.h"
 
@@ -236,7 +237,7 @@ struct LastMessage {
 
 TEST_F(PaginationFixture, WhatCannotBePrintedStopsWithNoPagesAndSaysWhy)
 {
-    const QNMessageBoxPresenter previous = SetMessageBoxPresenter(&LastMessage::Present);
+    const qn::test::ScopedHook<QNMessageBoxPresenter> presenter(&SetMessageBoxPresenter, &LastMessage::Present);
     const std::u16string tooWide = GTText::MessagePrintColumnTooWide.Text();
     const std::u16string tooTall = GTText::MessagePrintRowTooTall.Text();
     struct Case {
@@ -269,7 +270,6 @@ TEST_F(PaginationFixture, WhatCannotBePrintedStopsWithNoPagesAndSaysWhy)
         EXPECT_EQ(Paginate(g, g ? nullptr : drawKernel->GetGanttDrawManager()), 0);
         EXPECT_EQ(LastMessage::Text(), c.wide ? tooWide : tooTall);
     }
-    SetMessageBoxPresenter(previous);
 }
 
 TEST_F(PaginationFixture, NothingToPrintGivesNoPagesButTheTitlePage)

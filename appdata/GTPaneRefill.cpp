@@ -1,4 +1,4 @@
-#include "dialogs/GTPaneRefill.h"
+#include "appdata/GTPaneRefill.h"
 
 #include "appdata/NBDialog.h"
 #include "appdata/NBDialogController.h"

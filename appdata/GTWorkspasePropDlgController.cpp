@@ -1,4 +1,4 @@
-#include "dialogs/GTWorkspasePropDlgController.h"
+#include "appdata/GTWorkspasePropDlgController.h"
 
 #include "kernel/QNKernelProperty.h"
 #include "kernel/QNUpdateBracket.h"

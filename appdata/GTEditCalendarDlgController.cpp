@@ -1,4 +1,4 @@
-#include "dialogs/GTEditCalendarDlgController.h"
+#include "appdata/GTEditCalendarDlgController.h"
 
 #include "kernel/QNKernel.h"
 #include "model/GTApplicationSettings.h"

@@ -1,4 +1,4 @@
-#include "dialogs/GTResourcePaneDlgController.h"
+#include "appdata/GTResourcePaneDlgController.h"
 
 #include "appdata/NBDialog.h"
 #include "kernel/QNKernel.h"

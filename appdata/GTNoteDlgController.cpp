@@ -1,6 +1,6 @@
-#include "dialogs/GTNoteDlgController.h"
+#include "appdata/GTNoteDlgController.h"
 
-#include "dialogs/GTPaneRefill.h"
+#include "appdata/GTPaneRefill.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTResource.h"

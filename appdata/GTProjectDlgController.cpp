@@ -1,6 +1,6 @@
-#include "dialogs/GTProjectDlgController.h"
+#include "appdata/GTProjectDlgController.h"
 
-#include "dialogs/GTPaneRefill.h"
+#include "appdata/GTPaneRefill.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTProject.h"

@@ -1,5 +1,5 @@
 // Times of day typed by the user and rows of shifts read into working intervals.
-#include "dialogs/GTWorkingTimeText.h"
+#include "appdata/GTWorkingTimeText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The report wizard's data over real reports of a small workspace: what loading puts into
 // the data objects (and into the parameters), and what Finish stores back.
 #include "appdata/GTDocumentOperations.h"
-#include "dialogs/GTReportWizardData.h"
+#include "appdata/GTReportWizardData.h"
 #include "format/NBStringResDecoder.h"
 #include "kernel/QNText.h"
 #include "model/GTResource.h"

@@ -1,4 +1,4 @@
-#include "dialogs/GTFilterWorkingCopy.h"
+#include "appdata/GTFilterWorkingCopy.h"
 
 #include "appdata/GTTexts.h"
 
@@ -8,7 +8,7 @@ namespace {
 
 bool IsGroupType(std::int32_t type)
 {
-    return type >= GTFilterProject && type <= GTFilterResource;
+    return type >= GTViewProjects && type <= GTViewResources;
 }
 
 } // namespace

@@ -1,6 +1,6 @@
-#include "dialogs/GTEditCalendarDlgData.h"
+#include "appdata/GTEditCalendarDlgData.h"
 
-#include "dialogs/GTWorkingTimeText.h"
+#include "appdata/GTWorkingTimeText.h"
 #include "model/GTCalendarMS.h"
 #include "model/GTDefaultCalendar.h"
 

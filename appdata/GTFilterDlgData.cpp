@@ -1,4 +1,4 @@
-#include "dialogs/GTFilterDlgData.h"
+#include "appdata/GTFilterDlgData.h"
 
 #include "appdata/GTTexts.h"
 #include "reports/GTRTexts.h"
@@ -15,25 +15,25 @@ struct ColumnDef {
 
 // The dialog's vocabulary: per filter type its columns in the order the column lists show them.
 const ColumnDef kColumns[] = {
-    {GTFilterProject, 1, GTText::ProjectGridColumnName, GTFilterOpText, GTFilterValueText},
-    {GTFilterProject, 2, GTText::ProjectGridColumnStartDate, GTFilterOpComparison, GTFilterValueDate},
-    {GTFilterProject, 3, GTText::ProjectGridColumnCompany, GTFilterOpText, GTFilterValueText},
-    {GTFilterProject, 4, GTText::ProjectGridColumnAuthor, GTFilterOpText, GTFilterValueText},
-    {GTFilterTask, 1, GTText::GanttGridColumnName, GTFilterOpText, GTFilterValueText},
-    {GTFilterTask, 2, GTText::GanttGridColumnStart, GTFilterOpComparison, GTFilterValueDate},
-    {GTFilterTask, 3, GTText::GanttGridColumnFinish, GTFilterOpComparison, GTFilterValueDate},
-    {GTFilterTask, 4, GTText::GanttGridColumnDuration, GTFilterOpComparison, GTFilterValueDuration},
-    {GTFilterTask, 5, GTText::GanttGridColumnComplete, GTFilterOpComparison, GTFilterValuePercentage},
-    {GTFilterTask, 6, GTText::GanttGridColumnDeadline, GTFilterOpComparison, GTFilterValueDate},
-    {GTFilterTask, 7, GTText::GanttGridColumnCost, GTFilterOpComparison, GTFilterValueCost},
-    {GTFilterTask, 8, GTText::GanttGridColumnBaseCost, GTFilterOpComparison, GTFilterValueCost},
-    {GTFilterTask, 9, GTText::DlgFilterIsHaveDeadline, GTFilterOpEquality, GTFilterValueYesNo},
-    {GTFilterResource, 1, GTText::ResourceGridColumnName, GTFilterOpText, GTFilterValueText},
-    {GTFilterResource, 2, GTText::ResourceGridColumnType, GTFilterOpEquality, GTFilterValueResourceType},
-    {GTFilterResource, 3, GTText::ResourceGridColumnCost, GTFilterOpComparison, GTFilterValueCostRate},
-    {GTFilterResource, 4, GTText::ResourceGridColumnGroup, GTFilterOpText, GTFilterValueText},
-    {GTFilterResource, 5, GTText::ResourceGridColumnEMail, GTFilterOpText, GTFilterValueText},
-    {GTFilterResource, 6, GTText::ResourceGridColumnNote, GTFilterOpText, GTFilterValueText},
+    {GTViewProjects, 1, GTText::ProjectGridColumnName, GTFilterOpText, GTFilterValueText},
+    {GTViewProjects, 2, GTText::ProjectGridColumnStartDate, GTFilterOpComparison, GTFilterValueDate},
+    {GTViewProjects, 3, GTText::ProjectGridColumnCompany, GTFilterOpText, GTFilterValueText},
+    {GTViewProjects, 4, GTText::ProjectGridColumnAuthor, GTFilterOpText, GTFilterValueText},
+    {GTViewTasks, 1, GTText::GanttGridColumnName, GTFilterOpText, GTFilterValueText},
+    {GTViewTasks, 2, GTText::GanttGridColumnStart, GTFilterOpComparison, GTFilterValueDate},
+    {GTViewTasks, 3, GTText::GanttGridColumnFinish, GTFilterOpComparison, GTFilterValueDate},
+    {GTViewTasks, 4, GTText::GanttGridColumnDuration, GTFilterOpComparison, GTFilterValueDuration},
+    {GTViewTasks, 5, GTText::GanttGridColumnComplete, GTFilterOpComparison, GTFilterValuePercentage},
+    {GTViewTasks, 6, GTText::GanttGridColumnDeadline, GTFilterOpComparison, GTFilterValueDate},
+    {GTViewTasks, 7, GTText::GanttGridColumnCost, GTFilterOpComparison, GTFilterValueCost},
+    {GTViewTasks, 8, GTText::GanttGridColumnBaseCost, GTFilterOpComparison, GTFilterValueCost},
+    {GTViewTasks, 9, GTText::DlgFilterIsHaveDeadline, GTFilterOpEquality, GTFilterValueYesNo},
+    {GTViewResources, 1, GTText::ResourceGridColumnName, GTFilterOpText, GTFilterValueText},
+    {GTViewResources, 2, GTText::ResourceGridColumnType, GTFilterOpEquality, GTFilterValueResourceType},
+    {GTViewResources, 3, GTText::ResourceGridColumnCost, GTFilterOpComparison, GTFilterValueCostRate},
+    {GTViewResources, 4, GTText::ResourceGridColumnGroup, GTFilterOpText, GTFilterValueText},
+    {GTViewResources, 5, GTText::ResourceGridColumnEMail, GTFilterOpText, GTFilterValueText},
+    {GTViewResources, 6, GTText::ResourceGridColumnNote, GTFilterOpText, GTFilterValueText},
 };
 
 const ColumnDef* FindColumn(std::int32_t type, std::int32_t columnId)
@@ -117,7 +117,7 @@ SGTFilterCondition GTKeepFilterValue(const SGTFilterCondition& condition)
 
 CGTFilterDlgData::CGTFilterDlgData()
 {
-    m_groups.push_back(MakeGroup(GTFilterProject, GTText::DlgFilterProjectGroup));
-    m_groups.push_back(MakeGroup(GTFilterTask, GTText::DlgFilterTaskGroup));
-    m_groups.push_back(MakeGroup(GTFilterResource, GTText::DlgFilterResourceGroup));
+    m_groups.push_back(MakeGroup(GTViewProjects, GTText::DlgFilterProjectGroup));
+    m_groups.push_back(MakeGroup(GTViewTasks, GTText::DlgFilterTaskGroup));
+    m_groups.push_back(MakeGroup(GTViewResources, GTText::DlgFilterResourceGroup));
 }

@@ -11,6 +11,7 @@
 //   4 duration: amount, unit (0 minutes .. 4 months), extra
 //   7 cost rate: amount, unit, flag
 
+#include "appdata/GTViewKind.h"
 #include "appdata/NBDialogData.h"
 
 #include <cstdint>
@@ -20,13 +21,9 @@
 
 class INBFormatManager;
 
-// Filter types; 255 holds the dialog's copies of deleted filters, which are never written.
-enum EGTFilterType : int {
-    GTFilterProject = 0,
-    GTFilterTask = 1,
-    GTFilterResource = 2,
-    GTFilterDeleted = 255,
-};
+// A filter's type is the view it serves (EGTViewKind); this one holds the dialog's copies of
+// deleted filters, which are never written.
+constexpr std::int32_t GTFilterDeleted = 255;
 
 // The conditions a column offers: 0 "=" and "<>", 1 "<" to ">=", 2 begins, ends, contains.
 enum EGTFilterOpFamily : int {

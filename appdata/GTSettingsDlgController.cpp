@@ -1,4 +1,4 @@
-#include "dialogs/GTSettingsDlgController.h"
+#include "appdata/GTSettingsDlgController.h"
 
 #include "appdata/GTApplicationData.h"
 

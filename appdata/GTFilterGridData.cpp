@@ -1,4 +1,4 @@
-#include "dialogs/GTFilterGridData.h"
+#include "appdata/GTFilterGridData.h"
 
 #include "appdata/GTTexts.h"
 #include "format/NBFormatManager.h"

@@ -1,7 +1,7 @@
-#include "dialogs/GTResourceAssignmentDlgController.h"
+#include "appdata/GTResourceAssignmentDlgController.h"
 
+#include "appdata/GTKernelLookup.h"
 #include "appdata/NBDialog.h"
-#include "dialogs/GTKernelLookup.h"
 #include "format/NBNumberText.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTAssignmentManager.h"

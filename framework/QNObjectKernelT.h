@@ -13,7 +13,7 @@
 // goes with it); then the table (it deletes every object), the context, and the undo manager
 // when the kernel made it.
 
-#include "controls/styles/QNStyle.h"
+#include "framework/QNStyle.h"
 #include "kernel/QNObjectManager.h"
 #include "kernel/QNStateUndoManager.h"
 

@@ -7,7 +7,7 @@
 //
 // The grid owner makes one per grid row, binds it to the row and deletes it when the row goes.
 
-#include "dialogs/GTFilterDlgData.h"
+#include "appdata/GTFilterDlgData.h"
 #include "framework/QNInplaceEditBaseData.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 //
 // The new-filter counter numbers "New Filter n" for the whole run: Load does not reset it.
 
-#include "dialogs/GTFilterDlgData.h"
+#include "appdata/GTFilterDlgData.h"
 
 #include <array>
 #include <cstdint>
@@ -48,7 +48,6 @@ public:
     const std::vector<SGTFilterGroup>& GetGroups() const { return m_groups; }
     // The group of a filter type; null for any other type.
     const SGTFilterGroup* GetGroup(std::int32_t type) const;
-    int GetNewFilterCounter() const { return m_newFilterCounter; }
 
 private:
     GTFilterKey NextFreeKey(std::int32_t type);

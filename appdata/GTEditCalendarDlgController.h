@@ -6,7 +6,7 @@
 // The default working week comes from the application's settings, read at each SetData.
 
 #include "appdata/GTDialogControllers.h"
-#include "dialogs/GTEditCalendarDlgData.h"
+#include "appdata/GTEditCalendarDlgData.h"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
-#include "dialogs/GTReportListDlgController.h"
+#include "appdata/GTReportListDlgController.h"
 
-#include "dialogs/GTReportWizardData.h"
+#include "appdata/GTReportWizardData.h"
 #include "reports/GTReport.h"
 #include "reports/GTReportGroup.h"
 #include "reports/GTReportManager.h"

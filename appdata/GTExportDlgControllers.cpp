@@ -1,4 +1,4 @@
-#include "dialogs/GTExportDlgControllers.h"
+#include "appdata/GTExportDlgControllers.h"
 
 #include "appdata/GTDocumentOperations.h"
 #include "kernel/QNKernel.h"

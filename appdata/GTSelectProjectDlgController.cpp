@@ -1,4 +1,4 @@
-#include "dialogs/GTSelectProjectDlgController.h"
+#include "appdata/GTSelectProjectDlgController.h"
 
 void CGTSelectProjectDlgController::SetData(const std::vector<IGTProject*>& candidates, bool subtaskAllowed)
 {

@@ -1,4 +1,4 @@
-#include "dialogs/GTTimeScaleDlgController.h"
+#include "appdata/GTTimeScaleDlgController.h"
 
 double GTTimeScaleDaysPerUnit(int unit)
 {

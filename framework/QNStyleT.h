@@ -33,8 +33,8 @@
 //   - virtual ResolveRefs() (drops what did not re-link) and CollectRefs(std::vector<Object*>&)
 //     for the kernel's load.
 
-#include "controls/styles/QNObjectRef.h"
-#include "controls/styles/QNStyle.h"
+#include "framework/QNObjectRef.h"
+#include "framework/QNStyle.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNAssert.h"
 #include "kernel/QNCowList.h"

@@ -1,4 +1,4 @@
-#include "dialogs/GTReportWizardData.h"
+#include "appdata/GTReportWizardData.h"
 
 #include "kernel/QNKernel.h"
 #include "model/GTClassID.h"

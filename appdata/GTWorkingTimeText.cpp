@@ -1,4 +1,4 @@
-#include "dialogs/GTWorkingTimeText.h"
+#include "appdata/GTWorkingTimeText.h"
 
 #include "kernel/QNCompare.h"
 #include "kernel/QNDateTime.h"
