@@ -63,34 +63,44 @@ TEST(NativeFileKill, KilledSavesLeaveTheOldOrTheWholeNewFile)
     ASSERT_TRUE(w.doc->SaveNative(plan.u16string()).ok());
     const std::string oldBytes = ReadAll(plan);
 
-    // The new version, written once aside to know its bytes and how long a save takes.
+    // The new version, written once aside to know its bytes.
     tasks.front()->SetName(u"Renamed");
     w.doc->SetModified(true);
     const fs::path reference = dir / "reference" / "plan.vnp";
     fs::create_directory(reference.parent_path());
-    const auto started = std::chrono::steady_clock::now();
     ASSERT_TRUE(w.doc->SaveNative(reference.u16string()).ok());
-    const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     const std::string newBytes = ReadAll(reference);
     ASSERT_NE(newBytes, oldBytes);
 
+    // A save in a child, as the kills below will interrupt, from the fork to its end.
+    const auto saveInChild = [&w, &plan] {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            w.doc->SetModified(true);
+            ::_exit(w.doc->SaveNative(plan.u16string()).ok() ? 0 : 1);
+        }
+        return child;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    const pid_t timed = saveInChild();
+    ASSERT_GT(timed, 0);
+    int timedStatus = 0;
+    ASSERT_EQ(::waitpid(timed, &timedStatus, 0), timed);
+    const auto saveTime = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    ASSERT_EQ(ReadAll(plan), newBytes);
+
     std::mt19937 random(20261215);
-    std::uniform_int_distribution<long long> moment(0, saveTime.count() * 3 / 2 + 1);
+    // Kills land on both sides of the rename, and now and then after the save is done.
+    std::uniform_int_distribution<long long> moment(0, saveTime.count() * 5 / 4 + 1);
     int sawOld = 0;
     int sawNew = 0;
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE(kill);
         // Each round saves over the old file again.
-        if (kill > 0) {
-            fs::remove(plan);
-            std::ofstream(plan, std::ios::binary) << oldBytes;
-        }
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            w.doc->SetModified(true);
-            ::_exit(w.doc->SaveNative(plan.u16string()).ok() ? 0 : 1);
-        }
+        fs::remove(plan);
+        std::ofstream(plan, std::ios::binary) << oldBytes;
+        const pid_t child = saveInChild();
+        ASSERT_GT(child, 0);
         std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
         ::kill(child, SIGKILL);
         int status = 0;
