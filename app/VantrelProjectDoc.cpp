@@ -48,7 +48,6 @@ const char* const kFilterNative = "Vantrel Project (*.vnp)";
 const char* const kFilterOutline = "VN Sketchmap Text Outline (*.txt)";
 const char* const kFilterXml = "MS Project XML (*.xml)";
 
-
 std::u16string ToU16(const QString& text)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<size_t>(text.size()));
@@ -211,7 +210,7 @@ bool CVantrelProjectDoc::OnOpenDocument(const std::u16string& path)
     if (!OpenFile(path, extension))
         return false;
     m_title = info.fileName();
-    RememberDiskState(path);
+    m_disk = DiskStateOf(path);
     // The rename of a save would replace a write-protected file without asking.
     if (native && IsWriteProtected(path))
         m_readOnly = true;
@@ -314,28 +313,25 @@ void CVantrelProjectDoc::SetReadOnly(bool readOnly)
         m_title += kMark;
 }
 
-void CVantrelProjectDoc::RememberDiskState(const std::u16string& path)
+CVantrelProjectDoc::DiskState CVantrelProjectDoc::DiskStateOf(const std::u16string& path)
 {
     struct stat info {};
-    m_disk = {};
+    DiskState state;
     if (::stat(qn::Utf16ToUtf8(path).c_str(), &info) != 0)
-        return;
-    m_disk.known = true;
-    m_disk.device = info.st_dev;
-    m_disk.inode = info.st_ino;
-    m_disk.size = info.st_size;
-    m_disk.modifiedNs = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+        return state;
+    state.known = true;
+    state.device = info.st_dev;
+    state.inode = info.st_ino;
+    state.size = info.st_size;
+    state.modifiedNs = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    return state;
 }
 
 bool CVantrelProjectDoc::MayOverwrite(const std::u16string& target)
 {
     const QString name = QFileInfo(FromU16(target)).fileName();
     if (target == GetPathName() && m_disk.known) {
-        const DiskState loaded = m_disk;
-        RememberDiskState(target);
-        const DiskState now = m_disk;
-        m_disk = loaded;
-        if (!(now == loaded) &&
+        if (!(DiskStateOf(target) == m_disk) &&
             !Ask("ChangedOnDiskPrompt",
                  QStringLiteral("\"%1\" was changed on disk since it was opened or saved here.\n"
                                 "Replace it with this workspace and lose those changes?")
@@ -568,7 +564,7 @@ void CVantrelProjectDoc::SaveToPath(const std::u16string& path)
         m_lock = std::move(lock);
     SetReadOnly(false);
     SetPath(target);
-    RememberDiskState(target);
+    m_disk = DiskStateOf(target);
     SetModifiedFlag(false);
 }
 

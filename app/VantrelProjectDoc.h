@@ -149,8 +149,6 @@ private:
     // Whether the file still is the one read or written last (asks when it is not), and whether
     // the user accepts that its hard links keep the old content.
     bool MayOverwrite(const std::u16string& target);
-    // Remembers what the file at path is now, for MayOverwrite.
-    void RememberDiskState(const std::u16string& path);
     void SetReadOnly(bool readOnly);
     // Asks for a file name with the save dialog; empty when cancelled.
     QString AskSavePath(const QString& proposed, const QString& filter, const QString& suffix) const;
@@ -172,9 +170,7 @@ private:
     int m_nextFilterCommand = kFirstFilterCommand;
     CommandStateFollower m_commandStates;
     bool m_closeAsked = false; // closing the last window queued the workspace's close
-    bool m_readOnly = false;
-    std::unique_ptr<QLockFile> m_lock; // held while the workspace file is open here
-    // The file as read or written last: a save over a file changed since asks first.
+    // What the file is on disk: a save over a file changed since it was read asks first.
     struct DiskState {
         bool known = false;
         dev_t device = 0;
@@ -182,7 +178,12 @@ private:
         off_t size = 0;
         long long modifiedNs = 0;
         bool operator==(const DiskState&) const = default;
-    } m_disk;
+    };
+    static DiskState DiskStateOf(const std::u16string& path);
+
+    bool m_readOnly = false;
+    std::unique_ptr<QLockFile> m_lock; // held while the workspace file is open here
+    DiskState m_disk;                   // as read or written last
 };
 
 // The text after the last "." of path in lower case (the whole path when it has none).
