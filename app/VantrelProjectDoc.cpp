@@ -14,6 +14,7 @@
 #include "kernel/QNFileSaver.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNStateUndoManager.h"
+#include "kernel/QNText.h"
 #include "model/GTClassID.h"
 #include "model/GTDocument.h"
 #include "model/GTNotificationDocumentMessage.h"
@@ -27,12 +28,15 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
 #include <QtDebug>
 
 #include <algorithm>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -45,7 +49,6 @@ const char* const kFilterNative = "Vantrel Project (*.vnp)";
 const char* const kFilterOutline = "VN Sketchmap Text Outline (*.txt)";
 const char* const kFilterXml = "MS Project XML (*.xml)";
 
-const char* const kCouldNotSave = "Could not save document";
 
 void Say(const QString& text)
 {
@@ -56,6 +59,34 @@ QWidget* MainWindow()
 {
     CVantrelProjectApp* app = GetVantrelProjectApp();
     return app ? app->GetMainFrame() : nullptr;
+}
+
+void SayFailure(const qn::Error& error)
+{
+    if (!qn::IsCancelled(error))
+        Say(QString::fromStdString(error.message));
+}
+
+// A Yes/No question; true for Yes. name lets scripts tell the questions apart.
+bool Ask(const char* name, const QString& text)
+{
+    QMessageBox box(MainWindow());
+    box.setObjectName(QString::fromLatin1(name));
+    box.setWindowTitle(FromU16(GTText::ApplicationName.Text()));
+    box.setIcon(QMessageBox::Warning);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::No);
+    return RunDialog(box) == QMessageBox::Yes;
+}
+
+// The lock file of the workspace file at path, beside the file its links lead to.
+QString LockPathOf(const QString& path)
+{
+    const QFileInfo info(path);
+    const QFileInfo real(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
+    const std::string name = qn::SiblingFileName(("." + real.fileName()).toStdString(), ".lock");
+    return real.dir().filePath(QString::fromStdString(name));
 }
 
 // The wait cursor while a file is read or written.
@@ -164,9 +195,18 @@ bool CVantrelProjectDoc::OnOpenDocument(const std::u16string& path)
     if (!CWQNDocument::OnOpenDocument(path) || !GetModelDocument())
         return false;
     // The file name's suffix, so that a "." in a folder name is never taken for one.
-    if (!OpenFile(path, GetLowerExtension(ToU16(info.fileName()))))
+    const std::u16string extension = GetLowerExtension(ToU16(info.fileName()));
+    const bool native = extension == u"vnp" || extension == u"gtr";
+    if (native && !LockFile(path))
+        return false;
+    if (!OpenFile(path, extension))
         return false;
     m_title = info.fileName();
+    m_disk = DiskStateOf(path);
+    // The rename of a save would replace a write-protected file without asking.
+    if (native && IsWriteProtected(path))
+        m_readOnly = true;
+    SetReadOnly(m_readOnly);
 
     CGTProjectManager* projects = ProjectsOf(GetModelDocument());
     IteratorT<IGTProject> first = projects ? projects->GetProjects() : IteratorT<IGTProject>();
@@ -227,6 +267,75 @@ bool CVantrelProjectDoc::OpenFile(const std::u16string& path, const std::u16stri
     }
     Say(QStringLiteral("\"%1\" is not a workspace file that can be opened.").arg(shown));
     return false;
+}
+
+bool CVantrelProjectDoc::LockFile(const std::u16string& path)
+{
+    auto lock = std::make_unique<QLockFile>(LockPathOf(FromU16(path)));
+    // Only the lock of a program that no longer runs is stale, however old.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        m_lock = std::move(lock);
+        return true;
+    }
+    if (lock->error() != QLockFile::LockFailedError)
+        return true; // a folder we may not write: no lock, and no save there either
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    lock->getLockInfo(&pid, &host, &application);
+    const QString name = QFileInfo(FromU16(path)).fileName();
+    if (!Ask("LockedPrompt", QStringLiteral("\"%1\" is open in another program (process %2 on %3).\n"
+                                            "Open it read only?")
+                                 .arg(name)
+                                 .arg(pid)
+                                 .arg(host)))
+        return false;
+    m_readOnly = true;
+    return true;
+}
+
+void CVantrelProjectDoc::SetReadOnly(bool readOnly)
+{
+    static const QString kMark = QStringLiteral(" (Read Only)");
+    m_readOnly = readOnly;
+    if (m_title.endsWith(kMark))
+        m_title.chop(kMark.size());
+    if (readOnly)
+        m_title += kMark;
+}
+
+CVantrelProjectDoc::DiskState CVantrelProjectDoc::DiskStateOf(const std::u16string& path)
+{
+    struct stat info {};
+    DiskState state;
+    if (::stat(qn::Utf16ToUtf8(path).c_str(), &info) != 0)
+        return state;
+    state.known = true;
+    state.device = info.st_dev;
+    state.inode = info.st_ino;
+    state.size = info.st_size;
+    state.modifiedNs = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    return state;
+}
+
+bool CVantrelProjectDoc::MayOverwrite(const std::u16string& target)
+{
+    const QString name = QFileInfo(FromU16(target)).fileName();
+    if (target == GetPathName() && m_disk.known) {
+        if (!(DiskStateOf(target) == m_disk) &&
+            !Ask("ChangedOnDiskPrompt",
+                 QStringLiteral("\"%1\" was changed on disk since it was opened or saved here.\n"
+                                "Replace it with this workspace and lose those changes?")
+                     .arg(name)))
+            return false;
+    }
+    if (BreaksHardLinks(target) &&
+        !Ask("HardLinkPrompt", QStringLiteral("\"%1\" has other names (hard links). After saving, they keep the "
+                                              "old content and only this name holds the new one.\nSave anyway?")
+                                   .arg(name)))
+        return false;
+    return true;
 }
 
 void CVantrelProjectDoc::ShowView(EGTViewKind view, std::int32_t projectId)
@@ -350,7 +459,7 @@ void CVantrelProjectDoc::OnFileSave()
 {
     if (!IsModified())
         return;
-    if (GetPathName().empty() || m_saveAsFlag)
+    if (GetPathName().empty() || m_saveAsFlag || m_readOnly)
         OnFileSaveAs();
     else
         SaveToPath({});
@@ -410,6 +519,20 @@ void CVantrelProjectDoc::SaveToPath(const std::u16string& path)
     case OriginRtf: return;
     default: break;
     }
+    m_lastResult = false;
+    if (!MayOverwrite(target))
+        return;
+    // A workspace held by another program of the user is not written over from here.
+    const bool lockHeld = m_lock && target == GetPathName();
+    auto lock = lockHeld ? nullptr : std::make_unique<QLockFile>(LockPathOf(FromU16(target)));
+    if (lock) {
+        lock->setStaleLockTime(0);
+        if (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError) {
+            Say(QStringLiteral("The file \"%1\" could not be saved: it is open in another program.")
+                    .arg(QDir::toNativeSeparators(FromU16(target))));
+            return;
+        }
+    }
     qn::Result<void> saved;
     {
         WaitCursor wait;
@@ -417,10 +540,14 @@ void CVantrelProjectDoc::SaveToPath(const std::u16string& path)
     }
     m_lastResult = saved.ok();
     if (!saved.ok()) {
-        Say(QString::fromLatin1(kCouldNotSave));
+        SayFailure(saved.error());
         return;
     }
+    if (lock && lock->isLocked())
+        m_lock = std::move(lock);
+    SetReadOnly(false);
     SetPath(target);
+    m_disk = DiskStateOf(target);
     SetModifiedFlag(false);
 }
 
@@ -428,6 +555,7 @@ void CVantrelProjectDoc::SetPath(const std::u16string& path)
 {
     SetPathName(path);
     m_title = QFileInfo(FromU16(path)).fileName();
+    SetReadOnly(m_readOnly);
     CVantrelProjectApp* app = GetVantrelProjectApp();
     if (app)
         app->AddRecentFile(FromU16(path));
@@ -443,17 +571,19 @@ bool CVantrelProjectDoc::Export(int origin, const std::u16string& target)
     CGTDocument* model = GetModelDocument();
     if (!model)
         return false;
-    const bool written = origin == OriginOutline ? model->ExportOutline(target) : model->ExportMSProjectXML(target);
-    if (!written && !(m_operations && m_operations->WasExportCancelled()))
-        Say(QString::fromLatin1(kCouldNotSave));
-    return written;
+    const qn::Result<void> written =
+        origin == OriginOutline ? model->ExportOutline(target) : model->ExportMSProjectXML(target);
+    if (!written.ok())
+        SayFailure(written.error());
+    return written.ok();
 }
 
 void CVantrelProjectDoc::AutoSave(bool copy)
 {
     CGTDocument* model = GetModelDocument();
     const std::u16string path = GetPathName();
-    if (!model || path.empty())
+    // A workspace unchanged since its last save has nothing to write.
+    if (!model || path.empty() || !IsModified() || m_readOnly)
         return;
     // Only a native workspace file: an imported ".xml" or ".txt", or an older ".gtr", must
     // never be overwritten with the native format.
@@ -475,7 +605,7 @@ void CVantrelProjectDoc::AutoSave(bool copy)
     }
     model->SetModified(wasModified);
     if (!saved.ok())
-        Say(QString::fromLatin1(kCouldNotSave));
+        SayFailure(saved.error());
 }
 
 void CVantrelProjectDoc::OnExportOutline()

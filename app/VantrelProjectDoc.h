@@ -16,6 +16,12 @@
 // Save always asks for a native file name; Save As to ".txt" or ".xml" exports and leaves path
 // and modified flag alone.
 //
+// Guarding the file: a workspace file the user may not write, or one another program holds
+// (its lock file ".<name>.lock" beside it, with that program's pid and host; the lock of a
+// program that died is taken over), opens read only: its title says "(Read Only)" and Save
+// goes to Save As. A save over the file it was read from asks first when the file changed on
+// disk since (size, modification time or identity) and when it has other hard links.
+//
 // Views: ShowView opens a view's window in the main window's MDI area or brings it forward;
 // the windows go before the workspace does.
 
@@ -25,6 +31,8 @@
 #include "views/GTDocumentViews.h"
 
 #include <QString>
+
+#include <sys/types.h>
 
 #include <cstdint>
 #include <map>
@@ -36,6 +44,7 @@ class CGTApplicationData;
 class CGTDocument;
 class CGTDocumentOperations;
 class CGTViewController;
+class QLockFile;
 class QMdiSubWindow;
 class QWidget;
 
@@ -67,6 +76,8 @@ public:
     virtual bool GetSaveAsFlag() const { return m_saveAsFlag; }
     int GetOrigin() const { return m_origin; }
     bool GetLastSerializationResult() const { return m_lastResult; }
+    // Opened from a file the user may not write or that another program holds.
+    bool IsReadOnly() const { return m_readOnly; }
 
     // The name shown in prompts: the file name, or "VantrelProject<n>" for a new workspace.
     const QString& GetTitle() const { return m_title; }
@@ -130,6 +141,13 @@ private:
     };
 
     bool OpenFile(const std::u16string& path, const std::u16string& extension);
+    // Takes the lock of the workspace file at path; false when another program holds it and the
+    // user does not open it read only.
+    bool LockFile(const std::u16string& path);
+    // Whether the file still is the one read or written last (asks when it is not), and whether
+    // the user accepts that its hard links keep the old content.
+    bool MayOverwrite(const std::u16string& target);
+    void SetReadOnly(bool readOnly);
     // Asks for a file name with the save dialog; empty when cancelled.
     QString AskSavePath(const QString& proposed, const QString& filter, const QString& suffix) const;
     // Exports to target; a failure the user did not choose is reported.
@@ -150,6 +168,20 @@ private:
     int m_nextFilterCommand = kFirstFilterCommand;
     CommandStateFollower m_commandStates;
     bool m_closeAsked = false; // closing the last window queued the workspace's close
+    // What the file is on disk: a save over a file changed since it was read asks first.
+    struct DiskState {
+        bool known = false;
+        dev_t device = 0;
+        ino_t inode = 0;
+        off_t size = 0;
+        long long modifiedNs = 0;
+        bool operator==(const DiskState&) const = default;
+    };
+    static DiskState DiskStateOf(const std::u16string& path);
+
+    bool m_readOnly = false;
+    std::unique_ptr<QLockFile> m_lock; // held while the workspace file is open here
+    DiskState m_disk;                   // as read or written last
 };
 
 // The text after the last "." of path in lower case (the whole path when it has none).

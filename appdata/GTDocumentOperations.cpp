@@ -1,6 +1,7 @@
 #include "appdata/GTDocumentOperations.h"
 
 #include "format/NBFormatManager.h"
+#include "kernel/QNFileSaver.h"
 #include "exchange/GTOutlineArch.h"
 #include "exchange/MSProjectXmlImport.h"
 #include "kernel/QNKernel.h"
@@ -63,17 +64,15 @@ bool CGTDocumentOperations::ImportMSProjectXML(CGTDocument& document, std::u16st
     return result.imported;
 }
 
-bool CGTDocumentOperations::ExportOutline(CGTDocument& document, std::u16string_view path)
+qn::Result<void> CGTDocumentOperations::ExportOutline(CGTDocument& document, std::u16string_view path)
 {
-    m_exportCancelled = false;
     if (!document.GetKernel())
-        return false;
+        return qn::Fail(qn::kSaveWriteFailed, "There is no workspace to export.");
     GTOutlineExportOptions options;
     if (m_outlineOptions) {
         const std::optional<GTOutlineExportOptions> chosen = m_outlineOptions(document);
-        m_exportCancelled = !chosen;
         if (!chosen)
-            return false;
+            return qn::Cancelled();
         options = *chosen;
     }
     CGTOutlineArch arch(document.GetKernel());
@@ -81,17 +80,15 @@ bool CGTDocumentOperations::ExportOutline(CGTDocument& document, std::u16string_
     return arch.Export(path, options.includeSubprojects);
 }
 
-bool CGTDocumentOperations::ExportMSProjectXML(CGTDocument& document, std::u16string_view path)
+qn::Result<void> CGTDocumentOperations::ExportMSProjectXML(CGTDocument& document, std::u16string_view path)
 {
-    m_exportCancelled = false;
     if (!document.GetKernel())
-        return false;
+        return qn::Fail(qn::kSaveWriteFailed, "There is no workspace to export.");
     MSProjectXmlExportOptions options;
     if (m_xmlOptions) {
         const std::optional<MSProjectXmlExportOptions> chosen = m_xmlOptions(document);
-        m_exportCancelled = !chosen;
         if (!chosen)
-            return false;
+            return qn::Cancelled();
         options = *chosen;
     }
     return ExportMSProjectXmlFile(std::u16string(path), document.GetKernel(), FormatManagerOf(document), options);

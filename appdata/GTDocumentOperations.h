@@ -53,17 +53,14 @@ public:
 
     bool ImportOutline(CGTDocument& document, std::u16string_view path, int depthMode) override;
     bool ImportMSProjectXML(CGTDocument& document, std::u16string_view path) override;
-    bool ExportOutline(CGTDocument& document, std::u16string_view path) override;
-    bool ExportMSProjectXML(CGTDocument& document, std::u16string_view path) override;
+    qn::Result<void> ExportOutline(CGTDocument& document, std::u16string_view path) override;
+    qn::Result<void> ExportMSProjectXML(CGTDocument& document, std::u16string_view path) override;
     void ShowReports(CGTDocument& document) override;
 
     // What the last MS Project XML import has to tell the user: why it was refused (the
     // logged error lines and where the log lies), or how many links it had to skip; empty
     // after an import that went through whole.
     const std::u16string& GetLastImportMessage() const { return m_importMessage; }
-    // Whether the last export answered false because the user cancelled its dialog, not
-    // because writing failed.
-    bool WasExportCancelled() const { return m_exportCancelled; }
 
     // The document's report manager, made on first use; null without a kernel.
     qn::CGTReportManager* GetReportManager(CGTDocument& document);
@@ -82,5 +79,4 @@ private:
     ReportListShower m_showReports;
     std::map<const CGTDocument*, std::unique_ptr<Reports>> m_reports;
     std::u16string m_importMessage;
-    bool m_exportCancelled = false;
 };

@@ -89,5 +89,7 @@ void CGTSettingsDlgController::Apply()
         application->SetAutosaveRename(data->autosaveRename.Get() == GTSaveAsCopy);
     if (data->reportFolder.GetState() == ValueStateModified)
         application->SetReportPath(data->reportFolder.Get());
+    // Stored at once: a program killed later keeps what the user applied.
+    application->SavePreferences();
     SetActive(true);
 }

@@ -2,8 +2,8 @@
 // Preferences (dialog 15): the program-wide settings of the application data. SetData copies
 // them into the data; the sheet's pages edit the data (the default-calendar page writes the
 // working days and intervals straight into the application's default calendar); Apply writes
-// back every value the user changed, and "ShowStartupDialog" to the preferences store at once.
-// The rest reaches the store when the application data is destroyed at exit.
+// back every value the user changed and writes the preferences to the store at once (OK and
+// Apply Now both apply).
 
 #include "appdata/GTDialogControllers.h"
 #include "appdata/NBDialogData.h"

@@ -88,9 +88,16 @@ double DateOf(std::int64_t year, std::int64_t month, std::int64_t day)
     return t.GetDayNumber();
 }
 
+// The dates a stored time scale may hold: what the setters keep to, so that every time scale
+// saved is one the load takes back.
 bool IsDayNumber(double date)
 {
     return std::isfinite(date) && date >= kQNMinDayNumber && date <= kQNMaxDayNumber + 1.0;
+}
+
+double WithinDayNumbers(double date)
+{
+    return std::isfinite(date) ? std::clamp(date, kQNMinDayNumber, kQNMaxDayNumber + 1.0) : date;
 }
 
 void Append(std::u16string& text, const char* ascii)
@@ -524,7 +531,7 @@ void CGTTimeScale::GetRange(double& start, double& end) const
 
 void CGTTimeScale::SetOrigin(double date)
 {
-    const double aligned = AlignDate(m_minorUnit, m_minorCount, date);
+    const double aligned = WithinDayNumbers(AlignDate(m_minorUnit, m_minorCount, date));
     if (aligned == m_origin)
         return;
     const double previous = m_origin;
@@ -541,13 +548,13 @@ void CGTTimeScale::SetRange(double start, double end)
 
 void CGTTimeScale::SetRangeStart(double date)
 {
-    m_rangeStart = date;
+    m_rangeStart = WithinDayNumbers(date);
     UpdateView();
 }
 
 void CGTTimeScale::SetRangeEnd(double date)
 {
-    m_rangeEnd = date;
+    m_rangeEnd = WithinDayNumbers(date);
     UpdateView();
 }
 

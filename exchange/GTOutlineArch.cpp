@@ -1,5 +1,6 @@
 #include "exchange/GTOutlineArch.h"
 
+#include "kernel/QNArch.h"
 #include "kernel/QNFile.h"
 #include "kernel/QNFileSaver.h"
 #include "kernel/QNKernel.h"
@@ -121,17 +122,15 @@ std::string CGTOutlineArch::ExportText(bool includeSubprojects)
     return out;
 }
 
-bool CGTOutlineArch::Export(std::u16string_view path, bool includeSubprojects)
+qn::Result<void> CGTOutlineArch::Export(std::u16string_view path, bool includeSubprojects)
 {
     if (!m_kernel)
-        return false;
-    CQNFileSaver saver(path);
-    if (!saver.IsOpen())
-        return false;
+        return qn::Fail(qn::kSaveWriteFailed, "There is no workspace to export.");
     const std::string text = ExportText(includeSubprojects);
-    if (saver.GetFile().Write(text.data(), text.size(), 1) != text.size())
-        return false;
-    return static_cast<bool>(saver.Commit());
+    return StoreToPath(path, [&text](CQNArch& archive) {
+        archive.Write(text.data(), text.size(), 1);
+        return !archive.IsFailed();
+    });
 }
 
 void CGTOutlineArch::WriteItem(std::string& out, IGTTreeItem& item)

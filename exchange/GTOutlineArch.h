@@ -13,6 +13,8 @@
 // Use: one object per export or import, over the document's kernel (borrowed). An import is
 // one kernel update; a refused import (a line or file beyond the limits) is cancelled whole.
 
+#include "kernel/QNResult.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -45,9 +47,9 @@ public:
     // Topic lines carry outline numbers ("1.2.3 Name"); off unless set.
     void SetNumbering(bool numbering) { m_numbering = numbering; }
 
-    // Every project, separated by ">>New Map". False without a kernel or when the file could
-    // not be written (the file at path is then as it was).
-    bool Export(std::u16string_view path, bool includeSubprojects);
+    // Every project, separated by ">>New Map". Fails without a kernel or when the file could
+    // not be written (the file at path is then as it was; the error names it and the reason).
+    qn::Result<void> Export(std::u16string_view path, bool includeSubprojects);
     // The outline text Export writes.
     std::string ExportText(bool includeSubprojects);
 

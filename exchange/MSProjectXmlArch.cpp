@@ -4,6 +4,7 @@
 #include "exchange/NewXmlArch.h"
 #include "exchange/XmlValueForms.h"
 #include "kernel/QNDateTime.h"
+#include "kernel/QNFileSaver.h"
 #include "kernel/QNKernel.h"
 #include "model/GTAssignment.h"
 #include "model/GTAssignmentManager.h"
@@ -28,6 +29,7 @@
 
 namespace {
 
+constexpr int kNothingToExport = 10;
 constexpr const char16_t* kNamespace = u"http://schemas.microsoft.com/project";
 constexpr std::int32_t kNoResourceUID = -65535;
 
@@ -133,25 +135,30 @@ void WriteShifts(CNewXmlArch& arch, const std::vector<SGTShift>& shifts)
 
 } // namespace
 
-bool ExportMSProjectXmlFile(const std::u16string& fileName, CQNKernel* kernel, const INBFormatManager* formatManager,
-                            const MSProjectXmlExportOptions& options)
+qn::Result<void> ExportMSProjectXmlFile(const std::u16string& fileName, CQNKernel* kernel,
+                                        const INBFormatManager* formatManager, const MSProjectXmlExportOptions& options)
 {
+    const auto nothing = [] { return qn::Fail(kNothingToExport, "The workspace has no project to export."); };
     if (!kernel || fileName.empty())
-        return false;
+        return nothing();
     auto* projects = Manager<CGTProjectManager>(kernel, kGTClassProjectManager);
     if (!projects || projects->GetProjectCount() == 0)
-        return false;
+        return nothing();
     IGTProject* project = nullptr;
     if (options.projectId != 0) {
         auto* objects = kernel->GetObjectManager();
         project = dynamic_cast<IGTProject*>(objects->FindObject(options.projectId));
         if (!project)
-            return false;
+            return nothing();
     }
     CMSProjectXmlArch arch;
     arch.SetTitle(options.title);
     arch.SetIncludeSubprojects(options.includeSubprojects);
-    return arch.Export(kernel, project, formatManager, fileName);
+    if (arch.Export(kernel, project, formatManager, fileName))
+        return {};
+    if (arch.GetSaveError().code != 0)
+        return arch.GetSaveError();
+    return qn::FileSaveError(qn::kSaveWriteFailed, fileName, "the export failed");
 }
 
 CMSProjectXmlArch::CMSProjectXmlArch() = default;
@@ -195,6 +202,7 @@ bool CMSProjectXmlArch::Export(CQNKernel* kernel, IGTProject* project, const INB
     const bool written = opened && arch.GetError() == CNewXmlArch::kErrNone;
     m_error = arch.GetError();
     m_errorText = arch.GetErrorText();
+    m_saveError = arch.GetSaveError();
     m_logPath = arch.GetLogPath();
     m_kernel = nullptr;
     m_project = m_textProject = nullptr;

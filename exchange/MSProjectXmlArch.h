@@ -12,6 +12,8 @@
 // kernel object ids, and tasks without an assignment get one with a UID counted on from the
 // largest written, in task order, so the same workspace gives the same bytes every time.
 
+#include "kernel/QNResult.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -40,9 +42,10 @@ struct MSProjectXmlExportOptions {
 // False without a kernel, when the workspace has no project, when the chosen project does not
 // exist, or when the file could not be written. formatManager may be null (currency values
 // then take their defaults).
-bool ExportMSProjectXmlFile(const std::u16string& fileName, CQNKernel* kernel,
-                            const INBFormatManager* formatManager,
-                            const MSProjectXmlExportOptions& options = {});
+// A failure to write names the file and the system's reason.
+qn::Result<void> ExportMSProjectXmlFile(const std::u16string& fileName, CQNKernel* kernel,
+                                        const INBFormatManager* formatManager,
+                                        const MSProjectXmlExportOptions& options = {});
 
 // The driver of one export (and, later, of the import).
 class CMSProjectXmlArch {
@@ -64,6 +67,8 @@ public:
     // The error text and log of the last run.
     int GetError() const { return m_error; }
     const std::u16string& GetErrorText() const { return m_errorText; }
+    // Why the last export's file could not be written (code 0 when it was).
+    const qn::Error& GetSaveError() const { return m_saveError; }
     const std::u16string& GetLogPath() const { return m_logPath; }
 
     // Model link type (0 SS, 1 SF, 2 FS, 3 FF) to MS Project's (3, 2, 1, 0).
@@ -107,5 +112,6 @@ private:
 
     int m_error = 0;
     std::u16string m_errorText;
+    qn::Error m_saveError{0, {}};
     std::u16string m_logPath;
 };

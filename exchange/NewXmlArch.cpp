@@ -148,6 +148,7 @@ bool CNewXmlArch::Open(const char16_t* name, int mode, bool logFlag)
     m_fileName = name ? name : u"";
     m_mode = mode;
     m_writeFailed = false;
+    m_saveError = qn::Error{0, {}};
     m_output.clear();
     if (!m_fileName.empty()) {
         if (mode == kReading) {
@@ -155,17 +156,13 @@ bool CNewXmlArch::Open(const char16_t* name, int mode, bool logFlag)
             if (m_file->IsOpen())
                 m_stream = std::make_unique<CQNArch>(*m_file, true);
         } else if (mode == kWriting) {
+            // Never written in place: where no new file can be made beside the target, the
+            // export is refused and the old file stays whole.
             m_saver = std::make_unique<CQNFileSaver>(m_fileName);
-            if (m_saver->IsOpen()) {
+            if (m_saver->IsOpen())
                 m_stream = std::make_unique<CQNArch>(m_saver->GetFile(), false);
-            } else {
-                // No temporary file beside the target (a folder we may not write to): write
-                // the target in place.
-                m_saver.reset();
-                m_file = CreateQNFile(m_fileName.c_str(), kQNFileCreate | kQNFileRead | kQNFileWrite | kQNFileBinary);
-                if (m_file->IsOpen())
-                    m_stream = std::make_unique<CQNArch>(*m_file, false);
-            }
+            else
+                m_saveError = m_saver->GetOpenError();
         }
     }
     if (!m_stream) {
@@ -202,12 +199,12 @@ void CNewXmlArch::Close()
 
     if (m_stream && m_mode == kWriting) {
         FlushOutput();
-        bool written = !m_writeFailed;
         // Nothing replaces the target unless every byte was written.
-        if (m_saver)
-            written = written && m_saver->Commit(m_stream.get()).ok();
-        else
-            written = m_stream->Flush() && !m_stream->IsFailed() && written;
+        if (m_writeFailed || m_stream->IsFailed())
+            m_saveError = m_saver->WriteError(*m_stream);
+        else if (qn::Result<void> committed = m_saver->Commit(m_stream.get()); !committed.ok())
+            m_saveError = committed.error();
+        const bool written = m_saveError.code == 0;
         m_stream.reset();
         if (!written)
             SetError(kErrUnknown);

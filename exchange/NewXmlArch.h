@@ -28,6 +28,7 @@
 // SetHandler to the end of Parse.
 
 #include "exchange/SAXInterface.h"
+#include "kernel/QNResult.h"
 
 #include <cstdint>
 #include <memory>
@@ -105,6 +106,9 @@ public:
     const std::u16string& GetLogPath() const { return m_logPath; }
 
     int GetError() const { return m_error; }
+    // Why the written file could not be made or put in place (the file and the system's
+    // reason); code 0 when it was, or when the archive was not writing.
+    const qn::Error& GetSaveError() const { return m_saveError; }
     const char16_t* GetErrorText() const { return m_errorText.c_str(); }
     const char16_t* GetWarningText() const { return m_warningText.c_str(); }
     // Appends "Error: <text>" (with "[Line n]" when a locator gives a line) to the error text
@@ -266,6 +270,7 @@ private:
 
     int m_error = kErrNone;
     std::u16string m_errorText;
+    qn::Error m_saveError{0, {}};
     std::u16string m_warningText;
 
     bool m_logFlag = false;

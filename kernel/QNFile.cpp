@@ -114,7 +114,10 @@ size_t CQNFile::Write(const void* buffer, size_t byteCount, int /*sizeCode*/)
     if (!m_handle || !buffer || byteCount == 0)
         return 0;
     SwitchTo(LastOp::Write);
-    return std::fwrite(buffer, 1, byteCount, m_handle);
+    const size_t written = std::fwrite(buffer, 1, byteCount, m_handle);
+    if (written != byteCount)
+        m_lastError = errno;
+    return written;
 }
 
 char16_t CQNFile::ReadChar()
@@ -154,12 +157,20 @@ bool CQNFile::Flush()
 {
     if (!m_handle)
         return false;
-    return std::fflush(m_handle) == 0 && !std::ferror(m_handle);
+    if (std::fflush(m_handle) == 0 && !std::ferror(m_handle))
+        return true;
+    m_lastError = errno;
+    return false;
 }
 
 bool CQNFile::SyncToDisk()
 {
-    return Flush() && ::fsync(::fileno(m_handle)) == 0;
+    if (!Flush())
+        return false;
+    if (::fsync(::fileno(m_handle)) == 0)
+        return true;
+    m_lastError = errno;
+    return false;
 }
 
 bool CQNFile::Seek(int64_t offset, int origin)
@@ -189,6 +200,8 @@ bool CQNFile::CloseChecked()
     if (!m_handle)
         return true;
     const bool ok = std::fclose(m_handle) == 0;
+    if (!ok)
+        m_lastError = errno;
     m_handle = nullptr;
     m_lastOp = LastOp::None;
     return ok;
@@ -205,8 +218,10 @@ bool CQNFile::Rename(const char16_t* newPath)
         return false;
     // rename() replaces the target in one step: the target is never deleted first, so a
     // failure leaves it as it was.
-    if (std::rename(NarrowPath(m_path->c_str()).c_str(), NarrowPath(newPath).c_str()) != 0)
+    if (std::rename(NarrowPath(m_path->c_str()).c_str(), NarrowPath(newPath).c_str()) != 0) {
+        m_lastError = errno;
         return false;
+    }
     m_mode &= ~uint32_t(kQNFileCreate | kQNFileTemporary);
     m_path = std::u16string(newPath);
     return true;

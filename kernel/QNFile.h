@@ -72,6 +72,9 @@ public:
 
     // Flushes and asks the system to put the bytes on the disk; false when either fails.
     bool SyncToDisk();
+    // The system's error number of the last failed write, flush, sync, close or rename; 0 when
+    // none failed. Lets a failed save say why ("No space left on device").
+    int GetLastError() const { return m_lastError; }
 
 private:
     enum class LastOp { None, Read, Write };
@@ -83,6 +86,7 @@ private:
     std::FILE* m_handle = nullptr;
     std::optional<std::u16string> m_path;
     uint32_t m_mode = 0;
+    int m_lastError = 0;
     LastOp m_lastOp = LastOp::None;
 };
 

@@ -61,4 +61,9 @@ private:
 
 inline Error Fail(int code, std::string message) { return Error{code, std::move(message)}; }
 
+// The user stopped the operation (a cancelled dialog): nothing to report.
+inline constexpr int kCancelledCode = -2;
+inline Error Cancelled() { return Error{kCancelledCode, {}}; }
+inline bool IsCancelled(const Error& error) { return error.code == kCancelledCode; }
+
 } // namespace qn

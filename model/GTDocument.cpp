@@ -261,7 +261,9 @@ qn::Result<void> CGTDocument::SaveNative(std::u16string_view path)
     // SerializeDocument clears the modified flag as soon as the bytes are written, but the
     // save has not succeeded until the rename; keep the flag until then.
     const bool wasModified = IsModified();
-    qn::Result<void> result = StoreToPath(path, [this](CQNArch& archive) { return SerializeDocument(archive); });
+    // The file replaced stays beside the new one until the next save.
+    qn::Result<void> result =
+        StoreToPath(path, [this](CQNArch& archive) { return SerializeDocument(archive); }, true);
     if (!result.ok()) {
         SetModified(wasModified);
         return result;
@@ -329,14 +331,18 @@ bool CGTDocument::ImportMSProjectXMLToWorkspace(std::u16string_view path)
     return imported;
 }
 
-bool CGTDocument::ExportOutline(std::u16string_view path)
+qn::Result<void> CGTDocument::ExportOutline(std::u16string_view path)
 {
-    return m_operations && m_operations->ExportOutline(*this, path);
+    if (!m_operations)
+        return qn::Fail(qn::kSaveWriteFailed, "Exports are not available.");
+    return m_operations->ExportOutline(*this, path);
 }
 
-bool CGTDocument::ExportMSProjectXML(std::u16string_view path)
+qn::Result<void> CGTDocument::ExportMSProjectXML(std::u16string_view path)
 {
-    return m_operations && m_operations->ExportMSProjectXML(*this, path);
+    if (!m_operations)
+        return qn::Fail(qn::kSaveWriteFailed, "Exports are not available.");
+    return m_operations->ExportMSProjectXML(*this, path);
 }
 
 void CGTDocument::OnReports()

@@ -58,9 +58,10 @@ public:
     // Called outside any update: the import is one update of its own and cancels it whole
     // when the file is refused.
     virtual bool ImportMSProjectXML(CGTDocument& document, std::u16string_view path) = 0;
-    // Both run their export dialog first; false when cancelled or failed.
-    virtual bool ExportOutline(CGTDocument& document, std::u16string_view path) = 0;
-    virtual bool ExportMSProjectXML(CGTDocument& document, std::u16string_view path) = 0;
+    // Both run their export dialog first: qn::Cancelled when the user cancelled it, else a
+    // failure names the file and the reason.
+    virtual qn::Result<void> ExportOutline(CGTDocument& document, std::u16string_view path) = 0;
+    virtual qn::Result<void> ExportMSProjectXML(CGTDocument& document, std::u16string_view path) = 0;
     // The report list with the document's report manager (made on first use by the
     // implementation, kept until the document goes).
     virtual void ShowReports(CGTDocument& document) = 0;
@@ -132,14 +133,15 @@ public:
     // Reads a native file into fresh content. On failure the caller discards the document.
     qn::Result<void> OpenNative(std::u16string_view path);
     // Writes a temporary file beside path and renames it over path only when every byte was
-    // written; on failure the file at path and the modified flag are as they were.
+    // written, keeping the file it replaces as "<name>.bak"; on failure the file at path and
+    // the modified flag are as they were, and the error names the file and the reason.
     qn::Result<void> SaveNative(std::u16string_view path);
 
     bool ImportOutline(std::u16string_view path, int depthMode);
     bool ImportMSProjectXML(std::u16string_view path);
     bool ImportMSProjectXMLToWorkspace(std::u16string_view path);
-    bool ExportOutline(std::u16string_view path);
-    bool ExportMSProjectXML(std::u16string_view path);
+    qn::Result<void> ExportOutline(std::u16string_view path);
+    qn::Result<void> ExportMSProjectXML(std::u16string_view path);
     void OnReports();
 
     bool Undo() override;

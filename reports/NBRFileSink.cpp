@@ -1,7 +1,7 @@
 #include "reports/NBRFileSink.h"
 
-#include <cerrno>
-#include <cstring>
+#include "kernel/QNFileSaver.h"
+#include "kernel/QNText.h"
 
 namespace qn {
 
@@ -9,34 +9,30 @@ namespace {
 constexpr size_t kFlushSize = 1 << 16;
 } // namespace
 
-CNBRFileSink::~CNBRFileSink()
-{
-    if (m_file)
-        std::fclose(m_file);
-}
+CNBRFileSink::CNBRFileSink() = default;
+CNBRFileSink::~CNBRFileSink() = default;
 
 bool CNBRFileSink::Open(const std::filesystem::path& path)
 {
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    m_saver.reset();
     m_path = path;
     m_buffer.clear();
     m_failed = false;
     m_error.clear();
     m_opened = true;
-    m_file = std::fopen(path.c_str(), "wb");
-    if (!m_file) {
-        SetFailed("Cannot create " + path.string() + ": " + std::strerror(errno));
+    m_saver = std::make_unique<CQNFileSaver>(Utf8ToUtf16(path.string()));
+    if (!m_saver->IsOpen()) {
+        SetFailed(m_saver->GetOpenError().message);
         return false;
     }
     return true;
 }
 
+bool CNBRFileSink::IsOpen() const { return m_saver && m_saver->IsOpen(); }
+
 void CNBRFileSink::Write(std::string_view bytes)
 {
-    if (!m_file)
+    if (!IsOpen())
         return;
     m_buffer.append(bytes);
     if (m_buffer.size() >= kFlushSize)
@@ -45,10 +41,11 @@ void CNBRFileSink::Write(std::string_view bytes)
 
 void CNBRFileSink::Flush()
 {
-    if (!m_file || m_buffer.empty())
+    if (!IsOpen() || m_buffer.empty())
         return;
-    if (std::fwrite(m_buffer.data(), 1, m_buffer.size(), m_file) != m_buffer.size())
-        SetFailed("Cannot write " + m_path.string() + ": " + std::strerror(errno));
+    CQNFile& file = m_saver->GetFile();
+    if (file.Write(m_buffer.data(), m_buffer.size(), 1) != m_buffer.size())
+        SetFailed(FileSaveError(kSaveWriteFailed, Utf8ToUtf16(m_path.string()), file.GetLastError()).message);
     m_buffer.clear();
 }
 
@@ -58,10 +55,8 @@ void CNBRFileSink::SetFailed(std::string message)
         m_failed = true;
         m_error = std::move(message);
     }
-    if (m_file) {
-        std::fclose(m_file);
-        m_file = nullptr;
-    }
+    // Drops the temporary file: the file at the path stays as it was.
+    m_saver.reset();
 }
 
 Result<void> CNBRFileSink::Close()
@@ -70,13 +65,11 @@ Result<void> CNBRFileSink::Close()
         return qn::Fail(-1, "No file was opened");
     m_opened = false;
     Flush();
-    if (m_file) {
-        const bool flushed = std::fflush(m_file) == 0;
-        const int error = errno;
-        const bool closed = std::fclose(m_file) == 0;
-        m_file = nullptr;
-        if (!flushed || !closed)
-            SetFailed("Cannot write " + m_path.string() + ": " + std::strerror(flushed ? errno : error));
+    if (IsOpen()) {
+        // Only a whole file replaces the one at the path.
+        if (Result<void> committed = m_saver->Commit(); !committed.ok())
+            SetFailed(committed.error().message);
+        m_saver.reset();
     }
     if (m_failed)
         return qn::Fail(-1, m_error);

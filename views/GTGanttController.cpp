@@ -1479,7 +1479,7 @@ int CGTGanttController::OnBarResized(CQNDDrawKernelEventListener::Event* event)
     // An end dropped on a day off leaves the scheduled dates as they were, and no dates
     // notice comes: the bar goes back to them here.
     if (!IsDeleted() && FindItemOfDrawing(bar) == item) {
-        DrawUpdate drawUpdate(GetDrawManager());
+        CQNUpdateBracket<CNBGanttDrawManager> drawUpdate(GetDrawManager());
         UpdateTaskDrawing(bar, item);
     }
     return 0;

@@ -24,6 +24,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -35,6 +36,8 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -91,7 +94,8 @@ protected:
                 m_files.pop_front();
                 return int(QDialog::Accepted);
             }
-            if (dialog.objectName() == "SavePrompt") {
+            // The save prompt and the questions before a save or an open.
+            if (dialog.objectName().endsWith("Prompt")) {
                 m_prompts.push_back(static_cast<QMessageBox&>(dialog).text());
                 const int answer = m_answers.empty() ? int(QMessageBox::Cancel) : m_answers.front();
                 if (!m_answers.empty())
@@ -329,7 +333,8 @@ TEST_F(WorkspaceWindow, CtrlSWritesByOrigin)
     Rename("Fresher");
     m_files.push_back(At("none/fresh.vnp"));
     Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(m_messages, std::vector<QString>{"Could not save document"});
+    EXPECT_EQ(m_messages, std::vector<QString>{"The file \"" + At("none/fresh.vnp") +
+                                               "\" could not be saved: No such file or directory."});
     EXPECT_EQ(Active()->GetPathName(), ToU16(At("fresh.vnp")));
     EXPECT_TRUE(Active()->IsModified());
     EXPECT_EQ(m_app->GetRecentFiles().value(0), At("fresh.vnp"));
@@ -465,10 +470,12 @@ TEST_F(WorkspaceWindow, AutoSaveWritesOnlyNativeWorkspaceFiles)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::filesystem::path folder = (m_dir / c.file).parent_path();
+        // The backup a save over the file leaves is not what this test looks at.
         auto listing = [&folder] {
             std::map<std::string, QByteArray> files;
             for (const auto& entry : std::filesystem::directory_iterator(folder))
-                files[entry.path().filename().string()] = Bytes(QString::fromStdString(entry.path().string()));
+                if (entry.path().extension() != ".bak")
+                    files[entry.path().filename().string()] = Bytes(QString::fromStdString(entry.path().string()));
             return files;
         };
         std::filesystem::remove(folder / ("C_" + std::filesystem::path(c.file).filename().string()));
@@ -500,6 +507,165 @@ TEST_F(WorkspaceWindow, AutoSaveWritesOnlyNativeWorkspaceFiles)
         m_answers.push_back(QMessageBox::No);
         ASSERT_TRUE(m_app->CloseDocument(Active()));
     }
+}
+
+// A file the user may not write opens read only; Save asks for another name and a save
+// over the protected file is refused with the reason.
+TEST_F(WorkspaceWindow, WriteProtectedWorkspaceOpensReadOnly)
+{
+    MakeWorkspaceFile(At("plan.vnp"), "Bridge");
+    ASSERT_TRUE(QFile::setPermissions(At("plan.vnp"), QFileDevice::ReadOwner | QFileDevice::ReadGroup |
+                                                          QFileDevice::ReadOther));
+    const QByteArray protectedBytes = Bytes(At("plan.vnp"));
+    m_files.push_back(At("plan.vnp"));
+    Press(Qt::Key_O);
+    ASSERT_EQ(DocumentCount(), 1u);
+    EXPECT_TRUE(Active()->IsReadOnly());
+    EXPECT_EQ(Active()->GetTitle(), "plan.vnp (Read Only)");
+    QMdiSubWindow* window = m_app->GetMainFrame()->GetMdiArea()->subWindowList().value(0);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->windowTitle().contains("(Read Only)")) << window->windowTitle().toStdString();
+
+    Rename("Viaduct");
+    m_proposed.clear();
+    m_files.push_back(At("plan.vnp")); // Save goes to Save As; the same file is refused
+    Press(Qt::Key_S);
+    ASSERT_EQ(m_proposed.size(), 1u);
+    EXPECT_EQ(m_messages,
+              std::vector<QString>{"The file \"" + At("plan.vnp") + "\" could not be saved: Permission denied."});
+    EXPECT_EQ(Bytes(At("plan.vnp")), protectedBytes);
+    using std::filesystem::perms;
+    EXPECT_EQ(std::filesystem::status(m_dir / "plan.vnp").permissions(),
+              perms::owner_read | perms::group_read | perms::others_read);
+    EXPECT_TRUE(Active()->IsModified());
+
+    m_files.push_back(At("copy.vnp"));
+    Press(Qt::Key_S);
+    EXPECT_FALSE(Active()->IsModified());
+    EXPECT_FALSE(Active()->IsReadOnly());
+    EXPECT_EQ(Active()->GetTitle(), "copy.vnp");
+}
+
+// The program that opens a workspace holds its lock: another program's lock offers a read-only
+// opening, a dead program's is taken over.
+TEST_F(WorkspaceWindow, LockedWorkspaceOffersToOpenReadOnly)
+{
+    MakeWorkspaceFile(At("plan.vnp"), "Bridge");
+    const QString lockPath = At(".plan.vnp.lock");
+    {
+        QLockFile other(lockPath); // another program of the user holds the file
+        ASSERT_TRUE(other.tryLock(0));
+        m_answers.push_back(QMessageBox::No);
+        m_files.push_back(At("plan.vnp"));
+        Press(Qt::Key_O);
+        EXPECT_EQ(DocumentCount(), 0u);
+        ASSERT_EQ(m_prompts.size(), 1u);
+        EXPECT_TRUE(m_prompts[0].contains("is open in another program")) << m_prompts[0].toStdString();
+
+        m_answers.push_back(QMessageBox::Yes);
+        m_files.push_back(At("plan.vnp"));
+        Press(Qt::Key_O);
+        ASSERT_EQ(DocumentCount(), 1u);
+        EXPECT_TRUE(Active()->IsReadOnly());
+        // Save As onto the held file is refused: the other program's work would be lost.
+        Rename("Mine");
+        m_files.push_back(At("plan.vnp"));
+        Press(Qt::Key_S);
+        ASSERT_EQ(m_messages.size(), 1u);
+        EXPECT_TRUE(m_messages[0].contains("open in another program")) << m_messages[0].toStdString();
+        m_answers.push_back(QMessageBox::No);
+        ASSERT_TRUE(m_app->CloseDocument(Active()));
+    }
+
+    // A program that died holding the lock: the next one takes it over without asking.
+    const pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) {
+        QLockFile left(lockPath);
+        ::_exit(left.tryLock(0) ? 0 : 1); // never unlocked
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(dead, &status, 0), dead);
+    ASSERT_TRUE(QFileInfo(lockPath).exists());
+    m_prompts.clear();
+    m_files.push_back(At("plan.vnp"));
+    Press(Qt::Key_O);
+    ASSERT_EQ(DocumentCount(), 1u);
+    EXPECT_TRUE(m_prompts.empty());
+    EXPECT_FALSE(Active()->IsReadOnly());
+    QLockFile probe(lockPath);
+    EXPECT_FALSE(probe.tryLock(0)); // held by this program now
+    ASSERT_TRUE(m_app->CloseDocument(Active()));
+    EXPECT_TRUE(probe.tryLock(0)); // and given back when it closes
+}
+
+// A save over a file that changed on disk since it was read asks first; so does one that
+// would break a hard link.
+TEST_F(WorkspaceWindow, SaveAsksBeforeReplacingAChangedFile)
+{
+    MakeWorkspaceFile(At("plan.vnp"), "Bridge");
+    MakeWorkspaceFile(At("other.vnp"), "Elsewhere");
+    m_files.push_back(At("plan.vnp"));
+    Press(Qt::Key_O);
+    Rename("Mine");
+    // Another program saves the file meanwhile.
+    ASSERT_TRUE(QFile::remove(At("plan.vnp")));
+    ASSERT_TRUE(QFile::copy(At("other.vnp"), At("plan.vnp")));
+    const QByteArray theirs = Bytes(At("plan.vnp"));
+
+    m_answers.push_back(QMessageBox::No);
+    Press(Qt::Key_S);
+    ASSERT_EQ(m_prompts.size(), 1u);
+    EXPECT_TRUE(m_prompts[0].contains("was changed on disk")) << m_prompts[0].toStdString();
+    EXPECT_EQ(Bytes(At("plan.vnp")), theirs);
+    EXPECT_TRUE(Active()->IsModified());
+
+    m_answers.push_back(QMessageBox::Yes);
+    Press(Qt::Key_S);
+    EXPECT_EQ(m_prompts.size(), 2u);
+    EXPECT_FALSE(Active()->IsModified());
+    EXPECT_NE(Bytes(At("plan.vnp")), theirs);
+
+    // Its own save does not count as a change: the next save asks nothing.
+    Rename("Again");
+    Press(Qt::Key_S);
+    EXPECT_EQ(m_prompts.size(), 2u);
+    EXPECT_FALSE(Active()->IsModified());
+
+    // A second name of the file keeps the old content: said before the save.
+    std::filesystem::create_hard_link(m_dir / "plan.vnp", m_dir / "linked.vnp");
+    const QByteArray linked = Bytes(At("linked.vnp"));
+    Rename("Linked");
+    m_answers.push_back(QMessageBox::No);
+    Press(Qt::Key_S);
+    ASSERT_EQ(m_prompts.size(), 3u);
+    EXPECT_TRUE(m_prompts[2].contains("hard links")) << m_prompts[2].toStdString();
+    EXPECT_TRUE(Active()->IsModified());
+    m_answers.push_back(QMessageBox::Yes);
+    Press(Qt::Key_S);
+    EXPECT_FALSE(Active()->IsModified());
+    EXPECT_EQ(Bytes(At("linked.vnp")), linked);
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(WorkspaceWindow, AutoSaveLeavesUnchangedWorkspacesAlone)
+{
+    MakeWorkspaceFile(At("plan.vnp"), "Bridge");
+    m_files.push_back(At("plan.vnp"));
+    Press(Qt::Key_O);
+    ASSERT_FALSE(Active()->IsModified());
+    std::filesystem::remove(m_dir / "plan.vnp.bak");
+    for (const bool copy : {false, true}) {
+        m_app->GetData()->SetAutosaveRename(copy);
+        m_app->AutosaveDocuments();
+    }
+    EXPECT_FALSE(QFileInfo(At("C_plan.vnp")).exists());
+    EXPECT_FALSE(QFileInfo(At("plan.vnp.bak")).exists()); // a save over the file would leave it
+    EXPECT_TRUE(m_messages.empty());
+    // Changed, it is written again.
+    Rename("Tunnel");
+    m_app->AutosaveDocuments();
+    EXPECT_TRUE(QFileInfo(At("C_plan.vnp")).exists());
 }
 
 TEST_F(WorkspaceWindow, ExportsReportWhatFailedButNotWhatWasCancelled)
@@ -539,7 +705,8 @@ TEST_F(WorkspaceWindow, ExportsReportWhatFailedButNotWhatWasCancelled)
         m_app->GetCommands().Action(c.command)->trigger();
         ASSERT_EQ(m_proposed.size(), 1u);
         EXPECT_EQ(QFileInfo(m_proposed[0]).completeBaseName(), "VantrelProject1");
-        EXPECT_EQ(m_messages, c.message ? std::vector<QString>{"Could not save document"} : std::vector<QString>{});
+        const QString why = "The file \"" + At(c.target) + "\" could not be saved: No such file or directory.";
+        EXPECT_EQ(m_messages, c.message ? std::vector<QString>{why} : std::vector<QString>{});
         EXPECT_EQ(QFileInfo(At(c.target)).isFile(), !c.message && !c.cancelOptions);
         // An export is no save: path, origin and changed state stay.
         EXPECT_TRUE(Active()->GetPathName().empty());

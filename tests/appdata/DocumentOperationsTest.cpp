@@ -113,7 +113,7 @@ TEST_F(DocumentOperations, MSProjectXmlExportTakesTheDialogsChoice)
             operations.SetMSProjectXmlOptionsProvider(nullptr);
         }
         const auto path = dir / (std::string(c.name) + ".xml");
-        EXPECT_EQ(w->doc->ExportMSProjectXML(Wide(path)), c.written);
+        EXPECT_EQ(w->doc->ExportMSProjectXML(Wide(path)).ok(), c.written);
         EXPECT_EQ(std::filesystem::exists(path), c.written);
         const std::string xml = ReadAll(path);
         for (const std::string& text : c.present)

@@ -602,6 +602,37 @@ TEST(TimeScaleStore, StoredTimeScaleRoundTrips)
     EXPECT_TRUE(recorder.calls.empty());
 }
 
+// Whatever dates the chart is given (a task may lie a day past either limit), the time scale
+// saves into a file its load takes back.
+TEST(TimeScaleStore, DatesAtTheLimitsSaveIntoWhatTheLoadTakes)
+{
+    struct Case {
+        const char* name;
+        double origin, start, end;
+    };
+    const Case cases[] = {
+        {"FirstDay", kQNMinDayNumber, kQNMinDayNumber, kQNMinDayNumber + 7},
+        {"DayBeforeTheFirst", kQNMinDayNumber - 1, kQNMinDayNumber - 1, kQNMinDayNumber},
+        {"LastDay", kQNMaxDayNumber, kQNMaxDayNumber - 7, kQNMaxDayNumber},
+        {"DayAfterTheLast", kQNMaxDayNumber + 1, kQNMaxDayNumber, kQNMaxDayNumber + 2},
+        {"WholeSpan", kQNMaxDayNumber + 1, kQNMinDayNumber - 1, kQNMaxDayNumber + 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const GTTimeScaleUnits unit : {GTTimeScaleYear, GTTimeScaleWeek, GTTimeScaleDay}) {
+            CGTTimeScale ts;
+            ts.SetMinorUnit(unit);
+            ts.SetOrigin(c.origin);
+            ts.SetRange(c.start, c.end);
+            const std::vector<std::uint8_t> bytes = Store(ts);
+            CGTTimeScale loaded;
+            CQNArch in(static_cast<const void*>(bytes.data()), bytes.size(), true);
+            loaded.Serialize(in);
+            EXPECT_FALSE(in.IsFailed()) << "unit " << unit;
+        }
+    }
+}
+
 TEST(TimeScaleStore, DamagedValuesAreRefusedOrMended)
 {
     const double today = Day(2026, 3, 16);

@@ -124,8 +124,9 @@ TEST_F(ExportDialogs, OutlineTakesTheChoicesOfOkAndNothingElse)
         });
         const std::string file = std::string(c.name) + ".txt";
         const bool modified = w.doc->IsModified();
-        EXPECT_EQ(w.doc->ExportOutline(At(file)), c.written != nullptr);
-        EXPECT_EQ(operations.WasExportCancelled(), c.written == nullptr);
+        const qn::Result<void> exported = w.doc->ExportOutline(At(file));
+        EXPECT_EQ(exported.ok(), c.written != nullptr);
+        EXPECT_EQ(!exported.ok() && qn::IsCancelled(exported.error()), c.written == nullptr);
         EXPECT_EQ(w.doc->IsModified(), modified);
         ASSERT_EQ(std::filesystem::exists(dir / file), c.written != nullptr);
         if (c.written) {
@@ -188,8 +189,9 @@ TEST_F(ExportDialogs, MSProjectXmlTakesTheChosenProjectAndSubprojectFlag)
         const std::string file = std::string(c.name) + ".xml";
         const bool written = !c.present.empty();
         const bool modified = w.doc->IsModified();
-        EXPECT_EQ(w.doc->ExportMSProjectXML(At(file)), written);
-        EXPECT_EQ(operations.WasExportCancelled(), !written);
+        const qn::Result<void> exported = w.doc->ExportMSProjectXML(At(file));
+        EXPECT_EQ(exported.ok(), written);
+        EXPECT_EQ(!exported.ok() && qn::IsCancelled(exported.error()), !written);
         EXPECT_EQ(w.doc->IsModified(), modified);
         ASSERT_EQ(std::filesystem::exists(dir / file), written);
         const std::string xml = ReadAll(dir / file);
@@ -210,8 +212,9 @@ TEST_F(ExportDialogs, AWorkspaceWithoutProjectsOffersNoProjectToName)
         End(d, Ending::Ok);
     });
     // The export itself refuses an empty workspace.
-    EXPECT_FALSE(w.doc->ExportMSProjectXML(At("empty.xml")));
-    EXPECT_FALSE(operations.WasExportCancelled());
+    const qn::Result<void> exported = w.doc->ExportMSProjectXML(At("empty.xml"));
+    ASSERT_FALSE(exported.ok());
+    EXPECT_FALSE(qn::IsCancelled(exported.error()));
 }
 
 TEST_F(ExportDialogs, Screenshots)

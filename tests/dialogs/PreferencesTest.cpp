@@ -130,10 +130,17 @@ TEST_F(Preferences, GeneralAndCalendarPagesApplyWhatChanged)
     EXPECT_EQ(App().GetHoursPerWeek(), 45);
     EXPECT_TRUE(App().GetDefaultCalendarObject().IsWorkingDay(6));
     EXPECT_EQ(Intervals(), (Shifts{Hours(8, 12), Hours(13, 17)}));
-    // Only the start-up flag is written at once; the rest waits for the exit.
+    // Everything applied is in the store at once: a program killed now loses none of it.
     EXPECT_FALSE(App().GetShowStartupDialog());
     EXPECT_EQ(Stored(u"ShowStartupDialog"), std::optional<QNSettingValue>(std::uint32_t(0)));
-    EXPECT_EQ(Stored(u"HoursPerWeek"), std::nullopt);
+    EXPECT_EQ(Stored(u"CurrencySymbol"), std::optional<QNSettingValue>(std::u16string(u"EUR")));
+    EXPECT_EQ(Stored(u"HoursPerWeek"), std::optional<QNSettingValue>(std::uint32_t(45)));
+    {
+        CGTApplicationData afterAKill(false);
+        afterAKill.LoadPreferences();
+        EXPECT_EQ(afterAKill.GetHoursPerWeek(), 45);
+        EXPECT_TRUE(afterAKill.GetDefaultCalendar().IsWorkingDay(6));
+    }
 
     // A restart reads back what the sheet set.
     m_app.reset();

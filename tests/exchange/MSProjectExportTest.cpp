@@ -1,11 +1,15 @@
 #include "tests/exchange/ExportWorkspace.h"
 
 #include "tests/support/CommaDecimalLocale.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
+#include <sys/stat.h>
 
 namespace qn::test::xml {
 namespace {
@@ -409,6 +413,33 @@ TEST(MSProjectExportFailures, NothingIsWrittenWithoutAWorkspace)
     EXPECT_FALSE(ExportMSProjectXmlFile(Wide(path), empty.kernel.get(), &empty.formats, unknown));
     EXPECT_FALSE(ExportMSProjectXmlFile(u"", empty.kernel.get(), &empty.formats));
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// No new file can be made beside the target (a folder the user may not write): the export is
+// refused with the reason and the old file is left whole, never written in place.
+TEST(MSProjectExportFailures, AReadOnlyFolderLeavesTheOldFileWhole)
+{
+    ExportWorkspace w;
+    w.BuildAlpha();
+    const auto folder = w.dir / "shared";
+    std::filesystem::create_directory(folder);
+    const auto path = folder / "plan.xml";
+    std::ofstream(path) << "the old export";
+    ::chmod(path.c_str(), 0666);
+    ::chmod(folder.c_str(), 0555);
+    const auto verdict = qn::test::RunAsOrdinaryUser({w.dir.path()}, [&] {
+        const qn::Result<void> exported = ExportMSProjectXmlFile(Wide(path), w.kernel.get(), &w.formats);
+        std::ifstream in(path);
+        const std::string left((std::istreambuf_iterator<char>(in)), {});
+        return !exported.ok() &&
+               exported.error().message ==
+                   "The file \"" + path.string() + "\" could not be saved: Permission denied." &&
+               left == "the old export";
+    });
+    ::chmod(folder.c_str(), 0755);
+    if (verdict == qn::test::ChildVerdict::NoOrdinaryUser)
+        GTEST_SKIP() << "running as root without a user \"nobody\" to drop to";
+    EXPECT_EQ(verdict, qn::test::ChildVerdict::Passed);
 }
 
 TEST(MSProjectExportFailures, AFileThatCannotBeMadeFailsWithoutALog)

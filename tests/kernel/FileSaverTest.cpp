@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -112,6 +115,196 @@ TEST_F(SafeSave, MissingFolderIsReported)
 {
     const auto done = StoreToPath(U16(m_dir / "no/such/plan.vnp"), [](CQNArch&) { return true; });
     EXPECT_FALSE(done.ok());
+}
+
+bool WriteOne(CQNArch& a)
+{
+    a.WriteString("new content");
+    return true;
+}
+
+std::vector<std::string> HiddenEntries(const fs::path& dir)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir))
+        if (entry.path().filename().string().front() == '.')
+            names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// A name at the file system's limit still saves: the temporary name is short and fixed.
+TEST_F(SafeSave, TargetWithTheLongestNameSaves)
+{
+    const fs::path longest = m_dir / (std::string(251, 'p') + ".vnp");
+    std::ofstream(longest) << "original";
+    const auto done = StoreToPath(U16(longest), WriteOne);
+    ASSERT_TRUE(done.ok()) << done.error().message;
+    EXPECT_EQ(ReadBytes(longest), std::string("\x0b\0\0\0new content", 15));
+    EXPECT_TRUE(HiddenEntries(m_dir.path()).empty());
+}
+
+// A save killed midway leaves its temporary file; the next save of that file removes it, but
+// not the one of a save still running.
+TEST_F(SafeSave, NextSaveRemovesTheTemporaryFileOfADeadSave)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CQNFileSaver saver(U16(m_target));
+        saver.GetFile().Write("half", 4, 0);
+        saver.GetFile().Flush();
+        ::_exit(saver.IsOpen() ? 0 : 1); // no destructor: as if killed
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(HiddenEntries(m_dir.path()).size(), 1u);
+    const std::string dead = HiddenEntries(m_dir.path()).front();
+    EXPECT_LE(dead.size(), m_target.filename().string().size() + 9);
+
+    CQNFileSaver running(U16(m_target)); // another save of the same file, still going
+    ASSERT_TRUE(running.IsOpen());
+    ASSERT_TRUE(StoreToPath(U16(m_target), WriteOne).ok());
+    const std::vector<std::string> left = HiddenEntries(m_dir.path());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_NE(left.front(), dead); // the running save's own file stays
+}
+
+// Every failure names the file and the system's reason.
+TEST_F(SafeSave, FailuresNameTheFileAndTheReason)
+{
+    const fs::path folder = m_dir / "folder.vnp";
+    fs::create_directory(folder);
+    const fs::path tooLong = m_dir / (std::string(256, 'n') + ".vnp");
+    const fs::path protectedFile = m_dir / "protected.vnp";
+    std::ofstream(protectedFile) << "kept";
+    ::chmod(protectedFile.c_str(), 0444);
+    struct Case {
+        const char* name;
+        fs::path target;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"NoFolder", m_dir / "none/plan.vnp", "No such file or directory"},
+        {"NameTooLong", tooLong, "File name too long"},
+        {"AFolder", folder, "Is a directory"},
+        {"WriteProtected", protectedFile, "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto done = StoreToPath(U16(c.target), WriteOne);
+        ASSERT_FALSE(done.ok());
+        EXPECT_EQ(done.error().message,
+                  "The file \"" + c.target.string() + "\" could not be saved: " + c.reason + ".");
+    }
+    EXPECT_EQ(ReadBytes(protectedFile), "kept");
+}
+
+// The disk fills while writing (a file size limit stands in for the full disk): the reason is
+// the system's and the old file stays whole.
+TEST_F(SafeSave, DiskFullWhileWritingSaysWhyAndKeepsTheOldFile)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const auto done = StoreToPath(U16(m_target), [](CQNArch& a) {
+            const std::string block(1 << 16, 'x');
+            a.Write(block.data(), block.size(), 1);
+            return true;
+        });
+        const bool said = !done.ok() && done.error().message.find("File too large") != std::string::npos;
+        ::_exit(said ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadBytes(m_target), "original");
+    EXPECT_EQ(EntriesIn(m_dir.path()), 1u);
+}
+
+// A folder the user may not write into: the reason is "Permission denied" (root would write).
+TEST_F(SafeSave, ReadOnlyFolderIsRefusedWithTheReason)
+{
+    const fs::path folder = m_dir / "locked";
+    fs::create_directory(folder);
+    const fs::path target = folder / "plan.vnp";
+    std::ofstream(target) << "original";
+    ::chmod(target.c_str(), 0666);
+    ::chmod(folder.c_str(), 0555);
+    const auto verdict = qn::test::RunAsOrdinaryUser({m_dir.path()}, [&target] {
+        const auto done = StoreToPath(U16(target), WriteOne);
+        return !done.ok() && done.error().message.find("Permission denied") != std::string::npos &&
+               ReadBytes(target) == "original";
+    });
+    ::chmod(folder.c_str(), 0755);
+    if (verdict == qn::test::ChildVerdict::NoOrdinaryUser)
+        GTEST_SKIP() << "running as root without a user \"nobody\" to drop to";
+    EXPECT_EQ(verdict, qn::test::ChildVerdict::Passed);
+}
+
+// Through a symbolic link the real file is replaced, in its own folder; the link stays.
+TEST_F(SafeSave, SymbolicLinkIsFollowedToTheRealFile)
+{
+    const fs::path elsewhere = m_dir / "elsewhere";
+    fs::create_directory(elsewhere);
+    const fs::path real = elsewhere / "real.vnp";
+    std::ofstream(real) << "original";
+    const fs::path link = m_dir / "link.vnp";
+    fs::create_symlink(real, link);
+    ASSERT_TRUE(StoreToPath(U16(link), WriteOne).ok());
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(ReadBytes(real), std::string("\x0b\0\0\0new content", 15));
+    EXPECT_EQ(EntriesIn(elsewhere), 1u);
+}
+
+// Another name of the file keeps the old content, and that is known before the save.
+TEST_F(SafeSave, HardLinkIsReportedBeforeItBreaks)
+{
+    EXPECT_FALSE(BreaksHardLinks(U16(m_target)));
+    const fs::path other = m_dir / "other.vnp";
+    fs::create_hard_link(m_target, other);
+    EXPECT_TRUE(BreaksHardLinks(U16(m_target)));
+    ASSERT_TRUE(StoreToPath(U16(m_target), WriteOne).ok());
+    EXPECT_EQ(ReadBytes(other), "original");
+    EXPECT_FALSE(BreaksHardLinks(U16(m_target)));
+}
+
+// Owner and group of the replaced file carry over where the saver may give them (as root).
+TEST_F(SafeSave, OwnerAndGroupAreKept)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the administrator may give a file to another owner";
+    ASSERT_EQ(::chown(m_target.c_str(), 65534, 65534), 0);
+    ASSERT_TRUE(StoreToPath(U16(m_target), WriteOne).ok());
+    struct stat info {};
+    ASSERT_EQ(::stat(m_target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, 65534u);
+    EXPECT_EQ(info.st_gid, 65534u);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// The previous version stays beside the file as one backup, replaced by each save.
+TEST_F(SafeSave, BackupHoldsThePreviousVersion)
+{
+    const fs::path backup = m_dir / "plan.vnp.bak";
+    ASSERT_TRUE(StoreToPath(U16(m_target), WriteOne, true).ok());
+    EXPECT_EQ(ReadBytes(backup), "original");
+    const std::string first = ReadBytes(m_target);
+    ASSERT_TRUE(StoreToPath(U16(m_target), [](CQNArch& a) { a.WriteString("second"); return true; }, true).ok());
+    EXPECT_EQ(ReadBytes(backup), first);
+    EXPECT_EQ(EntriesIn(m_dir.path()), 2u);
+    // A save that fails leaves both as they were.
+    EXPECT_FALSE(StoreToPath(U16(m_target), [](CQNArch&) { return false; }, true).ok());
+    EXPECT_EQ(ReadBytes(backup), first);
+    // A check that refuses the written file keeps it from replacing anything.
+    const auto refused = StoreToPath(U16(m_target), WriteOne, true, [](std::u16string_view) -> qn::Result<void> {
+        return qn::Fail(9, "refused");
+    });
+    EXPECT_FALSE(refused.ok());
+    EXPECT_EQ(ReadBytes(backup), first);
+    EXPECT_EQ(EntriesIn(m_dir.path()), 2u);
 }
 
 } // namespace

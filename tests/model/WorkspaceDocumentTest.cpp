@@ -485,15 +485,15 @@ struct RecordingOperations : IGTDocumentOperations {
         resources->AddResource(GTResourceWorker, false)->SetName(u"Ann");
         return AddProject(document);
     }
-    bool ExportOutline(CGTDocument&, std::u16string_view) override
+    qn::Result<void> ExportOutline(CGTDocument&, std::u16string_view) override
     {
         log.push_back("export outline");
-        return true;
+        return {};
     }
-    bool ExportMSProjectXML(CGTDocument&, std::u16string_view) override
+    qn::Result<void> ExportMSProjectXML(CGTDocument&, std::u16string_view) override
     {
         log.push_back("export xml");
-        return true;
+        return {};
     }
     void ShowReports(CGTDocument&) override { log.push_back("reports"); }
     bool AddProject(CGTDocument& document)

@@ -1,6 +1,14 @@
 #include "reports/NBROutputHTML.h"
 #include "tests/reports/ReportFixture.h"
 
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace qn::test {
 namespace {
 
@@ -220,6 +228,33 @@ TEST_F(HtmlWriter, AFullDiskIsReportedByClose)
     m_writer.SetFileName(Utf8ToUtf16((m_dir / "full").string()));
     const Result<void> written = Store().Write(m_writer);
     EXPECT_FALSE(written.ok());
+}
+
+// The disk fills midway (a file size limit stands in for it): the report written before stays
+// whole, no cut-off page and no temporary file are left, and the reason is the system's.
+TEST_F(HtmlWriter, AFailedWriteLeavesThePreviousReportWhole)
+{
+    const std::filesystem::path page = m_dir / "report.html";
+    std::ofstream(page, std::ios::binary) << "the previous report";
+    for (int i = 0; i < 2000; ++i)
+        Root().AddText()->SetText(u"a line of the report that is long enough to fill the limit quickly");
+    m_writer.SetFileName(Utf8ToUtf16((m_dir / "report").string()));
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        const Result<void> written = Store().Write(m_writer);
+        ::_exit(!written.ok() && written.error().message.find("File too large") != std::string::npos ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    std::ifstream in(page, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "the previous report");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(m_dir.path()), {}), 1);
 }
 
 TEST_F(HtmlWriter, OpenAndPrintHandTheWrittenPageToTheOpener)

@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <string>
 #include <system_error>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace qn::test {
@@ -106,6 +110,36 @@ TempDir::~TempDir()
 {
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
+}
+
+ChildVerdict RunAsOrdinaryUser(const std::vector<std::filesystem::path>& openFolders, const std::function<bool()>& check)
+{
+    const passwd* nobody = ::getpwnam("nobody");
+    if (::geteuid() == 0) {
+        if (!nobody)
+            return ChildVerdict::NoOrdinaryUser;
+        // The child walks down to the folders through the test root.
+        ::chmod(g_root.c_str(), 0711);
+        ::chmod((g_root / "tmp").c_str(), 0711);
+        for (const auto& folder : openFolders)
+            ::chmod(folder.c_str(), 0777);
+    }
+    const uid_t uid = nobody ? nobody->pw_uid : 0;
+    const gid_t gid = nobody ? nobody->pw_gid : 0;
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    if (child < 0)
+        return ChildVerdict::NoOrdinaryUser;
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0))
+            ::_exit(2);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 2)
+        return ChildVerdict::NoOrdinaryUser;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? ChildVerdict::Passed : ChildVerdict::Failed;
 }
 
 SoftAssertCatcher::SoftAssertCatcher()

@@ -6,7 +6,9 @@
 // Soft assertions (QN_ASSERT) fail the current test unless a SoftAssertCatcher is alive.
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace qn::test {
 
@@ -47,5 +49,12 @@ public:
 
     int count() const;
 };
+
+// Runs check in a forked child as an ordinary user: as root the child first becomes "nobody"
+// (permission checks do not apply to root). Opens the test's folders to that user first. The
+// child must not touch the parent's Qt objects. Answers the verdict, or nothing when no
+// ordinary user is at hand (the caller skips, saying so).
+enum class ChildVerdict { Passed, Failed, NoOrdinaryUser };
+ChildVerdict RunAsOrdinaryUser(const std::vector<std::filesystem::path>& openFolders, const std::function<bool()>& check);
 
 } // namespace qn::test
