@@ -358,7 +358,7 @@ TEST_F(Printing, ChartPagesCoverThePlansScheduledSpan)
 }
 
 // A page carries only the drawings that meet it: ten times the tasks, ten times the pages,
-// about the same bytes per page.
+// about the same bytes per page (a 2,200-task chart writes about 6 MB, not gigabytes).
 TEST_F(Printing, PdfGrowsWithItsPagesNotWithPagesTimesTasks)
 {
     const auto bytesPerPage = [this](int tasks) {
@@ -373,6 +373,9 @@ TEST_F(Printing, PdfGrowsWithItsPagesNotWithPagesTimesTasks)
     EXPECT_GT(PdfPageCount(m_pdf.toStdString()), 5);
     EXPECT_GT(few, 0.0);
     EXPECT_LT(many, 2.0 * few);
+    // A page of bars is tens of kilobytes: each bar's shading is written once, not repeated
+    // across the page.
+    EXPECT_LT(many, 100000.0);
 }
 
 // Print Setup's page serves every print after it: the print command's, the preview's and the
