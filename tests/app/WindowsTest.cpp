@@ -165,9 +165,15 @@ TEST_F(Windows, ACalendarEditRepaintsTheChart)
         }
     } counter;
     chart->installEventFilter(&counter);
+    // Whatever the new window still had to paint comes first.
+    for (int quiet = 0; quiet < 3;) {
+        counter.paints = 0;
+        QTest::qWait(50);
+        quiet = counter.paints == 0 ? quiet + 1 : 0;
+    }
     auto& calendars = Manager<CGTCalendarManagerMS>(kGTClassCalendarManagerMS);
-    // A holiday on the plan's first day.
-    calendars.SetExceptedDay(calendars.GetFirstCalendar(), std::floor(project->GetSummaryTask()->GetDesignStart()) + 1.0,
+    // A holiday a week after the plan's one-day task: no task moves, only the shading changes.
+    calendars.SetExceptedDay(calendars.GetFirstCalendar(), std::floor(project->GetSummaryTask()->GetDesignFinish()) + 8.0,
                              true);
     QApplication::processEvents();
     EXPECT_GT(counter.paints, 0);
