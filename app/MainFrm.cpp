@@ -1,6 +1,7 @@
 #include "app/MainFrm.h"
 
 #include "app/GTCommandRegistry.h"
+#include "app/GTWindowMenu.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTCommandIds.h"
 #include "framework/QNPreferencesArch.h"
@@ -8,6 +9,7 @@
 #include "platform/WQNDialogRunner.h"
 
 #include <QAction>
+#include <QCursor>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDialogButtonBox>
@@ -21,14 +23,18 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <map>
+#include <memory>
 #include <vector>
 
 const CMainFrame::Pane CMainFrame::kPanes[6] = {
@@ -116,6 +122,27 @@ QIcon MakeIcon(const QString& text, int id)
     painter.drawText(QRect(0, 0, 16, 15), Qt::AlignCenter, letters);
     return QIcon(pixmap);
 }
+
+// The split buttons of one selector command: it sits on more than one toolbar, and its
+// drop-down opens under the button that was pressed; from a menu or a shortcut under the
+// first one that shows.
+struct SelectorButtons {
+    std::vector<QPointer<QToolButton>> buttons;
+    QPointer<QToolButton> pressed;
+
+    void ShowMenu()
+    {
+        QToolButton* chosen = pressed && pressed->isVisible() ? pressed.data() : nullptr;
+        pressed = nullptr;
+        for (const QPointer<QToolButton>& button : buttons)
+            if (!chosen && button && button->isVisible())
+                chosen = button;
+        if (chosen)
+            chosen->showMenu();
+        else if (!buttons.empty() && buttons.front() && buttons.front()->menu())
+            buttons.front()->menu()->popup(QCursor::pos());
+    }
+};
 
 } // namespace
 
@@ -209,6 +236,7 @@ void CMainFrame::BuildMenus()
     window->addAction(QStringLiteral("&Cascade"), m_mdiArea, &QMdiArea::cascadeSubWindows);
     window->addAction(QStringLiteral("&Tile"), m_mdiArea, &QMdiArea::tileSubWindows);
     m_commands.Watch(window);
+    AttachWindowList(*window, *m_mdiArea);
 
     addMenu(menuBar()->addMenu(QStringLiteral("&Help")),
             {ID_HELP_REFERENCE, ID_HELP_MANUAL, 0, ID_HELP_PRODUCT_WEB_SITE, ID_HELP_LATEST_UPDATE, 0, ID_APP_ABOUT});
@@ -216,6 +244,7 @@ void CMainFrame::BuildMenus()
 
 void CMainFrame::BuildToolbars()
 {
+    std::map<int, std::shared_ptr<SelectorButtons>> selectors;
     for (size_t bar = 0; bar < std::size(kToolbars); ++bar) {
         QToolBar* toolbar = addToolBar(QString::fromLatin1(kToolbars[bar]));
         toolbar->setObjectName(QString::fromLatin1(kToolbars[bar]));
@@ -237,7 +266,12 @@ void CMainFrame::BuildToolbars()
                 button->setMenu(list);
                 toolbar->addWidget(button);
                 const int listId = id == ID_GANTT_VIEW_SELECTOR ? ID_GANTT_VIEW_LIST : ID_FILTER_LIST;
-                m_commands.SetHandler(id, [button] { button->showMenu(); });
+                std::shared_ptr<SelectorButtons>& selector = selectors[id];
+                if (!selector)
+                    selector = std::make_shared<SelectorButtons>();
+                selector->buttons.emplace_back(button);
+                connect(button, &QToolButton::pressed, button, [selector, button] { selector->pressed = button; });
+                m_commands.SetHandler(id, [selector] { selector->ShowMenu(); });
                 m_commands.SetUpdateHandler(id, [this, listId](QAction& selector) {
                     selector.setEnabled(m_commands.HasEntries(listId));
                 });
@@ -389,18 +423,54 @@ void CMainFrame::Customize()
 
 void CMainFrame::PlaceChildFrame(QMdiSubWindow& frame, const QByteArray& placement) const
 {
+    // The area opens a frame maximised while the one before is: it fills the area as it is.
+    if (frame.isMaximized())
+        return;
     const QRect visible = m_mdiArea->viewport()->rect();
     const QRect before = frame.geometry();
-    if (!placement.isEmpty() && frame.restoreGeometry(placement) && visible.contains(frame.geometry()))
-        return;
+    QRect fallback;
+    if (!visible.isEmpty()) {
+        fallback = QRect(before.topLeft(), (visible.size() * 0.85).boundedTo(visible.size()));
+        fallback.moveLeft(std::clamp(fallback.left(), visible.left(), visible.right() + 1 - fallback.width()));
+        fallback.moveTop(std::clamp(fallback.top(), visible.top(), visible.bottom() + 1 - fallback.height()));
+    }
+    if (!placement.isEmpty() && frame.restoreGeometry(placement)) {
+        if (frame.isMaximized()) {
+            // A frame kept maximised stays so; its normal size is one that fits the area.
+            frame.showNormal();
+            frame.setGeometry(fallback.isEmpty() ? before : fallback);
+            frame.showMaximized();
+            return;
+        }
+        if (visible.contains(frame.geometry())) {
+            KeepClearOfOtherFrames(frame, visible);
+            return;
+        }
+    }
     // A placement kept from a larger window, another screen or a cascade would leave part of
     // the window out of reach.
-    frame.setGeometry(before);
-    if (visible.isEmpty())
-        return;
-    QRect placed(before.topLeft(), (visible.size() * 0.85).boundedTo(visible.size()));
-    placed.moveLeft(std::clamp(placed.left(), visible.left(), visible.right() + 1 - placed.width()));
-    placed.moveTop(std::clamp(placed.top(), visible.top(), visible.bottom() + 1 - placed.height()));
+    frame.setGeometry(fallback.isEmpty() ? before : fallback);
+}
+
+// A frame put on a kept placement lands exactly over the one opened there before and hides
+// it: it moves one title bar down and right, as a cascade does, while it stays in view.
+void CMainFrame::KeepClearOfOtherFrames(QMdiSubWindow& frame, const QRect& visible) const
+{
+    const int step = std::max(8, frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &frame));
+    const auto covered = [&](const QPoint& at) {
+        for (QMdiSubWindow* other : m_mdiArea->subWindowList())
+            if (other != &frame && other->isVisible() && !other->isMaximized() && !other->isMinimized() &&
+                other->geometry().topLeft() == at)
+                return true;
+        return false;
+    };
+    QRect placed = frame.geometry();
+    while (covered(placed.topLeft())) {
+        const QRect next = placed.translated(step, step);
+        if (!visible.contains(next))
+            return;
+        placed = next;
+    }
     frame.setGeometry(placed);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/QNQtText.h"
 #include "platform/WQNClipboardController.h"
 #include "platform/WQNDialogRunner.h"
+#include "platform/WQNPrintSetup.h"
 #include "views/GTNetDiagramController.h"
 #include "views/GTViewController.h"
 
@@ -340,9 +341,14 @@ void CVantrelProjectApp::RegisterCommands()
     commands.SetHandler(ID_IMPORT_XML, [this] { OpenWithFilter(QString::fromLatin1(kFilterXml)); });
     commands.SetHandler(ID_PREFERENCES, [this] { OnPreferences(); });
     commands.SetHandler(ID_FILE_PRINT_SETUP, [this] {
-        QPrinter printer;
+        // The chosen page serves every later print, preview and command-line print.
+        QPrinter printer(QPrinter::HighResolution);
+        ApplyPrintSetup(printer);
         QPageSetupDialog dialog(&printer, m_mainFrame);
-        RunDialog(dialog);
+        if (RunDialog(dialog) != QDialog::Accepted)
+            return;
+        StorePrintSetup(printer);
+        ReadPrinterDots(printer, GetQNApplication()->GetPrinterInfo());
     });
     commands.SetHandler(ID_APP_ABOUT, [this] {
         if (m_hooks.showAbout)

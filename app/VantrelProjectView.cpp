@@ -2,6 +2,7 @@
 
 #include "appdata/GTCommandIds.h"
 #include "framework/QNDocument.h"
+#include "platform/WQNPrintSetup.h"
 
 #include <QFileInfo>
 #include <QPrinter>
@@ -50,7 +51,11 @@ GTPrinterFactory SetPrinterFactory(GTPrinterFactory factory)
 
 std::unique_ptr<QPrinter> CreatePrinter(const QString& printerName, const QString& documentPath)
 {
-    return Factory() ? Factory()(printerName, documentPath) : SystemPrinter(printerName, documentPath);
+    std::unique_ptr<QPrinter> printer =
+        Factory() ? Factory()(printerName, documentPath) : SystemPrinter(printerName, documentPath);
+    if (printer)
+        ApplyPrintSetup(*printer);
+    return printer;
 }
 
 void SetDirectPrinterName(const QString& name) { DirectPrinterName() = name; }

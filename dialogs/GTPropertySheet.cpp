@@ -4,8 +4,10 @@
 #include "dialogs/GTPropertyPage.h"
 #include "platform/WQNDialogRunner.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -200,6 +202,24 @@ void CGTPropertySheet::ActivateTab(int index)
         return;
     page->CreatePageWindow(*m_tabs->widget(index));
     page->OnSetActive();
+    FitLargestPage();
+}
+
+// Pages are made when first shown, so the sheet cannot measure them all at its start: it
+// grows to every page it shows and opens next time at the largest size it has needed.
+void CGTPropertySheet::FitLargestPage()
+{
+    if (!m_window)
+        return;
+    // The new page's controls ask their layouts for room by posted requests: settle them first.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (QLayout* layout = m_window->layout())
+        layout->activate();
+    // An unshown window reports a default size of its own, not one anybody asked for.
+    const QSize now = m_window->isVisible() ? m_window->size() : QSize(0, 0);
+    m_largest = m_largest.expandedTo(m_window->sizeHint()).expandedTo(now);
+    if (m_largest != now)
+        m_window->resize(m_largest);
 }
 
 void CGTPropertySheet::ApplyPages()

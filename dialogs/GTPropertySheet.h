@@ -18,6 +18,7 @@
 #include "dialogs/GTDialogWindow.h"
 
 #include <QPointer>
+#include <QSize>
 #include <QString>
 
 #include <vector>
@@ -83,6 +84,7 @@ private:
     // The sheet's part of OK, Apply Now and Finish; false keeps the sheet open.
     bool ApplyAndCheckPages();
     void ActivateTab(int index);
+    void FitLargestPage();
     void UpdateApplyNow();
 
     QString m_caption;
@@ -90,6 +92,7 @@ private:
     int m_startPage;
     bool m_wizard = false;
     bool m_hasApplyNow = true;
+    QSize m_largest; // the largest window a showing of the tabbed sheet has needed
 
     // The current showing.
     QPointer<QDialog> m_window;

@@ -149,6 +149,9 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
     for (std::int32_t v = 0; v < nodeCount; ++v)
         if (m_rankOf[static_cast<std::size_t>(v)] >= 0)
             WriteResult(calendar, v, input.tasks[v], output.tasks[v]);
+    for (std::size_t r = 0; r < ranks; ++r)
+        if (m_phase[r])
+            PullCriticalIntoPhase(r, input, output);
     m_ready = true;
 }
 
@@ -279,6 +282,13 @@ bool CGTCriticalPathEngine::Update(const IGTCalendarMSGetData& calendarIn, const
             for (std::int32_t i = m_rankInBegin[r]; i < m_rankInBegin[r + 1]; ++i)
                 queueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
         }
+        // The phases above a recomputed node may take or lose its critical flag.
+        for (std::size_t k = 0; k < m_touchedRanks.size(); ++k) {
+            const auto r = static_cast<std::size_t>(m_touchedRanks[k]);
+            for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutBegin[r + 1]; ++i)
+                if (m_rankOut[static_cast<std::size_t>(i)].kind == kStructural)
+                    touch(m_rankOut[static_cast<std::size_t>(i)].node);
+        }
         touched.reserve(m_touchedRanks.size());
         for (const std::int32_t r : m_touchedRanks)
             touched.push_back(m_order[static_cast<std::size_t>(r)]);
@@ -286,7 +296,32 @@ bool CGTCriticalPathEngine::Update(const IGTCalendarMSGetData& calendarIn, const
     }
     for (const std::int32_t v : touched)
         WriteResult(calendar, v, input.tasks[static_cast<std::size_t>(v)], output.tasks[static_cast<std::size_t>(v)]);
+    // Children before their phases: by rank.
+    std::vector<std::size_t> phases;
+    for (const std::int32_t v : touched)
+        if (const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)]; r >= 0 && m_phase[static_cast<std::size_t>(r)])
+            phases.push_back(static_cast<std::size_t>(r));
+    std::sort(phases.begin(), phases.end());
+    for (const std::size_t r : phases)
+        PullCriticalIntoPhase(r, input, output);
     return true;
+}
+
+// The backward pass hands a phase's late finish down and never pulls it up from its tasks, so
+// its own slack misses a critical task inside it (a phase whose tasks lead, by their links,
+// into the next phase): a phase that holds a critical task is critical too. Its children's
+// flags are final: they come earlier in the order.
+void CGTCriticalPathEngine::PullCriticalIntoPhase(std::size_t rank, const SGTCriticalPathInput& input,
+                                                  SGTCriticalPathOutput& output)
+{
+    const auto node = static_cast<std::size_t>(m_order[rank]);
+    SGTCriticalPathResult& out = output.tasks[node];
+    for (std::int32_t i = m_rankInBegin[rank]; i < m_rankInBegin[rank + 1] && !out.critical; ++i) {
+        const Slot& child = m_rankIn[static_cast<std::size_t>(i)];
+        out.critical = child.kind == kStructural && output.tasks[static_cast<std::size_t>(
+                                                        m_order[static_cast<std::size_t>(child.node)])].critical;
+    }
+    out.criticalChanged = out.critical != input.tasks[node].critical;
 }
 
 double CGTCriticalPathEngine::ProjectStart(const SGTCriticalPathInput& input)

@@ -30,6 +30,8 @@
 //   (or late) dates.
 // - The backward pass takes a phase's span as the working time between its early start and
 //   early finish; every other node its design duration.
+// - A node is critical when a slack is zero; a phase also when it holds a critical task (its
+//   late finish is handed down, not pulled up, so its slack alone would miss one).
 // - Nodes on a cycle (a graph read from a damaged file can hold one) keep every value they
 //   had and their edges count as absent; everything else is computed.
 
@@ -180,6 +182,7 @@ private:
     double ProjectFinish() const;
     void WriteResult(CGTWorkTimeIndex& calendar, std::int32_t node, const SGTCriticalPathTask& in,
                      SGTCriticalPathResult& out);
+    void PullCriticalIntoPhase(std::size_t rank, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
 
     // Edges by source and by target, each node's list in edge order (compressed rows), only
     // edges in range whose ends lie on no cycle.

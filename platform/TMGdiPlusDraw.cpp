@@ -368,13 +368,43 @@ void CTMGdiPlusDraw::FillPath(const CTMBrush& brush)
     Fill(qbrush);
 }
 
+namespace {
+
+// A repeating gradient over a path that lies within one repeat paints the same pixels as a
+// padded one; a PDF holds the padded one once, but a repeat for every step across the page
+// (megabytes for a page of bars).
+QBrush WithinOneRepeat(const QBrush& brush, const QPainterPath& path)
+{
+    const QGradient* gradient = brush.gradient();
+    if (!gradient || gradient->type() != QGradient::LinearGradient || gradient->spread() != QGradient::RepeatSpread ||
+        !brush.transform().isIdentity())
+        return brush;
+    const auto& linear = *static_cast<const QLinearGradient*>(gradient);
+    const QPointF a = linear.start();
+    const QPointF d = linear.finalStop() - a;
+    const double length2 = QPointF::dotProduct(d, d);
+    if (!(length2 > 0.0))
+        return brush;
+    const QRectF r = path.boundingRect();
+    for (const QPointF& p : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
+        const double t = QPointF::dotProduct(p - a, d) / length2;
+        if (t < -1e-9 || t > 1.0 + 1e-9)
+            return brush;
+    }
+    QLinearGradient padded(linear);
+    padded.setSpread(QGradient::PadSpread);
+    return QBrush(padded);
+}
+
+} // namespace
+
 void CTMGdiPlusDraw::Fill(const QBrush& brush)
 {
     // Pattern tiles keep hard cell edges when scaled: sample them, do not filter them.
     const bool tile = brush.style() == Qt::TexturePattern;
     if (tile)
         m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    m_painter->fillPath(m_path, brush);
+    m_painter->fillPath(m_path, WithinOneRepeat(brush, m_path));
     if (tile)
         m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
 }

@@ -5,6 +5,7 @@
 #include "platform/TMGdiPlusDraw.h"
 #include "platform/TMQtImage.h"
 #include "platform/WQNOLEDragDrop.h"
+#include "platform/WQNPrintSetup.h"
 #include "platform/WQNResourceImages.h"
 #include "platform/WQNViewPlane.h"
 
@@ -736,8 +737,7 @@ void CWQNView::HandleWheel(QWheelEvent* event, bool overHorizontalBar)
 void CWQNView::ReadPrinterInfo(QPrinter& printer)
 {
     CQNPrinterInfo& info = GetQNApplication()->GetPrinterInfo();
-    info.printerDpiX = printer.logicalDpiX();
-    info.printerDpiY = printer.logicalDpiY();
+    ReadPrinterDots(printer, info);
     QScreen* screen = nullptr;
     if (QWidget* w = GetWnd())
         screen = w->screen();
@@ -745,13 +745,6 @@ void CWQNView::ReadPrinterInfo(QPrinter& printer)
         screen = QGuiApplication::primaryScreen();
     info.screenDpiX = screen ? screen->logicalDotsPerInchX() : 96.0;
     info.screenDpiY = screen ? screen->logicalDotsPerInchY() : 96.0;
-    const QRect paper = printer.pageLayout().paintRectPixels(printer.resolution());
-    info.offsetX = paper.left();
-    info.offsetY = paper.top();
-    info.widthDots = printer.width();
-    info.heightDots = printer.height();
-    info.widthInches = info.printerDpiX > 0 ? info.widthDots / info.printerDpiX : 0.0;
-    info.heightInches = info.printerDpiY > 0 ? info.heightDots / info.printerDpiY : 0.0;
 }
 
 bool CWQNView::PrintPages(QPrinter& printer)

@@ -2,6 +2,7 @@
 
 #include "framework/QNMessageBox.h"
 #include "platform/WQNDialogRunner.h"
+#include "platform/WQNPrintSetup.h"
 #include "platform/WQNResourceImages.h"
 #include "platform/WQNView.h"
 
@@ -39,6 +40,7 @@ void CWQNViewWin::ReportPrintNotStarted()
 bool CWQNViewWin::PrintWithDialog()
 {
     QPrinter printer(QPrinter::HighResolution);
+    ApplyPrintSetup(printer);
     QPrintDialog dialog(&printer, this);
     dialog.setOption(QAbstractPrintDialog::PrintPageRange, true);
     if (RunDialog(dialog) != QDialog::Accepted)
@@ -49,6 +51,7 @@ bool CWQNViewWin::PrintWithDialog()
 void CWQNViewWin::PrintPreview()
 {
     QPrinter printer(QPrinter::HighResolution);
+    ApplyPrintSetup(printer);
     QPrintPreviewDialog preview(&printer, this);
     connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintView(*p); });
     RunDialog(preview);

@@ -113,6 +113,7 @@ CGTGanttController::~CGTGanttController()
         manager->RemoveListener(this);
         if (manager->GetBackgroundPainter() == m_background.get())
             manager->SetBackgroundPainter(nullptr);
+        manager->SetCriticalOutlineRule(nullptr);
     }
     if (m_document)
         m_document->RemoveListener(this);
@@ -148,6 +149,13 @@ void CGTGanttController::AttachKernels(CNBDrawKernel* drawKernel, CQNGridKernel*
     m_background.reset();
     if (CNBGanttDrawManager* manager = GetDrawManager()) {
         InstallBackgroundPainter();
+        manager->SetCriticalOutlineRule([this](const CNBDTaskDrawing& bar) {
+            if (!m_showCritical)
+                return false;
+            CGTTreeItem* item = FindItemOfDrawing(&bar);
+            IGTTask* task = item && !item->IsDeleted() ? item->GetTask() : nullptr;
+            return task && task->IsCritical();
+        });
         if (!manager->GetEventQueue().HasListener(this))
             manager->GetEventQueue().AddListener(this);
         manager->AddListener(this);
@@ -294,6 +302,8 @@ void CGTGanttController::BuildEventMap()
     on(CGTEventAssignmentUpdateTask::kID, &CGTGanttController::OnAssignmentMoved);
     for (std::int32_t id : {CGTEventResourceUpdate::kID, CGTEventResourceUpdateType::kID})
         on(id, &CGTGanttController::OnResourceChanged);
+    for (std::int32_t id : {CGTEventCalendarMSAdd::kID, CGTEventCalendarMSDel::kID, CGTEventCalendarMSUpdate::kID})
+        on(static_cast<std::int32_t>(id), &CGTGanttController::OnCalendarChanged);
 }
 
 int CGTGanttController::OnEvent(CQNEventListener::Event* event)
@@ -369,6 +379,14 @@ void CGTGanttController::MarkLink(CGTLink* link, std::uint32_t bits)
 void CGTGanttController::OnTaskChanged(CQNEventListener::Event& event)
 {
     MarkTask(static_cast<CGTEventTask&>(event).GetTask(), kRefill);
+}
+
+// The chart's shading of non-working time reads the calendars as it paints: an edited
+// calendar repaints the chart, whether or not a task moved.
+void CGTGanttController::OnCalendarChanged(CQNEventListener::Event&)
+{
+    if (CNBGanttDrawManager* manager = m_drawKernel ? GetDrawManager() : nullptr)
+        manager->InvalidateRect(nullptr);
 }
 
 void CGTGanttController::OnTaskDatesChanged(CQNEventListener::Event& event)
@@ -922,10 +940,8 @@ void CGTGanttController::UpdateTaskDrawing(INBDTaskDrawing* bar, CGTTreeItem* it
                                                                            : timeScale->SnapEnd(complete);
         bar->SetCompleteX(timeScale ? timeScale->DateToOffset(complete) : complete, -1.0);
     }
-    double deadline = 0.0;
-    if (task->HasDeadline() && timeScale)
-        deadline = timeScale->DateToOffset(timeScale->SnapEnd(task->GetDeadline()));
-    bar->SetDeadline(deadline, task->HasDeadline());
+    if (!timeScale)
+        bar->SetDeadline(0.0, task->HasDeadline());
     bar->SetCritical(m_showCritical && task->IsCritical());
 }
 
@@ -942,6 +958,10 @@ void CGTGanttController::LayoutTaskBar(INBDTaskDrawing* bar, CGTTreeItem* item, 
         xs = timeScale->DateToOffset(finish);
     const auto centre = m_rowCentres.find(item);
     bar->SetBounds(xs, xf, centre == m_rowCentres.end() ? 0.0 : centre->second);
+    // The bar keeps its deadline relative to its start: placed again from the date whenever
+    // the bar or the scale moves.
+    const double deadline = task->HasDeadline() ? timeScale->DateToOffset(timeScale->SnapEnd(task->GetDeadline())) : 0.0;
+    bar->SetDeadline(deadline, task->HasDeadline());
     if (task->GetComplete() > 0.0)
         bar->SetCompleteX(timeScale->DateToOffset(timeScale->SnapEnd(task->GetCompleteDate())), -1.0);
     else if (!task->IsMilestone())
@@ -1397,8 +1417,9 @@ CQNRect CGTGanttController::GetPrintDrawingExtent(const CGTPrintingProperties& s
         IGTTask* summary = m_project ? m_project->GetSummaryTask() : nullptr;
         if (!summary)
             return CQNRect();
-        double start = summary->GetStart();
-        double finish = summary->GetFinish();
+        // The scheduled span: the entered dates stay where the project was made.
+        double start = summary->GetDesignStart();
+        double finish = summary->GetDesignFinish();
         if (const CGTTimeScale* timeScale = GetProjectTimeScale()) {
             timeScale->ShiftDate(timeScale->GetMinorUnit(), -timeScale->GetMinorCount(), start);
             timeScale->ShiftDate(timeScale->GetMinorUnit(), timeScale->GetMinorCount(), finish);

@@ -349,6 +349,7 @@ private:
     void OnAssignmentDeleted(CQNEventListener::Event& event);
     void OnAssignmentMoved(CQNEventListener::Event& event);
     void OnResourceChanged(CQNEventListener::Event& event);
+    void OnCalendarChanged(CQNEventListener::Event& event);
     void Ignore(CQNEventListener::Event&) {}
 
     // Steps of ApplyPendingUpdates.

@@ -547,6 +547,19 @@ CQNRect CGTNetDiagramController::GetPrintDrawingExtent(const CGTPrintingProperti
     return extent;
 }
 
+std::vector<CQNRect> CGTNetDiagramController::GetPrintBoxes() const
+{
+    std::vector<CQNRect> boxes;
+    const CNBGanttDrawManager* manager = GetDrawManager();
+    const CQNDDrawingStorageFields* r = manager ? manager->ReadStorage() : nullptr;
+    if (!r)
+        return boxes;
+    for (const auto& ref : r->items)
+        if (const auto* box = dynamic_cast<const CNBDNDItemDrawing*>(ref.Get()); box && box->IsVisible())
+            boxes.push_back(box->GetBoundingRect());
+    return boxes;
+}
+
 // ---- view data -----------------------------------------------------------------------------
 
 CGTNetDiagramViewData::CGTNetDiagramViewData(CGTDocument& document)

@@ -96,6 +96,8 @@ public:
 protected:
     // The visible boxes, with room for their arrows on the left and the top.
     CQNRect GetPrintDrawingExtent(const CGTPrintingProperties& settings) const override;
+    // The task boxes: the pages end between them.
+    std::vector<CQNRect> GetPrintBoxes() const override;
 
 private:
     using Successors = std::map<std::int32_t, CGTLink*>; // successor task id -> link

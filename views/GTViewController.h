@@ -111,6 +111,12 @@ public:
     // What the last pagination found (read by PrintPage).
     std::int32_t GetPagesAcross() const { return m_pagesAcross; }
     std::int32_t GetPagesDown() const { return m_pagesDown; }
+    // The pages of content the last pagination counted: its cells less those showing nothing
+    // (no title page, no legend page).
+    std::int32_t GetContentPageCount() const
+    {
+        return m_printedPages.empty() ? m_pagesAcross * m_pagesDown : static_cast<std::int32_t>(m_printedPages.size());
+    }
     double GetPrintScale() const { return m_printScale; }
     const CQNRect& GetPrintableArea() const { return m_printableArea; }
     const CQNRect& GetGridExtent() const { return m_gridExtent; }
@@ -129,6 +135,10 @@ protected:
     virtual CQNRect GetPrintDrawingExtent(const CGTPrintingProperties& /*settings*/) const { return CQNRect(); }
     // Whether the view's pages carry the legend of bar shapes (its own strip or page).
     virtual bool HasPrintLegend() const { return false; }
+    // The boxes of a view printed without a grid, in the drawing's units: its pages end
+    // between them. None: the pages end where the page size says.
+    virtual std::vector<CQNRect> GetPrintBoxes() const { return {}; }
+    std::vector<std::int32_t> PagesWithText(const CQNGridControl& grid) const;
 
     CGTDocument* m_document;
     std::int32_t m_filterId = -1;
@@ -142,6 +152,9 @@ protected:
     double m_borderHeight = 0.0;
     std::vector<double> m_columnBreaks; // x (grid and drawing joined) where page column k ends
     std::vector<double> m_rowBreaks;    // y (grid, header included) where page row k ends
+    // The page cells (row * across + column) that are printed, in order; empty: every one.
+    // A cell that would show nothing (no box, only empty columns) is left out.
+    std::vector<std::int32_t> m_printedPages;
     CQNGridControl* m_printedGrid = nullptr;           // observed
     CQNDDrawManager* m_printedDrawManager = nullptr;   // observed
 };

@@ -8,12 +8,15 @@
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTTexts.h"
 #include "controls/grid/QNGridControl.h"
+#include "controls/grid/QNGridControlCell.h"
+#include "controls/grid/QNGridControlColumnHeader.h"
 #include "controls/grid/QNGridControlRow.h"
 #include "drawing/kernel/QNDDrawManager.h"
 #include "framework/QNApplication.h"
 #include "framework/QNMessageBox.h"
 #include "graphics/TMGraphics.h"
 #include "model/GTDocument.h"
+#include "views/GTPrintPageBreaks.h"
 #include "views/GTPrintingProperties.h"
 
 #include <algorithm>
@@ -238,6 +241,7 @@ void CGTViewController::Paginate(CQNGridControl* grid, CQNDDrawManager* drawMana
     m_printedDrawManager = drawManager;
     m_columnBreaks.clear();
     m_rowBreaks.clear();
+    m_printedPages.clear();
     m_pagesAcross = m_pagesDown = 0;
     m_printScale = 1.0;
     const CGTPrintingProperties fallback(m_document);
@@ -330,6 +334,14 @@ void CGTViewController::Paginate(CQNGridControl* grid, CQNDDrawManager* drawMana
     const double pageW = W / scale;
     const double pageH = H / scale;
 
+    // A diagram's pages end between its boxes (outer borders keep their own arithmetic).
+    std::vector<GTPrintInterval> boxesAcross, boxesDown;
+    if (!grid && drawManager && !outerBorders)
+        for (const CQNRect& box : GetPrintBoxes()) {
+            boxesAcross.push_back({box.left - m_drawingExtent.left, box.right - m_drawingExtent.left});
+            boxesDown.push_back({box.top - m_drawingExtent.top, box.bottom - m_drawingExtent.top});
+        }
+
     // Column breaks: grid columns from x = 0, then the drawing.
     m_pagesAcross = 1;
     double e = outerBorders ? m_borderWidth / scale : 0.0;
@@ -350,6 +362,10 @@ void CGTViewController::Paginate(CQNGridControl* grid, CQNDDrawManager* drawMana
         m_pagesAcross = 0;
     if (!drawManager || !(drawingWidth > kEpsilon) || settings.GetPrintRange() == CGTPrintingProperties::RangeColumns) {
         m_columnBreaks.push_back(x);
+    } else if (!boxesAcross.empty()) {
+        m_columnBreaks = GTBreaksBetweenBoxes(drawingWidth, pageW, boxesAcross);
+        m_pagesAcross = static_cast<std::int32_t>(m_columnBreaks.size());
+        x = m_columnBreaks.back();
     } else {
         double g = drawingWidth;
         while (g > kEpsilon) {
@@ -397,6 +413,12 @@ void CGTViewController::Paginate(CQNGridControl* grid, CQNDDrawManager* drawMana
         double g = drawingHeight;
         if (g > kEpsilon && !(stepDown > (outerBorders ? m_borderHeight / scale : 0.0)))
             return stop(GTText::MessagePrintRowTooTall);
+        if (!boxesDown.empty() && g > kEpsilon) {
+            m_rowBreaks = GTBreaksBetweenBoxes(drawingHeight, stepDown, boxesDown);
+            m_pagesDown = static_cast<std::int32_t>(m_rowBreaks.size());
+            y = m_rowBreaks.back();
+            g = 0.0;
+        }
         while (g > kEpsilon) {
             ++m_pagesDown;
             k = pageH;
@@ -415,11 +437,46 @@ void CGTViewController::Paginate(CQNGridControl* grid, CQNDDrawManager* drawMana
     }
     m_rowBreaks.push_back(y);
 
-    pageCount = m_pagesDown * m_pagesAcross;
+    if (!boxesAcross.empty())
+        m_printedPages = GTPagesWithBoxes(m_columnBreaks, m_rowBreaks, boxesAcross, boxesDown);
+    else if (grid && !drawManager)
+        m_printedPages = PagesWithText(*grid);
+    pageCount = m_printedPages.empty() ? m_pagesDown * m_pagesAcross : static_cast<std::int32_t>(m_printedPages.size());
     if (settings.GetTitleMode() == CGTPrintingProperties::PartOwnPage)
         ++pageCount;
     if (HasPrintLegend() && settings.GetLegendMode() == CGTPrintingProperties::PartOwnPage)
         ++pageCount;
+}
+
+// A list's page columns that hold only columns without text in any row print nothing but
+// headers: they are left out. All of them, when no column has text.
+std::vector<std::int32_t> CGTViewController::PagesWithText(const CQNGridControl& grid) const
+{
+    std::vector<char> used(static_cast<std::size_t>(std::max(0, m_pagesAcross)), 0);
+    const std::vector<CQNGridLayoutRow>& rows = grid.GetLayoutRows();
+    const auto fixed = static_cast<std::size_t>(std::max(0, grid.GetFixedRowCount()));
+    for (const CQNGridLayoutColumn& column : grid.GetLayoutColumns()) {
+        if (!column.column || !(column.width > 0.0))
+            continue;
+        const auto it = std::upper_bound(m_columnBreaks.begin(), m_columnBreaks.end(), column.left);
+        const auto page = static_cast<std::size_t>(it - m_columnBreaks.begin());
+        if (page >= used.size() || used[page])
+            continue;
+        const int index = column.column->GetColumnIndex();
+        for (std::size_t i = fixed; i < rows.size() && !used[page]; ++i) {
+            const CQNGridControlRow* row = rows[i].row;
+            const CQNGridControlCell* cell = row && row->IsVisible() ? row->GetCell(index) : nullptr;
+            used[page] = cell && !cell->GetText().empty();
+        }
+    }
+    if (std::find(used.begin(), used.end(), 0) == used.end() || std::find(used.begin(), used.end(), 1) == used.end())
+        return {};
+    std::vector<std::int32_t> pages;
+    for (std::int32_t r = 0; r < m_pagesDown; ++r)
+        for (std::int32_t c = 0; c < m_pagesAcross; ++c)
+            if (used[static_cast<std::size_t>(c)])
+                pages.push_back(r * m_pagesAcross + c);
+    return pages;
 }
 
 void CGTViewController::PrintPage(std::int32_t pageNumber, ITMGraphics* graphics)
@@ -462,8 +519,13 @@ void CGTViewController::PrintPage(std::int32_t pageNumber, ITMGraphics* graphics
         }
         --n;
     }
-    const std::int32_t c = m_pagesAcross > 0 ? (n - 1) % m_pagesAcross : 0;
-    const std::int32_t r = m_pagesAcross > 0 ? (n - 1) / m_pagesAcross : m_pagesDown;
+    // Past the printed cells: the legend's own page.
+    std::int32_t cell = n - 1;
+    if (!m_printedPages.empty())
+        cell = cell < static_cast<std::int32_t>(m_printedPages.size()) ? m_printedPages[static_cast<std::size_t>(cell)]
+                                                                       : m_pagesAcross * m_pagesDown;
+    const std::int32_t c = m_pagesAcross > 0 ? cell % m_pagesAcross : 0;
+    const std::int32_t r = m_pagesAcross > 0 ? cell / m_pagesAcross : m_pagesDown;
     const double gridWidth = m_gridExtent.Width();
     const double header = m_printedGrid ? HeaderHeightOf(*m_printedGrid) : 0.0;
     const std::int32_t borderMode = settings.GetBorderMode();

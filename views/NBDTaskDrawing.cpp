@@ -8,6 +8,7 @@
 #include "graphics/TMPen.h"
 #include "kernel/QNUpdateBracket.h"
 #include "views/NBDrawKernel.h"
+#include "views/NBGanttDrawManager.h"
 
 #include <algorithm>
 #include <vector>
@@ -191,10 +192,14 @@ double CNBDTaskDrawing::GetCompleteX() const
 
 void CNBDTaskDrawing::SetDeadline(double x, bool shown)
 {
-    if (Prop* p = WriteT()) {
-        p->deadlineOffset = x - GetOrigin().x;
-        p->deadlineShown = shown;
-    }
+    // Every relayout places the deadline again: a record is written only when it moved.
+    const double offset = x - GetOrigin().x;
+    const Prop* r = ReadT();
+    if (!r || r->deadlineOffset != offset || r->deadlineShown != shown)
+        if (Prop* p = WriteT()) {
+            p->deadlineOffset = offset;
+            p->deadlineShown = shown;
+        }
     if (shown)
         PlaceHandles();
     if (CQNDActiveZone* handle = DeadlineHandle())
@@ -380,7 +385,8 @@ void CNBDTaskDrawing::DrawContent(ITMGraphics& g)
                     {p + 2.5, 5.0}});
         g.FillAndStrokePath(pen, brush);
     }
-    if (r->critical) {
+    const auto* gantt = dynamic_cast<const CNBGanttDrawManager*>(GetDrawManager());
+    if (gantt ? gantt->ShowsCriticalOutline(*this) : r->critical) {
         AddRoundedBar(g, -1.0, -1.0, w + 1.0, h + 1.0);
         g.StrokePath(CTMPen(TM_COLOR::FromArgb(1, 0, 240, 130, 130), 3.0));
     }

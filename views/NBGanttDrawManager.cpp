@@ -181,6 +181,11 @@ void CNBGanttDrawManager::OnEndUpdate()
     CQNDDrawManager::OnEndUpdate();
 }
 
+bool CNBGanttDrawManager::ShowsCriticalOutline(const CNBDTaskDrawing& bar) const
+{
+    return m_criticalRule ? m_criticalRule(bar) : bar.IsCritical();
+}
+
 void CNBGanttDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* area)
 {
     RouteStaleLinks();

@@ -8,6 +8,7 @@
 #include "kernel/QNGeometry.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 class CNBDGanttLink;
@@ -50,6 +51,12 @@ public:
 
     // A link whose route must be recomputed before it is painted (kept by object id).
     void NoteStaleRoute(const CNBDGanttLink& link);
+    // Whether a bar shows its critical outline, asked at every paint: the owner's rule (the
+    // Gantt chart: the toggle is on and the task is critical now), not the flag the bar
+    // stores, which files, undo and reschedules leave behind. Without a rule, the flag.
+    using CriticalOutlineRule = std::function<bool(const CNBDTaskDrawing&)>;
+    void SetCriticalOutlineRule(CriticalOutlineRule rule) { m_criticalRule = std::move(rule); }
+    bool ShowsCriticalOutline(const CNBDTaskDrawing& bar) const;
     // Routes every noted link that is still alive; with invalidate, its new area is repainted.
     void RouteStaleLinks(bool invalidate = false);
 
@@ -92,4 +99,5 @@ private:
     std::vector<CQNDHitIndex::Entry> m_paintCandidates; // kept to spare an allocation per paint
     CQNPoint m_dragPoint{0.0, 0.0};
     double m_topBand = 0.0;
+    CriticalOutlineRule m_criticalRule;
 };

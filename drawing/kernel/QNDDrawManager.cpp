@@ -246,9 +246,10 @@ void CQNDDrawManager::Paint(ITMGraphics& graphics, const CQNRect* viewRect)
         graphics.FillPath(CTMBrush(TM_BRUSH_SOLID, window));
     }
     graphics.SetAntiAlias(true);
-    // A page is larger than the window whose client rectangle gave the area: while
-    // printing every drawing paints, and the page's clip does the rest.
-    PaintDrawings(graphics, printing ? nullptr : &doc);
+    // A page is larger than the window whose client rectangle gave the area: printed
+    // without a part, every drawing paints and the page's clip does the rest. A printed part
+    // holds only what meets it, or every page would carry the whole diagram.
+    PaintDrawings(graphics, printing && !viewRect ? nullptr : &doc);
     // The live copies of a drag lie above every layer, under the rubber band.
     if (m_liveManager && m_liveMoving && !printing)
         m_liveManager->Paint(graphics, &doc);

@@ -133,7 +133,7 @@ protected:
         EXPECT_GT(list.GetPagesAcross() * list.GetPagesDown(), 0);
         if (QStandardPaths::findExecutable(QStringLiteral("pdfinfo")).isEmpty())
             return;
-        EXPECT_EQ(PdfPageCount(m_pdf.toStdString()), list.GetPagesAcross() * list.GetPagesDown());
+        EXPECT_EQ(PdfPageCount(m_pdf.toStdString()), list.GetContentPageCount());
         EXPECT_FALSE(Document()->IsPrinting());
     }
 
@@ -258,6 +258,30 @@ TEST_F(ListFrames, CtrlInsertCopiesAndShiftInsertPastes)
         Type(Qt::Key_Insert, Qt::ShiftModifier);
         EXPECT_EQ(Grid().GetLayoutRowCount(), before + 1) << "pasted";
     }
+}
+
+// Resources with a name and nothing in their last columns: a page column holding only those
+// columns would print headers alone. Every page printed shows the resources' names.
+TEST_F(ListFrames, ResourceSheetPrintsNoPageOfEmptyColumns)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    Press(Qt::Key_R, Qt::ControlModifier | Qt::AltModifier);
+    ASSERT_NE(dynamic_cast<CGTResourceFrame*>(ListFrame()), nullptr);
+    Focus(Grid().GetLayoutRowCount() > 1 ? 1 : 0, 1);
+    for (int i = 0; i < 3; ++i)
+        Type(Qt::Key_Insert);
+    const std::u16string name = Cell(1, 1);
+    ASSERT_FALSE(name.empty());
+    PrintAndCount();
+    CGTListController& list = *ListFrame()->GetListController();
+    ASSERT_GT(list.GetPagesAcross(), 1) << "the sheet is wider than a page";
+    const int pages = PdfPageCount(m_pdf.toStdString());
+    EXPECT_LT(pages, list.GetPagesAcross() * list.GetPagesDown());
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_NE(qn::test::PdfPageText(m_pdf.toStdString(), page).find(std::string(name.begin(), name.end())),
+                  std::string::npos)
+            << "page " << page;
 }
 
 } // namespace list_frames_test

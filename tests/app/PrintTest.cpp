@@ -10,6 +10,7 @@
 #include "app/VantrelProjectView.h"
 #include "appdata/GTCommandIds.h"
 #include "drawing/kernel/QNDSelectionManager.h"
+#include "framework/QNApplication.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarUnits.h"
@@ -32,6 +33,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QMdiArea>
+#include <QPageLayout>
+#include <QPageSetupDialog>
+#include <QPageSize>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
@@ -146,6 +150,37 @@ protected:
             task->SetName(name);
             task->SetDuration(5.0 / 3.0, GTDurationDays); // five working days
         }
+    }
+
+    IGTProject* CurrentProject() const
+    {
+        CQNKernel& kernel = *Document()->GetKernel();
+        auto* projects = dynamic_cast<CGTProjectManager*>(kernel.GetObjectManager()->GetManagerObject(kGTClassProjectManager));
+        return projects->GetProjects().GetCurrent();
+    }
+    // A new workspace whose first project holds count tasks of a week each, all starting
+    // together, in one update.
+    void MakeFlatWorkspace(int count)
+    {
+        Press(Qt::Key_N);
+        ASSERT_NE(m_app->GetActiveDocument(), nullptr);
+        CQNKernel& kernel = *Document()->GetKernel();
+        IGTTask* summary = CurrentProject()->GetSummaryTask();
+        CQNUpdateBracket<CQNKernel> update(kernel);
+        while (summary->GetChildCount() < count) {
+            IGTTask* task = summary->InsertChild(-1);
+            task->SetName(u"Task");
+            task->SetDuration(5.0 / 3.0, GTDurationDays);
+        }
+    }
+    // Prints the active chart with the print command into a fresh file: its size in bytes.
+    std::uintmax_t PrintToPdf()
+    {
+        std::filesystem::remove(m_pdf.toStdString());
+        Press(Qt::Key_P);
+        std::error_code error;
+        const std::uintmax_t size = std::filesystem::file_size(m_pdf.toStdString(), error);
+        return error ? 0 : size;
     }
 
     // The first project's tasks in one chain of finish-to-start links, then the network
@@ -270,6 +305,165 @@ TEST_F(Printing, NetworkDiagramPrintsThePagesThePaginationCounted)
     EXPECT_EQ(m_previewPages, controller->GetPagesAcross());
     EXPECT_FALSE(m_busyInPreview);
     EXPECT_FALSE(Document()->IsPrinting());
+}
+
+// A plan that runs weeks after the day the project was made: the chart pages cover its
+// scheduled span, from a little before the first start to a little after the last finish,
+// however long ago the project was made.
+TEST_F(Printing, ChartPagesCoverThePlansScheduledSpan)
+{
+    MakeWorkspace();
+    IGTTask* summary = CurrentProject()->GetSummaryTask();
+    const double made = summary->GetDesignStart();
+    {
+        // Every task starts weeks later, three weeks apart: an entered start is a start bound.
+        CQNUpdateBracket<CQNKernel> update(*Document()->GetKernel());
+        int i = 0;
+        std::vector<IGTTask*> pending{summary};
+        while (!pending.empty()) {
+            IGTTask* task = pending.back();
+            pending.pop_back();
+            for (int c = 0; c < task->GetChildCount(); ++c)
+                pending.push_back(task->GetChild(c));
+            if (task != summary && !task->IsPhase())
+                task->SetStart(made + 56.0 + 21.0 * i++);
+        }
+    }
+    const double start = summary->GetDesignStart();
+    const double finish = summary->GetDesignFinish();
+    ASSERT_GT(finish, made + 56.0 + 63.0);
+
+    Settings().scalingMode = 0;
+    ASSERT_GT(PrintToPdf(), 0u);
+    CGTGanttController* controller = Chart()->GetController();
+    const int pages = controller->GetPagesAcross() * controller->GetPagesDown();
+    EXPECT_EQ(PdfPageCount(m_pdf.toStdString()), pages);
+    EXPECT_TRUE(m_messages.empty());
+    // One minor step (a day) out on each side, aligned: within a week of the span.
+    const CQNRect& extent = controller->GetDrawingExtent();
+    EXPECT_LE(extent.left, controller->DateToX(start));
+    EXPECT_GE(extent.left, controller->DateToX(start - 7.0));
+    EXPECT_GE(extent.right, controller->DateToX(finish));
+    EXPECT_LE(extent.right, controller->DateToX(finish + 7.0));
+    // The page columns hold the whole span: the last one carries the last bar's finish.
+    const std::vector<double>& breaks = controller->GetColumnBreaks();
+    ASSERT_FALSE(breaks.empty());
+    EXPECT_GE(breaks.back() - controller->GetGridExtent().Width() + extent.left, controller->DateToX(finish));
+    KeepPdf("chart_span.pdf");
+    if (const char* keep = std::getenv("VANTREL_VIEW_PICTURES"); keep && *keep) {
+        EXPECT_TRUE(Document()->SaveNative((std::filesystem::path(keep) / "chart_span.vnp").u16string()).ok());
+    }
+    // Every page of the last page column has the chart's ink on it.
+    EXPECT_GT(Ink(PdfPage(m_pdf, controller->GetPagesAcross())), 0.0);
+}
+
+// A page carries only the drawings that meet it: ten times the tasks, ten times the pages,
+// about the same bytes per page (a 2,200-task chart writes about 6 MB, not gigabytes).
+TEST_F(Printing, PdfGrowsWithItsPagesNotWithPagesTimesTasks)
+{
+    const auto bytesPerPage = [this](int tasks) {
+        MakeFlatWorkspace(tasks);
+        const std::uintmax_t size = PrintToPdf();
+        const int pages = PdfPageCount(m_pdf.toStdString());
+        EXPECT_GT(pages, 0);
+        return pages > 0 ? double(size) / pages : 0.0;
+    };
+    const double few = bytesPerPage(40);
+    const double many = bytesPerPage(400);
+    EXPECT_GT(PdfPageCount(m_pdf.toStdString()), 5);
+    EXPECT_GT(few, 0.0);
+    EXPECT_LT(many, 2.0 * few);
+    // A page of bars is tens of kilobytes: each bar's shading is written once, not repeated
+    // across the page.
+    EXPECT_LT(many, 100000.0);
+}
+
+// Print Setup's page serves every print after it: the print command's, the preview's and the
+// command line's, also in the next process.
+TEST_F(Printing, PrintSetupChoiceReachesEveryLaterPrint)
+{
+    MakeWorkspace();
+    const QPageLayout chosen(QPageSize(QPageSize::A5), QPageLayout::Landscape, QMarginsF(12, 12, 12, 12),
+                             QPageLayout::Millimeter);
+    bool setupShown = false;
+    QPageLayout previewLayout;
+    const auto script = m_dialogScript;
+    m_dialogScript = [&](QDialog& dialog) {
+        if (auto* setup = qobject_cast<QPageSetupDialog*>(&dialog)) {
+            setupShown = true;
+            setup->printer()->setPageLayout(chosen);
+            return int(QDialog::Accepted);
+        }
+        if (auto* preview = qobject_cast<QPrintPreviewDialog*>(&dialog))
+            previewLayout = preview->printer()->pageLayout();
+        return script(dialog);
+    };
+    Press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_TRUE(setupShown);
+    // The pagination reads the new page at once.
+    const CQNPrinterInfo& info = GetQNApplication()->GetPrinterInfo();
+    EXPECT_GT(info.widthDots, info.heightDots);
+
+    const auto expectChosenPaper = [this] {
+        double width = 0.0, height = 0.0;
+        ASSERT_TRUE(qn::test::PdfPageSize(m_pdf.toStdString(), width, height));
+        EXPECT_NEAR(width, 595.3, 1.0); // A5 across, in points
+        EXPECT_NEAR(height, 419.5, 1.0);
+    };
+    ASSERT_GT(PrintToPdf(), 0u);
+    expectChosenPaper();
+    Press(Qt::Key_P, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_EQ(previewLayout.orientation(), QPageLayout::Landscape);
+    EXPECT_TRUE(previewLayout.pageSize().isEquivalentTo(QPageSize(QPageSize::A5)));
+
+    // A cancelled Print Setup keeps the choice.
+    m_dialogScript = script;
+    Press(Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_GT(PrintToPdf(), 0u);
+    expectChosenPaper();
+
+    // The command line's print in a new process.
+    const QString file = QString::fromStdString((m_dir / "plan.vnp").string());
+    ASSERT_TRUE(Document()->SaveNative(file.toStdU16String()).ok());
+    Stop();
+    SetPrinterFactory([this](const QString&, const QString&) -> std::unique_ptr<QPrinter> {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(m_pdf);
+        return printer;
+    });
+    std::filesystem::remove(m_pdf.toStdString());
+    EXPECT_FALSE(Start({QStringLiteral("/p"), file}));
+    EXPECT_EQ(m_app->ExitCode(), 0);
+    expectChosenPaper();
+}
+
+// At actual size a chain of boxes wider than a page: every page ends between two boxes, and
+// every page printed carries boxes.
+TEST_F(Printing, NetworkDiagramPagesEndBetweenBoxes)
+{
+    CGTNetDiagramFrame* frame = OpenChainDiagram(12);
+    ASSERT_NE(frame, nullptr);
+    CGTNetDiagramController* controller = frame->GetController();
+    Settings().scalingMode = 0;
+    ASSERT_GT(PrintToPdf(), 0u);
+    KeepPdf("network_diagram_breaks.pdf");
+    ASSERT_GT(controller->GetPagesAcross(), 1);
+    std::vector<CQNRect> boxes;
+    for (const auto& ref : controller->GetDrawManager()->ReadStorage()->items)
+        if (const auto* box = dynamic_cast<const CNBDNDItemDrawing*>(ref.Get()))
+            boxes.push_back(box->GetBoundingRect());
+    ASSERT_EQ(boxes.size(), 12u);
+    const std::vector<double>& breaks = controller->GetColumnBreaks();
+    const double left = controller->GetDrawingExtent().left;
+    for (std::size_t k = 0; k + 1 < breaks.size(); ++k)
+        for (const CQNRect& box : boxes)
+            EXPECT_FALSE(box.left < breaks[k] + left - 1e-6 && breaks[k] + left + 1e-6 < box.right)
+                << "break " << k << " at " << breaks[k] + left << " cuts the box " << box.left << "-" << box.right;
+    const int pages = PdfPageCount(m_pdf.toStdString());
+    EXPECT_EQ(pages, controller->GetContentPageCount());
+    for (int page = 1; page <= pages; ++page)
+        EXPECT_GT(Ink(PdfPage(m_pdf, page)), 0.001) << "page " << page;
 }
 
 TEST_F(Printing, PreviewShowsThePagesAndLeavesTheWorkspaceIdle)

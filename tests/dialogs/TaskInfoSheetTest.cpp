@@ -128,6 +128,41 @@ TEST_F(TaskInfoSheet, OpensOnTheCommandsPage)
     }
 }
 
+// Opened on the Notes page, the sheet grows to every page shown, and opens next time as
+// large as the largest of them.
+TEST_F(TaskInfoSheet, IsAsLargeAsTheLargestPageItShowed)
+{
+    std::vector<std::string> tooSmall;
+    QSize largest;
+    const auto check = [&](QDialog& d, const char* when) {
+        const QSize need = d.sizeHint();
+        if (d.width() < need.width() || d.height() < need.height())
+            tooSmall.push_back(std::string(when) + " " + std::to_string(d.width()) + "x" + std::to_string(d.height()) +
+                               " < " + std::to_string(need.width()) + "x" + std::to_string(need.height()));
+    };
+    script.Then([&](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        check(d, "Notes");
+        for (int page = 0; page < Tabs(d).count(); ++page) {
+            ShowTab(d, page);
+            check(d, Utf8(Tabs(d).tabText(page).toStdU16String()).c_str());
+        }
+        largest = d.size();
+        Click(d, "Cancel");
+    });
+    Show({b}, 3);
+    script.Then([&](QDialog& d) {
+        d.show();
+        QApplication::processEvents();
+        EXPECT_GE(d.width(), largest.width());
+        EXPECT_GE(d.height(), largest.height());
+        Click(d, "Cancel");
+    });
+    Show({b}, 3);
+    EXPECT_THAT(tooSmall, ::testing::IsEmpty());
+}
+
 TEST_F(TaskInfoSheet, MixedNamesStayAndARealEditIsOneUndoStep)
 {
     script.Then([&](QDialog& d) {

@@ -295,6 +295,85 @@ TEST_F(CriticalPath, PhaseSpansItsChildrenAndHandsItsLateFinishDown)
     EXPECT_NEAR(R(after).lateStart, At(1, 8), kTol);
 }
 
+// A house extension: Preparation { Survey, Permit }, Structure { Walls }, Finishing { Paint },
+// linked task to task (Permit -> Walls -> Paint), and Extras { Garden } off the path. Only
+// Finishing ends with the project; the other phases end before it and nothing links out of
+// them, yet each holds a critical task: each is critical, in a run and in an update.
+TEST_F(CriticalPath, APhaseHoldingACriticalTaskIsCritical)
+{
+    const std::int32_t s = Summary();
+    const auto phase = [&] {
+        const std::int32_t p = Child(s, 0.0);
+        Phase(p);
+        return p;
+    };
+    const std::int32_t preparation = phase();
+    const std::int32_t survey = Child(preparation, kWorkDay);
+    const std::int32_t permit = Child(preparation, 3 * kWorkDay);
+    const std::int32_t structure = phase();
+    const std::int32_t walls = Child(structure, 2 * kWorkDay);
+    const std::int32_t finishing = phase();
+    const std::int32_t paint = Child(finishing, kWorkDay);
+    const std::int32_t extras = phase();
+    const std::int32_t garden = Child(extras, kWorkDay);
+    in.AddLink(permit, walls, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(walls, paint, GTCriticalPathFinishToStart, 0.0);
+    const auto expect = [&](const std::vector<std::pair<std::int32_t, bool>>& flags) {
+        for (const auto& [task, critical] : flags) {
+            SCOPED_TRACE(task);
+            EXPECT_EQ(R(task).critical, critical);
+        }
+    };
+    Run();
+    expect({{s, true},
+            {preparation, true},
+            {survey, false},
+            {permit, true},
+            {structure, true},
+            {walls, true},
+            {finishing, true},
+            {paint, true},
+            {extras, false},
+            {garden, false}});
+    // The phases' own slacks stay as the passes give them.
+    EXPECT_GT(R(preparation).finishSlack, kTol);
+
+    // The next update starts from these values, as the task manager's would.
+    const auto keep = [&] {
+        for (std::size_t t = 0; t < in.tasks.size(); ++t) {
+            in.tasks[t].earlyStart = out.tasks[t].earlyStart;
+            in.tasks[t].earlyFinish = out.tasks[t].earlyFinish;
+            in.tasks[t].lateStart = out.tasks[t].lateStart;
+            in.tasks[t].lateFinish = out.tasks[t].lateFinish;
+            in.tasks[t].critical = out.tasks[t].critical;
+        }
+    };
+    // A garden longer than the whole path: the update moves the flags of the phases too.
+    keep();
+    in.tasks[garden].designDuration = 10 * kWorkDay;
+    std::vector<std::int32_t> touched;
+    ASSERT_TRUE(engine.Update(m_calendar, in, {garden}, out, touched));
+    expect({{s, true},
+            {preparation, false},
+            {permit, false},
+            {structure, false},
+            {finishing, false},
+            {extras, true},
+            {garden, true}});
+    EXPECT_TRUE(R(preparation).criticalChanged);
+    EXPECT_TRUE(R(extras).criticalChanged);
+    EXPECT_THAT(touched, ::testing::IsSupersetOf({preparation, structure, finishing, extras}));
+
+    // Longer walls bring the path level with the garden: Permit turns critical by its late
+    // dates alone, and Preparation, whose dates stay, with it.
+    keep();
+    in.tasks[walls].designDuration = 6 * kWorkDay;
+    ASSERT_TRUE(engine.Update(m_calendar, in, {walls}, out, touched));
+    EXPECT_NEAR(out.projectFinish, R(garden).earlyFinish, kTol);
+    expect({{preparation, true}, {permit, true}, {structure, true}, {finishing, true}, {extras, true}, {survey, false}});
+    EXPECT_THAT(touched, ::testing::Contains(preparation));
+}
+
 // The fourteen-activity construction project of Hillier and Lieberman's "Introduction to
 // Operations Research" (activities A to N, durations in weeks, finish-to-start links): the
 // project takes 44 weeks, the critical path is A B C E F J L N, and the slacks are D 4, G 4,
