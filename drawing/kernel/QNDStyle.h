@@ -1,6 +1,6 @@
 #pragma once
 // The draw kernel's styles and style attributes: the style templates of
-// controls/styles/QNStyleT.h over the draw-kernel object base, the same code the grid runs.
+// framework/QNStyleT.h over the draw-kernel object base, the same code the grid runs.
 // A drawing paints with its own private style, a shared style it refers to, or the kernel's
 // default style; a change of an attribute is broadcast as a CQNDStyleNotification down every
 // chain below the style, to every drawing that listens to one of them.

@@ -4,8 +4,8 @@
 // workspace never marks it modified.
 #include "tests/app/GanttShellFixture.h"
 
-#include "app/GTCommandIds.h"
 #include "app/VantrelProjectDoc.h"
+#include "appdata/GTCommandIds.h"
 #include "controls/grid/QNGridControlRow.h"
 #include "kernel/QNUpdateBracket.h"
 #include "platform/WQNViewWin.h"

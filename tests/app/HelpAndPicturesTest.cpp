@@ -3,8 +3,8 @@
 #include "tests/app/ShellFixture.h"
 
 #include "app/GTCommandIcons.h"
-#include "app/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
+#include "appdata/GTCommandIds.h"
 #include "graphics/QNImageService.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 // one, a toolbar's drop-down opens under its button, and a calendar edit repaints the chart.
 #include "tests/app/GanttShellFixture.h"
 
-#include "app/GTCommandIds.h"
+#include "appdata/GTCommandIds.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarManagerMS.h"
 
