@@ -77,7 +77,9 @@ TEST(MSProjectSharedFiles, FilesWrittenByMSProjectImportAsTheyRead)
         }
         MSProjectWorkspace w;
         ASSERT_TRUE(w.ImportFile(path)) << U8(w.result.errorText);
-        EXPECT_TRUE(w.result.logPath.empty());
+        // What MS Project writes beyond the plan the workspace holds is named in the log.
+        EXPECT_EQ(w.result.unreadValues, 0);
+        EXPECT_EQ(w.result.logPath.empty(), w.result.leftOutElements == 0 && w.result.skippedLinks == 0);
         ASSERT_EQ(w.projects().GetProjectCount(), 1);
         const std::string everything = w.Everything();
         EXPECT_EQ(everything.substr(0, everything.find('\n')), f.project);
