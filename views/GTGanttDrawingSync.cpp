@@ -192,7 +192,7 @@ void CGTGanttController::PushSelectionToPanes()
     CNBDialogFactory& factory = app->GetDialogFactory();
     IQNKernel* kernel = m_document->GetKernel();
     if (auto* pane = factory.Get<IGTTaskInfoDlgController>(3))
-        pane->SetSelection(items, kernel, &app->GetFormatManager());
+        pane->SetSelection(items, kernel, Formats());
     if (auto* pane = factory.Get<IGTNoteDlgController>(4))
         pane->SetSelection(items, kernel);
     if (auto* pane = factory.Get<IGTResourceAssignmentDlgController>(13))
