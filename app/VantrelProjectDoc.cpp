@@ -38,6 +38,7 @@
 namespace {
 
 constexpr std::uint32_t kError = 0x400; // framework message-box icon field
+constexpr std::uint32_t kInformation = 0x100;
 
 // File-dialog filters of the string resources 103, 106 and 224.
 const char* const kFilterNative = "Vantrel Project (*.vnp)";
@@ -59,6 +60,12 @@ QString FromU16(const std::u16string& text)
 void Say(const QString& text)
 {
     ShowMessageBox(ToU16(text), GTText::ApplicationName.Text(), kError);
+}
+
+// What the user should know of an import that went through.
+void Tell(const QString& text)
+{
+    ShowMessageBox(ToU16(text), GTText::ApplicationName.Text(), kInformation);
 }
 
 QWidget* MainWindow()
@@ -229,7 +236,7 @@ bool CVantrelProjectDoc::OpenFile(const std::u16string& path, const std::u16stri
             return false;
         }
         if (!imported->empty())
-            Say(QString::fromStdString(*imported));
+            Tell(QString::fromStdString(*imported));
         m_origin = OriginXml;
         SetSaveAsFlag(true);
         return true;
@@ -548,7 +555,7 @@ void CVantrelProjectDoc::OnImportMSProjectXMLToWorkspace()
             Say(QStringLiteral("The file \"%1\" could not be imported.\n").arg(shown) +
                 QString::fromStdString(imported.error().message));
         else if (!imported->empty())
-            Say(QStringLiteral("\"%1\": ").arg(shown) + QString::fromStdString(*imported));
+            Tell(QStringLiteral("\"%1\": ").arg(shown) + QString::fromStdString(*imported));
     }
 }
 

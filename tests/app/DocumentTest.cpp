@@ -254,7 +254,6 @@ TEST_F(WorkspaceWindow, FailedOpenShowsWhyAndOpensNothing)
         const char* name;
         QByteArray bytes;
         const char* why = ""; // in the message besides the name
-        bool written = true;
     };
     const Case cases[] = {
         {"cut.vnp", good.left(good.size() / 2)},
@@ -264,13 +263,10 @@ TEST_F(WorkspaceWindow, FailedOpenShowsWhyAndOpensNothing)
         {"broken.xml", "<Project><Tasks><Task>"},
         {"picture.txt", png, "binary data"},
         {"picture.xml", png, "The file is not XML."},
-        {"gone.vnp", {}, "does not exist", false},
-        {"gone.txt", {}, "does not exist", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.written)
-            Write(At(c.name), c.bytes);
+        Write(At(c.name), c.bytes);
         m_messages.clear();
         m_files.push_back(At(c.name));
         Press(Qt::Key_O);
@@ -281,6 +277,14 @@ TEST_F(WorkspaceWindow, FailedOpenShowsWhyAndOpensNothing)
         EXPECT_TRUE(m_messages[0].contains(c.why)) << m_messages[0].toStdString();
         EXPECT_FALSE(m_app->GetRecentFiles().contains(At(c.name)));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    // A file named from outside that is not there (the file dialog offers none).
+    for (const char* gone : {"gone.vnp", "gone.txt", "gone.xml"}) {
+        m_messages.clear();
+        EXPECT_EQ(m_app->OpenDocumentFile(At(gone)), nullptr);
+        ASSERT_EQ(m_messages.size(), 1u) << gone;
+        EXPECT_TRUE(m_messages[0].contains(gone) && m_messages[0].contains("does not exist"))
+            << m_messages[0].toStdString();
     }
     // The same file whole again opens.
     m_files.push_back(At("plan.vnp"));
