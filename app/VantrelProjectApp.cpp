@@ -371,7 +371,7 @@ void CVantrelProjectApp::RegisterCommands()
     for (int i = 0; i < kRecentFiles; ++i) {
         commands.SetHandler(ID_FILE_MRU_FIRST + i, [this, i] {
             if (i < m_recentFiles.size())
-                OpenDocument(m_recentFiles[i]);
+                OpenRecentFile(m_recentFiles[i]);
         });
     }
     for (int id : {ID_IMPORT_OUTLINE, ID_IMPORT_XML})
@@ -646,6 +646,10 @@ bool CVantrelProjectApp::ProcessShellCommand(const GTShellCommand& command)
             m_hooks.newDocument();
         return !m_mainFrame.isNull();
     case GTShellCommand::Open:
+        if (!QFileInfo::exists(command.file)) {
+            Say(QStringLiteral("The file \"%1\" does not exist.").arg(command.file), kError);
+            return false;
+        }
         if (!IsSupportedDocumentPath(command.file)) {
             Say(QStringLiteral("\"%1\" is not a workspace file that can be opened.").arg(command.file), kError);
             return false;
@@ -686,6 +690,19 @@ bool CVantrelProjectApp::OpenDocument(const QString& path)
         return false;
     AddRecentFile(absolute);
     return true;
+}
+
+void CVantrelProjectApp::OpenRecentFile(const QString& path)
+{
+    // A file gone since it was listed is said so; any entry that does not open leaves the list.
+    if (!QFileInfo::exists(path))
+        Say(QStringLiteral("The file \"%1\" does not exist. It is taken off the list of recent files.")
+                .arg(QDir::toNativeSeparators(path)),
+            kError);
+    if (QFileInfo::exists(path) && OpenDocument(path))
+        return;
+    m_recentFiles.removeAll(path);
+    UpdateRecentFileCommands();
 }
 
 bool CVantrelProjectApp::PrintDocumentFile(const QString& path, const QString& printerName)

@@ -89,6 +89,9 @@ public:
     bool ExecuteShellCommand(const QString& text);
     // Opens a file named from outside (command line, channel, drop, recent list).
     bool OpenDocument(const QString& path);
+    // The recent-file command: an entry whose file is gone says so, and one that does not
+    // open leaves the list.
+    void OpenRecentFile(const QString& path);
     // Opens the file and prints its first Gantt chart without a dialog, on the named printer
     // (empty: the default one); false when it opened no chart or printed nothing.
     bool PrintDocumentFile(const QString& path, const QString& printerName);

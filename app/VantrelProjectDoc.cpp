@@ -43,6 +43,7 @@
 namespace {
 
 constexpr std::uint32_t kError = 0x400; // framework message-box icon field
+constexpr std::uint32_t kInformation = 0x100;
 
 // File-dialog filters of the string resources 103, 106 and 224.
 const char* const kFilterNative = "Vantrel Project (*.vnp)";
@@ -53,6 +54,12 @@ const char* const kFilterXml = "MS Project XML (*.xml)";
 void Say(const QString& text)
 {
     ShowMessageBox(ToU16(text), GTText::ApplicationName.Text(), kError);
+}
+
+// What the user should know of an import that went through.
+void Tell(const QString& text)
+{
+    ShowMessageBox(ToU16(text), GTText::ApplicationName.Text(), kInformation);
 }
 
 QWidget* MainWindow()
@@ -188,6 +195,10 @@ bool CVantrelProjectDoc::OnOpenDocument(const std::u16string& path)
     const QString shown = QDir::toNativeSeparators(FromU16(path));
     const QFileInfo info(FromU16(path));
     // What cannot even be read is refused before a workspace is made for it.
+    if (!info.exists()) {
+        Say(QStringLiteral("The file \"%1\" does not exist.").arg(shown));
+        return false;
+    }
     if (!info.isFile() || !info.isReadable()) {
         Say(QStringLiteral("The file \"%1\" could not be opened.").arg(shown));
         return false;
@@ -240,8 +251,9 @@ bool CVantrelProjectDoc::OpenFile(const std::u16string& path, const std::u16stri
         return true;
     }
     if (extension == u"txt") {
-        if (!model.ImportOutline(path, 0)) {
-            Say(failed);
+        const GTImportResult imported = model.ImportOutline(path, 0);
+        if (!imported) {
+            Say(failed + u'\n' + QString::fromStdString(imported.error().message));
             return false;
         }
         m_origin = OriginOutline;
@@ -249,12 +261,13 @@ bool CVantrelProjectDoc::OpenFile(const std::u16string& path, const std::u16stri
         return true;
     }
     if (extension == u"xml") {
-        const bool imported = model.ImportMSProjectXML(path);
-        const std::u16string message = m_operations ? m_operations->GetLastImportMessage() : std::u16string();
-        if (!imported || !message.empty())
-            Say(imported ? FromU16(message) : failed + u'\n' + FromU16(message));
-        if (!imported)
+        const GTImportResult imported = model.ImportMSProjectXML(path);
+        if (!imported) {
+            Say(failed + u'\n' + QString::fromStdString(imported.error().message));
             return false;
+        }
+        if (!imported->empty())
+            Tell(QString::fromStdString(*imported));
         m_origin = OriginXml;
         SetSaveAsFlag(true);
         return true;
@@ -645,16 +658,16 @@ void CVantrelProjectDoc::OnImportMSProjectXMLToWorkspace()
     if (RunDialog(dialog) != QDialog::Accepted)
         return;
     for (const QString& path : dialog.selectedFiles()) {
-        bool imported = false;
-        {
+        const GTImportResult imported = [&] {
             WaitCursor wait;
-            imported = model->ImportMSProjectXMLToWorkspace(ToU16(path));
-        }
-        const std::u16string message = m_operations ? m_operations->GetLastImportMessage() : std::u16string();
-        if (!imported || !message.empty())
-            Say(message.empty() ? QStringLiteral("The file \"%1\" could not be imported.")
-                                      .arg(QDir::toNativeSeparators(path))
-                                : FromU16(message));
+            return model->ImportMSProjectXMLToWorkspace(ToU16(path));
+        }();
+        const QString shown = QDir::toNativeSeparators(path);
+        if (!imported)
+            Say(QStringLiteral("The file \"%1\" could not be imported.\n").arg(shown) +
+                QString::fromStdString(imported.error().message));
+        else if (!imported->empty())
+            Tell(QStringLiteral("\"%1\": ").arg(shown) + QString::fromStdString(*imported));
     }
 }
 

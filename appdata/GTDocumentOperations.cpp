@@ -36,32 +36,49 @@ CGTDocumentOperations::CGTDocumentOperations(std::u16string reportFolder, qn::IN
 
 CGTDocumentOperations::~CGTDocumentOperations() = default;
 
-bool CGTDocumentOperations::ImportOutline(CGTDocument& document, std::u16string_view path, int depthMode)
+GTImportResult CGTDocumentOperations::ImportOutline(CGTDocument& document, std::u16string_view path, int depthMode)
 {
     if (!document.GetKernel())
-        return false;
+        return qn::Fail(1, "There is no workspace to import into.");
     CGTOutlineArch arch(document.GetKernel());
-    return arch.Import(path, depthMode);
+    const qn::Result<void> imported = arch.Import(path, depthMode);
+    if (!imported)
+        return imported.error();
+    return std::string();
 }
 
-bool CGTDocumentOperations::ImportMSProjectXML(CGTDocument& document, std::u16string_view path)
+GTImportResult CGTDocumentOperations::ImportMSProjectXML(CGTDocument& document, std::u16string_view path)
 {
-    m_importMessage.clear();
     if (!document.GetKernel())
-        return false;
+        return qn::Fail(1, "There is no workspace to import into.");
     const MSProjectXmlImportResult result =
         ImportMSProjectXmlFile(std::u16string(path), document.GetKernel(), FormatManagerOf(document));
+    const std::string log = result.logPath.empty() ? std::string() : "See the log " + qn::Utf16ToUtf8(result.logPath) + ".";
     if (!result.imported) {
-        m_importMessage = result.errorText.empty() ? u"The file could not be imported.\r\n" : result.errorText;
-    } else if (result.skippedLinks > 0) {
-        m_importMessage = qn::AsciiToUtf16(qn::FormatInt(result.skippedLinks)) +
-                          (result.skippedLinks == 1 ? u" link" : u" links") +
-                          u" of the file could not be made and " + (result.skippedLinks == 1 ? u"was" : u"were") +
-                          u" skipped.\r\n";
+        std::string why = result.reason.empty() ? "The file could not be imported.\r\n" : qn::Utf16ToUtf8(result.reason);
+        if (!log.empty())
+            why += (why.ends_with('\n') ? "" : "\r\n") + log;
+        return qn::Fail(result.error == 0 ? 1 : result.error, why);
     }
-    if (!m_importMessage.empty() && !result.logPath.empty())
-        m_importMessage += u"See the log " + result.logPath + u".";
-    return result.imported;
+    // Said once, after the import: what of the file is not in the workspace.
+    std::string told;
+    const auto count = [](long long n, const char* one, const char* many) {
+        return qn::FormatInt(n) + " " + (n == 1 ? one : many);
+    };
+    if (result.skippedLinks > 0)
+        told += count(result.skippedLinks, "link", "links") + " of the file could not be made and " +
+                (result.skippedLinks == 1 ? "was" : "were") + " skipped.\r\n";
+    if (result.leftOutElements > 0)
+        told += count(result.leftOutElements, "element", "elements") + " of the file (" +
+                count(result.leftOutKinds, "kind", "kinds") + ") hold what the workspace has no place for and " +
+                (result.leftOutElements == 1 ? "was" : "were") + " left out.\r\n";
+    if (result.unreadValues > 0)
+        told += count(result.unreadValues, "value", "values") + " of the file could not be read; " +
+                (result.unreadValues == 1 ? "its task or resource" : "their tasks and resources") +
+                " took defaults or their dates instead.\r\n";
+    if (!told.empty())
+        told = "The file was imported, but not all of it:\r\n" + told + log;
+    return told;
 }
 
 qn::Result<void> CGTDocumentOperations::ExportOutline(CGTDocument& document, std::u16string_view path)

@@ -51,16 +51,13 @@ public:
     // next report lands in the new folder.
     void SetReportFolder(std::u16string folder);
 
-    bool ImportOutline(CGTDocument& document, std::u16string_view path, int depthMode) override;
-    bool ImportMSProjectXML(CGTDocument& document, std::u16string_view path) override;
+    GTImportResult ImportOutline(CGTDocument& document, std::u16string_view path, int depthMode) override;
+    // Refused: why, with the log's path; imported with anything left out, skipped or unread:
+    // what, with the log's path; imported whole: empty.
+    GTImportResult ImportMSProjectXML(CGTDocument& document, std::u16string_view path) override;
     qn::Result<void> ExportOutline(CGTDocument& document, std::u16string_view path) override;
     qn::Result<void> ExportMSProjectXML(CGTDocument& document, std::u16string_view path) override;
     void ShowReports(CGTDocument& document) override;
-
-    // What the last MS Project XML import has to tell the user: why it was refused (the
-    // logged error lines and where the log lies), or how many links it had to skip; empty
-    // after an import that went through whole.
-    const std::u16string& GetLastImportMessage() const { return m_importMessage; }
 
     // The document's report manager, made on first use; null without a kernel.
     qn::CGTReportManager* GetReportManager(CGTDocument& document);
@@ -78,5 +75,4 @@ private:
     OutlineOptionsProvider m_outlineOptions;
     ReportListShower m_showReports;
     std::map<const CGTDocument*, std::unique_ptr<Reports>> m_reports;
-    std::u16string m_importMessage;
 };

@@ -67,6 +67,7 @@ void CGTReportListDlgController::Apply()
 {
     m_lastRun = NotRun;
     m_lastError.clear();
+    m_lastWritten.clear();
     CGTReportListDlgData* data = Data();
     if (!data || data->chosenReportId == 0 || !m_manager || !m_wizard)
         return;
@@ -78,12 +79,15 @@ void CGTReportListDlgController::Apply()
     if (!m_wizard->IsApplied())
         return;
     m_manager->SetOutputKind(data->outputKind);
+    auto* run = dynamic_cast<qn::CGTReport*>(report);
     if (report->Run()) {
-        m_lastRun = Written;
+        m_lastRun = !run || run->WasLastShown() ? Written : WrittenNotShown;
+        if (run)
+            m_lastWritten = run->GetLastWrittenPath();
         return;
     }
     m_lastRun = Failed;
-    if (auto* run = dynamic_cast<qn::CGTReport*>(report))
+    if (run)
         m_lastError = run->GetLastError();
 }
 

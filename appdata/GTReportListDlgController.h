@@ -7,6 +7,7 @@
 
 #include "appdata/GTDialogControllers.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,8 @@ public:
 class CGTReportListDlgController : public IGTReportListDlgController, public CValueStateListener {
 public:
     // What the last Apply came to.
-    enum ERunResult { NotRun, Written, Failed };
+    // WrittenNotShown: the file is there, but no program took it to show.
+    enum ERunResult { NotRun, Written, WrittenNotShown, Failed };
 
     std::unique_ptr<CNBDlgData> CreateData() override;
     void SetData(CGTDocument* document, qn::CGTReportManager* reports) override;
@@ -59,6 +61,8 @@ public:
     std::u16string GetReportFolder() const;
     // Why the last run failed, as the report said; may be empty.
     const std::string& GetLastError() const { return m_lastError; }
+    // The file the last run wrote; empty when none.
+    const std::filesystem::path& GetLastWrittenPath() const { return m_lastWritten; }
     CGTReportListDlgData* Data() const { return dynamic_cast<CGTReportListDlgData*>(GetDlgData()); }
 
 private:
@@ -66,4 +70,5 @@ private:
     CGTReportWizardDlgController* m_wizard = nullptr; // borrowed
     ERunResult m_lastRun = NotRun;
     std::string m_lastError;
+    std::filesystem::path m_lastWritten;
 };

@@ -30,6 +30,8 @@ const QNStringId MessageTimescaleError("MessageTimescaleError", u"Tier size mism
 const QNStringId MessageBadRTF("MessageBadRTF", u"Your report consists of more than 10 columns MS Word will display it incorrectly.\nProceed anyway?");
 const QNStringId MessageInvalidReportFolder("MessageInvalidReportFolder", u"Reports folder does not exist");
 // %1 the report folder, %2 what went wrong (may be empty).
+const QNStringId MessageReportNotShown("MessageReportNotShown",
+                                       u"The report was written to \"%1\".\nNo program is set up to show it.");
 const QNStringId MessageReportNotWritten("MessageReportNotWritten", u"The report could not be made in the folder \"%1\".\n%2");
 const QNStringId MessageWarning("MessageWarning", u"Warning");
 const QNStringId MessageTaskDragWarning("MessageTaskDragWarning", u"One or more tasks were not moved because the source project was not the same as the destination project");

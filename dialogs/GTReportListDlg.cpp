@@ -18,8 +18,10 @@ namespace {
 // report).
 constexpr int kReportIdRole = Qt::UserRole;
 constexpr int kGroupIndexRole = Qt::UserRole + 1;
-constexpr std::uint32_t kYesNoWarning = 0x04 | 0x30;
-constexpr std::uint32_t kWarning = 0x30;
+// Message-box styles of the framework: buttons in the low bits, the icon in 0xF00.
+constexpr std::uint32_t kYesNoWarning = 0x004 | 0x300;
+constexpr std::uint32_t kWarning = 0x300;
+constexpr std::uint32_t kInformation = 0x100;
 constexpr int kRtfIndex = 2;
 
 CGTReportListDlgController* ControllerOf(const CNBDialog& view)
@@ -147,8 +149,12 @@ void CGTReportListDlg::OnGenerate()
     if (!controller)
         return;
     controller->Apply();
-    if (controller->GetLastRun() == CGTReportListDlgController::Failed) {
-        // Run answers false for a missing folder, an unwritten file or a refused opener.
+    if (controller->GetLastRun() == CGTReportListDlgController::WrittenNotShown) {
+        const QString text = QString::fromStdU16String(GTText::MessageReportNotShown.Text())
+                                 .arg(QString::fromStdString(controller->GetLastWrittenPath().string()));
+        ShowMessageBox(text.toStdU16String(), u"", kInformation);
+    } else if (controller->GetLastRun() == CGTReportListDlgController::Failed) {
+        // Run answers false for a missing folder or an unwritten file.
         const QString text = QString::fromStdU16String(GTText::MessageReportNotWritten.Text())
                                  .arg(QString::fromStdU16String(controller->GetReportFolder()),
                                       QString::fromStdString(controller->GetLastError()));

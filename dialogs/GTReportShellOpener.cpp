@@ -1,10 +1,20 @@
 #include "dialogs/GTReportShellOpener.h"
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QStandardPaths>
 #include <QString>
 
 #include <system_error>
 #include <utility>
+
+std::filesystem::path GTDefaultReportFolder()
+{
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QDir().mkpath(documents))
+        return std::filesystem::path(documents.toStdU16String());
+    return std::filesystem::path(QDir::homePath().toStdU16String());
+}
 
 CGTReportShellOpener::CGTReportShellOpener(std::filesystem::path reportFolder, UrlOpener urlOpener)
     : m_reportFolder(std::move(reportFolder)), m_urlOpener(std::move(urlOpener))

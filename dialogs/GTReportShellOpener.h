@@ -14,6 +14,11 @@
 #include <filesystem>
 #include <functional>
 
+// Where reports go while the preferences name no folder: the desktop's documents folder,
+// made when missing (a fresh account may have none, and every report would fail there), else
+// the home folder.
+std::filesystem::path GTDefaultReportFolder();
+
 class CGTReportShellOpener final : public qn::INBRShellOpener {
 public:
     using UrlOpener = std::function<bool(const QUrl&)>;

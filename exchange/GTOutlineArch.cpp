@@ -14,6 +14,7 @@
 #include "model/GTTreeItemManager.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -57,6 +58,81 @@ std::u16string DecodeWindows1252(std::string_view bytes)
     for (unsigned char c : bytes)
         out += c >= 0x80 && c < 0xA0 ? kHigh[c - 0x80] : static_cast<char16_t>(c);
     return out;
+}
+
+// UTF-16 after its byte-order mark; a lone surrogate becomes U+FFFD.
+std::u16string DecodeUtf16(std::string_view bytes, bool bigEndian)
+{
+    std::u16string out;
+    out.reserve(bytes.size() / 2);
+    for (size_t at = 0; at + 1 < bytes.size(); at += 2) {
+        const auto b0 = static_cast<unsigned char>(bytes[at]);
+        const auto b1 = static_cast<unsigned char>(bytes[at + 1]);
+        out += static_cast<char16_t>(bigEndian ? (b0 << 8) | b1 : (b1 << 8) | b0);
+    }
+    for (size_t i = 0; i < out.size(); ++i) {
+        const char16_t c = out[i];
+        const bool high = c >= 0xD800 && c < 0xDC00;
+        const bool low = c >= 0xDC00 && c < 0xE000;
+        if (high && i + 1 < out.size() && out[i + 1] >= 0xDC00 && out[i + 1] < 0xE000)
+            ++i;
+        else if (high || low)
+            out[i] = qn::kReplacementChar;
+    }
+    return out;
+}
+
+// The file's text: UTF-16 when it opens with a byte-order mark, else UTF-8 when valid, else
+// Windows-1252. A UTF-8 byte-order mark is dropped.
+std::u16string DecodeOutline(std::string_view bytes)
+{
+    std::u16string text;
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+        text = DecodeUtf16(bytes.substr(2), bytes[0] == '\xFE');
+    else
+        text = qn::IsValidUtf8(bytes) ? qn::Utf8ToUtf16(bytes) : DecodeWindows1252(bytes);
+    if (text.starts_with(u'\uFEFF'))
+        text.erase(0, 1);
+    return text;
+}
+
+// Control characters that no text file holds (TAB, line ends, form feed and the old end-of-file
+// mark Ctrl+Z do occur): a file with any of them is binary data, not an outline.
+bool HoldsBinary(std::u16string_view text)
+{
+    return std::any_of(text.begin(), text.end(), [](char16_t c) {
+        return c < 0x20 && c != u'\t' && c != u'\n' && c != u'\v' && c != u'\f' && c != u'\r' && c != 0x1A;
+    });
+}
+
+// CR LF, LF CR, CR alone and LF alone each end one line; all become LF. CRs before an LF end
+// the line with it (CR CR LF comes from files converted twice). False when a line is longer
+// than maxLine.
+bool UnifyLineEnds(std::u16string& text, size_t maxLine)
+{
+    size_t out = 0;
+    size_t lineStart = 0;
+    for (size_t in = 0; in < text.size(); ++in) {
+        const char16_t c = text[in];
+        if (c == u'\r' || c == u'\n') {
+            size_t crs = in;
+            while (c == u'\r' && crs + 1 < text.size() && text[crs + 1] == u'\r')
+                ++crs;
+            const char16_t pair = c == u'\r' ? u'\n' : u'\r';
+            if (crs + 1 < text.size() && text[crs + 1] == u'\n' && c == u'\r')
+                in = crs + 1;
+            else if (in + 1 < text.size() && text[in + 1] == pair)
+                ++in;
+            if (out - lineStart > maxLine)
+                return false;
+            text[out++] = u'\n';
+            lineStart = out;
+        } else {
+            text[out++] = c;
+        }
+    }
+    text.resize(out);
+    return out - lineStart <= maxLine;
 }
 
 bool IsDigit(char16_t c)
@@ -186,44 +262,52 @@ std::u16string CGTOutlineArch::FormatOutlineNumber(int level)
 
 // --- reading ---
 
-bool CGTOutlineArch::Import(std::u16string_view path, int depthMode)
+qn::Result<void> CGTOutlineArch::Import(std::u16string_view path, int depthMode)
 {
     if (!m_kernel)
-        return false;
-    auto file = CreateQNFile(std::u16string(path).c_str(), kQNFileRead);
-    if (!file || !file->IsOpen())
-        return false;
-    const int64_t length = file->GetLength();
+        return qn::Fail(1, "There is no workspace to import into.");
+    std::error_code error;
+    const std::filesystem::path file(path);
+    if (!std::filesystem::exists(file, error))
+        return qn::Fail(2, "The file does not exist.");
+    if (!std::filesystem::is_regular_file(file, error))
+        return qn::Fail(2, "It is not a file.");
+    auto opened = CreateQNFile(std::u16string(path).c_str(), kQNFileRead);
+    if (!opened || !opened->IsOpen())
+        return qn::Fail(3, "The file could not be opened for reading.");
+    const int64_t length = opened->GetLength();
     if (length < 0 || static_cast<uint64_t>(length) > kMaxFileBytes)
-        return false;
+        return qn::Fail(4, "The file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB.");
     std::string bytes(static_cast<size_t>(length), '\0');
-    if (file->Read(bytes.data(), bytes.size(), 1) != bytes.size())
-        return false;
+    if (opened->Read(bytes.data(), bytes.size(), 1) != bytes.size())
+        return qn::Fail(3, "The file could not be read.");
     return ImportText(bytes, depthMode);
 }
 
-bool CGTOutlineArch::ImportText(std::string_view bytes, int depthMode)
+qn::Result<void> CGTOutlineArch::ImportText(std::string_view bytes, int depthMode)
 {
-    if (!m_kernel || bytes.size() > kMaxFileBytes)
-        return false;
-    // A line beyond the limit refuses the file before anything is made.
-    size_t lineStart = 0;
-    for (size_t at = 0; at <= bytes.size(); ++at) {
-        if (at == bytes.size() || bytes[at] == '\n') {
-            if (at - lineStart > kMaxLineBytes)
-                return false;
-            lineStart = at + 1;
-        }
+    if (!m_kernel)
+        return qn::Fail(1, "There is no workspace to import into.");
+    if (bytes.size() > kMaxFileBytes)
+        return qn::Fail(4, "The file is larger than " + std::to_string(kMaxFileBytes >> 20) + " MB.");
+    m_text = DecodeOutline(bytes);
+    // Refused before anything is made.
+    if (HoldsBinary(m_text)) {
+        m_text.clear();
+        return qn::Fail(5, "It is not a text outline: it holds binary data.");
     }
-    m_text = qn::IsValidUtf8(bytes) ? qn::Utf8ToUtf16(bytes) : DecodeWindows1252(bytes);
-    if (m_text.starts_with(u'\uFEFF'))
-        m_text.erase(0, 1);
+    if (!UnifyLineEnds(m_text, kMaxLineBytes)) {
+        m_text.clear();
+        return qn::Fail(6, "A line of it is longer than " + std::to_string(kMaxLineBytes) + " characters.");
+    }
     m_pos = 0;
     m_eof = false;
     m_depthMode = depthMode;
     const bool parsed = Parse();
     m_text.clear();
-    return parsed;
+    if (!parsed)
+        return qn::Fail(7, "The workspace could not take the outline.");
+    return {};
 }
 
 bool CGTOutlineArch::Parse()
@@ -280,9 +364,6 @@ bool CGTOutlineArch::ReadLine(std::u16string& line, int& kind)
     }
     line.assign(m_text, m_pos, end - m_pos);
     m_pos = end + 1;
-    const size_t cr = line.find(u'\r');
-    if (cr != std::u16string::npos)
-        line.resize(cr);
     kind = ClassifyLine(line);
     return true;
 }

@@ -8,7 +8,8 @@
 //   ">>New Map"     the next map, a new project
 //
 // Files are written as UTF-8 with CR LF line ends; a file that is not valid UTF-8 is read as
-// Windows-1252. Lines end at LF; a CR ends the line's text.
+// Windows-1252, and one with a UTF-16 byte-order mark as UTF-16. CR LF, LF CR, CR and LF
+// each end a line.
 //
 // Use: one object per export or import, over the document's kernel (borrowed). An import is
 // one kernel update; a refused import (a line or file beyond the limits) is cancelled whole.
@@ -54,11 +55,13 @@ public:
     std::string ExportText(bool includeSubprojects);
 
     // Reads the file into new projects. depthMode 0: by indent characters; 1: by outline
-    // numbers. False without a kernel, when the file cannot be read, or when it is refused
-    // (nothing is then added).
-    bool Import(std::u16string_view path, int depthMode);
+    // numbers. The text is UTF-16 after its byte-order mark, else UTF-8, else Windows-1252;
+    // CR LF, LF CR, CR and LF each end a line. Fails, with the reason a user reads and
+    // nothing added, without a kernel, when the file is missing or cannot be read, is beyond
+    // the limits, or holds binary data (NUL and other controls no text holds).
+    qn::Result<void> Import(std::u16string_view path, int depthMode);
     // As Import over the file's bytes.
-    bool ImportText(std::string_view bytes, int depthMode);
+    qn::Result<void> ImportText(std::string_view bytes, int depthMode);
 
     // The kind of a line by the marker at its very start.
     static int ClassifyLine(std::u16string_view line);
@@ -92,7 +95,6 @@ private:
     std::u16string m_text;
     size_t m_pos = 0;
     bool m_eof = false;
-    bool m_refused = false; // a line beyond kMaxLineBytes
     std::u16string m_pushed;
     bool m_pushedFlag = false;
     bool m_fresh = false;

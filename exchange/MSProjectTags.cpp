@@ -110,6 +110,8 @@ const Registration kRegistrations[CMSProjectTags::kRegistrationCount] = {
     {"StandardRate", "Resource", T, Y, nullptr, nullptr},
     {"StandardRateFormat", "Resource", T, Y, nullptr, nullptr},
     {"CalendarUID", "Resource", 0, N, nullptr, nullptr},
+    {"Group", "Resource", T, Y, nullptr, nullptr},
+    {"Notes", "Resource", 0, N, nullptr, nullptr},
     {"Assignments", "Project", 0, Y, nullptr, nullptr},
     {"Assignment", "Assignments", 0, Y, &M::OnAssignmentStart, &M::OnAssignmentEnd},
     {"UID", "Assignment", 0, N, nullptr, nullptr},

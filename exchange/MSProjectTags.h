@@ -26,7 +26,7 @@ public:
         kValueStartDate = 55,
         kValueTitle = 60,
     };
-    static constexpr int kRegistrationCount = 92;
+    static constexpr int kRegistrationCount = 94;
 
     CMSProjectTags(CNewXmlArch* archive, CXmlSerializer* serializer) : CCommonTags(archive, serializer) {}
 

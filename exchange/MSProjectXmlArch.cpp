@@ -512,11 +512,15 @@ void CMSProjectXmlArch::WriteResources(CNewXmlArch& arch)
         arch.WriteElement(u"ID", id);
         arch.WriteElement(u"Name", resource.GetName());
         arch.WriteElement(u"Type", resource.GetType() == GTResourceWorker ? 1 : 0);
+        if (const std::u16string group = resource.GetGroup(); !group.empty())
+            arch.WriteElement(u"Group", group);
         arch.WriteElement(u"EmailAddress", resource.GetEMail());
         arch.WriteElement(u"MaxUnits", 1);
         arch.WriteElement(u"StandardRate", perHour);
         arch.WriteElement(u"StandardRateFormat", RateFormatOf(unit));
         arch.WriteElement(u"CalendarUID", resource.GetCalendarInterface() ? CalendarId(resource.GetCalendarInterface()) : -1);
+        if (const std::u16string note = resource.GetNote(); !note.empty())
+            arch.WriteCdataElement(u"Notes", note.c_str());
         arch.WriteEndTag(u"Resource");
     }
     arch.WriteEndTag(u"Resources");

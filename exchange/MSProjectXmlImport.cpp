@@ -8,6 +8,31 @@
 #include "model/GTProject.h"
 
 #include <filesystem>
+#include <fstream>
+
+namespace {
+
+// Whether the file's first bytes can open an XML document: a byte-order mark, or blanks and
+// then "<", and no NUL outside UTF-16. Binary data would otherwise reach the parser and come
+// back as "Document is empty".
+bool LooksLikeXml(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    char head[512];
+    in.read(head, sizeof head);
+    const std::string_view bytes(head, static_cast<size_t>(in.gcount()));
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF") || bytes.starts_with(std::string_view("<\0", 2)) ||
+        bytes.starts_with(std::string_view("\0<", 2)))
+        return true;
+    if (bytes.find('\0') != std::string_view::npos)
+        return false;
+    size_t at = bytes.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    while (at < bytes.size() && (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\r' || bytes[at] == '\n'))
+        ++at;
+    return at < bytes.size() && bytes[at] == '<';
+}
+
+} // namespace
 
 MSProjectXmlImportResult ImportMSProjectXmlFile(const std::u16string& fileName, CQNKernel* kernel,
                                                 INBFormatManager* formatManager,
@@ -24,6 +49,20 @@ MSProjectXmlImportResult ImportMSProjectXmlFile(const std::u16string& fileName, 
         const std::filesystem::path absolute = std::filesystem::absolute(qn::Utf16ToUtf8(path), failed);
         if (!failed)
             path = qn::Utf8ToUtf16(absolute.lexically_normal().string());
+    }
+
+    // Checked first, so that the user reads what the file is, not what the parser made of it.
+    std::error_code error;
+    const std::filesystem::path file(qn::Utf16ToUtf8(path));
+    if (!std::filesystem::exists(file, error)) {
+        result.error = CNewXmlArch::kErrOpenFile;
+        result.reason = u"The file does not exist.";
+        return result;
+    }
+    if (!std::filesystem::is_regular_file(file, error) || !LooksLikeXml(file)) {
+        result.error = CNewXmlArch::kErrParsing;
+        result.reason = u"The file is not XML.";
+        return result;
     }
 
     CNewXmlArch archive;
@@ -50,8 +89,14 @@ MSProjectXmlImportResult ImportMSProjectXmlFile(const std::u16string& fileName, 
     archive.Close();
 
     result.imported = imported && result.error == CNewXmlArch::kErrNone;
-    if (result.imported)
+    if (result.imported) {
         result.skippedLinks = serializer.GetSkippedLinkCount();
+        result.leftOutKinds = serializer.GetLeftOutKindCount();
+        result.leftOutElements = serializer.GetLeftOutElementCount();
+        result.unreadValues = serializer.GetUnreadValueCount();
+    } else {
+        result.reason = result.errorText;
+    }
     if (result.imported && serializer.GetProject())
         result.projectId = serializer.GetProject()->GetID();
     return result;

@@ -39,6 +39,15 @@ struct MSProjectXmlImportResult {
     // Links of the file that could not be made (a cycle, a missing predecessor, a task
     // linked to itself); each has a line in the log.
     int skippedLinks = 0;
+    // What the file held that the import passed over, each written to the log: kinds of
+    // element the workspace has no place for and how many such elements in all, and values
+    // that did not read (their task or resource took a default or, for a duration, its dates).
+    int leftOutKinds = 0;
+    long long leftOutElements = 0;
+    long long unreadValues = 0;
+    // Why a file was refused, for the user: that it does not exist or is not XML, else the
+    // logged error lines. Empty after an import.
+    std::u16string reason;
     // The kernel object id of the project made; 0 when none stayed.
     std::int32_t projectId = 0;
 };

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -110,7 +111,7 @@ constexpr std::initializer_list<const char16_t*> kLinkCells = {u"PredecessorUID"
 constexpr std::initializer_list<const char16_t*> kBaselineCells = {u"Number", u"Cost"};
 constexpr std::initializer_list<const char16_t*> kResourceCells = {
     u"UID", u"ID", u"Name", u"IsNull", u"Type", u"EmailAddress", u"MaxUnits", u"StandardRate",
-    u"StandardRateFormat", u"CalendarUID"};
+    u"StandardRateFormat", u"CalendarUID", u"Notes", u"Group"};
 constexpr std::initializer_list<const char16_t*> kAssignmentCells = {u"UID", u"TaskUID", u"ResourceUID", u"Units",
                                                                      u"Work"};
 constexpr std::initializer_list<const char16_t*> kCalendarCells = {u"UID", u"Name", u"IsBaseCalendar",
@@ -118,6 +119,49 @@ constexpr std::initializer_list<const char16_t*> kCalendarCells = {u"UID", u"Nam
 constexpr std::initializer_list<const char16_t*> kWeekDayCells = {u"DayType", u"DayWorking", u"FromDate",
                                                                   u"ToDate"};
 constexpr std::initializer_list<const char16_t*> kWorkingTimeCells = {u"FromTime", u"ToTime"};
+
+// What a schedule computes from the plan, which the import computes anew rather than keeps:
+// passing over these leaves nothing of the plan out. (An assignment's timephased data holds
+// its actual work per period, derived from its progress.)
+constexpr std::string_view kDerivedElements[] = {
+    "Task/Critical", "Task/EarlyStart", "Task/EarlyFinish", "Task/LateStart", "Task/LateFinish", "Task/FreeSlack",
+    "Task/TotalSlack", "Task/Work", "Assignment/Start", "Assignment/Finish", "Assignment/ActualStart",
+    "Assignment/ActualWork", "Assignment/RemainingWork", "Assignment/PercentWorkComplete", "Assignment/Resume",
+    "Assignment/Stop", "Assignment/TimephasedData"};
+
+// The log names this many tasks or resources per kind of element left out, and this many
+// unread values one by one (the rest are counted).
+constexpr size_t kNamedOwners = 3;
+constexpr long long kLoggedUnreadValues = 100;
+
+// A note's line ends as the model keeps them (CR LF).
+std::u16string NoteText(const std::u16string& note)
+{
+    std::u16string text;
+    text.reserve(note.size() + note.size() / 16);
+    for (size_t i = 0; i < note.size(); ++i) {
+        const char16_t c = note[i];
+        if (c == u'\n' && (i == 0 || note[i - 1] != u'\r'))
+            text += u'\r';
+        text += c;
+    }
+    return text;
+}
+
+std::u16string CellText(CNewXmlArch& archive, const char16_t* name)
+{
+    const CNewParamCell* cell = archive.GetValueCell(name);
+    if (!cell || !cell->HasContent())
+        return {};
+    std::u16string text = cell->GetText();
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    while (!text.empty() && blank(text.back()))
+        text.pop_back();
+    size_t first = 0;
+    while (first < text.size() && blank(text[first]))
+        ++first;
+    return text.substr(first);
+}
 
 } // namespace
 
@@ -191,6 +235,9 @@ void CMSProjectXmlSerializer::BeginImport()
     m_exceptedDays = 0;
     m_refused = false;
     m_skippedLinks = 0;
+    m_leftOut.clear();
+    m_unread.clear();
+    m_unreadValues = 0;
     m_currencyDigits.reset();
     m_currencySymbol.reset();
     m_costFormat.reset();
@@ -206,8 +253,73 @@ void CMSProjectXmlSerializer::SkipLink(CNewXmlArch& archive, const LinkRecord& r
     archive.LogNotice(text.c_str());
 }
 
+long long CMSProjectXmlSerializer::GetLeftOutElementCount() const
+{
+    long long count = 0;
+    for (const auto& [kind, leftOut] : m_leftOut)
+        count += leftOut.count;
+    return count;
+}
+
+void CMSProjectXmlSerializer::SetUnreadInstead(std::u16string_view element, std::u16string_view instead)
+{
+    for (UnreadValue& value : m_unread)
+        if (value.element == element)
+            value.instead = instead;
+}
+
+void CMSProjectXmlSerializer::NoteLeftOut(CNewXmlArch& archive, std::u16string_view ownerKind,
+                                          const std::u16string& owner)
+{
+    NoteSkipped(archive, ownerKind, owner);
+    for (const UnreadValue& value : m_unread) {
+        if (++m_unreadValues > kLoggedUnreadValues)
+            continue;
+        std::u16string text = u"<" + value.element + u"> \"" + value.text + u"\"";
+        if (!ownerKind.empty())
+            text += u" of the " + std::u16string(ownerKind) + u" \"" + owner + u"\"";
+        text += u" could not be read: " + value.instead + u".";
+        archive.LogNotice(text.c_str());
+    }
+    m_unread.clear();
+}
+
+void CMSProjectXmlSerializer::NoteSkipped(CNewXmlArch& archive, std::u16string_view ownerKind,
+                                          const std::u16string& owner)
+{
+    for (const auto& [kind, count] : archive.TakeSkippedElements()) {
+        if (std::find(std::begin(kDerivedElements), std::end(kDerivedElements), kind) != std::end(kDerivedElements))
+            continue;
+        LeftOutKind& leftOut = m_leftOut[kind];
+        leftOut.count += count;
+        if (!ownerKind.empty() && leftOut.owners.size() < kNamedOwners &&
+            std::find(leftOut.owners.begin(), leftOut.owners.end(), owner) == leftOut.owners.end())
+            leftOut.owners.push_back(owner);
+    }
+}
+
+void CMSProjectXmlSerializer::LogLeftOut(CNewXmlArch& archive)
+{
+    // What lay outside every task, resource, assignment and calendar: the project's own.
+    NoteLeftOut(archive, {}, {});
+    if (m_unreadValues > kLoggedUnreadValues)
+        archive.LogNotice((qn::AsciiToUtf16(qn::FormatInt(m_unreadValues - kLoggedUnreadValues)) +
+                           u" more values could not be read.").c_str());
+    for (const auto& [kind, leftOut] : m_leftOut) {
+        std::u16string text = u"Left out (the workspace has no place for it): <" + qn::Utf8ToUtf16(kind) +
+                              u">, " + qn::AsciiToUtf16(qn::FormatInt(leftOut.count)) +
+                              (leftOut.count == 1 ? u" time" : u" times");
+        for (size_t i = 0; i < leftOut.owners.size(); ++i)
+            text += (i == 0 ? u", in \"" : u", \"") + leftOut.owners[i] + u"\"";
+        if (!leftOut.owners.empty() && leftOut.count > static_cast<long long>(leftOut.owners.size()))
+            text += u" and more";
+        archive.LogNotice((text + u".").c_str());
+    }
+}
+
 void CMSProjectXmlSerializer::FinishImport(CNewXmlArch& archive)
 {
+    LogLeftOut(archive);
     for (const LinkRecord& record : m_linkRecords) {
         const auto found = m_tasks.find(record.predecessorUID);
         if (!record.successor)
@@ -309,8 +421,13 @@ void CMSProjectXmlSerializer::ReadValue(CNewXmlArch& archive, const char16_t* na
     CNewParamCell* cell = archive.GetValueCell(name);
     if (!cell)
         return;
-    if (cell->HasContent())
-        holder.Read(cell->GetText());
+    if (cell->HasContent() && !holder.Read(cell->GetText())) {
+        constexpr size_t kShownText = 60;
+        std::u16string text = CellText(archive, name);
+        if (text.size() > kShownText)
+            text = text.substr(0, kShownText) + u"...";
+        m_unread.push_back({name, std::move(text), u"the default was taken"});
+    }
     if (clear)
         cell->Clear();
 }
@@ -412,6 +529,7 @@ void CMSProjectXmlSerializer::OnProjectValue(CNewXmlArch& archive, int valueId)
 
 void CMSProjectXmlSerializer::OnTaskStart(CNewXmlArch& archive, const char16_t*)
 {
+    NoteSkipped(archive, {}, {}); // the project's, passed over before this element
     m_baseCost.Unset();
     m_hasTimephased = false;
     m_taskLinks.clear();
@@ -524,6 +642,13 @@ void CMSProjectXmlSerializer::RecordLevel(IGTTask& task, int level)
 
 void CMSProjectXmlSerializer::OnTaskEnd(CNewXmlArch& archive, const char16_t*)
 {
+    std::u16string name;
+    ReadTask(archive, name);
+    NoteLeftOut(archive, u"task", name);
+}
+
+void CMSProjectXmlSerializer::ReadTask(CNewXmlArch& archive, std::u16string& owner)
+{
     IGTProject* project = EnsureProject();
     std::vector<LinkRecord> links = std::move(m_taskLinks);
     m_taskLinks.clear();
@@ -553,11 +678,21 @@ void CMSProjectXmlSerializer::OnTaskEnd(CNewXmlArch& archive, const char16_t*)
     ReadValue(archive, u"IsNull", isNull);
     ReadValue(archive, u"Name", name);
     const std::optional<std::u16string> note = ReadNote(archive);
+    owner = name.Get();
     ReadValue(archive, u"Start", start);
     ReadValue(archive, u"ActualStart", actualStart);
+    const bool constraintDateUnread = !CellText(archive, u"ConstraintDate").empty();
     ReadValue(archive, u"ConstraintDate", constraintDate, true);
     ReadValue(archive, u"ConstraintType", constraintType, true);
+    const std::u16string durationText = CellText(archive, u"Duration");
     ReadValue(archive, u"Duration", duration);
+    // A duration without its "PT" reads as 0 (the file's form): a task would silently lose
+    // its length.
+    if (duration.IsSet() && !durationText.starts_with(u"PT")) {
+        duration.Unset();
+        m_unread.push_back({u"Duration", durationText, {}});
+    }
+    const bool durationUnread = !durationText.empty() && !duration.IsSet();
     ReadValue(archive, u"DurationFormat", durationFormat);
     ReadValue(archive, u"OutlineNumber", outlineNumber, true);
     ReadValue(archive, u"OutlineLevel", outlineLevel, true);
@@ -600,7 +735,10 @@ void CMSProjectXmlSerializer::OnTaskEnd(CNewXmlArch& archive, const char16_t*)
         return;
     RecordLevel(*task, parentLevel + 1);
 
-    if (m_hasTimephased || !constraintType.IsSet()) {
+    const bool constraintLost = constraintDateUnread && !constraintDate.IsSet();
+    if (constraintLost)
+        SetUnreadInstead(u"ConstraintDate", u"the task starts on its start date instead");
+    if (m_hasTimephased || !constraintType.IsSet() || constraintLost) {
         task->SetStart(start.Get());
     } else {
         const double c = constraintDate.Get();
@@ -618,21 +756,27 @@ void CMSProjectXmlSerializer::OnTaskEnd(CNewXmlArch& archive, const char16_t*)
             break;
         }
     }
-    task->SetDuration(duration.Get(), UnitOfFormat(durationFormat.Get()));
+    if (!durationUnread) {
+        task->SetDuration(duration.Get(), UnitOfFormat(durationFormat.Get()));
+    } else {
+        // The rest of the task is the file's; its length comes from its dates where they read.
+        CPropDate finish;
+        ReadValue(archive, u"Finish", finish);
+        double work = 0.0;
+        IGTCalendarMS* standard = m_calendars->GetStandardCalendar();
+        if (start.IsSet() && finish.IsSet() && finish.Get() > start.Get() && standard &&
+            standard->GetWorkBetween(start.Get(), finish.Get(), work, nullptr)) {
+            task->SetDuration(work, UnitOfFormat(durationFormat.Get()));
+            SetUnreadInstead(u"Duration", u"the task takes the working time from its start to its finish");
+        } else {
+            SetUnreadInstead(u"Duration", u"the task keeps the duration of a new task");
+        }
+    }
     if (uid.IsSet())
         m_tasks[uid.Get()] = task;
     task->SetName(name.Get());
-    if (note) {
-        std::u16string text;
-        text.reserve(note->size() + note->size() / 16);
-        for (size_t i = 0; i < note->size(); ++i) {
-            const char16_t c = (*note)[i];
-            if (c == u'\n' && (i == 0 || (*note)[i - 1] != u'\r'))
-                text += u'\r';
-            text += c;
-        }
-        task->SetNote(text);
-    }
+    if (note)
+        task->SetNote(NoteText(*note));
     const double complete = percentComplete.Get() * 0.01;
     task->SetComplete(std::clamp(complete, 0.0, 1.0));
     task->SetMilestone(milestone.Get() != 0);
@@ -671,10 +815,18 @@ int CMSProjectXmlSerializer::DaysPerMonth() const
 
 void CMSProjectXmlSerializer::OnResourceStart(CNewXmlArch& archive, const char16_t*)
 {
+    NoteSkipped(archive, {}, {}); // the project's, passed over before this element
     ClearCells(archive, kResourceCells);
 }
 
 void CMSProjectXmlSerializer::OnResourceEnd(CNewXmlArch& archive, const char16_t*)
+{
+    std::u16string name;
+    ReadResource(archive, name);
+    NoteLeftOut(archive, u"resource", name);
+}
+
+void CMSProjectXmlSerializer::ReadResource(CNewXmlArch& archive, std::u16string& owner)
 {
     CPropInt uid;
     CPropInt isNull(0);
@@ -695,6 +847,10 @@ void CMSProjectXmlSerializer::OnResourceEnd(CNewXmlArch& archive, const char16_t
     ReadValue(archive, u"StandardRate", rate);
     ReadValue(archive, u"StandardRateFormat", rateFormat);
     ReadValue(archive, u"CalendarUID", calendarUID);
+    CPropString group;
+    ReadValue(archive, u"Group", group);
+    const std::optional<std::u16string> note = ReadNote(archive);
+    owner = name.Get();
 
     IGTResource* resource = m_resources->AddResource(type.Get() != 0 ? GTResourceWorker : GTResourceMaterial, false);
     if (!resource)
@@ -702,6 +858,10 @@ void CMSProjectXmlSerializer::OnResourceEnd(CNewXmlArch& archive, const char16_t
     resource->SetName(name.Get());
     if (email.IsSet())
         resource->SetEMail(email.Get());
+    if (group.IsSet())
+        resource->SetGroup(group.Get());
+    if (note)
+        resource->SetNote(NoteText(*note));
 
     // The file's rate is per hour; the model keeps it per its unit.
     EGTDurationUnit unit = GTDurationHours;
@@ -738,10 +898,18 @@ void CMSProjectXmlSerializer::OnResourceEnd(CNewXmlArch& archive, const char16_t
 
 void CMSProjectXmlSerializer::OnAssignmentStart(CNewXmlArch& archive, const char16_t*)
 {
+    NoteSkipped(archive, {}, {}); // the project's, passed over before this element
     ClearCells(archive, kAssignmentCells);
 }
 
 void CMSProjectXmlSerializer::OnAssignmentEnd(CNewXmlArch& archive, const char16_t*)
+{
+    std::u16string name;
+    ReadAssignment(archive, name);
+    NoteLeftOut(archive, u"assignment of", name);
+}
+
+void CMSProjectXmlSerializer::ReadAssignment(CNewXmlArch& archive, std::u16string& owner)
 {
     CPropInt taskUID(0);
     CPropInt resourceUID(0);
@@ -757,6 +925,7 @@ void CMSProjectXmlSerializer::OnAssignmentEnd(CNewXmlArch& archive, const char16
     const auto task = m_tasks.find(taskUID.Get());
     if (resource == m_resourceMap.end() || task == m_tasks.end())
         return;
+    owner = resource->second->GetName() + u" to " + task->second->GetName();
     const bool worker = resource->second->GetType() == GTResourceWorker;
     IGTAssignment* assignment =
         m_assignments->AddAssignment(resource->second, task->second, worker ? units.Get() * 100.0 : units.Get());
@@ -770,6 +939,7 @@ void CMSProjectXmlSerializer::OnAssignmentEnd(CNewXmlArch& archive, const char16
 
 void CMSProjectXmlSerializer::OnCalendarStart(CNewXmlArch& archive, const char16_t*)
 {
+    NoteSkipped(archive, {}, {}); // the project's, passed over before this element
     m_weekDays.clear();
     m_workingTimes.clear();
     ClearCells(archive, kCalendarCells);
@@ -852,6 +1022,7 @@ void CMSProjectXmlSerializer::OnCalendarEnd(CNewXmlArch& archive, const char16_t
     ReadValue(archive, u"Name", name);
     ReadValue(archive, u"IsBaseCalendar", isBase);
     ReadValue(archive, u"BaseCalendarUID", baseUID);
+    NoteLeftOut(archive, u"calendar", name.Get());
 
     IGTCalendarMS* calendar = nullptr;
     if (m_projectCalendarUID < 1) {
@@ -883,34 +1054,37 @@ void CMSProjectXmlSerializer::OnCalendarEnd(CNewXmlArch& archive, const char16_t
 
 void CMSProjectXmlSerializer::ApplyCalendar(IGTCalendarMS& calendar)
 {
-    calendar.ClearExceptedDays();
+    // Built on a copy and set in one edit: an edit per day would copy the calendar per day.
+    CGTCalendarMSData days = calendar.GetData();
+    days.ClearExceptedDays();
     // A calendar that names no week day keeps its week: the standard calendar, which has no
     // base to inherit from, would otherwise have no working time at all.
     const bool namesWeekDays = std::any_of(m_weekDays.begin(), m_weekDays.end(), [](const WeekDayRecord& r) {
         return r.dayType >= 1 && r.dayType <= 7;
     });
     for (int day = 0; namesWeekDays && day < 7; ++day) {
-        calendar.SetWeekDayInherited(day, true);
-        calendar.SetWeekDayWorking(day, false);
-        calendar.ClearWeekDayShifts(day);
+        days.SetWeekDayInherited(day, true);
+        days.SetWeekDayWorking(day, false);
+        days.ClearWeekDayShifts(day);
     }
     for (const WeekDayRecord& record : m_weekDays) {
         if (record.dayType <= 0) {
             for (double d = std::floor(record.fromDate); d <= record.toDate; d += 1.0) {
-                calendar.SetExceptedDay(d, true);
-                calendar.SetExceptedDayWorking(d, record.working);
+                days.SetExceptedDay(d, true);
+                days.SetExceptedDayWorking(d, record.working);
                 for (const WorkingTime& shift : record.workingTimes)
-                    calendar.AddExceptedDayShift(d, shift.from, shift.to);
+                    days.AddExceptedDayShift(d, shift.from, shift.to);
             }
         } else if (record.dayType <= 7) {
             // Day types above 7 name no week day and are left out.
             const int day = record.dayType - 1;
-            calendar.SetWeekDayInherited(day, false);
-            calendar.SetWeekDayWorking(day, record.working);
+            days.SetWeekDayInherited(day, false);
+            days.SetWeekDayWorking(day, record.working);
             if (record.workingTimes.empty() || !record.working)
-                calendar.ClearWeekDayShifts(day);
+                days.ClearWeekDayShifts(day);
             for (const WorkingTime& shift : record.workingTimes)
-                calendar.AddWeekDayShift(day, shift.from, shift.to);
+                days.AddWeekDayShift(day, shift.from, shift.to);
         }
     }
+    calendar.SetDays(days);
 }

@@ -20,8 +20,10 @@
 #include "exchange/XmlSerializer.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -58,6 +60,13 @@ public:
     IGTProject* GetProject() const { return m_project; }
     // The links of the last Import that could not be made (each is written to the log).
     int GetSkippedLinkCount() const { return m_skippedLinks; }
+    // What the last Import passed over: the elements the workspace has no place for (kinds
+    // and elements in all) and the values that did not read. The log names each kind with
+    // its count and the first tasks or resources that held it, and each unread value with
+    // its task or resource and what was done instead.
+    int GetLeftOutKindCount() const { return static_cast<int>(m_leftOut.size()); }
+    long long GetLeftOutElementCount() const;
+    long long GetUnreadValueCount() const { return m_unreadValues; }
 
     // --- handlers ---
     void OnTaskStart(CNewXmlArch& archive, const char16_t* name) override;
@@ -87,6 +96,15 @@ private:
         int lagFormat = 7;
         int type = 2;     // the model's link type
     };
+    struct LeftOutKind {
+        long long count = 0;
+        std::vector<std::u16string> owners; // the first few, each once
+    };
+    struct UnreadValue {
+        std::u16string element;
+        std::u16string text;
+        std::u16string instead; // what was done in its place
+    };
     struct WorkingTime {
         double from = 0.0;
         double to = 0.0;
@@ -109,9 +127,23 @@ private:
     void Refuse(CNewXmlArch& archive, const std::u16string& text);
 
     // Reads the cell of name into holder (unset when the cell is missing, empty or does not
-    // parse); with clear the cell is emptied after.
+    // parse); with clear the cell is emptied after. A value that does not parse is noted for
+    // the log of the element being read.
     template <typename Holder>
-    static void ReadValue(CNewXmlArch& archive, const char16_t* name, Holder& holder, bool clear = false);
+    void ReadValue(CNewXmlArch& archive, const char16_t* name, Holder& holder, bool clear = false);
+    // Once an owner element (task, resource, assignment, calendar; the project at the end)
+    // is read: what the archive passed over inside it and its unread values go to the log
+    // under its name.
+    void NoteLeftOut(CNewXmlArch& archive, std::u16string_view ownerKind, const std::u16string& owner);
+    void LogLeftOut(CNewXmlArch& archive);
+    // The archive's passed-over elements alone, counted under the owner.
+    void NoteSkipped(CNewXmlArch& archive, std::u16string_view ownerKind, const std::u16string& owner);
+    // What was done in place of the unread value of element.
+    void SetUnreadInstead(std::u16string_view element, std::u16string_view instead);
+    // The bodies of the end handlers; owner: the name the log gives the element.
+    void ReadTask(CNewXmlArch& archive, std::u16string& owner);
+    void ReadResource(CNewXmlArch& archive, std::u16string& owner);
+    void ReadAssignment(CNewXmlArch& archive, std::u16string& owner);
     static void ClearCells(CNewXmlArch& archive, std::initializer_list<const char16_t*> names);
     // A task's note: its CDATA joined with any text around it, or the plain text alone.
     static std::optional<std::u16string> ReadNote(CNewXmlArch& archive);
@@ -153,6 +185,9 @@ private:
     long long m_exceptedDays = 0;
     bool m_refused = false;
     int m_skippedLinks = 0;
+    std::map<std::string, LeftOutKind> m_leftOut; // by "Parent/Name"
+    std::vector<UnreadValue> m_unread;            // of the owner element being read
+    long long m_unreadValues = 0;
 
     // Currency settings are applied only once the file was read whole.
     std::optional<int> m_currencyDigits;

@@ -31,8 +31,10 @@
 #include "kernel/QNResult.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -229,6 +231,11 @@ public:
     void OnError(const char* message) override;
     void OnFatalError(const char* message) override;
 
+    // The elements the parse passed over since the last call, as "Parent/Name" with counts:
+    // names the table does not know (with all they hold) and known names under a parent they
+    // do not belong to. What a reader reports as left out of the file.
+    std::map<std::string, long long> TakeSkippedElements() { return std::exchange(m_skippedElements, {}); }
+
     // The name of the document's outermost element as the last parse met it; empty before.
     const std::string& GetRootName() const { return m_rootName; }
     // Its default namespace (the xmlns attribute); empty when it declares none.
@@ -256,6 +263,7 @@ private:
     std::u16string ResolveLogPath() const;
     void WriteLogLine(const std::string& line);
     int TopIndexOf(std::u16string_view name) const;
+    void NoteSkippedElement();
     bool Stopping() const { return m_stopRequested || m_pendingFailure != 0; }
 
     CXMLParserInterface& m_parser;
@@ -293,6 +301,7 @@ private:
     bool m_stopRequested = false;
     int m_pendingFailure = kErrNone;
     int m_unknownDepth = 0; // open elements inside an unknown one, itself included
+    std::map<std::string, long long> m_skippedElements;
     std::string m_rootName;
     std::vector<std::string> m_openNames; // every open element, known or not: errors name the innermost
     bool m_terminating = false;           // the parser is given the end of the input

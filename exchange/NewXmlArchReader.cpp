@@ -64,6 +64,7 @@ int CNewXmlArch::Parse()
     m_stopRequested = false;
     m_pendingFailure = kErrNone;
     m_unknownDepth = 0;
+    m_skippedElements.clear();
     m_openNames.clear();
     m_terminating = false;
     m_rootName.clear();
@@ -261,6 +262,8 @@ void CNewXmlArch::OnStartElement(const char* name, const char** attributes)
         // in it (a rate table's StandardRate, a custom field's DurationFormat) never reach the
         // element around it.
         m_unknownDepth = 1;
+        if (!IsSkipping(nullptr))
+            NoteSkippedElement();
         return;
     }
     CTagItem* parent = m_tagStack.empty() ? nullptr : m_tagStack.back();
@@ -273,9 +276,18 @@ void CNewXmlArch::OnStartElement(const char* name, const char** attributes)
         tag->NewValueCell(CNewParamCell(attributes));
         if (CTagDelegateVoid* delegate = tag->GetDelegate())
             delegate->OnStart(wideName.c_str());
-    } else {
-        StartSkipping(wideName.c_str());
+    } else if (StartSkipping(wideName.c_str())) {
+        NoteSkippedElement();
     }
+}
+
+void CNewXmlArch::NoteSkippedElement()
+{
+    // The innermost open element is the one skipped; the one before it holds it.
+    const size_t open = m_openNames.size();
+    if (open == 0)
+        return;
+    ++m_skippedElements[(open >= 2 ? m_openNames[open - 2] : std::string()) + "/" + m_openNames[open - 1]];
 }
 
 void CNewXmlArch::OnEndElement(const char* name)

@@ -1,6 +1,7 @@
 // Arbitrary bytes as a text outline, read in both depth modes into a fresh workspace.
-// Whatever the input: no crash or read outside a buffer, no update left open, at least one
-// project made, and the result writes out and reads back into the same tree.
+// Whatever the input: no crash or read outside a buffer, no update left open; a refused file
+// adds nothing, a read one at least one project, and writes out and reads back into the same
+// tree.
 #include "exchange/GTOutlineArch.h"
 #include "tests/model/ModelKernel.h"
 
@@ -25,13 +26,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int mode : {0, 1}) {
         ModelKernel first;
         CGTOutlineArch reader(first.kernel.get());
-        Check(reader.ImportText(bytes, mode));
+        const bool read = reader.ImportText(bytes, mode).ok();
         Check(first.kernel->GetUpdateCount() == 0);
+        if (!read) {
+            Check(first.projects().GetProjectCount() == 0);
+            continue;
+        }
         Check(first.projects().GetProjectCount() >= 1);
         const std::string written = CGTOutlineArch(first.kernel.get()).ExportText(false);
 
         ModelKernel second;
-        Check(CGTOutlineArch(second.kernel.get()).ImportText(written, 0));
+        Check(CGTOutlineArch(second.kernel.get()).ImportText(written, 0).ok());
         Check(second.projects().GetProjectCount() == first.projects().GetProjectCount());
     }
     return 0;

@@ -232,6 +232,11 @@ bool CGTCalendarMS::AddExceptedDayShift(double date, double from, double to)
     CGTCalendarManagerMS* m = GetManager();
     return m && m->AddExceptedDayShift(this, date, from, to);
 }
+bool CGTCalendarMS::SetDays(const CGTCalendarMSData& days)
+{
+    CGTCalendarManagerMS* m = GetManager();
+    return m && m->SetCalendarDays(this, days);
+}
 
 const SGTCalendarDay* CGTCalendarMS::FindExceptedDay(double date, bool ownOnly) const
 {

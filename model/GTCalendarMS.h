@@ -73,6 +73,12 @@ public:
     virtual bool AddExceptedDayShift(double date, double from, double to) = 0;
     virtual int GetExceptedDayShiftCount(double date) const = 0;
     virtual SGTShift GetExceptedDayShift(double date, int index) const = 0;
+    // The own data (not the base calendars'); an empty record for a deleted calendar.
+    virtual const CGTCalendarMSData& GetData() const = 0;
+    // Takes the week days and excepted days of days in one edit; name and base stay. An
+    // import builds a calendar this way: one edit per day would copy the calendar per day.
+    // Refused (false, nothing changes) when a day's shifts are not valid.
+    virtual bool SetDays(const CGTCalendarMSData& days) = 0;
     virtual bool IsWorkingDate(double date) const = 0;
     virtual int GetDateShiftCount(double date) const = 0;
     virtual SGTShift GetDateShift(double date, int index) const = 0;
@@ -97,7 +103,7 @@ public:
     void Serialize(CQNArch& archive) override;
 
     // The current data; an empty record for a deleted calendar.
-    const CGTCalendarMSData& GetData() const;
+    const CGTCalendarMSData& GetData() const override;
     CGTCalendarMSDataReader GetReader() const;
     CGTCalendarManagerMS* GetManager() const;
 
@@ -132,6 +138,7 @@ public:
     IteratorT<const double> GetExceptedDays() const override;
     void ClearExceptedDayShifts(double date) override;
     bool AddExceptedDayShift(double date, double from, double to) override;
+    bool SetDays(const CGTCalendarMSData& days) override;
     int GetExceptedDayShiftCount(double date) const override { return GetReader().GetExceptedDayShiftCount(date); }
     SGTShift GetExceptedDayShift(double date, int index) const override
     {

@@ -375,6 +375,17 @@ bool CGTCalendarManagerMS::AddExceptedDayShift(CGTCalendarMS* calendar, double d
     return Edit(calendar, [&](CGTCalendarMSData& d) { return d.AddExceptedDayShift(date, from, to); });
 }
 
+bool CGTCalendarManagerMS::SetCalendarDays(CGTCalendarMS* calendar, const CGTCalendarMSData& days)
+{
+    if (!days.IsValid())
+        return false;
+    return Edit(calendar, [&](CGTCalendarMSData& d) {
+        d.m_week = days.m_week;
+        d.m_exceptedDays = days.m_exceptedDays;
+        return true;
+    });
+}
+
 // ---- units ----
 
 int CGTCalendarManagerMS::ReadIntProperty(int id, int fallback) const

@@ -114,6 +114,8 @@ public:
     void SetExceptedDayWorking(CGTCalendarMS* calendar, double date, bool working);
     void ClearExceptedDayShifts(CGTCalendarMS* calendar, double date);
     bool AddExceptedDayShift(CGTCalendarMS* calendar, double date, double from, double to);
+    // The week days and excepted days of days (see IGTCalendarMS::SetDays); false when refused.
+    bool SetCalendarDays(CGTCalendarMS* calendar, const CGTCalendarMSData& days);
 
     // Calendar Init and Serialize call these.
     void AttachCalendar(CGTCalendarMS* calendar);

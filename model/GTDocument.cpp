@@ -292,25 +292,29 @@ void CGTDocument::FinishImport()
         undo->ClearAll();
 }
 
-bool CGTDocument::ImportOutline(std::u16string_view path, int depthMode)
+namespace {
+qn::Error NoImport() { return qn::Fail(1, "There is no workspace to import into."); }
+} // namespace
+
+GTImportResult CGTDocument::ImportOutline(std::u16string_view path, int depthMode)
 {
     if (!m_operations || !m_kernel)
-        return false;
+        return NoImport();
     if (m_views)
         m_views->RebuildAll();
-    const bool imported = m_operations->ImportOutline(*this, path, depthMode);
+    GTImportResult imported = m_operations->ImportOutline(*this, path, depthMode);
     if (m_views)
         m_views->RebuildAll();
     FinishImport();
     return imported;
 }
 
-bool CGTDocument::ImportMSProjectXML(std::u16string_view path)
+GTImportResult CGTDocument::ImportMSProjectXML(std::u16string_view path)
 {
     if (!m_operations || !m_kernel)
-        return false;
+        return NoImport();
     // The import is its own outermost update, so that a refused file is cancelled whole.
-    const bool imported = m_operations->ImportMSProjectXML(*this, path);
+    GTImportResult imported = m_operations->ImportMSProjectXML(*this, path);
     AddMissingResourceCalendars();
     if (m_views)
         m_views->RebuildAll();
@@ -318,12 +322,14 @@ bool CGTDocument::ImportMSProjectXML(std::u16string_view path)
     return imported;
 }
 
-bool CGTDocument::ImportMSProjectXMLToWorkspace(std::u16string_view path)
+GTImportResult CGTDocument::ImportMSProjectXMLToWorkspace(std::u16string_view path)
 {
-    if (!m_operations || !m_kernel || m_printing)
-        return false;
+    if (!m_operations || !m_kernel)
+        return NoImport();
+    if (m_printing)
+        return qn::Fail(1, "Nothing can be imported while the workspace is printed.");
     m_lastAddedProject = 0;
-    const bool imported = m_operations->ImportMSProjectXML(*this, path);
+    GTImportResult imported = m_operations->ImportMSProjectXML(*this, path);
     AddMissingResourceCalendars();
     if (m_views && m_lastAddedProject != 0)
         m_views->RebuildProject(m_lastAddedProject);

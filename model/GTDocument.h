@@ -48,16 +48,21 @@ std::uint32_t RegisterTaskClipboardFormat();     // "CBF_GT_TASK"
 std::uint32_t RegisterProjectClipboardFormat();  // "CBF_GT_PROJECT"
 std::uint32_t RegisterResourceClipboardFormat(); // "CBF_GT_RESOURCE"
 
+// What an import answers, in words a user reads (UTF-8): on success what to tell once about
+// the file (what it left out, where the log is), empty when the file came in whole; on
+// failure why the file was refused.
+using GTImportResult = qn::Result<std::string>;
+
 // Foreign formats and reports. The document wraps each call as its operation requires
 // (update bracket, view rebuild, history cleared); the implementation only reads or writes.
 class IGTDocumentOperations {
 public:
     virtual ~IGTDocumentOperations() = default;
     // depthMode: 0 by leading indent characters, 1 by leading outline numbers.
-    virtual bool ImportOutline(CGTDocument& document, std::u16string_view path, int depthMode) = 0;
+    virtual GTImportResult ImportOutline(CGTDocument& document, std::u16string_view path, int depthMode) = 0;
     // Called outside any update: the import is one update of its own and cancels it whole
     // when the file is refused.
-    virtual bool ImportMSProjectXML(CGTDocument& document, std::u16string_view path) = 0;
+    virtual GTImportResult ImportMSProjectXML(CGTDocument& document, std::u16string_view path) = 0;
     // Both run their export dialog first: qn::Cancelled when the user cancelled it, else a
     // failure names the file and the reason.
     virtual qn::Result<void> ExportOutline(CGTDocument& document, std::u16string_view path) = 0;
@@ -137,9 +142,9 @@ public:
     // the modified flag are as they were, and the error names the file and the reason.
     qn::Result<void> SaveNative(std::u16string_view path);
 
-    bool ImportOutline(std::u16string_view path, int depthMode);
-    bool ImportMSProjectXML(std::u16string_view path);
-    bool ImportMSProjectXMLToWorkspace(std::u16string_view path);
+    GTImportResult ImportOutline(std::u16string_view path, int depthMode);
+    GTImportResult ImportMSProjectXML(std::u16string_view path);
+    GTImportResult ImportMSProjectXMLToWorkspace(std::u16string_view path);
     qn::Result<void> ExportOutline(std::u16string_view path);
     qn::Result<void> ExportMSProjectXML(std::u16string_view path);
     void OnReports();

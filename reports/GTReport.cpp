@@ -98,6 +98,8 @@ bool CGTReport::WriteReport(INBROutput& writer, std::time_t now)
 bool CGTReport::Run()
 {
     m_lastError.clear();
+    m_lastWritten.clear();
+    m_lastShown = false;
     INBROutput* writer = m_manager ? m_manager->GetOutput() : nullptr;
     // An empty folder would put the file wherever the process happens to run.
     if (!writer || m_manager->GetReportFolder().empty()) {
@@ -106,8 +108,10 @@ bool CGTReport::Run()
     }
     if (!WriteReport(*writer, m_manager->Now()))
         return false;
+    m_lastWritten = writer->GetPath();
     INBRShellOpener* opener = m_manager->GetShellOpener();
-    return opener && writer->OpenInShell(*opener);
+    m_lastShown = opener && writer->OpenInShell(*opener);
+    return true;
 }
 
 void CGTReport::AddReportHeader(INBRReportStoreManager& store)

@@ -7,7 +7,8 @@
 //   <report folder> / <short name>_<UTC YYYYMMDDhhmmss>   (the writer adds its extension),
 // the store is cleared and titled, the header (name, parameter table) and the body
 // (Generate) are added, the store writes through the writer, and the written file goes to
-// the manager's opener. A write that fails opens nothing and answers false.
+// the manager's opener. A write that fails opens nothing and answers false; a written file
+// answers true whether or not a program could show it (WasLastShown).
 
 #include "reports/GTRParam.h"
 
@@ -78,6 +79,9 @@ public:
     bool WriteReport(INBROutput& writer, std::time_t now = std::time(nullptr));
     // Why the last run wrote no file (the writer's message); empty after a written one.
     const std::string& GetLastError() const { return m_lastError; }
+    // The file the last run wrote (empty when none), and whether the opener took it to show.
+    const std::filesystem::path& GetLastWrittenPath() const { return m_lastWritten; }
+    bool WasLastShown() const { return m_lastShown; }
     // The file name without extension that WriteReport hands the writer.
     std::filesystem::path MakeFileName(std::time_t now) const;
     // The short name as a file name: no path separators, no "..".
@@ -107,6 +111,8 @@ private:
     std::u16string m_description;
     std::unique_ptr<IGTRParamManager> m_params;
     std::string m_lastError;
+    std::filesystem::path m_lastWritten;
+    bool m_lastShown = false;
 };
 
 } // namespace qn

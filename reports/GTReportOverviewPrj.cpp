@@ -66,13 +66,18 @@ int CGTReportOverviewPrj::GetShortNameKey() const { return s_shortName; }
 int CGTReportOverviewPrj::GetNameKey() const { return s_name; }
 int CGTReportOverviewPrj::GetDescriptionKey() const { return s_description; }
 
-int CGTReportOverviewPrj::GetHoursPerDay() const
+CGTCalendarManagerMS* CGTReportOverviewPrj::GetCalendars() const
 {
     CQNKernel* kernel = GetKernel();
-    auto* calendars = kernel && kernel->GetObjectManager()
-                          ? dynamic_cast<CGTCalendarManagerMS*>(
-                                kernel->GetObjectManager()->GetManagerObject(kGTClassCalendarManagerMS))
-                          : nullptr;
+    return kernel && kernel->GetObjectManager()
+               ? dynamic_cast<CGTCalendarManagerMS*>(
+                     kernel->GetObjectManager()->GetManagerObject(kGTClassCalendarManagerMS))
+               : nullptr;
+}
+
+int CGTReportOverviewPrj::GetHoursPerDay() const
+{
+    CGTCalendarManagerMS* calendars = GetCalendars();
     const int hours = calendars ? calendars->GetHoursPerDay() : 8;
     // 0 from the preferences would divide by zero.
     return hours < 1 ? 8 : hours;
@@ -87,8 +92,14 @@ CGTReportOverviewPrj::OverviewDates CGTReportOverviewPrj::GatherDates(IGTProject
     d.start = summary->GetDesignStart();
     d.finish = summary->GetDesignFinish();
     d.duration = summary->GetDesignDurationInUnit();
+    d.durationUnit = summary->GetDurationUnit();
     d.percent = summary->GetComplete() * 100.0;
-    d.workingDays = summary->GetDesignDuration() * 24.0 / GetHoursPerDay();
+    CGTCalendarManagerMS* calendars = GetCalendars();
+    const CGTCalendarMS* standard = calendars ? calendars->GetFirstCalendar() : nullptr;
+    double work = 0.0;
+    if (!standard || !standard->GetWorkBetween(d.start, d.finish, work, nullptr))
+        work = 0.0;
+    d.workingDays = work * 24.0 / GetHoursPerDay();
     d.daysDone = d.workingDays * summary->GetComplete();
     return d;
 }
@@ -234,7 +245,9 @@ void CGTReportOverviewPrj::AddNumber(int n)
 void CGTReportOverviewPrj::AddDatesBlock(const OverviewDates& d)
 {
     const INBFormatManager* formats = GetManager() ? GetManager()->GetFormatManager() : nullptr;
-    auto duration = [&](double days) { return formats ? formats->FormatDuration(days, 2) : std::u16string(); };
+    auto duration = [&](double value, int unit) {
+        return formats ? formats->FormatDuration(value, unit) : std::u16string();
+    };
     NewRow();
     AddLabel(s_startDate.Text());
     AddDateCell(d.start);
@@ -242,10 +255,10 @@ void CGTReportOverviewPrj::AddDatesBlock(const OverviewDates& d)
     AddDateCell(d.finish);
     NewRow();
     AddLabel(s_durationComplete.Text());
-    AddTextCell(duration(d.duration) + u" / " + (formats ? formats->FormatPercent(d.percent) : std::u16string()), 1,
+    AddTextCell(duration(d.duration, d.durationUnit) + u" / " + (formats ? formats->FormatPercent(d.percent) : std::u16string()), 1,
                 kRight, false);
     AddLabel(s_totalDuration.Text());
-    AddTextCell(duration(d.workingDays) + u" / " + duration(d.daysDone), 1, kRight, false);
+    AddTextCell(duration(d.workingDays, 2) + u" / " + duration(d.daysDone, 2), 1, kRight, false);
 }
 
 void CGTReportOverviewPrj::Generate(INBRReportStoreManager& store)

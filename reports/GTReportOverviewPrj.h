@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class CGTCalendarManagerMS;
 class IGTProject;
 
 namespace qn {
@@ -26,7 +27,10 @@ public:
         double start = 0.0;
         double finish = 0.0;
         double duration = 0.0; // in the summary task's unit
+        int durationUnit = 2;
         double percent = 0.0;
+        // The working time from the project's start to its finish, in days of the hours per
+        // day: not the summary's duration, which sums its children's for the completion.
         double workingDays = 0.0;
         double daysDone = 0.0;
     };
@@ -62,6 +66,7 @@ public:
     OverviewResources GatherResources(IGTProject& project) const;
     // The workspace's hours per day, 8 when it is below 1.
     int GetHoursPerDay() const;
+    CGTCalendarManagerMS* GetCalendars() const;
 
 private:
     void NewRow();

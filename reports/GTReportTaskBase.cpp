@@ -1,6 +1,9 @@
 #include "reports/GTReportTaskBase.h"
 
+#include "kernel/QNKernel.h"
 #include "kernel/QNStringManager.h"
+#include "model/GTCalendarManagerMS.h"
+#include "model/GTClassID.h"
 #include "model/GTProject.h"
 #include "model/GTTask.h"
 #include "model/GTTreeItem.h"
@@ -284,12 +287,15 @@ void CGTReportTaskBase::Generate(INBRReportStoreManager& store)
         INBRTable& table = *store.GetRoot()->AddTable(-1);
         table.SetCellSpacing(2);
 
-        INBRTableCell& title = *table.AddRow(-1)->AddCell(-1);
+        INBRTableRow& titleRow = *table.AddRow(-1);
+        titleRow.SetHeading(true);
+        INBRTableCell& title = *titleRow.AddCell(-1);
         title.SetText(u"  " + entry.project->GetName());
         title.GetFirstText()->SetBold(true);
         title.SetColSpan(columns->CountShown());
 
         INBRTableRow& header = *table.AddRow(-1);
+        header.SetHeading(true);
         for (int i = 0; i < columns->GetCount(); ++i) {
             IGTRColumnInfo* column = columns->GetAt(i);
             if (!column->IsShown())
@@ -301,13 +307,26 @@ void CGTReportTaskBase::Generate(INBRReportStoreManager& store)
             if (i == columns->GetSortColumn())
                 cell.GetFirstText()->SetBold(true);
         }
+        // One unit per Duration column, the project's (its summary task's): each task's own
+        // would mix days and weeks in one column of numbers.
+        const IGTTask* summary = entry.project->GetSummaryTask();
+        const int durationUnit = summary ? summary->GetDurationUnit() : 2;
         int n = 0;
         for (const Row& row : entry.rows)
-            AddTaskRow(table, ++n, row);
+            AddTaskRow(table, ++n, row, durationUnit);
     }
 }
 
-void CGTReportTaskBase::AddTaskRow(INBRTable& table, int n, const Row& row)
+const IGTCalendarManagerMS* CGTReportTaskBase::Calendars() const
+{
+    CQNKernel* kernel = GetKernel();
+    return kernel && kernel->GetObjectManager()
+               ? dynamic_cast<IGTCalendarManagerMS*>(
+                     kernel->GetObjectManager()->GetManagerObject(kGTClassCalendarManagerMS))
+               : nullptr;
+}
+
+void CGTReportTaskBase::AddTaskRow(INBRTable& table, int n, const Row& row, int durationUnit)
 {
     auto* columns = FindParam<IGTRParamColums>(kGTRParamColumns);
     const IGTTask* task = row.item->GetTask();
@@ -332,7 +351,13 @@ void CGTReportTaskBase::AddTaskRow(INBRTable& table, int n, const Row& row)
             cell.SetText(name + task->GetName() + u" ");
             break;
         }
-        case kDuration: text.GetValue().SetDuration(task->GetDesignDurationInUnit(), task->GetDurationUnit()); break;
+        case kDuration: {
+            double duration = task->GetDesignDurationInUnit();
+            if (const IGTCalendarManagerMS* calendars = Calendars(); calendars && task->GetDurationUnit() != durationUnit)
+                duration = calendars->DaysToUnit(calendars->UnitToDays(duration, task->GetDurationUnit()), durationUnit);
+            text.GetValue().SetDuration(duration, durationUnit);
+            break;
+        }
         case kStart: text.GetValue().SetDate(task->GetDesignStart()); break;
         case kFinish: text.GetValue().SetDate(task->GetDesignFinish()); break;
         case kComplete: text.GetValue().SetPercent(task->GetComplete() * 100.0, 1); break;

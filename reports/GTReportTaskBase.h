@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+class IGTCalendarManagerMS;
 class IGTProject;
 class IGTTask;
 class IGTTreeItem;
@@ -60,7 +61,9 @@ protected:
 
 private:
     void SortSiblings(ProjectRows& entry, int sortColumn, bool descending) const;
-    void AddTaskRow(INBRTable& table, int n, const Row& row);
+    const IGTCalendarManagerMS* Calendars() const;
+    // durationUnit: the one unit of the table's Duration column.
+    void AddTaskRow(INBRTable& table, int n, const Row& row, int durationUnit);
 
     std::vector<ProjectRows> m_rows;
 };

@@ -43,6 +43,9 @@ public:
     virtual void EndText(INBRText&) {}
     virtual void SetFileName(std::u16string fileName) = 0;
     virtual std::u16string GetFileName() const = 0;
+    // The file the writer writes for its file name (with its extension); empty for a writer
+    // that writes no file.
+    virtual std::filesystem::path GetPath() const { return {}; }
     // Hand the written file to the opener; false when the file does not exist or the
     // opener refuses it.
     virtual bool OpenInShell(INBRShellOpener& opener) = 0;

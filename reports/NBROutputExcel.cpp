@@ -8,6 +8,7 @@
 #include "reports/NBRText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace qn {
@@ -99,7 +100,12 @@ void WriteValue(IQNExcelCell& cell, const INBRText& text)
         break;
     case CNBRValue::kNumber:
         cell.SetNumberFormat(CNBROutputExcel::NumberFormat(value));
-        cell.SetNumber(value.GetNumber());
+        cell.SetNumber(CNBROutputExcel::ShownNumber(value));
+        break;
+    case CNBRValue::kDate:
+        // A date number a spreadsheet can sort and reckon with, shown as a date.
+        cell.SetNumberFormat(CNBROutputExcel::kDateFormat);
+        cell.SetNumber(value.GetDate());
         break;
     default:
         cell.SetString(value.ToString());
@@ -155,6 +161,18 @@ struct CNBROutputExcel::Op {
 
 CNBROutputExcel::CNBROutputExcel() = default;
 CNBROutputExcel::~CNBROutputExcel() = default;
+
+double CNBROutputExcel::ShownNumber(const CNBRValue& value)
+{
+    const double number = value.GetNumber();
+    // Beyond 15 decimals a double holds no more than it shows.
+    const int precision = value.GetPrecision();
+    if (precision < 0 || precision > 15 || !std::isfinite(number))
+        return number;
+    const double scale = std::pow(10.0, precision);
+    const double rounded = std::round(number * scale) / scale;
+    return std::isfinite(rounded) ? rounded : number;
+}
 
 std::u16string CNBROutputExcel::NumberFormat(const CNBRValue& value)
 {

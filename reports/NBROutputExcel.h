@@ -5,7 +5,8 @@
 // grid of worksheet cells (spans become merged ranges, a cell that holds more than one
 // line or a nested table gets the rows and columns it needs), then writes the cells.
 // Numbers reach the workbook as numbers with a number format built from the value's
-// precision, unit and placement; texts and dates as text. Column widths come from the
+// precision, unit and placement, rounded as shown; dates as date numbers with a date format;
+// texts as text. Column widths come from the
 // widths of the cells that span one column.
 //
 // A sheet holds 256 columns and 65,536 rows. A wider report continues on further sheets in
@@ -46,11 +47,16 @@ public:
     bool OpenInShell(INBRShellOpener& opener) override;
     bool PrintInShell(INBRShellOpener& opener) override;
 
-    std::filesystem::path GetPath() const { return PathOf(m_fileName, u".xls"); }
+    std::filesystem::path GetPath() const override { return PathOf(m_fileName, u".xls"); }
 
     // The number format of a value: "0" with the precision's decimals (at most 61), the
     // unit in double quotes before or after it by the placement; empty for non-numbers.
     static std::u16string NumberFormat(const CNBRValue& value);
+    // The number a value's cell holds: the number as the report shows it, rounded to its
+    // precision, so that no float noise (5400.00000003929) reaches a reader that sums it.
+    static double ShownNumber(const CNBRValue& value);
+    // Dates are date numbers (days since 1899-12-30) shown in this format.
+    static constexpr const char16_t* kDateFormat = u"yyyy-mm-dd";
     // Points of a text's size (1-7) or heading level; -1 when neither sets one.
     static int FontPoints(int size, int heading);
 

@@ -27,7 +27,7 @@ public:
     bool OpenInShell(INBRShellOpener& opener) override;
     bool PrintInShell(INBRShellOpener& opener) override;
 
-    std::filesystem::path GetPath() const { return PathOf(m_fileName, u".html"); }
+    std::filesystem::path GetPath() const override { return PathOf(m_fileName, u".html"); }
 
     // The content of a text as the page carries it: a text of blanks only becomes
     // "&nbsp;", markup characters become entities, line breaks "<br>", "##SPACE##" a

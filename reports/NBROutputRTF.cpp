@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cstdint>
 
+#include <langinfo.h>
+#include <locale.h>
+
 namespace qn {
 
 namespace {
@@ -19,13 +22,15 @@ constexpr const char* kLineEnd = "\r\n";
 constexpr int64_t kTwipsPerWidthUnit = 16;
 constexpr int kDefaultColumnTwips = 5000;
 constexpr int kMaxTwips = 1 << 24;
-// The page every file declares: Letter with one-inch margins, upright, or turned when a
-// table is wider than the upright page leaves room for.
+// The page: the writer's paper with one-inch margins, upright, or turned when a table is
+// wider than the upright page leaves room for; every page numbered in its footer.
+constexpr int64_t kMarginTwips = 1440;
 constexpr const char* kMarginWords = "\\margl1440\\margr1440\\margt1440\\margb1440";
-constexpr const char* kUprightWords = "\\paperw12240\\paperh15840";
-constexpr const char* kLandscapeWords = "\\landscape\\paperw15840\\paperh12240";
-constexpr int64_t kUprightTwips = 12240 - 2 * 1440;
-constexpr int64_t kLandscapeTwips = 15840 - 2 * 1440;
+constexpr const char* kFooterWords = "{\\footer\\pard\\plain\\qc{\\f0\\fs16 {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}}\\par}";
+// An amount's cell is at least this wide per character (of a digit at the text's size, in
+// twips per half-point), plus the reader's cell padding: amounts never wrap.
+constexpr int64_t kCharTwipsPerHalfPoint = 6;
+constexpr int64_t kCellPaddingTwips = 240;
 
 // A table's width as its layout will take it: per column the widest single-column cell, the
 // default where none gives one (row spans are not followed: this only chooses the page).
@@ -195,14 +200,41 @@ void CNBROutputRTF::BeginRoot(INBRRoot& root)
     }
     table += "}";
     table += kLineEnd;
-    m_printableTwips = kUprightTwips;
+    const int64_t upright = m_paper.width - 2 * kMarginTwips;
+    bool landscape = false;
     for (int i = 0; i < root.GetCount(); ++i)
-        if (INBRTable* wide = root.GetAt(i)->AsTable(); wide && EstimatedTwips(*wide) > kUprightTwips)
-            m_printableTwips = kLandscapeTwips;
-    table += m_printableTwips == kUprightTwips ? kUprightWords : kLandscapeWords;
+        if (INBRTable* wide = root.GetAt(i)->AsTable(); wide && EstimatedTwips(*wide) > upright)
+            landscape = true;
+    m_printableTwips = landscape ? m_paper.height - 2 * kMarginTwips : upright;
+    const int64_t width = landscape ? m_paper.height : m_paper.width;
+    const int64_t height = landscape ? m_paper.width : m_paper.height;
+    table += std::string(landscape ? "\\landscape" : "") + "\\paperw" + FormatInt(width) + "\\paperh" +
+             FormatInt(height);
     table += kMarginWords;
     table += kLineEnd;
+    table += kFooterWords;
+    table += kLineEnd;
     m_file.Write(table);
+}
+
+CNBROutputRTF::Paper CNBROutputRTF::LocalePaper()
+{
+    // LC_PAPER of the environment, read without touching the process's locale.
+    locale_t locale = newlocale(LC_PAPER_MASK, "", locale_t(0));
+    if (!locale)
+        return kA4;
+    const auto millimetres = [&](nl_item item) {
+        return static_cast<int64_t>(reinterpret_cast<intptr_t>(nl_langinfo_l(item, locale)));
+    };
+    const int64_t width = millimetres(_NL_PAPER_WIDTH);
+    const int64_t height = millimetres(_NL_PAPER_HEIGHT);
+    freelocale(locale);
+    if (width == 216 && height == 279)
+        return kLetter;
+    if (width < 100 || height < 100 || width > 1000 || height > 1000)
+        return kA4;
+    // Millimetres to twips (1440 per inch of 25.4 mm), rounded.
+    return {(width * 14400 + 127) / 254, (height * 14400 + 127) / 254};
 }
 
 void CNBROutputRTF::WriteTableText(std::string_view bytes)
@@ -225,6 +257,7 @@ void CNBROutputRTF::BeginTable(INBRTable& table)
     m_tableBorder = table.GetBorder();
     m_covered.clear();
     m_columnWidths.clear();
+    m_minimumWidths.clear();
     m_rows.clear();
 }
 
@@ -311,6 +344,14 @@ void CNBROutputRTF::BeginText(INBRText& text)
         paragraph += "\\cf" + FormatInt(it == m_colorIndex.end() ? 0 : it->second);
     }
     paragraph += " " + EscapeText(text.GetText()) + "}" + kLineEnd;
+    const int kind = text.GetValue().GetKind();
+    if (m_currentCell && m_currentCell->GetColSpan() == 1 && (kind == CNBRValue::kNumber || kind == CNBRValue::kDate)) {
+        const int64_t chars = int64_t(WithoutSpaceMarkers(text.GetText()).size());
+        const int64_t twips = chars * kCharTwipsPerHalfPoint * HalfPoints(text.GetSize(), text.GetHeading()) +
+                              kCellPaddingTwips;
+        int& minimum = m_minimumWidths[m_position];
+        minimum = int(std::max<int64_t>(minimum, std::min<int64_t>(twips, kMaxTwips)));
+    }
     if (depth <= 1)
         paragraph += std::string("\\par") + kLineEnd;
     if (depth < 2)
@@ -373,19 +414,30 @@ std::string CNBROutputRTF::CellDefinitions(INBRTableRow& row, int rowIndex)
 void CNBROutputRTF::FitColumnsToPage()
 {
     // Readers cut a table wider than the printable width at the page's edge: its columns
-    // shrink in proportion instead. Column edges are scaled, not widths, so the rounding never
-    // adds up and the last edge lies exactly on the margin.
+    // shrink in proportion instead, down to what their amounts need. Edges of the room above
+    // those minimums are scaled, not widths, so the rounding never adds up and the last edge
+    // lies exactly on the margin. Where the amounts alone are wider, the table is, too.
     int64_t total = 0;
-    for (const auto& [column, width] : m_columnWidths)
+    int64_t fixed = 0;
+    for (auto& [column, width] : m_columnWidths) {
+        const auto minimum = m_minimumWidths.find(column);
+        if (minimum != m_minimumWidths.end())
+            width = std::max(width, minimum->second);
         total += width;
+        fixed += minimum != m_minimumWidths.end() ? minimum->second : 0;
+    }
     if (total <= m_printableTwips)
         return;
+    const int64_t room = std::max<int64_t>(0, m_printableTwips - fixed);
+    const int64_t flexible = total - fixed;
     int64_t edge = 0;
     int64_t scaledEdge = 0;
     for (auto& [column, width] : m_columnWidths) {
-        edge += width;
-        const int64_t next = (edge * m_printableTwips + total / 2) / total;
-        width = int(next - scaledEdge);
+        const auto found = m_minimumWidths.find(column);
+        const int64_t minimum = found != m_minimumWidths.end() ? found->second : 0;
+        edge += width - minimum;
+        const int64_t next = flexible > 0 ? (edge * room + flexible / 2) / flexible : 0;
+        width = int(minimum + next - scaledEdge);
         scaledEdge = next;
     }
 }
@@ -404,9 +456,11 @@ void CNBROutputRTF::EndTable(INBRTable& table)
         if (INBRTableRow* row = table.GetRow(r))
             (void)CellDefinitions(*row, r);
     FitColumnsToPage();
+    bool leading = true; // heading rows repeat on every page only from the table's top
     for (int r = 0; r < rows; ++r) {
         INBRTableRow* row = table.GetRow(r);
-        m_file.Write("\\trowd");
+        leading = leading && row && row->IsHeading();
+        m_file.Write(leading ? "\\trowd\\trhdr" : "\\trowd");
         if (row)
             m_file.Write(CellDefinitions(*row, r));
         m_file.Write(m_rows[size_t(r)]);

@@ -6,11 +6,14 @@
 // RTF wants a row's cell definitions (widths, borders, vertical merges and alignment)
 // before the row's content, while the walk delivers the content first: each table is
 // buffered row by row, and the definitions go in front of each row when the table ends,
-// once every column width is known. The file declares Letter with one-inch margins, turned to
-// landscape when a table is wider than the upright page's 9360 twips; a table wider than the
-// declared page's printable width has its columns shrunk in proportion to fit it, so no reader
-// cuts columns off at the page's edge. Tables nested in cells are not laid out as tables:
-// their texts become further paragraphs of the enclosing cell.
+// once every column width is known. The file declares its paper (by default the locale's,
+// A4 in most of the world) with one-inch margins, turned to landscape when a table is wider
+// than the upright page's printable width, and a page number in every footer. A table wider
+// than the declared page's printable width has its columns shrunk in proportion to fit it, so
+// no reader cuts columns off at the page's edge, but never below what the amounts and dates
+// in them need on one line. A table's leading heading rows repeat on every page. Tables
+// nested in cells are not laid out as tables: their texts become further paragraphs of the
+// enclosing cell.
 
 #include "reports/NBRFileSink.h"
 #include "reports/NBROutput.h"
@@ -25,6 +28,21 @@ namespace qn {
 
 class CNBROutputRTF final : public INBROutput {
 public:
+    // A sheet of paper, upright, in twips.
+    struct Paper {
+        int64_t width = 0;
+        int64_t height = 0;
+    };
+    static constexpr Paper kA4{11906, 16838};
+    static constexpr Paper kLetter{12240, 15840};
+    // The paper of the environment's locale (LC_PAPER); A4 where it names none that fits.
+    static Paper LocalePaper();
+
+    CNBROutputRTF() : m_paper(LocalePaper()) {}
+    // The paper of the next files (a printer's, where the system has a default one).
+    void SetPaper(Paper paper) { m_paper = paper; }
+    Paper GetPaper() const { return m_paper; }
+
     bool Open() override;
     Result<void> Close() override;
     void BeginRoot(INBRRoot& root) override;
@@ -40,7 +58,7 @@ public:
     bool OpenInShell(INBRShellOpener& opener) override;
     bool PrintInShell(INBRShellOpener& opener) override;
 
-    std::filesystem::path GetPath() const { return PathOf(m_fileName, u".rtf"); }
+    std::filesystem::path GetPath() const override { return PathOf(m_fileName, u".rtf"); }
 
     // A text as RTF run content: "##SPACE##" markers become blanks, control characters
     // are escaped, characters above 127 become signed 16-bit "\u" codes with a one-byte
@@ -66,12 +84,14 @@ private:
     // Each row's content, behind which its definitions are put when the table ends.
     std::vector<std::string> m_rows;
     std::map<int, int> m_columnWidths; // grid column -> twips
+    std::map<int, int> m_minimumWidths; // grid column -> twips its amounts need on one line
     std::map<int, int> m_colorIndex;   // 0x00BBGGRR -> colour-table index
     INBRTableCell* m_currentCell = nullptr;
     INBRTable* m_table = nullptr;
     int m_tableBorder = 0;
     int m_nestedTables = 0; // tables open inside the current table
     int64_t m_printableTwips = 0; // between the margins of the declared page
+    Paper m_paper;
 };
 
 } // namespace qn

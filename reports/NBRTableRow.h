@@ -16,6 +16,10 @@ public:
     virtual void SetHeight(int height) = 0;
     virtual int GetHeight() const = 0;
     virtual int GetDepth() const = 0;
+    // A heading row (column titles): a paged writer repeats the table's leading heading rows
+    // on every page.
+    virtual void SetHeading(bool heading) = 0;
+    virtual bool IsHeading() const = 0;
 };
 
 class CNBRTableRow final : public CNBRCompositeObject, public INBRTableRow {
@@ -32,12 +36,15 @@ public:
     void SetHeight(int height) override { m_height = height; }
     int GetHeight() const override { return m_height; }
     int GetDepth() const override { return GetObjectDepth(); }
+    void SetHeading(bool heading) override { m_heading = heading; }
+    bool IsHeading() const override { return m_heading; }
 
 protected:
     bool Accepts(INBRObject& child) override { return child.AsCell() != nullptr; }
 
 private:
     int m_height = -1;
+    bool m_heading = false;
 };
 
 } // namespace qn

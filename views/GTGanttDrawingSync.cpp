@@ -192,7 +192,7 @@ void CGTGanttController::PushSelectionToPanes()
     CNBDialogFactory& factory = app->GetDialogFactory();
     IQNKernel* kernel = m_document->GetKernel();
     if (auto* pane = factory.Get<IGTTaskInfoDlgController>(GTDlgTaskPane))
-        pane->SetSelection(items, kernel, &app->GetFormatManager());
+        pane->SetSelection(items, kernel, Formats());
     if (auto* pane = factory.Get<IGTNoteDlgController>(GTDlgNotePane))
         pane->SetSelection(items, kernel);
     if (auto* pane = factory.Get<IGTResourceAssignmentDlgController>(GTDlgResourceAssignment))

@@ -18,6 +18,7 @@
 #include "platform/WQNPlatformServices.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -50,7 +51,7 @@ int main(int argc, char** argv)
     hooks.makeOperations = [&](CGTApplicationData& data) {
         std::u16string folder = data.GetReportPath();
         if (folder.empty())
-            folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation).toStdU16String();
+            folder = GTDefaultReportFolder().u16string();
         opener = std::make_unique<CGTReportShellOpener>(std::filesystem::path(folder));
         operations = std::make_unique<CGTDocumentOperations>(folder, opener.get(), decoder);
         // A folder chosen in the preferences takes effect at once, also in open workspaces.

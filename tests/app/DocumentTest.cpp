@@ -249,9 +249,11 @@ TEST_F(WorkspaceWindow, FailedOpenShowsWhyAndOpensNothing)
     QByteArray flipped = good;
     for (qsizetype i = good.size() / 2; i < good.size(); ++i)
         flipped[i] = char(0xFF);
+    const QByteArray png("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
     struct Case {
         const char* name;
         QByteArray bytes;
+        const char* why = ""; // in the message besides the name
     };
     const Case cases[] = {
         {"cut.vnp", good.left(good.size() / 2)},
@@ -259,6 +261,8 @@ TEST_F(WorkspaceWindow, FailedOpenShowsWhyAndOpensNothing)
         {"empty.vnp", {}},
         {"text.vnp", "not a workspace"},
         {"broken.xml", "<Project><Tasks><Task>"},
+        {"picture.txt", png, "binary data"},
+        {"picture.xml", png, "The file is not XML."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,12 +274,40 @@ TEST_F(WorkspaceWindow, FailedOpenShowsWhyAndOpensNothing)
         EXPECT_EQ(Active(), nullptr);
         ASSERT_EQ(m_messages.size(), 1u);
         EXPECT_TRUE(m_messages[0].contains(c.name)) << m_messages[0].toStdString();
+        EXPECT_TRUE(m_messages[0].contains(c.why)) << m_messages[0].toStdString();
         EXPECT_FALSE(m_app->GetRecentFiles().contains(At(c.name)));
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
+    // A file named from outside that is not there (the file dialog offers none).
+    for (const char* gone : {"gone.vnp", "gone.txt", "gone.xml"}) {
+        m_messages.clear();
+        EXPECT_EQ(m_app->OpenDocumentFile(At(gone)), nullptr);
+        ASSERT_EQ(m_messages.size(), 1u) << gone;
+        EXPECT_TRUE(m_messages[0].contains(gone) && m_messages[0].contains("does not exist"))
+            << m_messages[0].toStdString();
     }
     // The same file whole again opens.
     m_files.push_back(At("plan.vnp"));
     Press(Qt::Key_O);
+    EXPECT_EQ(DocumentCount(), 1u);
+}
+
+TEST_F(WorkspaceWindow, ARecentFileThatIsGoneSaysSoAndLeavesTheList)
+{
+    MakeWorkspaceFile(At("kept.vnp"), "Kept");
+    MakeWorkspaceFile(At("gone.vnp"), "Gone");
+    m_app->AddRecentFile(At("kept.vnp"));
+    m_app->AddRecentFile(At("gone.vnp"));
+    ASSERT_TRUE(QFile::remove(At("gone.vnp")));
+    m_messages.clear();
+    m_app->GetCommands().Action(ID_FILE_MRU_FIRST)->trigger();
+    EXPECT_EQ(DocumentCount(), 0u);
+    ASSERT_EQ(m_messages.size(), 1u);
+    EXPECT_TRUE(m_messages[0].contains("gone.vnp") && m_messages[0].contains("does not exist"))
+        << m_messages[0].toStdString();
+    EXPECT_EQ(m_app->GetRecentFiles(), QStringList{At("kept.vnp")});
+    // The entry that is left opens as before.
+    m_app->GetCommands().Action(ID_FILE_MRU_FIRST)->trigger();
     EXPECT_EQ(DocumentCount(), 1u);
 }
 

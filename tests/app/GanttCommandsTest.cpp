@@ -14,6 +14,7 @@
 #include "appdata/NBDialogFactory.h"
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlNode.h"
+#include "format/NBFormatManager.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
@@ -441,6 +442,34 @@ TEST_F(GanttCommands, InsertProjectToProjectPlacesTheChosenProject)
         model->GetStateUndoManager()->ClearAll();
         Settle();
     }
+}
+
+} // namespace
+
+namespace {
+
+class RecordingTaskPane final : public IGTTaskInfoDlgController {
+public:
+    void SetSelection(const std::vector<IGTTreeItem*>&, IQNKernel*, INBFormatManager* formats) override
+    {
+        given = formats;
+    }
+    int ShowPage(int) override { return 0; }
+    CQNEventListener* GetEventListener() override { return nullptr; }
+
+    INBFormatManager* given = nullptr;
+};
+
+TEST_F(GanttCommands, TheTaskPaneShowsCostsInTheWorkspacesCurrency)
+{
+    // The workspace's currency, not the program's defaults for new workspaces: the pane, the
+    // dialogs and the sheets all format costs through the workspace's one format manager.
+    auto* pane = static_cast<RecordingTaskPane*>(
+        GetApplicationData()->GetDialogFactory().Register(GTDlgTaskPane, std::make_unique<RecordingTaskPane>()));
+    Select({T3}, T3);
+    ASSERT_NE(pane->given, nullptr);
+    EXPECT_EQ(pane->given, dynamic_cast<INBFormatManager*>(model->GetFormatManager()));
+    EXPECT_NE(pane->given, static_cast<INBFormatManager*>(&GetApplicationData()->GetFormatManager()));
 }
 
 } // namespace

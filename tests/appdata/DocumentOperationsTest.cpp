@@ -131,14 +131,14 @@ TEST_F(DocumentOperations, MSProjectXmlWrittenByOneDocumentIsImportedByAnother)
     ASSERT_TRUE(source->doc->ExportMSProjectXML(Wide(path)));
 
     auto target = NewDocument();
-    ASSERT_TRUE(target->doc->ImportMSProjectXML(Wide(path)));
+    ASSERT_TRUE(target->doc->ImportMSProjectXML(Wide(path)).ok());
     ASSERT_EQ(target->projects().GetProjectCount(), 1);
     EXPECT_EQ(Trees(*target).substr(Trees(*target).find('{')), "{first second third}");
-    EXPECT_FALSE(target->doc->ImportMSProjectXML(Wide(dir / "missing.xml")));
+    EXPECT_FALSE(target->doc->ImportMSProjectXML(Wide(dir / "missing.xml")).ok());
     EXPECT_EQ(target->projects().GetProjectCount(), 1);
 }
 
-TEST_F(DocumentOperations, AnMSProjectXmlImportTellsWhyItFailedOrWhatItSkipped)
+TEST_F(DocumentOperations, AnMSProjectXmlImportTellsWhyItFailedOrWhatItLeftOut)
 {
     const std::string link = "<PredecessorLink><PredecessorUID>9</PredecessorUID></PredecessorLink>";
     const struct Case {
@@ -146,25 +146,37 @@ TEST_F(DocumentOperations, AnMSProjectXmlImportTellsWhyItFailedOrWhatItSkipped)
         std::string file;
         bool imported;
         Strings told; // in the message, in this order
+        bool logged;  // the message names the log beside the file
     } cases[] = {
         {"damaged", "<?xml version='1.0'?>\n<Project><Tasks><Task><Name>A</Task>", false,
          {"Error: Parsing error occures. Line 2, column", "mismatch", "(inside <Name>)", "See the log ",
-          "damaged.xlog."}},
+          "damaged.xlog."},
+         true},
         {"another vendor's file", "<?xml version='1.0'?><Schedule><Task/></Schedule>", false,
-         {"not an MS Project XML file", "<Schedule>", "See the log "}},
+         {"not an MS Project XML file", "<Schedule>", "See the log "}, true},
+        {"binary data", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16), false, {"The file is not XML."}, false},
         {"a link to a task the file lacks",
          "<Project><Tasks><Task><UID>1</UID><Name>A</Name>" + link + "</Task></Tasks></Project>", true,
-         {"1 link of the file could not be made and was skipped.", "See the log ",
-          "a link to a task the file lacks.xlog."}},
-        {"whole", "<Project><Tasks><Task><UID>1</UID><Name>A</Name></Task></Tasks></Project>", true, {}},
+         {"The file was imported, but not all of it:", "1 link of the file could not be made and was skipped.",
+          "See the log ", "a link to a task the file lacks.xlog."},
+         true},
+        {"elements without a place and a broken duration",
+         "<Project><Tasks><Task><UID>1</UID><Name>A</Name><Duration>PTxH</Duration><WBS>1</WBS></Task>"
+         "<Task><UID>2</UID><Name>B</Name><WBS>2</WBS></Task></Tasks></Project>",
+         true,
+         {"The file was imported, but not all of it:", "2 elements of the file (1 kind)", "left out",
+          "1 value of the file could not be read", "See the log "},
+         true},
+        {"whole", "<Project><Tasks><Task><UID>1</UID><Name>A</Name></Task></Tasks></Project>", true, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto w = NewDocument();
         const auto path = dir / (std::string(c.name) + ".xml");
         std::ofstream(path, std::ios::binary) << c.file;
-        EXPECT_EQ(w->doc->ImportMSProjectXML(Wide(path)), c.imported);
-        const std::string message = qn::Utf16ToUtf8(operations.GetLastImportMessage());
+        const GTImportResult imported = w->doc->ImportMSProjectXML(Wide(path));
+        EXPECT_EQ(imported.ok(), c.imported);
+        const std::string message = imported.ok() ? *imported : imported.error().message;
         size_t at = 0;
         for (const std::string& text : c.told) {
             at = message.find(text, at);
@@ -172,10 +184,13 @@ TEST_F(DocumentOperations, AnMSProjectXmlImportTellsWhyItFailedOrWhatItSkipped)
         }
         if (c.told.empty()) {
             EXPECT_EQ(message, "");
-        } else {
-            EXPECT_NE(message.find((dir / (std::string(c.name) + ".xlog")).string()), std::string::npos) << message;
         }
+        EXPECT_EQ(message.find((dir / (std::string(c.name) + ".xlog")).string()) != std::string::npos, c.logged)
+            << message;
     }
+    const GTImportResult missing = NewDocument()->doc->ImportMSProjectXML(Wide(dir / "missing.xml"));
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().message, "The file does not exist.");
 }
 
 TEST_F(DocumentOperations, AWorkbookThatCannotBeWrittenSaysWhy)
@@ -244,7 +259,7 @@ TEST_F(DocumentOperations, OutlineExportTakesTheDialogsIndentAndReadsBack)
     EXPECT_FALSE(std::filesystem::exists(dir / "cancelled.txt"));
 
     auto target = NewDocument();
-    ASSERT_TRUE(target->doc->ImportOutline(Wide(blanks), 0));
+    ASSERT_TRUE(target->doc->ImportOutline(Wide(blanks), 0).ok());
     EXPECT_EQ(Trees(*target), "Alpha{a1 a2} Beta{b1}");
     EXPECT_FALSE(target->doc->HasUndo());
 }

@@ -80,6 +80,9 @@ private:
         }
         const QMessageBox::StandardButton answer = m_answers.front();
         m_answers.pop_front();
+        // A box that asks no question offers OK alone: an answer it does not offer is a fault.
+        EXPECT_TRUE(box.standardButtons() & answer)
+            << "the box \"" << box.text().toStdString() << "\" offers no button " << answer;
         return answer;
     }
 

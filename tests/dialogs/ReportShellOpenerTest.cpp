@@ -92,3 +92,25 @@ TEST_F(ReportShellOpenerFixture, OpensInANewReportFolderAndNoLongerInTheOld)
 }
 
 } // namespace
+
+namespace {
+
+TEST(DefaultReportFolder, IsTheDocumentsFolderMadeWhenMissing)
+{
+    // A fresh account: a home without a documents folder and without the desktop's folder list.
+    qn::test::TempDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", QByteArray::fromStdString(home.path().string()));
+    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString((home / "config").string()));
+    const fs::path folder = GTDefaultReportFolder();
+    qputenv("HOME", oldHome);
+    if (oldConfig.isEmpty())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
+    EXPECT_EQ(folder, home / "Documents");
+    EXPECT_TRUE(fs::is_directory(home / "Documents"));
+}
+
+} // namespace

@@ -237,6 +237,26 @@ TEST_F(ReportsDialog, ARunThatWritesNothingSaysWhereAndStaysOpen)
     EXPECT_TRUE(opener.calls.empty());
 }
 
+TEST_F(ReportsDialog, AReportNoProgramCanShowIsStillReportedAsWrittenWithItsPath)
+{
+    const QString allTasks = QString::fromStdString(AllTasks());
+    opener.accept = false;
+    DialogScript script;
+    script.Then([&](QDialog& d) {
+        Generate(d, allTasks, 0);
+        ClickOn(FindButton(d, "Close"));
+    });
+    script.Then(Finish);
+    script.AnswerBox(QMessageBox::Ok);
+    w.doc->OnReports();
+    ASSERT_EQ(Files().size(), 1u);
+    ASSERT_EQ(script.Boxes().size(), 1u);
+    const std::string told = script.Boxes()[0].toStdString();
+    EXPECT_NE(told.find("was written to \"" + (dir / Files()[0]).string() + "\""), std::string::npos) << told;
+    EXPECT_NE(told.find("No program is set up to show it."), std::string::npos) << told;
+    EXPECT_EQ(told.find("could not"), std::string::npos) << told;
+}
+
 TEST_F(ReportsDialog, WizardPagesFollowEachReportsParameters)
 {
     const QString C = "Column list", P = "Select Project(s)", R = "Select Resource(s)", D = "Period of date",

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -382,6 +383,101 @@ TEST(MSProjectImportResources, ResourcesAndAssignmentsJoinTheImportedTasks)
     EXPECT_EQ(w.Assignments(), "Ann -> A 50.00 0.1667\nSand -> B 0.50 0.5000\n");
 }
 
+TEST(MSProjectImportResources, NotesAndGroupsAreKept)
+{
+    MSProjectWorkspace w;
+    ASSERT_TRUE(w.Import(Document("<Resources><Resource><UID>1</UID><Name>Ann</Name><Group>Design</Group>"
+                                  "<Notes>First line\nsecond line</Notes></Resource></Resources>")));
+    IGTResource* ann = w.Resource("Ann");
+    ASSERT_NE(ann, nullptr);
+    EXPECT_EQ(U8(ann->GetGroup()), "Design");
+    EXPECT_EQ(U8(ann->GetNote()), "First line\r\nsecond line");
+    EXPECT_EQ(w.result.leftOutElements, 0);
+}
+
+// ---- what is left out ----
+
+TEST(MSProjectImportLeftOut, ElementsWithoutAPlaceAreCountedByKindWithTheirOwners)
+{
+    std::string tasks;
+    for (int uid = 1; uid <= 5; ++uid)
+        tasks += TaskXml(uid, "T" + std::to_string(uid), "<WBS>" + std::to_string(uid) + "</WBS>");
+    tasks += TaskXml(6, "T6", "<Priority>500</Priority><ExtendedAttribute><FieldID>1</FieldID><Value>x</Value>"
+                              "<Duration>PT1H0M0S</Duration></ExtendedAttribute>");
+    MSProjectWorkspace w;
+    ASSERT_TRUE(w.Import(Document(
+        "<SaveVersion>14</SaveVersion>" + Tasks(tasks) +
+        "<Resources><Resource><UID>1</UID><Name>Ann</Name><Initials>A</Initials></Resource></Resources>"
+        "<Assignments><Assignment><UID>1</UID><TaskUID>1</TaskUID><ResourceUID>1</ResourceUID>"
+        "<WorkContour>3</WorkContour></Assignment></Assignments>"
+        "<Calendars><Calendar><UID>1</UID><Name>Std</Name><IsBaseCalendar>1</IsBaseCalendar><Exceptions>"
+        "<Exception><Name>Holiday</Name></Exception></Exceptions></Calendar></Calendars>")));
+    EXPECT_EQ(w.result.leftOutKinds, 7);
+    EXPECT_EQ(w.result.leftOutElements, 11);
+    EXPECT_EQ(w.result.unreadValues, 0);
+    ASSERT_FALSE(w.result.logPath.empty());
+    std::ifstream in(std::filesystem::path(U8(w.result.logPath)));
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    for (const char* line : {
+             "<Task/WBS>, 5 times, in \"T1\", \"T2\", \"T3\" and more.",
+             "<Task/Priority>, 1 time, in \"T6\".",
+             // What an unknown element holds is its own, not the task's: one element, not three.
+             "<Task/ExtendedAttribute>, 1 time, in \"T6\".",
+             "<Resource/Initials>, 1 time, in \"Ann\".",
+             "<Assignment/WorkContour>, 1 time, in \"Ann to T1\".",
+             "<Exceptions/Exception>, 1 time, in \"Std\".",
+             "<Project/SaveVersion>, 1 time.",
+         })
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    // The task's own Duration was not taken from the custom field.
+    EXPECT_EQ(w.Task("T6")->GetDuration(), 0.0);
+}
+
+TEST(MSProjectImportLeftOut, AnUnreadValueNamesItsTaskAndWhatWasDoneInstead)
+{
+    const std::string dates = "<Start>2026-01-05T08:00:00</Start><Finish>2026-01-07T17:00:00</Finish>";
+    const struct Case {
+        const char* why;
+        std::string more;
+        double duration; // working days of 24 h; -1: the new task's own
+        double start;
+        const char* logged;
+    } cases[] = {
+        {"a broken duration with dates takes their working time", dates + "<Duration>PT1xH0M0S</Duration>",
+         24.0 / 24.0, DayNumber(2026, 1, 5, 8),
+         "<Duration> \"PT1xH0M0S\" of the task \"A\" could not be read: the task takes the working time from its "
+         "start to its finish."},
+        {"a duration beyond any plan", dates + "<Duration>PT99999999H0M0S</Duration>", 24.0 / 24.0,
+         DayNumber(2026, 1, 5, 8), "<Duration> \"PT99999999H0M0S\" of the task \"A\" could not be read"},
+        {"a duration without PT and without dates", "<Duration>8H0M0S</Duration>", -1, -1,
+         "the task keeps the duration of a new task."},
+        {"a broken constraint date", dates + "<Duration>PT8H0M0S</Duration><ConstraintType>4</ConstraintType>"
+                                              "<ConstraintDate>2026-13-01T08:00:00</ConstraintDate>",
+         8.0 / 24.0, DayNumber(2026, 1, 5, 8),
+         "<ConstraintDate> \"2026-13-01T08:00:00\" of the task \"A\" could not be read: the task starts on its "
+         "start date instead."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MSProjectWorkspace w;
+        ASSERT_TRUE(w.Import(Document("<StartDate>2026-01-01T08:00:00</StartDate>" + Tasks(TaskXml(1, "A", c.more)))));
+        IGTTask* a = w.Task("A");
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(w.result.unreadValues, 1);
+        if (c.duration >= 0) {
+            EXPECT_NEAR(a->GetDuration(), c.duration, 1e-9);
+        } else {
+            EXPECT_GT(a->GetDuration(), 0.0) << "not silently a task of no length";
+        }
+        if (c.start >= 0) {
+            EXPECT_EQ(Date(a->GetStart()), Date(c.start));
+        }
+        std::ifstream in(std::filesystem::path(U8(w.result.logPath)));
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+    }
+}
+
 // ---- calendars ----
 
 TEST(MSProjectImportCalendars, WeekDaysAndExceptionsFillTheCalendars)
@@ -460,6 +556,32 @@ TEST(MSProjectImportCalendars, ACalendarNamesItsBaseAndAResourceItsCalendar)
     ASSERT_NE(ann->GetBaseCalendar(), nullptr);
     EXPECT_EQ(ann->GetBaseCalendar(), w.calendars().GetStandardCalendar());
     EXPECT_EQ(w.Resource("Bob")->GetCalendarInterface(), nullptr);
+}
+
+TEST(MSProjectImportCalendars, AsManyExceptedDaysAsTheCapsAllowAllArrive)
+{
+    // Ranges of at most 3660 days, one after the other, 100000 days in all: the most a file
+    // may hold. Each calendar is built once, so this reads in moments, not hours.
+    std::string ranges;
+    const double first = DayNumber(1901, 1, 1);
+    int days = 0;
+    while (days < 100000) {
+        const int length = std::min(3660, 100000 - days);
+        ranges += "<WeekDay><DayType>0</DayType><DayWorking>0</DayWorking><TimePeriod><FromDate>" +
+                  Date(first + days).replace(10, 1, "T") + ":00</FromDate><ToDate>" +
+                  Date(first + days + length - 1).replace(10, 1, "T") + ":00</ToDate></TimePeriod></WeekDay>";
+        days += length;
+    }
+    MSProjectWorkspace w;
+    ASSERT_TRUE(w.Import(Document("<Calendars><Calendar><UID>1</UID><Name>Holidays</Name><IsBaseCalendar>1"
+                                  "</IsBaseCalendar><WeekDays>" + ranges + "</WeekDays></Calendar></Calendars>")));
+    IGTCalendarMS* calendar = w.calendars().GetStandardCalendar();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->GetData().m_exceptedDays.size(), 100000u);
+    EXPECT_TRUE(calendar->IsExceptedDay(first));
+    EXPECT_TRUE(calendar->IsExceptedDay(first + 99999));
+    EXPECT_FALSE(calendar->IsExceptedDay(first + 100000));
+    EXPECT_FALSE(calendar->IsWorkingDate(first + 50000));
 }
 
 // ---- refused files ----

@@ -43,7 +43,10 @@ TEST(MSProjectRoundTrip, ExportThenImportKeepsTheWorkspace)
 
     MSProjectWorkspace imported;
     ASSERT_TRUE(imported.Import(xml)) << qn::test::msp::U8(imported.result.errorText);
-    EXPECT_TRUE(imported.result.logPath.empty());
+    if (!imported.result.logPath.empty()) {
+        std::ifstream log(std::filesystem::path(qn::Utf16ToUtf8(imported.result.logPath)));
+        ADD_FAILURE() << "nothing of the program's own file is left out:\n" << log.rdbuf();
+    }
 
     std::string expected = WorkspaceText(source.kernel.get()).Everything();
     // The only line end of the fixture's notes comes back with its carriage return; the

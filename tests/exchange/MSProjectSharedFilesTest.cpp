@@ -9,6 +9,15 @@ namespace {
 
 using namespace qn::test::msp;
 
+// The import writes its log beside the file: the shared files are read from a copy in the
+// test's folder, so that nothing is written among them.
+std::filesystem::path CopiedBeside(const MSProjectWorkspace& w, const std::filesystem::path& shared)
+{
+    const std::filesystem::path copy = w.dir.path() / shared.filename();
+    std::filesystem::copy_file(shared, copy, std::filesystem::copy_options::overwrite_existing);
+    return copy;
+}
+
 struct SharedFile {
     const char* file;
     const char* project; // "name by author of company from start"
@@ -76,8 +85,10 @@ TEST(MSProjectSharedFiles, FilesWrittenByMSProjectImportAsTheyRead)
             GTEST_SKIP() << "shared MS Project files not found at " << path.parent_path();
         }
         MSProjectWorkspace w;
-        ASSERT_TRUE(w.ImportFile(path)) << U8(w.result.errorText);
-        EXPECT_TRUE(w.result.logPath.empty());
+        ASSERT_TRUE(w.ImportFile(CopiedBeside(w, path))) << U8(w.result.errorText);
+        // What MS Project writes beyond the plan the workspace holds is named in the log.
+        EXPECT_EQ(w.result.unreadValues, 0);
+        EXPECT_EQ(w.result.logPath.empty(), w.result.leftOutElements == 0 && w.result.skippedLinks == 0);
         ASSERT_EQ(w.projects().GetProjectCount(), 1);
         const std::string everything = w.Everything();
         EXPECT_EQ(everything.substr(0, everything.find('\n')), f.project);
@@ -95,7 +106,7 @@ TEST(MSProjectSharedFiles, CalendarsOfAFileWithSeveral)
         GTEST_SKIP() << "shared MS Project files not found at " << path.parent_path();
     }
     MSProjectWorkspace w;
-    ASSERT_TRUE(w.ImportFile(path)) << U8(w.result.errorText);
+    ASSERT_TRUE(w.ImportFile(CopiedBeside(w, path))) << U8(w.result.errorText);
     // The project calendar (UID 1) fills the standard calendar; the resource calendars are
     // based on it.
     const std::string week = "0=off 1=8.00-12.00,13.00-17.00 2=8.00-12.00,13.00-17.00 3=8.00-12.00,13.00-17.00 "

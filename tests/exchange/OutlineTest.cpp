@@ -62,7 +62,7 @@ struct OutlineWorkspace : ModelKernel {
     bool Import(std::string_view bytes, int mode = 0)
     {
         CGTOutlineArch arch(kernel.get());
-        return arch.ImportText(bytes, mode);
+        return arch.ImportText(bytes, mode).ok();
     }
     std::string Export(int indentChar = 0)
     {
@@ -252,6 +252,63 @@ TEST(OutlineImport, TextThatIsNotUtf8IsReadAsWindows1252)
     EXPECT_NE(utf8.Find(u"Caf\u00E9"), nullptr);
 }
 
+TEST(OutlineImport, EveryLineEndAndUtf16WithItsMarkReadAsText)
+{
+    const auto utf16 = [](std::u16string_view text, bool bigEndian) {
+        std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+        for (char16_t c : text) {
+            const char high = static_cast<char>(c >> 8);
+            const char low = static_cast<char>(c & 0xFF);
+            bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+        }
+        return bytes;
+    };
+    const struct Case {
+        const char* why;
+        std::string bytes;
+        const char* trees;
+    } cases[] = {
+        {"LF", "P\n\tA\n\t\tB\n\tC\n", "P{A{B} C}"},
+        {"CR LF", "P\r\n\tA\r\n\t\tB\r\n\tC\r\n", "P{A{B} C}"},
+        {"CR alone, as old Mac files end lines", "P\r\tA\r\t\tB\r\tC", "P{A{B} C}"},
+        {"LF CR", "P\n\r\tA\n\r\t\tB\n\r\tC\n\r", "P{A{B} C}"},
+        {"CR CR LF, as files that went through two conversions", "P\r\r\n\tA\r\r\n", "P{A}"},
+        {"an empty old Mac line joins the name with a blank", "P\r\tA\r\r\tC", "P{A  C}"},
+        {"UTF-16 little-endian", utf16(u"P\r\n\tCaf\u00E9\r\n\t\t\u20AC\r\n", false), "P{Caf\u00E9{\u20AC}}"},
+        {"UTF-16 big-endian", utf16(u"P\n\t\U0001F600", true), "P{\U0001F600}"},
+        {"UTF-16 with a lone surrogate", utf16(u"P\n\tA\xD800", false), "P{A\uFFFD}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        OutlineWorkspace w;
+        ASSERT_TRUE(w.Import(c.bytes));
+        EXPECT_EQ(w.Trees(), c.trees);
+    }
+}
+
+TEST(OutlineImport, BinaryDataIsRefusedAndAddsNothing)
+{
+    const struct Case {
+        const char* why;
+        std::string bytes;
+    } cases[] = {
+        {"NUL bytes", std::string("P\n\tA\0\0\0B\n", 10)},
+        {"an image's header", std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16)},
+        {"other control characters", "P\n\tA\x01\x02\x03\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        OutlineWorkspace w;
+        CGTOutlineArch arch(w.kernel.get());
+        const qn::Result<void> read = arch.ImportText(c.bytes, 0);
+        ASSERT_FALSE(read.ok());
+        EXPECT_EQ(read.error().message, "It is not a text outline: it holds binary data.");
+        EXPECT_EQ(w.projects().GetProjectCount(), 0);
+    }
+    OutlineWorkspace w;
+    EXPECT_TRUE(w.Import("P\n\tA\f\tB\x1A")) << "form feed and the old end-of-file mark are text";
+}
+
 TEST(OutlineFiles, ExportAndImportThroughAFile)
 {
     OutlineWorkspace w;
@@ -263,7 +320,7 @@ TEST(OutlineFiles, ExportAndImportThroughAFile)
 
     OutlineWorkspace back;
     CGTOutlineArch reader(back.kernel.get());
-    ASSERT_TRUE(reader.Import(Wide(path), 0));
+    ASSERT_TRUE(reader.Import(Wide(path), 0).ok());
     EXPECT_EQ(back.Trees(), "P{A{B}}");
 }
 
@@ -273,11 +330,13 @@ TEST(OutlineFiles, FailuresAnswerFalseAndChangeNothing)
     w.BuildPAB();
     CGTOutlineArch noKernel;
     EXPECT_FALSE(noKernel.Export(Wide(w.dir / "x.txt"), false));
-    EXPECT_FALSE(noKernel.Import(Wide(w.dir / "x.txt"), 0));
+    EXPECT_FALSE(noKernel.Import(Wide(w.dir / "x.txt"), 0).ok());
     EXPECT_FALSE(std::filesystem::exists(w.dir / "x.txt"));
 
     CGTOutlineArch arch(w.kernel.get());
-    EXPECT_FALSE(arch.Import(Wide(w.dir / "missing.txt"), 0));
+    const qn::Result<void> missing = arch.Import(Wide(w.dir / "missing.txt"), 0);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(missing.error().message, "The file does not exist.");
     EXPECT_FALSE(arch.Export(Wide(w.dir / "no-such-folder" / "x.txt"), false));
     EXPECT_EQ(w.projects().GetProjectCount(), 1);
 }

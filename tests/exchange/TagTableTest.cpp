@@ -206,7 +206,7 @@ TEST(MSProjectTags, EveryRegistrationMakesOneTagPerName)
     CMSProjectTags tags(nullptr, nullptr);
     ASSERT_TRUE(tags.RegisterTags());
     EXPECT_TRUE(tags.IsReady());
-    EXPECT_EQ(tags.GetItemCount(), 76u) << "16 registrations only add a parent";
+    EXPECT_EQ(tags.GetItemCount(), 77u) << "17 registrations only add a parent";
 
     struct Case {
         const char16_t* name;

@@ -471,12 +471,12 @@ TEST(NativeFile, OldFilesSkipTheGanttListAndDesktopData)
 // Imports add one project with a task, the XML import also a worker without a calendar (as a
 // file that names none brings it); exports and reports only record.
 struct RecordingOperations : IGTDocumentOperations {
-    bool ImportOutline(CGTDocument& document, std::u16string_view, int depthMode) override
+    GTImportResult ImportOutline(CGTDocument& document, std::u16string_view, int depthMode) override
     {
         log.push_back("outline " + std::to_string(depthMode));
         return AddProject(document);
     }
-    bool ImportMSProjectXML(CGTDocument& document, std::u16string_view) override
+    GTImportResult ImportMSProjectXML(CGTDocument& document, std::u16string_view) override
     {
         log.push_back("xml");
         CQNUpdateBracket<CQNKernel> update(*document.GetKernel());
@@ -496,13 +496,13 @@ struct RecordingOperations : IGTDocumentOperations {
         return {};
     }
     void ShowReports(CGTDocument&) override { log.push_back("reports"); }
-    bool AddProject(CGTDocument& document)
+    GTImportResult AddProject(CGTDocument& document)
     {
         auto* projects = dynamic_cast<CGTProjectManager*>(
             document.GetKernel()->GetObjectManager()->GetManagerObject(kGTClassProjectManager));
         CGTProject* project = projects->CreateProject();
         project->GetSummary()->InsertChild(-1);
-        return true;
+        return std::string();
     }
     std::vector<std::string> log;
 };
@@ -511,7 +511,7 @@ TEST(WorkspaceImport, ImportsCannotBeUndoneAndRebuildTheViews)
 {
     const struct {
         const char* name;
-        std::function<bool(CGTDocument&)> run;
+        std::function<GTImportResult(CGTDocument&)> run;
         const char* call;
         const char* views; // the view step after the import
     } cases[] = {
@@ -526,9 +526,9 @@ TEST(WorkspaceImport, ImportsCannotBeUndoneAndRebuildTheViews)
         SpyViews views;
         RecordingOperations operations;
         DocumentWorkspace w(settings, &views);
-        EXPECT_FALSE(c.run(*w.doc)); // nothing installed
+        EXPECT_FALSE(c.run(*w.doc).ok()); // nothing installed
         w.doc->SetOperations(&operations);
-        ASSERT_TRUE(c.run(*w.doc));
+        ASSERT_TRUE(c.run(*w.doc).ok());
         EXPECT_EQ(operations.log, std::vector<std::string>{c.call});
         EXPECT_EQ(w.projects().GetProjectCount(), 1);
         EXPECT_FALSE(w.doc->HasUndo());
@@ -546,7 +546,7 @@ TEST(WorkspaceImport, AnImportedWorkspaceSavedAndReopenedSavesTheSameBytes)
         RecordingOperations operations;
         DocumentWorkspace a(settings);
         a.doc->SetOperations(&operations);
-        ASSERT_TRUE(run(*a.doc));
+        ASSERT_TRUE(run(*a.doc).ok());
         // The worker has its calendar before the first save, not only after a reopen.
         auto& resources = a.Manager<CGTResourceManager>(kGTClassResourceManager);
         ASSERT_EQ(resources.GetResourceCount(), 1u);

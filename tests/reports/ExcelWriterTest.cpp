@@ -184,7 +184,10 @@ TEST_F(ExcelWriter, ValuesKeepTheirKind)
     ASSERT_NE(Sheet().At(0, 1), nullptr);
     EXPECT_EQ(Sheet().At(0, 1)->kind, SheetCell::kNumber);
     EXPECT_EQ(Sheet().At(0, 1)->number, 2.5);
-    EXPECT_EQ(Sheet().TextAt(0, 2), m_formats->FormatDate(46000));
+    // A date is a date number a spreadsheet can reckon with.
+    ASSERT_NE(Sheet().At(0, 2), nullptr);
+    EXPECT_EQ(Sheet().At(0, 2)->kind, SheetCell::kNumber);
+    EXPECT_EQ(Sheet().At(0, 2)->number, 46000.0);
     EXPECT_EQ(Sheet().At(0, 3), nullptr); // a cell without texts writes nothing
 }
 
@@ -375,8 +378,9 @@ TEST_F(ExcelTaskList, XlrdReadsCellsFormatsMergesAndWidths)
         EXPECT_EQ(m_facts[n.cell][3], n.format) << n.cell;
         EXPECT_EQ(m_facts[n.cell][6], "3") << n.cell; // right
     }
-    EXPECT_EQ(m_facts["s0.cell.3.4"][0], "text");
-    EXPECT_EQ(m_facts["s0.cell.3.4"][1], JsonOf(m_formats->FormatDate(46000)));
+    EXPECT_EQ(m_facts["s0.cell.3.4"][0], "date");
+    EXPECT_EQ(m_facts["s0.cell.3.4"][1], "46000.0");
+    EXPECT_EQ(m_facts["s0.cell.3.4"][3], JsonOf(u"yyyy-mm-dd"));
     EXPECT_EQ(m_facts["s0.merged.0"], (std::vector<std::string>{"1", "1", "0", "4"}));
     // Column widths in 1/256 characters, and the plain cell format XF 15 for columns.
     EXPECT_EQ(m_facts["s0.width.0"], (std::vector<std::string>{std::to_string(200 * 536 / 11), "15"}));

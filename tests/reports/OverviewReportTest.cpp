@@ -126,7 +126,18 @@ TEST_F(ProjectOverview, HoursPerDayBelowOneCountsAsEight)
     GTGetKernelProperty(model.kernel.get())->SetInt(kGTPropHoursPerDay, 6);
     EXPECT_EQ(report.GetHoursPerDay(), 6);
     const CGTReportOverviewPrj::OverviewDates dates = report.GatherDates(*alpha);
-    EXPECT_DOUBLE_EQ(dates.workingDays, alpha->GetSummary()->GetDesignDuration() * 4.0);
+    EXPECT_NEAR(dates.workingDays, 10 * 8.0 / 6.0, 1e-9) << "ten days of eight hours are days of six";
+}
+
+TEST_F(ProjectOverview, TotalDurationIsTheProjectsWorkingSpanNotItsTasksSum)
+{
+    // Monday 5 to Friday 16 January: ten working days, though the tasks sum to thirteen
+    // (the summary's own duration, which weights its completion).
+    const std::vector<std::string> rows = Sheet();
+    ASSERT_GT(rows.size(), 6u);
+    EXPECT_NE(rows[6].find("Total duration / Days complete|10.0 d / "), std::string::npos) << rows[6];
+    const CGTReportOverviewPrj::OverviewDates dates = report.GatherDates(*alpha);
+    EXPECT_NEAR(dates.daysDone, 10.0 * alpha->GetSummary()->GetComplete(), 1e-9);
 }
 
 } // namespace

@@ -34,9 +34,10 @@ public:
     bool OpenFile(const std::filesystem::path& path, ENBRShellVerb verb) override
     {
         calls.push_back({path, verb});
-        return true;
+        return accept;
     }
     std::vector<Call> calls;
+    bool accept = true; // false: as a desktop with no program for the file
 };
 
 std::unique_ptr<INBFormatManager> MakeTestFormatManager();

@@ -9,7 +9,8 @@ const std::string kStart = "{\\rtf1\\ansi\\deff0\r\n"
                            "{\\f0\\froman\\fprq2\\fcharset1 Arial;}\r\n"
                            "}\r\n";
 const std::string kBlackOnly = "{\\colortbl;\\red0\\green0\\blue0;}\r\n"
-                               "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440\r\n";
+                               "\\paperw12240\\paperh15840\\margl1440\\margr1440\\margt1440\\margb1440\r\n"
+                               "{\\footer\\pard\\plain\\qc{\\f0\\fs16 {\\field{\\*\\fldinst PAGE}{\\fldrslt 1}}}\\par}\r\n";
 const std::string kBorders = "\\clbrdrt\\brdrs\\brdrw20\\brdrcf1\\clbrdrl\\brdrs\\brdrw20\\brdrcf1"
                              "\\clbrdrb\\brdrs\\brdrw20\\brdrcf1\\clbrdrr\\brdrs\\brdrw20\\brdrcf1";
 
@@ -21,9 +22,23 @@ protected:
         return ReadFileBytes(m_path);
     }
 
+    // Letter unless a test says otherwise: the widths below are the Letter page's.
+    RtfWriter() { m_writer.SetPaper(CNBROutputRTF::kLetter); }
+
     CNBROutputRTF m_writer;
     std::filesystem::path m_path;
 };
+
+// The \\cellx edges of every row, in order.
+std::string CellEdges(const std::string& rtf)
+{
+    std::string edges;
+    for (size_t at = rtf.find("\\cellx"); at != std::string::npos; at = rtf.find("\\cellx", at + 1)) {
+        const size_t end = rtf.find_first_not_of("0123456789", at + 6);
+        edges += (edges.empty() ? "" : " ") + rtf.substr(at + 6, end - at - 6);
+    }
+    return edges;
+}
 
 TEST_F(RtfWriter, RootTextIsAParagraph)
 {
@@ -180,13 +195,70 @@ TEST_F(RtfWriter, TablesFitThePrintableWidth)
             row.AddCell()->SetWidth(width);
         const std::string rtf = Written();
         EXPECT_EQ(rtf.find("\\landscape") != std::string::npos, c.landscape);
-        std::string edges;
-        for (size_t at = rtf.find("\\cellx"); at != std::string::npos; at = rtf.find("\\cellx", at + 1)) {
-            const size_t end = rtf.find_first_not_of("0123456789", at + 6);
-            edges += (edges.empty() ? "" : " ") + rtf.substr(at + 6, end - at - 6);
-        }
-        EXPECT_EQ(edges, c.edges);
+        EXPECT_EQ(CellEdges(rtf), c.edges);
     }
+}
+
+TEST_F(RtfWriter, AmountsKeepTheWidthTheyNeedWhenATableShrinks)
+{
+    // Eleven columns of 80 pixels and a wide name: shrunk to the turned page, the cost column
+    // would be 810 twips, too narrow for "$1234567.89" in 8 points, which then wraps.
+    INBRTableRow& row = *Root().AddTable()->AddRow();
+    row.AddCell()->SetWidth(400);
+    for (int i = 0; i < 11; ++i)
+        row.AddCell()->SetWidth(80);
+    row.GetCell(11)->GetFirstText()->GetValue().SetNumber(1234567.891, 2, u"$", CNBRValue::kUnitBefore);
+    const std::string rtf = Written();
+    const std::string edges = CellEdges(rtf);
+    const size_t lastGap = edges.rfind(' ');
+    ASSERT_NE(lastGap, std::string::npos) << edges;
+    const int last = std::stoi(edges.substr(lastGap + 1));
+    const int before = std::stoi(edges.substr(edges.rfind(' ', lastGap - 1) + 1));
+    // 11 characters of 6 twips per half-point at 16 half-points, and the padding.
+    EXPECT_GE(last - before, 11 * 6 * 16 + 240) << edges;
+    EXPECT_EQ(last, 12960) << "the other columns gave way: " << edges;
+}
+
+TEST_F(RtfWriter, LeadingHeadingRowsRepeatOnEveryPage)
+{
+    INBRTable& table = *Root().AddTable();
+    for (const char16_t* text : {u"Alpha", u"Name", u"Design", u"Later heading"}) {
+        INBRTableRow& row = *table.AddRow();
+        row.AddCell()->SetText(text);
+        row.SetHeading(text == std::u16string_view(u"Alpha") || text == std::u16string_view(u"Name") ||
+                       text == std::u16string_view(u"Later heading"));
+    }
+    const std::string rtf = Written();
+    size_t rows = 0;
+    std::string marks;
+    for (size_t at = rtf.find("\\trowd"); at != std::string::npos; at = rtf.find("\\trowd", at + 1), ++rows)
+        marks += rtf.compare(at, 12, "\\trowd\\trhdr") == 0 ? "H" : "-";
+    // Only the rows above the first body row repeat: a reader repeats a table's top rows.
+    EXPECT_EQ(marks, "HH--");
+}
+
+TEST_F(RtfWriter, ThePaperIsTheLocalesAndEveryPageIsNumbered)
+{
+    const char* old = std::getenv("LC_ALL");
+    const std::string kept = old ? old : "";
+    setenv("LC_ALL", "C", 1);
+    // The C locale's paper is A4, as in most of the world.
+    const CNBROutputRTF::Paper paper = CNBROutputRTF::LocalePaper();
+    CNBROutputRTF fresh;
+    const CNBROutputRTF::Paper chosen = fresh.GetPaper();
+    if (old)
+        setenv("LC_ALL", kept.c_str(), 1);
+    else
+        unsetenv("LC_ALL");
+    EXPECT_EQ(paper.width, CNBROutputRTF::kA4.width);
+    EXPECT_EQ(paper.height, CNBROutputRTF::kA4.height);
+    EXPECT_EQ(chosen.width, CNBROutputRTF::kA4.width);
+
+    m_writer.SetPaper(CNBROutputRTF::kA4);
+    Root().AddText()->SetText(u"x");
+    const std::string rtf = Written();
+    EXPECT_NE(rtf.find("\\paperw11906\\paperh16838\\margl1440"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("{\\footer\\pard\\plain\\qc{\\f0\\fs16 {\\field{\\*\\fldinst PAGE}"), std::string::npos) << rtf;
 }
 
 TEST_F(RtfWriter, AnEmptyCellInABorderedTableHasNoBorders)

@@ -1,4 +1,6 @@
 #include "reports/GTReportTaskBase.h"
+#include "kernel/QNKernel.h"
+#include "kernel/QNUpdateBracket.h"
 #include "tests/reports/PythonWorkbookReader.h"
 #include "tests/reports/ReportWorkspace.h"
 
@@ -184,6 +186,63 @@ TEST_F(AllTasksPage, EveryColumnHeadingOfAnRtfTaskListIsOnTheLibreOfficePage)
             ++found[word];
     for (const auto& [word, count] : expected)
         EXPECT_GE(found[word], count) << word << " in\n" << text;
+}
+
+TEST_F(AllTasksPage, ALongRtfTaskListReadsWellOnEveryLibreOfficePage)
+{
+    if (!HaveProgram("/usr/bin/soffice") || !HaveProgram("/usr/bin/pdftotext"))
+        GTEST_SKIP() << "LibreOffice or pdftotext is not installed";
+    CGTProject* long_ = AddProject(u"Long");
+    {
+        CQNUpdateBracket<CQNKernel> update(*model.kernel);
+        for (int i = 1; i <= 2000; ++i)
+            Add(long_->GetSummary(), u"Task")->SetBaseCost(123456.78);
+    }
+    IGTReport& report = Report(2, {long_});
+    auto* columns = Param<IGTRParamColums>(report, kGTRParamColumns);
+    for (int i = 0; i < columns->GetCount(); ++i)
+        columns->GetAt(i)->SetShown(true);
+    m_report = &report;
+    const std::filesystem::path rtf = RunAs(INBROutput::kRtf);
+    const std::filesystem::path folder = rtf.parent_path();
+    ASSERT_EQ(ConvertWithLibreOffice(rtf, "pdf", folder, folder), 0);
+    std::filesystem::path pdf = rtf;
+    pdf.replace_extension(".pdf");
+    std::string text;
+    ASSERT_EQ(RunCommand("/usr/bin/pdftotext -layout " + ShellQuoted(pdf.string()) + " - 2>/dev/null", &text), 0);
+    // One picture of a later page, to look at.
+    (void)RunCommand("/usr/bin/pdftoppm -f 2 -l 2 -r 60 -png " + ShellQuoted(pdf.string()) + " " +
+                     ShellQuoted((folder / "page").string()) + " 2>/dev/null");
+    std::vector<std::string> pages;
+    for (size_t start = 0, end; start < text.size(); start = end + 1) {
+        end = text.find('\f', start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (text.find_first_not_of(" \n", start) < end)
+            pages.push_back(text.substr(start, end - start));
+    }
+    ASSERT_GT(pages.size(), 10u);
+    const std::string amount = Narrow(m_formats->FormatCost(123456.78));
+    size_t amounts = 0;
+    for (size_t p = 0; p < pages.size(); ++p) {
+        SCOPED_TRACE("page " + std::to_string(p + 1));
+        const std::string& page = pages[p];
+        // (The heading rows are marked to repeat on every page; this LibreOffice's RTF import
+        // does not repeat any, so only the first page shows them here.)
+        if (p == 0) {
+            EXPECT_NE(page.find("Base Cost"), std::string::npos) << page.substr(0, 600);
+        }
+        // The page number alone on the page's last line.
+        const size_t last = page.find_last_not_of(" \n");
+        const size_t lineStart = page.rfind('\n', last) + 1;
+        std::string footer = page.substr(lineStart, last + 1 - lineStart);
+        footer.erase(0, footer.find_first_not_of(' '));
+        EXPECT_EQ(footer, std::to_string(p + 1));
+        for (size_t at = page.find(amount); at != std::string::npos; at = page.find(amount, at + 1))
+            ++amounts;
+    }
+    // Every amount on one line: none is cut by a wrap inside its cell.
+    EXPECT_GE(amounts, 2000u) << amount;
 }
 
 TEST_F(AllTasksPage, WorkbookHoldsTheRows)

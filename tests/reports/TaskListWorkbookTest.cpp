@@ -106,6 +106,43 @@ TEST_F(AllTasksWorkbook, XlrdReadsTitleNumbersFormatsAndWidths)
             << c;
 }
 
+TEST_F(AllTasksWorkbook, AmountsAsShownDatesAsDatesAndOneUnitPerDurationColumn)
+{
+    CGTProject* beta = AddProject(u"Beta");
+    CGTTask* noisy = Add(beta->GetSummary(), u"Noisy");
+    noisy->SetBaseCost(5400.00000003929);
+    CGTTask* weekly = Add(beta->GetSummary(), u"Weekly");
+    weekly->SetDurationInUnit(1.0, 3); // one week: five days of the summary's unit
+    IGTReport& report = Report(2, {beta});
+    auto* columns = Param<IGTRParamColums>(report, kGTRParamColumns);
+    for (int i = 0; i < columns->GetCount(); ++i)
+        columns->GetAt(i)->SetShown(i == CGTReportTaskBase::kName || i == CGTReportTaskBase::kDuration ||
+                                    i == CGTReportTaskBase::kStart || i == CGTReportTaskBase::kBaseCost);
+    m_report = &report;
+    const WorkbookFacts facts = ReadWithPython(RunAs(INBROutput::kExcel));
+    if (!facts.available)
+        GTEST_SKIP() << facts.message;
+    ASSERT_EQ(facts.message, "");
+    const int title = RowOf(facts, "\"  Beta\"");
+    ASSERT_GE(title, 0);
+    const auto cell = [&](int row, int column) {
+        std::vector<std::string> c = facts[Cell(row, column)];
+        c.resize(4);
+        return c;
+    };
+    // Columns: Name, Duration, Start, Base Cost; rows: title, header, Noisy, Weekly.
+    EXPECT_EQ(cell(title + 2, 3)[1], "5400.0") << "the amount as the report shows it, without float noise";
+    const auto start = cell(title + 2, 2);
+    EXPECT_EQ(start[0], "date");
+    EXPECT_EQ(start[3], JsonOf(u"yyyy-mm-dd"));
+    EXPECT_NEAR(std::stod(start[1]), noisy->GetDesignStart(), 1e-6);
+    const auto days = cell(title + 2, 1);
+    const auto week = cell(title + 3, 1);
+    EXPECT_EQ(days[3], JsonOf(u"0.0\" d\""));
+    EXPECT_EQ(week[3], days[3]) << "one unit in the whole column";
+    EXPECT_EQ(week[1], "5.0");
+}
+
 TEST_F(AllTasksWorkbook, CompoundFileAndRecordWalkAreSound)
 {
     const std::filesystem::path xls = RunAs(INBROutput::kExcel);
