@@ -24,6 +24,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMessageBox>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -42,7 +43,10 @@ struct BenchProgram {
         QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, folder.path());
         InstallFrameworkPlatformServices();
         QApplication::setQuitOnLastWindowClosed(false);
-        SetDialogRunner([](QDialog&) { return int(QDialog::Rejected); });
+        // A save prompt is answered No, so that an edited workspace closes.
+        SetDialogRunner([](QDialog& dialog) {
+            return qobject_cast<QMessageBox*>(&dialog) ? int(QMessageBox::No) : int(QDialog::Rejected);
+        });
         SetMessageBoxRunner([](QMessageBox&) { return QMessageBox::No; });
         app = std::make_unique<CVantrelProjectApp>(QStringList{});
         app->SetSplashTime(20);

@@ -97,6 +97,8 @@ void RunWindowCommand(benchmark::State& state, const WindowCommand& command)
             state.SkipWithError("nothing to select");
             break;
         }
+        // The commands' enabling, as before a menu shows.
+        TheProgram().app->GetCommands().UpdateAll();
         state.ResumeTiming();
         command.act(*frame);
         state.PauseTiming();
@@ -245,7 +247,7 @@ void BM_OpenLinkedPlan(benchmark::State& state)
 const bool registered = [] {
     InstallClipboardController();
     for (const int tasks : {1000, 10000, 100000}) {
-        const int iterations = tasks >= 100000 ? 3 : 5;
+        const int iterations = tasks >= 100000 ? 1 : tasks >= 10000 ? 3 : 5;
         benchmark::RegisterBenchmark("OpenLinkedPlan", BM_OpenLinkedPlan)
             ->Arg(tasks)
             ->Iterations(tasks >= 100000 ? 1 : 3)
