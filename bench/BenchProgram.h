@@ -19,6 +19,8 @@
 #include "platform/WQNPlatformServices.h"
 #include "views/GTGanttController.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileInfo>
@@ -107,6 +109,23 @@ struct BenchProgram {
             if (auto* manager = CGTLinkManager::Find(model.GetKernel()))
                 manager->CreateLinks(links);
         });
+    }
+
+    // Each iteration opens `file` into its Gantt window, laid out and painted; closing it is
+    // not timed.
+    void TimeOpenings(benchmark::State& state)
+    {
+        for (auto _ : state) {
+            if (!app->OpenDocumentFile(file) || !Frame()) {
+                state.SkipWithError("the workspace did not open into its Gantt window");
+                break;
+            }
+            QApplication::processEvents();
+            state.PauseTiming();
+            app->CloseAllDocuments();
+            QApplication::processEvents();
+            state.ResumeTiming();
+        }
     }
 
     CGTGanttFrame* Frame() const

@@ -19,17 +19,7 @@ void BM_OpenIntoTheGanttWindow(benchmark::State& state)
     Program& p = TheProgram();
     p.Save(static_cast<int>(state.range(0)));
     state.counters["bytes"] = static_cast<double>(QFileInfo(p.file).size());
-    for (auto _ : state) {
-        if (!p.app->OpenDocumentFile(p.file) || !p.Frame()) {
-            state.SkipWithError("the workspace did not open into its Gantt window");
-            break;
-        }
-        QApplication::processEvents(); // laid out and painted
-        state.PauseTiming();
-        p.app->CloseAllDocuments();
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
+    p.TimeOpenings(state);
 }
 BENCHMARK(BM_OpenIntoTheGanttWindow)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -230,17 +230,7 @@ void BM_OpenLinkedPlan(benchmark::State& state)
     p.app->CloseAllDocuments();
     QApplication::processEvents();
     p.SaveLinkedPlan(static_cast<int>(state.range(0)));
-    for (auto _ : state) {
-        if (!p.app->OpenDocumentFile(p.file) || !p.Frame()) {
-            state.SkipWithError("the plan did not open into its Gantt window");
-            break;
-        }
-        QApplication::processEvents(); // laid out and painted
-        state.PauseTiming();
-        p.app->CloseAllDocuments();
-        QApplication::processEvents();
-        state.ResumeTiming();
-    }
+    p.TimeOpenings(state);
 }
 
 // Grouped by size, so that each plan is opened once for all its commands.
