@@ -40,7 +40,6 @@
 #include <QPrinter>
 #include <QUrl>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -209,7 +208,6 @@ CVantrelProjectApp::CVantrelProjectApp(QStringList arguments, QObject* parent)
       m_commands(std::make_unique<CGTCommandRegistry>())
 {
     g_application = this;
-    m_sinceStart.start();
 }
 
 CVantrelProjectApp::~CVantrelProjectApp()
@@ -302,9 +300,7 @@ bool CVantrelProjectApp::InitInstance()
     m_dde = std::make_unique<CGTDdeServer>([this](const QString& text) { return ExecuteShellCommand(text); });
     m_dde->Listen();
 
-    // The splash shows for its time from start, not that time on top of the start-up's.
-    const int splashLeft = std::max(0, m_splashMs - static_cast<int>(m_sinceStart.elapsed()));
-    CGTDlgSplash::Show(m_mainFrame, m_command.showSplash, true, splashLeft);
+    CGTDlgSplash::Show(m_mainFrame, m_command.showSplash, true, m_splashMs);
     RegisterDialogControllers();
     m_mainFrame->ShowInitialWindow();
     // Only the start-up screen waits for the splash; a file named on the command line opens at

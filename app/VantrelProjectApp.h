@@ -14,7 +14,6 @@
 #include "app/GTShellCommand.h"
 #include "app/MainFrm.h"
 
-#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -118,7 +117,6 @@ private:
     GTShellCommand m_command;
     Hooks m_hooks;
     int m_splashMs;
-    QElapsedTimer m_sinceStart; // the splash's minimum showing time counts from here
     int m_exitCode = 0;
     bool m_printedFromShell = false;
     bool m_started = false;
