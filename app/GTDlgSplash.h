@@ -1,7 +1,8 @@
 #pragma once
 // The splash window: a picture over the main window while the application starts, closed by
-// its own timer after 2500 ms (clicks do not close it). At most one exists; start-up waits
-// until it is gone (CVantrelProjectApp::PumpMessages).
+// its own timer after 2500 ms (clicks do not close it). At most one exists; the start-up
+// screen waits until it is gone (CVantrelProjectApp::PumpMessages), a file named on the
+// command line does not.
 
 #include <QImage>
 #include <QPointer>

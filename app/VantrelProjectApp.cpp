@@ -295,7 +295,12 @@ bool CVantrelProjectApp::InitInstance()
 
     CGTDlgSplash::Show(m_mainFrame, m_command.showSplash, true, m_splashMs);
     m_mainFrame->ShowInitialWindow();
-    PumpMessages();
+    // Only the start-up screen waits for the splash; a file named on the command line opens at
+    // once, and the splash closes on its own timer.
+    if (m_command.kind == GTShellCommand::New)
+        PumpMessages();
+    else
+        QCoreApplication::processEvents();
     if (!m_mainFrame)
         return false;
     if (m_command.kind == GTShellCommand::New)

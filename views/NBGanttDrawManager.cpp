@@ -200,7 +200,7 @@ void CNBGanttDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* ar
     CQNRect query = *area;
     query.left -= area->Width();
     m_paintCandidates.clear();
-    HitIndex().CandidatesIn(query, m_paintCandidates);
+    HitCandidates(CQNDHitIndex::RectQuery(query), m_paintCandidates);
     struct Item {
         CQNDDrawing* drawing;
         std::int32_t layer;

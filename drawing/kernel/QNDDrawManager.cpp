@@ -816,12 +816,59 @@ const CQNDHitIndex& CQNDDrawManager::HitIndex()
     return m_hitIndex;
 }
 
+void CQNDDrawManager::HitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDHitIndex::Entry>& out)
+{
+    if (!m_hitIndex.IsStale() || m_staleQueries++ > 0) {
+        HitIndex().Candidates(query, out);
+        return;
+    }
+    out.clear();
+    const CQNDDrawingStorageFields* r = ReadStorage();
+    if (!r)
+        return;
+    for (std::size_t k = 0; k < r->items.size(); ++k) {
+        CQNDActiveZone* zone = r->items[k].Get();
+        if (!zone)
+            continue;
+        const CQNDDrawing* drawing = AsDrawing(zone);
+        if (CQNDHitIndex::Meets(query, drawing ? drawing->GetHitBounds() : zone->GetBoundingRect()))
+            out.push_back({zone, -1, -1, static_cast<std::int32_t>(k)});
+    }
+    if (out.empty())
+        return;
+    // The layer places of the few found, as the index has them: the first layer that holds each.
+    std::vector<CQNDHitIndex::Entry*> found;
+    found.reserve(out.size());
+    for (CQNDHitIndex::Entry& entry : out)
+        found.push_back(&entry);
+    const auto byDrawing = [](const CQNDHitIndex::Entry* a, const CQNDHitIndex::Entry* b) {
+        return std::less<>()(a->drawing, b->drawing);
+    };
+    std::sort(found.begin(), found.end(), byDrawing);
+    for (std::size_t i = 0; i < GetLayerCount(); ++i) {
+        CQNDLayer* layer = GetLayer(i);
+        const CQNDDrawingStorageFields* items = layer ? layer->ReadStorage() : nullptr;
+        if (!items)
+            continue;
+        for (std::size_t k = 0; k < items->items.size(); ++k) {
+            CQNDHitIndex::Entry key;
+            key.drawing = items->items[k].Get();
+            for (auto it = std::lower_bound(found.begin(), found.end(), &key, byDrawing);
+                 it != found.end() && (*it)->drawing == key.drawing; ++it)
+                if ((*it)->layer < 0) {
+                    (*it)->layer = static_cast<std::int32_t>(i);
+                    (*it)->layerPos = static_cast<std::int32_t>(k);
+                }
+        }
+    }
+}
+
 CQNDActiveZone* CQNDDrawManager::HitTest(const CQNPoint& point)
 {
     if (m_liveMoving && m_liveManager)
         return m_liveManager->HitTest(point);
     std::vector<CQNDHitIndex::Entry> candidates;
-    HitIndex().Candidates(point, candidates);
+    HitCandidates(CQNDHitIndex::PointQuery(point), candidates);
     // The top layer first, the top-most drawing of each layer first.
     std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) {
         return a.layer != b.layer ? a.layer > b.layer : a.layerPos > b.layerPos;
@@ -841,7 +888,7 @@ CQNDActiveZone* CQNDDrawManager::HitTest(const CQNPoint& point)
 CQNDDrawing* CQNDDrawManager::FindDrawingAt(double x, double y, bool excludeSelected, const ClassID* cls)
 {
     std::vector<CQNDHitIndex::Entry> candidates;
-    HitIndex().Candidates(CQNPoint(x, y), candidates);
+    HitCandidates(CQNDHitIndex::PointQuery(CQNPoint(x, y)), candidates);
     std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.listPos > b.listPos; });
     for (const auto& c : candidates) {
         CQNDDrawing* drawing = AsDrawing(c.drawing);
@@ -859,7 +906,7 @@ CQNDDrawing* CQNDDrawManager::FindDrawingAt(double x, double y, bool excludeSele
 CQNDDrawing* CQNDDrawManager::FindDrawingInRect(const CQNRect& rect)
 {
     std::vector<CQNDHitIndex::Entry> candidates;
-    HitIndex().CandidatesIn(rect, candidates);
+    HitCandidates(CQNDHitIndex::RectQuery(rect), candidates);
     std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.listPos > b.listPos; });
     for (const auto& c : candidates)
         if (CQNDDrawing* drawing = AsDrawing(c.drawing); drawing && drawing->Intersects(rect) && !drawing->IsSelected())

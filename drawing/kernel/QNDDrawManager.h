@@ -133,7 +133,11 @@ public:
     // A drawing's geometry or visibility changed (also outside a bracket, for unrecorded
     // origins): the hit index is rebuilt before the next hit test. Repaints alone (hot
     // drawing, selection) leave it as it is.
-    void MarkHitIndexStale() { m_hitIndex.MarkStale(); }
+    void MarkHitIndexStale()
+    {
+        m_hitIndex.MarkStale();
+        m_staleQueries = 0;
+    }
     // The document size is recomputed at most once per outermost bracket.
     void SetExtentDirty() { m_extentDirty = true; }
     bool IsExtentDirty() const { return m_extentDirty; }
@@ -369,6 +373,9 @@ protected:
     void InvalidateViewNow(const CQNRect& viewRect, bool repaintNow);
     // The hit index, rebuilt when stale.
     const CQNDHitIndex& HitIndex();
+    // What the hit index answers to the query, from a walk over the drawings when it is stale
+    // and nothing asked since the last change, else from the index (built when stale).
+    void HitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDHitIndex::Entry>& out);
 
 private:
     bool IsPrintingNow() const;
@@ -394,6 +401,7 @@ private:
     IQNDBackgroundDrawListener* m_background = nullptr;
     CQNDDrawing* m_hot = nullptr;
     CQNDHitIndex m_hitIndex;
+    std::uint32_t m_staleQueries = 0; // queries answered by a walk since the index went stale
     CQNDDrawKernelEventQueue m_events;
     std::unique_ptr<CQNDStateManager> m_stateManager;
     CQNDWYSIWYGManager* m_liveManager = nullptr; // a manager of the kernel's table

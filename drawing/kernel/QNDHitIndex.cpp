@@ -61,30 +61,48 @@ void CQNDHitIndex::Insert(const Entry& entry, const CQNRect& bounds)
             m_cells.push_back({Key(cx, cy), index});
 }
 
-void CQNDHitIndex::Candidates(const CQNPoint& point, std::vector<Entry>& out) const
+CQNDHitIndex::Query CQNDHitIndex::PointQuery(const CQNPoint& point)
 {
-    out.clear();
     if (!std::isfinite(point.x) || !std::isfinite(point.y))
-        return;
+        return Query();
     // A point on a cell's edge may belong to the bounds of the cell before it.
-    const bool onX = std::fmod(point.x, kCellSize) == 0.0, onY = std::fmod(point.y, kCellSize) == 0.0;
-    if (onX || onY) {
-        CandidatesIn(CQNRect(point.x, point.y, point.x, point.y), out);
-        return;
-    }
-    std::vector<std::uint32_t> found(m_large);
-    AppendCell(Key(CellOf(point.x), CellOf(point.y)), found);
-    out.reserve(found.size());
-    for (std::uint32_t i : found)
-        out.push_back(m_entries[i]);
+    if (std::fmod(point.x, kCellSize) == 0.0 || std::fmod(point.y, kCellSize) == 0.0)
+        return RectQuery(CQNRect(point.x, point.y, point.x, point.y));
+    const std::int64_t cx = CellOf(point.x), cy = CellOf(point.y);
+    return Query{cx, cx, cy, cy, false};
 }
 
-void CQNDHitIndex::CandidatesIn(const CQNRect& rect, std::vector<Entry>& out) const
+CQNDHitIndex::Query CQNDHitIndex::RectQuery(const CQNRect& rect)
+{
+    return Query{CellOf(rect.left - kCellSize * 1e-9), CellOf(rect.right + kCellSize * 1e-9),
+                 CellOf(rect.top - kCellSize * 1e-9), CellOf(rect.bottom + kCellSize * 1e-9), false};
+}
+
+bool CQNDHitIndex::Meets(const Query& query, const CQNRect& bounds)
+{
+    if (query.none)
+        return false;
+    // As Insert files the bounds: large ones meet every query, inverted ones none.
+    const bool finite = std::isfinite(bounds.left) && std::isfinite(bounds.top) && std::isfinite(bounds.right) &&
+                        std::isfinite(bounds.bottom);
+    if (!finite)
+        return true;
+    const std::int64_t x1 = CellOf(bounds.left), x2 = CellOf(bounds.right);
+    const std::int64_t y1 = CellOf(bounds.top), y2 = CellOf(bounds.bottom);
+    if ((x2 - x1 + 1) * (y2 - y1 + 1) > kMaxCellsPerEntry)
+        return true;
+    if (x2 < x1 || y2 < y1)
+        return false;
+    return x1 <= query.x2 && query.x1 <= x2 && y1 <= query.y2 && query.y1 <= y2;
+}
+
+void CQNDHitIndex::Candidates(const Query& query, std::vector<Entry>& out) const
 {
     out.clear();
+    if (query.none)
+        return;
     std::vector<std::uint32_t> found(m_large);
-    const std::int64_t x1 = CellOf(rect.left - kCellSize * 1e-9), x2 = CellOf(rect.right + kCellSize * 1e-9);
-    const std::int64_t y1 = CellOf(rect.top - kCellSize * 1e-9), y2 = CellOf(rect.bottom + kCellSize * 1e-9);
+    const std::int64_t x1 = query.x1, x2 = query.x2, y1 = query.y1, y2 = query.y2;
     if ((x2 - x1 + 1) * (y2 - y1 + 1) > static_cast<std::int64_t>(m_cells.size())) {
         // A rectangle over more cells than are filled: walk the filled cells instead.
         for (const Cell& cell : m_cells) {

@@ -3,7 +3,9 @@
 // near the pointer looks at the few drawings of one cell instead of every drawing. The draw
 // manager fills it from its lists and marks it stale whenever anything may have moved
 // (every bracket's end, undo, invalidation, adding and removing); a query on a stale index
-// is the caller's error, so the draw manager rebuilds before asking.
+// is the caller's error. The draw manager answers the first query after a change by a walk
+// over its drawings (one paint after an edit needs no sorted index) and builds the index
+// when a second query comes before the next change.
 //
 // Cells are kCellSize document units square. A drawing whose bounds cover more than
 // kMaxCellsPerEntry cells (or are not finite) goes to a list every query looks at.
@@ -29,6 +31,16 @@ public:
         std::int32_t listPos = -1;
     };
 
+    // The cells a query looks at. A stale index's query is answered by testing each drawing's
+    // bounds with Meets, which finds what the built index would find.
+    struct Query {
+        std::int64_t x1 = 0, x2 = -1, y1 = 0, y2 = -1;
+        bool none = true; // a point that is not finite meets nothing
+    };
+    static Query PointQuery(const CQNPoint& point);
+    static Query RectQuery(const CQNRect& rect);
+    static bool Meets(const Query& query, const CQNRect& bounds);
+
     bool IsStale() const { return m_stale; }
     void MarkStale() { m_stale = true; }
     // Empties the index; it is current again once the caller has inserted everything.
@@ -39,9 +51,10 @@ public:
     void MarkBuilt();
 
     // Every entry whose bounds may hold the point, in no particular order (each once).
-    void Candidates(const CQNPoint& point, std::vector<Entry>& out) const;
+    void Candidates(const CQNPoint& point, std::vector<Entry>& out) const { Candidates(PointQuery(point), out); }
     // Every entry whose bounds may meet the rectangle (each once).
-    void CandidatesIn(const CQNRect& rect, std::vector<Entry>& out) const;
+    void CandidatesIn(const CQNRect& rect, std::vector<Entry>& out) const { Candidates(RectQuery(rect), out); }
+    void Candidates(const Query& query, std::vector<Entry>& out) const;
     std::size_t GetEntryCount() const { return m_entries.size(); }
 
 private:

@@ -28,7 +28,7 @@ bool ShellFixture::Start(const QStringList& arguments)
 {
     m_app = std::make_unique<CVantrelProjectApp>(arguments);
     m_app->SetHooks(m_hooks);
-    m_app->SetSplashTime(20);
+    m_app->SetSplashTime(m_splashMs);
     return m_app->InitInstance();
 }
 

@@ -36,6 +36,7 @@ protected:
     TempDir m_dir;
     CVantrelProjectApp::Hooks m_hooks;
     std::unique_ptr<CVantrelProjectApp> m_app;
+    int m_splashMs = 20; // the splash's time for the next Start
     // Answers a modal dialog; the default rejects it.
     std::function<int(QDialog&)> m_dialogScript;
     std::vector<QString> m_dialogs;  // object names of the dialogs run, in order

@@ -21,6 +21,7 @@
 #include <QToolBar>
 
 #include <algorithm>
+#include <fstream>
 #include <sys/stat.h>
 
 namespace {
@@ -307,6 +308,17 @@ TEST_F(Shell, EmbeddingIsRefused)
     EXPECT_FALSE(Start({"/Embedding"}));
     EXPECT_EQ(m_app->ExitCode(), 1);
     EXPECT_EQ(m_app->GetMainFrame(), nullptr);
+}
+
+TEST_F(Shell, CommandLineFileOpensWithoutWaitingForTheSplash)
+{
+    bool splashUp = false;
+    m_hooks.openDocument = [&splashUp](const QString&) { return splashUp = CGTDlgSplash::Current() != nullptr, true; };
+    const std::string file = (m_dir / "plan.vnp").string();
+    std::ofstream(file) << "x";
+    m_splashMs = 600000;
+    ASSERT_TRUE(Start({QString::fromStdString(file)}));
+    EXPECT_TRUE(splashUp);
 }
 
 TEST_F(Shell, CommandLineFileMustBeAnOpenableWorkspace)

@@ -516,15 +516,23 @@ TEST(DrawManagerHitTest, IndexAnswersWhatAFullScanAnswersThroughEditsAndUndo)
         }
         return nullptr;
     };
+    // Every other query comes first after a change, which a walk over the drawings answers
+    // instead of the index.
     auto check = [&](const char* stage) {
         for (int k = 0; k < 400; ++k) {
             const double y = at(random); // drawn apart: argument order is the compiler's
             const CQNPoint p(at(random), y);
-            ASSERT_EQ(m.HitTest(p), scan(p)) << stage << " at " << p.x << "," << p.y;
+            if (k % 2 == 0)
+                m.MarkHitIndexStale();
+            ASSERT_EQ(m.HitTest(p), scan(p)) << stage << " at " << p.x << "," << p.y << (k % 2 ? "" : ", walked");
         }
         // Points on cell edges.
         for (double v : {0.0, 128.0, -128.0, 256.0})
-            ASSERT_EQ(m.HitTest({v, v}), scan({v, v})) << stage;
+            for (bool walked : {true, false}) {
+                if (walked)
+                    m.MarkHitIndexStale();
+                ASSERT_EQ(m.HitTest({v, v}), scan({v, v})) << stage << (walked ? ", walked" : "");
+            }
     };
     check("built");
     {

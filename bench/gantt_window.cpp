@@ -1,0 +1,260 @@
+// What a person waits for in the Gantt window of a linked plan (phases of ten, each task the
+// successor of two earlier tasks): each one-task command as its menu runs it, then the
+// pending events and a repaint of both panes, and its Undo the same way (counter undo_ms), at
+// 1,000, 10,000 and 100,000 tasks; a few commands on large selections at 10,000; and the saved
+// plan opened into the window. The commands act near the top of the plan, where a change
+// moves the most rows and bars below it.
+#include "bench/BenchProgram.h"
+#include "app/GTCommandIds.h"
+#include "app/GTCommandRegistry.h"
+#include "controls/grid/QNGridControl.h"
+#include "model/GTCalendarUnits.h"
+#include "model/GTTreeItem.h"
+#include "platform/WQNClipboardController.h"
+#include "platform/WQNViewWin.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QAction>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+BenchProgram& TheProgram() { return BenchProgram::Get(); }
+
+// The plan of `tasks` opened into its window, kept open while the benchmarks of one size run.
+CGTGanttFrame* OpenPlan(int tasks)
+{
+    static int open = 0;
+    BenchProgram& p = TheProgram();
+    if (open == tasks && p.Frame())
+        return p.Frame();
+    p.app->CloseAllDocuments();
+    QApplication::processEvents();
+    open = 0;
+    p.SaveLinkedPlan(tasks);
+    if (!p.app->OpenDocumentFile(p.file) || !p.Frame())
+        return nullptr;
+    QApplication::processEvents();
+    open = tasks;
+    return p.Frame();
+}
+
+// The menu's command, its events and a repaint of both panes.
+void Run(CGTGanttFrame& frame, int command)
+{
+    if (QAction* action = TheProgram().app->GetCommands().Action(command))
+        action->trigger();
+    QApplication::processEvents();
+    frame.GetGridPane()->viewport()->repaint();
+    frame.GetDrawingPane()->viewport()->repaint();
+}
+
+// The task of phase `phase` (from 0), row `row` in it (from 0).
+CGTTreeItem* ItemAt(CGTGanttFrame& frame, int phase, int row)
+{
+    IGTProject* project = frame.GetController()->GetProject();
+    IGTTask* summary = project ? project->GetSummaryTask() : nullptr;
+    if (!summary || phase >= summary->GetChildCount())
+        return nullptr;
+    IGTTask* parent = summary->GetChild(phase);
+    if (row < 0)
+        return static_cast<CGTTask*>(parent)->GetItem();
+    return row < parent->GetChildCount() ? static_cast<CGTTask*>(parent->GetChild(row))->GetItem() : nullptr;
+}
+
+void Select(CGTGanttFrame& frame, const std::vector<CGTTreeItem*>& items)
+{
+    frame.GetController()->GetGridControl()->RebuildRowsNow();
+    frame.GetController()->SelectItems(items, items.empty() ? nullptr : items.back());
+}
+
+// One benchmark: prepare (untimed) selects and may act on the model; act is the timed
+// command; Undo follows each time, timed apart.
+struct WindowCommand {
+    const char* name;
+    std::function<bool(CGTGanttFrame&)> prepare;
+    std::function<void(CGTGanttFrame&)> act;
+};
+
+void RunWindowCommand(benchmark::State& state, const WindowCommand& command)
+{
+    CGTGanttFrame* frame = OpenPlan(static_cast<int>(state.range(0)));
+    if (!frame) {
+        state.SkipWithError("the plan did not open into its Gantt window");
+        return;
+    }
+    CGTDocument* model = frame->GetDocument()->GetModelDocument();
+    double undoSeconds = 0.0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        model->GetUndoManager()->ClearAll();
+        if (!command.prepare(*frame)) {
+            state.SkipWithError("nothing to select");
+            break;
+        }
+        // The commands' enabling, as before a menu shows.
+        TheProgram().app->GetCommands().UpdateAll();
+        state.ResumeTiming();
+        command.act(*frame);
+        state.PauseTiming();
+        if (!model->CanUndo()) {
+            state.SkipWithError("the command left nothing to undo");
+            break;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        Run(*frame, ID_EDIT_UNDO);
+        undoSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.ResumeTiming();
+    }
+    state.counters["undo_ms"] = benchmark::Counter(undoSeconds * 1000.0, benchmark::Counter::kAvgIterations);
+}
+
+std::function<void(CGTGanttFrame&)> Menu(int command)
+{
+    return [command](CGTGanttFrame& frame) { Run(frame, command); };
+}
+
+std::function<bool(CGTGanttFrame&)> SelectRow(int phase, int row)
+{
+    return [phase, row](CGTGanttFrame& frame) {
+        CGTTreeItem* item = ItemAt(frame, phase, row);
+        if (item)
+            Select(frame, {item});
+        return item != nullptr;
+    };
+}
+
+// The tasks of phases [first, first + count), phases and their rows in row order.
+std::function<bool(CGTGanttFrame&)> SelectPhases(int first, int count, bool withPhases)
+{
+    return [=](CGTGanttFrame& frame) {
+        std::vector<CGTTreeItem*> items;
+        for (int phase = first; phase < first + count; ++phase) {
+            if (withPhases)
+                items.push_back(ItemAt(frame, phase, -1));
+            for (int row = 0; CGTTreeItem* item = ItemAt(frame, phase, row); ++row)
+                items.push_back(item);
+        }
+        Select(frame, items);
+        return !items.empty();
+    };
+}
+
+const std::vector<WindowCommand>& OneTaskCommands()
+{
+    static const std::vector<WindowCommand> commands = {
+        {"InsertTask", SelectRow(2, 3), Menu(ID_TASK_INSERT)},
+        {"DeleteTask", SelectRow(2, 3), Menu(ID_TASK_DELETE)},
+        {"IndentTask", SelectRow(2, 3), Menu(ID_TASK_INDENT)},
+        {"OutdentTask", SelectRow(2, 8), Menu(ID_TASK_OUTDENT)},
+        {"LinkTwoTasks",
+         [](CGTGanttFrame& frame) {
+             CGTTreeItem* from = ItemAt(frame, 2, 1);
+             CGTTreeItem* to = ItemAt(frame, 3, 7);
+             if (from && to)
+                 Select(frame, {from, to});
+             return from && to;
+         },
+         Menu(ID_TASK_LINK)},
+        {"Milestone", SelectRow(2, 3), Menu(ID_TASK_MILESTONE)},
+        // The value a typed duration commits: one setter in one update, then the events and a
+        // repaint.
+        {"TypedDuration", SelectRow(2, 0),
+         [](CGTGanttFrame& frame) {
+             CGTTreeItem* item = frame.GetController()->GetFocusItem();
+             IGTTask* task = item ? item->GetTask() : nullptr;
+             if (task) {
+                 CQNUpdateBracket<CQNKernel> update(*frame.GetDocument()->GetModelDocument()->GetKernel());
+                 task->SetDurationInUnit(task->GetDesignDurationInUnit() + 3.0, GTDurationDays);
+             }
+             QApplication::processEvents();
+             frame.GetGridPane()->viewport()->repaint();
+             frame.GetDrawingPane()->viewport()->repaint();
+         }},
+    };
+    return commands;
+}
+
+const std::vector<WindowCommand>& BlockCommands()
+{
+    static const std::vector<WindowCommand> commands = {
+        {"LinkTasksOnAll",
+         [](CGTGanttFrame& frame) {
+             frame.GetController()->GetGridControl()->RebuildRowsNow();
+             frame.GetController()->SelectAll();
+             return true;
+         },
+         Menu(ID_TASK_LINK)},
+        {"SelectAllThenDelete",
+         [](CGTGanttFrame& frame) {
+             frame.GetController()->GetGridControl()->RebuildRowsNow();
+             return true;
+         },
+         [](CGTGanttFrame& frame) {
+             Run(frame, ID_EDIT_SELECT_ALL);
+             Run(frame, ID_TASK_DELETE);
+         }},
+        // The 900 tasks of 100 phases: the first of each stays, the rest go under it.
+        {"Indent900Tasks",
+         [](CGTGanttFrame& frame) {
+             std::vector<CGTTreeItem*> items;
+             for (int phase = 2; phase < 102; ++phase)
+                 for (int row = 1; CGTTreeItem* item = ItemAt(frame, phase, row); ++row)
+                     items.push_back(item);
+             Select(frame, items);
+             return !items.empty();
+         },
+         Menu(ID_TASK_INDENT)},
+        // 100 phases with their 900 tasks and the links among them, copied (untimed) and
+        // pasted above the third phase.
+        {"Paste1000Tasks",
+         [](CGTGanttFrame& frame) {
+             if (!SelectPhases(2, 100, true)(frame))
+                 return false;
+             Run(frame, ID_EDIT_COPY);
+             return SelectRow(2, -1)(frame);
+         },
+         Menu(ID_EDIT_PASTE)},
+    };
+    return commands;
+}
+
+void BM_OpenLinkedPlan(benchmark::State& state)
+{
+    BenchProgram& p = TheProgram();
+    p.app->CloseAllDocuments();
+    QApplication::processEvents();
+    p.SaveLinkedPlan(static_cast<int>(state.range(0)));
+    p.TimeOpenings(state);
+}
+
+// Grouped by size, so that each plan is opened once for all its commands.
+const bool registered = [] {
+    InstallClipboardController();
+    for (const int tasks : {1000, 10000, 100000}) {
+        const int iterations = tasks >= 100000 ? 1 : tasks >= 10000 ? 3 : 5;
+        benchmark::RegisterBenchmark("OpenLinkedPlan", BM_OpenLinkedPlan)
+            ->Arg(tasks)
+            ->Iterations(tasks >= 100000 ? 1 : 3)
+            ->Unit(benchmark::kMillisecond);
+        for (const WindowCommand& command : OneTaskCommands())
+            benchmark::RegisterBenchmark(command.name, RunWindowCommand, command)
+                ->Arg(tasks)
+                ->Iterations(iterations)
+                ->Unit(benchmark::kMillisecond);
+        if (tasks == 10000)
+            for (const WindowCommand& command : BlockCommands())
+                benchmark::RegisterBenchmark(command.name, RunWindowCommand, command)
+                    ->Arg(tasks)
+                    ->Iterations(3)
+                    ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
+
+} // namespace
