@@ -5,7 +5,7 @@
 // plan opened into the window. The commands act near the top of the plan, where a change
 // moves the most rows and bars below it.
 #include "bench/BenchProgram.h"
-#include "app/GTCommandIds.h"
+#include "appdata/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "controls/grid/QNGridControl.h"
 #include "model/GTCalendarUnits.h"

@@ -14,6 +14,7 @@
 #include "platform/WQNView.h"
 #include "platform/WQNWndWin.h"
 #include "tests/support/FakeRowData.h"
+#include "tests/support/ScopedHook.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -419,8 +420,7 @@ TEST_F(InplaceEditor, ATypedDateIsStoredAsTypedOrRefused)
 
 // The counted message boxes of one test.
 struct RefusalBoxes {
-    RefusalBoxes() { previous = SetMessageBoxPresenter(&Present); texts().clear(); }
-    ~RefusalBoxes() { SetMessageBoxPresenter(previous); }
+    RefusalBoxes() { texts().clear(); }
     static std::vector<std::string>& texts()
     {
         static std::vector<std::string> shown;
@@ -431,7 +431,7 @@ struct RefusalBoxes {
         texts().push_back(QString::fromStdU16String(text).toStdString());
         return QN_ANSWER_OK;
     }
-    QNMessageBoxPresenter previous = nullptr;
+    qn::test::ScopedHook<QNMessageBoxPresenter> presenter{&SetMessageBoxPresenter, &Present};
 };
 
 // A minus typed into a field that takes no negative value is refused with a message and the

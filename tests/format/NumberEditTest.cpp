@@ -5,6 +5,7 @@
 #include "framework/QNMessageBox.h"
 #include "kernel/QNText.h"
 #include "tests/format/FormatTestSupport.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -112,8 +113,8 @@ TEST(NumberEdit, ParsesTheFirstNumberAndClamps)
 TEST(NumberEdit, ANegativeValueIsRefusedWithAMessageUnlessTheRangeTakesIt)
 {
     static int messages = 0;
-    const QNMessageBoxPresenter previous = SetMessageBoxPresenter(
-        [](const std::u16string& text, const std::u16string&, std::uint32_t) {
+    const qn::test::ScopedHook<QNMessageBoxPresenter> presenter(
+        &SetMessageBoxPresenter, [](const std::u16string& text, const std::u16string&, std::uint32_t) {
             EXPECT_EQ(qn::Utf16ToUtf8(text), "Invalid value!");
             ++messages;
             return int(QN_ANSWER_OK);
@@ -155,7 +156,6 @@ TEST(NumberEdit, ANegativeValueIsRefusedWithAMessageUnlessTheRangeTakesIt)
         EXPECT_DOUBLE_EQ(value, c.value) << c.name;
         EXPECT_EQ(messages, c.taken ? 0 : 1) << c.name;
     }
-    SetMessageBoxPresenter(previous);
 }
 
 // The box takes the focus from the edit, whose focus loss refuses the same text again while
@@ -164,8 +164,8 @@ TEST(NumberEdit, ARefusalWhileItsBoxIsUpShowsNoSecondBox)
 {
     static int boxes = 0;
     boxes = 0;
-    const QNMessageBoxPresenter previous =
-        SetMessageBoxPresenter([](const std::u16string&, const std::u16string&, std::uint32_t) {
+    const qn::test::ScopedHook<QNMessageBoxPresenter> presenter(
+        &SetMessageBoxPresenter, [](const std::u16string&, const std::u16string&, std::uint32_t) {
             ++boxes;
             EXPECT_TRUE(NBRefuseNegative(-1.0, 0.0));
             return int(QN_ANSWER_OK);
@@ -174,7 +174,6 @@ TEST(NumberEdit, ARefusalWhileItsBoxIsUpShowsNoSecondBox)
     EXPECT_EQ(boxes, 1);
     EXPECT_TRUE(NBRefuseNegative(-20.0, 0.0));
     EXPECT_EQ(boxes, 2) << "a later refusal has its box";
-    SetMessageBoxPresenter(previous);
 }
 
 TEST(NumberEdit, TextByKindAndFormatManager)
