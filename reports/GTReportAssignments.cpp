@@ -115,7 +115,7 @@ INBRTableCell* CGTReport_WhoDoesWork::AddColumnCell(INBRTableRow& row, int index
     return &cell;
 }
 
-double CGTReport_WhoDoesWork::Work(const IGTRResourceSource& source, const GTRAssignment& assignment)
+double CGTReport_WhoDoesWork::Work(const IGTRResourceSource& source, const GTRAssignment& assignment, int unit)
 {
     if (!assignment.task)
         return 0.0;
@@ -126,7 +126,7 @@ double CGTReport_WhoDoesWork::Work(const IGTRResourceSource& source, const GTRAs
         source.GetWorkForTask(assignment.resource, task.GetDesignStart(), task.GetDesignFinish(), task);
     const auto* object = dynamic_cast<const CQNKernelObject*>(&task);
     IGTCalendarManagerMS* calendars = object ? CalendarsOf(object->GetKernel()) : nullptr;
-    return calendars ? calendars->DaysToUnit(days, task.GetDurationUnit()) : days;
+    return calendars ? calendars->DaysToUnit(days, unit) : days;
 }
 
 void CGTReport_WhoDoesWork::AddTitleRow(INBRTable& table, const std::u16string& text)
@@ -163,13 +163,13 @@ void CGTReport_WhoDoesWork::AddColumnHeaderRow(INBRTable& table)
 }
 
 void CGTReport_WhoDoesWork::AddAssignmentRow(INBRTable& table, const GTRResource& resource,
-                                             const GTRAssignment& assignment, double work, int number)
+                                             const GTRAssignment& assignment, double work, int unit,
+                                             int number)
 {
     if (resource.type != 1 || !assignment.task)
         return;
     IGTTask& task = *assignment.task;
     INBRTableRow& row = *table.AddRow(-1);
-    const int unit = task.GetDurationUnit();
     for (int i = 0; i < kColumnCount; ++i) {
         INBRTableCell* cell = AddColumnCell(row, i);
         if (!cell)
@@ -238,6 +238,7 @@ void CGTReport_WhoDoesWork::Generate(INBRReportStoreManager& store)
         if (!project)
             continue;
         AddTitleRow(table, project->GetName());
+        const int unit = CGTReportTaskBase::DurationUnitOf(*project);
         for (int r = 0; r < resources->GetCount(); ++r) {
             const std::optional<GTRResource> resource = source ? source->FindResource(resources->GetAt(r)) : std::nullopt;
             if (!resource)
@@ -248,7 +249,7 @@ void CGTReport_WhoDoesWork::Generate(INBRReportStoreManager& store)
                 IGTTask* task = a.task;
                 if (task && !task->IsPhase() && to >= task->GetDesignStart() && from <= task->GetDesignFinish()
                     && task->FindTreeItemOf(project))
-                    list.push_back({a, Work(*source, a)});
+                    list.push_back({a, Work(*source, a, unit)});
             }
             // Stable, so that equal rows keep the assignment order from run to run.
             if (sorted)
@@ -256,7 +257,7 @@ void CGTReport_WhoDoesWork::Generate(INBRReportStoreManager& store)
             AddColumnHeaderRow(table);
             int number = 0;
             for (const Listed& row : list)
-                AddAssignmentRow(table, *resource, row.assignment, row.work, ++number);
+                AddAssignmentRow(table, *resource, row.assignment, row.work, unit, ++number);
         }
     }
 }

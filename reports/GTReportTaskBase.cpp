@@ -307,14 +307,17 @@ void CGTReportTaskBase::Generate(INBRReportStoreManager& store)
             if (i == columns->GetSortColumn())
                 cell.GetFirstText()->SetBold(true);
         }
-        // One unit per Duration column, the project's (its summary task's): each task's own
-        // would mix days and weeks in one column of numbers.
-        const IGTTask* summary = entry.project->GetSummaryTask();
-        const int durationUnit = summary ? summary->GetDurationUnit() : 2;
+        const int durationUnit = DurationUnitOf(*entry.project);
         int n = 0;
         for (const Row& row : entry.rows)
             AddTaskRow(table, ++n, row, durationUnit);
     }
+}
+
+int CGTReportTaskBase::DurationUnitOf(const IGTProject& project)
+{
+    const IGTTask* summary = project.GetSummaryTask();
+    return summary ? summary->GetDurationUnit() : 2;
 }
 
 const IGTCalendarManagerMS* CGTReportTaskBase::Calendars() const

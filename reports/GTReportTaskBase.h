@@ -54,6 +54,9 @@ public:
     static bool IsTaskCompleted(const IGTTask& task);
     // Whether the task's scheduled time overlaps the whole days from start to finish.
     static bool IsTaskInPeriod(const IGTTask& task, double start, double finish);
+    // The one unit of a project's Duration and Work columns: its summary task's, days without
+    // one. Each task's own would mix days and weeks in one column of numbers.
+    static int DurationUnitOf(const IGTProject& project);
 
 protected:
     bool InPeriod(const IGTTask& task);

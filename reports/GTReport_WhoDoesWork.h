@@ -4,8 +4,8 @@
 // phase, overlaps the date period and lies in the project's tree (also through an inserted
 // project). Rows are sorted by the columns parameter; equal rows keep the assignment order.
 // Work is the worker's own work on the task, from the resource source over the task's dates,
-// in the task's duration unit: use x scheduled duration x 0.01 while the worker works on the
-// task's calendar, less when a worker on another calendar widens the task's span.
+// in the project's one duration unit: use x scheduled duration x 0.01 while the worker works
+// on the task's calendar, less when a worker on another calendar widens the task's span.
 
 #include "reports/GTRResourceSource.h"
 #include "reports/GTReport.h"
@@ -37,13 +37,13 @@ public:
     // Null when the column is hidden.
     INBRTableCell* AddColumnCell(INBRTableRow& row, int index);
 
-    static double Work(const IGTRResourceSource& source, const GTRAssignment& assignment);
+    static double Work(const IGTRResourceSource& source, const GTRAssignment& assignment, int unit);
 
 private:
     void AddTitleRow(INBRTable& table, const std::u16string& text);
     void AddColumnHeaderRow(INBRTable& table);
     void AddAssignmentRow(INBRTable& table, const GTRResource& resource, const GTRAssignment& assignment, double work,
-                          int number);
+                          int unit, int number);
 };
 
 } // namespace qn

@@ -28,7 +28,7 @@ TEST(MixedCalendarReports, AssignmentListAndPeriodReportAgreeOnEachWorkersWork)
         IGTTask& task = *assignments[0].task;
         // The task spans both workers' working time, 24 hours: use x duration would say 3 days.
         EXPECT_NEAR(task.GetDesignDuration(), 1.0, 1e-6);
-        const double listed = CGTReport_WhoDoesWork::Work(source, assignments[0]); // in the task's unit
+        const double listed = CGTReport_WhoDoesWork::Work(source, assignments[0], GTDurationDays);
         const double inPeriods = // days of 24 hours
             source.GetWorkForTask(worker->GetID(), task.GetDesignStart() - 7, task.GetDesignFinish() + 7, task);
         EXPECT_NEAR(inPeriods, 16.0 / 24.0, 1e-6);

@@ -144,6 +144,17 @@ TEST_F(WhoDoesWhat, WorkIsTheWorkersOwnWorkWhereItDiffersFromUseTimesDuration)
     }
 }
 
+TEST_F(WhoDoesWhat, WorkColumnsHoldOneUnitWhateverEachTasksOwn)
+{
+    // Build is entered as one week; its work is still counted in the project's days, so that a
+    // workbook's Work column holds numbers of one unit.
+    build->SetDurationInUnit(1.0, 3);
+    const std::vector<std::string> rows = Generated();
+    ASSERT_GE(rows.size(), 5u);
+    EXPECT_EQ(rows[3], Row(1, design, "100.0 %", "5.0 d", "2.0 d", "3.0 d"));
+    EXPECT_EQ(rows[4], Row(2, build, "50.0 %", "2.5 d", "0.0 d", "2.5 d"));
+}
+
 TEST_F(WhoDoesWhat, HidingAColumnNarrowsTheTableAndItsTitleSpan)
 {
     INBRTable* table = Generate(report)[0];
