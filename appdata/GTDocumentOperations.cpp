@@ -129,6 +129,8 @@ qn::CGTReportManager* CGTDocumentOperations::GetReportManager(CGTDocument& docum
         reports->manager->SetFormatManager(FormatManagerOf(document));
         reports->manager->InitGroups();
         reports->outputs.RegisterWith(*reports->manager);
+        if (m_rtfPaper)
+            reports->outputs.SetRtfPaper(*m_rtfPaper);
     }
     return reports->manager.get();
 }
@@ -139,6 +141,15 @@ void CGTDocumentOperations::SetReportFolder(std::u16string folder)
     for (auto& [document, reports] : m_reports) {
         if (reports && reports->manager)
             reports->manager->SetReportFolder(m_reportFolder);
+    }
+}
+
+void CGTDocumentOperations::SetRtfPaper(qn::CNBROutputRTF::Paper paper)
+{
+    m_rtfPaper = paper;
+    for (auto& [document, reports] : m_reports) {
+        if (reports)
+            reports->outputs.SetRtfPaper(paper);
     }
 }
 

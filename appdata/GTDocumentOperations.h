@@ -11,6 +11,7 @@
 
 #include "exchange/MSProjectXmlArch.h"
 #include "model/GTDocument.h"
+#include "reports/NBROutputRTF.h"
 
 #include <functional>
 #include <map>
@@ -50,6 +51,9 @@ public:
     // Every report manager writes there from now on, the made ones too: an open workspace's
     // next report lands in the new folder.
     void SetReportFolder(std::u16string folder);
+    // The paper of every RTF report from now on, the made managers' too: the default
+    // printer's, which the application reads; without it the locale's.
+    void SetRtfPaper(qn::CNBROutputRTF::Paper paper);
 
     GTImportResult ImportOutline(CGTDocument& document, std::u16string_view path, int depthMode) override;
     // Refused: why, with the log's path; imported with anything left out, skipped or unread:
@@ -69,6 +73,7 @@ private:
     struct Reports;
 
     std::u16string m_reportFolder;
+    std::optional<qn::CNBROutputRTF::Paper> m_rtfPaper;
     qn::INBRShellOpener* m_opener;       // borrowed, may be null
     const INBStringResDecoder& m_decoder; // borrowed
     MSProjectXmlOptionsProvider m_xmlOptions;

@@ -2,9 +2,12 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QPrinterInfo>
 #include <QStandardPaths>
 #include <QString>
 
+#include <algorithm>
+#include <cmath>
 #include <system_error>
 #include <utility>
 
@@ -14,6 +17,28 @@ std::filesystem::path GTDefaultReportFolder()
     if (!documents.isEmpty() && QDir().mkpath(documents))
         return std::filesystem::path(documents.toStdU16String());
     return std::filesystem::path(QDir::homePath().toStdU16String());
+}
+
+std::optional<qn::CNBROutputRTF::Paper> GTReportPaperOf(const QPageSize& size)
+{
+    if (!size.isValid())
+        return std::nullopt;
+    // Millimetres are exact for the metric sizes and for Letter (215.9 x 279.4).
+    const QSizeF millimetres = size.size(QPageSize::Millimeter);
+    const double shorter = std::min(millimetres.width(), millimetres.height());
+    const double longer = std::max(millimetres.width(), millimetres.height());
+    if (!(shorter >= 100.0 && longer <= 1000.0))
+        return std::nullopt;
+    const auto twips = [](double mm) { return static_cast<int64_t>(std::llround(mm * 1440.0 / 25.4)); };
+    return qn::CNBROutputRTF::Paper{twips(shorter), twips(longer)};
+}
+
+std::optional<qn::CNBROutputRTF::Paper> GTDefaultPrinterPaper()
+{
+    const QPrinterInfo printer = QPrinterInfo::defaultPrinter();
+    if (printer.isNull())
+        return std::nullopt;
+    return GTReportPaperOf(printer.defaultPageSize());
 }
 
 CGTReportShellOpener::CGTReportShellOpener(std::filesystem::path reportFolder, UrlOpener urlOpener)

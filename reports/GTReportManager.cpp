@@ -181,7 +181,13 @@ void CGTReportOutputs::RegisterWith(IGTReportManager& manager)
 
 INBROutput& CGTReportOutputs::Get(int kind)
 {
-    return kind == INBROutput::kExcel ? *m_excel : kind == INBROutput::kRtf ? *m_rtf : *m_html;
+    if (kind == INBROutput::kExcel)
+        return *m_excel;
+    if (kind == INBROutput::kRtf)
+        return *m_rtf;
+    return *m_html;
 }
+
+void CGTReportOutputs::SetRtfPaper(CNBROutputRTF::Paper paper) { m_rtf->SetPaper(paper); }
 
 } // namespace qn

@@ -10,6 +10,7 @@
 // report store and the parameter factory.
 
 #include "reports/GTReportGroup.h"
+#include "reports/NBROutputRTF.h"
 
 #include <ctime>
 #include <functional>
@@ -121,11 +122,13 @@ public:
     // RegisterOutput 1 HTML, 2 Excel, 3 RTF, then the current kind 1.
     void RegisterWith(IGTReportManager& manager);
     INBROutput& Get(int kind);
+    // The RTF writer's paper from now on.
+    void SetRtfPaper(CNBROutputRTF::Paper paper);
 
 private:
     std::unique_ptr<INBROutput> m_html;
     std::unique_ptr<INBROutput> m_excel;
-    std::unique_ptr<INBROutput> m_rtf;
+    std::unique_ptr<CNBROutputRTF> m_rtf;
 };
 
 } // namespace qn

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -54,6 +55,8 @@ int main(int argc, char** argv)
             folder = GTDefaultReportFolder().u16string();
         opener = std::make_unique<CGTReportShellOpener>(std::filesystem::path(folder));
         operations = std::make_unique<CGTDocumentOperations>(folder, opener.get(), decoder);
+        if (const std::optional<qn::CNBROutputRTF::Paper> paper = GTDefaultPrinterPaper())
+            operations->SetRtfPaper(*paper);
         // A folder chosen in the preferences takes effect at once, also in open workspaces.
         data.SetReportPathHook([&opener, &operations](const std::u16string& path) {
             opener->SetReportFolder(std::filesystem::path(path));

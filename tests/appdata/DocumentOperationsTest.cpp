@@ -237,6 +237,37 @@ TEST_F(DocumentOperations, ANewReportFolderIsWhereAnOpenWorkspacesNextReportLand
     operations.ReleaseDocument(*other->doc);
 }
 
+TEST_F(DocumentOperations, TheChosenPaperIsEveryRtfReportsOpenWorkspacesAndLaterOnes)
+{
+    const auto paperOfReport = [this](DocumentWorkspace& w, const char* folder) {
+        qn::CGTReportManager* manager = operations.GetReportManager(*w.doc);
+        manager->SetOutputKind(qn::INBROutput::kRtf);
+        const std::filesystem::path into = dir / folder;
+        std::filesystem::create_directory(into);
+        manager->SetReportFolder(Wide(into));
+        auto* report = dynamic_cast<qn::CGTReport*>(manager->GetReport(2));
+        EXPECT_TRUE(report && report->WriteReport(*manager->GetOutput()));
+        for (const auto& entry : std::filesystem::directory_iterator(into)) {
+            const std::string rtf = ReadAll(entry.path());
+            const size_t at = rtf.find("\\paperw");
+            return at == std::string::npos ? rtf : rtf.substr(at, rtf.find("\\marg", at) - at);
+        }
+        return std::string("no report");
+    };
+    // A size no locale names, so that the printer's paper cannot pass for the locale's.
+    const qn::CNBROutputRTF::Paper printers{17000, 23000};
+    auto w = NewDocument();
+    Fill(*w);
+    operations.GetReportManager(*w->doc);
+    operations.SetRtfPaper(printers);
+    EXPECT_EQ(paperOfReport(*w, "open"), "\\paperw17000\\paperh23000");
+    auto later = NewDocument();
+    Fill(*later);
+    EXPECT_EQ(paperOfReport(*later, "later"), "\\paperw17000\\paperh23000");
+    operations.ReleaseDocument(*w->doc);
+    operations.ReleaseDocument(*later->doc);
+}
+
 TEST_F(DocumentOperations, OutlineExportTakesTheDialogsIndentAndReadsBack)
 {
     auto source = NewDocument();

@@ -113,4 +113,29 @@ TEST(DefaultReportFolder, IsTheDocumentsFolderMadeWhenMissing)
     EXPECT_TRUE(fs::is_directory(home / "Documents"));
 }
 
+
+TEST(ReportPaper, IsThePageSizeUprightInTwipsOrNothingWhereNoReportFits)
+{
+    struct Case {
+        const char* name;
+        QPageSize size;
+        std::optional<qn::CNBROutputRTF::Paper> paper;
+    } const cases[] = {
+        {"A4", QPageSize(QPageSize::A4), qn::CNBROutputRTF::kA4},
+        {"Letter", QPageSize(QPageSize::Letter), qn::CNBROutputRTF::kLetter},
+        {"A3", QPageSize(QPageSize::A3), qn::CNBROutputRTF::Paper{16838, 23811}},
+        {"landscape-defined Ledger", QPageSize(QPageSize::Ledger), qn::CNBROutputRTF::Paper{15840, 24480}},
+        {"invalid", QPageSize(), std::nullopt},
+        {"a label", QPageSize(QSizeF(60, 40), QPageSize::Millimeter), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const std::optional<qn::CNBROutputRTF::Paper> paper = GTReportPaperOf(c.size);
+        ASSERT_EQ(paper.has_value(), c.paper.has_value()) << c.name;
+        if (paper) {
+            EXPECT_EQ(paper->width, c.paper->width) << c.name;
+            EXPECT_EQ(paper->height, c.paper->height) << c.name;
+        }
+    }
+}
+
 } // namespace
