@@ -792,6 +792,14 @@ TEST(NativeFile, WritesTheFuzzCorpusWhenAsked)
         a[0]->SetName(u"Ä non-ASCII name");
         write("two_projects_custom_week", w.Save());
     }
+    {
+        // Every setter at its limits, a project per case, scheduled as the program saves it.
+        DocumentWorkspace w(settings);
+        for (const LimitCase& c : SetterLimitCases())
+            AddLimitProject(w, c);
+        w.RunCriticalPath();
+        write("setter_limits", w.Save());
+    }
 }
 
 } // namespace
