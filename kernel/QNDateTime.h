@@ -27,9 +27,10 @@ inline bool IsQNDayNumber(double date)
     return date >= kQNMinDayNumber - 1.0 && date <= kQNMaxDayNumber + 1.0;
 }
 // A duration, lag or slack in days: at most the distance between two such dates.
+inline constexpr double kQNMaxDaySpan = kQNMaxDayNumber - kQNMinDayNumber + 2.0;
 inline bool IsQNDaySpan(double days)
 {
-    return std::fabs(days) <= kQNMaxDayNumber - kQNMinDayNumber + 2.0;
+    return std::fabs(days) <= kQNMaxDaySpan;
 }
 
 // Time-scale units, as the time scale stores them.

@@ -1,5 +1,6 @@
 #include "model/GTTaskRecalcStrategy.h"
 
+#include "kernel/QNDateTime.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
@@ -546,7 +547,8 @@ void CGTTaskRecalcStrategyPhase::RecalcDates()
     });
     if (first)
         return; // no child: nothing to span
-    SetDesign(s, e, d);
+    // Children each at the longest duration sum past it; the file would refuse the phase.
+    SetDesign(s, e, std::clamp(d, -kQNMaxDaySpan, kQNMaxDaySpan));
 }
 
 void CGTTaskRecalcStrategyPhase::RecalcCost(const CGTAssignmentList& assignments)

@@ -1,6 +1,7 @@
 #include "tests/model/DocumentWorkspace.h"
 
 #include "framework/QNClpBrdFormatManager.h"
+#include "kernel/QNDateTime.h"
 #include "kernel/QNFile.h"
 #include "kernel/QNSerializationManager.h"
 #include "model/GTAssignmentManager.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -344,6 +346,85 @@ TEST(NativeFile, ANonFiniteNumberAtAnyOffsetIsRefusedOrSchedulesNormally)
     });
     EXPECT_GT(dateOffsets, 0u);
     EXPECT_GT(refused, dateOffsets);
+}
+
+// Each setter at an end of the range it accepts, on a linked pair whose second task has a
+// worker: what the schedule derives from these must still save into a file that opens.
+struct LimitCase {
+    const char* name;
+    std::function<void(DocumentWorkspace&, IGTTask* first, IGTTask* second, IGTAssignment*)> set;
+};
+
+std::vector<LimitCase> SetterLimitCases()
+{
+    constexpr double kEarliest = kQNMinDayNumber - 1.0;
+    constexpr double kLatest = kQNMaxDayNumber + 1.0;
+    constexpr double kLongest = kQNMaxDaySpan;
+    constexpr double kHuge = std::numeric_limits<double>::max();
+    using W = DocumentWorkspace;
+    using T = IGTTask;
+    using A = IGTAssignment;
+    return {
+        {"longest duration", [](W&, T* t, T*, A*) { t->SetDuration(kLongest, GTDurationDays); }},
+        {"longest duration in hours", [](W&, T* t, T*, A*) { t->SetDurationInUnit(kLongest * 24.0, GTDurationHours); }},
+        {"longest duration from the earliest start",
+         [](W&, T* t, T*, A*) { t->SetStartAndDuration(kEarliest, kLongest, GTDurationDays); }},
+        {"longest duration from the latest start",
+         [](W&, T* t, T*, A*) { t->SetStartAndDuration(kLatest, kLongest, GTDurationDays); }},
+        {"earliest start", [](W&, T* t, T*, A*) { t->SetStart(kEarliest); }},
+        {"latest start", [](W&, T* t, T*, A*) { t->SetStart(kLatest); }},
+        {"earliest finish", [](W&, T* t, T*, A*) { t->SetFinish(kEarliest); }},
+        {"latest finish", [](W&, T* t, T*, A*) { t->SetFinish(kLatest); }},
+        {"earliest start to latest finish", [](W&, T* t, T*, A*) { t->SetStartAndFinish(kEarliest, kLatest); }},
+        {"deadlines",
+         [](W&, T* t, T* u, A*) {
+             t->SetHasDeadline(true);
+             t->SetDeadline(kEarliest);
+             u->SetHasDeadline(true);
+             u->SetDeadline(kLatest);
+         }},
+        {"longest lag", [](W& w, T* t, T*, A*) { w.links().GetLinksFrom(t).GetCurrent()->SetLag(kLongest, GTDurationDays); }},
+        {"most negative lag",
+         [](W& w, T* t, T*, A*) { w.links().GetLinksFrom(t).GetCurrent()->SetLag(-kLongest, GTDurationDays); }},
+        {"costs",
+         [](W&, T* t, T* u, A*) {
+             t->SetBaseCost(kHuge);
+             u->SetBaseCost(-kHuge);
+         }},
+        {"complete",
+         [](W&, T* t, T* u, A*) {
+             t->SetComplete(kHuge);
+             u->SetComplete(-kHuge);
+         }},
+        {"units", [](W&, T*, T*, A* a) { a->SetUse(kHuge); }},
+    };
+}
+
+// A project of two linked tasks, the second with a worker, with the case applied to it.
+void AddLimitProject(DocumentWorkspace& w, const LimitCase& c)
+{
+    std::vector<IGTTask*> pair = w.AddChain({u"First", u"Second"});
+    CGTResource* worker = w.Manager<CGTResourceManager>(kGTClassResourceManager).CreateResource(GTResourceWorker, true);
+    worker->SetStandardCost(12.5);
+    IGTAssignment* assignment =
+        w.Manager<CGTAssignmentManager>(kGTClassAssignmentManager).AddAssignment(worker, pair[1], 100.0);
+    CQNUpdateBracket<CQNKernel> update(w.kernel());
+    c.set(w, pair[0], pair[1], assignment);
+}
+
+TEST(NativeFile, ValuesAtTheLimitsOfEverySetterSaveAndReopen)
+{
+    for (const LimitCase& c : SetterLimitCases()) {
+        SCOPED_TRACE(c.name);
+        TestApplicationSettings settings;
+        DocumentWorkspace a(settings);
+        AddLimitProject(a, c);
+        ASSERT_TRUE(a.RunCriticalPath());
+        const std::vector<std::uint8_t> bytes = a.Save();
+        ASSERT_FALSE(bytes.empty());
+        DocumentWorkspace b(settings);
+        EXPECT_TRUE(b.Load(bytes)) << a.Picture();
+    }
 }
 
 TEST(NativeFile, AFailureAfterTheSettingsItemChangesNoSettings)
@@ -710,6 +791,14 @@ TEST(NativeFile, WritesTheFuzzCorpusWhenAsked)
         w.links().AddLink(a[1], b[0], GTLinkStartStart, 1.0 / 3.0, GTDurationDays, false);
         a[0]->SetName(u"Ä non-ASCII name");
         write("two_projects_custom_week", w.Save());
+    }
+    {
+        // Every setter at its limits, a project per case, scheduled as the program saves it.
+        DocumentWorkspace w(settings);
+        for (const LimitCase& c : SetterLimitCases())
+            AddLimitProject(w, c);
+        w.RunCriticalPath();
+        write("setter_limits", w.Save());
     }
 }
 
