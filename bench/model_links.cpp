@@ -48,7 +48,8 @@ struct Workspace {
 
 // 20,000 links among 10,000 tasks, each from a task to one of the next hundred (a plan's
 // links run mostly forward and near); every tenth runs backwards: those are the ones the check
-// refuses or lets through only after a full search.
+// refuses or lets through only after a search (in a batch, over the tasks between the link's
+// ends in the order it keeps).
 std::vector<std::pair<CGTTask*, CGTTask*>> NearLinks(const Workspace& w, std::int64_t linkCount)
 {
     const std::size_t taskCount = w.tasks.size();

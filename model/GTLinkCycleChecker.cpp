@@ -291,13 +291,7 @@ void CGTLinkCycleCheckerEx::MarkNodesReachingCycles(const CGTDependencyGraph& gr
 bool CGTLinkCycleCheckerEx::ReachesOrCycles(const CGTDependencyGraph& graph, const std::vector<std::uint32_t>& leaves,
                                             std::uint32_t fromNode)
 {
-    if (m_searchMark.size() < graph.GetNodeCount())
-        m_searchMark.resize(graph.GetNodeCount(), 0);
-    if (++m_searchEpoch >= UINT32_MAX / 2 - 1) {
-        std::fill(m_searchMark.begin(), m_searchMark.end(), 0);
-        m_searchEpoch = 1;
-    }
-    const std::uint32_t onPath = m_searchEpoch * 2;
+    const std::uint32_t onPath = BeginSearchMarks(graph.GetNodeCount());
     const std::uint32_t finished = onPath + 1;
     // As CheckLink: the predecessor counts as on every path, and the leaves share their marks.
     if (fromNode < m_searchMark.size())
@@ -371,15 +365,135 @@ std::vector<std::int32_t> CGTLinkCycleCheckerEx::CheckLinks(const std::vector<st
     for (std::size_t i = 0; i < links.size(); ++i)
         if (result[i] == 0 && !nearCycle[i] && made(i))
             AddExtraEdges(fromNodes[i], leaves[i]);
+    if (!OrderNodes(graph)) {
+        // A cycle the batch does not close: the links near it are searched one by one.
+        for (std::size_t i = 0; i < links.size(); ++i) {
+            if (!nearCycle[i])
+                continue;
+            if (ReachesOrCycles(graph, leaves[i], fromNodes[i]))
+                result[i] = 1;
+            else if (made(i))
+                AddExtraEdges(fromNodes[i], leaves[i]);
+        }
+        return result;
+    }
+    // The graph is acyclic: a topological order kept up to date link by link bounds each
+    // search to the tasks between a backward link's ends in that order.
     for (std::size_t i = 0; i < links.size(); ++i) {
-        if (!nearCycle[i])
-            continue;
-        if (ReachesOrCycles(graph, leaves[i], fromNodes[i]))
+        if (!nearCycle[i] || fromNodes[i] >= m_position.size())
+            continue; // nothing leads to a task without a node
+        if (ReachesInOrder(graph, leaves[i], fromNodes[i])) {
             result[i] = 1;
-        else if (made(i))
-            AddExtraEdges(fromNodes[i], leaves[i]);
+            continue;
+        }
+        if (!made(i))
+            continue;
+        for (std::uint32_t leaf : leaves[i]) {
+            AddExtraEdges(fromNodes[i], {leaf});
+            KeepOrderAfterEdge(graph, fromNodes[i], leaf);
+        }
     }
     return result;
+}
+
+bool CGTLinkCycleCheckerEx::OrderNodes(const CGTDependencyGraph& graph)
+{
+    // Kahn's order over the graph's edges and the extra ones.
+    const std::uint32_t n = graph.GetNodeCount();
+    std::vector<std::uint32_t> inDegree(n, 0);
+    for (std::uint32_t v = 0; v < n; ++v) {
+        WalkFrame frame = StartWalk(v);
+        for (std::uint32_t w = 0; NextTarget(graph, frame, w);)
+            ++inDegree[w];
+    }
+    m_atPosition.clear();
+    m_atPosition.reserve(n);
+    for (std::uint32_t v = 0; v < n; ++v)
+        if (inDegree[v] == 0)
+            m_atPosition.push_back(v);
+    for (std::size_t k = 0; k < m_atPosition.size(); ++k) {
+        WalkFrame frame = StartWalk(m_atPosition[k]);
+        for (std::uint32_t w = 0; NextTarget(graph, frame, w);)
+            if (--inDegree[w] == 0)
+                m_atPosition.push_back(w);
+    }
+    if (m_atPosition.size() != n)
+        return false;
+    m_position.assign(n, 0);
+    for (std::uint32_t k = 0; k < n; ++k)
+        m_position[m_atPosition[k]] = k;
+    return true;
+}
+
+std::uint32_t CGTLinkCycleCheckerEx::BeginSearchMarks(std::uint32_t nodeCount)
+{
+    if (m_searchMark.size() < nodeCount)
+        m_searchMark.resize(nodeCount, 0);
+    if (++m_searchEpoch >= UINT32_MAX / 2 - 1) {
+        std::fill(m_searchMark.begin(), m_searchMark.end(), 0);
+        m_searchEpoch = 1;
+    }
+    return m_searchEpoch * 2;
+}
+
+void CGTLinkCycleCheckerEx::WalkBefore(const CGTDependencyGraph& graph, std::uint32_t start, std::uint32_t bound,
+                                       std::uint32_t seen)
+{
+    // Every node reachable from start lies after it in the order: the walk stays in the
+    // stretch from start up to the bound.
+    m_found.clear();
+    if (m_searchMark[start] == seen || m_position[start] > bound)
+        return;
+    m_searchMark[start] = seen;
+    m_found.push_back(start);
+    for (std::size_t k = 0; k < m_found.size(); ++k) {
+        WalkFrame frame = StartWalk(m_found[k]);
+        for (std::uint32_t w = 0; NextTarget(graph, frame, w);)
+            if (m_position[w] <= bound && m_searchMark[w] != seen) {
+                m_searchMark[w] = seen;
+                m_found.push_back(w);
+            }
+    }
+}
+
+bool CGTLinkCycleCheckerEx::ReachesInOrder(const CGTDependencyGraph& graph, const std::vector<std::uint32_t>& leaves,
+                                           std::uint32_t fromNode)
+{
+    const std::uint32_t seen = BeginSearchMarks(graph.GetNodeCount());
+    for (std::uint32_t leaf : leaves) {
+        if (leaf == fromNode)
+            return true;
+        WalkBefore(graph, leaf, m_position[fromNode], seen);
+        if (m_searchMark[fromNode] == seen)
+            return true;
+    }
+    return false;
+}
+
+void CGTLinkCycleCheckerEx::KeepOrderAfterEdge(const CGTDependencyGraph& graph, std::uint32_t fromNode,
+                                               std::uint32_t toNode)
+{
+    const std::uint32_t low = m_position[toNode];
+    const std::uint32_t high = m_position[fromNode];
+    if (low > high)
+        return; // already in order
+    // The nodes of the stretch reached from the new edge's end move behind the rest of it,
+    // each part in its old order.
+    const std::uint32_t seen = BeginSearchMarks(graph.GetNodeCount());
+    WalkBefore(graph, toNode, high, seen);
+    std::vector<std::uint32_t> moved;
+    std::uint32_t next = low;
+    for (std::uint32_t k = low; k <= high; ++k) {
+        const std::uint32_t v = m_atPosition[k];
+        if (m_searchMark[v] == seen)
+            moved.push_back(v);
+        else
+            m_atPosition[next++] = v;
+    }
+    for (std::uint32_t v : moved)
+        m_atPosition[next++] = v;
+    for (std::uint32_t k = low; k <= high; ++k)
+        m_position[m_atPosition[k]] = k;
 }
 
 bool CGTLinkCycleCheckerEx::IsLinkInsideTree(CGTLink* link)

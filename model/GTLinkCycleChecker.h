@@ -13,7 +13,9 @@
 // cycle. A link none of whose successor's leaves reaches one closes no cycle at its turn, nor
 // in any order; only the others are searched one by one, in order, over the graph with the
 // edges of the links passed so far (those without such a search included: they can lie on no
-// path that a search may take).
+// path that a search may take). When that graph is acyclic the searches keep a topological
+// order of it (mended after each backward edge, only between the edge's ends), so each search
+// walks only the tasks between a link's ends in that order, not all that the successor reaches.
 //
 // The search walks outgoing edges (structural edges to parents included) depth first with an
 // explicit stack and three states per node: unseen, on the current path (met again: a cycle),
@@ -138,7 +140,23 @@ private:
     // extra edges.
     bool ReachesOrCycles(const CGTDependencyGraph& graph, const std::vector<std::uint32_t>& leaves,
                          std::uint32_t fromNode);
+    // A topological order of the graph and the extra edges (position per node, node per
+    // position); false when they hold a cycle.
+    bool OrderNodes(const CGTDependencyGraph& graph);
+    // Fresh search marks; the mark of a node met.
+    std::uint32_t BeginSearchMarks(std::uint32_t nodeCount);
+    // Marks, and lists in m_found, the nodes reachable from start no later than bound in the
+    // order (none when start itself is later or already marked).
+    void WalkBefore(const CGTDependencyGraph& graph, std::uint32_t start, std::uint32_t bound, std::uint32_t seen);
+    // Whether a walk from the leaves meets the node from; the order must be current.
+    bool ReachesInOrder(const CGTDependencyGraph& graph, const std::vector<std::uint32_t>& leaves,
+                        std::uint32_t fromNode);
+    // Mends the order after the extra edge from -> to was added (it closes no cycle).
+    void KeepOrderAfterEdge(const CGTDependencyGraph& graph, std::uint32_t fromNode, std::uint32_t toNode);
     void DeliverQueuedEvents();
+    std::vector<std::uint32_t> m_position;
+    std::vector<std::uint32_t> m_atPosition;
+    std::vector<std::uint32_t> m_found;
     std::vector<std::uint32_t> m_extraHead;
     std::vector<ExtraEdge> m_extra;
     std::vector<std::uint8_t> m_reachesCycle;

@@ -59,6 +59,26 @@ TEST(LinkBatch, EachLinkCountsForTheOnesAfterIt)
     }
 }
 
+// The batch made once one by one in one update (each checked on its own) and, after undo, as a
+// batch: the codes, the links made and the graph must be the same.
+void ExpectBatchGivesOneByOne(LinkWorkspace& w, const std::vector<SGTNewLink>& batch, int& cycles, int& made)
+{
+    std::vector<std::int32_t> oneByOne;
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        for (const SGTNewLink& link : batch)
+            oneByOne.push_back(w.links().AddLink(link.from, link.to, link.type, link.lag, link.unit, link.lagInUnit));
+    }
+    const auto linksOneByOne = LinkList(w.links());
+    const auto edgesOneByOne = w.FreshEdges();
+    ASSERT_TRUE(w.undo.Undo());
+    EXPECT_EQ(w.links().CreateLinks(batch), oneByOne);
+    EXPECT_EQ(LinkList(w.links()), linksOneByOne);
+    EXPECT_EQ(w.KeptEdges(), edgesOneByOne);
+    cycles += static_cast<int>(std::count(oneByOne.begin(), oneByOne.end(), GTLinkCycle));
+    made += static_cast<int>(std::count(oneByOne.begin(), oneByOne.end(), GTLinkValid));
+}
+
 // Random trees and links; then a batch of random links (backwards ones, phases, repeated pairs,
 // refused lags among them) made once one by one in one update and, after undo, as a batch: the
 // codes, the links made and the graph must be the same.
@@ -94,23 +114,43 @@ TEST(LinkBatch, RandomBatchesGiveTheCodesAndLinksOfOneByOne)
             if (random() % 8 == 0)
                 batch.push_back(batch[random() % batch.size()]);
         }
-        std::vector<std::int32_t> oneByOne;
-        {
-            CQNUpdateBracket<CQNKernel> update(*w.kernel);
-            for (const SGTNewLink& link : batch)
-                oneByOne.push_back(w.links().AddLink(link.from, link.to, link.type, link.lag, link.unit, link.lagInUnit));
-        }
-        const auto linksOneByOne = LinkList(w.links());
-        const auto edgesOneByOne = w.FreshEdges();
-        ASSERT_TRUE(w.undo.Undo());
-        EXPECT_EQ(w.links().CreateLinks(batch), oneByOne);
-        EXPECT_EQ(LinkList(w.links()), linksOneByOne);
-        EXPECT_EQ(w.KeptEdges(), edgesOneByOne);
-        cycles += static_cast<int>(std::count(oneByOne.begin(), oneByOne.end(), GTLinkCycle));
-        made += static_cast<int>(std::count(oneByOne.begin(), oneByOne.end(), GTLinkValid));
+        ExpectBatchGivesOneByOne(w, batch, cycles, made);
     }
     EXPECT_GT(cycles, 40) << "the batches met cycles";
     EXPECT_GT(made, 200) << "the batches made links";
+}
+
+// A flat plan with near links, a third of them backwards (as in a plan's network): the batch's
+// refusals come from the order it keeps, mended after each backward link it makes.
+TEST(LinkBatch, NearBackwardLinksGiveTheCodesOfOneByOne)
+{
+    int cycles = 0, made = 0;
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        LinkWorkspace w;
+        std::mt19937 random(seed);
+        std::vector<CGTTask*> tasks;
+        {
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            for (int i = 0; i < 40; ++i)
+                tasks.push_back(LinkWorkspace::Add(w.p1->GetSummary(), std::u16string{u'N', char16_t(u'a' + i / 10), char16_t(u'a' + i % 10)}.c_str()));
+        }
+        w.undo.ClearAll();
+        std::vector<SGTNewLink> batch;
+        for (int i = 0; i < 80; ++i) {
+            const std::size_t from = random() % (tasks.size() - 1);
+            const std::size_t to = std::min<std::size_t>(from + 1 + random() % 6, tasks.size() - 1);
+            CGTTask* earlier = tasks[from];
+            CGTTask* later = tasks[to];
+            if (i % 3 == 0)
+                std::swap(earlier, later);
+            const double lag = random() % 10 == 0 ? 1e9 : 0.0; // some refused: made by neither way
+            batch.push_back({earlier, later, GTLinkFinishStart, lag, GTDurationDays, false});
+        }
+        ExpectBatchGivesOneByOne(w, batch, cycles, made);
+    }
+    EXPECT_GT(cycles, 200) << "the batches met cycles";
+    EXPECT_GT(made, 600) << "the batches made links";
 }
 
 } // namespace link_batch_test
