@@ -3,6 +3,7 @@
 #include "framework/QNClpBrdFormatManager.h"
 #include "platform/QNClipboardMime.h"
 #include "platform/QNDib.h"
+#include "platform/QNQtText.h"
 #include "platform/TMQtImage.h"
 
 #include <QClipboard>
@@ -250,13 +251,13 @@ bool CQNClipboardController::GetText(std::u16string& text)
     if (!GetData(id, buffer.data(), size))
         return false;
     const QString read = TextOfBytes(buffer.data(), size);
-    text.assign(reinterpret_cast<const char16_t*>(read.utf16()), static_cast<size_t>(read.size()));
+    text = ToU16(read);
     return true;
 }
 
 bool CQNClipboardController::SetText(const std::u16string& text)
 {
-    const QByteArray bytes = TextBytes(QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())));
+    const QByteArray bytes = TextBytes(FromU16(text));
     return SetData(GetClipboardFormatManager()->GetTextFormat(), bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 

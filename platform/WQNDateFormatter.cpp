@@ -1,5 +1,7 @@
 #include "platform/WQNDateFormatter.h"
 
+#include "platform/QNQtText.h"
+
 #include <QDate>
 
 std::u16string CWQNDateFormatter::FormatDate(const CQNDateTime& date, int style) const
@@ -9,7 +11,7 @@ std::u16string CWQNDateFormatter::FormatDate(const CQNDateTime& date, int style)
         return {};
     const QString text = m_locale.toString(
         day, style == QNDateStyleLong ? QLocale::LongFormat : QLocale::ShortFormat);
-    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
+    return ToU16(text);
 }
 
 void InstallSystemDateFormatter()
