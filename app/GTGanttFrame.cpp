@@ -99,8 +99,8 @@ CGTGanttFrame::~CGTGanttFrame()
     // The sub-window base still reports state changes while it goes; this part is gone by then.
     disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
     SaveState();
-    if (CGTGanttController* controller = GetController(); controller && CGTViewController::GetActive() == controller)
-        CGTViewController::SetActive(controller, false);
+    if (CGTGanttController* controller = GetController())
+        controller->Deactivate();
     Detach();
     if (m_viewData && m_viewData->GetListener() == this)
         m_viewData->SetListener(nullptr);
@@ -168,8 +168,8 @@ void CGTGanttFrame::Detach()
 
 void CGTGanttFrame::OnGanttViewDataReleased()
 {
-    if (CGTGanttController* controller = GetController(); controller && CGTViewController::GetActive() == controller)
-        CGTViewController::SetActive(controller, false);
+    if (CGTGanttController* controller = GetController())
+        controller->Deactivate();
     SetGanttViewData(nullptr);
     close();
 }
@@ -211,7 +211,7 @@ void CGTGanttFrame::OnActivation(bool active)
         if (CGTApplicationData* data = GetApplicationData())
             data->GetDialogFactory().ResetAll();
     if (CGTGanttController* controller = GetController())
-        CGTViewController::SetActive(controller, active);
+        GTReportFrameActivation(controller, active);
     if (active)
         UpdateTitle();
 }
@@ -244,7 +244,7 @@ bool CGTGanttFrame::IsOneOfOurKeys(int key, Qt::KeyboardModifiers modifiers) con
 bool CGTGanttFrame::TranslateKey(int key, Qt::KeyboardModifiers modifiers)
 {
     CGTGanttController* controller = GetController();
-    if (!controller || CGTViewController::GetActive() != controller || IsEditing() ||
+    if (!controller || controller->GetActive() != controller || IsEditing() ||
         !IsOneOfOurKeys(key, modifiers))
         return false;
     const Qt::KeyboardModifiers mods = modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);

@@ -124,7 +124,7 @@ CGTNetDiagramFrame::CGTNetDiagramFrame(CVantrelProjectDoc& document)
         const bool is = now.testFlag(Qt::WindowActive);
         if (was != is)
             if (CGTNetDiagramController* controller = GetController())
-                CGTViewController::SetActive(controller, is);
+                GTReportFrameActivation(controller, is);
     });
 }
 
@@ -134,8 +134,7 @@ CGTNetDiagramFrame::~CGTNetDiagramFrame()
     CGTNetDiagramController* controller = GetController();
     if (!controller)
         return;
-    if (CGTViewController::GetActive() == controller)
-        CGTViewController::SetActive(controller, false);
+    controller->Deactivate();
     if (CNBGanttDrawManager* manager = controller->GetDrawManager())
         GetPane()->GetView()->RemoveListener(&manager->GetView());
 }
@@ -225,7 +224,7 @@ CGTListFrame::CGTListFrame(CVantrelProjectDoc& document, EGTViewKind kind, CGTLi
         const bool was = before.testFlag(Qt::WindowActive);
         const bool is = now.testFlag(Qt::WindowActive);
         if (was != is && m_controller)
-            CGTViewController::SetActive(m_controller, is);
+            GTReportFrameActivation(m_controller, is);
     });
 }
 
@@ -234,8 +233,7 @@ CGTListFrame::~CGTListFrame()
     disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr); // the base reports while it goes
     if (!m_controller)
         return;
-    if (CGTViewController::GetActive() == m_controller)
-        CGTViewController::SetActive(m_controller, false);
+    m_controller->Deactivate();
     if (CQNGridControl* grid = m_controller->GetGridControl()) {
         grid->CancelInplaceEdit();
         GetPane()->GetView()->RemoveListener(&grid->GetFrameworkView());

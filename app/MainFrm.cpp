@@ -2,11 +2,13 @@
 
 #include "app/GTCommandRegistry.h"
 #include "app/GTWindowMenu.h"
+#include "app/VantrelProjectApp.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTCommandIds.h"
 #include "framework/QNPreferencesArch.h"
 #include "platform/QNQtText.h"
 #include "platform/WQNDialogRunner.h"
+#include "views/GTViewController.h"
 
 #include <QAction>
 #include <QCursor>
@@ -155,6 +157,18 @@ CMainFrame::CMainFrame(CGTApplicationData& data, CGTCommandRegistry& commands) :
         if (m_autosave)
             m_autosave();
     });
+}
+
+void GTReportFrameActivation(CGTViewController* controller, bool active)
+{
+    if (!active) {
+        if (controller)
+            controller->Deactivate();
+        return;
+    }
+    CVantrelProjectApp* app = GetVantrelProjectApp();
+    if (CMainFrame* main = app ? app->GetMainFrame() : nullptr)
+        main->GetActiveController().Activate(controller);
 }
 
 CMainFrame::~CMainFrame()

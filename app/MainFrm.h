@@ -8,6 +8,7 @@
 // prompt keeps the window open.
 
 #include "appdata/GTViewKind.h"
+#include "views/GTActiveController.h"
 
 #include <QMainWindow>
 #include <QTimer>
@@ -52,6 +53,11 @@ public:
     // The window's title again from its document's title and its view.
     virtual void UpdateTitle() {}
 };
+
+// A child frame's window became active or stopped being it: its controller (may be null)
+// becomes the main frame's active controller, or leaves it. Without a main frame nothing
+// becomes active.
+void GTReportFrameActivation(CGTViewController* controller, bool active);
 
 class CMainFrame : public QMainWindow {
 public:
@@ -101,6 +107,8 @@ public:
     bool IsAutosaveRunning() const { return m_autosaveTimer.isActive(); }
 
     QMdiArea* GetMdiArea() const { return m_mdiArea; }
+    // The controller of the active workspace window; the child frames report to it.
+    CGTActiveController& GetActiveController() { return m_activeController; }
     // Sizes and places a new child window: the stored placement when it lies inside the MDI
     // area's visible part (moved clear of a window opened exactly there), else 85% of that
     // part; then moves it (shrunk when need be) into it. A maximised frame, or one stored
@@ -135,4 +143,5 @@ private:
     CloseDocuments m_closeDocuments;
     std::function<void()> m_autosave;
     std::function<void(const QString&)> m_drop;
+    CGTActiveController m_activeController;
 };

@@ -6,6 +6,7 @@
 #include "bench/RandomNetwork.h"
 #include "framework/QNApplication.h"
 #include "tests/views/GanttWorkspace.h"
+#include "views/GTPrintLayout.h"
 #include "views/GTPrintingProperties.h"
 
 #include <benchmark/benchmark.h>
@@ -75,10 +76,9 @@ void ScaleSearch(benchmark::State& state)
 {
     const int pages = static_cast<int>(state.range(0));
     const std::vector<GTPrintSpan> rows = Rows();
-    CGTViewController view(nullptr, false, false);
     for (auto _ : state) {
         double scale = FirstScale(pages);
-        view.ComputePrintScale(scale, 1000.0, 40.0, 0.0, pages, rows.data(), static_cast<std::int32_t>(rows.size()));
+        GTFitPrintScale(scale, 1000.0, 40.0, 0.0, pages, rows.data(), static_cast<std::int32_t>(rows.size()));
         benchmark::DoNotOptimize(scale);
     }
 }

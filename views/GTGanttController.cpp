@@ -1411,7 +1411,7 @@ void CGTGanttController::GetPageCount(std::int32_t& count)
 
 CQNRect CGTGanttController::GetPrintDrawingExtent(const CGTPrintingProperties& settings) const
 {
-    CQNRect extent = m_gridExtent;
+    CQNRect extent = GetGridExtent();
     switch (settings.GetPrintRange()) {
     case CGTPrintingProperties::RangeAll: {
         IGTTask* summary = m_project ? m_project->GetSummaryTask() : nullptr;

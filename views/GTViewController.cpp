@@ -2,10 +2,8 @@
 
 #include "kernel/QNKernel.h"
 #include "model/GTDocument.h"
-
-namespace {
-CGTViewController* s_active = nullptr;
-} // namespace
+#include "views/GTActiveController.h"
+#include "views/GTPagePrinter.h"
 
 CGTViewController::CGTViewController(CGTDocument* document, bool registerUndo, bool subscribe)
     : CQNStateUndoObject(document && registerUndo ? document->GetStateUndoManager() : nullptr), m_document(document)
@@ -19,27 +17,19 @@ CGTViewController::CGTViewController(CGTDocument* document, bool registerUndo, b
 
 CGTViewController::~CGTViewController()
 {
-    if (s_active == this)
-        s_active = nullptr;
+    if (m_activeSlot)
+        m_activeSlot->Forget(this);
 }
 
-void CGTViewController::SetActive(CGTViewController* controller, bool activate)
+CGTViewController* CGTViewController::GetActive() const
 {
-    if (activate) {
-        if (s_active)
-            s_active->OnDeactivate();
-        s_active = controller;
-        if (controller)
-            controller->OnActivate();
-    } else if (controller && controller == s_active) {
-        controller->OnDeactivate();
-        s_active = nullptr;
-    }
+    return m_activeSlot ? m_activeSlot->Get() : nullptr;
 }
 
-CGTViewController* CGTViewController::GetActive()
+void CGTViewController::Deactivate()
 {
-    return s_active;
+    if (m_activeSlot)
+        m_activeSlot->Deactivate(this);
 }
 
 bool CGTViewController::IsDocumentBusy() const

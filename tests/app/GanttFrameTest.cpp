@@ -101,7 +101,7 @@ TEST_F(GanttFrames, NewShowsTheFirstProjectInAGanttFrame)
     EXPECT_EQ(frame->GetProjectId(), project->GetID());
     EXPECT_EQ(frame->GetDocument(), Active());
     ASSERT_NE(frame->GetController(), nullptr);
-    EXPECT_EQ(CGTViewController::GetActive(), frame->GetController());
+    EXPECT_EQ(m_app->GetMainFrame()->GetActiveController().Get(), frame->GetController());
     EXPECT_EQ(frame->windowTitle(),
               Active()->GetTitle() + " : Gantt Chart - " + QString::fromStdU16String(project->GetName()));
 }

@@ -144,7 +144,7 @@ TEST_F(ListFrames, ProjectListShowsEditsAndPrints)
 {
     Press(Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
     ASSERT_NE(dynamic_cast<CGTProjectFrame*>(ListFrame()), nullptr);
-    EXPECT_EQ(CGTViewController::GetActive(), ListFrame()->GetViewController());
+    EXPECT_EQ(m_app->GetMainFrame()->GetActiveController().Get(), ListFrame()->GetViewController());
     ASSERT_EQ(Grid().GetLayoutRowCount(), 2);
     EXPECT_EQ(Cell(1, 0), u"1");
 

@@ -158,7 +158,7 @@ TEST_F(NetDiagramFrames, TheViewCommandNeedsATaskAndOpensALaidOutDiagram)
     m_app->GetCommands().UpdateAll();
     EXPECT_TRUE(command->isEnabled());
     OpenDiagram();
-    EXPECT_EQ(CGTViewController::GetActive(), Frame()->GetController());
+    EXPECT_EQ(m_app->GetMainFrame()->GetActiveController().Get(), Frame()->GetController());
     // Empty before: laid out without a question.
     EXPECT_TRUE(m_messages.empty());
     // Columns 287 apart, or as much more as the boxes widened to show their dates whole.

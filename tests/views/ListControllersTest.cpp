@@ -27,6 +27,7 @@
 #include "platform/WQNClipboardController.h"
 #include "tests/model/DocumentWorkspace.h"
 #include "tests/support/ScopedHook.h"
+#include "views/GTActiveController.h"
 #include "views/GTDocumentViews.h"
 #include "views/GTGanttController.h"
 #include "views/GTGanttViewManager.h"
@@ -256,7 +257,8 @@ TEST(ListControllers, SelectionActsOnTheRowsAsShown)
     auto* pane = static_cast<RecordingProjectPane*>(
         l.app.GetDialogFactory().Register(GTDlgProjectPane, std::make_unique<RecordingProjectPane>()));
     auto projects = l.AddProjects({u"C", u"A", u"B"});
-    CGTViewController::SetActive(&l.Projects(), true);
+    CGTActiveController active;
+    active.Activate(&l.Projects());
     l.Projects().GetGridControl()->SortByColumn(1);
     ASSERT_EQ(Lists::Column(l.Projects(), 1), "A|B|C");
     Lists::Select(l.Projects(), {1});
@@ -265,7 +267,7 @@ TEST(ListControllers, SelectionActsOnTheRowsAsShown)
     l.Projects().Copy();
     ASSERT_TRUE(l.Projects().Paste());
     EXPECT_EQ(Lists::Column(l.Projects(), 1), "A|A|B|C");
-    CGTViewController::SetActive(&l.Projects(), false);
+    l.Projects().Deactivate();
     EXPECT_TRUE(pane->shown.empty());
     {
         CQNUpdateBracket<CQNKernel> update(l.w.kernel());

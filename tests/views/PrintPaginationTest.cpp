@@ -10,6 +10,7 @@
 #include "tests/support/RecordingGraphics.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/views/GanttWorkspace.h"
+#include "views/GTPrintLayout.h"
 #include "views/GTPrintingProperties.h"
 
 #include <gtest/gtest.h>
@@ -162,8 +163,7 @@ TEST(PrintScale, SameScaleAsPassingOverEverySpan)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double scale = c.scale;
-        CGTViewController view(nullptr, false, false);
-        view.ComputePrintScale(scale, c.d, c.b, c.c, c.pages, c.spans.data(), static_cast<std::int32_t>(c.spans.size()));
+        GTFitPrintScale(scale, c.d, c.b, c.c, c.pages, c.spans.data(), static_cast<std::int32_t>(c.spans.size()));
         EXPECT_EQ(scale, ReferenceScale(c.scale, c.d, c.b, c.c, c.pages, c.spans));
     }
     // Random columns and rows in quarter units (sums are exact), a chart span now and then.
@@ -182,8 +182,7 @@ TEST(PrintScale, SameScaleAsPassingOverEverySpan)
             total += s.extent;
         const double initial = total > 0.0 ? pages * 800.0 / total : 1.0;
         double scale = initial;
-        CGTViewController view(nullptr, false, false);
-        view.ComputePrintScale(scale, 800.0, start, border, pages, spans.data(), static_cast<std::int32_t>(spans.size()));
+        GTFitPrintScale(scale, 800.0, start, border, pages, spans.data(), static_cast<std::int32_t>(spans.size()));
         ASSERT_EQ(scale, ReferenceScale(initial, 800.0, start, border, pages, spans)) << "round " << round;
     }
 }

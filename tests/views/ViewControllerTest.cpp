@@ -1,6 +1,7 @@
 #include "views/GTViewController.h"
 
 #include "model/GTNotificationDocumentMessage.h"
+#include "views/GTActiveController.h"
 #include "tests/model/DocumentWorkspace.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,7 @@ struct ViewControllerFixture : ::testing::Test {
     qn::test::TestApplicationSettings settings;
     DocumentWorkspace w{settings};
     Log log;
-
-    ~ViewControllerFixture() override { CGTViewController::SetActive(nullptr, true); }
+    CGTActiveController active;
 
     // A model event batch and a document broadcast, as the controllers hear them.
     void Poke()
@@ -64,30 +64,41 @@ TEST_F(ViewControllerFixture, ActivatingAnotherDeactivatesTheOldOneFirst)
 {
     Probe a(log, "A");
     Probe b(log, "B");
-    CGTViewController::SetActive(&a, true);
-    CGTViewController::SetActive(&b, true);
-    EXPECT_EQ(CGTViewController::GetActive(), &b);
+    active.Activate(&a);
+    active.Activate(&b);
+    EXPECT_EQ(active.Get(), &b);
+    EXPECT_EQ(a.GetActive(), &b);
     // Deactivating a frame whose controller is not the active one changes nothing.
-    CGTViewController::SetActive(&a, false);
-    EXPECT_EQ(CGTViewController::GetActive(), &b);
-    CGTViewController::SetActive(&b, false);
-    EXPECT_EQ(CGTViewController::GetActive(), nullptr);
-    CGTViewController::SetActive(&a, true);
-    CGTViewController::SetActive(nullptr, true);
-    EXPECT_EQ(CGTViewController::GetActive(), nullptr);
+    a.Deactivate();
+    EXPECT_EQ(active.Get(), &b);
+    b.Deactivate();
+    EXPECT_EQ(active.Get(), nullptr);
+    active.Activate(&a);
+    active.Activate(nullptr);
+    EXPECT_EQ(active.Get(), nullptr);
     EXPECT_EQ(log, (Log{"A activate", "A deactivate", "B activate", "B deactivate", "A activate", "A deactivate"}));
 }
 
-TEST_F(ViewControllerFixture, DestroyingTheActiveControllerLeavesNone)
+TEST_F(ViewControllerFixture, EitherGoingFirstLeavesTheOtherSound)
 {
     Probe b(log, "B");
     {
         Probe a(log, "A");
-        CGTViewController::SetActive(&a, true);
+        active.Activate(&a);
     }
-    EXPECT_EQ(CGTViewController::GetActive(), nullptr);
-    CGTViewController::SetActive(&b, true);
+    EXPECT_EQ(active.Get(), nullptr);
+    active.Activate(&b);
     EXPECT_EQ(log, (Log{"A activate", "B activate"}));
+
+    // The main frame goes before the controllers of its windows.
+    Probe c(log, "C");
+    {
+        CGTActiveController frames;
+        frames.Activate(&c);
+    }
+    EXPECT_EQ(c.GetActive(), nullptr);
+    c.Deactivate();
+    EXPECT_EQ(log, (Log{"A activate", "B activate", "C activate", "C deactivate"}));
 }
 
 TEST_F(ViewControllerFixture, RefusedFilterKeepsThePreviousOneAndClearingAlwaysRefilters)
