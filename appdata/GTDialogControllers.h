@@ -12,7 +12,7 @@
 class CGTApplicationData;
 class CGTDocument;
 class CGTTimeScale;
-class CGTViewController;
+class IGTFilterTarget;
 class CQNFilterManager;
 class CQNGridControl;
 class IGTProject;
@@ -125,7 +125,7 @@ public:
     virtual void SetFormatManager(INBFormatManager* formats) = 0;
     virtual void SetFilters(CQNFilterManager* filters) = 0;
     // The view a chosen filter is applied to; may be null.
-    virtual void SetViewController(CGTViewController* view) = 0;
+    virtual void SetViewController(IGTFilterTarget* view) = 0;
 };
 
 // Preferences (id 15): ShowPage answers non-zero when confirmed.

@@ -34,7 +34,7 @@
 #include "dialogs/GTDlgTimeScale.h"
 #include "dialogs/GTDlgWorkspaseProp.h"
 #include "dialogs/GTExportDlgViews.h"
-#include "dialogs/GTFilterDlgController.h"
+#include "appdata/GTFilterDlgController.h"
 #include "dialogs/GTGridColumnsCustomizeDlgController.h"
 #include "dialogs/GTLineDlgController.h"
 #include "dialogs/GTPageSetupDlgController.h"

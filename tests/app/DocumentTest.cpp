@@ -921,11 +921,11 @@ struct ScriptedPageSetup : IGTPageSetupDlgController {
 struct ScriptedFilters : IGTFilterDlgController {
     void SetFormatManager(INBFormatManager* formats) override { this->formats = formats; }
     void SetFilters(CQNFilterManager* filters) override { this->filters = filters; }
-    void SetViewController(CGTViewController* view) override { this->view = view; }
+    void SetViewController(IGTFilterTarget* view) override { this->view = view; }
     int ShowModal() override { return ++runs, 1; }
     INBFormatManager* formats = nullptr;
     CQNFilterManager* filters = nullptr;
-    CGTViewController* view = nullptr;
+    IGTFilterTarget* view = nullptr;
     int runs = 0;
 };
 

@@ -1,12 +1,12 @@
 // The Filters dialog without its window: the working copy (keys, names of new and copied
 // filters, deletions), the condition rows (a column change resets operator and value), and
-// the controller's save into the filter manager and the "Filters" section, read back by the
-// manager's own reader.
+// the controller's save through the program's own settings file, read back by the manager's
+// reader (the controller alone: tests/appdata/FilterDlgControllerTest.cpp).
 #include "appdata/GTFilterCatalogue.h"
+#include "appdata/GTFilterDlgController.h"
 #include "appdata/GTFilterGridData.h"
 #include "appdata/GTFilterWorkingCopy.h"
 #include "appdata/QNFilterManager.h"
-#include "dialogs/GTFilterDlgController.h"
 #include "dialogs/GTFilterGridController.h"
 #include "format/NBFormatManager.h"
 #include "framework/QNAppProperty.h"
@@ -14,7 +14,6 @@
 #include "kernel/QNDateTime.h"
 #include "platform/QNQtSettingsStore.h"
 #include "tests/support/CommaDecimalLocale.h"
-#include "tests/support/MemorySettingsStore.h"
 #include "tests/support/TestSupport.h"
 
 #include <QSettings>
@@ -301,153 +300,6 @@ TEST(FilterConditionRow, TodayIsTheUsersCalendarDayNearMidnightUtc)
         owner.SetClock([&] { return UtcMoment(c.utc); });
         EXPECT_EQ(owner.GetToday(), c.expected);
     }
-}
-
-// ---- the controller over a filter manager and the settings ----
-
-class Heard : public CQNListener {
-public:
-    bool OnNotify(CQNBroadcaster*, CQNNotification* notification) override
-    {
-        if (auto* message = dynamic_cast<CQNFilterNotificationMessage*>(notification))
-            heard.push_back({message->GetCode(), message->GetFilterID()});
-        return false;
-    }
-    std::vector<std::pair<std::int32_t, std::int32_t>> heard;
-};
-
-struct FilterController : ::testing::Test {
-    qn::test::MemorySettingsStore store;
-    CQNFilterManager manager;
-    CGTFilterDlgController controller;
-    Heard listener;
-
-    void SetUp() override
-    {
-        SetAppPropertyKey(1, u"Vantrel Project 3");
-        SetSettingsStoreFactory([this](const std::u16string&) -> std::unique_ptr<IQNSettingsStore> {
-            return std::make_unique<qn::test::SharedSettingsStore>(store);
-        });
-        controller.ResetData();
-        manager.AddListener(&listener);
-    }
-    void TearDown() override
-    {
-        ReleaseAppProperties();
-        SetSettingsStoreFactory(nullptr);
-    }
-    CQNFilter& Add(std::u16string name, std::int32_t type)
-    {
-        CQNFilter& filter = manager.CreateFilter();
-        filter.SetName(std::move(name));
-        filter.SetType(type);
-        return filter;
-    }
-    std::map<std::int32_t, SGTFilterRecord>& Records() { return controller.GetData()->GetFilters(); }
-    std::optional<QNSettingValue> Value(const QNSettingsPath& key, std::u16string_view name)
-    {
-        return store.ReadValue(key, name);
-    }
-};
-
-TEST_F(FilterController, FillsOneRecordPerFilterWithItsConditions)
-{
-    CQNFilter& late = Add(u"Late", GTViewTasks);
-    late.SetRequirement(1);
-    auto duration = GTCreateFilterItem(GTViewTasks, 4);
-    duration->SetCondition(QNFilterGreater);
-    static_cast<CQNFilterItemDuration&>(*duration).SetValue(2.0, 3);
-    late.AddItem(std::move(duration));
-    CQNFilter& workers = Add(u"Workers", GTViewResources);
-    auto cost = GTCreateFilterItem(GTViewResources, 3);
-    cost->SetCondition(QNFilterLess);
-    static_cast<CQNFilterItemCost&>(*cost).SetValue(80.0, 2, true);
-    workers.AddItem(std::move(cost));
-    auto type = GTCreateFilterItem(GTViewResources, 2);
-    type->SetCondition(QNFilterEqual);
-    static_cast<CQNFilterItemInteger&>(*type).SetValue(1);
-    workers.AddItem(std::move(type));
-
-    controller.SetFilters(&manager);
-    ASSERT_TRUE(controller.GetData()->IsValid());
-    ASSERT_EQ(Records().size(), 2u);
-    const SGTFilterRecord& first = Records().at(late.GetID());
-    EXPECT_EQ(first.name, u"Late");
-    EXPECT_EQ(first.requirement, 1);
-    ASSERT_EQ(first.conditions.size(), 1u);
-    EXPECT_EQ(first.conditions[0].valueType, GTFilterValueDuration);
-    EXPECT_EQ(first.conditions[0].durationAmount, 2.0);
-    EXPECT_EQ(first.conditions[0].durationUnit, 3);
-    const SGTFilterRecord& second = Records().at(workers.GetID());
-    ASSERT_EQ(second.conditions.size(), 2u);
-    EXPECT_EQ(second.conditions[0].valueType, GTFilterValueCostRate);
-    EXPECT_EQ(second.conditions[0].costAmount, 80.0);
-    EXPECT_TRUE(second.conditions[0].costFlag);
-    EXPECT_EQ(second.conditions[1].valueType, GTFilterValueResourceType);
-    EXPECT_EQ(second.conditions[1].integer, 1);
-}
-
-TEST_F(FilterController, SaveCreatesRenamesAndDeletesAndWritesNoGaps)
-{
-    CQNFilter& keep = Add(u"Keep", GTViewTasks);      // id 0
-    Add(u"Drop", GTViewTasks);                         // id 1
-    CQNFilter& gone = Add(u"Gone meanwhile", GTViewProjects); // id 2
-    controller.SetFilters(&manager);
-    manager.DeleteFilter(gone.GetID());
-    listener.heard.clear();
-
-    Records().at(0).name = u"Kept";
-    SGTFilterCondition name = GTNewFilterCondition();
-    name.text = u"Pour";
-    SGTFilterCondition unknown = GTNewFilterCondition();
-    unknown.columnId = 42; // no such task column: never reaches the settings
-    Records().at(0).conditions = {name, unknown, name};
-    Records().at(1).deleted = true;
-    SGTFilterRecord added = Record(-1, u"New Filter 1", GTViewResources);
-    added.apply = true;
-    Records()[3] = added;
-
-    controller.SaveFilters(manager);
-
-    EXPECT_EQ(manager.GetFilter(0), &keep);
-    EXPECT_EQ(keep.GetName(), u"Kept");
-    EXPECT_EQ(keep.GetItems().size(), 2u);
-    EXPECT_EQ(manager.GetFilter(1), nullptr);
-    EXPECT_EQ(manager.GetFilter(2), nullptr) << "a filter that left the manager is not made again";
-    ASSERT_NE(manager.GetFilter(3), nullptr);
-    EXPECT_EQ(manager.GetFilter(3)->GetType(), GTViewResources);
-    EXPECT_EQ(controller.GetApplyId(), 3) << "the new filter's id, given at the save";
-    const std::vector<std::pair<std::int32_t, std::int32_t>> expected = {{2, 0}, {1, 1}, {0, -1}};
-    EXPECT_EQ(listener.heard, expected);
-
-    EXPECT_EQ(Value({u"Filters"}, u"AmountOfFilters"), QNSettingValue(2u));
-    EXPECT_EQ(Value({u"Filters", u"Filter0"}, u"FilterName"), QNSettingValue(std::u16string(u"Kept")));
-    EXPECT_EQ(Value({u"Filters", u"Filter0"}, u"AmountOfItems"), QNSettingValue(2u));
-    EXPECT_EQ(Value({u"Filters", u"Filter1"}, u"FilterName"), QNSettingValue(std::u16string(u"New Filter 1")));
-    std::vector<std::u16string> entries;
-    ASSERT_TRUE(store.ValueNames({u"Filters", u"Filter0", u"Item1"}, entries));
-    EXPECT_EQ(entries, (std::vector<std::u16string>{u"ColumnID", u"Condition", u"StrValue"}));
-
-    // The reader takes every filter back.
-    ReleaseAppProperties();
-    CQNFilterManager loaded;
-    ASSERT_TRUE(loaded.Load());
-    ASSERT_NE(loaded.GetFilter(0), nullptr);
-    EXPECT_EQ(loaded.GetFilter(0)->GetName(), u"Kept");
-    ASSERT_NE(loaded.GetFilter(1), nullptr);
-    EXPECT_EQ(loaded.GetFilter(1)->GetName(), u"New Filter 1");
-}
-
-TEST_F(FilterController, SavingNoFiltersWritesZero)
-{
-    Add(u"Only", GTViewTasks);
-    controller.SetFilters(&manager);
-    Records().at(0).deleted = true;
-    controller.SaveFilters(manager);
-    EXPECT_EQ(Value({u"Filters"}, u"AmountOfFilters"), QNSettingValue(0u));
-    EXPECT_FALSE(store.HasKey({u"Filters", u"Filter0"}));
-    EXPECT_EQ(manager.GetFirstFilter(), nullptr);
-    EXPECT_EQ(controller.GetApplyId(), -1);
 }
 
 // One filter of each type with every kind of value, through the program's settings file, a

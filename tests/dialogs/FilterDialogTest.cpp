@@ -7,7 +7,7 @@
 #include "controls/grid/QNGridControl.h"
 #include "dialogs/GTDialogWindow.h"
 #include "dialogs/GTDlgFilter.h"
-#include "dialogs/GTFilterDlgController.h"
+#include "appdata/GTFilterDlgController.h"
 #include "framework/QNAppProperty.h"
 #include "framework/QNPreferencesArch.h"
 #include "platform/WQNView.h"

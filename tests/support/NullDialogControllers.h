@@ -113,7 +113,7 @@ public:
     using TNullDialog::TNullDialog;
     void SetFormatManager(INBFormatManager*) override {}
     void SetFilters(CQNFilterManager*) override {}
-    void SetViewController(CGTViewController*) override {}
+    void SetViewController(IGTFilterTarget*) override {}
 };
 
 class CSettingsNull final : public TNullDialog<IGTSettingsDlgController> {

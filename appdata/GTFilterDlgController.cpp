@@ -1,9 +1,8 @@
-#include "dialogs/GTFilterDlgController.h"
+#include "appdata/GTFilterDlgController.h"
 
 #include "appdata/GTFilterCatalogue.h"
 #include "appdata/QNFilterManager.h"
 #include "appdata/NBDialog.h"
-#include "views/GTViewController.h"
 
 #include <vector>
 

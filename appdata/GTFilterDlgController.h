@@ -11,6 +11,7 @@
 
 #include "appdata/GTDialogControllers.h"
 #include "appdata/GTFilterDlgData.h"
+#include "appdata/GTFilterTarget.h"
 
 #include <cstdint>
 
@@ -21,7 +22,7 @@ public:
     void SetFormatManager(INBFormatManager* formats) override { m_formats = formats; }
     // Fills the data: one record per filter, in id order, under the filter's id.
     void SetFilters(CQNFilterManager* filters) override;
-    void SetViewController(CGTViewController* view) override { m_view = view; }
+    void SetViewController(IGTFilterTarget* view) override { m_view = view; }
     void ReloadFilters() { SetFilters(m_filters); }
 
     // Writes the data into the manager and the settings. A record whose filter has left the
@@ -45,6 +46,6 @@ public:
 private:
     INBFormatManager* m_formats = nullptr;  // borrowed
     CQNFilterManager* m_filters = nullptr;  // borrowed
-    CGTViewController* m_view = nullptr;    // borrowed
+    IGTFilterTarget* m_view = nullptr;      // borrowed
     std::int32_t m_applyId = -1;
 };
