@@ -118,8 +118,20 @@ public:
     static QString FindHelpFile(const QString& name, const QString& applicationFolder = GetApplicationFolder());
 
 private:
+    // Commands that end the process at once touch no settings and show no window: true for
+    // one of them, with the exit code set.
+    bool RunCommandThatEnds();
+    // The command table (app/VantrelProjectAppCommands.cpp).
     void RegisterCommands();
     void RegisterDocumentCommands();
+    // id runs run on the active document; disabled without one, or when enabled says no.
+    // Every command's state is brought up to date after it ran.
+    void RouteToDocument(int id, std::function<void(CVantrelProjectDoc&)> run,
+                         std::function<bool(CVantrelProjectDoc&)> enabled = {});
+    void RegisterWorkspaceCommands();
+    void RegisterPrintCommands();
+    void RegisterFilterCommands();
+    void RegisterFrameCommands();
     CGTViewController* GetActiveViewController() const;
     void RegisterDialogControllers();
     void PumpMessages();

@@ -1,6 +1,7 @@
 #include "app/VantrelProjectDoc.h"
 
 #include "app/GTCommandRegistry.h"
+#include "app/GTFileFilters.h"
 #include "app/GTGanttFrame.h"
 #include "app/GTOnePaneFrames.h"
 #include "app/VantrelProjectApp.h"
@@ -47,8 +48,6 @@ constexpr std::uint32_t kInformation = 0x100;
 
 // File-dialog filters of the string resources 103, 106 and 224.
 const char* const kFilterNative = "Vantrel Project (*.vnp)";
-const char* const kFilterOutline = "VN Sketchmap Text Outline (*.txt)";
-const char* const kFilterXml = "MS Project XML (*.xml)";
 
 
 void Say(const QString& text)
@@ -105,13 +104,6 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-CGTProjectManager* ProjectsOf(const CGTDocument* model)
-{
-    CQNKernel* kernel = model ? model->GetKernel() : nullptr;
-    auto* objects = kernel ? kernel->GetObjectManager() : nullptr;
-    return objects ? dynamic_cast<CGTProjectManager*>(objects->GetManagerObject(kGTClassProjectManager)) : nullptr;
-}
-
 } // namespace
 
 std::u16string GetLowerExtension(const std::u16string& path)
@@ -160,6 +152,14 @@ int CVantrelProjectDoc::CommandStateFollower::OnAfterDispatch()
 CGTDocument* CVantrelProjectDoc::GetModelDocument() const
 {
     return dynamic_cast<CGTDocument*>(GetFrameworkDocument());
+}
+
+CGTProjectManager* CVantrelProjectDoc::GetProjectManager() const
+{
+    CGTDocument* model = GetModelDocument();
+    CQNKernel* kernel = model ? model->GetKernel() : nullptr;
+    auto* objects = kernel ? kernel->GetObjectManager() : nullptr;
+    return objects ? dynamic_cast<CGTProjectManager*>(objects->GetManagerObject(kGTClassProjectManager)) : nullptr;
 }
 
 bool CVantrelProjectDoc::IsBusy() const
@@ -219,7 +219,7 @@ bool CVantrelProjectDoc::OnOpenDocument(const std::u16string& path)
         m_readOnly = true;
     SetReadOnly(m_readOnly);
 
-    CGTProjectManager* projects = ProjectsOf(GetModelDocument());
+    CGTProjectManager* projects = GetProjectManager();
     IteratorT<IGTProject> first = projects ? projects->GetProjects() : IteratorT<IGTProject>();
     if (!first.IsEnd())
         ShowView(GTViewTasks, first.GetCurrent()->GetID());
@@ -351,101 +351,6 @@ bool CVantrelProjectDoc::MayOverwrite(const std::u16string& target)
     return true;
 }
 
-void CVantrelProjectDoc::ShowView(EGTViewKind view, std::int32_t projectId)
-{
-    CVantrelProjectApp* app = GetVantrelProjectApp();
-    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
-    QMdiArea* area = main ? main->GetMdiArea() : nullptr;
-    if (!area)
-        return;
-    // A window of this workspace that shows the view already comes to the front.
-    for (QMdiSubWindow* window : area->subWindowList()) {
-        auto* frame = dynamic_cast<IGTChildFrame*>(window);
-        if (!frame || frame->GetDocument() != this)
-            continue;
-        auto* gantt = dynamic_cast<CGTGanttFrame*>(window);
-        auto* pane = dynamic_cast<CGTOnePaneFrame*>(window);
-        const bool same = view == GTViewTasks ? gantt && gantt->GetProjectId() == projectId
-                                              : pane && pane->GetViewKind() == view;
-        if (!same)
-            continue;
-        area->setActiveSubWindow(window);
-        if (gantt)
-            gantt->ActivateFrame();
-        else
-            pane->ActivateFrame();
-        return;
-    }
-    if (view == GTViewTasks) {
-        CGTGanttViewManager* views = m_views.GetGanttViews();
-        CGTGanttViewData* data = views ? views->GetViewData(projectId) : nullptr;
-        if (!data)
-            return;
-        auto* frame = new CGTGanttFrame(*this);
-        area->addSubWindow(frame);
-        frame->SetGanttViewData(data);
-        frame->show();
-        area->setActiveSubWindow(frame);
-        frame->ActivateFrame();
-        return;
-    }
-    CGTOnePaneFrame* frame = nullptr;
-    if (view == GTViewProjects)
-        frame = new CGTProjectFrame(*this);
-    else if (view == GTViewResources)
-        frame = new CGTResourceFrame(*this);
-    else
-        frame = new CGTNetDiagramFrame(*this);
-    area->addSubWindow(frame);
-    frame->show();
-    area->setActiveSubWindow(frame);
-    frame->ActivateFrame();
-}
-
-
-void CVantrelProjectDoc::CloseFrames()
-{
-    CVantrelProjectApp* app = GetVantrelProjectApp();
-    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
-    QMdiArea* area = main ? main->GetMdiArea() : nullptr;
-    if (!area)
-        return;
-    // Every window of the area, also one already taken off its list while it closes: none may
-    // outlive the views it shows.
-    for (QMdiSubWindow* window : area->findChildren<QMdiSubWindow*>())
-        if (auto* frame = dynamic_cast<IGTChildFrame*>(window); frame && frame->GetDocument() == this)
-            delete window;
-}
-
-bool CVantrelProjectDoc::MayCloseFrame(const QMdiSubWindow* frame)
-{
-    CVantrelProjectApp* app = GetVantrelProjectApp();
-    CMainFrame* main = app ? app->GetMainFrame() : nullptr;
-    QMdiArea* area = main ? main->GetMdiArea() : nullptr;
-    if (!area)
-        return true;
-    for (QMdiSubWindow* window : area->subWindowList()) {
-        auto* other = dynamic_cast<IGTChildFrame*>(window);
-        if (other && window != frame && !window->isHidden() && other->GetDocument() == this)
-            return true;
-    }
-    // After this event: closing the workspace deletes its windows, this one too. Asked once
-    // however often the window is told to close meanwhile.
-    if (std::exchange(m_closeAsked, true))
-        return false;
-    QMetaObject::invokeMethod(
-        area,
-        [app, this] {
-            const std::vector<CVantrelProjectDoc*> open = app->GetDocuments();
-            if (std::find(open.begin(), open.end(), this) == open.end())
-                return;
-            m_closeAsked = false;
-            app->CloseDocument(this);
-        },
-        Qt::QueuedConnection);
-    return false;
-}
-
 bool CVantrelProjectDoc::SaveModified()
 {
     if (!IsModified())
@@ -482,7 +387,7 @@ void CVantrelProjectDoc::OnFileSaveAs()
 {
     const qsizetype dot = m_title.lastIndexOf(u'.');
     const QString proposed = dot < 0 ? m_title : m_title.left(dot);
-    const QString filter = QStringList{kFilterNative, kFilterOutline, kFilterXml}.join(QStringLiteral(";;"));
+    const QString filter = QStringList{kFilterNative, kGTFilterOutline, kGTFilterXml}.join(QStringLiteral(";;"));
     QString chosen = AskSavePath(proposed, filter, QStringLiteral("vnp"));
     if (chosen.isEmpty())
         return;
@@ -639,7 +544,7 @@ void CVantrelProjectDoc::RunExportCommand(int origin)
     const qsizetype dot = m_title.indexOf(u'.');
     const QString proposed = dot <= 0 ? m_title : m_title.left(dot);
     const bool outline = origin == OriginOutline;
-    const QString chosen = AskSavePath(proposed, QString::fromLatin1(outline ? kFilterOutline : kFilterXml),
+    const QString chosen = AskSavePath(proposed, QString::fromLatin1(outline ? kGTFilterOutline : kGTFilterXml),
                                        outline ? QStringLiteral("txt") : QStringLiteral("xml"));
     if (!chosen.isEmpty())
         Export(origin, ToU16(chosen));
@@ -654,7 +559,7 @@ void CVantrelProjectDoc::OnImportMSProjectXMLToWorkspace()
     dialog.setObjectName("ImportFileDialog");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilter(QString::fromLatin1(kFilterXml));
+    dialog.setNameFilter(QString::fromLatin1(kGTFilterXml));
     if (RunDialog(dialog) != QDialog::Accepted)
         return;
     for (const QString& path : dialog.selectedFiles()) {
@@ -669,134 +574,4 @@ void CVantrelProjectDoc::OnImportMSProjectXMLToWorkspace()
         else if (!imported->empty())
             Tell(QStringLiteral("\"%1\": ").arg(shown) + QString::fromStdString(*imported));
     }
-}
-
-void CVantrelProjectDoc::OnWorkspaceProperties()
-{
-    CGTDocument* model = GetModelDocument();
-    auto* dialog = m_data.GetDialogFactory().Get<IGTWorkspasePropDlgController>(GTDlgWorkspaceProp);
-    if (!model || !dialog || IsBusy())
-        return;
-    dialog->SetData(model);
-    if (dialog->ShowModal() != 0) {
-        // Currency and cost format may have changed: the views redraw their costs.
-        CGTNotificationDocumentMessage changed;
-        model->BroadcastNotification(&changed);
-    }
-}
-
-void CVantrelProjectDoc::OnChangeWorkingTime()
-{
-    CGTDocument* model = GetModelDocument();
-    auto* dialog = m_data.GetDialogFactory().Get<IGTEditCalendarDlgController>(GTDlgEditCalendar);
-    if (!model || !dialog || IsBusy())
-        return;
-    dialog->SetData(model->GetKernel());
-    dialog->ShowModal();
-}
-
-int CVantrelProjectDoc::OnPageSetup()
-{
-    CGTDocument* model = GetModelDocument();
-    auto* dialog = m_data.GetDialogFactory().Get<IGTPageSetupDlgController>(GTDlgPageSetup);
-    if (!model || !dialog)
-        return 0;
-    dialog->SetData(model);
-    dialog->ShowModal();
-    return dialog->GetFollowUpCommand();
-}
-
-void CVantrelProjectDoc::OnEditFilters(CGTViewController* view)
-{
-    CGTDocument* model = GetModelDocument();
-    auto* dialog = m_data.GetDialogFactory().Get<IGTFilterDlgController>(GTDlgFilter);
-    if (!model || !dialog || IsBusy())
-        return;
-    dialog->SetFormatManager(dynamic_cast<INBFormatManager*>(model->GetFormatManager()));
-    dialog->SetFilters(&m_data.GetFilterManager());
-    dialog->SetViewController(view);
-    dialog->ShowModal();
-}
-
-void CVantrelProjectDoc::ResetProjectCommands()
-{
-    m_projectCommands.clear();
-    m_nextProjectCommand = kFirstProjectCommand;
-}
-
-int CVantrelProjectDoc::AddProjectCommand(std::int32_t projectId)
-{
-    const int id = m_nextProjectCommand++;
-    m_projectCommands[id] = projectId;
-    return id;
-}
-
-int CVantrelProjectDoc::GetProjectCommandId(std::int32_t projectId)
-{
-    ResetProjectCommands();
-    int found = 0;
-    CGTProjectManager* projects = ProjectsOf(GetModelDocument());
-    for (IteratorT<IGTProject> it = projects ? projects->GetProjects() : IteratorT<IGTProject>(); !it.IsEnd();
-         it.Next()) {
-        const int id = AddProjectCommand(it.GetCurrent()->GetID());
-        if (it.GetCurrent()->GetID() == projectId)
-            found = id;
-    }
-    return found;
-}
-
-std::vector<QString> CVantrelProjectDoc::ListProjectCommands()
-{
-    ResetProjectCommands();
-    std::vector<QString> names;
-    CGTProjectManager* projects = ProjectsOf(GetModelDocument());
-    for (IteratorT<IGTProject> it = projects ? projects->GetProjects() : IteratorT<IGTProject>(); !it.IsEnd();
-         it.Next()) {
-        AddProjectCommand(it.GetCurrent()->GetID());
-        names.push_back(FromU16(it.GetCurrent()->GetName()));
-    }
-    return names;
-}
-
-void CVantrelProjectDoc::OnOpenProjectView(int commandId)
-{
-    const auto it = m_projectCommands.find(commandId);
-    if (it != m_projectCommands.end())
-        ShowView(GTViewTasks, it->second);
-}
-
-void CVantrelProjectDoc::ResetFilterCommands()
-{
-    m_filterCommands.clear();
-    m_nextFilterCommand = kFirstFilterCommand;
-}
-
-int CVantrelProjectDoc::AddFilterCommand(std::int32_t filterId)
-{
-    const int id = m_nextFilterCommand++;
-    m_filterCommands[id] = filterId;
-    return id;
-}
-
-std::vector<QString> CVantrelProjectDoc::ListFilterCommands(int viewKind)
-{
-    ResetFilterCommands();
-    std::vector<QString> names;
-    if (IsBusy())
-        return names;
-    for (const CQNFilter* filter : m_data.GetFilterManager().GetFiltersOfType(viewKind)) {
-        AddFilterCommand(filter->GetID());
-        names.push_back(FromU16(filter->GetName()));
-    }
-    return names;
-}
-
-void CVantrelProjectDoc::OnApplyFilter(int commandId, CGTViewController* view)
-{
-    if (!view)
-        return;
-    const auto it = m_filterCommands.find(commandId);
-    const std::int32_t filterId = it != m_filterCommands.end() ? it->second : 0;
-    view->SetFilter(filterId);
-    m_data.GetFilterManager().Announce(2, filterId);
 }

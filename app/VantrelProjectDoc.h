@@ -43,6 +43,7 @@
 class CGTApplicationData;
 class CGTDocument;
 class CGTDocumentOperations;
+class CGTProjectManager;
 class CGTViewController;
 class QLockFile;
 class QMdiSubWindow;
@@ -155,6 +156,8 @@ private:
     void RunExportCommand(int origin);
     void SetPath(const std::u16string& path);
     bool IsBusy() const;
+    // The workspace's projects; null without a workspace.
+    CGTProjectManager* GetProjectManager() const;
 
     CGTApplicationData& m_data;
     CGTDocumentOperations* m_operations; // observed
