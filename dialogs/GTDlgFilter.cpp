@@ -4,7 +4,7 @@
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridNotificationMessage.h"
 #include "dialogs/GTDialogWindow.h"
-#include "dialogs/GTFilterDlgController.h"
+#include "appdata/GTFilterDlgController.h"
 #include "platform/QNQtText.h"
 #include "platform/WQNDialogRunner.h"
 #include "platform/WQNView.h"
@@ -134,8 +134,24 @@ void CGTDlgFilter::BuildWindow(CGTDialogWindow& window)
     auto* top = new QVBoxLayout(&window);
     auto* body = new QHBoxLayout;
     top->addLayout(body, 1);
+    body->addLayout(BuildFilterList(window), 0);
+    body->addWidget(Line(&window, QFrame::VLine));
+    body->addLayout(BuildFilterEditor(window), 1);
+    top->addWidget(Line(&window, QFrame::HLine));
+    QPushButton* ok = nullptr;
+    QPushButton* cancel = nullptr;
+    top->addLayout(BuildButtonRow(window, ok, cancel));
 
-    // Left: the filter buttons, Save and the tree.
+    for (QPushButton* button : window.findChildren<QPushButton*>())
+        button->setAutoDefault(false);
+    ok->setDefault(true);
+    ConnectControls(window, ok, cancel);
+    window.resize(690, 470);
+    AttachGrid();
+}
+
+QLayout* CGTDlgFilter::BuildFilterList(CGTDialogWindow& window)
+{
     auto* left = new QVBoxLayout;
     auto* filterButtons = new QHBoxLayout;
     m_addFilter = new QPushButton(QStringLiteral("Add Filter"), &window);
@@ -153,10 +169,11 @@ void CGTDlgFilter::BuildWindow(CGTDialogWindow& window)
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setMinimumSize(250, 330);
     left->addWidget(m_tree, 1);
-    body->addLayout(left, 0);
-    body->addWidget(Line(&window, QFrame::VLine));
+    return left;
+}
 
-    // Right: Save, name, requirement, the grid and the condition buttons.
+QLayout* CGTDlgFilter::BuildFilterEditor(CGTDialogWindow& window)
+{
     auto* right = new QVBoxLayout;
     auto* saveRow = new QHBoxLayout;
     saveRow->addWidget(m_save);
@@ -191,23 +208,24 @@ void CGTDlgFilter::BuildWindow(CGTDialogWindow& window)
     for (QPushButton* button : {m_add.data(), m_delete.data(), m_clear.data()})
         conditionButtons->addWidget(button);
     right->addLayout(conditionButtons);
-    body->addLayout(right, 1);
+    return right;
+}
 
-    top->addWidget(Line(&window, QFrame::HLine));
+QLayout* CGTDlgFilter::BuildButtonRow(CGTDialogWindow& window, QPushButton*& ok, QPushButton*& cancel)
+{
     auto* bottom = new QHBoxLayout;
     bottom->addStretch(1);
     m_apply = new QPushButton(QStringLiteral("Apply"), &window);
-    auto* ok = new QPushButton(QStringLiteral("OK"), &window);
+    ok = new QPushButton(QStringLiteral("OK"), &window);
     ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &window);
+    cancel = new QPushButton(QStringLiteral("Cancel"), &window);
     for (QPushButton* button : {m_apply.data(), ok, cancel})
         bottom->addWidget(button);
-    top->addLayout(bottom);
+    return bottom;
+}
 
-    for (QPushButton* button : window.findChildren<QPushButton*>())
-        button->setAutoDefault(false);
-    ok->setDefault(true);
-
+void CGTDlgFilter::ConnectControls(CGTDialogWindow& window, QPushButton* ok, QPushButton* cancel)
+{
     QObject::connect(m_addFilter, &QPushButton::clicked, &window, [this] { OnAddFilter(); });
     QObject::connect(m_addCopy, &QPushButton::clicked, &window, [this] { OnAddCopy(); });
     QObject::connect(m_deleteFilter, &QPushButton::clicked, &window, [this] { OnDeleteFilter(); });
@@ -222,10 +240,10 @@ void CGTDlgFilter::BuildWindow(CGTDialogWindow& window)
     QObject::connect(m_requirement, &QComboBox::currentIndexChanged, &window, [this] { OnRequirementChanged(); });
     QObject::connect(m_tree, &QTreeWidget::currentItemChanged, &window,
                      [this](QTreeWidgetItem* item) { OnSelectionChanged(item); });
+}
 
-    window.resize(690, 470);
-
-    // The grid in its window for this showing.
+void CGTDlgFilter::AttachGrid()
+{
     m_grid.Build();
     CQNGridControl* grid = m_grid.GetGridControl();
     grid->RemoveListener(this);

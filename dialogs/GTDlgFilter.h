@@ -25,6 +25,7 @@ class CGTFilterDlgController;
 class CGTFilterDlgData;
 class CWQNWndWin;
 class QComboBox;
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -59,6 +60,15 @@ private:
     CGTFilterDlgController* Controller() const;
     CGTFilterDlgData* Data() const;
     void BuildWindow(CGTDialogWindow& window);
+    // The filter buttons and the tree of filters.
+    QLayout* BuildFilterList(CGTDialogWindow& window);
+    // Save, name, requirement, the conditions' grid and its buttons.
+    QLayout* BuildFilterEditor(CGTDialogWindow& window);
+    // Apply, OK and Cancel; answers OK and Cancel.
+    QLayout* BuildButtonRow(CGTDialogWindow& window, QPushButton*& ok, QPushButton*& cancel);
+    void ConnectControls(CGTDialogWindow& window, QPushButton* ok, QPushButton* cancel);
+    // The grid in its window for this showing, and the controls in their first state.
+    void AttachGrid();
     void RebuildTree();
     bool IsGroupItem(QTreeWidgetItem* item) const;
     std::int32_t GroupType(QTreeWidgetItem* item) const;

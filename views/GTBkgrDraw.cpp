@@ -81,121 +81,172 @@ void CGTBkgrDraw::DrawEtchedLine(ITMGraphics& g, double x1, double y1, double x2
     g.StrokePath(CTMPen(kWhiteOpaque, 1.0));
 }
 
+// What one paint of the background goes by: the areas, where the header lies, and the
+// pens and brushes of its parts.
+struct CGTBkgrDraw::Paint {
+    Paint(const CQNRect& docRect, const CQNRect& viewRect, bool printing, IQNViewService* service, double H)
+        : U(docRect), V(viewRect), printing(printing), window(service ? service->GetSystemColor(0) : kWhiteOpaque),
+          windowBrush(TM_BRUSH_SOLID, window, window), nonWorkingBrush(TM_BRUSH_HATCH, TM_COLOR::Rgb(220, 220, 220), window),
+          selectionBrush(TM_BRUSH_SOLID, SelectionTint(service), SelectionTint(service)), hdr(H - 1.0), half(hdr / 2.0 - 1.0)
+    {
+        nonWorkingBrush.SetHatchIndex(kNonWorkingHatch);
+        // The selected rows are tinted only below the header.
+        if (V.bottom - V.top > hdr)
+            V.top += hdr;
+        else
+            V = CQNRect();
+    }
+
+    static TM_COLOR SelectionTint(IQNViewService* service)
+    {
+        const TM_COLOR highlight = service ? service->GetSystemColor(1) : TM_COLOR::Rgb(0, 120, 215);
+        const std::uint32_t rgb = highlight.ToArgb();
+        return TM_COLOR::FromArgb(2, 30, std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
+    }
+
+    // The top of the visible area (printed: of the page) and what follows from it.
+    void SetTop(double top)
+    {
+        y0 = top;
+        firstPageRow = std::fabs(y0) < 1e-6;
+        laterPage = printing && !firstPageRow;
+        bodyTop = y0 + (laterPage ? 0.0 : hdr);
+    }
+
+    const CQNRect& U; // the area to repaint
+    CQNRect V;        // the client area less the header
+    const bool printing;
+    const TM_COLOR window;
+    const CTMBrush windowBrush;
+    const CTMBrush textBrush{TM_BRUSH_SOLID, kBlack, kBlack};
+    CTMBrush nonWorkingBrush;
+    const CTMBrush selectionBrush;
+    const CTMPen majorPen{kBlack, 1.0, TM_DASH_DASHDOT};
+    const CTMPen rowPen{TM_COLOR::Rgb(222, 222, 222), 1.0};
+    const CTMPen printPen{kBlack, 1.0};
+    const CTMPen todayPen{TM_COLOR::Rgb(8, 8, 228), 1.0, TM_DASH_DOT};
+    const CTMFont labelFont{u"Arial", 8.0, 0, TM_UNIT_POINT};
+    // Without a task grid there is no header height to match and no rows to line up.
+    const double hdr;
+    const double half;
+    double y0 = 0.0;
+    bool firstPageRow = true;
+    bool laterPage = false; // a printed page below the first row of pages carries no header
+    double bodyTop = 0.0;
+    GTTimeScaleLabelRow majorRow;
+    GTTimeScaleLabelRow minorRow;
+};
+
 void CGTBkgrDraw::DrawBackground(ITMGraphics& g, const CQNRect& docRect, const CQNRect& viewRect)
 {
     if (!m_manager)
         return;
-    const CQNRect& U = docRect;
-    CQNRect V = viewRect;
-    const bool printing = g.IsPrinting();
     CQNDDrawView& view = m_manager->GetView();
-    IQNViewService* service = view.GetViewService();
+    Paint p(docRect, viewRect, g.IsPrinting(), view.GetViewService(), m_grid ? m_grid->GetFixedRowsHeight() : 0.0);
+    p.SetTop(p.printing ? p.U.top : view.GetScrollPosition().y);
+    DrawHeaderFrame(g, p);
+    if (!m_timeScale)
+        return;
+    m_timeScale->BuildHeaderLabels(p.majorRow, p.minorRow, p.U.left, p.U.right);
+    DrawMinorTier(g, p);
+    DrawMajorTier(g, p);
+    DrawToday(g, p);
+    if (m_grid)
+        DrawRows(g, p);
+}
 
-    const TM_COLOR window = service ? service->GetSystemColor(0) : kWhiteOpaque;
-    const CTMBrush windowBrush(TM_BRUSH_SOLID, window, window);
-    const CTMBrush textBrush(TM_BRUSH_SOLID, kBlack, kBlack);
-    CTMBrush nonWorkingBrush(TM_BRUSH_HATCH, TM_COLOR::Rgb(220, 220, 220), window);
-    nonWorkingBrush.SetHatchIndex(kNonWorkingHatch);
-    const CTMPen majorPen(kBlack, 1.0, TM_DASH_DASHDOT);
-    const CTMPen rowPen(TM_COLOR::Rgb(222, 222, 222), 1.0);
-    const CTMPen printPen(kBlack, 1.0);
-    const CTMPen todayPen(TM_COLOR::Rgb(8, 8, 228), 1.0, TM_DASH_DOT);
-    const TM_COLOR highlight = service ? service->GetSystemColor(1) : TM_COLOR::Rgb(0, 120, 215);
-    const std::uint32_t rgb = highlight.ToArgb();
-    const TM_COLOR tint = TM_COLOR::FromArgb(2, 30, std::uint8_t(rgb >> 16), std::uint8_t(rgb >> 8), std::uint8_t(rgb));
-    const CTMBrush selectionBrush(TM_BRUSH_SOLID, tint, tint);
-    const CTMFont labelFont(u"Arial", 8.0, 0, TM_UNIT_POINT);
-
-    // Without a task grid there is no header height to match and no rows to line up.
-    const double H = m_grid ? m_grid->GetFixedRowsHeight() : 0.0;
-    const double hdr = H - 1.0;
-    const double half = hdr / 2.0 - 1.0;
-    // The selected rows are tinted only below the header.
-    if (V.bottom - V.top > hdr)
-        V.top += hdr;
-    else
-        V = CQNRect();
-
+void CGTBkgrDraw::DrawHeaderFrame(ITMGraphics& g, const Paint& p) const
+{
+    const CQNRect& U = p.U;
+    CQNDDrawView& view = m_manager->GetView();
     CQNRect fill = U;
-    if (!printing) {
+    if (!p.printing) {
         fill = view.GetClientRect();
         view.ClientToViewRect(fill);
     }
     fill.Normalize();
-    FillRect(g, fill, windowBrush);
+    FillRect(g, fill, p.windowBrush);
 
-    const double y0 = printing ? U.top : view.GetScrollPosition().y;
-    const bool firstPageRow = std::fabs(y0) < 1e-6;
-    // A printed page below the first row of pages carries no header.
-    const bool laterPage = printing && !firstPageRow;
-
-    if (!printing) {
-        if (service) {
+    const double y0 = p.y0;
+    const double half = p.half;
+    if (!p.printing) {
+        if (IQNViewService* service = view.GetViewService()) {
             service->DrawRaisedFrame(g, CQNRect(U.left, y0 + 1.0, U.right, y0 + half));
             service->DrawRaisedFrame(g, CQNRect(U.left - 2.0, y0 + half + 2.0, U.right, y0 + 2.0 * half));
         }
-    } else if (firstPageRow) {
+    } else if (p.firstPageRow) {
         for (double y : {0.0, half + 1.0, 2.0 * (half + 1.0)})
-            DrawLine(g, U.left, y, U.right, y, printPen);
+            DrawLine(g, U.left, y, U.right, y, p.printPen);
     }
+}
 
-    if (!m_timeScale)
-        return;
+void CGTBkgrDraw::DrawMinorTier(ITMGraphics& g, const Paint& p) const
+{
     const CGTTimeScale& scale = *m_timeScale;
-    GTTimeScaleLabelRow majorRow;
-    GTTimeScaleLabelRow minorRow;
-    scale.BuildHeaderLabels(majorRow, minorRow, U.left, U.right);
+    const GTTimeScaleLabelRow& minorRow = p.minorRow;
     const bool hatch = CountsForHatching(scale.GetMinorUnit());
     const std::uint32_t minorAlign = AlignFlags(scale.GetMinorAlign());
-    const std::uint32_t majorAlign = AlignFlags(scale.GetMajorAlign());
-
-    const double hatchTop = laterPage ? U.top : y0 + hdr + 1.0;
+    const double y0 = p.y0;
+    const double half = p.half;
+    const double hatchTop = p.laterPage ? p.U.top : y0 + p.hdr + 1.0;
     for (std::size_t i = 0; i < minorRow.size(); ++i) {
         const GTTimeScaleLabel& label = minorRow[i];
         if (i > 0) {
-            if (!printing)
+            if (!p.printing)
                 DrawEtchedLine(g, label.x, y0 + half, label.x, y0 + 2.0 * half);
-            else if (firstPageRow)
-                DrawLine(g, label.x, y0 + half + 1.0, label.x, y0 + 2.0 * (half + 1.0), printPen);
+            else if (p.firstPageRow)
+                DrawLine(g, label.x, y0 + half + 1.0, label.x, y0 + 2.0 * (half + 1.0), p.printPen);
             const GTTimeScaleLabel& previous = minorRow[i - 1];
             if (hatch && scale.IsNonWorking(previous.date, label.date)) {
-                CQNRect band(previous.x, hatchTop, label.x, U.bottom);
+                CQNRect band(previous.x, hatchTop, label.x, p.U.bottom);
                 band.Normalize();
-                FillRect(g, band, nonWorkingBrush);
+                FillRect(g, band, p.nonWorkingBrush);
             }
         }
-        if (i + 1 < minorRow.size() && !laterPage) {
+        if (i + 1 < minorRow.size() && !p.laterPage) {
             const double x = label.x + kLabelIndent;
-            DrawLabel(g, label.text, x, y0 + half + 4.0, minorRow[i + 1].x - x, labelFont, textBrush, minorAlign);
+            DrawLabel(g, label.text, x, y0 + half + 4.0, minorRow[i + 1].x - x, p.labelFont, p.textBrush, minorAlign);
         }
     }
+}
 
+void CGTBkgrDraw::DrawMajorTier(ITMGraphics& g, const Paint& p) const
+{
+    const GTTimeScaleLabelRow& majorRow = p.majorRow;
+    const std::uint32_t majorAlign = AlignFlags(m_timeScale->GetMajorAlign());
+    const double y0 = p.y0;
     // Major lines start below the header only while it is at the top of the chart.
-    const double majorTop = y0 + (firstPageRow ? hdr : 0.0);
+    const double majorTop = y0 + (p.firstPageRow ? p.hdr : 0.0);
     for (std::size_t i = 0; i < majorRow.size(); ++i) {
         const GTTimeScaleLabel& label = majorRow[i];
         if (i > 0) {
-            DrawLine(g, label.x, majorTop, label.x, U.bottom, majorPen);
-            if (!printing)
-                DrawEtchedLine(g, label.x, y0 + 1.0, label.x, y0 + half - 2.0);
+            DrawLine(g, label.x, majorTop, label.x, p.U.bottom, p.majorPen);
+            if (!p.printing)
+                DrawEtchedLine(g, label.x, y0 + 1.0, label.x, y0 + p.half - 2.0);
             else
-                DrawLine(g, label.x, y0 + 1.0, label.x, y0 + half, printPen);
+                DrawLine(g, label.x, y0 + 1.0, label.x, y0 + p.half, p.printPen);
         }
-        if (i + 1 < majorRow.size() && !laterPage) {
+        if (i + 1 < majorRow.size() && !p.laterPage) {
             const double x = label.x + kLabelIndent;
-            DrawLabel(g, label.text, x, y0 + 3.0, majorRow[i + 1].x - x, labelFont, textBrush, majorAlign);
+            DrawLabel(g, label.text, x, y0 + 3.0, majorRow[i + 1].x - x, p.labelFont, p.textBrush, majorAlign);
         }
     }
+}
 
-    const double bodyTop = y0 + (laterPage ? 0.0 : hdr);
+void CGTBkgrDraw::DrawToday(ITMGraphics& g, const Paint& p) const
+{
     CQNDateTime today;
     today.SetToday();
-    const double todayX = scale.DateToOffset(today.GetDayNumber());
-    if (todayX >= 0.0 && todayX <= U.right)
-        DrawLine(g, todayX, bodyTop, todayX, U.bottom, todayPen);
+    const double todayX = m_timeScale->DateToOffset(today.GetDayNumber());
+    if (todayX >= 0.0 && todayX <= p.U.right)
+        DrawLine(g, todayX, p.bodyTop, todayX, p.U.bottom, p.todayPen);
+}
 
-    if (!m_grid)
-        return;
+void CGTBkgrDraw::DrawRows(ITMGraphics& g, const Paint& p) const
+{
+    const CQNRect& U = p.U;
+    const CQNRect& V = p.V;
+    const double bodyTop = p.bodyTop;
     // Task rows: the grid's layout rows after its header rows, hdr - H above the grid's own
     // edges. Rows wholly above the repainted area and the body's top paint nothing, so the
     // walk starts at the row the grid finds there (one earlier for a line on the edge).
@@ -206,7 +257,7 @@ void CGTBkgrDraw::DrawBackground(ITMGraphics& g, const CQNRect& docRect, const C
         ++first;
     if (first >= count)
         return;
-    const double shift = hdr - rows[first].top;
+    const double shift = p.hdr - rows[first].top;
     const double from = std::max(bodyTop, U.top - 1.0) - shift; // in the grid's coordinates
     int start = first;
     int found = -1;
@@ -223,19 +274,19 @@ void CGTBkgrDraw::DrawBackground(ITMGraphics& g, const CQNRect& docRect, const C
             break;
         const double y = top + row->GetHeight();
         if (m_grid->IsRowSelected(i)) {
-            if (printing)
+            if (p.printing)
                 continue;
             if (y >= bodyTop || (U.bottom - U.top) + bodyTop > top) {
                 g.PushClipRect(V.left, V.top, V.Width(), V.Height());
                 g.BeginPath();
                 g.AddRectangle(U.left, top, U.Width(), y - top);
                 g.StartFigure(true);
-                g.FillAndStrokePath(rowPen, selectionBrush);
-                DrawLine(g, U.left, y, U.right, y, rowPen);
+                g.FillAndStrokePath(p.rowPen, p.selectionBrush);
+                DrawLine(g, U.left, y, U.right, y, p.rowPen);
                 g.PopClip();
             }
         } else if (y >= bodyTop) {
-            DrawLine(g, U.left, y, U.right, y, rowPen);
+            DrawLine(g, U.left, y, U.right, y, p.rowPen);
         }
     }
 }

@@ -44,6 +44,19 @@ public:
     static void DrawEtchedLine(ITMGraphics& graphics, double x1, double y1, double x2, double y2);
 
 private:
+    struct Paint; // what one paint goes by (views/GTBkgrDraw.cpp)
+
+    // The window fill and the header's cells (raised on the screen, lines on the first
+    // printed row of pages).
+    void DrawHeaderFrame(ITMGraphics& g, const Paint& p) const;
+    // The minor tier: separators, labels and the hatching of non-working spans.
+    void DrawMinorTier(ITMGraphics& g, const Paint& p) const;
+    // The major tier: separators and labels, and its tick lines down the chart.
+    void DrawMajorTier(ITMGraphics& g, const Paint& p) const;
+    void DrawToday(ITMGraphics& g, const Paint& p) const;
+    // The line under each task row, the selected rows tinted.
+    void DrawRows(ITMGraphics& g, const Paint& p) const;
+
     CQNGridControlCustom* m_grid;
     CQNDDrawManager* m_manager;
     const CGTTimeScale* m_timeScale = nullptr;

@@ -293,99 +293,121 @@ void CGTNetDiagramController::Relayout()
     for (IteratorT<IGTTask> it = tasks->GetTasks(false); !it.IsEnd(); it.Next())
         if (auto* task = dynamic_cast<CGTTask*>(it.GetCurrent()))
             m_tasks[task->GetID()] = task;
-    {
-        CQNUpdateBracket<CQNDObject> update(*manager);
-        CommitWithoutHistory();
-        std::vector<std::int32_t> gone;
-        for (const auto& [id, item] : m_items)
-            if (!m_tasks.count(id))
-                gone.push_back(id);
-        for (std::int32_t id : gone)
-            RemoveItem(id);
+    CQNUpdateBracket<CQNDObject> update(*manager);
+    CommitWithoutHistory();
+    RemoveGoneItems();
+    std::vector<CGTTask*> starts;
+    BuildSuccessorMap(starts);
+    // Without start tasks the boxes stay where they are.
+    if (starts.empty())
+        return;
+    std::vector<std::int32_t> idOf;
+    const GTNetLayoutResult placed = LayOutSuccessors(starts, idOf);
+    PlaceBoxes(*manager, placed, idOf);
+    ConnectBoxes(*manager, placed, idOf);
+    ShowBoxes();
+    FitAndPlaceBoxes();
+}
 
-        std::vector<CGTTask*> starts;
-        BuildSuccessorMap(starts);
-        // Without start tasks the boxes stay where they are.
-        if (!starts.empty()) {
-            // Dense node numbers by task id, so successors are visited by id.
-            std::unordered_map<std::int32_t, std::uint32_t> node;
-            std::vector<std::int32_t> idOf;
-            node.reserve(m_successors.size());
-            idOf.reserve(m_successors.size());
-            for (const auto& [id, entry] : m_successors) {
-                node[id] = static_cast<std::uint32_t>(idOf.size());
-                idOf.push_back(id);
-            }
-            GTNetLayoutGraph graph;
-            graph.successors.resize(idOf.size());
-            for (const auto& [id, entry] : m_successors) {
-                std::vector<std::uint32_t>& out = graph.successors[node[id]];
-                for (const auto& [succ, link] : entry)
-                    if (const auto n = node.find(succ); n != node.end())
-                        out.push_back(n->second);
-            }
-            for (CGTTask* start : starts)
-                if (const auto n = node.find(start->GetID()); n != node.end())
-                    graph.starts.push_back(n->second);
-            const GTNetLayoutResult placed = GTNetLayout(graph);
+void CGTNetDiagramController::RemoveGoneItems()
+{
+    std::vector<std::int32_t> gone;
+    for (const auto& [id, item] : m_items)
+        if (!m_tasks.count(id))
+            gone.push_back(id);
+    for (std::int32_t id : gone)
+        RemoveItem(id);
+}
 
-            for (auto& [id, item] : m_items)
-                item.placed = item.rowSet = false;
-            for (std::uint32_t v = 0; v < idOf.size(); ++v) {
-                if (!placed.placed[v])
-                    continue;
-                GTNDItemDrawingStruct& item = m_items[idOf[v]];
-                item.column = placed.column[v];
-                item.row = placed.row[v];
-                item.placed = item.rowSet = true;
-                if (!item.box) {
-                    item.box = manager->CreateNDItemDrawing();
-                    if (item.box)
-                        item.box->AddListener(this);
-                }
-            }
-            // One arrow per link and successor box: kept when it was there, made when not,
-            // and those of links that are gone (or lead elsewhere now) are deleted.
-            for (std::uint32_t v = 0; v < idOf.size(); ++v) {
-                if (!placed.placed[v])
-                    continue;
-                GTNDItemDrawingStruct& item = m_items[idOf[v]];
-                std::map<std::pair<std::int32_t, std::int32_t>, CNBDGanttLink*> kept;
-                for (const auto& [succ, link] : m_successors[idOf[v]]) {
-                    const auto s = m_items.find(succ);
-                    if (s == m_items.end() || !s->second.placed || !s->second.box || !item.box)
-                        continue;
-                    const std::pair<std::int32_t, std::int32_t> key(link ? link->GetID() : -1, succ);
-                    const auto old = item.connectors.find(key);
-                    CNBDGanttLink* connector = nullptr;
-                    if (old != item.connectors.end()) {
-                        connector = old->second;
-                        item.connectors.erase(old);
-                    } else {
-                        connector = manager->CreateGanttLink(1, item.box, s->second.box);
-                    }
-                    if (connector)
-                        kept[key] = connector;
-                }
-                for (const auto& [key, connector] : item.connectors)
-                    manager->Delete(connector);
-                item.connectors = std::move(kept);
-            }
+GTNetLayoutResult CGTNetDiagramController::LayOutSuccessors(const std::vector<CGTTask*>& starts,
+                                                            std::vector<std::int32_t>& idOf) const
+{
+    // Dense node numbers by task id, so successors are visited by id.
+    std::unordered_map<std::int32_t, std::uint32_t> node;
+    node.reserve(m_successors.size());
+    idOf.reserve(m_successors.size());
+    for (const auto& [id, entry] : m_successors) {
+        node[id] = static_cast<std::uint32_t>(idOf.size());
+        idOf.push_back(id);
+    }
+    GTNetLayoutGraph graph;
+    graph.successors.resize(idOf.size());
+    for (const auto& [id, entry] : m_successors) {
+        std::vector<std::uint32_t>& out = graph.successors[node[id]];
+        for (const auto& [succ, link] : entry)
+            if (const auto n = node.find(succ); n != node.end())
+                out.push_back(n->second);
+    }
+    for (CGTTask* start : starts)
+        if (const auto n = node.find(start->GetID()); n != node.end())
+            graph.starts.push_back(n->second);
+    return GTNetLayout(graph);
+}
+
+void CGTNetDiagramController::PlaceBoxes(CNBGanttDrawManager& manager, const GTNetLayoutResult& placed,
+                                         const std::vector<std::int32_t>& idOf)
+{
+    for (auto& [id, item] : m_items)
+        item.placed = item.rowSet = false;
+    for (std::uint32_t v = 0; v < idOf.size(); ++v) {
+        if (!placed.placed[v])
+            continue;
+        GTNDItemDrawingStruct& item = m_items[idOf[v]];
+        item.column = placed.column[v];
+        item.row = placed.row[v];
+        item.placed = item.rowSet = true;
+        if (!item.box) {
+            item.box = manager.CreateNDItemDrawing();
+            if (item.box)
+                item.box->AddListener(this);
         }
+    }
+}
 
-        for (auto& [id, item] : m_items) {
-            const auto t = m_tasks.find(id);
-            if (starts.empty() || !item.box || t == m_tasks.end())
+void CGTNetDiagramController::ConnectBoxes(CNBGanttDrawManager& manager, const GTNetLayoutResult& placed,
+                                           const std::vector<std::int32_t>& idOf)
+{
+    // One arrow per link and successor box: kept when it was there, made when not, and those
+    // of links that are gone (or lead elsewhere now) are deleted.
+    for (std::uint32_t v = 0; v < idOf.size(); ++v) {
+        if (!placed.placed[v])
+            continue;
+        GTNDItemDrawingStruct& item = m_items[idOf[v]];
+        std::map<std::pair<std::int32_t, std::int32_t>, CNBDGanttLink*> kept;
+        for (const auto& [succ, link] : m_successors[idOf[v]]) {
+            const auto s = m_items.find(succ);
+            if (s == m_items.end() || !s->second.placed || !s->second.box || !item.box)
                 continue;
-            if (t->second->IsPhase()) {
-                item.box->Hide();
-                continue;
+            const std::pair<std::int32_t, std::int32_t> key(link ? link->GetID() : -1, succ);
+            const auto old = item.connectors.find(key);
+            CNBDGanttLink* connector = nullptr;
+            if (old != item.connectors.end()) {
+                connector = old->second;
+                item.connectors.erase(old);
+            } else {
+                connector = manager.CreateGanttLink(1, item.box, s->second.box);
             }
-            item.box->Show();
-            FillItemTexts(*item.box, *t->second);
+            if (connector)
+                kept[key] = connector;
         }
-        if (!starts.empty())
-            FitAndPlaceBoxes();
+        for (const auto& [key, connector] : item.connectors)
+            manager.Delete(connector);
+        item.connectors = std::move(kept);
+    }
+}
+
+void CGTNetDiagramController::ShowBoxes()
+{
+    for (auto& [id, item] : m_items) {
+        const auto t = m_tasks.find(id);
+        if (!item.box || t == m_tasks.end())
+            continue;
+        if (t->second->IsPhase()) {
+            item.box->Hide();
+            continue;
+        }
+        item.box->Show();
+        FillItemTexts(*item.box, *t->second);
     }
 }
 

@@ -18,6 +18,7 @@
 // Life: one view data per workspace document (CGTNetDiagramViewData), made with the
 // document's content by its views; it owns the controller and the draw kernel.
 
+#include "views/GTNetDiagramLayout.h"
 #include "views/GTViewController.h"
 
 #include <cstdint>
@@ -107,6 +108,17 @@ private:
     void InheritPhaseSuccessors(CGTTask* phase, Successors& entry);
     const Successors& PhaseSuccessors(CGTTask* phase);
     void RemoveItem(std::int32_t taskId);
+    // The steps of Relayout: the boxes of tasks that are gone go; the successor graph from
+    // the start tasks is laid out (idOf: the task id of each node); each placed task gets its
+    // box at its column and row, and one arrow per link to a placed successor.
+    void RemoveGoneItems();
+    GTNetLayoutResult LayOutSuccessors(const std::vector<CGTTask*>& starts, std::vector<std::int32_t>& idOf) const;
+    void PlaceBoxes(CNBGanttDrawManager& manager, const GTNetLayoutResult& placed,
+                    const std::vector<std::int32_t>& idOf);
+    void ConnectBoxes(CNBGanttDrawManager& manager, const GTNetLayoutResult& placed,
+                      const std::vector<std::int32_t>& idOf);
+    // Phases hide their boxes; every other box shows its task's texts.
+    void ShowBoxes();
     void FillItemTexts(CNBDNDItemDrawing& box, IGTTask& task);
     // Every shown box gets value columns as wide as the widest value of all of them, so the
     // boxes stay alike; then each box goes to its column and row.
