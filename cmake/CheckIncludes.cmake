@@ -2,6 +2,7 @@
 # - a quoted include that names a file of the source tree (beside the including file first,
 #   then from the root, as the compiler looks) must name a file of a folder in ALLOW; the
 #   folder a file belongs to is the longest of OWNERS that holds it;
+# - a file in a sub-folder of its folder (dialogs/task/) writes those includes from the root;
 # - a unit with QT_FREE set includes no Qt header, known by Qt's names: <QFoo>,
 #   <QtModule/...> and <qfoo.h> (our own "kernel/QN*.h" and "QNVersion.h" are none).
 # Files in GENERATED (the generated version header) may be included by every unit.
@@ -57,13 +58,28 @@ foreach(file IN LISTS FILES)
     endif()
     set(name "${CMAKE_MATCH_1}")
     set(found "")
+    set(found_beside FALSE)
     foreach(base IN ITEMS "${dir}" "${ROOT}" ${GENERATED})
       cmake_path(SET candidate NORMALIZE "${base}/${name}")
       if(EXISTS "${candidate}" AND NOT IS_DIRECTORY "${candidate}")
         set(found "${candidate}")
+        if(base STREQUAL dir AND NOT dir STREQUAL ROOT)
+          set(found_beside TRUE)
+        endif()
         break()
       endif()
     endforeach()
+    # A file in a sub-folder of its folder (dialogs/task/) names ours from the root, so that
+    # its includes read the same wherever it moves.
+    if(found_beside)
+      file(RELATIVE_PATH file_rel "${ROOT}" "${file}")
+      get_filename_component(file_dir "${file_rel}" DIRECTORY)
+      _vantrel_owner(file_owner "${file_rel}")
+      if(NOT file_owner STREQUAL "" AND NOT file_dir STREQUAL file_owner)
+        list(APPEND bad "${shown}: \"${name}\" is not written from the root")
+        continue()
+      endif()
+    endif()
     if(NOT found)
       # Not ours: only a Qt name matters (a missing file of ours fails the compiler).
       _vantrel_qt_name(qt "${name}")

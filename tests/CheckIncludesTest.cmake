@@ -44,6 +44,8 @@ set(good_files
   "reports/Report.h|#include \"model/Task.h\"\n#include \"kernel/QNObject.h\"\n"
   "exchange/Outline.h|#include \"model/Task.h\"\n"
   "views/View.cpp|#include \"reports/Report.h\"\n#include <QWidget>\n#include <QtCore/QString>\n#include <qglobal.h>\n"
+  "views/print/Page.h|#pragma once\n#include \"views/View.h\"\n"
+  "views/print/Page.cpp|#include \"views/print/Page.h\"\n#include \"reports/Report.h\"\n"
   "tests/model/TaskFixture.h|#include \"model/Task.h\"\n#include <gtest/gtest.h>\n"
   "tests/reports/ReportTest.cpp|#include \"tests/model/TaskFixture.h\"\n#include \"reports/Report.h\"\n")
 
@@ -57,7 +59,9 @@ set(bad_cases
   "kernel|kernel/Bad.cpp|# include <qglobal.h>\n|<qglobal.h>"
   "reports|reports/Bad.cpp|#include \"QHash\"\n|\"QHash\""
   "test_model|tests/model/Bad.cpp|#include \"tests/reports/ReportTest.cpp\"\n|tests/reports/"
-  "test_reports|tests/reports/Bad.cpp|#include <QObject>\n|<QObject>")
+  "test_reports|tests/reports/Bad.cpp|#include <QObject>\n|<QObject>"
+  "views|views/print/Bad.cpp|#include \"Page.h\"\n|from the root"
+  "views|views/print/Bad.cpp|#include \"../View.h\"\n|from the root")
 
 function(write_file rel text)
   string(REPLACE "\\n" "\n" text "${text}")
