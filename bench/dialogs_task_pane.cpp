@@ -5,8 +5,8 @@
 // since the pane needs neither.
 #include "bench/BenchApplication.h"
 #include "bench/BenchModel.h"
-#include "dialogs/GTDlgTaskGeneralPane.h"
-#include "dialogs/GTTaskInfoDlgController.h"
+#include "dialogs/panes/GTDlgTaskGeneralPane.h"
+#include "dialogs/task/GTTaskInfoDlgController.h"
 #include "format/NBFormatManager.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"

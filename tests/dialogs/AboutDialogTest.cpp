@@ -2,8 +2,8 @@
 // it was given (here one that records).
 #include "QNVersion.h"
 #include "appdata/GTTexts.h"
-#include "dialogs/GTDialogWindow.h"
-#include "dialogs/GTDlgAbout.h"
+#include "dialogs/common/GTDialogWindow.h"
+#include "dialogs/common/GTDlgAbout.h"
 #include "tests/dialogs/DialogInput.h"
 #include "tests/dialogs/DialogScript.h"
 

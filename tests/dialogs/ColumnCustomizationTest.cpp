@@ -1,8 +1,8 @@
 // Column Customization over a grid: the list offers the optional columns with their ticks,
 // the two buttons are enabled only where they would change something, and OK shows the ticked
 // columns after the fixed two in index order, in one grid update.
-#include "dialogs/GTDlgGridColumnsCustomize.h"
-#include "dialogs/GTGridColumnsCustomizeDlgController.h"
+#include "dialogs/view/GTDlgGridColumnsCustomize.h"
+#include "dialogs/view/GTGridColumnsCustomizeDlgController.h"
 #include "tests/controls/GridFixture.h"
 #include "tests/dialogs/DialogInput.h"
 #include "tests/dialogs/DialogScript.h"

@@ -15,7 +15,7 @@
 #include "app/VantrelProjectApp.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTCommandIds.h"
-#include "dialogs/GTDialogRegistration.h"
+#include "dialogs/common/GTDialogRegistration.h"
 #include "framework/QNAppProperty.h"
 #include "platform/WQNPlatformServices.h"
 #include "tests/dialogs/DialogScript.h"

@@ -5,8 +5,8 @@
 #include "appdata/NBDialogController.h"
 #include "appdata/NBDialogData.h"
 #include "appdata/NBDialogFactory.h"
-#include "dialogs/GTDialog.h"
-#include "dialogs/GTDialogRegistration.h"
+#include "dialogs/common/GTDialog.h"
+#include "dialogs/common/GTDialogRegistration.h"
 #include "tests/dialogs/DialogScript.h"
 
 #include <QBoxLayout>

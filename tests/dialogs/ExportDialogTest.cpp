@@ -3,7 +3,7 @@
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDocumentOperations.h"
 #include "appdata/NBDialogFactory.h"
-#include "dialogs/GTDialogRegistration.h"
+#include "dialogs/common/GTDialogRegistration.h"
 #include "format/NBStringResDecoder.h"
 #include "kernel/QNText.h"
 #include "tests/dialogs/DialogScript.h"

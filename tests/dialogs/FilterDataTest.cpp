@@ -7,7 +7,7 @@
 #include "appdata/GTFilterGridData.h"
 #include "appdata/GTFilterWorkingCopy.h"
 #include "appdata/QNFilterManager.h"
-#include "dialogs/GTFilterGridController.h"
+#include "dialogs/view/GTFilterGridController.h"
 #include "format/NBFormatManager.h"
 #include "framework/QNAppProperty.h"
 #include "framework/QNPreferencesArch.h"

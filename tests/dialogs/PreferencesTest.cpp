@@ -2,7 +2,7 @@
 // reaches the application data and the preferences store, and when.
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTSettingsDlgController.h"
-#include "dialogs/GTSettingsSheet.h"
+#include "dialogs/workspace/GTSettingsSheet.h"
 #include "framework/QNAppProperty.h"
 #include "platform/QNQtSettingsStore.h"
 #include "tests/dialogs/DialogScript.h"

@@ -2,8 +2,8 @@
 // stays open, which key is OK, how a showing ends.
 #include "appdata/NBDialogController.h"
 #include "appdata/NBDialogData.h"
-#include "dialogs/GTPropertyPage.h"
-#include "dialogs/GTPropertySheet.h"
+#include "dialogs/common/GTPropertyPage.h"
+#include "dialogs/common/GTPropertySheet.h"
 #include "framework/QNMessageBox.h"
 #include "tests/dialogs/DialogScript.h"
 

@@ -1,4 +1,4 @@
-#include "dialogs/GTReportShellOpener.h"
+#include "dialogs/reports/GTReportShellOpener.h"
 
 #include "tests/support/TestSupport.h"
 

@@ -3,7 +3,7 @@
 // unit is picked, what was typed survives a new selection, and the pane empties and disables
 // itself without a selection.
 #include "appdata/GTResourcePaneDlgController.h"
-#include "dialogs/GTDlgResourcePane.h"
+#include "dialogs/panes/GTDlgResourcePane.h"
 #include "tests/dialogs/DialogScript.h"
 #include "tests/dialogs/TaskInfoWorkspace.h"
 #include "tests/support/CommaDecimalLocale.h"

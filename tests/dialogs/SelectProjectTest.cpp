@@ -1,7 +1,7 @@
 // The Select Project dialog over a workspace's projects given as candidates: what it lists,
 // when it offers a subtask, and what its result says after OK and after Cancel.
 #include "appdata/GTSelectProjectDlgController.h"
-#include "dialogs/GTDlgSelectProject.h"
+#include "dialogs/workspace/GTDlgSelectProject.h"
 #include "model/GTProject.h"
 #include "tests/dialogs/DialogInput.h"
 #include "tests/dialogs/DialogScript.h"

@@ -2,7 +2,7 @@
 // A workspace for the task information dialogs: one project P { A { A1, A2 }, B, C } with a
 // worker W and a material M, and the controller of the sheet or the pane over it.
 
-#include "dialogs/GTTaskInfoDlgController.h"
+#include "dialogs/task/GTTaskInfoDlgController.h"
 #include "format/NBFormatManager.h"
 #include "model/GTLinkManager.h"
 #include "tests/model/ResourceModel.h"

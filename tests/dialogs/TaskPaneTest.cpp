@@ -1,8 +1,8 @@
 // The docked task pane driven through real Qt events: each field left writes to every selected
 // task at once (one undo step per field), typed text survives a click into a chart that takes
 // no focus, the enabling by kind, the layout by width, and the pane emptied when disabled.
-#include "dialogs/GTDlgTaskGeneralPane.h"
-#include "dialogs/GTTaskInfoDlgController.h"
+#include "dialogs/panes/GTDlgTaskGeneralPane.h"
+#include "dialogs/task/GTTaskInfoDlgController.h"
 #include "tests/dialogs/DialogScript.h"
 #include "tests/dialogs/TaskInfoWorkspace.h"
 #include "tests/support/TestSupport.h"

@@ -2,7 +2,7 @@
 // refused at once, counts refused on OK, the count's range, what Apply writes into the scale).
 #include "appdata/GTTexts.h"
 #include "appdata/GTTimeScaleDlgController.h"
-#include "dialogs/GTDlgTimeScale.h"
+#include "dialogs/calendar/GTDlgTimeScale.h"
 #include "tests/dialogs/DialogInput.h"
 #include "tests/dialogs/DialogScript.h"
 #include "tests/support/TestSupport.h"

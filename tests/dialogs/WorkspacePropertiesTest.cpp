@@ -2,7 +2,7 @@
 // writes into the document's format manager and kernel properties, how many undo steps that
 // is, and when the document counts as modified.
 #include "appdata/GTWorkspasePropDlgController.h"
-#include "dialogs/GTDlgWorkspaseProp.h"
+#include "dialogs/workspace/GTDlgWorkspaseProp.h"
 #include "kernel/QNKernelProperty.h"
 #include "model/GTModelKernel.h"
 #include "tests/dialogs/DialogInput.h"
