@@ -241,7 +241,8 @@ void CMainFrame::BuildMenus()
              ID_TASK_SHOW_SUBTASKS, ID_TASK_HIDE_SUBTASKS, ID_TASK_SHOW_ALL_SUBTASKS, ID_TASK_HIDE_ALL_SUBTASKS, 0,
              ID_TASK_MILESTONE, ID_TASK_DEADLINE, ID_TASK_GOTO, 0, ID_TASK_INFORMATION, ID_TASK_NOTES,
              ID_TASK_PREDECESSORS, ID_TASK_ASSIGN_RESOURCES});
-    addMenu(menuBar()->addMenu(QStringLiteral("&Workspace")),
+    // W is the Window menu's key.
+    addMenu(menuBar()->addMenu(QStringLiteral("Wo&rkspace")),
             {ID_WORKSPACE_WORKING_TIME, ID_WORKSPACE_PROPERTIES, 0, ID_PROJECT_INSERT, ID_PROJECT_DELETE,
              ID_INSERT_PROJECT_TO_PROJECT, 0, ID_RESOURCE_ADD, ID_RESOURCE_DELETE, 0, ID_REPORTS});
     addMenu(menuBar()->addMenu(QStringLiteral("T&ools")), {ID_PREFERENCES});

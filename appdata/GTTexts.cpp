@@ -1,7 +1,6 @@
 #include "appdata/GTTexts.h"
 
 namespace GTText {
-const QNStringId ApplicationName("ApplicationName", u"Vantrel Project");
 const QNStringId GanttChartWindowName("GanttChartWindowName", u" : Gantt Chart - ");
 const QNStringId ProjectsWindowName("ProjectsWindowName", u" : Projects");
 const QNStringId ResourceSheetWindowName("ResourceSheetWindowName", u" : Resource Sheet");

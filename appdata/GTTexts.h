@@ -4,10 +4,10 @@
 // (GTText::ApplicationName.Text()). Keys the reports or the format manager also show live
 // there (reports/GTRTexts.h, format/NBFormatTexts.h).
 
+#include "format/NBFormatTexts.h"
 #include "kernel/QNStringManager.h"
 
 namespace GTText {
-extern const QNStringId ApplicationName;
 extern const QNStringId GanttChartWindowName;
 extern const QNStringId ProjectsWindowName;
 extern const QNStringId ResourceSheetWindowName;

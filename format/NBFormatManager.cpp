@@ -36,6 +36,7 @@ std::u16string Fixed(double value, int decimals)
 } // namespace
 
 namespace GTText {
+const QNStringId ApplicationName("ApplicationName", u"Vantrel Project");
 const QNStringId FormatManagerResourceTypeMaterial("FormatManagerResourceTypeMaterial", u"Material");
 const QNStringId FormatManagerResourceTypeWorker("FormatManagerResourceTypeWorker", u"Worker");
 const QNStringId FormatInvalidValue("FormatInvalidValue", u"Invalid value!");

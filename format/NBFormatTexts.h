@@ -5,6 +5,8 @@
 #include "kernel/QNStringManager.h"
 
 namespace GTText {
+// The program's title, over every message box.
+extern const QNStringId ApplicationName;
 extern const QNStringId FormatManagerResourceTypeMaterial;
 extern const QNStringId FormatManagerResourceTypeWorker;
 // A typed value the field does not take (below zero, an unknown unit).

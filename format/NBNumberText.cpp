@@ -171,6 +171,6 @@ void NBShowInvalidValue()
     if (showing)
         return;
     showing = true;
-    ShowMessageBox(GTText::FormatInvalidValue.Text(), std::u16string(), 0);
+    ShowMessageBox(GTText::FormatInvalidValue.Text(), GTText::ApplicationName.Text(), 0);
     showing = false;
 }

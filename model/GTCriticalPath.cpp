@@ -595,6 +595,11 @@ void CGTCriticalPathEngine::ForwardNode(CGTWorkTimeIndex& calendar, std::size_t 
         node.start = projectStart;
         node.finish = calendar.Add(projectStart, duration);
     }
+    // A start at the end of a shift (a predecessor's finish) does its first work when the
+    // next shift begins, and that is where it reads. A milestone stays at its day's end, and
+    // a phase spans its children.
+    if (node.reached && !m_phase[r] && duration > kGTWorkEps)
+        node.start = calendar.NextStart(node.start);
 }
 
 void CGTCriticalPathEngine::Backward(CGTWorkTimeIndex& calendar, double projectFinish)
@@ -648,6 +653,9 @@ void CGTCriticalPathEngine::BackwardNode(CGTWorkTimeIndex& calendar, std::size_t
         node.finish = lateFinish;
         node.reached = true;
     }
+    // As forward: a late start at a shift's end reads as the next shift's start.
+    if (node.reached && Span(calendar, r) > kGTWorkEps)
+        node.start = calendar.NextStart(node.start);
 }
 
 namespace {

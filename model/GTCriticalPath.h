@@ -28,6 +28,10 @@
 // - Link edges of types 0-3 (SS, SF, FS, FF) apply their lag over working time; any other
 //   type is never followed. A node that no followed edge reaches keeps its previous early
 //   (or late) dates.
+// - An early or late start that lies at the end of a shift is carried to the next shift's
+//   start (model/GTWorkingTime.h, WorkingTimeNextStart), where the node's first work is; a
+//   node without working time (a milestone) keeps it, and a phase's early start is its
+//   children's.
 // - The backward pass takes a phase's span as the working time between its early start and
 //   early finish; every other node its design duration.
 // - A node is critical when a slack is zero; a phase also when it holds a critical task (its

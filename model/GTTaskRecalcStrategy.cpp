@@ -213,6 +213,16 @@ double CGTTaskRecalcStrategy::Next(double date) const
     return calendar ? calendar->NextWorkingMoment(date) : date;
 }
 
+double CGTTaskRecalcStrategy::NextStart(double date) const
+{
+    if (const IGTCalendarMSGetData* days = HeldDays(m_context))
+        return WorkingTimeNextStart(*days, date);
+    const IGTCalendarMSGeneral* calendar = GetCalendar();
+    if (const auto* own = dynamic_cast<const CGTCalendarMS*>(calendar))
+        return WorkingTimeNextStart(own->GetReader(), date);
+    return calendar ? calendar->NextWorkingMoment(date) : date;
+}
+
 double CGTTaskRecalcStrategy::Prev(double date) const
 {
     if (const IGTCalendarMSGetData* days = HeldDays(m_context))
@@ -393,8 +403,14 @@ void CGTTaskRecalcStrategyTask::RecalcDates()
         break;
     }
     default:
-        break; // the entered values as they stand
+        SetDesign(s, e, d); // the entered values as they stand
+        return;
     }
+    // A start at the end of a shift (a predecessor's finish, an entered Friday 17:00) does
+    // its first work at the next shift: that is the start. The finish and the working time
+    // between them stay; a task without working time stays where it ends, as a milestone.
+    if (d > kGTWorkEps)
+        s = NextStart(s);
     SetDesign(s, e, d);
 }
 

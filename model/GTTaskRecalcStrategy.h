@@ -99,6 +99,8 @@ protected:
 
     // Working-time steps on the standard calendar; without one, plain day arithmetic.
     double Next(double date) const;
+    // Where work from the date begins (WorkingTimeNextStart): a scheduled start.
+    double NextStart(double date) const;
     double Prev(double date) const;
     double Add(double start, double work) const;
     double Subtract(double date, double work) const;

@@ -274,3 +274,18 @@ double CGTWorkTimeIndex::Between(double from, double to)
     }
     return Position(to) - Position(from);
 }
+
+double CGTWorkTimeIndex::NextStart(double date) const
+{
+    if (!Indexable(date) || !m_hasWorkingTime)
+        return WorkingTimeNextStart(*m_calendar, date);
+    // A calendar with working time works on some week day, so the walk ends within a week of
+    // the last excepted day.
+    double start = date;
+    for (auto day = static_cast<std::int64_t>(date); day <= kLastDay; ++day) {
+        const SGTCalendarDay* record = DayRecord(day);
+        if (record && WorkingTimeStartInDay(*record, static_cast<double>(day), date, start))
+            return start;
+    }
+    return date;
+}

@@ -32,6 +32,8 @@ public:
     double Add(double date, double work);
     double Subtract(double date, double work);
     double Between(double from, double to);
+    // WorkingTimeNextStart over the copied records.
+    double NextStart(double date) const;
 
 private:
     // Extends the window to hold the days; false where it may not.

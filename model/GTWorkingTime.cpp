@@ -288,6 +288,31 @@ double WorkingTimeNext(const IGTCalendarMSGetData& calendar, double date)
     return date;
 }
 
+bool WorkingTimeStartInDay(const SGTCalendarDay& record, double day, double date, double& start)
+{
+    const double t = date - day;
+    for (const SGTShift& s : record.shifts) {
+        if (t < s.to - kGTWorkEps) {
+            start = t < s.from - kBoundTolerance ? day + s.from : date;
+            return true;
+        }
+    }
+    return false;
+}
+
+double WorkingTimeNextStart(const IGTCalendarMSGetData& calendar, double date)
+{
+    if (!InDayRange(date) || !calendar.HasWorkingTime())
+        return date;
+    double start = date;
+    for (double d = DayOf(date); d <= kQNMaxDayNumber; d += 1.0) {
+        const SGTCalendarDay* record = WorkingRecord(calendar, d);
+        if (record && WorkingTimeStartInDay(*record, d, date, start))
+            return start;
+    }
+    return date;
+}
+
 double WorkingTimePrev(const IGTCalendarMSGetData& calendar, double date)
 {
     if (!InDayRange(date) || !calendar.HasWorkingTime())

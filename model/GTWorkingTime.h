@@ -41,6 +41,13 @@ bool WorkingTimeBetween(const IGTCalendarMSGetData& calendar, double from, doubl
 // The first working moment at or after, and the last at or before, a date.
 double WorkingTimeNext(const IGTCalendarMSGetData& calendar, double date);
 double WorkingTimePrev(const IGTCalendarMSGetData& calendar, double date);
+// Where work that starts at or after a date begins: as WorkingTimeNext, except that a moment
+// at the end of a shift (within kGTWorkEps) does no work there and is carried to the start of
+// the next shift. Friday 17:00 is a finish; what starts then starts on Monday at 08:00.
+double WorkingTimeNextStart(const IGTCalendarMSGetData& calendar, double date);
+// The same within one working day (day number 'day'): true, with the start, when one of its
+// shifts still has work after 'date'.
+bool WorkingTimeStartInDay(const SGTCalendarDay& record, double day, double date, double& start);
 // The first shift's start and the last shift's end of the date's day, as day fractions; 0
 // (and *hasWork false) when the day does not work or has no shift.
 double WorkingTimeDayStart(const IGTCalendarMSGetData& calendar, double date, bool* hasWork = nullptr);

@@ -81,6 +81,33 @@ TEST_F(Shell, StartsWithMenusToolbarsAndBothPaneGroups)
     EXPECT_TRUE(frame->grab().save(shot));
 }
 
+// Alt and a menu's underlined letter open that menu and no other: two menus sharing a letter
+// leave one of them out of reach.
+TEST_F(Shell, AltAndEachMenusOwnLetterOpensThatMenu)
+{
+    ASSERT_TRUE(Start());
+    CMainFrame* frame = m_app->GetMainFrame();
+    QApplication::setActiveWindow(frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(frame));
+    const struct {
+        Qt::Key key;
+        const char* menu;
+    } cases[] = {
+        {Qt::Key_F, "File"}, {Qt::Key_E, "Edit"},      {Qt::Key_V, "View"},   {Qt::Key_T, "Task"},
+        {Qt::Key_R, "Workspace"}, {Qt::Key_O, "Tools"}, {Qt::Key_W, "Window"}, {Qt::Key_H, "Help"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.menu);
+        QTest::keyClick(frame, c.key, Qt::AltModifier);
+        auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(open, nullptr);
+        EXPECT_EQ(open->title().remove(u'&'), c.menu);
+        QTest::keyClick(open, Qt::Key_Escape);
+        QTest::keyClick(frame->menuBar(), Qt::Key_Escape);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    }
+}
+
 TEST_F(Shell, FactoryAnswersEveryDialogIdAfterStart)
 {
     ASSERT_TRUE(Start());

@@ -88,7 +88,7 @@ TEST(MSProjectImportShapes, ATaskWithThousandsOfPredecessorsFollowsTheLatest)
     IGTTask* longest = summary->GetChild(kLongest - 1);
     IGTTask* successor = summary->GetChild(kPredecessors);
     EXPECT_EQ(Date(longest->GetDesignFinish()), "2026-01-09 17:00");
-    EXPECT_EQ(successor->GetDesignStart(), longest->GetDesignFinish());
+    EXPECT_EQ(Date(successor->GetDesignStart()), "2026-01-12 08:00"); // the Monday after its Friday finish
     EXPECT_EQ(Date(successor->GetDesignFinish()), "2026-01-12 17:00");
     EXPECT_EQ(Date(summary->GetDesignFinish()), "2026-01-12 17:00");
 }

@@ -1,6 +1,7 @@
 // The files written by MS Project itself (shared test data, read in place; skipped when
 // absent): names, the tree, links with their types and lags, resources and assignments as
 // the files hold them.
+#include "tests/exchange/ExportWorkspace.h"
 #include "tests/exchange/MSProjectWorkspace.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 namespace {
 
 using namespace qn::test::msp;
+namespace sharedxml = qn::test::xml;
 
 // The import writes its log beside the file: the shared files are read from a copy in the
 // test's folder, so that nothing is written among them.
@@ -96,6 +98,39 @@ TEST(MSProjectSharedFiles, FilesWrittenByMSProjectImportAsTheyRead)
         EXPECT_EQ(w.Links(), f.links);
         EXPECT_EQ(w.Resources(), f.resources);
         EXPECT_EQ(AssignmentsWithoutWork(w), f.assignments);
+    }
+}
+
+// MS Project starts a successor when its first work begins, the next working morning after its
+// predecessor's finish, and so does the schedule made on import: every task's start and finish
+// are the file's own.
+TEST(MSProjectSharedFiles, TasksKeepTheFilesDates)
+{
+    for (const char* file : {"sample.xml", "task-links-project2019-mspdi.xml"}) {
+        SCOPED_TRACE(file);
+        const std::filesystem::path path = SharedMSProjectFile(file);
+        if (!std::filesystem::exists(path)) {
+            GTEST_SKIP() << "shared MS Project files not found at " << path.parent_path();
+        }
+        MSProjectWorkspace w;
+        ASSERT_TRUE(w.ImportFile(CopiedBeside(w, path))) << U8(w.result.errorText);
+        std::string inFile, imported;
+        const auto line = [](const std::string& name, std::string start, std::string finish) {
+            return name + " " + start + " - " + finish + "\n";
+        };
+        for (const std::string& block : sharedxml::Blocks(sharedxml::ReadFile(path), "Task")) {
+            if (sharedxml::Value(block, "UID") == "0")
+                continue; // the project's own summary
+            const auto date = [&block](const char* name) {
+                std::string text = sharedxml::Value(block, name).substr(0, 16);
+                text[10] = ' ';
+                return text;
+            };
+            inFile += line(sharedxml::Value(block, "Name"), date("Start"), date("Finish"));
+        }
+        for (IGTTask* t : w.Tasks())
+            imported += line(U8(t->GetName()), Date(t->GetDesignStart()), Date(t->GetDesignFinish()));
+        EXPECT_EQ(imported, inFile);
     }
 }
 

@@ -114,8 +114,9 @@ TEST(NumberEdit, ANegativeValueIsRefusedWithAMessageUnlessTheRangeTakesIt)
 {
     static int messages = 0;
     const qn::test::ScopedHook<QNMessageBoxPresenter> presenter(
-        &SetMessageBoxPresenter, [](const std::u16string& text, const std::u16string&, std::uint32_t) {
+        &SetMessageBoxPresenter, [](const std::u16string& text, const std::u16string& caption, std::uint32_t) {
             EXPECT_EQ(qn::Utf16ToUtf8(text), "Invalid value!");
+            EXPECT_EQ(qn::Utf16ToUtf8(caption), "Vantrel Project"); // the program's title, as every box has
             ++messages;
             return int(QN_ANSWER_OK);
         });

@@ -107,8 +107,8 @@ TEST_F(CriticalPath, LinkTypesApplyTheirLagOverWorkingTime)
         bool predecessorCritical = true;
     };
     const Case cases[] = {
-        // A zero lag keeps the date: B starts at 17:00 and works all Tuesday.
-        {"finish-to-start", GTCriticalPathFinishToStart, 0.0, kWorkDay, At(0, 17), At(1, 17), true},
+        // A zero lag keeps the date, 17:00, where no work is left: B starts Tuesday morning.
+        {"finish-to-start", GTCriticalPathFinishToStart, 0.0, kWorkDay, At(1, 8), At(1, 17), true},
         {"finish-to-start plus an hour", GTCriticalPathFinishToStart, 1.0 / 24, kWorkDay, At(1, 9), At(2, 9), true},
         {"finish-to-start minus an hour", GTCriticalPathFinishToStart, -1.0 / 24, kWorkDay, At(0, 16), At(1, 16), true},
         {"start-to-start plus an hour", GTCriticalPathStartToStart, 1.0 / 24, kWorkDay, At(0, 9), At(1, 9), true},
@@ -152,7 +152,7 @@ TEST_F(CriticalPath, ALeafWithADesignFinishSpansItsDesignDates)
     in.AddLink(a, b, GTCriticalPathFinishToStart, 0.0);
     Run();
     EXPECT_NEAR(R(a).earlyFinish, At(0, 17), kTol);
-    EXPECT_NEAR(R(b).earlyStart, At(0, 17), kTol);
+    EXPECT_NEAR(R(b).earlyStart, At(1, 8), kTol);
     EXPECT_NEAR(R(b).earlyFinish, At(1, 17), kTol);
     EXPECT_NEAR(out.projectFinish, At(1, 17), kTol);
     EXPECT_TRUE(R(a).critical);
@@ -176,7 +176,7 @@ TEST_F(CriticalPath, SuccessorOfTwoLinksStartsAfterTheLaterWhicheverComesFirst)
             in.AddLink(late, c, GTCriticalPathFinishToStart, 0.0);
         }
         Run();
-        EXPECT_NEAR(R(c).earlyStart, At(1, 17), kTol);
+        EXPECT_NEAR(R(c).earlyStart, At(2, 8), kTol);
         EXPECT_NEAR(R(c).earlyFinish, At(2, 17), kTol);
         EXPECT_TRUE(R(late).critical);
         EXPECT_FALSE(R(early).critical);
@@ -521,8 +521,8 @@ TEST_F(CriticalPath, HolidaysCountAsTheCalendarSays)
     double start = At(0, 8);
     for (int i = 0; i < 30; ++i) {
         SCOPED_TRACE(i);
-        if (i > 0)
-            start = add(R(chain[i - 1]).earlyFinish, (i % 3 - 1) * kWorkDay);
+        if (i > 0) // a start at a day's end is the next working morning
+            start = WorkingTimeNextStart(m_calendar, add(R(chain[i - 1]).earlyFinish, (i % 3 - 1) * kWorkDay));
         EXPECT_NEAR(R(chain[i]).earlyStart, start, kTol);
         EXPECT_NEAR(R(chain[i]).earlyFinish, add(start, in.tasks[chain[i]].designDuration), kTol);
         // Walked back over the same holidays, the late dates meet the early ones.
@@ -942,7 +942,7 @@ TEST_F(CriticalPathOfWorkspace, ComputesEveryProjectFromTheDependencyGraph)
         {w.a1, At(0, 8), At(0, 17), false},
         {w.a2, At(0, 8), At(1, 17), true},
         {w.a, At(0, 8), At(1, 17), true},  // the phase spans its children
-        {w.b, At(1, 17), At(2, 17), true}, // after the phase
+        {w.b, At(2, 8), At(2, 17), true},  // the morning after the phase
         {w.c, At(2, 9), At(3, 9), true},   // an hour after B starts
         {w.d, At(0, 8), At(0, 17), false},
         {w.p1->GetSummary(), At(0, 8), At(3, 9), true},
@@ -1001,7 +1001,8 @@ TEST_F(CriticalPathOfWorkspace, FollowsLinkEditsBetweenRuns)
         ASSERT_EQ(w.Link(w.a1, w.d), GTLinkValid);
     }
     ASSERT_TRUE(Run());
-    EXPECT_NEAR(w.d->GetEarlyStart(), w.a1->GetEarlyFinish(), kTol);
+    // The morning after A1's finish, a Monday 17:00.
+    EXPECT_NEAR(w.d->GetEarlyStart(), w.a1->GetEarlyFinish() + 15.0 / 24, kTol);
     ASSERT_TRUE(w.undo.Undo());
     ASSERT_TRUE(Run());
     EXPECT_NEAR(w.d->GetEarlyStart(), w.p1->GetSummary()->GetEarlyStart(), kTol);

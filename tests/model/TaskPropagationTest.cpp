@@ -6,7 +6,9 @@
 #include "kernel/QNKernelProperty.h"
 #include "model/GTDependencyManager.h"
 #include "model/GTLink.h"
+#include "model/GTAssignmentManager.h"
 #include "model/GTLinkManager.h"
+#include "model/GTResourceManager.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -102,15 +104,15 @@ TEST(TaskPropagation, LagChangeMovesTheWholeChainInOneUpdate)
     CGTTask* c = w.Task(u"C", 1);
     CGTLink* ab = w.Link(a, b);
     w.Link(b, c);
-    // A successor starts at 17:00, the moment its predecessor finishes.
-    ExpectDesign(b, At(kMon, 17), At(kTue, 17));
-    ExpectDesign(c, At(kTue, 17), At(kWed, 17));
+    // A successor starts the morning after its predecessor finishes.
+    ExpectDesign(b, At(kTue, 8), At(kTue, 17));
+    ExpectDesign(c, At(kWed, 8), At(kWed, 17));
     w.undo.ClearAll();
 
     const std::uint64_t runs = w.Runs();
     w.links().SetLinkLag(ab, kDay8h, GTDurationDays);
-    ExpectDesign(b, At(kTue, 17), At(kWed, 17));
-    ExpectDesign(c, At(kWed, 17), At(kThu, 17));
+    ExpectDesign(b, At(kWed, 8), At(kWed, 17));
+    ExpectDesign(c, At(kThu, 8), At(kThu, 17));
     ExpectDesign(w.summary, At(kMon, 8), At(kThu, 17));
     EXPECT_EQ(w.Runs(), runs + 1);
     EXPECT_TRUE(c->IsCritical());
@@ -155,10 +157,10 @@ TEST(TaskPropagation, PhasesSpanTheirChildrenAndPassTheirLinksDown)
     CGTTask* after = w.Task(u"After", 1);
     CGTLink* ap = w.Link(a, p);
     w.Link(p, after);
-    ExpectDesign(p1, At(kMon, 17), At(kTue, 17));
-    ExpectDesign(p2, At(kMon, 17), At(kWed, 17));
-    ExpectDesign(p, At(kMon, 17), At(kWed, 17));
-    ExpectDesign(after, At(kWed, 17), At(kThu, 17));
+    ExpectDesign(p1, At(kTue, 8), At(kTue, 17));
+    ExpectDesign(p2, At(kTue, 8), At(kWed, 17));
+    ExpectDesign(p, At(kTue, 8), At(kWed, 17));
+    ExpectDesign(after, At(kThu, 8), At(kThu, 17));
 
     const struct Step {
         const char* name;
@@ -166,13 +168,13 @@ TEST(TaskPropagation, PhasesSpanTheirChildrenAndPassTheirLinksDown)
         double leafStart;  // P1 and P2
         double afterStart; // the phase's successor
     } steps[] = {
-        {"predecessor of the phase longer", [&] { a->SetDurationInUnit(2, GTDurationDays); }, At(kTue, 17),
-         At(kThu, 17)},
+        {"predecessor of the phase longer", [&] { a->SetDurationInUnit(2, GTDurationDays); }, At(kWed, 8),
+         At(kFri, 8)},
         // The link's own change reaches the leaves, whose bounds hold the links into the phase.
-        {"lag of the link into the phase", [&] { w.links().SetLinkLag(ap, kDay8h, GTDurationDays); }, At(kWed, 17),
-         At(kFri, 17)},
-        {"child of the phase longer", [&] { p1->SetDurationInUnit(4, GTDurationDays); }, At(kWed, 17),
-         At(kNextMon + 1, 17)},
+        {"lag of the link into the phase", [&] { w.links().SetLinkLag(ap, kDay8h, GTDurationDays); }, At(kThu, 8),
+         At(kNextMon, 8)},
+        {"child of the phase longer", [&] { p1->SetDurationInUnit(4, GTDurationDays); }, At(kThu, 8),
+         At(kNextMon + 2, 8)},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -293,8 +295,8 @@ TEST(TaskPropagation, CycleFromDamagedDataNeitherHangsNorMovesItsTasks)
     const std::uint64_t runs = k.tasks().GetCriticalPathRunCount();
 
     u->SetDurationInUnit(3, GTDurationDays);
-    ExpectDesign(e, At(kWed, 17), At(kThu, 17));
-    EXPECT_NEAR(e->GetEarlyStart(), At(kWed, 17), kTol);
+    ExpectDesign(e, At(kThu, 8), At(kThu, 17));
+    EXPECT_NEAR(e->GetEarlyStart(), At(kThu, 8), kTol);
     EXPECT_EQ(k.tasks().GetCriticalPathRunCount(), runs + 1);
     for (std::size_t i = 0; i < cycle.size(); ++i) {
         SCOPED_TRACE(Narrow(cycle[i]->GetName()));
@@ -303,7 +305,7 @@ TEST(TaskPropagation, CycleFromDamagedDataNeitherHangsNorMovesItsTasks)
 
     // The next edit goes by the order that critical path found, in which the cycle has none.
     u->SetDurationInUnit(2, GTDurationDays);
-    ExpectDesign(e, At(kTue, 17), At(kWed, 17));
+    ExpectDesign(e, At(kWed, 8), At(kWed, 17));
     for (std::size_t i = 0; i < cycle.size(); ++i) {
         SCOPED_TRACE(Narrow(cycle[i]->GetName()));
         EXPECT_EQ(cycle[i]->Fields(), kept[i]);
@@ -332,8 +334,8 @@ TEST(TaskPropagation, StandardCalendarChangeReschedulesTheTasks)
     calendars.SetWeekDayWorking(calendars.GetFirstCalendar(), kMonday, false);
     EXPECT_EQ(w.Runs(), runs + 1);
     ExpectDesign(a, At(kTue, 8), At(kTue, 17));
-    ExpectDesign(b, At(kTue, 17), At(kWed, 17));
-    EXPECT_NEAR(b->GetEarlyStart(), At(kTue, 17), kTol);
+    ExpectDesign(b, At(kWed, 8), At(kWed, 17));
+    EXPECT_NEAR(b->GetEarlyStart(), At(kWed, 8), kTol);
 }
 
 // Each edit runs the critical path once, at the end of its update, when it can move a date.
@@ -419,7 +421,7 @@ TEST(CriticalPathWiring, EditsGiveTheScheduleOfTheExamples)
         bool criticalA;
     } cases[] = {
         {"no link, A one day, B two", 2, -1, 0, At(kMon, 8), At(kTue, 17), false},
-        {"finish-to-start", 1, GTLinkFinishStart, 0, At(kMon, 17), At(kTue, 17), true},
+        {"finish-to-start", 1, GTLinkFinishStart, 0, At(kTue, 8), At(kTue, 17), true},
         {"finish-to-start, an hour's lag", 1, GTLinkFinishStart, kHour, At(kTue, 9), At(kWed, 9), true},
         {"finish-to-start, an hour's lead", 1, GTLinkFinishStart, -kHour, At(kMon, 16), At(kTue, 16), true},
         {"start-to-start, an hour's lag", 1, GTLinkStartStart, kHour, At(kMon, 9), At(kTue, 9), true},
@@ -437,6 +439,78 @@ TEST(CriticalPathWiring, EditsGiveTheScheduleOfTheExamples)
         EXPECT_EQ(a->IsCritical(), c.criticalA);
         EXPECT_TRUE(b->IsCritical());
         EXPECT_TRUE(w.summary->IsCritical());
+    }
+}
+
+// A start that falls at the end of a working period (a predecessor's finish, a lag that ends
+// at noon, a typed Friday 17:00) is where the first work begins: the next period's start, in
+// the scheduled start and in the early and late start alike. Finishes, durations and slack
+// stay; a milestone stays at its day's end. A worker on the task changes nothing of it.
+TEST(TaskPropagation, AStartAtTheEndOfAWorkingPeriodIsTheNextPeriodsStart)
+{
+    enum Shape { Linked, Entered, Milestone, Phase, Worker };
+    const struct Case {
+        const char* name;
+        Shape shape;
+        double lengthA; // working days of A, from Monday 08:00
+        std::int32_t type;
+        double lag;
+        double enteredStart; // of B, where it has no link
+        double holiday;      // a day off on the standard calendar, 0 for none
+        double start, finish; // B's (a milestone's, the phase's) scheduled and early dates
+    } cases[] = {
+        {"finish-to-start", Linked, 1, GTLinkFinishStart, 0, 0, 0, At(kTue, 8), At(kTue, 17)},
+        {"finish-to-start on Friday, before the weekend", Linked, 5, GTLinkFinishStart, 0, 0, 0, At(kNextMon, 8),
+         At(kNextMon, 17)},
+        {"finish-to-start before a day off", Linked, 4, GTLinkFinishStart, 0, 0, kFri, At(kNextMon, 8),
+         At(kNextMon, 17)},
+        {"finish-to-start, a day's lag", Linked, 1, GTLinkFinishStart, kDay8h, 0, 0, At(kWed, 8), At(kWed, 17)},
+        {"start-to-start, a morning's lag ends at noon", Linked, 1, GTLinkStartStart, kDay8h / 2, 0, 0,
+         At(kMon, 13), At(kTue, 12)},
+        {"finish-to-finish, a day's lag", Linked, 1, GTLinkFinishFinish, kDay8h, 0, 0, At(kTue, 8), At(kTue, 17)},
+        {"start-to-finish, two days' lag", Linked, 1, GTLinkStartFinish, 2 * kDay8h, 0, 0, At(kTue, 8),
+         At(kTue, 17)},
+        {"typed start on Friday 17:00", Entered, 1, -1, 0, At(kFri, 17), 0, At(kNextMon, 8), At(kNextMon, 17)},
+        {"typed start at noon", Entered, 1, -1, 0, At(kTue, 12), 0, At(kTue, 13), At(kWed, 12)},
+        {"milestone after a finish stays at the day's end", Milestone, 1, GTLinkFinishStart, 0, 0, 0, At(kMon, 17),
+         At(kMon, 17)},
+        {"phase whose task follows a finish", Phase, 1, GTLinkFinishStart, 0, 0, 0, At(kTue, 8), At(kTue, 17)},
+        {"worker on the successor", Worker, 1, GTLinkFinishStart, 0, 0, 0, At(kTue, 8), At(kTue, 17)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Network w;
+        if (c.holiday != 0)
+            w.calendars().GetFirstCalendar()->SetExceptedDay(c.holiday, true);
+        CGTTask* a = w.Task(u"A", c.lengthA);
+        CGTTask* phase = c.shape == Phase ? w.Task(u"P", 1) : nullptr;
+        CGTTask* b = w.Task(u"B", 1, GTDurationDays, phase);
+        if (c.shape == Milestone) {
+            ASSERT_TRUE(b->SetMilestone(true));
+        }
+        if (c.shape == Worker) {
+            auto& resources = w.Manager<CGTResourceManager>(kGTClassResourceManager);
+            auto& assignments = w.Manager<CGTAssignmentManager>(kGTClassAssignmentManager);
+            ASSERT_NE(assignments.CreateAssignment(resources.CreateResource(GTResourceWorker, true), b, 100), nullptr);
+        }
+        if (c.shape == Entered)
+            b->SetStart(c.enteredStart);
+        else
+            w.Link(a, phase ? phase : b, c.type, c.lag);
+
+        CGTTask* shown = phase ? phase : b;
+        ExpectDesign(shown, c.start, c.finish);
+        EXPECT_NEAR(b->GetDesignDuration(), c.shape == Milestone ? 0.0 : kDay8h, kTol);
+        if (c.shape == Entered)
+            continue; // not linked: it starts early at the project's start
+        EXPECT_NEAR(shown->GetEarlyStart(), c.start, kTol);
+        EXPECT_NEAR(shown->GetEarlyFinish(), c.finish, kTol);
+        // B ends the plan: its late dates are its early ones, with no slack.
+        EXPECT_NEAR(shown->GetLateStart(), c.start, kTol);
+        EXPECT_NEAR(shown->GetLateFinish(), c.finish, kTol);
+        EXPECT_NEAR(shown->GetStartSlack(), 0.0, kTol);
+        EXPECT_TRUE(shown->IsCritical());
+        EXPECT_EQ(w.SweepsUntilSettled(), 0);
     }
 }
 

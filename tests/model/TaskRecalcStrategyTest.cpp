@@ -60,7 +60,7 @@ TEST(TaskRecalcTask, LinkBoundsMoveTheTaskByItsScheduleMode)
     } cases[] = {
         // Entered: start-driven Monday 08:00 for 8 h; finish-driven to Friday 17:00 for 8 h;
         // fixed Monday 10:00 to Tuesday 12:00 (10 h).
-        {"finish-to-start bound at the end of a day", StartDriven, At(kTue, 17), true, none, false, At(kTue, 17),
+        {"finish-to-start bound at the end of a day", StartDriven, At(kTue, 17), true, none, false, At(kWed, 8),
          At(kWed, 17)},
         {"start bound equal to the start keeps it", StartDriven, At(kMon, 8), true, none, false, At(kMon, 8),
          At(kMon, 17)},
@@ -246,12 +246,13 @@ TEST(TaskRecalcLinks, IncomingLinksBoundTheSuccessor)
         bool intoPhase;
         double designStart, designFinish;
     } cases[] = {
-        {"finish-to-start", GTLinkFinishStart, 0.0, false, At(kTue, 17), At(kWed, 17)},
-        {"finish-to-start with a day of lag", GTLinkFinishStart, kDay8h, false, At(kWed, 17), At(kThu, 17)},
-        {"start-to-start with four hours of lag", GTLinkStartStart, 4.0 / 24.0, false, At(kMon, 12), At(kTue, 12)},
+        // A bound at the end of a working period starts the task when the next one begins.
+        {"finish-to-start", GTLinkFinishStart, 0.0, false, At(kWed, 8), At(kWed, 17)},
+        {"finish-to-start with a day of lag", GTLinkFinishStart, kDay8h, false, At(kThu, 8), At(kThu, 17)},
+        {"start-to-start with four hours of lag", GTLinkStartStart, 4.0 / 24.0, false, At(kMon, 13), At(kTue, 12)},
         {"finish-to-finish", GTLinkFinishFinish, 0.0, false, At(kTue, 8), At(kTue, 17)},
         {"start-to-finish before the finish leaves it", GTLinkStartFinish, 0.0, false, At(kMon, 8), At(kMon, 17)},
-        {"finish-to-start into the parent phase", GTLinkFinishStart, 0.0, true, At(kTue, 17), At(kWed, 17)},
+        {"finish-to-start into the parent phase", GTLinkFinishStart, 0.0, true, At(kWed, 8), At(kWed, 17)},
     };
     for (const Case& c : cases) {
         TaskPlan p;

@@ -136,6 +136,10 @@ TEST(WorkTimeIndex, AnswersAsTheWorkingTimeWalk)
             if (!same && ++differences <= 5)
                 ADD_FAILURE() << "question " << q.kind << " (" << q.a << ", " << q.b << "): walk " << expected
                               << ", index " << got;
+            const double start = WorkingTimeNextStart(calendar, q.a);
+            const double indexStart = index.NextStart(q.a);
+            if (!(start == indexStart || (std::isnan(start) && std::isnan(indexStart))) && ++differences <= 5)
+                ADD_FAILURE() << "next start of " << q.a << ": walk " << start << ", index " << indexStart;
         }
         EXPECT_EQ(differences, 0);
     }

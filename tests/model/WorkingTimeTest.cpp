@@ -138,6 +138,30 @@ TEST_F(StandardCalendar, NextAndPreviousWorkingMoments)
     }
 }
 
+// Where work that starts at a moment begins: a shift's end belongs to the next shift.
+TEST_F(StandardCalendar, NextStartCarriesTheEndOfAShiftToTheNextShift)
+{
+    const struct Case {
+        const char* name;
+        double date, expected;
+    } cases[] = {
+        {"Friday 17:00 goes to Monday", kFriday + Hours(17), D + 7 + Hours(8)},
+        {"end of the morning shift goes to the afternoon", D + Hours(12), D + Hours(13)},
+        {"just before the day's end, by rounding", D + Hours(17) - 1e-11, D + 1 + Hours(8)},
+        {"a minute before the day's end still works", D + Hours(17) - 1.0 / 1440, D + Hours(17) - 1.0 / 1440},
+        {"inside a shift stays", D + Hours(10), D + Hours(10)},
+        {"start of a shift stays", D + Hours(13), D + Hours(13)},
+        {"lunch goes to the afternoon", D + Hours(12.5), D + Hours(13)},
+        {"Saturday goes to Monday", kSaturday + Hours(10), D + 7 + Hours(8)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(WorkingTimeNextStart(m_calendar, c.date), c.expected);
+    }
+    m_data.SetExceptedDay(D + 7, true); // the next Monday off
+    EXPECT_EQ(WorkingTimeNextStart(m_calendar, kFriday + Hours(17)), D + 8 + Hours(8));
+}
+
 TEST_F(StandardCalendar, DayStartEndAndWorkInDay)
 {
     bool works = true;

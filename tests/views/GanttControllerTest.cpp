@@ -93,6 +93,48 @@ TEST(GanttController, StartAndFinishEditsMoveTheRowsAndBarsOfTheTasksTheyShift)
     }
 }
 
+// Walls follow Foundations, which end on Friday at 17:00: its Start, Early Start and Late
+// Start cells show Monday, the day its work begins, and its one day starts and ends on it.
+TEST(GanttController, ASuccessorOfAFridayFinishShowsMondayInItsStartCells)
+{
+    constexpr double kMonday = 46426; // 8 Feb 2027
+    constexpr double kNextMonday = kMonday + 7;
+    GanttWorkspace g;
+    const auto tasks = g.AddTasks({u"Foundations", u"Walls"});
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        for (IGTTask* task : tasks)
+            task->SetStart(kMonday + 8.0 / 24);
+        tasks[0]->SetDurationInUnit(5.0, GTDurationDays);
+        tasks[1]->SetDurationInUnit(1.0, GTDurationDays);
+    }
+    ASSERT_EQ(g.w.links().AddLink(tasks[0], tasks[1], GTLinkFinishStart, 0.0, GTDurationDays, false), 0);
+    auto* formats = dynamic_cast<CNBFormatManager*>(g.w.doc->GetFormatManager());
+    ASSERT_NE(formats, nullptr);
+    auto text = [&](const IGTTask* task, int column) {
+        const SGTGanttItemEntry* entry = g.Entry(task);
+        auto* cell = entry && entry->node && entry->node->GetRow()
+                         ? dynamic_cast<CQNGridControlCell*>(entry->node->GetRow()->GetChild(column))
+                         : nullptr;
+        return cell ? cell->GetText() : u"?";
+    };
+    constexpr int kLateStartColumn = GTTaskColumnEarlyStart + 2;
+    EXPECT_EQ(text(tasks[0], GTTaskColumnFinish), formats->FormatDate(kMonday + 4 + 17.0 / 24));
+    const struct {
+        int column;
+        double date;
+    } cells[] = {
+        {GTTaskColumnStart, kNextMonday + 8.0 / 24},
+        {GTTaskColumnFinish, kNextMonday + 17.0 / 24},
+        {GTTaskColumnEarlyStart, kNextMonday + 8.0 / 24},
+        {kLateStartColumn, kNextMonday + 8.0 / 24},
+    };
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(cell.column);
+        EXPECT_EQ(text(tasks[1], cell.column), formats->FormatDate(cell.date));
+    }
+}
+
 // Three tasks inserted in one batch, two of which the filter hides: one message at most.
 TEST(GanttController, HiddenInsertionsShowOneFilterMessage)
 {
