@@ -1,13 +1,18 @@
 // The workspace windows as a desktop program keeps them: the Window menu lists them, a
-// maximised window stays maximised and fills the area, a new workspace does not hide the open
-// one, a toolbar's drop-down opens under its button, and a calendar edit repaints the chart.
+// maximised window stays maximised and fills the area, each window reopens as the user left it,
+// a new workspace does not hide the open one, a toolbar's drop-down opens under its button, and
+// a calendar edit repaints the chart.
 #include "tests/app/GanttShellFixture.h"
 
+#include "app/GTFramePlacement.h"
+#include "app/GTOnePaneFrames.h"
 #include "appdata/GTCommandIds.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarManagerMS.h"
 
 #include <QDialog>
+#include <QStyle>
+#include <QtEndian>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTimer>
@@ -27,6 +32,32 @@ protected:
     void NewWorkspace()
     {
         OpenChart();
+        QApplication::processEvents();
+    }
+    void Run(int command)
+    {
+        m_app->GetCommands().UpdateAll();
+        m_app->GetCommands().Action(command)->trigger();
+        QApplication::processEvents();
+    }
+    // Exit from the menu, as a user does, and start again on the same settings.
+    void Restart()
+    {
+        Run(ID_APP_EXIT);
+        Stop();
+        ASSERT_TRUE(Start());
+        m_app->GetMainFrame()->resize(1400, 800);
+        QApplication::processEvents();
+    }
+    // A drag of the window's title bar by an offset, as the user moves it.
+    static void DragTitleBar(QMdiSubWindow& window, const QPoint& by)
+    {
+        const QPoint grip(window.width() / 3, window.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &window) / 2);
+        QTest::mouseMove(&window, grip); // the window learns from the hover what a press starts
+        QTest::mousePress(&window, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(&window, grip + by);
+        // The window has moved under the pointer.
+        QTest::mouseRelease(&window, Qt::LeftButton, {}, grip);
         QApplication::processEvents();
     }
     // The Window menu as it shows when opened.
@@ -126,6 +157,102 @@ TEST_F(Windows, ANewWorkspaceOpensBesideTheOpenOne)
     EXPECT_NE(second->geometry().topLeft(), first->geometry().topLeft());
     EXPECT_EQ(second->size(), fits.size());
     EXPECT_TRUE(Area()->viewport()->rect().contains(second->geometry()));
+}
+
+// The area puts a maximised window back to its normal size when another opens over it; that
+// was never the user's choice.
+TEST_F(Windows, AMaximisedChartReopensMaximisedAfterAnExitFromAnotherWindow)
+{
+    NewWorkspace();
+    ActiveWindow()->showMaximized();
+    QApplication::processEvents();
+    Run(ID_VIEW_RESOURCE_SHEET);
+    ASSERT_NE(dynamic_cast<CGTResourceFrame*>(ActiveWindow()), nullptr);
+    Restart();
+    NewWorkspace();
+    EXPECT_TRUE(ActiveWindow()->isMaximized());
+    EXPECT_EQ(ActiveWindow()->geometry(), Area()->viewport()->rect());
+}
+
+TEST_F(Windows, WindowsReopenWhereTheUserPutThem)
+{
+    NewWorkspace();
+    const QRect opened = ActiveWindow()->geometry();
+    DragTitleBar(*ActiveWindow(), QPoint(40, 30));
+    const QRect chart = ActiveWindow()->geometry();
+    ASSERT_EQ(chart, opened.translated(40, 30));
+    Run(ID_VIEW_RESOURCE_SHEET);
+    const QRect sheet(300, 200, 600, 350); // where a drag of its edges ends
+    ActiveWindow()->setGeometry(sheet);
+    QApplication::processEvents();
+    // Opened, never moved: no placement of the user's to keep.
+    Run(ID_VIEW_PROJECTS);
+    Restart();
+    EXPECT_FALSE(Stored("Settings", "Project Frame Position"));
+
+    NewWorkspace();
+    EXPECT_FALSE(ActiveWindow()->isMaximized());
+    EXPECT_EQ(ActiveWindow()->geometry(), chart);
+    Run(ID_VIEW_RESOURCE_SHEET);
+    EXPECT_EQ(ActiveWindow()->geometry(), sheet);
+    // Reopened where it was kept, a window saves nothing new: the next start is the same.
+    Restart();
+    NewWorkspace();
+    EXPECT_EQ(ActiveWindow()->geometry(), chart);
+}
+
+TEST_F(Windows, ChoosingAMinimisedWindowsViewAgainBringsItBackWhereItWas)
+{
+    NewWorkspace();
+    QMdiSubWindow* chart = ActiveWindow();
+    Run(ID_VIEW_RESOURCE_SHEET);
+    QMdiSubWindow* sheet = ActiveWindow();
+    const QRect placed(100, 80, 640, 360);
+    sheet->setGeometry(placed);
+    QApplication::processEvents();
+    sheet->showMinimized();
+    Area()->setActiveSubWindow(chart);
+    QApplication::processEvents();
+
+    Run(ID_VIEW_RESOURCE_SHEET);
+    EXPECT_EQ(ActiveWindow(), sheet);
+    EXPECT_FALSE(sheet->isMinimized());
+    EXPECT_EQ(sheet->geometry(), placed);
+}
+
+// The settings file is the user's to edit: only a whole record with a sound rectangle places
+// a window.
+TEST(FramePlacementRecord, ReadsWhatItWroteAndNothingElse)
+{
+    for (const SGTFramePlacement& placement :
+         {SGTFramePlacement{false, QRect(10, 20, 300, 200)}, SGTFramePlacement{true, QRect(-5, 0, 1, 1)}}) {
+        const QByteArray record = placement.ToRecord();
+        EXPECT_EQ(record.size(), 44);
+        EXPECT_EQ(SGTFramePlacement::FromRecord(record), placement);
+    }
+    const QByteArray good = SGTFramePlacement{false, QRect(10, 20, 300, 200)}.ToRecord();
+    const auto withField = [&](int field, std::int32_t value) {
+        QByteArray record = good;
+        qToLittleEndian(value, record.data() + 4 * field);
+        return record;
+    };
+    const struct {
+        const char* what;
+        QByteArray record;
+    } refused[] = {
+        {"empty", QByteArray()},
+        {"cut short", good.left(40)},
+        {"too long", good + QByteArray(4, '\0')},
+        {"another length", withField(0, 48)},
+        {"minimised", withField(2, 2)},
+        {"no width", withField(9, 10)},
+        {"upside down", withField(10, 0)},
+        {"far off any screen", withField(9, 1 << 30)},
+        {"a placement of the toolkit's own", QByteArray::fromHex("01d9d0cb00030000000000000000000000000466000003040000"
+                                                                "000000000000ffffffffffffffff0000000000000000064000")},
+    };
+    for (const auto& c : refused)
+        EXPECT_FALSE(SGTFramePlacement::FromRecord(c.record).has_value()) << c.what;
 }
 
 TEST_F(Windows, GanttChartDropDownOpensUnderTheClickedButton)
