@@ -7,6 +7,7 @@
 #include "app/GTFramePlacement.h"
 #include "app/GTOnePaneFrames.h"
 #include "appdata/GTCommandIds.h"
+#include "views/GTViewController.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarManagerMS.h"
 
@@ -14,7 +15,10 @@
 #include <QStyle>
 #include <QtEndian>
 #include <QMenu>
+#include <QImage>
 #include <QMenuBar>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -278,33 +282,58 @@ TEST_F(Windows, GanttChartDropDownOpensUnderTheClickedButton)
     EXPECT_LE((opened - under).manhattanLength(), 4) << opened.x() << "," << opened.y();
 }
 
-TEST_F(Windows, ACalendarEditRepaintsTheChart)
+// The chart's shading of days off changes with the calendar: the edit itself repaints every
+// pixel it changed. The active chart is repainted whole after every change anyway, so the
+// edit comes while no window of the area is active, as when Change Working Time has the focus.
+TEST_F(Windows, ACalendarEditRepaintsWhatItChanged)
 {
     NewWorkspace();
     QWidget* chart = frame->GetDrawingPane()->viewport();
-    QApplication::processEvents();
-    struct PaintCounter : QObject {
-        int paints = 0;
+    Area()->setActiveSubWindow(nullptr);
+    ASSERT_NE(CGTViewController::GetActive(), controller);
+    struct PaintRecorder : QObject {
+        QRegion painted;
         bool eventFilter(QObject*, QEvent* event) override
         {
-            paints += event->type() == QEvent::Paint;
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
             return false;
         }
-    } counter;
-    chart->installEventFilter(&counter);
-    // Whatever the new window still had to paint comes first.
+    } recorder;
+    chart->installEventFilter(&recorder);
+    // Whatever the windows still had to paint comes first.
     for (int quiet = 0; quiet < 3;) {
-        counter.paints = 0;
+        recorder.painted = QRegion();
         QTest::qWait(50);
-        quiet = counter.paints == 0 ? quiet + 1 : 0;
+        quiet = recorder.painted.isEmpty() ? quiet + 1 : 0;
     }
+    chart->removeEventFilter(&recorder);
+    const QImage before = chart->grab().toImage();
+
+    chart->installEventFilter(&recorder);
     auto& calendars = Manager<CGTCalendarManagerMS>(kGTClassCalendarManagerMS);
     // A holiday a week after the plan's one-day task: no task moves, only the shading changes.
     calendars.SetExceptedDay(calendars.GetFirstCalendar(), std::floor(project->GetSummaryTask()->GetDesignFinish()) + 8.0,
                              true);
     QApplication::processEvents();
-    EXPECT_GT(counter.paints, 0);
-    chart->removeEventFilter(&counter);
+    chart->removeEventFilter(&recorder);
+    const QImage after = chart->grab().toImage();
+
+    ASSERT_EQ(before.size(), after.size());
+    QRegion changed;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width();) {
+            int end = x;
+            while (end < after.width() && before.pixel(end, y) != after.pixel(end, y))
+                ++end;
+            if (end > x)
+                changed += QRect(x, y, end - x, 1);
+            x = end + 1;
+        }
+    ASSERT_FALSE(changed.isEmpty()) << "the holiday is shaded";
+    const QRect missed = changed.subtracted(recorder.painted).boundingRect();
+    EXPECT_TRUE(missed.isEmpty()) << "not repainted: " << missed.width() << "x" << missed.height() << " at "
+                                  << missed.x() << "," << missed.y();
 }
 
 } // namespace windows_test
