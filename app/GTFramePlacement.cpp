@@ -42,10 +42,10 @@ std::optional<SGTFramePlacement> SGTFramePlacement::FromRecord(const QByteArray&
     std::array<std::int32_t, kFields> fields{};
     for (int i = 0; i < kFields; ++i)
         fields[i] = qFromLittleEndian<std::int32_t>(record.constData() + 4 * i);
-    const auto [length, flags, show, minX, minY, maxX, maxY, left, top, right, bottom] = fields;
-    (void)flags, (void)minX, (void)minY, (void)maxX, (void)maxY;
+    const std::int32_t show = fields[2];
+    const auto [left, top, right, bottom] = std::array{fields[7], fields[8], fields[9], fields[10]};
     const auto inRange = [](std::int32_t v) { return v > -kMaxCoordinate && v < kMaxCoordinate; };
-    if (length != kRecordBytes || (show != kShowNormal && show != kShowMaximised) ||
+    if (fields[0] != kRecordBytes || (show != kShowNormal && show != kShowMaximised) ||
         !std::all_of(fields.begin() + 7, fields.end(), inRange) || right <= left || bottom <= top)
         return std::nullopt;
     return SGTFramePlacement{show == kShowMaximised, QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))};

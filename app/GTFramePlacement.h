@@ -40,12 +40,11 @@ public:
     // window opened exactly there); a window the area keeps maximised stays so.
     void Apply();
 
-    static std::optional<SGTFramePlacement> Read(std::u16string_view valueName);
-
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    static std::optional<SGTFramePlacement> Read(std::u16string_view valueName);
     void Place(const std::optional<SGTFramePlacement>& placement);
     void KeepClearOfOtherFrames(const QRect& visible);
     // After the events of one change: saves what the user now sees, if it is theirs and new.

@@ -168,6 +168,7 @@ TEST_F(Windows, ANewWorkspaceOpensBesideTheOpenOne)
 TEST_F(Windows, AMaximisedChartReopensMaximisedAfterAnExitFromAnotherWindow)
 {
     NewWorkspace();
+    const QRect normal = ActiveWindow()->geometry();
     ActiveWindow()->showMaximized();
     QApplication::processEvents();
     Run(ID_VIEW_RESOURCE_SHEET);
@@ -176,6 +177,15 @@ TEST_F(Windows, AMaximisedChartReopensMaximisedAfterAnExitFromAnotherWindow)
     NewWorkspace();
     EXPECT_TRUE(ActiveWindow()->isMaximized());
     EXPECT_EQ(ActiveWindow()->geometry(), Area()->viewport()->rect());
+
+    // Restored by the user, it comes back at its normal size, and so it opens next time.
+    ActiveWindow()->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(ActiveWindow()->geometry(), normal);
+    Restart();
+    NewWorkspace();
+    EXPECT_FALSE(ActiveWindow()->isMaximized());
+    EXPECT_EQ(ActiveWindow()->geometry(), normal);
 }
 
 TEST_F(Windows, WindowsReopenWhereTheUserPutThem)
