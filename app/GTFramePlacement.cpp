@@ -77,16 +77,13 @@ void CGTFramePlacement::Apply()
     Place(Read(m_valueName));
     m_placing = false;
     m_settle.stop();
-    if (!m_frame.isMaximized() && !m_frame.isMinimized())
-        m_normal = m_frame.geometry();
     m_kept = SGTFramePlacement{m_frame.isMaximized(), m_normal};
 }
 
 void CGTFramePlacement::Place(const std::optional<SGTFramePlacement>& placement)
 {
-    // The area opens a window maximised while the one before is: it fills the area as it is.
-    if (m_frame.isMaximized() && !(placement && placement->maximised))
-        return;
+    // The area opens a window maximised while the one before is: it stays so, filling the area.
+    const bool maximised = m_frame.isMaximized() || (placement && placement->maximised);
     QMdiArea* area = m_frame.mdiArea();
     const QRect visible = area ? area->viewport()->rect() : QRect();
     const QRect before = m_frame.isMaximized() || m_frame.isMinimized() ? m_normal : m_frame.geometry();
@@ -99,16 +96,16 @@ void CGTFramePlacement::Place(const std::optional<SGTFramePlacement>& placement)
     // A placement kept from a larger window or another screen would leave part of the window
     // out of reach.
     const bool kept = placement && visible.contains(placement->normal);
-    const QRect normal = kept ? placement->normal : fallback;
+    // A window opened maximised has had no normal size yet: restored, it would shrink to its
+    // first layout's. It gets the one it would have had.
     if (m_frame.isMaximized() || m_frame.isMinimized())
         m_frame.showNormal();
-    m_frame.setGeometry(normal);
-    if (placement && placement->maximised) {
-        m_frame.showMaximized();
-        return;
-    }
-    if (kept)
+    m_frame.setGeometry(kept ? placement->normal : fallback);
+    if (kept && !maximised)
         KeepClearOfOtherFrames(visible);
+    m_normal = m_frame.geometry();
+    if (maximised)
+        m_frame.showMaximized();
 }
 
 // A window put on a kept placement lands exactly over one opened there before and hides it: it

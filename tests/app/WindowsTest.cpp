@@ -269,6 +269,23 @@ TEST(FramePlacementRecord, ReadsWhatItWroteAndNothingElse)
         EXPECT_FALSE(SGTFramePlacement::FromRecord(c.record).has_value()) << c.what;
 }
 
+// The area maximises a window it opens while another is maximised; restored, that window
+// had only its first layout's size (a strip some 220 pixels high), which an exit then kept.
+TEST_F(Windows, AWindowOpenedMaximisedRestoresToAFullSize)
+{
+    NewWorkspace();
+    const QSize normal = ActiveWindow()->size();
+    ActiveWindow()->showMaximized();
+    QApplication::processEvents();
+    Run(ID_VIEW_RESOURCE_SHEET);
+    QMdiSubWindow* sheet = ActiveWindow();
+    ASSERT_TRUE(sheet->isMaximized());
+    EXPECT_EQ(sheet->geometry(), Area()->viewport()->rect());
+    sheet->showNormal();
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->size(), normal);
+}
+
 TEST_F(Windows, GanttChartDropDownOpensUnderTheClickedButton)
 {
     NewWorkspace();
