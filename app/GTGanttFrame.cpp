@@ -1,5 +1,6 @@
 #include "app/GTGanttFrame.h"
 
+#include "app/GTFramePlacement.h"
 #include "app/NBSplitterWnd.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
@@ -40,7 +41,7 @@ constexpr std::u16string_view kSettings = u"Settings";
 constexpr std::u16string_view kRatioValue = u"SplitKoefMain";
 constexpr std::u16string_view kPositionValue = u"Gantt Frame Position";
 constexpr int kTaskPane = CMainFrame::PaneGeneral;
-constexpr size_t kMaxPlacementBytes = 4096;
+constexpr size_t kMaxRatioBytes = 64;
 
 void WriteSetting(std::u16string_view name, const QByteArray& bytes)
 {
@@ -57,7 +58,7 @@ QByteArray ReadSetting(std::u16string_view name)
     CQNPreferencesArch arch(true);
     if (!arch.OpenSection(kSettings))
         return {};
-    std::vector<char> buffer(kMaxPlacementBytes);
+    std::vector<char> buffer(kMaxRatioBytes);
     const size_t size = arch.ReadBinary(name, buffer.data(), buffer.size());
     arch.CloseSection();
     return QByteArray(buffer.data(), static_cast<qsizetype>(size));
@@ -78,6 +79,7 @@ CGTGanttFrame::CGTGanttFrame(CVantrelProjectDoc& document, QWidget* parent)
     m_splitter->addWidget(m_left);
     m_splitter->addWidget(m_right);
     setWidget(m_splitter);
+    m_placement = new CGTFramePlacement(*this, std::u16string(kPositionValue));
     if (const QByteArray stored = ReadSetting(kRatioValue); !stored.isEmpty())
         m_splitter->SetRatio(CNBSplitterWnd::RatioFromStored(stored));
     for (CWQNViewWin* pane : {m_left, m_right}) {
@@ -98,7 +100,7 @@ CGTGanttFrame::~CGTGanttFrame()
 {
     // The sub-window base still reports state changes while it goes; this part is gone by then.
     disconnect(this, &QMdiSubWindow::windowStateChanged, this, nullptr);
-    SaveState();
+    SaveRatio();
     if (CGTGanttController* controller = GetController())
         controller->Deactivate();
     Detach();
@@ -193,10 +195,8 @@ void CGTGanttFrame::UpdateTitle()
 
 void CGTGanttFrame::ActivateFrame()
 {
+    m_placement->Apply();
     CVantrelProjectApp* app = GetVantrelProjectApp();
-    if (CMainFrame* main = app ? app->GetMainFrame() : nullptr; main && !m_placed)
-        main->PlaceChildFrame(*this, ReadSetting(kPositionValue));
-    m_placed = true;
     if (CMainFrame* main = app ? app->GetMainFrame() : nullptr)
         if (QDockWidget* pane = main->GetPane(kTaskPane))
             pane->raise();
@@ -302,13 +302,12 @@ void CGTGanttFrame::OnDeleteTasks()
         controller->DeleteSelectedTasks();
 }
 
-void CGTGanttFrame::SaveState()
+void CGTGanttFrame::SaveRatio()
 {
     if (m_saved)
         return;
     m_saved = true;
     WriteSetting(kRatioValue, CNBSplitterWnd::StoreRatio(m_splitter->GetRatio()));
-    WriteSetting(kPositionValue, saveGeometry());
 }
 
 void CGTGanttFrame::closeEvent(QCloseEvent* event)
@@ -318,7 +317,7 @@ void CGTGanttFrame::closeEvent(QCloseEvent* event)
         event->ignore();
         return;
     }
-    SaveState();
+    SaveRatio();
     QMdiSubWindow::closeEvent(event);
 }
 

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <string>
 
+class CGTFramePlacement;
 class CGTGanttController;
 class CNBSplitterWnd;
 
@@ -61,7 +62,7 @@ public:
     // the project's name, cut to 70 characters and "..." when longer.
     static QString MakeTitle(const QString& documentTitle, const std::u16string& projectName);
     void UpdateTitle() override;
-    // Places a new frame (the saved placement when it fits), brings the task pane forward and
+    // Puts the frame on the saved placement of Gantt charts, brings the task pane forward and
     // takes the keyboard.
     void ActivateFrame();
 
@@ -98,13 +99,14 @@ private:
     bool TranslateKey(int key, Qt::KeyboardModifiers modifiers);
     bool IsOneOfOurKeys(int key, Qt::KeyboardModifiers modifiers) const;
     bool IsEditing() const;
-    void SaveState();
+    // Writes the splitter's ratio, once.
+    void SaveRatio();
 
     CVantrelProjectDoc& m_document;
     CNBSplitterWnd* m_splitter = nullptr;  // owned by the frame (Qt)
     CVantrelProjectView* m_left = nullptr; // owned by the splitter
     CVantrelProjectView* m_right = nullptr; // owned by the splitter
     CGTGanttViewData* m_viewData = nullptr; // borrowed
+    CGTFramePlacement* m_placement = nullptr; // owned by the frame (Qt)
     bool m_saved = false;
-    bool m_placed = false;
 };

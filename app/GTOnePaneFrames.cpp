@@ -1,5 +1,6 @@
 #include "app/GTOnePaneFrames.h"
 
+#include "app/GTFramePlacement.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
 #include "app/VantrelProjectView.h"
@@ -8,7 +9,6 @@
 #include "appdata/GTTexts.h"
 #include "controls/grid/QNGridControl.h"
 #include "drawing/kernel/QNDDrawView.h"
-#include "framework/QNPreferencesArch.h"
 #include "platform/QNQtText.h"
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
@@ -22,15 +22,6 @@
 #include <QDockWidget>
 #include <QKeyEvent>
 
-#include <vector>
-
-namespace {
-
-constexpr std::u16string_view kSettings = u"Settings";
-constexpr size_t kMaxPlacementBytes = 4096;
-
-} // namespace
-
 CGTOnePaneFrame::CGTOnePaneFrame(CVantrelProjectDoc& document, EGTViewKind kind, QWidget* parent)
     : QMdiSubWindow(parent), m_document(document), m_kind(kind)
 {
@@ -38,6 +29,7 @@ CGTOnePaneFrame::CGTOnePaneFrame(CVantrelProjectDoc& document, EGTViewKind kind,
     m_pane = new CVantrelProjectView;
     m_pane->SetFrameworkDocument(document.GetModelDocument());
     setWidget(m_pane);
+    m_placement = new CGTFramePlacement(*this, PositionValue());
     connect(this, &QMdiSubWindow::windowStateChanged, this, [](Qt::WindowStates before, Qt::WindowStates now) {
         if (!before.testFlag(Qt::WindowActive) && now.testFlag(Qt::WindowActive))
             if (CGTApplicationData* data = GetApplicationData())
@@ -67,20 +59,9 @@ void CGTOnePaneFrame::UpdateTitle()
 
 void CGTOnePaneFrame::ActivateFrame()
 {
+    m_placement->Apply();
     CVantrelProjectApp* app = GetVantrelProjectApp();
     CMainFrame* main = app ? app->GetMainFrame() : nullptr;
-    if (main && !m_placed) {
-        QByteArray placement;
-        CQNPreferencesArch arch(true);
-        if (arch.OpenSection(kSettings)) {
-            std::vector<char> buffer(kMaxPlacementBytes);
-            const size_t size = arch.ReadBinary(PositionValue(), buffer.data(), buffer.size());
-            arch.CloseSection();
-            placement = QByteArray(buffer.data(), static_cast<qsizetype>(size));
-        }
-        main->PlaceChildFrame(*this, placement);
-    }
-    m_placed = true;
     const int paneId = m_kind == GTViewProjects    ? CMainFrame::PaneProject
                        : m_kind == GTViewResources ? CMainFrame::PaneResource
                                                    : 0;
@@ -95,12 +76,6 @@ void CGTOnePaneFrame::closeEvent(QCloseEvent* event)
     if (!m_document.MayCloseFrame(this)) {
         event->ignore();
         return;
-    }
-    const QByteArray placement = saveGeometry();
-    CQNPreferencesArch arch(false);
-    if (arch.OpenSection(kSettings)) {
-        arch.WriteBinary(PositionValue(), placement.constData(), static_cast<size_t>(placement.size()));
-        arch.CloseSection();
     }
     QMdiSubWindow::closeEvent(event);
 }

@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QString>
 
+class CGTFramePlacement;
 class CGTListController;
 class CGTNetDiagramController;
 class CGTNetDiagramViewData;
@@ -30,7 +31,7 @@ public:
     CWQNViewWin* GetPane() const { return m_pane; }
 
     void UpdateTitle() override;
-    // Applies the saved placement of the frame kind and brings its pane forward.
+    // Puts the frame on the saved placement of its kind and brings its pane forward.
     void ActivateFrame();
 
 protected:
@@ -42,7 +43,7 @@ private:
     CVantrelProjectDoc& m_document;
     EGTViewKind m_kind;
     CVantrelProjectView* m_pane = nullptr; // owned by the frame (Qt)
-    bool m_placed = false;
+    CGTFramePlacement* m_placement = nullptr; // owned by the frame (Qt)
 };
 
 // Shows the workspace's network diagram; its controller is the active one while the frame is

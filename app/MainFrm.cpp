@@ -28,7 +28,6 @@
 #include <QPointer>
 #include <QScreen>
 #include <QStatusBar>
-#include <QStyle>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
@@ -434,59 +433,6 @@ void CMainFrame::Customize()
     for (const auto& [toolbar, box] : choices)
         if (toolbar)
             toolbar->setVisible(box->isChecked());
-}
-
-void CMainFrame::PlaceChildFrame(QMdiSubWindow& frame, const QByteArray& placement) const
-{
-    // The area opens a frame maximised while the one before is: it fills the area as it is.
-    if (frame.isMaximized())
-        return;
-    const QRect visible = m_mdiArea->viewport()->rect();
-    const QRect before = frame.geometry();
-    QRect fallback;
-    if (!visible.isEmpty()) {
-        fallback = QRect(before.topLeft(), (visible.size() * 0.85).boundedTo(visible.size()));
-        fallback.moveLeft(std::clamp(fallback.left(), visible.left(), visible.right() + 1 - fallback.width()));
-        fallback.moveTop(std::clamp(fallback.top(), visible.top(), visible.bottom() + 1 - fallback.height()));
-    }
-    if (!placement.isEmpty() && frame.restoreGeometry(placement)) {
-        if (frame.isMaximized()) {
-            // A frame kept maximised stays so; its normal size is one that fits the area.
-            frame.showNormal();
-            frame.setGeometry(fallback.isEmpty() ? before : fallback);
-            frame.showMaximized();
-            return;
-        }
-        if (visible.contains(frame.geometry())) {
-            KeepClearOfOtherFrames(frame, visible);
-            return;
-        }
-    }
-    // A placement kept from a larger window, another screen or a cascade would leave part of
-    // the window out of reach.
-    frame.setGeometry(fallback.isEmpty() ? before : fallback);
-}
-
-// A frame put on a kept placement lands exactly over the one opened there before and hides
-// it: it moves one title bar down and right, as a cascade does, while it stays in view.
-void CMainFrame::KeepClearOfOtherFrames(QMdiSubWindow& frame, const QRect& visible) const
-{
-    const int step = std::max(8, frame.style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &frame));
-    const auto covered = [&](const QPoint& at) {
-        for (QMdiSubWindow* other : m_mdiArea->subWindowList())
-            if (other != &frame && other->isVisible() && !other->isMaximized() && !other->isMinimized() &&
-                other->geometry().topLeft() == at)
-                return true;
-        return false;
-    };
-    QRect placed = frame.geometry();
-    while (covered(placed.topLeft())) {
-        const QRect next = placed.translated(step, step);
-        if (!visible.contains(next))
-            return;
-        placed = next;
-    }
-    frame.setGeometry(placed);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

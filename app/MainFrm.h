@@ -109,11 +109,6 @@ public:
     QMdiArea* GetMdiArea() const { return m_mdiArea; }
     // The controller of the active workspace window; the child frames report to it.
     CGTActiveController& GetActiveController() { return m_activeController; }
-    // Sizes and places a new child window: the stored placement when it lies inside the MDI
-    // area's visible part (moved clear of a window opened exactly there), else 85% of that
-    // part; then moves it (shrunk when need be) into it. A maximised frame, or one stored
-    // maximised, stays maximised.
-    void PlaceChildFrame(QMdiSubWindow& frame, const QByteArray& placement) const;
     // The current window of the MDI area when it is a workspace window, else null.
     IGTChildFrame* GetActiveChildFrame() const;
     QToolBar* GetToolbar(const QString& name) const;
@@ -129,7 +124,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    void KeepClearOfOtherFrames(QMdiSubWindow& frame, const QRect& visible) const;
     void BuildMenus();
     void BuildToolbars();
     void BuildPanes(const PaneMaker& makePane);
