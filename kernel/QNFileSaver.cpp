@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -56,7 +57,18 @@ std::string FollowLinks(const std::string& path)
     return error ? path : real.string();
 }
 
+QNWrittenFileHook& WrittenFileHook()
+{
+    static QNWrittenFileHook hook;
+    return hook;
+}
+
 } // namespace
+
+QNWrittenFileHook SetWrittenFileHook(QNWrittenFileHook hook)
+{
+    return std::exchange(WrittenFileHook(), std::move(hook));
+}
 
 qn::Error qn::FileSaveError(int code, std::u16string_view path, std::string_view reason)
 {
@@ -184,10 +196,16 @@ qn::Result<void> CQNFileSaver::Commit(const CQNArch* archive,
         return WriteError(*archive);
     if (!m_file->SyncToDisk())
         return qn::FileSaveError(qn::kSaveWriteFailed, m_target, m_file->GetLastError());
+    const std::u16string written = m_file->GetPath() ? m_file->GetPath() : u"";
+    if (const QNWrittenFileHook& hook = WrittenFileHook())
+        hook(qn::Utf16ToUtf8(written));
     if (check) {
-        const std::u16string written = m_file->GetPath() ? m_file->GetPath() : u"";
-        if (qn::Result<void> read = check(written); !read.ok())
-            return read;
+        if (qn::Result<void> read = check(written); !read.ok()) {
+            std::string reason = read.error().message;
+            if (!reason.empty() && reason.front() >= 'A' && reason.front() <= 'Z')
+                reason.front() = static_cast<char>(reason.front() - 'A' + 'a');
+            return qn::FileSaveError(qn::kSaveReadBackFailed, m_target, "what was written does not read back: " + reason);
+        }
     }
     ::fchmod(m_lockFd, m_mode);
     if (m_targetExists && ::fchown(m_lockFd, m_owner, m_group) != 0) {

@@ -39,7 +39,13 @@ class CQNArch;
 
 namespace qn {
 
-enum EFileSaveError : int { kSaveNoTemporaryFile = 1, kSaveWriteFailed = 2, kSaveRenameFailed = 3, kSaveNotWritable = 4 };
+enum EFileSaveError : int {
+    kSaveNoTemporaryFile = 1,
+    kSaveWriteFailed = 2,
+    kSaveRenameFailed = 3,
+    kSaveNotWritable = 4,
+    kSaveReadBackFailed = 5,
+};
 
 // "The file "<path>" could not be saved: <the system's text for systemError>."
 Error FileSaveError(int code, std::u16string_view path, int systemError);
@@ -72,7 +78,8 @@ public:
 
     // Flushes, syncs and renames the temporary file over the target. The archive (when given)
     // must not have failed; check (when given) reads the written temporary file back and
-    // refuses it before it replaces anything. After a failure the target is as it was.
+    // refuses it, with the reason ("what was written does not read back: ..."), before it
+    // replaces anything. After a failure the target is as it was.
     qn::Result<void> Commit(const CQNArch* archive = nullptr,
                             const std::function<qn::Result<void>(std::u16string_view written)>& check = {});
 
@@ -104,6 +111,11 @@ bool IsWriteProtected(std::u16string_view path);
 // True when the file at path (followed through symbolic links) has other names that a save
 // through CQNFileSaver would leave pointing at the old content.
 bool BreaksHardLinks(std::u16string_view path);
+
+// Test seam: runs on every written temporary file (its path) once it is on disk, before it is
+// checked; a fault injected here is what a read back must catch. Answers the hook it replaces.
+using QNWrittenFileHook = std::function<void(const std::string& writtenPath)>;
+QNWrittenFileHook SetWrittenFileHook(QNWrittenFileHook hook);
 
 // Makes a saver for path, runs store over a storing archive on it and commits when store
 // answers true and the archive did not fail (check as for Commit).

@@ -42,6 +42,29 @@ const QNStringId s_workspaceCalendarName("KernelWorkspaceCalendarName", u"Worksp
 const bool s_formatsRegistered =
     (RegisterTaskClipboardFormat(), RegisterProjectClipboardFormat(), RegisterResourceClipboardFormat(), true);
 
+// The application's settings as a read-back workspace sees them: the same values, but what the
+// file would apply (its week start and working week) stays with the throwaway workspace.
+class ReadBackSettings final : public IGTApplicationSettings {
+public:
+    explicit ReadBackSettings(IGTApplicationSettings& settings)
+        : m_settings(settings), m_weekStartOn(settings.GetWeekStartOn()), m_calendar(settings.GetDefaultCalendar())
+    {
+    }
+    std::unique_ptr<IQNSerializationItem> CreateFormatManager() override { return m_settings.CreateFormatManager(); }
+    std::int32_t GetHoursPerDay() const override { return m_settings.GetHoursPerDay(); }
+    std::int32_t GetHoursPerWeek() const override { return m_settings.GetHoursPerWeek(); }
+    std::int32_t GetDaysPerMonth() const override { return m_settings.GetDaysPerMonth(); }
+    std::uint32_t GetWeekStartOn() const override { return m_weekStartOn; }
+    void SetWeekStartOn(std::uint32_t day) override { m_weekStartOn = day; }
+    const CGTDefaultCalendar& GetDefaultCalendar() const override { return m_calendar; }
+    void SetDefaultCalendar(const CGTDefaultCalendar& calendar) override { m_calendar = calendar; }
+
+private:
+    IGTApplicationSettings& m_settings;
+    std::uint32_t m_weekStartOn;
+    CGTDefaultCalendar m_calendar;
+};
+
 template <class T>
 T* ManagerOf(CQNKernel* kernel, nb_ClassID id)
 {
@@ -261,9 +284,11 @@ qn::Result<void> CGTDocument::SaveNative(std::u16string_view path)
     // SerializeDocument clears the modified flag as soon as the bytes are written, but the
     // save has not succeeded until the rename; keep the flag until then.
     const bool wasModified = IsModified();
-    // The file replaced stays beside the new one until the next save.
-    qn::Result<void> result =
-        StoreToPath(path, [this](CQNArch& archive) { return SerializeDocument(archive); }, true);
+    // The file replaced stays beside the new one until the next save, and is replaced only by
+    // a file that opens.
+    qn::Result<void> result = StoreToPath(
+        path, [this](CQNArch& archive) { return SerializeDocument(archive); }, true,
+        [this](std::u16string_view written) { return ReadBackNative(written); });
     if (!result.ok()) {
         SetModified(wasModified);
         return result;
@@ -272,6 +297,20 @@ qn::Result<void> CGTDocument::SaveNative(std::u16string_view path)
     SetOrigin(target.c_str(), nullptr);
     SetModified(false);
     return result;
+}
+
+qn::Result<void> CGTDocument::ReadBackNative(std::u16string_view path) const
+{
+    ReadBackSettings settings(m_settings);
+    // The views outlive the workspace that reads with them.
+    const std::unique_ptr<IGTDocumentViews> views = m_views ? m_views->CreateReaderViews() : nullptr;
+    auto controller = std::make_unique<CGTDocumentController>();
+    CGTDocumentController* observed = controller.get();
+    CGTDocument reader(std::move(controller), settings);
+    observed->SetDocument(&reader);
+    reader.SetViews(views.get());
+    reader.CreateContent();
+    return reader.OpenNative(path);
 }
 
 void CGTDocument::AddMissingResourceCalendars()

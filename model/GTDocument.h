@@ -92,6 +92,9 @@ public:
     virtual void ReleaseViews() {}
     // The workspace's page settings (a file item of the views); null leaves the framework's.
     virtual CQNPrintingProperties* GetPrintingProperties() { return nullptr; }
+    // Fresh views with items of the same kinds, for a second workspace that reads a written
+    // file back as a reopen would.
+    virtual std::unique_ptr<IGTDocumentViews> CreateReaderViews() const = 0;
 };
 
 // Makes the document's state-undo manager (once) and answers the document it was given.
@@ -138,9 +141,14 @@ public:
     // Reads a native file into fresh content. On failure the caller discards the document.
     qn::Result<void> OpenNative(std::u16string_view path);
     // Writes a temporary file beside path and renames it over path only when every byte was
-    // written, keeping the file it replaces as "<name>.bak"; on failure the file at path and
-    // the modified flag are as they were, and the error names the file and the reason.
+    // written and the file reads back whole, keeping the file it replaces as "<name>.bak"; on
+    // failure the file at path and the modified flag are as they were, and the error names the
+    // file and the reason.
     qn::Result<void> SaveNative(std::u16string_view path);
+    // Reads the native file at path into a second, throwaway workspace made like this one (the
+    // same kinds of view items; the application's settings untouched): the answer a reopen of
+    // the file would give, the reason when it fails.
+    qn::Result<void> ReadBackNative(std::u16string_view path) const;
 
     GTImportResult ImportOutline(std::u16string_view path, int depthMode);
     GTImportResult ImportMSProjectXML(std::u16string_view path);

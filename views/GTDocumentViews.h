@@ -39,6 +39,7 @@ public:
     void ReleaseViews() override;
     // Item 150: the page settings, owned here.
     CGTPrintingProperties* GetPrintingProperties() override { return m_printing; }
+    std::unique_ptr<IGTDocumentViews> CreateReaderViews() const override { return std::make_unique<CGTDocumentViews>(); }
 
     // Item 90: the time scales of old files, until the project rows take them over.
     CGTTimeScaleManager* GetTimeScaleManager() const { return m_timeScales; }

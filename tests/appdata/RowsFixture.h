@@ -21,6 +21,7 @@ struct RowViews : IGTDocumentViews {
         resources = &RegisterResourceRows(*document.GetKernel(), manager);
         projects = &RegisterProjectRows(*document.GetKernel(), manager);
     }
+    std::unique_ptr<IGTDocumentViews> CreateReaderViews() const override { return std::make_unique<RowViews>(); }
     void CancelInplaceEdits() override {}
     void RebuildAll() override {}
     void RebuildProject(std::int32_t) override {}

@@ -3,6 +3,7 @@
 #include "framework/QNClpBrdFormatManager.h"
 #include "kernel/QNDateTime.h"
 #include "kernel/QNFile.h"
+#include "kernel/QNFileSaver.h"
 #include "kernel/QNSerializationManager.h"
 #include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
@@ -12,6 +13,7 @@
 #include "model/GTGanttListManager.h"
 #include "model/GTResourceManager.h"
 #include "tests/support/NonFiniteOverwrites.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +90,7 @@ struct SpyViews : IGTDocumentViews {
             manager.AddItem(*items.back());
         }
     }
+    std::unique_ptr<IGTDocumentViews> CreateReaderViews() const override { return std::make_unique<SpyViews>(itemIds); }
     void CancelInplaceEdits() override { log.push_back("cancel edits"); }
     void RebuildAll() override { log.push_back("rebuild all"); }
     void RebuildProject(std::int32_t id) override { log.push_back("rebuild " + std::to_string(id)); }
@@ -506,6 +509,55 @@ TEST(NativeFile, AFailedSaveKeepsTheOldFileAndTheModifiedFlag)
     // A folder that does not exist: refused, flag kept.
     EXPECT_FALSE(w.doc->SaveNative((dir / "no" / "plan.vnp").u16string()).ok());
     EXPECT_TRUE(w.doc->IsModified());
+}
+
+// The written file is read back before it replaces anything: bytes damaged on their way to the
+// disk are refused with the reason, and the old file, its backup and the modified flag stay.
+TEST(NativeFile, AWrittenFileThatDoesNotReadBackReplacesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<std::uint8_t>&)> damage;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"cut short", [](std::vector<std::uint8_t>& bytes) { bytes.resize(bytes.size() / 2); }, "ends too early"},
+        {"foreign header", [](std::vector<std::uint8_t>& bytes) { PutU32(bytes, 0, 0x12345678); }, "not a workspace"},
+        {"an item id garbled", [](std::vector<std::uint8_t>& bytes) { PutU32(bytes, 12, 0xFFFFFFF0u); }, "unknown part"},
+    };
+    TestApplicationSettings settings;
+    SpyViews views({240});
+    DocumentWorkspace w(settings, &views);
+    w.AddChain(kChain);
+    qn::test::TempDir dir;
+    const std::filesystem::path path = dir / "plan.vnp";
+    ASSERT_TRUE(w.doc->SaveNative(path.u16string()).ok());
+    w.doc->SetModified(true);
+    ASSERT_TRUE(w.doc->SaveNative(path.u16string()).ok());
+    const std::vector<std::uint8_t> saved = ReadFile(path);
+    const std::vector<std::uint8_t> backup = ReadFile(dir / "plan.vnp.bak");
+    EXPECT_EQ(settings.weekStartChanges, 0); // reading back applies nothing to the application
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        qn::test::ScopedHook<QNWrittenFileHook> fault(&SetWrittenFileHook, [&c](const std::string& written) {
+            std::vector<std::uint8_t> bytes = ReadFile(written);
+            c.damage(bytes);
+            std::ofstream(written, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        });
+        w.doc->SetModified(true);
+        const qn::Result<void> refused = w.doc->SaveNative(path.u16string());
+        ASSERT_FALSE(refused.ok());
+        EXPECT_NE(refused.error().message.find(path.string()), std::string::npos) << refused.error().message;
+        EXPECT_NE(refused.error().message.find("does not read back"), std::string::npos) << refused.error().message;
+        EXPECT_NE(refused.error().message.find(c.reason), std::string::npos) << refused.error().message;
+        EXPECT_TRUE(w.doc->IsModified());
+        EXPECT_EQ(ReadFile(path), saved);
+        EXPECT_EQ(ReadFile(dir / "plan.vnp.bak"), backup);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 2); // no temporary left
+    }
+    EXPECT_EQ(settings.weekStartChanges, 0);
 }
 
 TEST(NativeFile, OldFilesSkipTheGanttListAndDesktopData)

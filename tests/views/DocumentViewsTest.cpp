@@ -3,9 +3,15 @@
 #include "appdata/GTProjectData.h"
 #include "appdata/GTResourceData.h"
 #include "appdata/GTTaskData.h"
+#include "appdata/GTTimeScaleDlgController.h"
 #include "appdata/GTTimeScaleManager.h"
+#include "controls/grid/QNGridControl.h"
+#include "controls/grid/QNGridControlColumnHeader.h"
+#include "controls/grid/QNGridKernel.h"
 #include "kernel/QNArch.h"
+#include "kernel/QNDateTime.h"
 #include "kernel/QNMemoryFile.h"
+#include "views/GTGanttController.h"
 #include "views/GTGanttViewManager.h"
 #include "kernel/QNNumber.h"
 #include "model/GTResource.h"
@@ -15,7 +21,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -185,6 +195,86 @@ TEST(DocumentViews, ADamagedTimeScaleInTheProjectRowsRefusesTheFile)
     CGTDocumentViews readViews;
     DocumentWorkspace read(saved.settings, &readViews);
     EXPECT_TRUE(read.Load(bytes));
+}
+
+// Every stored setting of a project's view at its limits, a project per case: the time scale
+// at the coarsest and the finest unit with its largest count, zoomed fully out and in, its
+// dates on the first and the last day; the columns at their narrowest and widest, one hidden;
+// the last column's sort in each of its states. What is saved reopens and, once the views
+// settled, saves the same bytes. The splitter and the filter are not kept in the file.
+// With VANTREL_VIEWS_CORPUS naming a folder (tests/data/fuzz/native_views) it is written there
+// as the fuzz seed "views_at_limits".
+TEST(DocumentViews, ViewsAtTheirLimitsSaveAndReopen)
+{
+    struct Case {
+        const char* name;
+        GTTimeScaleUnits major, minor;
+        bool maxCount, zoomIn;
+        double origin, start, end;
+        bool widest;
+        int hidden; // column index hidden, -1 none
+        int sortClicks;
+    };
+    const Case cases[] = {
+        {"years, first day, zoomed out, narrowest", GTTimeScaleYear, GTTimeScaleYear, true, false, kQNMinDayNumber,
+         kQNMinDayNumber, kQNMinDayNumber + 7, false, 2, 1},
+        {"minutes, last day, zoomed in, widest", GTTimeScaleHour, GTTimeScaleMinute, true, true, kQNMaxDayNumber,
+         kQNMaxDayNumber - 7, kQNMaxDayNumber, true, -1, 2},
+        {"days, whole span", GTTimeScaleWeek, GTTimeScaleDay, false, false, kQNMinDayNumber, kQNMinDayNumber,
+         kQNMaxDayNumber, true, 1, 3},
+    };
+    qn::test::TestApplicationSettings settings;
+    CGTDocumentViews views;
+    DocumentWorkspace w(settings, &views);
+    for (std::size_t i = 0; i < std::size(cases); ++i)
+        w.AddChain({u"First", u"Second", u"Third"});
+    std::size_t n = 0;
+    for (auto it = w.projects().GetProjects(); !it.IsEnd(); it.Next(), ++n) {
+        ASSERT_LT(n, std::size(cases));
+        const Case& c = cases[n];
+        SCOPED_TRACE(c.name);
+        const std::int32_t id = it.GetCurrent()->GetID();
+        CGTGanttController* controller = views.GetGanttViews()->GetController(id);
+        CQNGridKernel* gridKernel = views.GetGanttViews()->GetGridKernel(id);
+        ASSERT_TRUE(controller && gridKernel);
+        CQNUpdateBracket<CQNKernel> update(w.kernel());
+        CGTTimeScale& ts = views.GetProjectRows()->GetProjectAttrib(it.GetCurrent())->GetTimeScale();
+        ts.SetMajorUnit(c.major);
+        ts.SetMinorUnit(c.minor);
+        ts.SetMinorCount(c.maxCount ? GTTimeScaleMaxCount(c.minor) : 1);
+        ts.SetFirstWeekday(c.zoomIn ? 6 : 0);
+        ts.UpdateScale();
+        ts.SetRange(c.start, c.end);
+        ts.SetOrigin(c.origin);
+        for (int guard = 0; guard < 64 && (c.zoomIn ? controller->CanZoomIn() : controller->CanZoomOut()); ++guard)
+            c.zoomIn ? controller->ZoomIn() : controller->ZoomOut();
+        EXPECT_FALSE(c.zoomIn ? controller->CanZoomIn() : controller->CanZoomOut());
+        CQNGridControl& grid = *gridKernel->GetGridControl();
+        for (int i = 0; i < grid.GetColumnCount(); ++i)
+            if (CQNGridControlColumnHeader* column = grid.GetColumn(i))
+                column->SetWidth(c.widest ? column->GetMaxWidth() : column->GetMinWidth());
+        if (c.hidden >= 0 && grid.GetColumn(c.hidden))
+            grid.GetColumn(c.hidden)->MoveToPosition(-1);
+        for (int click = 0; click < c.sortClicks; ++click)
+            grid.SortByColumn(grid.GetColumnCount() - 1);
+    }
+    const std::vector<std::uint8_t> saved = w.Save();
+    ASSERT_FALSE(saved.empty());
+    if (const char* folder = std::getenv("VANTREL_VIEWS_CORPUS")) {
+        std::ofstream out(std::filesystem::path(folder) / "views_at_limits", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(saved.data()), static_cast<std::streamsize>(saved.size()));
+    }
+
+    CGTDocumentViews readViews;
+    DocumentWorkspace read(settings, &readViews);
+    ASSERT_TRUE(read.Load(saved));
+    EXPECT_EQ(RowsPicture(read, readViews, false), RowsPicture(w, views, false));
+    // The views settle their ranges on the first reopen: bytes are compared from there on.
+    const std::vector<std::uint8_t> settled = read.Save();
+    CGTDocumentViews againViews;
+    DocumentWorkspace again(settings, &againViews);
+    ASSERT_TRUE(again.Load(settled));
+    EXPECT_EQ(again.Save(), settled);
 }
 
 TEST(DocumentViews, ItemsLeaveTheFileWithTheViews)
