@@ -31,27 +31,8 @@ public:
         ResetContent();
         m_formatManager = formatManager;
         m_rateList = true;
-        if (!formatManager)
-            return;
-        const int layout = formatManager->GetCostFormat();
-        const std::u16string symbol = formatManager->GetCurrencySymbol();
-        for (int unit = 0; unit <= 4; ++unit) {
-            std::u16string text;
-            if (layout == NBCostValueSpaceSymbol)
-                text += u' ';
-            text += symbol;
-            if (layout == NBCostSymbolSpaceValue)
-                text += u' ';
-            text += u'/';
-            text += formatManager->GetUnitSymbol(unit, false);
-            AddItem(unit, text);
-        }
-        int prefix = 0;
-        if (layout == NBCostSymbolValue)
-            prefix = int(symbol.size());
-        else if (layout == NBCostSymbolSpaceValue)
-            prefix = int(symbol.size()) + 1;
-        SetPrefixLength(prefix);
+        if (formatManager)
+            static_cast<CNBComboEdit*>(GetWindow())->FillCostUnits(*formatManager);
     }
     INBFormatManager* GetFormatManager() const { return m_formatManager; }
     bool IsRateList() const { return m_rateList; }

@@ -278,13 +278,13 @@ TEST_F(InplaceEditor, CostUnitListFollowsTheRateFlag)
     EXPECT_EQ(combo->currentIndex(), 1);
     EXPECT_EQ(combo->currentText().toStdU16String(), formats.FormatCostRate(10.0, 1));
 
-    // Typing 12.5 and choosing the day unit.
+    // Typing 12.5 and choosing the day unit: the rate reads as everywhere else.
     combo->setEditText("12.5");
     emit combo->lineEdit()->textEdited("12.5");
     combo->setCurrentIndex(2);
     emit combo->activated(2);
     QApplication::processEvents();
-    EXPECT_EQ(Utf8(combo->currentText()), "CHF12.50 /" + Utf8(QString::fromStdU16String(formats.GetUnitSymbol(2, false))));
+    EXPECT_EQ(combo->currentText().toStdU16String(), formats.FormatCostRate(12.5, 2));
     log.clear();
     host.EndEdit();
     EXPECT_THAT(log, ElementsAre("committing", "SetCost 12.5 2 rate", "committed"));
