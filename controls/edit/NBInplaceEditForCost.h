@@ -58,13 +58,13 @@ public:
         int unit = 0;
         bool rate = false;
         (row->*m_getter)(amount, unit, rate);
-        if (rate != m_rateList) {
-            if (rate)
-                SetFormatManager(m_formatManager);
-            else
-                ResetContent();
-            m_rateList = rate;
-        }
+        // Made anew at each start: the currency may have changed since (an import sets the
+        // file's into the workspace whose sheet made this editor).
+        if (rate)
+            SetFormatManager(m_formatManager);
+        else if (m_rateList)
+            ResetContent();
+        m_rateList = rate;
         if (rate) {
             SelectByData(unit);
             SetText(m_formatManager ? m_formatManager->FormatCostRate(amount, unit) : NBFormatPlain(amount));

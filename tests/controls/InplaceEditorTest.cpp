@@ -290,6 +290,24 @@ TEST_F(InplaceEditor, CostUnitListFollowsTheRateFlag)
     EXPECT_THAT(log, ElementsAre("committing", "SetCost 12.5 2 rate", "committed"));
 }
 
+// The workspace's currency set after the editor was made (an import sets the file's): the
+// next edit's list and text are in the new currency.
+TEST_F(InplaceEditor, CostUnitListFollowsACurrencySetAfterTheEditorWasMade)
+{
+    CostEditor editor(&host, &Row::GetCost, &Row::SetCost);
+    editor.SetFormatManager(&formats);
+    formats.SetCurrencySymbol(u"\u00a3");
+    formats.SetCostFormat(NBCostValueSpaceSymbol);
+    QComboBox* combo = static_cast<CNBComboEdit*>(editor.GetWindow())->GetWidget();
+    row.costIsRate = true;
+    row.costUnit = 1;
+    host.BeginEditAt(&editor, &row, cell, CQNPoint(5, 5));
+    ASSERT_EQ(combo->count(), 5);
+    EXPECT_EQ(combo->itemText(2).toStdU16String(), u" \u00a3/" + formats.GetUnitSymbol(2, false));
+    EXPECT_EQ(combo->currentText().toStdU16String(), formats.FormatCostRate(10.0, 1));
+    host.CancelEdit();
+}
+
 // The amount is read after the currency symbol, so a symbol with a point in it is no
 // decimal point; a text without digits keeps the amount.
 TEST_F(InplaceEditor, CostAmountIsReadAfterTheCurrencySymbol)
