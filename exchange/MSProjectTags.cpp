@@ -83,7 +83,7 @@ const Registration kRegistrations[CMSProjectTags::kRegistrationCount] = {
     {"Baseline", "Task", 0, Y, &M::OnBaselineStart, &M::OnBaselineEnd},
     {"ActualDuration", "Task", T, Y, nullptr, nullptr},
     {"Deadline", "Task", T, Y, nullptr, nullptr},
-    {"TimephasedData", "Task", 0, Y, &M::OnTimephasedDataStart, nullptr},
+    {"TimephasedData", "Task", 0, Y, &M::OnTimephasedDataStart, &M::OnTimephasedDataEnd},
     {"Type", "TimephasedData", 0, N, nullptr, nullptr},
     {"UID", "TimephasedData", 0, N, nullptr, nullptr},
     {"Start", "TimephasedData", 0, N, nullptr, nullptr},
@@ -119,6 +119,7 @@ const Registration kRegistrations[CMSProjectTags::kRegistrationCount] = {
     {"ResourceUID", "Assignment", T, Y, nullptr, nullptr},
     {"Units", "Assignment", T, Y, nullptr, nullptr},
     {"Work", "Assignment", 0, N, nullptr, nullptr},
+    {"TimephasedData", "Assignment", 0, N, nullptr, nullptr},
     // Known only so that what newer files nest in them (the exceptions' and work weeks' own
     // Name, TimePeriod and WeekDays) is skipped instead of being taken for the calendar's.
     {"Exceptions", "Calendar", 0, Y, nullptr, nullptr},
@@ -159,6 +160,7 @@ QN_FORWARD(OnTaskStart, OnTaskStart)
 QN_FORWARD(OnTaskEnd, OnTaskEnd)
 QN_FORWARD(OnTypeEnd, OnTypeEnd)
 QN_FORWARD(OnTimephasedDataStart, OnTimephasedDataStart)
+QN_FORWARD(OnTimephasedDataEnd, OnTimephasedDataEnd)
 QN_FORWARD(OnBaselineEnd, OnBaselineEnd)
 QN_FORWARD(OnPredecessorLinkEnd, OnPredecessorLinkEnd)
 QN_FORWARD(OnResourceEnd, OnResourceEnd)

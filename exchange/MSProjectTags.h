@@ -1,5 +1,5 @@
 #pragma once
-// The elements of MS Project XML that the import reads: 92 element-under-parent
+// The elements of MS Project XML that the import reads: 95 element-under-parent
 // registrations, and the members that turn the start and end of the elements that matter into
 // calls of the serializer (with the table's archive).
 //
@@ -26,7 +26,7 @@ public:
         kValueStartDate = 55,
         kValueTitle = 60,
     };
-    static constexpr int kRegistrationCount = 94;
+    static constexpr int kRegistrationCount = 95;
 
     CMSProjectTags(CNewXmlArch* archive, CXmlSerializer* serializer) : CCommonTags(archive, serializer) {}
 
@@ -42,6 +42,7 @@ public:
     virtual void OnTaskEnd(const char16_t* name);
     virtual void OnTypeEnd(const char16_t* name);
     virtual void OnTimephasedDataStart(const char16_t* name);
+    virtual void OnTimephasedDataEnd(const char16_t* name);
     virtual void OnBaselineEnd(const char16_t* name);
     virtual void OnPredecessorLinkEnd(const char16_t* name);
     virtual void OnResourceEnd(const char16_t* name);

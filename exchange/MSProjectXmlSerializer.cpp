@@ -121,13 +121,17 @@ constexpr std::initializer_list<const char16_t*> kWeekDayCells = {u"DayType", u"
 constexpr std::initializer_list<const char16_t*> kWorkingTimeCells = {u"FromTime", u"ToTime"};
 
 // What a schedule computes from the plan, which the import computes anew rather than keeps:
-// passing over these leaves nothing of the plan out. (An assignment's timephased data holds
-// its actual work per period, derived from its progress.)
+// passing over these leaves nothing of the plan out. (An assignment's timephased data, its
+// work per period, is read only for the splits it shows.)
 constexpr std::string_view kDerivedElements[] = {
     "Task/Critical", "Task/EarlyStart", "Task/EarlyFinish", "Task/LateStart", "Task/LateFinish", "Task/FreeSlack",
     "Task/TotalSlack", "Task/Work", "Assignment/Start", "Assignment/Finish", "Assignment/ActualStart",
     "Assignment/ActualWork", "Assignment/RemainingWork", "Assignment/PercentWorkComplete", "Assignment/Resume",
-    "Assignment/Stop", "Assignment/TimephasedData"};
+    "Assignment/Stop"};
+
+// The kinds of timephased data that hold an assignment's work: remaining and actual.
+constexpr int kTimephasedRemainingWork = 1;
+constexpr int kTimephasedActualWork = 2;
 
 // The log names this many tasks or resources per kind of element left out, and this many
 // unread values one by one (the rest are counted).
@@ -224,6 +228,7 @@ void CMSProjectXmlSerializer::BeginImport()
     m_levels.clear();
     m_baseCost.Unset();
     m_hasTimephased = false;
+    m_inAssignment = false;
     m_tasks.clear();
     m_resourceMap.clear();
     m_calendarMap.clear();
@@ -284,18 +289,34 @@ void CMSProjectXmlSerializer::NoteLeftOut(CNewXmlArch& archive, std::u16string_v
     m_unread.clear();
 }
 
+void CMSProjectXmlSerializer::CountLeftOut(LeftOutKind& leftOut, long long count, const std::u16string* owner)
+{
+    leftOut.count += count;
+    if (!owner || std::find(leftOut.owners.begin(), leftOut.owners.end(), *owner) != leftOut.owners.end())
+        return;
+    if (leftOut.owners.size() < kNamedOwners)
+        leftOut.owners.push_back(*owner);
+    else
+        leftOut.moreOwners = true;
+}
+
 void CMSProjectXmlSerializer::NoteSkipped(CNewXmlArch& archive, std::u16string_view ownerKind,
                                           const std::u16string& owner)
 {
     for (const auto& [kind, count] : archive.TakeSkippedElements()) {
         if (std::find(std::begin(kDerivedElements), std::end(kDerivedElements), kind) != std::end(kDerivedElements))
             continue;
-        LeftOutKind& leftOut = m_leftOut[kind];
-        leftOut.count += count;
-        if (!ownerKind.empty() && leftOut.owners.size() < kNamedOwners &&
-            std::find(leftOut.owners.begin(), leftOut.owners.end(), owner) == leftOut.owners.end())
-            leftOut.owners.push_back(owner);
+        CountLeftOut(m_leftOut[kind], count, ownerKind.empty() ? nullptr : &owner);
     }
+}
+
+void CMSProjectXmlSerializer::NoteSplits(const std::u16string& task)
+{
+    // The model keeps a task as one piece: its work runs on through the gap, so its finish
+    // can come earlier than the file's.
+    LeftOutKind& leftOut = m_leftOut["Task split"];
+    leftOut.label = u"splits of a task (its work stops and resumes later; the task was made one piece)";
+    CountLeftOut(leftOut, m_splits, &task);
 }
 
 void CMSProjectXmlSerializer::LogLeftOut(CNewXmlArch& archive)
@@ -306,12 +327,13 @@ void CMSProjectXmlSerializer::LogLeftOut(CNewXmlArch& archive)
         archive.LogNotice((qn::AsciiToUtf16(qn::FormatInt(m_unreadValues - kLoggedUnreadValues)) +
                            u" more values could not be read.").c_str());
     for (const auto& [kind, leftOut] : m_leftOut) {
-        std::u16string text = u"Left out (the workspace has no place for it): <" + qn::Utf8ToUtf16(kind) +
-                              u">, " + qn::AsciiToUtf16(qn::FormatInt(leftOut.count)) +
+        const std::u16string what = leftOut.label.empty() ? u"<" + qn::Utf8ToUtf16(kind) + u">" : leftOut.label;
+        std::u16string text = u"Left out (the workspace has no place for it): " + what + u", " +
+                              qn::AsciiToUtf16(qn::FormatInt(leftOut.count)) +
                               (leftOut.count == 1 ? u" time" : u" times");
         for (size_t i = 0; i < leftOut.owners.size(); ++i)
             text += (i == 0 ? u", in \"" : u", \"") + leftOut.owners[i] + u"\"";
-        if (!leftOut.owners.empty() && leftOut.count > static_cast<long long>(leftOut.owners.size()))
+        if (leftOut.moreOwners)
             text += u" and more";
         archive.LogNotice((text + u".").c_str());
     }
@@ -539,10 +561,39 @@ void CMSProjectXmlSerializer::OnTaskStart(CNewXmlArch& archive, const char16_t*)
 
 void CMSProjectXmlSerializer::OnTimephasedDataStart(CNewXmlArch& archive, const char16_t* name)
 {
+    if (m_inAssignment) {
+        ClearCells(archive, {u"Type", u"Value"});
+        return;
+    }
     // The first TimephasedData of a task is read; later ones are skipped whole.
     if (m_hasTimephased)
         archive.DropElement(name);
     m_hasTimephased = true;
+}
+
+void CMSProjectXmlSerializer::OnTimephasedDataEnd(CNewXmlArch& archive, const char16_t*)
+{
+    // An assignment's work periods come in order: a period without work between two with
+    // work is a split of its task.
+    if (!m_inAssignment)
+        return;
+    const CNewParamCell* typeCell = archive.GetValueCell(u"Type");
+    const CNewParamCell* valueCell = archive.GetValueCell(u"Value");
+    CPropInt type;
+    CPropDuration work;
+    if (!typeCell || !typeCell->HasContent() || !type.Read(typeCell->GetText()) || !valueCell ||
+        !valueCell->HasContent() || !work.Read(valueCell->GetText()))
+        return;
+    if (type.Get() != kTimephasedRemainingWork && type.Get() != kTimephasedActualWork)
+        return;
+    if (work.Get() > 0.0) {
+        if (m_workStopped)
+            ++m_splits;
+        m_workStarted = true;
+        m_workStopped = false;
+    } else if (m_workStarted) {
+        m_workStopped = true;
+    }
 }
 
 void CMSProjectXmlSerializer::OnBaselineStart(CNewXmlArch& archive, const char16_t*)
@@ -900,13 +951,24 @@ void CMSProjectXmlSerializer::OnAssignmentStart(CNewXmlArch& archive, const char
 {
     NoteSkipped(archive, {}, {}); // the project's, passed over before this element
     ClearCells(archive, kAssignmentCells);
+    m_inAssignment = true;
+    m_workStarted = false;
+    m_workStopped = false;
+    m_splits = 0;
 }
 
 void CMSProjectXmlSerializer::OnAssignmentEnd(CNewXmlArch& archive, const char16_t*)
 {
+    m_inAssignment = false;
     std::u16string name;
     ReadAssignment(archive, name);
     NoteLeftOut(archive, u"assignment of", name);
+    // Also where no resource is named: the file's "unassigned" work shows the split as well.
+    const CNewParamCell* taskCell = archive.GetValueCell(u"TaskUID");
+    CPropInt taskUID(0);
+    if (m_splits > 0 && taskCell && taskCell->HasContent() && taskUID.Read(taskCell->GetText()))
+        if (const auto task = m_tasks.find(taskUID.Get()); task != m_tasks.end())
+            NoteSplits(task->second->GetName());
 }
 
 void CMSProjectXmlSerializer::ReadAssignment(CNewXmlArch& archive, std::u16string& owner)

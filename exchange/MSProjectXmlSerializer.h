@@ -72,6 +72,7 @@ public:
     void OnTaskStart(CNewXmlArch& archive, const char16_t* name) override;
     void OnTaskEnd(CNewXmlArch& archive, const char16_t* name) override;
     void OnTimephasedDataStart(CNewXmlArch& archive, const char16_t* name) override;
+    void OnTimephasedDataEnd(CNewXmlArch& archive, const char16_t* name) override;
     void OnPredecessorLinkStart(CNewXmlArch& archive, const char16_t* name) override;
     void OnPredecessorLinkEnd(CNewXmlArch& archive, const char16_t* name) override;
     void OnResourceStart(CNewXmlArch& archive, const char16_t* name) override;
@@ -99,6 +100,8 @@ private:
     struct LeftOutKind {
         long long count = 0;
         std::vector<std::u16string> owners; // the first few, each once
+        bool moreOwners = false;            // others held it, too
+        std::u16string label;               // in place of the element's path, where it says more
     };
     struct UnreadValue {
         std::u16string element;
@@ -137,6 +140,8 @@ private:
     void NoteLeftOut(CNewXmlArch& archive, std::u16string_view ownerKind, const std::u16string& owner);
     void LogLeftOut(CNewXmlArch& archive);
     // The archive's passed-over elements alone, counted under the owner.
+    static void CountLeftOut(LeftOutKind& leftOut, long long count, const std::u16string* owner);
+    void NoteSplits(const std::u16string& task);
     void NoteSkipped(CNewXmlArch& archive, std::u16string_view ownerKind, const std::u16string& owner);
     // What was done in place of the unread value of element.
     void SetUnreadInstead(std::u16string_view element, std::u16string_view instead);
@@ -172,6 +177,12 @@ private:
     std::vector<IGTTask*> m_levels; // the last task made at each tree level
     CPropDouble m_baseCost;
     bool m_hasTimephased = false;
+    // The assignment being read: whether its work has started, then stopped, and the splits
+    // (work resuming after a period without any) seen so far.
+    bool m_inAssignment = false;
+    bool m_workStarted = false;
+    bool m_workStopped = false;
+    long long m_splits = 0;
 
     std::unordered_map<int, IGTTask*> m_tasks;
     std::unordered_map<int, IGTResource*> m_resourceMap;

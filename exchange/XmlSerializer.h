@@ -26,6 +26,7 @@ public:
     virtual void OnWeekDayStart(CNewXmlArch& archive, const char16_t* name) = 0;
     virtual void OnWeekDayEnd(CNewXmlArch& archive, const char16_t* name) = 0;
     virtual void OnWorkingTimeEnd(CNewXmlArch& archive, const char16_t* name) = 0;
+    virtual void OnTimephasedDataEnd(CNewXmlArch&, const char16_t*) {}
     // The type of a task changes nothing in the model.
     virtual void OnTypeEnd(CNewXmlArch&, const char16_t*) {}
     // Where an element starts whose children's cells must not keep the previous element's

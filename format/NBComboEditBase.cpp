@@ -85,6 +85,30 @@ int CNBComboEditBase::ParseCostUnit(std::u16string_view text, const INBFormatMan
     return kUnknownUnit;
 }
 
+std::u16string CNBComboEditBase::CostUnitEntry(const INBFormatManager& formats, std::u16string_view unit)
+{
+    const int layout = formats.GetCostFormat();
+    std::u16string text;
+    if (layout == NBCostValueSpaceSymbol)
+        text += u' ';
+    text += formats.GetCurrencySymbol();
+    if (layout == NBCostSymbolSpaceValue)
+        text += u' ';
+    text += u'/';
+    text += unit;
+    return text;
+}
+
+int CNBComboEditBase::CostEntryPrefixLength(const INBFormatManager& formats)
+{
+    const int symbol = static_cast<int>(formats.GetCurrencySymbol().size());
+    switch (formats.GetCostFormat()) {
+    case NBCostSymbolValue: return symbol;
+    case NBCostSymbolSpaceValue: return symbol + 1;
+    default: return 0;
+    }
+}
+
 std::u16string CNBComboEditBase::ComposeCostText(std::u16string_view entryText, int prefixLength, double amount)
 {
     const size_t prefix = std::min(static_cast<size_t>(std::max(prefixLength, 0)), entryText.size());

@@ -65,4 +65,9 @@ public:
     // Cost mode, after a unit entry was chosen: the entry's first prefixLength characters, the
     // amount with two decimals, a space, and the rest of the entry ("$12.50 /h").
     static std::u16string ComposeCostText(std::u16string_view entryText, int prefixLength, double amount);
+    // A unit entry of a cost list: the currency part placed as the cost layout places it
+    // beside the amount, "/" and the unit ("$/h"; " $/h" beside "12.50"; "$ /h" after "$ ").
+    // The prefix is the part that stands in front of the amount.
+    static std::u16string CostUnitEntry(const INBFormatManager& formats, std::u16string_view unit);
+    static int CostEntryPrefixLength(const INBFormatManager& formats);
 };

@@ -54,6 +54,7 @@ int CNBComboEdit::InsertItem(int index, int data, std::u16string_view text)
 
 void CNBComboEdit::ResetContent()
 {
+    m_costFormats = nullptr;
     if (m_wnd)
         m_wnd->clear();
 }
@@ -111,17 +112,13 @@ std::u16string CNBComboEdit::GetText() const { return m_wnd ? ToU16(m_wnd->curre
 
 void CNBComboEdit::SetPrefixLength(int count) { m_prefixLength = count < 0 ? 0 : count; }
 
-std::u16string CNBComboEdit::CostEntryText(const INBFormatManager& formatManager, int unit)
-{
-    return formatManager.GetCurrencySymbol() + u"/" + formatManager.GetUnitSymbol(unit, false);
-}
-
 void CNBComboEdit::FillCostUnits(const INBFormatManager& formatManager)
 {
     ResetContent();
     for (int unit = 0; unit <= 4; ++unit)
-        AddItem(unit, CostEntryText(formatManager, unit));
-    SetPrefixLength(int(formatManager.GetCurrencySymbol().size()));
+        AddItem(unit, CNBComboEditBase::CostUnitEntry(formatManager, formatManager.GetUnitSymbol(unit, false)));
+    SetPrefixLength(CNBComboEditBase::CostEntryPrefixLength(formatManager));
+    m_costFormats = &formatManager;
 }
 
 void CNBComboEdit::OnPicked(int index)
@@ -154,7 +151,10 @@ void CNBComboEdit::OnEditChangeAfterPick()
     if (index < 0)
         return;
     const std::u16string entry = ToU16(m_wnd->itemText(index));
-    const std::u16string text = CNBComboEditBase::ComposeCostText(entry, m_prefixLength, m_amount);
+    bool ok = false;
+    const int unit = m_wnd->itemData(index).toInt(&ok);
+    const std::u16string text = m_costFormats && ok ? m_costFormats->FormatCostRate(m_amount, unit)
+                                                    : CNBComboEditBase::ComposeCostText(entry, m_prefixLength, m_amount);
     m_wnd->setEditText(FromU16(text));
     m_editText = text;
 }

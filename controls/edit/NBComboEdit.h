@@ -38,10 +38,10 @@ public:
     // The selected entry's data, -1 with nothing selected (no cost-mode fallback).
     virtual int GetSelectedItemData() const;
 
-    // Cost mode: one entry per time unit (data = unit 0-4), each the currency symbol, "/" and
-    // the unit's rate symbol ("$/h"), with the symbol as the prefix.
+    // Cost mode: one entry per time unit (data = unit 0-4), CNBComboEditBase::CostUnitEntry
+    // of the unit's rate symbol. After a pick the field shows the amount as the format manager
+    // writes that rate. The format manager is borrowed until ResetContent.
     void FillCostUnits(const INBFormatManager& formatManager);
-    static std::u16string CostEntryText(const INBFormatManager& formatManager, int unit);
 
     int GetMode() const { return m_mode; }
     // The amount the last unit pick read (cost mode).
@@ -65,4 +65,5 @@ private:
     int m_rememberedData = -1;
     int m_prefixLength = 0;
     std::u16string m_editText; // the cost text as typed or set, before a pick replaces it
+    const INBFormatManager* m_costFormats = nullptr; // of the unit entries; borrowed
 };

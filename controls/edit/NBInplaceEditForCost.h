@@ -31,27 +31,8 @@ public:
         ResetContent();
         m_formatManager = formatManager;
         m_rateList = true;
-        if (!formatManager)
-            return;
-        const int layout = formatManager->GetCostFormat();
-        const std::u16string symbol = formatManager->GetCurrencySymbol();
-        for (int unit = 0; unit <= 4; ++unit) {
-            std::u16string text;
-            if (layout == NBCostValueSpaceSymbol)
-                text += u' ';
-            text += symbol;
-            if (layout == NBCostSymbolSpaceValue)
-                text += u' ';
-            text += u'/';
-            text += formatManager->GetUnitSymbol(unit, false);
-            AddItem(unit, text);
-        }
-        int prefix = 0;
-        if (layout == NBCostSymbolValue)
-            prefix = int(symbol.size());
-        else if (layout == NBCostSymbolSpaceValue)
-            prefix = int(symbol.size()) + 1;
-        SetPrefixLength(prefix);
+        if (formatManager)
+            static_cast<CNBComboEdit*>(GetWindow())->FillCostUnits(*formatManager);
     }
     INBFormatManager* GetFormatManager() const { return m_formatManager; }
     bool IsRateList() const { return m_rateList; }
@@ -77,13 +58,13 @@ public:
         int unit = 0;
         bool rate = false;
         (row->*m_getter)(amount, unit, rate);
-        if (rate != m_rateList) {
-            if (rate)
-                SetFormatManager(m_formatManager);
-            else
-                ResetContent();
-            m_rateList = rate;
-        }
+        // Made anew at each start: the currency may have changed since (an import sets the
+        // file's into the workspace whose sheet made this editor).
+        if (rate)
+            SetFormatManager(m_formatManager);
+        else if (m_rateList)
+            ResetContent();
+        m_rateList = rate;
         if (rate) {
             SelectByData(unit);
             SetText(m_formatManager ? m_formatManager->FormatCostRate(amount, unit) : NBFormatPlain(amount));

@@ -124,19 +124,15 @@ void CGTDlgResourcePane::FillCostList()
     const INBFormatManager* formats = controller ? controller->GetFormatManager() : nullptr;
     if (!formats)
         return;
-    const std::u16string symbol = formats->GetCurrencySymbol();
-    const int layout = formats->GetCostFormat();
     if (ShowsRate()) {
-        const std::u16string prefix = layout == NBCostValueSpaceSymbol ? u" " : u"";
-        const std::u16string middle = layout == NBCostSymbolSpaceValue ? u" " : u"";
         for (int unit = GTDurationMinutes; unit <= GTDurationMonths; ++unit)
-            m_costField->addItem(FromU16(prefix + symbol + middle + u"/" + formats->GetUnitSymbol(unit, false)), unit);
+            m_costField->addItem(
+                FromU16(CNBComboEditBase::CostUnitEntry(*formats, formats->GetUnitSymbol(unit, false))), unit);
         m_costField->setMaxVisibleItems(kRateListItems);
         m_costField->setCurrentIndex(m_costField->findData(m_unit));
     } else {
         // A material's cost has no time unit: its one entry keeps the unit as it is.
-        const std::u16string blank = layout == NBCostValueSpaceSymbol ? u" " : u"";
-        m_costField->addItem(FromU16(blank + symbol + u"/" + GTText::ResourcePaneUnit.Text()), -1);
+        m_costField->addItem(FromU16(CNBComboEditBase::CostUnitEntry(*formats, GTText::ResourcePaneUnit.Text())), -1);
         m_costField->setMaxVisibleItems(1);
         m_costField->setCurrentIndex(0);
     }

@@ -372,36 +372,50 @@ TEST_F(EditWindow, SpinEditCommitRewritesTheTypedTextOnFocusLoss)
     EXPECT_EQ(part->GetUnit(), 3);
 }
 
-TEST_F(EditWindow, CostEntriesReadSymbolSlashUnitAndKeepTheTypedAmount)
+TEST_F(EditWindow, CostEntriesFollowTheCostLayoutAndAPickShowsTheRateAsTheFormatsWriteIt)
 {
-    CNBFormatManager formats;
-    auto part = MakeCombo(NBComboCost);
-    auto* combo = static_cast<CNBComboEdit*>(part->GetWindow());
-    combo->FillCostUnits(formats);
-    QComboBox* box = combo->GetWidget();
-    ASSERT_EQ(box->count(), 5);
-    for (int unit = 0; unit < 5; ++unit)
-        EXPECT_EQ(box->itemText(unit).toStdU16String(), u"$/" + formats.GetUnitSymbol(unit, false));
-    EXPECT_EQ(box->itemText(1), "$/h");
+    // Per layout: the hour's entry, and the text after 12.5 was typed and hours, then days
+    // were picked (the second pick reads the amount back past the symbol).
+    const struct Case {
+        int layout;
+        const char16_t* hourEntry;
+        const char16_t* afterHours;
+        const char16_t* afterDays;
+    } cases[] = {
+        {NBCostSymbolValue, u"Fr./h", u"Fr.12.50/h", u"Fr.12.50/d"},
+        {NBCostValueSymbol, u"Fr./h", u"12.50Fr./h", u"12.50Fr./d"},
+        {NBCostSymbolSpaceValue, u"Fr. /h", u"Fr. 12.50/h", u"Fr. 12.50/d"},
+        {NBCostValueSpaceSymbol, u" Fr./h", u"12.50 Fr./h", u"12.50 Fr./d"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        CNBFormatManager formats;
+        formats.SetCurrencySymbol(u"Fr.");
+        formats.SetCostFormat(c.layout);
+        auto part = MakeCombo(NBComboCost);
+        auto* combo = static_cast<CNBComboEdit*>(part->GetWindow());
+        combo->FillCostUnits(formats);
+        QComboBox* box = combo->GetWidget();
+        ASSERT_EQ(box->count(), 5);
+        EXPECT_EQ(box->itemText(1).toStdU16String(), c.hourEntry);
 
-    part->Show(cell, nullptr);
-    Type(Qt::Key_1, "1");
-    Type(Qt::Key_2, "2");
-    Type(Qt::Key_Period, ".");
-    Type(Qt::Key_5, "5");
-    // Picking a unit: the control shows the entry's own text first, the amount comes back on
-    // the next turn of the event loop.
-    box->setCurrentIndex(1);
-    emit box->activated(1);
-    QApplication::processEvents();
-    EXPECT_EQ(part->GetText(), u"$12.50 /h");
-    EXPECT_EQ(part->GetSelectedData(), 1);
-
-    // A second pick reads the amount back from the composed text, past the symbol.
-    box->setCurrentIndex(2);
-    emit box->activated(2);
-    QApplication::processEvents();
-    EXPECT_EQ(part->GetText(), u"$12.50 /d");
+        part->Show(cell, nullptr);
+        for (const char* key : {"1", "2", ".", "5"})
+            Type(Qt::Key(QChar::fromLatin1(key[0]).unicode()), key);
+        // Picking a unit: the control shows the entry's own text first, the amount comes back
+        // on the next turn of the event loop.
+        box->setCurrentIndex(1);
+        emit box->activated(1);
+        QApplication::processEvents();
+        EXPECT_EQ(part->GetText(), c.afterHours);
+        EXPECT_EQ(part->GetText(), formats.FormatCostRate(12.5, 1));
+        EXPECT_EQ(part->GetSelectedData(), 1);
+        box->setCurrentIndex(2);
+        emit box->activated(2);
+        QApplication::processEvents();
+        EXPECT_EQ(part->GetText(), c.afterDays);
+        part->Hide();
+    }
 }
 
 TEST_F(EditWindow, ComboSelectionByData)
@@ -498,7 +512,7 @@ TEST_F(EditWindow, ScreenshotOfEachWindowOverACell)
     auto cost = MakeCombo(NBComboCost);
     static_cast<CNBComboEdit*>(cost->GetWindow())->FillCostUnits(formats);
     cost->SelectByData(1);
-    cost->SetText(u"$12.50 /h");
+    cost->SetText(formats.FormatCostRate(12.5, 1));
     cost->Show(CQNRect(10, 60, 150, 82), nullptr);
     auto list = MakeCombo(NBComboList);
     list->AddItem(0, u"Finish-Start");

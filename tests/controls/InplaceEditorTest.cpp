@@ -278,16 +278,34 @@ TEST_F(InplaceEditor, CostUnitListFollowsTheRateFlag)
     EXPECT_EQ(combo->currentIndex(), 1);
     EXPECT_EQ(combo->currentText().toStdU16String(), formats.FormatCostRate(10.0, 1));
 
-    // Typing 12.5 and choosing the day unit.
+    // Typing 12.5 and choosing the day unit: the rate reads as everywhere else.
     combo->setEditText("12.5");
     emit combo->lineEdit()->textEdited("12.5");
     combo->setCurrentIndex(2);
     emit combo->activated(2);
     QApplication::processEvents();
-    EXPECT_EQ(Utf8(combo->currentText()), "CHF12.50 /" + Utf8(QString::fromStdU16String(formats.GetUnitSymbol(2, false))));
+    EXPECT_EQ(combo->currentText().toStdU16String(), formats.FormatCostRate(12.5, 2));
     log.clear();
     host.EndEdit();
     EXPECT_THAT(log, ElementsAre("committing", "SetCost 12.5 2 rate", "committed"));
+}
+
+// The workspace's currency set after the editor was made (an import sets the file's): the
+// next edit's list and text are in the new currency.
+TEST_F(InplaceEditor, CostUnitListFollowsACurrencySetAfterTheEditorWasMade)
+{
+    CostEditor editor(&host, &Row::GetCost, &Row::SetCost);
+    editor.SetFormatManager(&formats);
+    formats.SetCurrencySymbol(u"\u00a3");
+    formats.SetCostFormat(NBCostValueSpaceSymbol);
+    QComboBox* combo = static_cast<CNBComboEdit*>(editor.GetWindow())->GetWidget();
+    row.costIsRate = true;
+    row.costUnit = 1;
+    host.BeginEditAt(&editor, &row, cell, CQNPoint(5, 5));
+    ASSERT_EQ(combo->count(), 5);
+    EXPECT_EQ(combo->itemText(2).toStdU16String(), u" \u00a3/" + formats.GetUnitSymbol(2, false));
+    EXPECT_EQ(combo->currentText().toStdU16String(), formats.FormatCostRate(10.0, 1));
+    host.CancelEdit();
 }
 
 // The amount is read after the currency symbol, so a symbol with a point in it is no

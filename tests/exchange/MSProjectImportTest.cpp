@@ -478,6 +478,54 @@ TEST(MSProjectImportLeftOut, AnUnreadValueNamesItsTaskAndWhatWasDoneInstead)
     }
 }
 
+TEST(MSProjectImportLeftOut, ASplitInAnAssignmentsWorkIsLoggedForItsTask)
+{
+    // Runs of work as the file gives them, each "type:hours"; a run without work between two
+    // with work is a split.
+    const struct Case {
+        const char* why;
+        std::vector<const char*> runs;
+        const char* resource; // the assignment's ResourceUID
+        long long splits;
+    } cases[] = {
+        {"work stops for a day and resumes", {"1:8", "1:0", "1:8"}, "1", 1},
+        {"two gaps are two splits", {"1:8", "1:0", "1:8", "1:0", "1:0", "1:8"}, "1", 2},
+        {"done work, a gap, then remaining work", {"2:8", "1:0", "1:8"}, "1", 1},
+        {"the file's unassigned work shows the split too", {"1:8", "1:0", "1:8"}, "-65535", 1},
+        {"uninterrupted work", {"1:8", "1:8"}, "1", 0},
+        {"no work before the first run with work", {"1:0", "1:8"}, "1", 0},
+        {"no work after the last", {"1:8", "1:0"}, "1", 0},
+        {"a gap in the baseline's work is not the plan's", {"4:8", "4:0", "4:8"}, "1", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        std::string runs;
+        for (const char* run : c.runs) {
+            const std::string text = run;
+            const size_t colon = text.find(':');
+            runs += "<TimephasedData><Type>" + text.substr(0, colon) + "</Type><UID>1</UID>"
+                    "<Start>2026-01-05T08:00:00</Start><Finish>2026-01-05T17:00:00</Finish><Unit>2</Unit>"
+                    "<Value>PT" + text.substr(colon + 1) + "H0M0S</Value></TimephasedData>";
+        }
+        MSProjectWorkspace w;
+        ASSERT_TRUE(w.Import(Document(
+            Tasks(TaskXml(1, "Pour", "<Duration>PT16H0M0S</Duration>")) +
+            "<Resources><Resource><UID>1</UID><Name>Ann</Name><Type>1</Type></Resource></Resources>"
+            "<Assignments><Assignment><UID>1</UID><TaskUID>1</TaskUID><ResourceUID>" + std::string(c.resource) +
+            "</ResourceUID>" + runs + "</Assignment></Assignments>")));
+        EXPECT_EQ(w.result.leftOutElements, c.splits);
+        EXPECT_EQ(w.result.leftOutKinds, c.splits > 0 ? 1 : 0);
+        if (c.splits == 0)
+            continue;
+        std::ifstream in(std::filesystem::path(U8(w.result.logPath)));
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const std::string line = "Left out (the workspace has no place for it): splits of a task (its work stops "
+                                 "and resumes later; the task was made one piece), " +
+                                 std::to_string(c.splits) + (c.splits == 1 ? " time" : " times") + ", in \"Pour\".";
+        EXPECT_NE(log.find(line), std::string::npos) << log;
+    }
+}
+
 // ---- calendars ----
 
 TEST(MSProjectImportCalendars, WeekDaysAndExceptionsFillTheCalendars)

@@ -227,8 +227,9 @@ TEST_F(AllTasksPage, ALongRtfTaskListReadsWellOnEveryLibreOfficePage)
     for (size_t p = 0; p < pages.size(); ++p) {
         SCOPED_TRACE("page " + std::to_string(p + 1));
         const std::string& page = pages[p];
-        // (The heading rows are marked to repeat on every page; this LibreOffice's RTF import
-        // does not repeat any, so only the first page shows them here.)
+        // (The heading rows are marked to repeat on every page, \trhdr on each row from the
+        // table's top. LibreOffice 7.4 takes no repeated heading rows from RTF and writes
+        // none into it either, so only the first page shows them here.)
         if (p == 0) {
             EXPECT_NE(page.find("Base Cost"), std::string::npos) << page.substr(0, 600);
         }
