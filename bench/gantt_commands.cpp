@@ -55,7 +55,7 @@ void SelectAllThenDelete(benchmark::State& state)
     Chart chart(state.range(0));
     for (auto _ : state) {
         chart.SelectAll();
-        chart.g.controller->DeleteSelectedTasks();
+        chart.g.controller->Commands().DeleteSelectedTasks();
         state.PauseTiming();
         if (chart.g.project->GetSummary()->GetChildCount() != 0)
             state.SkipWithError("tasks left");
@@ -70,7 +70,7 @@ void LinkSelectedTasks(benchmark::State& state)
     Chart chart(state.range(0));
     for (auto _ : state) {
         chart.SelectAll();
-        chart.g.controller->LinkTasks();
+        chart.g.controller->Commands().LinkTasks();
         state.PauseTiming();
         chart.Undo(state);
         state.ResumeTiming();
@@ -115,10 +115,10 @@ void CopyThenPasteWithStyles(benchmark::State& state)
     chart.g.w.doc->GetUndoManager()->ClearAll();
     for (auto _ : state) {
         chart.SelectAll();
-        chart.g.controller->CopyTasks();
+        chart.g.controller->Clipboard().CopyTasks();
         chart.Grid().ClearSelection();
         chart.Grid().ClearFocusCell();
-        if (!chart.g.controller->PasteTasks())
+        if (!chart.g.controller->Clipboard().PasteTasks())
             state.SkipWithError("paste refused");
         state.PauseTiming();
         chart.Undo(state);
@@ -185,7 +185,7 @@ void DeleteFlatList(benchmark::State& state)
     for (auto _ : state) {
         chart.Grid().RebuildRowsNow();
         chart.g.controller->SelectAll();
-        chart.g.controller->DeleteSelectedTasks();
+        chart.g.controller->Commands().DeleteSelectedTasks();
         state.PauseTiming();
         if (chart.g.project->GetSummary()->GetChildCount() != 0)
             state.SkipWithError("tasks left");

@@ -1040,23 +1040,6 @@ void CGTGanttController::InvalidateRowBand(std::int32_t fullRow)
     manager->InvalidateRect(&rect);
 }
 
-void CGTGanttController::AddTaskToEnd()
-{
-    if (!m_project || IsDocumentBusy())
-        return;
-    IGTTask* summary = m_project->GetSummaryTask();
-    if (!summary)
-        return;
-    IGTTask* task = summary->InsertChild(-1);
-    const SGTGanttItemEntry* entry = FindItemEntry(task);
-    CQNGridControl* grid = GetGridControl();
-    if (!entry || !grid || !IsLive(entry->node) || !entry->node->GetRow())
-        return;
-    CQNGridControlRow* row = entry->node->GetRow();
-    if (row->IsVisible())
-        grid->SetFocusCell(row->GetVisibleIndex(), GTTaskColumnName, true, true);
-}
-
 // ---------------------------------------------------------------------------------------
 // Lookups
 
@@ -1273,7 +1256,7 @@ void CGTGanttController::OnPastLastRow(std::int32_t status)
 {
     if (status != 0)
         return;
-    AddTaskToEnd();
+    m_commands.AddTaskToEnd();
     CQNGridControl* grid = GetGridControl();
     if (!grid || grid->GetSortColumn() == -1 || grid->GetLayoutRowCount() <= grid->GetFixedRowCount())
         return;

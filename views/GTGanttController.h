@@ -25,6 +25,8 @@
 #include "kernel/QNCowMap.h"
 #include "kernel/QNGeometry.h"
 #include "views/GTCellEditors.h"
+#include "views/GTGanttCommands.h"
+#include "views/GTTaskClipboard.h"
 #include "views/GTViewController.h"
 
 #include <cstdint>
@@ -123,8 +125,6 @@ public:
     // first), inside one grid update.
     void RemoveGridNodes(const std::vector<CQNGridControlNode*>& nodes);
     void ReconnectLinks();
-    // Appends a task to the project's summary task and puts the focus on its name.
-    void AddTaskToEnd();
 
     // ---- lookups ----
     CGTGanttControllerProp* GetCurrentState();
@@ -223,59 +223,12 @@ public:
     void ScrollToItem(IGTTreeItem* item);
     void SelectItems(const std::vector<CGTTreeItem*>& items, CGTTreeItem* focus);
 
-    // ---- the task commands (GTGanttCommands.cpp) ----
-    // Each command does nothing without a project or while the document prints; each Can*
-    // answers the command's enabling. Commands that change several tasks open one kernel
-    // update around all of them (one undo step); Milestone and Deadline call one setter per
-    // task. "No edit": no cell of the task grid is being edited.
+    // ---- grid helpers the commands share (GTGanttCommands.cpp) ----
     bool IsGridEditing() const;
     bool CanSelectAll() const;
     void SelectAll();
-    bool CanZoomIn() const;
-    bool CanZoomOut() const;
-    void ZoomIn();
-    void ZoomOut();
-    // The item of the items map's first entry, or null.
-    CGTTreeItem* FirstItem() const;
-    bool CanEditTimescale() const;
-    void EditTimescale();
     bool CanCustomizeColumns() const;
     void CustomizeColumns();
-    bool CanLinkTasks() const;
-    // Consecutive selected tasks in row order, finish-to-start, lag 0; an existing link of any
-    // type between two of them is kept.
-    void LinkTasks();
-    // The links whose both ends are selected; walks only the selected tasks' own links.
-    void UnlinkTasks();
-    bool CanInsertProjectToProject() const;
-    void InsertProjectToProject();
-    bool CanInsertTask() const;
-    // Above the focus task (the focus follows), else at the end of the project.
-    void InsertTask();
-    bool CanEditTask() const;
-    // At the end of the focus task's children; the focus stays on the parent.
-    void AddSubtask();
-    void GoToSelectedTask();
-    // The task sheet at a page.
-    void ShowTaskDialog(EGTTaskInfoPage page);
-    bool CanAssignResources() const;
-    bool CanDeleteTasks() const;
-    void DeleteSelectedTasks();
-    bool CanMoveUp() const;
-    bool CanMoveDown() const;
-    bool CanIndent() const;
-    bool CanOutdent() const;
-    bool CanShowSubtasks() const;
-    bool CanHideSubtasks() const;
-    bool CanShowAllSubtasks() const;
-    // Enabled, with the check state of the focus task.
-    bool GetMilestoneState(bool& checked) const;
-    bool GetDeadlineState(bool& checked) const;
-    void ToggleDeadline();
-    // Collapses every phase's row as one undo step.
-    void HideAllSubtasks();
-    bool IsCriticalPathShown() const { return m_showCritical; }
-    void ToggleCriticalPath();
     // Puts the focus on the item's shown row in the name column; when the grid refuses that
     // cell, on the last row.
     void FocusItem(CGTTreeItem* item);
@@ -288,14 +241,11 @@ public:
     // Rebuilds the rows when the grid is ordered by a column.
     void ResortIfSorted();
 
-    // ---- the task clipboard (GTTaskClipboard.cpp) ----
-    bool CanCopy() const { return CanDeleteTasks(); }
-    bool CanPaste() const;
-    void CopyTasks();
-    // Before the focus task, else after the last top-level task; one undo step. A payload
-    // that fails any check changes nothing.
-    bool PasteTasks();
-    void CutTasks();
+    // The task commands the chart window's command table calls.
+    CGTGanttCommands& Commands() { return m_commands; }
+
+    // Copy, Cut and Paste of tasks.
+    CGTTaskClipboard& Clipboard() { return m_clipboard; }
 
     // ---- the drawing beside the grid (GTGanttDrawingSync.cpp) ----
     // Scroll, size and key notifications of the two views; false when not one of them.
@@ -318,6 +268,9 @@ protected:
     bool HasPrintLegend() const override { return true; }
 
 private:
+    friend class CGTGanttCommands;
+    friend class CGTTaskClipboard;
+
     using ModelHandler = void (CGTGanttController::*)(CQNEventListener::Event&);
     using DrawHandler = int (CGTGanttController::*)(CQNDDrawKernelEventListener::Event*);
 
@@ -417,4 +370,6 @@ private:
     std::unordered_map<const INBDTaskDrawing*, CGTTreeItem*> m_itemOfBar;
     bool m_itemOfBarStale = true;
     std::int64_t m_fillCount = 0;
+    CGTGanttCommands m_commands{*this};
+    CGTTaskClipboard m_clipboard{*this};
 };

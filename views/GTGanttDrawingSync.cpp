@@ -172,7 +172,7 @@ bool CGTGanttController::OnViewNotify(CQNBroadcaster* sender, CQNNotification* n
     if (notification->IsKindOf(&QN_CLASS_RECORD(CQNNotificationKey))) {
         auto& n = static_cast<CQNNotificationKey&>(*notification);
         if (fromDrawing && n.GetKind() == 2 && n.key == 13)
-            AddTaskToEnd();
+            m_commands.AddTaskToEnd();
         return true;
     }
     return false;
