@@ -149,7 +149,7 @@ void CGTGanttFrame::Attach()
     m_viewData->SetListener(this);
     if (IGTProject* project = controller->GetProject())
         if (IGTTreeItemManager* tree = project->GetTreeItemManager())
-            controller->ScrollToItem(tree->GetRootItem());
+            controller->TaskGrid().ScrollToItem(tree->GetRootItem());
     m_splitter->RecalcLayout();
 }
 

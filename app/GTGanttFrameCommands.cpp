@@ -24,19 +24,7 @@ struct GanttCommand {
     std::function<bool(CGTGanttController&, bool& checked)> enabled;
 };
 
-template <bool (CGTGanttController::*Test)() const>
-bool Can(CGTGanttController& controller, bool&)
-{
-    return (controller.*Test)();
-}
-
-template <void (CGTGanttController::*Run)()>
-void Call(CGTGanttFrame&, CGTGanttController& controller)
-{
-    (controller.*Run)();
-}
-
-// A task command: the same through the chart's command part.
+// A task command and its enabling.
 template <bool (CGTGanttCommands::*Test)() const>
 bool CanTask(CGTGanttController& controller, bool&)
 {
@@ -55,11 +43,13 @@ const std::vector<GanttCommand>& Commands()
     using K = CGTGanttCommands;
     using F = CGTGanttFrame;
     static const std::vector<GanttCommand> commands = {
-        {ID_EDIT_SELECT_ALL, Call<&C::SelectAll>, Can<&C::CanSelectAll>},
+        {ID_EDIT_SELECT_ALL, [](F&, C& c) { c.TaskGrid().SelectAll(); },
+         [](C& c, bool&) { return c.TaskGrid().CanSelectAll(); }},
         {ID_ZOOM_IN, Task<&K::ZoomIn>, CanTask<&K::CanZoomIn>},
         {ID_ZOOM_OUT, Task<&K::ZoomOut>, CanTask<&K::CanZoomOut>},
         {ID_TIMESCALE, Task<&K::EditTimescale>, CanTask<&K::CanEditTimescale>},
-        {ID_COLUMN_CUSTOMIZATION, Call<&C::CustomizeColumns>, Can<&C::CanCustomizeColumns>},
+        {ID_COLUMN_CUSTOMIZATION, [](F&, C& c) { c.TaskGrid().CustomizeColumns(); },
+         [](C& c, bool&) { return c.TaskGrid().CanCustomizeColumns(); }},
         {ID_TASK_LINK, Task<&K::LinkTasks>, CanTask<&K::CanLinkTasks>},
         {ID_TASK_UNLINK, Task<&K::UnlinkTasks>, CanTask<&K::CanLinkTasks>},
         {ID_INSERT_PROJECT_TO_PROJECT, Task<&K::InsertProjectToProject>, CanTask<&K::CanInsertProjectToProject>},

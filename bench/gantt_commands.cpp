@@ -39,7 +39,7 @@ struct Chart {
     void SelectAll()
     {
         Grid().RebuildRowsNow();
-        g.controller->SelectAll();
+        g.controller->TaskGrid().SelectAll();
     }
     void Undo(benchmark::State& state)
     {
@@ -86,7 +86,7 @@ void LinkSelectedTasksOneByOne(benchmark::State& state)
     auto* links = CGTLinkManager::Find(&chart.g.w.kernel());
     for (auto _ : state) {
         chart.SelectAll();
-        const std::vector<CGTTreeItem*> items = chart.g.controller->GetSelectedItems();
+        const std::vector<CGTTreeItem*> items = chart.g.controller->TaskGrid().GetSelectedItems();
         {
             CQNUpdateBracket<CQNKernel> update(chart.g.w.kernel());
             for (std::size_t i = 1; i < items.size(); ++i)
@@ -184,7 +184,7 @@ void DeleteFlatList(benchmark::State& state)
     chart.g.w.doc->GetUndoManager()->ClearAll();
     for (auto _ : state) {
         chart.Grid().RebuildRowsNow();
-        chart.g.controller->SelectAll();
+        chart.g.controller->TaskGrid().SelectAll();
         chart.g.controller->Commands().DeleteSelectedTasks();
         state.PauseTiming();
         if (chart.g.project->GetSummary()->GetChildCount() != 0)

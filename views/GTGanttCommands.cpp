@@ -2,10 +2,14 @@
 
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDialogControllers.h"
+#include "appdata/GTTaskData.h"
+#include "appdata/GTTexts.h"
 #include "appdata/NBDialogFactory.h"
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlNode.h"
 #include "controls/grid/QNGridControlRow.h"
+#include "controls/grid/QNGridKernel.h"
+#include "framework/QNMessageBox.h"
 #include "format/NBFormatManager.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNStateUndoManager.h"
@@ -22,6 +26,7 @@
 #include "model/GTTreeItemManager.h"
 #include "views/GTGanttController.h"
 #include "views/GTGanttSelectionKeeper.h"
+#include "views/GTModelManagers.h"
 #include "views/NBDTaskDrawing.h"
 #include "views/NBGanttDrawManager.h"
 
@@ -47,97 +52,21 @@ CQNKernel* KernelOf(CGTDocument* document)
     return document ? document->GetKernel() : nullptr;
 }
 
-template <class T>
-T* ManagerOf(CGTDocument* document, nb_ClassID id)
-{
-    CQNKernel* kernel = KernelOf(document);
-    return kernel ? dynamic_cast<T*>(kernel->GetObjectManager()->GetManagerObject(id)) : nullptr;
-}
-
 bool IsLiveNode(const CQNGridControlNode* node)
 {
     return node && !node->IsDeleted() && node->GetRow();
 }
 
+CGTTreeItem* ItemOfRow(const CQNGridControlRow* row)
+{
+    const auto* data = row ? dynamic_cast<const CGTTaskData*>(row->GetDataObject()) : nullptr;
+    IGTTreeItem* item = data ? data->GetTask().GetTreeItem() : nullptr;
+    return dynamic_cast<CGTTreeItem*>(item);
+}
+
 } // namespace
 
-bool CGTGanttController::IsGridEditing() const
-{
-    CQNGridControl* grid = GetGridControl();
-    return grid && grid->IsInplaceEditOpen();
-}
-
-std::int32_t CGTGanttController::ShownRowOf(const CGTTreeItem* item) const
-{
-    const CGTGanttControllerFields* maps = ReadMaps();
-    const SGTGanttItemEntry* entry = item && maps ? maps->items.find(item->GetID()) : nullptr;
-    if (!entry || !IsLiveNode(entry->node))
-        return -1;
-    const CQNGridControlRow* row = entry->node->GetRow();
-    return row->IsVisible() ? row->GetVisibleIndex() : -1;
-}
-
-void CGTGanttController::FocusItem(CGTTreeItem* item)
-{
-    CQNGridControl* grid = GetGridControl();
-    if (!item || !grid)
-        return;
-    grid->RebuildRowsNow();
-    const std::int32_t row = ShownRowOf(item);
-    if (row >= 0 && grid->SetFocusCell(row, GTTaskColumnName, true, true))
-        return;
-    const int last = grid->GetLayoutRowCount() - 1;
-    if (last >= grid->GetFixedRowCount())
-        grid->SetFocusCell(last, GTTaskColumnName, true, true);
-}
-
-void CGTGanttController::ReselectRows(std::int32_t focusRow, const std::vector<std::int32_t>& rows)
-{
-    CQNGridControl* grid = GetGridControl();
-    if (!grid)
-        return;
-    grid->RebuildRowsNow();
-    grid->ClearSelection();
-    if (focusRow >= grid->GetFixedRowCount() && focusRow < grid->GetLayoutRowCount())
-        grid->SetFocusCell(focusRow, GTTaskColumnName, false, true);
-    for (std::int32_t row : rows)
-        if (row >= grid->GetFixedRowCount() && row < grid->GetLayoutRowCount())
-            grid->AddRange(CQNGridSelectionRange{row, GTTaskColumnName, row, GTTaskColumnName, true});
-}
-
-std::vector<CQNGridControlNode*> CGTGanttController::PhaseNodes() const
-{
-    std::vector<CQNGridControlNode*> nodes;
-    if (const CGTGanttControllerFields* maps = ReadMaps())
-        for (const auto& [id, entry] : maps->items) {
-            IGTTask* task = entry.item && !entry.item->IsDeleted() ? entry.item->GetTask() : nullptr;
-            if (task && task->IsPhase() && IsLiveNode(entry.node))
-                nodes.push_back(entry.node);
-        }
-    return nodes;
-}
-
-void CGTGanttController::ResortIfSorted()
-{
-    if (CQNGridControl* grid = GetGridControl(); grid && grid->GetSortColumn() != -1)
-        grid->RebuildRowsNow();
-}
-
 // ---- Select All, zoom, time scale, columns ----------------------------------------------
-
-bool CGTGanttController::CanSelectAll() const
-{
-    CQNGridControl* grid = GetGridControl();
-    return IsIdle() && !IsGridEditing() && grid && grid->GetLayoutRowCount() > grid->GetFixedRowCount();
-}
-
-void CGTGanttController::SelectAll()
-{
-    if (CQNGridControl* grid = GetGridControl(); grid && IsIdle()) {
-        grid->SelectAll();
-        grid->InvalidateView();
-    }
-}
 
 bool CGTGanttCommands::CanZoomIn() const
 {
@@ -171,14 +100,14 @@ void CGTGanttCommands::ZoomOut()
 
 void CGTGanttCommands::AfterZoom()
 {
-    CGTTreeItem* focus = m_owner.GetFocusItem();
-    m_owner.RelayoutAllBars();
+    CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
+    m_owner.Bars().RelayoutAllBars();
     if (CNBGanttDrawManager* manager = m_owner.GetDrawManager())
         manager->UpdateDocumentSize();
     IGTTreeItem* shown = focus ? focus : FirstItem();
     if (!shown && m_owner.m_project && m_owner.m_project->GetTreeItemManager())
         shown = m_owner.m_project->GetTreeItemManager()->GetRootItem();
-    m_owner.ScrollToItem(shown);
+    m_owner.TaskGrid().ScrollToItem(shown);
 }
 
 CGTTreeItem* CGTGanttCommands::FirstItem() const
@@ -202,37 +131,23 @@ void CGTGanttCommands::EditTimescale()
     if (dialog->ShowModal() != 1)
         return;
     // No fallback to the project's root here: the chart stays where it is.
-    CGTTreeItem* focus = m_owner.GetFocusItem();
+    CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     if (IGTTreeItem* shown = focus ? focus : FirstItem())
-        m_owner.ScrollToItem(shown);
-    m_owner.RelayoutAllBars();
-}
-
-bool CGTGanttController::CanCustomizeColumns() const
-{
-    return IsIdle() && GetGridControl();
-}
-
-void CGTGanttController::CustomizeColumns()
-{
-    auto* dialog = Dialog<IGTGridColumnsCustomizeDlgController>(GTDlgGridColumnsCustomize);
-    if (!CanCustomizeColumns() || !dialog)
-        return;
-    dialog->SetGrid(GetGridControl(), 0);
-    dialog->ShowModal();
+        m_owner.TaskGrid().ScrollToItem(shown);
+    m_owner.Bars().RelayoutAllBars();
 }
 
 // ---- links ---------------------------------------------------------------------------------
 
 bool CGTGanttCommands::CanLinkTasks() const
 {
-    return m_owner.IsIdle() && m_owner.GetSelectedItems().size() >= 2;
+    return m_owner.IsIdle() && m_owner.TaskGrid().GetSelectedItems().size() >= 2;
 }
 
 void CGTGanttCommands::LinkTasks()
 {
     CGTLinkManager* links = CGTLinkManager::Find(KernelOf(m_owner.m_document));
-    const std::vector<CGTTreeItem*> items = m_owner.GetSelectedItems();
+    const std::vector<CGTTreeItem*> items = m_owner.TaskGrid().GetSelectedItems();
     if (!m_owner.IsIdle() || !links || items.size() < 2)
         return;
     // One batch: its cycle checks share one pass over the graph, and the chart's rows and
@@ -251,8 +166,8 @@ void CGTGanttCommands::LinkTasks()
 
 void CGTGanttCommands::UnlinkTasks()
 {
-    auto* links = ManagerOf<IGTLinkManager>(m_owner.m_document, kGTClassLinkManager);
-    const std::vector<CGTTreeItem*> items = m_owner.GetSelectedItems();
+    auto* links = GTModelManager<IGTLinkManager>(m_owner.m_document, kGTClassLinkManager);
+    const std::vector<CGTTreeItem*> items = m_owner.TaskGrid().GetSelectedItems();
     if (!m_owner.IsIdle() || !links || items.size() < 2)
         return;
     std::unordered_set<const IGTTask*> selected;
@@ -277,6 +192,57 @@ void CGTGanttCommands::UnlinkTasks()
         links->DeleteLink(link.from, link.to, link.type);
 }
 
+// ---- rows dropped in the grid ------------------------------------------------------------
+
+void CGTGanttCommands::OnRowsDropped(const std::vector<CQNGridControlRow*>& rows, std::int32_t index,
+                                      std::int32_t targetId)
+{
+    CQNGridControl* grid = m_owner.GetGridControl();
+    IGTProject* project = m_owner.m_project;
+    CQNGridKernel* gridKernel = m_owner.GetGridKernel();
+    if (!grid || !project || !gridKernel || !m_owner.m_document || m_owner.IsDocumentBusy())
+        return;
+    GanttSelectionKeeper keeper(m_owner);
+    auto* target = dynamic_cast<CQNGridControlNode*>(gridKernel->GetObjectManager().FindObject(targetId));
+    IGTTreeItem* targetItem = nullptr;
+    if (target == grid->GetRoot())
+        targetItem = project->GetTreeItemManager() ? project->GetTreeItemManager()->GetRootItem() : nullptr;
+    else if (target)
+        targetItem = ItemOfRow(target->GetRow());
+    if (!targetItem)
+        return;
+    std::vector<CGTTreeItem*> items;
+    for (const CQNGridControlRow* row : rows)
+        if (CGTTreeItem* item = ItemOfRow(row); item && std::find(items.begin(), items.end(), item) == items.end())
+            items.push_back(item);
+    // An item moves with an ancestor that moves too.
+    std::erase_if(items, [&](const CGTTreeItem* item) {
+        return std::any_of(items.begin(), items.end(),
+                           [&](const CGTTreeItem* other) { return other != item && item->IsDescendantOf(other); });
+    });
+    // A row dropped under itself or its own subtree goes nowhere.
+    std::erase_if(items, [&](const CGTTreeItem* item) { return item == targetItem || targetItem->IsDescendantOf(item); });
+    IGTTreeItem* atDrop = index >= 0 && index < targetItem->GetChildCount() ? targetItem->GetChild(index) : nullptr;
+    bool refused = false;
+    {
+        CQNUpdateBracket<CQNKernel> update(*m_owner.m_document->GetKernel());
+        for (CGTTreeItem* item : items) {
+            if (item->GetProject() != targetItem->GetProject()) {
+                refused = true;
+                continue;
+            }
+            if (atDrop && atDrop != item) {
+                const std::int32_t at = atDrop->GetIndex();
+                item->ChangeParent(targetItem, item->GetParent() == targetItem && item->GetIndex() < at ? at - 1 : at);
+            } else if (!atDrop) {
+                item->ChangeParent(targetItem, -1);
+            }
+        }
+    }
+    if (refused)
+        ShowMessageBox(GTText::MessageTaskDragWarning.Text(), GTText::MessageWarning.Text(), 0x300);
+}
+
 // ---- other projects ------------------------------------------------------------------------
 
 namespace {
@@ -285,7 +251,7 @@ namespace {
 std::vector<IGTProject*> ProjectsInsertableInto(CGTDocument* document, IGTProject* project)
 {
     std::vector<IGTProject*> candidates;
-    auto* projects = ManagerOf<IGTProjectManager>(document, kGTClassProjectManager);
+    auto* projects = GTModelManager<IGTProjectManager>(document, kGTClassProjectManager);
     CGTLinkManager* links = CGTLinkManager::Find(KernelOf(document));
     IGTTask* summary = project ? project->GetSummaryTask() : nullptr;
     if (!projects || !links || !summary)
@@ -309,7 +275,7 @@ void CGTGanttCommands::InsertProjectToProject()
 {
     if (!m_owner.IsIdle() || !m_owner.m_project)
         return;
-    CGTTreeItem* focus = m_owner.GetFocusItem();
+    CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     auto* dialog = Dialog<IGTSelectProjectDlgController>(GTDlgSelectProject);
     const std::vector<IGTProject*> candidates = ProjectsInsertableInto(m_owner.m_document, m_owner.m_project);
     if (!dialog || candidates.empty())
@@ -337,14 +303,14 @@ void CGTGanttCommands::InsertProjectToProject()
 
 bool CGTGanttCommands::CanInsertTask() const
 {
-    return m_owner.IsIdle() && !m_owner.IsGridEditing();
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing();
 }
 
 void CGTGanttCommands::InsertTask()
 {
     if (!m_owner.m_project || m_owner.IsDocumentBusy())
         return;
-    CGTTreeItem* focus = m_owner.GetFocusItem();
+    CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     IGTTreeItem* parent = focus ? focus->GetParent() : nullptr;
     IGTTask* under = parent ? parent->GetTask() : m_owner.m_project->GetSummaryTask();
     if (!under)
@@ -355,8 +321,8 @@ void CGTGanttCommands::InsertTask()
         task = under->InsertChild(parent ? focus->GetIndex() : under->GetChildCount());
     }
     if (task && focus)
-        m_owner.FocusItem(m_owner.ItemOfTask(task));
-    m_owner.ResortIfSorted();
+        m_owner.TaskGrid().FocusItem(m_owner.ItemOfTask(task));
+    m_owner.TaskGrid().ResortIfSorted();
 }
 
 void CGTGanttCommands::AddTaskToEnd()
@@ -378,12 +344,12 @@ void CGTGanttCommands::AddTaskToEnd()
 
 bool CGTGanttCommands::CanEditTask() const
 {
-    return m_owner.IsIdle() && m_owner.GetFocusItem() && !m_owner.IsGridEditing();
+    return m_owner.IsIdle() && m_owner.TaskGrid().GetFocusItem() && !m_owner.TaskGrid().IsGridEditing();
 }
 
 void CGTGanttCommands::AddSubtask()
 {
-    CGTTreeItem* focus = m_owner.GetFocusItem();
+    CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     IGTTask* task = focus ? focus->GetTask() : nullptr;
     if (!task || m_owner.IsDocumentBusy())
         return;
@@ -391,14 +357,14 @@ void CGTGanttCommands::AddSubtask()
         CQNUpdateBracket<CQNKernel> update(*KernelOf(m_owner.m_document));
         task->InsertChild(focus->GetChildCount());
     }
-    m_owner.FocusItem(focus);
-    m_owner.ResortIfSorted();
+    m_owner.TaskGrid().FocusItem(focus);
+    m_owner.TaskGrid().ResortIfSorted();
 }
 
 void CGTGanttCommands::GoToSelectedTask()
 {
-    if (CGTTreeItem* focus = m_owner.IsIdle() ? m_owner.GetFocusItem() : nullptr)
-        m_owner.ScrollToItem(focus);
+    if (CGTTreeItem* focus = m_owner.IsIdle() ? m_owner.TaskGrid().GetFocusItem() : nullptr)
+        m_owner.TaskGrid().ScrollToItem(focus);
 }
 
 void CGTGanttCommands::ShowTaskDialog(EGTTaskInfoPage page)
@@ -407,7 +373,7 @@ void CGTGanttCommands::ShowTaskDialog(EGTTaskInfoPage page)
     CQNKernel* kernel = KernelOf(m_owner.m_document);
     if (!m_owner.IsIdle() || !dialog || !kernel)
         return;
-    const std::vector<CGTTreeItem*> items = m_owner.GetSelectedItems();
+    const std::vector<CGTTreeItem*> items = m_owner.TaskGrid().GetSelectedItems();
     dialog->SetSelection(std::vector<IGTTreeItem*>(items.begin(), items.end()), kernel, m_owner.Formats());
     // The sheet hears the model while it is open (its own edits included).
     CQNEventListener* listener = dialog->GetEventListener();
@@ -420,7 +386,7 @@ void CGTGanttCommands::ShowTaskDialog(EGTTaskInfoPage page)
 
 bool CGTGanttCommands::CanAssignResources() const
 {
-    auto* resources = ManagerOf<CGTResourceManager>(m_owner.m_document, kGTClassResourceManager);
+    auto* resources = GTModelManager<CGTResourceManager>(m_owner.m_document, kGTClassResourceManager);
     return CanEditTask() && resources && resources->GetResourceCount() > 0;
 }
 
@@ -430,7 +396,7 @@ bool CGTGanttCommands::CanDeleteTasks() const
 {
     CQNGridControl* grid = m_owner.GetGridControl();
     std::vector<int> rows;
-    return m_owner.IsIdle() && grid && grid->GetSelectedRows(rows) && !m_owner.IsGridEditing();
+    return m_owner.IsIdle() && grid && grid->GetSelectedRows(rows) && !m_owner.TaskGrid().IsGridEditing();
 }
 
 void CGTGanttCommands::DeleteSelectedTasks()
@@ -438,7 +404,7 @@ void CGTGanttCommands::DeleteSelectedTasks()
     CQNKernel* kernel = KernelOf(m_owner.m_document);
     if (!kernel || m_owner.IsDocumentBusy())
         return;
-    const std::vector<CGTTreeItem*> items = m_owner.GetSelectedItems();
+    const std::vector<CGTTreeItem*> items = m_owner.TaskGrid().GetSelectedItems();
     if (items.empty())
         return;
     {
@@ -455,28 +421,30 @@ void CGTGanttCommands::DeleteSelectedTasks()
 
 bool CGTGanttCommands::CanMoveUp() const
 {
-    const CGTTreeItem* focus = m_owner.GetFocusItem();
-    return m_owner.IsIdle() && !m_owner.IsGridEditing() && focus && focus->GetIndex() > 0;
+    const CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && focus && focus->GetIndex() > 0;
 }
 
 bool CGTGanttCommands::CanMoveDown() const
 {
-    const CGTTreeItem* focus = m_owner.GetFocusItem();
+    const CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     const IGTTreeItem* parent = focus ? focus->GetParent() : nullptr;
-    return m_owner.IsIdle() && !m_owner.IsGridEditing() && parent && focus->GetIndex() < parent->GetChildCount() - 1;
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && parent &&
+           focus->GetIndex() < parent->GetChildCount() - 1;
 }
 
 bool CGTGanttCommands::CanIndent() const
 {
-    const CGTTreeItem* focus = m_owner.GetFocusItem();
-    return m_owner.IsIdle() && !m_owner.IsGridEditing() && focus && focus->GetParent() && focus->GetIndex() > 0;
+    const CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && focus && focus->GetParent() &&
+           focus->GetIndex() > 0;
 }
 
 bool CGTGanttCommands::CanOutdent() const
 {
-    const CGTTreeItem* focus = m_owner.GetFocusItem();
+    const CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     const IGTTreeItem* parent = focus ? focus->GetParent() : nullptr;
-    return m_owner.IsIdle() && !m_owner.IsGridEditing() && parent && parent->GetParent();
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && parent && parent->GetParent();
 }
 
 namespace {
@@ -488,7 +456,7 @@ void MoveSelected(CGTGanttController& controller, bool reverse, const std::funct
     CQNKernel* kernel = KernelOf(controller.GetDocument());
     if (!kernel || controller.IsDocumentBusy())
         return;
-    std::vector<CGTTreeItem*> items = controller.GetSelectedItems();
+    std::vector<CGTTreeItem*> items = controller.TaskGrid().GetSelectedItems();
     if (items.empty())
         return;
     if (reverse)
@@ -548,11 +516,11 @@ void CGTGanttCommands::Outdent()
     if (!kernel || m_owner.IsDocumentBusy())
         return;
     // Rows as the grid shows them (a collapsed phase hides rows, so tree positions would not do).
-    const std::int32_t focusRow = m_owner.ShownRowOf(m_owner.GetFocusItem());
-    const std::vector<CGTTreeItem*> items = m_owner.GetSelectedItems();
+    const std::int32_t focusRow = m_owner.TaskGrid().ShownRowOf(m_owner.TaskGrid().GetFocusItem());
+    const std::vector<CGTTreeItem*> items = m_owner.TaskGrid().GetSelectedItems();
     std::vector<std::int32_t> rows;
     for (const CGTTreeItem* item : items)
-        rows.push_back(m_owner.ShownRowOf(item));
+        rows.push_back(m_owner.TaskGrid().ShownRowOf(item));
     bool moved = false;
     {
         CQNUpdateBracket<CQNKernel> update(*kernel);
@@ -563,7 +531,7 @@ void CGTGanttCommands::Outdent()
             }
     }
     if (moved)
-        m_owner.ReselectRows(focusRow, rows);
+        m_owner.TaskGrid().ReselectRows(focusRow, rows);
 }
 
 namespace {
@@ -581,20 +549,20 @@ CQNGridControlNode* PhaseNodeOf(const CGTGanttController& controller, const CGTT
 
 bool CGTGanttCommands::CanShowSubtasks() const
 {
-    const CQNGridControlNode* node = PhaseNodeOf(m_owner, m_owner.GetFocusItem());
-    return m_owner.IsIdle() && !m_owner.IsGridEditing() && node && !node->IsExpanded();
+    const CQNGridControlNode* node = PhaseNodeOf(m_owner, m_owner.TaskGrid().GetFocusItem());
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && node && !node->IsExpanded();
 }
 
 bool CGTGanttCommands::CanHideSubtasks() const
 {
-    const CQNGridControlNode* node = PhaseNodeOf(m_owner, m_owner.GetFocusItem());
-    return m_owner.IsIdle() && !m_owner.IsGridEditing() && node && node->IsExpanded();
+    const CQNGridControlNode* node = PhaseNodeOf(m_owner, m_owner.TaskGrid().GetFocusItem());
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && node && node->IsExpanded();
 }
 
 bool CGTGanttCommands::CanShowAllSubtasks() const
 {
     CQNGridControl* grid = m_owner.GetGridControl();
-    return m_owner.IsIdle() && !m_owner.IsGridEditing() && grid && grid->IsTreeShown();
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && grid && grid->IsTreeShown();
 }
 
 void CGTGanttCommands::ShowSubtasks(bool show)
@@ -603,7 +571,7 @@ void CGTGanttCommands::ShowSubtasks(bool show)
     const CGTGanttControllerFields* maps = m_owner.ReadMaps();
     if (!grid || !maps || m_owner.IsDocumentBusy())
         return;
-    for (CGTTreeItem* item : m_owner.GetSelectedItems()) {
+    for (CGTTreeItem* item : m_owner.TaskGrid().GetSelectedItems()) {
         const SGTGanttItemEntry* entry = maps->items.find(item->GetID());
         IGTTask* task = item->GetTask();
         if (entry && entry->node && !entry->node->IsDeleted() && task && task->IsPhase())
@@ -616,7 +584,7 @@ void CGTGanttCommands::ShowAllSubtasks()
     CQNGridControl* grid = m_owner.GetGridControl();
     if (!grid || m_owner.IsDocumentBusy())
         return;
-    for (CQNGridControlNode* node : m_owner.PhaseNodes())
+    for (CQNGridControlNode* node : m_owner.TaskGrid().PhaseNodes())
         grid->SetNodeExpanded(node, true);
 }
 
@@ -627,24 +595,24 @@ void CGTGanttCommands::HideAllSubtasks()
     if (!grid || !undo || m_owner.IsDocumentBusy())
         return;
     CQNUpdateBracket<CQNStateUndoManager> step(*undo);
-    for (CQNGridControlNode* node : m_owner.PhaseNodes())
+    for (CQNGridControlNode* node : m_owner.TaskGrid().PhaseNodes())
         grid->SetNodeExpanded(node, false);
 }
 
 bool CGTGanttCommands::GetMilestoneState(bool& checked) const
 {
-    const CGTTreeItem* focus = m_owner.GetFocusItem();
+    const CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     const IGTTask* task = focus ? focus->GetTask() : nullptr;
     checked = task && task->IsMilestone();
-    return m_owner.IsIdle() && !m_owner.IsGridEditing() && task && !task->IsPhase();
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && task && !task->IsPhase();
 }
 
 bool CGTGanttCommands::GetDeadlineState(bool& checked) const
 {
-    const CGTTreeItem* focus = m_owner.GetFocusItem();
+    const CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     const IGTTask* task = focus ? focus->GetTask() : nullptr;
     checked = task && task->HasDeadline();
-    return m_owner.IsIdle() && !m_owner.IsGridEditing() && task;
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && task;
 }
 
 void CGTGanttCommands::ToggleMilestone()
@@ -652,7 +620,7 @@ void CGTGanttCommands::ToggleMilestone()
     if (m_owner.IsDocumentBusy())
         return;
     // No bracket: each task's flag is an undo step of its own; a phase refuses it.
-    for (CGTTreeItem* item : m_owner.GetSelectedItems())
+    for (CGTTreeItem* item : m_owner.TaskGrid().GetSelectedItems())
         if (IGTTask* task = item->IsDeleted() ? nullptr : item->GetTask())
             task->SetMilestone(!task->IsMilestone());
 }
@@ -662,7 +630,7 @@ void CGTGanttCommands::ToggleDeadline()
     if (m_owner.IsDocumentBusy())
         return;
     // No bracket: each setter is an undo step of its own.
-    for (CGTTreeItem* item : m_owner.GetSelectedItems()) {
+    for (CGTTreeItem* item : m_owner.TaskGrid().GetSelectedItems()) {
         IGTTask* task = item->IsDeleted() ? nullptr : item->GetTask();
         if (!task)
             continue;

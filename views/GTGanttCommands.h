@@ -11,8 +11,12 @@
 
 #include "appdata/GTDialogControllers.h"
 
+#include <cstdint>
+#include <vector>
+
 class CGTGanttController;
 class CGTTreeItem;
+class CQNGridControlRow;
 
 class CGTGanttCommands {
 public:
@@ -76,6 +80,9 @@ public:
     void ToggleDeadline();
     bool IsCriticalPathShown() const;
     void ToggleCriticalPath();
+    // Moves the items of rows dropped in the grid under the target node's item at index, as
+    // one undo step; a task of another project is refused with a message.
+    void OnRowsDropped(const std::vector<CQNGridControlRow*>& rows, std::int32_t index, std::int32_t targetId);
 
 private:
     // Bars laid out on the new scale, the chart scrolled to the focus task.

@@ -97,7 +97,7 @@ void CGTTaskClipboard::CopyTasks()
 {
     const CGTGanttControllerFields* maps = m_owner.ReadMaps();
     CQNKernel* kernel = m_owner.m_document ? m_owner.m_document->GetKernel() : nullptr;
-    CQNGridKernel* gridKernel = m_owner.m_gridKernel;
+    CQNGridKernel* gridKernel = m_owner.GetGridKernel();
     CNBDrawKernel* drawKernel = m_owner.m_drawKernel;
     if (!CanCopy() || !maps || !kernel || !gridKernel || !drawKernel)
         return;
@@ -105,7 +105,7 @@ void CGTTaskClipboard::CopyTasks()
     // The selected rows' items, each as this chart shows it; a subtree whose root is copied
     // is not copied again for a selected descendant.
     std::vector<const CGTTreeItem*> selected;
-    for (CGTTreeItem* item : m_owner.GetSelectedItems())
+    for (CGTTreeItem* item : m_owner.TaskGrid().GetSelectedItems())
         if (const SGTGanttItemEntry* entry = EntryOf(*maps, item->GetTask() ? item->GetTask()->GetTreeItem() : item))
             selected.push_back(entry->item);
     const std::unordered_set<const IGTTreeItem*> chosen(selected.begin(), selected.end());
@@ -165,13 +165,13 @@ bool CGTTaskClipboard::PasteTasks()
     IGTTreeItemManager* tree = m_owner.m_project ? m_owner.m_project->GetTreeItemManager() : nullptr;
     CQNGridControl* grid = m_owner.GetGridControl();
     CNBGanttDrawManager* drawing = m_owner.GetDrawManager();
-    CQNGridKernel* gridKernel = m_owner.m_gridKernel;
+    CQNGridKernel* gridKernel = m_owner.GetGridKernel();
     CNBDrawKernel* drawKernel = m_owner.m_drawKernel;
     if (!m_owner.IsIdle() || !kernel || !undo || !tree || !tree->GetRootItem() || !grid || !drawing)
         return false;
 
     return ReadClipboardPayload(RegisterTaskClipboardFormat(), [&](CQNArch& in) {
-        CGTTreeItem* focus = m_owner.GetFocusItem();
+        CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
         const IGTTreeItem* parent = focus && focus->GetParent() ? focus->GetParent() : tree->GetRootItem();
         const std::int32_t position = focus && focus->GetParent() ? focus->GetIndex() : parent->GetChildCount();
         const std::map<std::uint32_t, std::uint32_t> context{
