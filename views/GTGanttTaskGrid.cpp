@@ -63,6 +63,117 @@ bool IsLiveNode(const CQNGridControlNode* node)
     return node && !node->IsDeleted() && node->GetRow();
 }
 
+// What the cells of a task's row are made from.
+struct STaskCell {
+    CGTTreeItem& item;
+    IGTTask& task;
+    CNBFormatManager* formats;
+    bool phase;
+    bool milestone;
+    std::int32_t unit; // the task's duration unit
+
+    std::u16string Date(double d) const { return formats ? formats->FormatDate(d) : std::u16string(); }
+    std::u16string Duration(double v) const { return formats ? formats->FormatDuration(v, unit) : std::u16string(); }
+    std::u16string Cost(double v) const { return formats ? formats->FormatCost(v) : std::u16string(); }
+    // A schedule result: nothing on a phase's row.
+    std::u16string Result(const std::u16string& text) const { return phase ? std::u16string() : text; }
+};
+
+std::u16string Number(double v, const char* format)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, v);
+    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
+}
+
+// One column of the task grid. The table below has one row per column, in column order: the
+// column set-up, the rows' filling, the sorting and the cell editors all read it, so a new
+// column is one row.
+struct STaskColumn {
+    const QNStringId& caption;
+    std::int32_t width;
+    std::u16string (*text)(const STaskCell& cell);
+    // 1 read-only, 0 editable, -1 the cell's flag left as it is.
+    int (*readOnly)(const STaskCell& cell);
+    // The value the column sorts by; null: the grid sorts by the texts.
+    double (*sortKey)(const CGTTaskData& row);
+    // The cell editor of the column; null: none.
+    std::unique_ptr<CNBInplaceEditBase> (*editor)(CQNSubstrateInplaceEdit* grid, INBFormatManager* formats);
+    std::uint32_t hAlign; // 0 as it is, 2 right, 3 centre
+    std::uint32_t vAlign; // 0 as it is
+};
+
+using T = CGTTaskData;
+int Keep(const STaskCell&) { return -1; }
+int Editable(const STaskCell&) { return 0; }
+int ReadOnly(const STaskCell&) { return 1; }
+int ReadOnlyOnPhase(const STaskCell& c) { return c.phase; }
+int ReadOnlyOnPhaseOrMilestone(const STaskCell& c) { return c.phase || c.milestone; }
+
+const STaskColumn kTaskColumns[GTTaskColumnCount] = {
+    {GTText::GanttGridColumnNum, 40, [](const STaskCell& c) { return Number(c.item.GetTreePos(), "%.0f"); }, Keep,
+     nullptr, nullptr, 2, 0},
+    {GTText::GanttGridColumnName, 220, [](const STaskCell& c) { return c.task.GetName(); }, Editable, nullptr,
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager*) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeTaskNameEditor(g, &T::GetName, &T::SetName);
+     },
+     0, 1},
+    {GTText::GanttGridColumnStart, 90, [](const STaskCell& c) { return c.Date(c.task.GetDesignStart()); },
+     ReadOnlyOnPhase, [](const T& r) { return r.GetTask().GetDesignStart(); },
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager*) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeTaskTimeEditor(g, &T::GetStart, &T::SetStart);
+     },
+     3, 0},
+    {GTText::GanttGridColumnFinish, 90, [](const STaskCell& c) { return c.Date(c.task.GetDesignFinish()); },
+     ReadOnlyOnPhaseOrMilestone, [](const T& r) { return r.GetTask().GetDesignFinish(); },
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager*) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeTaskTimeEditor(g, &T::GetFinish, &T::SetFinish);
+     },
+     3, 0},
+    // Sorted by the number only: units are not converted.
+    {GTText::GanttGridColumnDuration, 70,
+     [](const STaskCell& c) { return c.Duration(c.task.GetDesignDurationInUnit()); },
+     ReadOnlyOnPhaseOrMilestone, [](const T& r) { return r.GetDuration().value; },
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager* f) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeTaskDurationEditor(g, &T::GetDuration, &T::SetDuration, f);
+     },
+     2, 0},
+    {GTText::GanttGridColumnComplete, 70,
+     [](const STaskCell& c) { return Number(c.task.GetComplete() * 100.0, "%.1f") + u"%"; }, ReadOnlyOnPhaseOrMilestone,
+     [](const T& r) { return r.GetComplete(); },
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager* f) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeTaskNumberEditor(g, &T::GetComplete, &T::SetComplete, f, {0.0, 100.0, 0.0, NBNumberPercent});
+     },
+     2, 0},
+    {GTText::GanttGridColumnDeadline, 70,
+     [](const STaskCell& c) { return c.task.HasDeadline() ? c.Date(c.task.GetDeadline()) : std::u16string(u"NA"); },
+     Keep, [](const T& r) { return r.GetTask().GetDeadline(); }, nullptr, 3, 0},
+    {GTText::GanttGridColumnCost, 80, [](const STaskCell& c) { return c.Cost(c.task.GetCost()); }, Keep,
+     [](const T& r) { return r.GetTask().GetCost(); }, nullptr, 2, 0},
+    {GTText::GanttGridColumnBaseCost, 80, [](const STaskCell& c) { return c.Cost(c.task.GetBaseCost()); },
+     ReadOnlyOnPhase, [](const T& r) { return r.GetTask().GetBaseCost(); },
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager* f) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeTaskNumberEditor(g, &T::GetBaseCost, &T::SetBaseCost, f, {0.0, 9000000000.0, 2.0, NBNumberCost});
+     },
+     2, 0},
+    {GTText::GanttGridColumnEarlyStart, 80, [](const STaskCell& c) { return c.Result(c.Date(c.task.GetEarlyStart())); },
+     ReadOnly, nullptr, nullptr, 3, 0},
+    {GTText::GanttGridColumnEarlyFinish, 80,
+     [](const STaskCell& c) { return c.Result(c.Date(c.task.GetEarlyFinish())); }, ReadOnly, nullptr, nullptr, 3, 0},
+    {GTText::GanttGridColumnLateStart, 80, [](const STaskCell& c) { return c.Result(c.Date(c.task.GetLateStart())); },
+     ReadOnly, nullptr, nullptr, 3, 0},
+    {GTText::GanttGridColumnLateFinish, 80, [](const STaskCell& c) { return c.Result(c.Date(c.task.GetLateFinish())); },
+     ReadOnly, nullptr, nullptr, 3, 0},
+    {GTText::GanttGridColumnStartSlack, 80,
+     [](const STaskCell& c) { return c.Result(c.Duration(c.task.GetStartSlackInUnit(c.unit))); }, ReadOnly, nullptr,
+     nullptr, 3, 0},
+    {GTText::GanttGridColumnFinishSlack, 80,
+     [](const STaskCell& c) { return c.Result(c.Duration(c.task.GetFinishSlackInUnit(c.unit))); }, ReadOnly, nullptr,
+     nullptr, 3, 0},
+    {GTText::GanttGridColumnIsCP, 40,
+     [](const STaskCell& c) { return c.Result(c.task.IsCritical() ? u"X" : u""); }, ReadOnly, nullptr, nullptr, 3, 0},
+};
+
 } // namespace
 
 CGTGanttTaskGrid::CGTGanttTaskGrid(CGTGanttController& owner) : m_owner(owner), m_view(owner, *this, *this)
@@ -75,7 +186,11 @@ void CGTGanttTaskGrid::Attach(CQNGridKernel* gridKernel)
     m_view.Attach(gridKernel);
     if (CQNGridControl* grid = GetGridControl()) {
         grid->GetFrameworkView().SetScrollBars(false, true);
-        m_view.SetEditors(MakeTaskGridEditors(grid, m_owner.Formats()));
+        GTCellEditorMap editors;
+        for (int c = 0; c < GTTaskColumnCount; ++c)
+            if (kTaskColumns[c].editor)
+                editors[c] = kTaskColumns[c].editor(grid, m_owner.Formats());
+        m_view.SetEditors(std::move(editors));
     }
 }
 
@@ -101,23 +216,9 @@ bool CGTGanttTaskGrid::IsFilterActive()
 
 void CGTGanttTaskGrid::BuildColumns()
 {
-    struct Def {
-        const QNStringId& caption;
-        std::int32_t width;
-    };
-    const Def defs[GTTaskColumnCount] = {
-        {GTText::GanttGridColumnNum, 40},        {GTText::GanttGridColumnName, 220},
-        {GTText::GanttGridColumnStart, 90},      {GTText::GanttGridColumnFinish, 90},
-        {GTText::GanttGridColumnDuration, 70},   {GTText::GanttGridColumnComplete, 70},
-        {GTText::GanttGridColumnDeadline, 70},   {GTText::GanttGridColumnCost, 80},
-        {GTText::GanttGridColumnBaseCost, 80},   {GTText::GanttGridColumnEarlyStart, 80},
-        {GTText::GanttGridColumnEarlyFinish, 80}, {GTText::GanttGridColumnLateStart, 80},
-        {GTText::GanttGridColumnLateFinish, 80}, {GTText::GanttGridColumnStartSlack, 80},
-        {GTText::GanttGridColumnFinishSlack, 80}, {GTText::GanttGridColumnIsCP, 40},
-    };
     m_columns.clear();
-    for (const Def& def : defs)
-        m_columns.push_back({def.width, def.caption.Text()});
+    for (const STaskColumn& column : kTaskColumns)
+        m_columns.push_back({column.width, column.caption.Text()});
 }
 
 void CGTGanttTaskGrid::RemoveGridNodes(const std::vector<CQNGridControlNode*>& nodes)
@@ -195,48 +296,21 @@ void CGTGanttTaskGrid::FillRow(CQNGridControlNode* node, CGTTreeItem* item)
     IGTTask* task = item->GetTask();
     if (!task)
         return;
-    const bool phase = task->IsPhase();
-    const bool milestone = task->IsMilestone();
-    CNBFormatManager* formats = m_owner.Formats();
-    auto date = [&](double d) { return formats ? formats->FormatDate(d) : std::u16string(); };
-    auto duration = [&](double v, std::int32_t unit) {
-        return formats ? formats->FormatDuration(v, unit) : std::u16string();
-    };
-    auto cost = [&](double v) { return formats ? formats->FormatCost(v) : std::u16string(); };
-    auto set = [&](int column, const std::u16string& text, int readOnly, std::uint32_t hAlign, std::uint32_t vAlign = 0) {
-        CQNGridControlCell* cell = CellOf(row, column);
-        if (!cell)
-            return;
-        cell->SetText(text);
-        if (readOnly >= 0)
-            cell->SetFlags(kGridCellReadOnly, readOnly != 0);
-        if (hAlign)
-            cell->SetFlagField(3, hAlign, 0);
-        if (vAlign)
-            cell->SetFlagField(12, vAlign, 2);
-    };
-    auto number = [](double v, const char* format) {
-        char buffer[64];
-        std::snprintf(buffer, sizeof buffer, format, v);
-        return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
-    };
-    const std::int32_t unit = task->GetDurationUnit();
-    set(0, number(item->GetTreePos(), "%.0f"), -1, 2);
-    set(1, task->GetName(), 0, 0, 1);
-    set(2, date(task->GetDesignStart()), phase, 3);
-    set(3, date(task->GetDesignFinish()), phase || milestone, 3);
-    set(4, duration(task->GetDesignDurationInUnit(), unit), phase || milestone, 2);
-    set(5, number(task->GetComplete() * 100.0, "%.1f") + u"%", phase || milestone, 2);
-    set(6, task->HasDeadline() ? date(task->GetDeadline()) : u"NA", -1, 3);
-    set(7, cost(task->GetCost()), -1, 2);
-    set(8, cost(task->GetBaseCost()), phase, 2);
-    set(9, phase ? u"" : date(task->GetEarlyStart()), 1, 3);
-    set(10, phase ? u"" : date(task->GetEarlyFinish()), 1, 3);
-    set(11, phase ? u"" : date(task->GetLateStart()), 1, 3);
-    set(12, phase ? u"" : date(task->GetLateFinish()), 1, 3);
-    set(13, phase ? u"" : duration(task->GetStartSlackInUnit(unit), unit), 1, 3);
-    set(14, phase ? u"" : duration(task->GetFinishSlackInUnit(unit), unit), 1, 3);
-    set(15, phase ? u"" : (task->IsCritical() ? u"X" : u""), 1, 3);
+    const STaskCell cell{*item, *task, m_owner.Formats(), task->IsPhase(), task->IsMilestone(),
+                         task->GetDurationUnit()};
+    for (int c = 0; c < GTTaskColumnCount; ++c) {
+        const STaskColumn& column = kTaskColumns[c];
+        CQNGridControlCell* gridCell = CellOf(row, c);
+        if (!gridCell)
+            continue;
+        gridCell->SetText(column.text(cell));
+        if (const int readOnly = column.readOnly(cell); readOnly >= 0)
+            gridCell->SetFlags(kGridCellReadOnly, readOnly != 0);
+        if (column.hAlign)
+            gridCell->SetFlagField(3, column.hAlign, 0);
+        if (column.vAlign)
+            gridCell->SetFlagField(12, column.vAlign, 2);
+    }
 }
 
 bool CGTGanttTaskGrid::IsRowShown(CQNGridControlRow* row, int)
@@ -275,21 +349,10 @@ int CGTGanttTaskGrid::Compare(CQNGridControlRow* a, CQNGridControlRow* b, int co
 {
     const CGTTaskData* ra = TaskRowOf(a);
     const CGTTaskData* rb = TaskRowOf(b);
-    if (!ra || !rb || column < 2 || column > 8)
+    const auto key = column >= 0 && column < GTTaskColumnCount ? kTaskColumns[column].sortKey : nullptr;
+    if (!ra || !rb || !key)
         return 0;
-    auto value = [column](const CGTTaskData& r) {
-        const IGTTask& t = r.GetTask();
-        switch (column) {
-        case 2: return t.GetDesignStart();
-        case 3: return t.GetDesignFinish();
-        case 4: return r.GetDuration().value; // the number only: units are not converted
-        case 5: return r.GetComplete();
-        case 6: return t.GetDeadline();
-        case 7: return t.GetCost();
-        default: return t.GetBaseCost();
-        }
-    };
-    return value(*ra) < value(*rb) ? 2 : 1;
+    return key(*ra) < key(*rb) ? 2 : 1;
 }
 
 void CGTGanttTaskGrid::OnPastLastRow(std::int32_t status)
