@@ -24,6 +24,7 @@
 #include "reports/GTRTexts.h"
 #include "views/GTGanttController.h"
 #include "views/GTGanttSelectionKeeper.h"
+#include "views/GTGanttTaskColumns.h"
 #include "views/NBDGanttLink.h"
 #include "views/NBDTaskDrawing.h"
 #include "views/NBDrawKernel.h"
@@ -63,117 +64,6 @@ bool IsLiveNode(const CQNGridControlNode* node)
     return node && !node->IsDeleted() && node->GetRow();
 }
 
-// What the cells of a task's row are made from.
-struct STaskCell {
-    CGTTreeItem& item;
-    IGTTask& task;
-    CNBFormatManager* formats;
-    bool phase;
-    bool milestone;
-    std::int32_t unit; // the task's duration unit
-
-    std::u16string Date(double d) const { return formats ? formats->FormatDate(d) : std::u16string(); }
-    std::u16string Duration(double v) const { return formats ? formats->FormatDuration(v, unit) : std::u16string(); }
-    std::u16string Cost(double v) const { return formats ? formats->FormatCost(v) : std::u16string(); }
-    // A schedule result: nothing on a phase's row.
-    std::u16string Result(const std::u16string& text) const { return phase ? std::u16string() : text; }
-};
-
-std::u16string Number(double v, const char* format)
-{
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, format, v);
-    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
-}
-
-// One column of the task grid. The table below has one row per column, in column order: the
-// column set-up, the rows' filling, the sorting and the cell editors all read it, so a new
-// column is one row.
-struct STaskColumn {
-    const QNStringId& caption;
-    std::int32_t width;
-    std::u16string (*text)(const STaskCell& cell);
-    // 1 read-only, 0 editable, -1 the cell's flag left as it is.
-    int (*readOnly)(const STaskCell& cell);
-    // The value the column sorts by; null: the grid sorts by the texts.
-    double (*sortKey)(const CGTTaskData& row);
-    // The cell editor of the column; null: none.
-    std::unique_ptr<CNBInplaceEditBase> (*editor)(CQNSubstrateInplaceEdit* grid, INBFormatManager* formats);
-    std::uint32_t hAlign; // 0 as it is, 2 right, 3 centre
-    std::uint32_t vAlign; // 0 as it is
-};
-
-using T = CGTTaskData;
-int Keep(const STaskCell&) { return -1; }
-int Editable(const STaskCell&) { return 0; }
-int ReadOnly(const STaskCell&) { return 1; }
-int ReadOnlyOnPhase(const STaskCell& c) { return c.phase; }
-int ReadOnlyOnPhaseOrMilestone(const STaskCell& c) { return c.phase || c.milestone; }
-
-const STaskColumn kTaskColumns[GTTaskColumnCount] = {
-    {GTText::GanttGridColumnNum, 40, [](const STaskCell& c) { return Number(c.item.GetTreePos(), "%.0f"); }, Keep,
-     nullptr, nullptr, 2, 0},
-    {GTText::GanttGridColumnName, 220, [](const STaskCell& c) { return c.task.GetName(); }, Editable, nullptr,
-     [](CQNSubstrateInplaceEdit* g, INBFormatManager*) -> std::unique_ptr<CNBInplaceEditBase> {
-         return MakeTaskNameEditor(g, &T::GetName, &T::SetName);
-     },
-     0, 1},
-    {GTText::GanttGridColumnStart, 90, [](const STaskCell& c) { return c.Date(c.task.GetDesignStart()); },
-     ReadOnlyOnPhase, [](const T& r) { return r.GetTask().GetDesignStart(); },
-     [](CQNSubstrateInplaceEdit* g, INBFormatManager*) -> std::unique_ptr<CNBInplaceEditBase> {
-         return MakeTaskTimeEditor(g, &T::GetStart, &T::SetStart);
-     },
-     3, 0},
-    {GTText::GanttGridColumnFinish, 90, [](const STaskCell& c) { return c.Date(c.task.GetDesignFinish()); },
-     ReadOnlyOnPhaseOrMilestone, [](const T& r) { return r.GetTask().GetDesignFinish(); },
-     [](CQNSubstrateInplaceEdit* g, INBFormatManager*) -> std::unique_ptr<CNBInplaceEditBase> {
-         return MakeTaskTimeEditor(g, &T::GetFinish, &T::SetFinish);
-     },
-     3, 0},
-    // Sorted by the number only: units are not converted.
-    {GTText::GanttGridColumnDuration, 70,
-     [](const STaskCell& c) { return c.Duration(c.task.GetDesignDurationInUnit()); },
-     ReadOnlyOnPhaseOrMilestone, [](const T& r) { return r.GetDuration().value; },
-     [](CQNSubstrateInplaceEdit* g, INBFormatManager* f) -> std::unique_ptr<CNBInplaceEditBase> {
-         return MakeTaskDurationEditor(g, &T::GetDuration, &T::SetDuration, f);
-     },
-     2, 0},
-    {GTText::GanttGridColumnComplete, 70,
-     [](const STaskCell& c) { return Number(c.task.GetComplete() * 100.0, "%.1f") + u"%"; }, ReadOnlyOnPhaseOrMilestone,
-     [](const T& r) { return r.GetComplete(); },
-     [](CQNSubstrateInplaceEdit* g, INBFormatManager* f) -> std::unique_ptr<CNBInplaceEditBase> {
-         return MakeTaskNumberEditor(g, &T::GetComplete, &T::SetComplete, f, {0.0, 100.0, 0.0, NBNumberPercent});
-     },
-     2, 0},
-    {GTText::GanttGridColumnDeadline, 70,
-     [](const STaskCell& c) { return c.task.HasDeadline() ? c.Date(c.task.GetDeadline()) : std::u16string(u"NA"); },
-     Keep, [](const T& r) { return r.GetTask().GetDeadline(); }, nullptr, 3, 0},
-    {GTText::GanttGridColumnCost, 80, [](const STaskCell& c) { return c.Cost(c.task.GetCost()); }, Keep,
-     [](const T& r) { return r.GetTask().GetCost(); }, nullptr, 2, 0},
-    {GTText::GanttGridColumnBaseCost, 80, [](const STaskCell& c) { return c.Cost(c.task.GetBaseCost()); },
-     ReadOnlyOnPhase, [](const T& r) { return r.GetTask().GetBaseCost(); },
-     [](CQNSubstrateInplaceEdit* g, INBFormatManager* f) -> std::unique_ptr<CNBInplaceEditBase> {
-         return MakeTaskNumberEditor(g, &T::GetBaseCost, &T::SetBaseCost, f, {0.0, 9000000000.0, 2.0, NBNumberCost});
-     },
-     2, 0},
-    {GTText::GanttGridColumnEarlyStart, 80, [](const STaskCell& c) { return c.Result(c.Date(c.task.GetEarlyStart())); },
-     ReadOnly, nullptr, nullptr, 3, 0},
-    {GTText::GanttGridColumnEarlyFinish, 80,
-     [](const STaskCell& c) { return c.Result(c.Date(c.task.GetEarlyFinish())); }, ReadOnly, nullptr, nullptr, 3, 0},
-    {GTText::GanttGridColumnLateStart, 80, [](const STaskCell& c) { return c.Result(c.Date(c.task.GetLateStart())); },
-     ReadOnly, nullptr, nullptr, 3, 0},
-    {GTText::GanttGridColumnLateFinish, 80, [](const STaskCell& c) { return c.Result(c.Date(c.task.GetLateFinish())); },
-     ReadOnly, nullptr, nullptr, 3, 0},
-    {GTText::GanttGridColumnStartSlack, 80,
-     [](const STaskCell& c) { return c.Result(c.Duration(c.task.GetStartSlackInUnit(c.unit))); }, ReadOnly, nullptr,
-     nullptr, 3, 0},
-    {GTText::GanttGridColumnFinishSlack, 80,
-     [](const STaskCell& c) { return c.Result(c.Duration(c.task.GetFinishSlackInUnit(c.unit))); }, ReadOnly, nullptr,
-     nullptr, 3, 0},
-    {GTText::GanttGridColumnIsCP, 40,
-     [](const STaskCell& c) { return c.Result(c.task.IsCritical() ? u"X" : u""); }, ReadOnly, nullptr, nullptr, 3, 0},
-};
-
 } // namespace
 
 CGTGanttTaskGrid::CGTGanttTaskGrid(CGTGanttController& owner) : m_owner(owner), m_view(owner, *this, *this)
@@ -188,8 +78,8 @@ void CGTGanttTaskGrid::Attach(CQNGridKernel* gridKernel)
         grid->GetFrameworkView().SetScrollBars(false, true);
         GTCellEditorMap editors;
         for (int c = 0; c < GTTaskColumnCount; ++c)
-            if (kTaskColumns[c].editor)
-                editors[c] = kTaskColumns[c].editor(grid, m_owner.Formats());
+            if (kGTTaskColumns[c].editor)
+                editors[c] = kGTTaskColumns[c].editor(grid, m_owner.Formats());
         m_view.SetEditors(std::move(editors));
     }
 }
@@ -217,7 +107,7 @@ bool CGTGanttTaskGrid::IsFilterActive()
 void CGTGanttTaskGrid::BuildColumns()
 {
     m_columns.clear();
-    for (const STaskColumn& column : kTaskColumns)
+    for (const SGTTaskColumn& column : kGTTaskColumns)
         m_columns.push_back({column.width, column.caption.Text()});
 }
 
@@ -296,10 +186,10 @@ void CGTGanttTaskGrid::FillRow(CQNGridControlNode* node, CGTTreeItem* item)
     IGTTask* task = item->GetTask();
     if (!task)
         return;
-    const STaskCell cell{*item, *task, m_owner.Formats(), task->IsPhase(), task->IsMilestone(),
+    const SGTTaskCell cell{*item, *task, m_owner.Formats(), task->IsPhase(), task->IsMilestone(),
                          task->GetDurationUnit()};
     for (int c = 0; c < GTTaskColumnCount; ++c) {
-        const STaskColumn& column = kTaskColumns[c];
+        const SGTTaskColumn& column = kGTTaskColumns[c];
         CQNGridControlCell* gridCell = CellOf(row, c);
         if (!gridCell)
             continue;
@@ -349,7 +239,7 @@ int CGTGanttTaskGrid::Compare(CQNGridControlRow* a, CQNGridControlRow* b, int co
 {
     const CGTTaskData* ra = TaskRowOf(a);
     const CGTTaskData* rb = TaskRowOf(b);
-    const auto key = column >= 0 && column < GTTaskColumnCount ? kTaskColumns[column].sortKey : nullptr;
+    const auto key = column >= 0 && column < GTTaskColumnCount ? kGTTaskColumns[column].sortKey : nullptr;
     if (!ra || !rb || !key)
         return 0;
     return key(*ra) < key(*rb) ? 2 : 1;
