@@ -151,7 +151,7 @@ void CGTGanttFrame::Attach()
     m_viewData->SetListener(this);
     if (IGTProject* project = controller->GetProject())
         if (IGTTreeItemManager* tree = project->GetTreeItemManager())
-            controller->ScrollToItem(tree->GetRootItem());
+            controller->TaskGrid().ScrollToItem(tree->GetRootItem());
     m_splitter->RecalcLayout();
 }
 
@@ -287,7 +287,7 @@ bool CGTGanttFrame::event(QEvent* event)
 void CGTGanttFrame::OnInsertTask()
 {
     if (CGTGanttController* controller = GetController())
-        controller->InsertTask();
+        controller->Commands().InsertTask();
 }
 
 void CGTGanttFrame::OnDeleteTasks()
@@ -299,7 +299,7 @@ void CGTGanttFrame::OnDeleteTasks()
     if (assignments && assignments->HasFocus())
         return;
     if (CGTGanttController* controller = GetController())
-        controller->DeleteSelectedTasks();
+        controller->Commands().DeleteSelectedTasks();
 }
 
 void CGTGanttFrame::SaveRatio()

@@ -70,19 +70,10 @@ public:
     void OnInsertTask();
     void OnDeleteTasks();
 
-    // The chart's commands and their enabling (GTGanttFrameCommands.cpp): most go to the
-    // controller; the loops over the selected tasks below run here. None does anything while
-    // the document prints or the frame has no view.
+    // The chart's commands and their enabling (GTGanttFrameCommands.cpp), run by the chart's
+    // task commands. None does anything while the document prints or the frame has no view.
     bool OnFrameCommand(int commandId) override;
     bool UpdateFrameCommand(int commandId, QAction& action) override;
-    void OnMoveUp();
-    void OnMoveDown();
-    void OnIndent();
-    // The rows at the former row numbers are selected afterwards.
-    void OnOutdent();
-    void OnShowSubtasks(bool show);
-    void OnShowAllSubtasks();
-    void OnMilestone();
     // Copy, Paste and Cut by key, each only when allowed; the key is taken either way.
     void TranslateClipboardKey(int key, Qt::KeyboardModifiers modifiers);
 

@@ -1,27 +1,18 @@
-// The Gantt chart window's commands: the table from command id to the controller's operation
-// and enabling, and the loops over the selected tasks that the window runs itself.
+// The Gantt chart window's commands: the table from command id to the chart's task commands
+// and their enabling.
 
 #include "app/GTGanttFrame.h"
-#include "app/VantrelProjectDoc.h"
 #include "appdata/GTCommandIds.h"
 #include "appdata/GTTexts.h"
 #include "controls/grid/QNGridControl.h"
-#include "controls/grid/QNGridControlNode.h"
-#include "kernel/QNKernel.h"
-#include "kernel/QNUpdateBracket.h"
-#include "model/GTDocument.h"
-#include "model/GTTask.h"
-#include "model/GTTreeItem.h"
 #include "platform/QNQtText.h"
+#include "views/GTGanttCommands.h"
 #include "views/GTGanttController.h"
-#include "views/GTGanttSelectionKeeper.h"
 
 #include <QAction>
 #include <QString>
 
-#include <algorithm>
 #include <functional>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -33,57 +24,69 @@ struct GanttCommand {
     std::function<bool(CGTGanttController&, bool& checked)> enabled;
 };
 
-template <bool (CGTGanttController::*Test)() const>
-bool Can(CGTGanttController& controller, bool&)
+// A task command and its enabling.
+template <bool (CGTGanttCommands::*Test)() const>
+bool CanTask(CGTGanttController& controller, bool&)
 {
-    return (controller.*Test)();
+    return (controller.Commands().*Test)();
 }
 
-template <void (CGTGanttController::*Run)()>
-void Call(CGTGanttFrame&, CGTGanttController& controller)
+template <void (CGTGanttCommands::*Run)()>
+void Task(CGTGanttFrame&, CGTGanttController& controller)
 {
-    (controller.*Run)();
+    (controller.Commands().*Run)();
 }
 
 const std::vector<GanttCommand>& Commands()
 {
     using C = CGTGanttController;
+    using K = CGTGanttCommands;
     using F = CGTGanttFrame;
     static const std::vector<GanttCommand> commands = {
-        {ID_EDIT_SELECT_ALL, Call<&C::SelectAll>, Can<&C::CanSelectAll>},
-        {ID_ZOOM_IN, Call<&C::ZoomIn>, Can<&C::CanZoomIn>},
-        {ID_ZOOM_OUT, Call<&C::ZoomOut>, Can<&C::CanZoomOut>},
-        {ID_TIMESCALE, Call<&C::EditTimescale>, Can<&C::CanEditTimescale>},
-        {ID_COLUMN_CUSTOMIZATION, Call<&C::CustomizeColumns>, Can<&C::CanCustomizeColumns>},
-        {ID_TASK_LINK, Call<&C::LinkTasks>, Can<&C::CanLinkTasks>},
-        {ID_TASK_UNLINK, Call<&C::UnlinkTasks>, Can<&C::CanLinkTasks>},
-        {ID_INSERT_PROJECT_TO_PROJECT, Call<&C::InsertProjectToProject>, Can<&C::CanInsertProjectToProject>},
-        {ID_TASK_INSERT, Call<&C::InsertTask>, Can<&C::CanInsertTask>},
-        {ID_TASK_ADD_TO_END, Call<&C::AddTaskToEnd>, Can<&C::CanInsertTask>},
-        {ID_TASK_ADD_SUBTASK, Call<&C::AddSubtask>, Can<&C::CanEditTask>},
-        {ID_TASK_DELETE, [](F& f, C&) { f.OnDeleteTasks(); }, Can<&C::CanDeleteTasks>},
-        {ID_TASK_MOVE_UP, [](F& f, C&) { f.OnMoveUp(); }, Can<&C::CanMoveUp>},
-        {ID_TASK_MOVE_DOWN, [](F& f, C&) { f.OnMoveDown(); }, Can<&C::CanMoveDown>},
-        {ID_TASK_INDENT, [](F& f, C&) { f.OnIndent(); }, Can<&C::CanIndent>},
-        {ID_TASK_OUTDENT, [](F& f, C&) { f.OnOutdent(); }, Can<&C::CanOutdent>},
-        {ID_TASK_SHOW_SUBTASKS, [](F& f, C&) { f.OnShowSubtasks(true); }, Can<&C::CanShowSubtasks>},
-        {ID_TASK_HIDE_SUBTASKS, [](F& f, C&) { f.OnShowSubtasks(false); }, Can<&C::CanHideSubtasks>},
-        {ID_TASK_SHOW_ALL_SUBTASKS, [](F& f, C&) { f.OnShowAllSubtasks(); }, Can<&C::CanShowAllSubtasks>},
-        {ID_TASK_HIDE_ALL_SUBTASKS, Call<&C::HideAllSubtasks>, Can<&C::CanShowAllSubtasks>},
-        {ID_TASK_GOTO, Call<&C::GoToSelectedTask>, Can<&C::CanEditTask>},
-        {ID_TASK_MILESTONE, [](F& f, C&) { f.OnMilestone(); },
-         [](C& c, bool& checked) { return c.GetMilestoneState(checked); }},
-        {ID_TASK_DEADLINE, Call<&C::ToggleDeadline>, [](C& c, bool& checked) { return c.GetDeadlineState(checked); }},
-        {ID_TASK_INFORMATION, [](F&, C& c) { c.ShowTaskDialog(GTTaskInfoPageGeneral); }, Can<&C::CanEditTask>},
-        {ID_TASK_ASSIGN_RESOURCES, [](F&, C& c) { c.ShowTaskDialog(GTTaskInfoPageResources); },
-         Can<&C::CanAssignResources>},
-        {ID_TASK_PREDECESSORS, [](F&, C& c) { c.ShowTaskDialog(GTTaskInfoPagePredecessors); }, Can<&C::CanEditTask>},
-        {ID_TASK_NOTES, [](F&, C& c) { c.ShowTaskDialog(GTTaskInfoPageNotes); }, Can<&C::CanEditTask>},
-        {ID_SHOW_CRITICAL_PATH, Call<&C::ToggleCriticalPath>,
-         [](C& c, bool& checked) { return checked = c.IsCriticalPathShown(), true; }},
-        {ID_EDIT_COPY, Call<&C::CopyTasks>, Can<&C::CanCopy>},
-        {ID_EDIT_CUT, Call<&C::CutTasks>, Can<&C::CanCopy>},
-        {ID_EDIT_PASTE, [](F&, C& c) { c.PasteTasks(); }, Can<&C::CanPaste>},
+        {ID_EDIT_SELECT_ALL, [](F&, C& c) { c.TaskGrid().SelectAll(); },
+         [](C& c, bool&) { return c.TaskGrid().CanSelectAll(); }},
+        {ID_ZOOM_IN, Task<&K::ZoomIn>, CanTask<&K::CanZoomIn>},
+        {ID_ZOOM_OUT, Task<&K::ZoomOut>, CanTask<&K::CanZoomOut>},
+        {ID_TIMESCALE, Task<&K::EditTimescale>, CanTask<&K::CanEditTimescale>},
+        {ID_COLUMN_CUSTOMIZATION, [](F&, C& c) { c.TaskGrid().CustomizeColumns(); },
+         [](C& c, bool&) { return c.TaskGrid().CanCustomizeColumns(); }},
+        {ID_TASK_LINK, Task<&K::LinkTasks>, CanTask<&K::CanLinkTasks>},
+        {ID_TASK_UNLINK, Task<&K::UnlinkTasks>, CanTask<&K::CanLinkTasks>},
+        {ID_INSERT_PROJECT_TO_PROJECT, Task<&K::InsertProjectToProject>, CanTask<&K::CanInsertProjectToProject>},
+        {ID_TASK_INSERT, Task<&K::InsertTask>, CanTask<&K::CanInsertTask>},
+        {ID_TASK_ADD_TO_END, Task<&K::AddTaskToEnd>, CanTask<&K::CanInsertTask>},
+        {ID_TASK_ADD_SUBTASK, Task<&K::AddSubtask>, CanTask<&K::CanEditTask>},
+        {ID_TASK_DELETE, [](F& f, C&) { f.OnDeleteTasks(); }, CanTask<&K::CanDeleteTasks>},
+        {ID_TASK_MOVE_UP, Task<&K::MoveUp>, CanTask<&K::CanMoveUp>},
+        {ID_TASK_MOVE_DOWN, Task<&K::MoveDown>, CanTask<&K::CanMoveDown>},
+        {ID_TASK_INDENT, Task<&K::Indent>, CanTask<&K::CanIndent>},
+        {ID_TASK_OUTDENT, Task<&K::Outdent>, CanTask<&K::CanOutdent>},
+        {ID_TASK_SHOW_SUBTASKS, [](F&, C& c) { c.Commands().ShowSubtasks(true); },
+         CanTask<&K::CanShowSubtasks>},
+        {ID_TASK_HIDE_SUBTASKS, [](F&, C& c) { c.Commands().ShowSubtasks(false); },
+         CanTask<&K::CanHideSubtasks>},
+        {ID_TASK_SHOW_ALL_SUBTASKS, Task<&K::ShowAllSubtasks>, CanTask<&K::CanShowAllSubtasks>},
+        {ID_TASK_HIDE_ALL_SUBTASKS, Task<&K::HideAllSubtasks>, CanTask<&K::CanShowAllSubtasks>},
+        {ID_TASK_GOTO, Task<&K::GoToSelectedTask>, CanTask<&K::CanEditTask>},
+        {ID_TASK_MILESTONE, Task<&K::ToggleMilestone>,
+         [](C& c, bool& checked) { return c.Commands().GetMilestoneState(checked); }},
+        {ID_TASK_DEADLINE, Task<&K::ToggleDeadline>,
+         [](C& c, bool& checked) { return c.Commands().GetDeadlineState(checked); }},
+        {ID_TASK_INFORMATION, [](F&, C& c) { c.Commands().ShowTaskDialog(GTTaskInfoPageGeneral); },
+         CanTask<&K::CanEditTask>},
+        {ID_TASK_ASSIGN_RESOURCES, [](F&, C& c) { c.Commands().ShowTaskDialog(GTTaskInfoPageResources); },
+         CanTask<&K::CanAssignResources>},
+        {ID_TASK_PREDECESSORS, [](F&, C& c) { c.Commands().ShowTaskDialog(GTTaskInfoPagePredecessors); },
+         CanTask<&K::CanEditTask>},
+        {ID_TASK_NOTES, [](F&, C& c) { c.Commands().ShowTaskDialog(GTTaskInfoPageNotes); },
+         CanTask<&K::CanEditTask>},
+        {ID_SHOW_CRITICAL_PATH, Task<&K::ToggleCriticalPath>,
+         [](C& c, bool& checked) { return checked = c.Commands().IsCriticalPathShown(), true; }},
+        {ID_EDIT_COPY, [](F&, C& c) { c.Clipboard().CopyTasks(); },
+         [](C& c, bool&) { return c.Clipboard().CanCopy(); }},
+        {ID_EDIT_CUT, [](F&, C& c) { c.Clipboard().CutTasks(); }, [](C& c, bool&) { return c.Clipboard().CanCopy(); }},
+        {ID_EDIT_PASTE, [](F&, C& c) { c.Clipboard().PasteTasks(); },
+         [](C& c, bool&) { return c.Clipboard().CanPaste(); }},
         {ID_FIT_ALL_COLUMNS,
          [](F&, C& c) {
              if (CQNGridControl* grid = c.GetGridControl())
@@ -136,144 +139,14 @@ void CGTGanttFrame::TranslateClipboardKey(int key, Qt::KeyboardModifiers modifie
     CGTGanttController* controller = GetController();
     if (!controller)
         return;
+    CGTTaskClipboard& clipboard = controller->Clipboard();
     const bool paste = key == Qt::Key_V || (key == Qt::Key_Insert && modifiers == Qt::ShiftModifier);
     if (paste) {
-        if (controller->CanPaste())
-            controller->PasteTasks();
+        if (clipboard.CanPaste())
+            clipboard.PasteTasks();
     } else if (key == Qt::Key_X) {
-        controller->CutTasks();
-    } else if (controller->CanCopy()) {
-        controller->CopyTasks();
+        clipboard.CutTasks();
+    } else if (clipboard.CanCopy()) {
+        clipboard.CopyTasks();
     }
-}
-
-namespace {
-
-// The kernel of the frame's workspace, or null.
-CQNKernel* KernelOf(CVantrelProjectDoc& document)
-{
-    CGTDocument* model = document.GetModelDocument();
-    return model ? model->GetKernel() : nullptr;
-}
-
-// Runs step on each selected item (from the last up when reverse) inside one kernel update, so
-// the command is one undo step, and selects the same tasks again afterwards.
-void MoveSelected(CGTGanttController* controller, CQNKernel* kernel, bool reverse,
-                  const std::function<void(CGTTreeItem&)>& step)
-{
-    if (!controller || !kernel || controller->IsDocumentBusy())
-        return;
-    std::vector<CGTTreeItem*> items = controller->GetSelectedItems();
-    if (items.empty())
-        return;
-    if (reverse)
-        std::reverse(items.begin(), items.end());
-    GanttSelectionKeeper keep(*controller);
-    {
-        CQNUpdateBracket<CQNKernel> update(*kernel);
-        for (CGTTreeItem* item : items)
-            if (!item->IsDeleted())
-                step(*item);
-    }
-    if (CQNGridControl* grid = controller->GetGridControl())
-        grid->RebuildRowsNow();
-}
-
-} // namespace
-
-void CGTGanttFrame::OnMoveUp()
-{
-    // A selected block already at the top stays as it is: a task under a selected task that
-    // could not move does not move either, or the block would come out reversed.
-    std::unordered_set<const IGTTreeItem*> stuck;
-    MoveSelected(GetController(), KernelOf(m_document), false, [&stuck](CGTTreeItem& item) {
-        const IGTTreeItem* parent = item.GetParent();
-        const std::int32_t index = item.GetIndex();
-        if (!parent || index <= 0 || stuck.count(parent->GetChild(index - 1)))
-            stuck.insert(&item);
-        else
-            item.MoveUp();
-    });
-}
-
-void CGTGanttFrame::OnMoveDown()
-{
-    std::unordered_set<const IGTTreeItem*> stuck; // as for Move Up, at the bottom
-    MoveSelected(GetController(), KernelOf(m_document), true, [&stuck](CGTTreeItem& item) {
-        const IGTTreeItem* parent = item.GetParent();
-        const std::int32_t index = item.GetIndex();
-        if (!parent || index >= parent->GetChildCount() - 1 || stuck.count(parent->GetChild(index + 1)))
-            stuck.insert(&item);
-        else
-            item.MoveDown();
-    });
-}
-
-void CGTGanttFrame::OnIndent()
-{
-    MoveSelected(GetController(), KernelOf(m_document), false, [](CGTTreeItem& item) {
-        if (item.GetIndex() > 0)
-            item.ShiftRight();
-    });
-}
-
-void CGTGanttFrame::OnOutdent()
-{
-    CGTGanttController* controller = GetController();
-    CQNKernel* kernel = KernelOf(m_document);
-    if (!controller || !kernel || controller->IsDocumentBusy())
-        return;
-    // Rows as the grid shows them (a collapsed phase hides rows, so tree positions would not do).
-    const std::int32_t focusRow = controller->ShownRowOf(controller->GetFocusItem());
-    const std::vector<CGTTreeItem*> items = controller->GetSelectedItems();
-    std::vector<std::int32_t> rows;
-    for (const CGTTreeItem* item : items)
-        rows.push_back(controller->ShownRowOf(item));
-    bool moved = false;
-    {
-        CQNUpdateBracket<CQNKernel> update(*kernel);
-        for (auto it = items.rbegin(); it != items.rend(); ++it)
-            if (IGTTreeItem* parent = (*it)->GetParent(); parent && parent->GetParent()) {
-                (*it)->ShiftLeft();
-                moved = true;
-            }
-    }
-    if (moved)
-        controller->ReselectRows(focusRow, rows);
-}
-
-void CGTGanttFrame::OnShowSubtasks(bool show)
-{
-    CGTGanttController* controller = GetController();
-    CQNGridControl* grid = controller ? controller->GetGridControl() : nullptr;
-    const CGTGanttControllerFields* maps = controller ? controller->ReadMaps() : nullptr;
-    if (!grid || !maps || controller->IsDocumentBusy())
-        return;
-    for (CGTTreeItem* item : controller->GetSelectedItems()) {
-        const SGTGanttItemEntry* entry = maps->items.find(item->GetID());
-        IGTTask* task = item->GetTask();
-        if (entry && entry->node && !entry->node->IsDeleted() && task && task->IsPhase())
-            grid->SetNodeExpanded(entry->node, show);
-    }
-}
-
-void CGTGanttFrame::OnShowAllSubtasks()
-{
-    CGTGanttController* controller = GetController();
-    CQNGridControl* grid = controller ? controller->GetGridControl() : nullptr;
-    if (!grid || controller->IsDocumentBusy())
-        return;
-    for (CQNGridControlNode* node : controller->PhaseNodes())
-        grid->SetNodeExpanded(node, true);
-}
-
-void CGTGanttFrame::OnMilestone()
-{
-    CGTGanttController* controller = GetController();
-    if (!controller || controller->IsDocumentBusy())
-        return;
-    // No bracket: each task's flag is an undo step of its own; a phase refuses it.
-    for (CGTTreeItem* item : controller->GetSelectedItems())
-        if (IGTTask* task = item->IsDeleted() ? nullptr : item->GetTask())
-            task->SetMilestone(!task->IsMilestone());
 }

@@ -39,7 +39,7 @@ struct Chart {
     void SelectAll()
     {
         Grid().RebuildRowsNow();
-        g.controller->SelectAll();
+        g.controller->TaskGrid().SelectAll();
     }
     void Undo(benchmark::State& state)
     {
@@ -55,7 +55,7 @@ void SelectAllThenDelete(benchmark::State& state)
     Chart chart(state.range(0));
     for (auto _ : state) {
         chart.SelectAll();
-        chart.g.controller->DeleteSelectedTasks();
+        chart.g.controller->Commands().DeleteSelectedTasks();
         state.PauseTiming();
         if (chart.g.project->GetSummary()->GetChildCount() != 0)
             state.SkipWithError("tasks left");
@@ -70,7 +70,7 @@ void LinkSelectedTasks(benchmark::State& state)
     Chart chart(state.range(0));
     for (auto _ : state) {
         chart.SelectAll();
-        chart.g.controller->LinkTasks();
+        chart.g.controller->Commands().LinkTasks();
         state.PauseTiming();
         chart.Undo(state);
         state.ResumeTiming();
@@ -86,7 +86,7 @@ void LinkSelectedTasksOneByOne(benchmark::State& state)
     auto* links = CGTLinkManager::Find(&chart.g.w.kernel());
     for (auto _ : state) {
         chart.SelectAll();
-        const std::vector<CGTTreeItem*> items = chart.g.controller->GetSelectedItems();
+        const std::vector<CGTTreeItem*> items = chart.g.controller->TaskGrid().GetSelectedItems();
         {
             CQNUpdateBracket<CQNKernel> update(chart.g.w.kernel());
             for (std::size_t i = 1; i < items.size(); ++i)
@@ -115,10 +115,10 @@ void CopyThenPasteWithStyles(benchmark::State& state)
     chart.g.w.doc->GetUndoManager()->ClearAll();
     for (auto _ : state) {
         chart.SelectAll();
-        chart.g.controller->CopyTasks();
+        chart.g.controller->Clipboard().CopyTasks();
         chart.Grid().ClearSelection();
         chart.Grid().ClearFocusCell();
-        if (!chart.g.controller->PasteTasks())
+        if (!chart.g.controller->Clipboard().PasteTasks())
             state.SkipWithError("paste refused");
         state.PauseTiming();
         chart.Undo(state);
@@ -184,8 +184,8 @@ void DeleteFlatList(benchmark::State& state)
     chart.g.w.doc->GetUndoManager()->ClearAll();
     for (auto _ : state) {
         chart.Grid().RebuildRowsNow();
-        chart.g.controller->SelectAll();
-        chart.g.controller->DeleteSelectedTasks();
+        chart.g.controller->TaskGrid().SelectAll();
+        chart.g.controller->Commands().DeleteSelectedTasks();
         state.PauseTiming();
         if (chart.g.project->GetSummary()->GetChildCount() != 0)
             state.SkipWithError("tasks left");

@@ -70,7 +70,7 @@ CGTTreeItem* ItemAt(CGTGanttFrame& frame, int phase, int row)
 void Select(CGTGanttFrame& frame, const std::vector<CGTTreeItem*>& items)
 {
     frame.GetController()->GetGridControl()->RebuildRowsNow();
-    frame.GetController()->SelectItems(items, items.empty() ? nullptr : items.back());
+    frame.GetController()->TaskGrid().SelectItems(items, items.empty() ? nullptr : items.back());
 }
 
 // One benchmark: prepare (untimed) selects and may act on the model; act is the timed
@@ -166,7 +166,7 @@ const std::vector<WindowCommand>& OneTaskCommands()
         // repaint.
         {"TypedDuration", SelectRow(2, 0),
          [](CGTGanttFrame& frame) {
-             CGTTreeItem* item = frame.GetController()->GetFocusItem();
+             CGTTreeItem* item = frame.GetController()->TaskGrid().GetFocusItem();
              IGTTask* task = item ? item->GetTask() : nullptr;
              if (task) {
                  CQNUpdateBracket<CQNKernel> update(*frame.GetDocument()->GetModelDocument()->GetKernel());
@@ -186,7 +186,7 @@ const std::vector<WindowCommand>& BlockCommands()
         {"LinkTasksOnAll",
          [](CGTGanttFrame& frame) {
              frame.GetController()->GetGridControl()->RebuildRowsNow();
-             frame.GetController()->SelectAll();
+             frame.GetController()->TaskGrid().SelectAll();
              return true;
          },
          Menu(ID_TASK_LINK)},

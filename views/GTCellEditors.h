@@ -126,10 +126,6 @@ enum EGTTaskGridColumn : int {
 
 using GTCellEditorMap = std::map<std::int32_t, std::unique_ptr<CNBInplaceEditBase>>;
 
-// The editors of the task grid by column: name 1, start 2, finish 3, duration 4, complete 5
-// (0 to 100 percent), base cost 8 (0 to 9000000000, a cost).
-GTCellEditorMap MakeTaskGridEditors(CQNSubstrateInplaceEdit* grid, INBFormatManager* formats);
-
 // Cancels an open edit and takes the editors off the grid's columns still holding them, before
 // the map deletes them. A deleted or missing grid is left alone.
 void DetachCellEditors(CQNGridControl* grid, const GTCellEditorMap& editors);

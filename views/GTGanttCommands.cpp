@@ -1,16 +1,15 @@
-// The Gantt chart's task commands and their enabling: inserting, linking, phases shown or
-// hidden, zoom and time scale, the task dialogs, other projects inserted as linked copies and
-// the critical-path highlight. The loops of Delete, Move, Indent, Outdent, Show/Hide Subtasks
-// and Milestone run in the frame over what GetSelectedItems gives.
-
-#include "views/GTGanttController.h"
+#include "views/GTGanttCommands.h"
 
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDialogControllers.h"
+#include "appdata/GTTaskData.h"
+#include "appdata/GTTexts.h"
 #include "appdata/NBDialogFactory.h"
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlNode.h"
 #include "controls/grid/QNGridControlRow.h"
+#include "controls/grid/QNGridKernel.h"
+#include "framework/QNMessageBox.h"
 #include "format/NBFormatManager.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNStateUndoManager.h"
@@ -25,10 +24,14 @@
 #include "model/GTTask.h"
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
+#include "views/GTGanttController.h"
+#include "views/GTGanttSelectionKeeper.h"
+#include "views/GTModelManagers.h"
 #include "views/NBDTaskDrawing.h"
 #include "views/NBGanttDrawManager.h"
 
 #include <algorithm>
+#include <functional>
 #include <unordered_set>
 
 namespace {
@@ -49,154 +52,78 @@ CQNKernel* KernelOf(CGTDocument* document)
     return document ? document->GetKernel() : nullptr;
 }
 
-template <class T>
-T* ManagerOf(CGTDocument* document, nb_ClassID id)
-{
-    CQNKernel* kernel = KernelOf(document);
-    return kernel ? dynamic_cast<T*>(kernel->GetObjectManager()->GetManagerObject(id)) : nullptr;
-}
-
 bool IsLiveNode(const CQNGridControlNode* node)
 {
     return node && !node->IsDeleted() && node->GetRow();
 }
 
+CGTTreeItem* ItemOfRow(const CQNGridControlRow* row)
+{
+    const auto* data = row ? dynamic_cast<const CGTTaskData*>(row->GetDataObject()) : nullptr;
+    IGTTreeItem* item = data ? data->GetTask().GetTreeItem() : nullptr;
+    return dynamic_cast<CGTTreeItem*>(item);
+}
+
 } // namespace
-
-bool CGTGanttController::IsGridEditing() const
-{
-    CQNGridControl* grid = GetGridControl();
-    return grid && grid->IsInplaceEditOpen();
-}
-
-std::int32_t CGTGanttController::ShownRowOf(const CGTTreeItem* item) const
-{
-    const CGTGanttControllerFields* maps = ReadMaps();
-    const SGTGanttItemEntry* entry = item && maps ? maps->items.find(item->GetID()) : nullptr;
-    if (!entry || !IsLiveNode(entry->node))
-        return -1;
-    const CQNGridControlRow* row = entry->node->GetRow();
-    return row->IsVisible() ? row->GetVisibleIndex() : -1;
-}
-
-void CGTGanttController::FocusItem(CGTTreeItem* item)
-{
-    CQNGridControl* grid = GetGridControl();
-    if (!item || !grid)
-        return;
-    grid->RebuildRowsNow();
-    const std::int32_t row = ShownRowOf(item);
-    if (row >= 0 && grid->SetFocusCell(row, GTTaskColumnName, true, true))
-        return;
-    const int last = grid->GetLayoutRowCount() - 1;
-    if (last >= grid->GetFixedRowCount())
-        grid->SetFocusCell(last, GTTaskColumnName, true, true);
-}
-
-void CGTGanttController::ReselectRows(std::int32_t focusRow, const std::vector<std::int32_t>& rows)
-{
-    CQNGridControl* grid = GetGridControl();
-    if (!grid)
-        return;
-    grid->RebuildRowsNow();
-    grid->ClearSelection();
-    if (focusRow >= grid->GetFixedRowCount() && focusRow < grid->GetLayoutRowCount())
-        grid->SetFocusCell(focusRow, GTTaskColumnName, false, true);
-    for (std::int32_t row : rows)
-        if (row >= grid->GetFixedRowCount() && row < grid->GetLayoutRowCount())
-            grid->AddRange(CQNGridSelectionRange{row, GTTaskColumnName, row, GTTaskColumnName, true});
-}
-
-std::vector<CQNGridControlNode*> CGTGanttController::PhaseNodes() const
-{
-    std::vector<CQNGridControlNode*> nodes;
-    if (const CGTGanttControllerFields* maps = ReadMaps())
-        for (const auto& [id, entry] : maps->items) {
-            IGTTask* task = entry.item && !entry.item->IsDeleted() ? entry.item->GetTask() : nullptr;
-            if (task && task->IsPhase() && IsLiveNode(entry.node))
-                nodes.push_back(entry.node);
-        }
-    return nodes;
-}
-
-void CGTGanttController::ResortIfSorted()
-{
-    if (CQNGridControl* grid = GetGridControl(); grid && grid->GetSortColumn() != -1)
-        grid->RebuildRowsNow();
-}
 
 // ---- Select All, zoom, time scale, columns ----------------------------------------------
 
-bool CGTGanttController::CanSelectAll() const
-{
-    CQNGridControl* grid = GetGridControl();
-    return IsIdle() && !IsGridEditing() && grid && grid->GetLayoutRowCount() > grid->GetFixedRowCount();
-}
-
-void CGTGanttController::SelectAll()
-{
-    if (CQNGridControl* grid = GetGridControl(); grid && IsIdle()) {
-        grid->SelectAll();
-        grid->InvalidateView();
-    }
-}
-
-bool CGTGanttController::CanZoomIn() const
+bool CGTGanttCommands::CanZoomIn() const
 {
     int level = 0;
-    CGTTimeScale* scale = GetProjectTimeScale();
-    return IsIdle() && scale && scale->CanZoomIn(level);
+    CGTTimeScale* scale = m_owner.GetProjectTimeScale();
+    return m_owner.IsIdle() && scale && scale->CanZoomIn(level);
 }
 
-bool CGTGanttController::CanZoomOut() const
+bool CGTGanttCommands::CanZoomOut() const
 {
     int level = 0;
-    CGTTimeScale* scale = GetProjectTimeScale();
-    return IsIdle() && scale && scale->CanZoomOut(level);
+    CGTTimeScale* scale = m_owner.GetProjectTimeScale();
+    return m_owner.IsIdle() && scale && scale->CanZoomOut(level);
 }
 
-void CGTGanttController::ZoomIn()
+void CGTGanttCommands::ZoomIn()
 {
-    if (CGTTimeScale* scale = CanZoomIn() ? GetProjectTimeScale() : nullptr) {
+    if (CGTTimeScale* scale = CanZoomIn() ? m_owner.GetProjectTimeScale() : nullptr) {
         scale->ZoomIn();
         AfterZoom();
     }
 }
 
-void CGTGanttController::ZoomOut()
+void CGTGanttCommands::ZoomOut()
 {
-    if (CGTTimeScale* scale = CanZoomOut() ? GetProjectTimeScale() : nullptr) {
+    if (CGTTimeScale* scale = CanZoomOut() ? m_owner.GetProjectTimeScale() : nullptr) {
         scale->ZoomOut();
         AfterZoom();
     }
 }
 
-void CGTGanttController::AfterZoom()
+void CGTGanttCommands::AfterZoom()
 {
-    CGTTreeItem* focus = GetFocusItem();
-    RelayoutAllBars();
-    if (CNBGanttDrawManager* manager = GetDrawManager())
+    CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
+    m_owner.Bars().RelayoutAllBars();
+    if (CNBGanttDrawManager* manager = m_owner.GetDrawManager())
         manager->UpdateDocumentSize();
     IGTTreeItem* shown = focus ? focus : FirstItem();
-    if (!shown && m_project && m_project->GetTreeItemManager())
-        shown = m_project->GetTreeItemManager()->GetRootItem();
-    ScrollToItem(shown);
+    if (!shown && m_owner.m_project && m_owner.m_project->GetTreeItemManager())
+        shown = m_owner.m_project->GetTreeItemManager()->GetRootItem();
+    m_owner.TaskGrid().ScrollToItem(shown);
 }
 
-CGTTreeItem* CGTGanttController::FirstItem() const
+CGTTreeItem* CGTGanttCommands::FirstItem() const
 {
-    const CGTGanttControllerFields* maps = ReadMaps();
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
     return maps && !maps->items.empty() ? maps->items.begin()->second.item : nullptr;
 }
 
-bool CGTGanttController::CanEditTimescale() const
+bool CGTGanttCommands::CanEditTimescale() const
 {
-    return IsIdle() && m_project;
+    return m_owner.IsIdle() && m_owner.m_project;
 }
 
-void CGTGanttController::EditTimescale()
+void CGTGanttCommands::EditTimescale()
 {
-    CGTTimeScale* scale = GetProjectTimeScale();
+    CGTTimeScale* scale = m_owner.GetProjectTimeScale();
     auto* dialog = Dialog<IGTTimeScaleDlgController>(GTDlgTimeScale);
     if (!CanEditTimescale() || !scale || !dialog)
         return;
@@ -204,38 +131,24 @@ void CGTGanttController::EditTimescale()
     if (dialog->ShowModal() != 1)
         return;
     // No fallback to the project's root here: the chart stays where it is.
-    CGTTreeItem* focus = GetFocusItem();
+    CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     if (IGTTreeItem* shown = focus ? focus : FirstItem())
-        ScrollToItem(shown);
-    RelayoutAllBars();
-}
-
-bool CGTGanttController::CanCustomizeColumns() const
-{
-    return IsIdle() && GetGridControl();
-}
-
-void CGTGanttController::CustomizeColumns()
-{
-    auto* dialog = Dialog<IGTGridColumnsCustomizeDlgController>(GTDlgGridColumnsCustomize);
-    if (!CanCustomizeColumns() || !dialog)
-        return;
-    dialog->SetGrid(GetGridControl(), 0);
-    dialog->ShowModal();
+        m_owner.TaskGrid().ScrollToItem(shown);
+    m_owner.Bars().RelayoutAllBars();
 }
 
 // ---- links ---------------------------------------------------------------------------------
 
-bool CGTGanttController::CanLinkTasks() const
+bool CGTGanttCommands::CanLinkTasks() const
 {
-    return IsIdle() && GetSelectedItems().size() >= 2;
+    return m_owner.IsIdle() && m_owner.TaskGrid().GetSelectedItems().size() >= 2;
 }
 
-void CGTGanttController::LinkTasks()
+void CGTGanttCommands::LinkTasks()
 {
-    CGTLinkManager* links = CGTLinkManager::Find(KernelOf(m_document));
-    const std::vector<CGTTreeItem*> items = GetSelectedItems();
-    if (!IsIdle() || !links || items.size() < 2)
+    CGTLinkManager* links = CGTLinkManager::Find(KernelOf(m_owner.m_document));
+    const std::vector<CGTTreeItem*> items = m_owner.TaskGrid().GetSelectedItems();
+    if (!m_owner.IsIdle() || !links || items.size() < 2)
         return;
     // One batch: its cycle checks share one pass over the graph, and the chart's rows and
     // connectors follow once when the update ends, not once per link.
@@ -247,15 +160,15 @@ void CGTGanttController::LinkTasks()
         if (from && to && !links->FindLinkBetween(from, to))
             batch.push_back({from, to, kFinishToStart, 0.0, kLagUnitDays, true});
     }
-    CQNUpdateBracket<CQNKernel> update(*KernelOf(m_document));
+    CQNUpdateBracket<CQNKernel> update(*KernelOf(m_owner.m_document));
     links->CreateLinks(batch);
 }
 
-void CGTGanttController::UnlinkTasks()
+void CGTGanttCommands::UnlinkTasks()
 {
-    auto* links = ManagerOf<IGTLinkManager>(m_document, kGTClassLinkManager);
-    const std::vector<CGTTreeItem*> items = GetSelectedItems();
-    if (!IsIdle() || !links || items.size() < 2)
+    auto* links = GTModelManager<IGTLinkManager>(m_owner.m_document, kGTClassLinkManager);
+    const std::vector<CGTTreeItem*> items = m_owner.TaskGrid().GetSelectedItems();
+    if (!m_owner.IsIdle() || !links || items.size() < 2)
         return;
     std::unordered_set<const IGTTask*> selected;
     for (CGTTreeItem* item : items)
@@ -274,9 +187,60 @@ void CGTGanttController::UnlinkTasks()
                 gone.push_back({link->GetFrom(), link->GetTo(), link->GetType()});
     if (gone.empty())
         return;
-    CQNUpdateBracket<CQNKernel> update(*KernelOf(m_document));
+    CQNUpdateBracket<CQNKernel> update(*KernelOf(m_owner.m_document));
     for (const Gone& link : gone)
         links->DeleteLink(link.from, link.to, link.type);
+}
+
+// ---- rows dropped in the grid ------------------------------------------------------------
+
+void CGTGanttCommands::OnRowsDropped(const std::vector<CQNGridControlRow*>& rows, std::int32_t index,
+                                      std::int32_t targetId)
+{
+    CQNGridControl* grid = m_owner.GetGridControl();
+    IGTProject* project = m_owner.m_project;
+    CQNGridKernel* gridKernel = m_owner.GetGridKernel();
+    if (!grid || !project || !gridKernel || !m_owner.m_document || m_owner.IsDocumentBusy())
+        return;
+    GanttSelectionKeeper keeper(m_owner);
+    auto* target = dynamic_cast<CQNGridControlNode*>(gridKernel->GetObjectManager().FindObject(targetId));
+    IGTTreeItem* targetItem = nullptr;
+    if (target == grid->GetRoot())
+        targetItem = project->GetTreeItemManager() ? project->GetTreeItemManager()->GetRootItem() : nullptr;
+    else if (target)
+        targetItem = ItemOfRow(target->GetRow());
+    if (!targetItem)
+        return;
+    std::vector<CGTTreeItem*> items;
+    for (const CQNGridControlRow* row : rows)
+        if (CGTTreeItem* item = ItemOfRow(row); item && std::find(items.begin(), items.end(), item) == items.end())
+            items.push_back(item);
+    // An item moves with an ancestor that moves too.
+    std::erase_if(items, [&](const CGTTreeItem* item) {
+        return std::any_of(items.begin(), items.end(),
+                           [&](const CGTTreeItem* other) { return other != item && item->IsDescendantOf(other); });
+    });
+    // A row dropped under itself or its own subtree goes nowhere.
+    std::erase_if(items, [&](const CGTTreeItem* item) { return item == targetItem || targetItem->IsDescendantOf(item); });
+    IGTTreeItem* atDrop = index >= 0 && index < targetItem->GetChildCount() ? targetItem->GetChild(index) : nullptr;
+    bool refused = false;
+    {
+        CQNUpdateBracket<CQNKernel> update(*m_owner.m_document->GetKernel());
+        for (CGTTreeItem* item : items) {
+            if (item->GetProject() != targetItem->GetProject()) {
+                refused = true;
+                continue;
+            }
+            if (atDrop && atDrop != item) {
+                const std::int32_t at = atDrop->GetIndex();
+                item->ChangeParent(targetItem, item->GetParent() == targetItem && item->GetIndex() < at ? at - 1 : at);
+            } else if (!atDrop) {
+                item->ChangeParent(targetItem, -1);
+            }
+        }
+    }
+    if (refused)
+        ShowMessageBox(GTText::MessageTaskDragWarning.Text(), GTText::MessageWarning.Text(), 0x300);
 }
 
 // ---- other projects ------------------------------------------------------------------------
@@ -287,7 +251,7 @@ namespace {
 std::vector<IGTProject*> ProjectsInsertableInto(CGTDocument* document, IGTProject* project)
 {
     std::vector<IGTProject*> candidates;
-    auto* projects = ManagerOf<IGTProjectManager>(document, kGTClassProjectManager);
+    auto* projects = GTModelManager<IGTProjectManager>(document, kGTClassProjectManager);
     CGTLinkManager* links = CGTLinkManager::Find(KernelOf(document));
     IGTTask* summary = project ? project->GetSummaryTask() : nullptr;
     if (!projects || !links || !summary)
@@ -301,18 +265,19 @@ std::vector<IGTProject*> ProjectsInsertableInto(CGTDocument* document, IGTProjec
 
 } // namespace
 
-bool CGTGanttController::CanInsertProjectToProject() const
+bool CGTGanttCommands::CanInsertProjectToProject() const
 {
-    return IsIdle() && m_project && !ProjectsInsertableInto(m_document, m_project).empty();
+    IGTProject* project = m_owner.m_project;
+    return m_owner.IsIdle() && project && !ProjectsInsertableInto(m_owner.m_document, project).empty();
 }
 
-void CGTGanttController::InsertProjectToProject()
+void CGTGanttCommands::InsertProjectToProject()
 {
-    if (!IsIdle() || !m_project)
+    if (!m_owner.IsIdle() || !m_owner.m_project)
         return;
-    CGTTreeItem* focus = GetFocusItem();
+    CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     auto* dialog = Dialog<IGTSelectProjectDlgController>(GTDlgSelectProject);
-    const std::vector<IGTProject*> candidates = ProjectsInsertableInto(m_document, m_project);
+    const std::vector<IGTProject*> candidates = ProjectsInsertableInto(m_owner.m_document, m_owner.m_project);
     if (!dialog || candidates.empty())
         return;
     dialog->SetData(candidates, focus != nullptr);
@@ -320,7 +285,8 @@ void CGTGanttController::InsertProjectToProject()
     auto* chosen = dynamic_cast<CGTProject*>(dialog->IsAccepted() ? dialog->GetProject() : nullptr);
     if (!chosen || std::find(candidates.begin(), candidates.end(), dialog->GetProject()) == candidates.end())
         return;
-    IGTTreeItem* target = m_project->GetTreeItemManager() ? m_project->GetTreeItemManager()->GetRootItem() : nullptr;
+    IGTTreeItemManager* tree = m_owner.m_project->GetTreeItemManager();
+    IGTTreeItem* target = tree ? tree->GetRootItem() : nullptr;
     std::int32_t position = target ? target->GetChildCount() : 0;
     if (focus && dialog->IsAsSubtask()) {
         target = focus;
@@ -335,63 +301,80 @@ void CGTGanttController::InsertProjectToProject()
 
 // ---- inserting -----------------------------------------------------------------------------
 
-bool CGTGanttController::CanInsertTask() const
+bool CGTGanttCommands::CanInsertTask() const
 {
-    return IsIdle() && !IsGridEditing();
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing();
 }
 
-void CGTGanttController::InsertTask()
+void CGTGanttCommands::InsertTask()
 {
-    if (!m_project || IsDocumentBusy())
+    if (!m_owner.m_project || m_owner.IsDocumentBusy())
         return;
-    CGTTreeItem* focus = GetFocusItem();
+    CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     IGTTreeItem* parent = focus ? focus->GetParent() : nullptr;
-    IGTTask* under = parent ? parent->GetTask() : m_project->GetSummaryTask();
+    IGTTask* under = parent ? parent->GetTask() : m_owner.m_project->GetSummaryTask();
     if (!under)
         return;
     IGTTask* task = nullptr;
     {
-        CQNUpdateBracket<CQNKernel> update(*KernelOf(m_document));
+        CQNUpdateBracket<CQNKernel> update(*KernelOf(m_owner.m_document));
         task = under->InsertChild(parent ? focus->GetIndex() : under->GetChildCount());
     }
     if (task && focus)
-        FocusItem(ItemOfTask(task));
-    ResortIfSorted();
+        m_owner.TaskGrid().FocusItem(m_owner.ItemOfTask(task));
+    m_owner.TaskGrid().ResortIfSorted();
 }
 
-bool CGTGanttController::CanEditTask() const
+void CGTGanttCommands::AddTaskToEnd()
 {
-    return IsIdle() && GetFocusItem() && !IsGridEditing();
+    if (!m_owner.m_project || m_owner.IsDocumentBusy())
+        return;
+    IGTTask* summary = m_owner.m_project->GetSummaryTask();
+    if (!summary)
+        return;
+    IGTTask* task = summary->InsertChild(-1);
+    const SGTGanttItemEntry* entry = m_owner.FindItemEntry(task);
+    CQNGridControl* grid = m_owner.GetGridControl();
+    if (!entry || !grid || !IsLiveNode(entry->node))
+        return;
+    CQNGridControlRow* row = entry->node->GetRow();
+    if (row->IsVisible())
+        grid->SetFocusCell(row->GetVisibleIndex(), GTTaskColumnName, true, true);
 }
 
-void CGTGanttController::AddSubtask()
+bool CGTGanttCommands::CanEditTask() const
 {
-    CGTTreeItem* focus = GetFocusItem();
+    return m_owner.IsIdle() && m_owner.TaskGrid().GetFocusItem() && !m_owner.TaskGrid().IsGridEditing();
+}
+
+void CGTGanttCommands::AddSubtask()
+{
+    CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     IGTTask* task = focus ? focus->GetTask() : nullptr;
-    if (!task || IsDocumentBusy())
+    if (!task || m_owner.IsDocumentBusy())
         return;
     {
-        CQNUpdateBracket<CQNKernel> update(*KernelOf(m_document));
+        CQNUpdateBracket<CQNKernel> update(*KernelOf(m_owner.m_document));
         task->InsertChild(focus->GetChildCount());
     }
-    FocusItem(focus);
-    ResortIfSorted();
+    m_owner.TaskGrid().FocusItem(focus);
+    m_owner.TaskGrid().ResortIfSorted();
 }
 
-void CGTGanttController::GoToSelectedTask()
+void CGTGanttCommands::GoToSelectedTask()
 {
-    if (CGTTreeItem* focus = IsIdle() ? GetFocusItem() : nullptr)
-        ScrollToItem(focus);
+    if (CGTTreeItem* focus = m_owner.IsIdle() ? m_owner.TaskGrid().GetFocusItem() : nullptr)
+        m_owner.TaskGrid().ScrollToItem(focus);
 }
 
-void CGTGanttController::ShowTaskDialog(EGTTaskInfoPage page)
+void CGTGanttCommands::ShowTaskDialog(EGTTaskInfoPage page)
 {
     auto* dialog = Dialog<IGTTaskInfoDlgController>(GTDlgTaskInfo);
-    CQNKernel* kernel = KernelOf(m_document);
-    if (!IsIdle() || !dialog || !kernel)
+    CQNKernel* kernel = KernelOf(m_owner.m_document);
+    if (!m_owner.IsIdle() || !dialog || !kernel)
         return;
-    const std::vector<CGTTreeItem*> items = GetSelectedItems();
-    dialog->SetSelection(std::vector<IGTTreeItem*>(items.begin(), items.end()), kernel, Formats());
+    const std::vector<CGTTreeItem*> items = m_owner.TaskGrid().GetSelectedItems();
+    dialog->SetSelection(std::vector<IGTTreeItem*>(items.begin(), items.end()), kernel, m_owner.Formats());
     // The sheet hears the model while it is open (its own edits included).
     CQNEventListener* listener = dialog->GetEventListener();
     if (listener)
@@ -401,27 +384,27 @@ void CGTGanttController::ShowTaskDialog(EGTTaskInfoPage page)
         kernel->GetSecondEventManager()->RemoveListener(listener);
 }
 
-bool CGTGanttController::CanAssignResources() const
+bool CGTGanttCommands::CanAssignResources() const
 {
-    auto* resources = ManagerOf<CGTResourceManager>(m_document, kGTClassResourceManager);
+    auto* resources = GTModelManager<CGTResourceManager>(m_owner.m_document, kGTClassResourceManager);
     return CanEditTask() && resources && resources->GetResourceCount() > 0;
 }
 
 // ---- deleting, moving, phases --------------------------------------------------------------
 
-bool CGTGanttController::CanDeleteTasks() const
+bool CGTGanttCommands::CanDeleteTasks() const
 {
-    CQNGridControl* grid = GetGridControl();
+    CQNGridControl* grid = m_owner.GetGridControl();
     std::vector<int> rows;
-    return IsIdle() && grid && grid->GetSelectedRows(rows) && !IsGridEditing();
+    return m_owner.IsIdle() && grid && grid->GetSelectedRows(rows) && !m_owner.TaskGrid().IsGridEditing();
 }
 
-void CGTGanttController::DeleteSelectedTasks()
+void CGTGanttCommands::DeleteSelectedTasks()
 {
-    CQNKernel* kernel = KernelOf(m_document);
-    if (!kernel || IsDocumentBusy())
+    CQNKernel* kernel = KernelOf(m_owner.m_document);
+    if (!kernel || m_owner.IsDocumentBusy())
         return;
-    const std::vector<CGTTreeItem*> items = GetSelectedItems();
+    const std::vector<CGTTreeItem*> items = m_owner.TaskGrid().GetSelectedItems();
     if (items.empty())
         return;
     {
@@ -432,34 +415,123 @@ void CGTGanttController::DeleteSelectedTasks()
                 if (IGTTask* task = parent->GetTask())
                     task->DeleteChild((*it)->GetIndex());
     }
-    if (CQNGridControl* grid = GetGridControl())
+    if (CQNGridControl* grid = m_owner.GetGridControl())
         grid->ClearSelection();
 }
 
-bool CGTGanttController::CanMoveUp() const
+bool CGTGanttCommands::CanMoveUp() const
 {
-    const CGTTreeItem* focus = GetFocusItem();
-    return IsIdle() && !IsGridEditing() && focus && focus->GetIndex() > 0;
+    const CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && focus && focus->GetIndex() > 0;
 }
 
-bool CGTGanttController::CanMoveDown() const
+bool CGTGanttCommands::CanMoveDown() const
 {
-    const CGTTreeItem* focus = GetFocusItem();
+    const CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     const IGTTreeItem* parent = focus ? focus->GetParent() : nullptr;
-    return IsIdle() && !IsGridEditing() && parent && focus->GetIndex() < parent->GetChildCount() - 1;
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && parent &&
+           focus->GetIndex() < parent->GetChildCount() - 1;
 }
 
-bool CGTGanttController::CanIndent() const
+bool CGTGanttCommands::CanIndent() const
 {
-    const CGTTreeItem* focus = GetFocusItem();
-    return IsIdle() && !IsGridEditing() && focus && focus->GetParent() && focus->GetIndex() > 0;
+    const CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && focus && focus->GetParent() &&
+           focus->GetIndex() > 0;
 }
 
-bool CGTGanttController::CanOutdent() const
+bool CGTGanttCommands::CanOutdent() const
 {
-    const CGTTreeItem* focus = GetFocusItem();
+    const CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     const IGTTreeItem* parent = focus ? focus->GetParent() : nullptr;
-    return IsIdle() && !IsGridEditing() && parent && parent->GetParent();
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && parent && parent->GetParent();
+}
+
+namespace {
+
+// Runs step on each selected item (from the last up when reverse) inside one kernel update, so
+// the command is one undo step, and selects the same tasks again afterwards.
+void MoveSelected(CGTGanttController& controller, bool reverse, const std::function<void(CGTTreeItem&)>& step)
+{
+    CQNKernel* kernel = KernelOf(controller.GetDocument());
+    if (!kernel || controller.IsDocumentBusy())
+        return;
+    std::vector<CGTTreeItem*> items = controller.TaskGrid().GetSelectedItems();
+    if (items.empty())
+        return;
+    if (reverse)
+        std::reverse(items.begin(), items.end());
+    GanttSelectionKeeper keep(controller);
+    {
+        CQNUpdateBracket<CQNKernel> update(*kernel);
+        for (CGTTreeItem* item : items)
+            if (!item->IsDeleted())
+                step(*item);
+    }
+    if (CQNGridControl* grid = controller.GetGridControl())
+        grid->RebuildRowsNow();
+}
+
+} // namespace
+
+void CGTGanttCommands::MoveUp()
+{
+    // A selected block already at the top stays as it is: a task under a selected task that
+    // could not move does not move either, or the block would come out reversed.
+    std::unordered_set<const IGTTreeItem*> stuck;
+    MoveSelected(m_owner, false, [&stuck](CGTTreeItem& item) {
+        const IGTTreeItem* parent = item.GetParent();
+        const std::int32_t index = item.GetIndex();
+        if (!parent || index <= 0 || stuck.count(parent->GetChild(index - 1)))
+            stuck.insert(&item);
+        else
+            item.MoveUp();
+    });
+}
+
+void CGTGanttCommands::MoveDown()
+{
+    std::unordered_set<const IGTTreeItem*> stuck; // as for Move Up, at the bottom
+    MoveSelected(m_owner, true, [&stuck](CGTTreeItem& item) {
+        const IGTTreeItem* parent = item.GetParent();
+        const std::int32_t index = item.GetIndex();
+        if (!parent || index >= parent->GetChildCount() - 1 || stuck.count(parent->GetChild(index + 1)))
+            stuck.insert(&item);
+        else
+            item.MoveDown();
+    });
+}
+
+void CGTGanttCommands::Indent()
+{
+    MoveSelected(m_owner, false, [](CGTTreeItem& item) {
+        if (item.GetIndex() > 0)
+            item.ShiftRight();
+    });
+}
+
+void CGTGanttCommands::Outdent()
+{
+    CQNKernel* kernel = KernelOf(m_owner.m_document);
+    if (!kernel || m_owner.IsDocumentBusy())
+        return;
+    // Rows as the grid shows them (a collapsed phase hides rows, so tree positions would not do).
+    const std::int32_t focusRow = m_owner.TaskGrid().ShownRowOf(m_owner.TaskGrid().GetFocusItem());
+    const std::vector<CGTTreeItem*> items = m_owner.TaskGrid().GetSelectedItems();
+    std::vector<std::int32_t> rows;
+    for (const CGTTreeItem* item : items)
+        rows.push_back(m_owner.TaskGrid().ShownRowOf(item));
+    bool moved = false;
+    {
+        CQNUpdateBracket<CQNKernel> update(*kernel);
+        for (auto it = items.rbegin(); it != items.rend(); ++it)
+            if (IGTTreeItem* parent = (*it)->GetParent(); parent && parent->GetParent()) {
+                (*it)->ShiftLeft();
+                moved = true;
+            }
+    }
+    if (moved)
+        m_owner.TaskGrid().ReselectRows(focusRow, rows);
 }
 
 namespace {
@@ -475,57 +547,90 @@ CQNGridControlNode* PhaseNodeOf(const CGTGanttController& controller, const CGTT
 
 } // namespace
 
-bool CGTGanttController::CanShowSubtasks() const
+bool CGTGanttCommands::CanShowSubtasks() const
 {
-    const CQNGridControlNode* node = PhaseNodeOf(*this, GetFocusItem());
-    return IsIdle() && !IsGridEditing() && node && !node->IsExpanded();
+    const CQNGridControlNode* node = PhaseNodeOf(m_owner, m_owner.TaskGrid().GetFocusItem());
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && node && !node->IsExpanded();
 }
 
-bool CGTGanttController::CanHideSubtasks() const
+bool CGTGanttCommands::CanHideSubtasks() const
 {
-    const CQNGridControlNode* node = PhaseNodeOf(*this, GetFocusItem());
-    return IsIdle() && !IsGridEditing() && node && node->IsExpanded();
+    const CQNGridControlNode* node = PhaseNodeOf(m_owner, m_owner.TaskGrid().GetFocusItem());
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && node && node->IsExpanded();
 }
 
-bool CGTGanttController::CanShowAllSubtasks() const
+bool CGTGanttCommands::CanShowAllSubtasks() const
 {
-    CQNGridControl* grid = GetGridControl();
-    return IsIdle() && !IsGridEditing() && grid && grid->IsTreeShown();
+    CQNGridControl* grid = m_owner.GetGridControl();
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && grid && grid->IsTreeShown();
 }
 
-void CGTGanttController::HideAllSubtasks()
+void CGTGanttCommands::ShowSubtasks(bool show)
 {
-    CQNGridControl* grid = GetGridControl();
-    CQNStateUndoManager* undo = m_document ? m_document->GetStateUndoManager() : nullptr;
-    if (!grid || !undo || IsDocumentBusy())
+    CQNGridControl* grid = m_owner.GetGridControl();
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
+    if (!grid || !maps || m_owner.IsDocumentBusy())
+        return;
+    for (CGTTreeItem* item : m_owner.TaskGrid().GetSelectedItems()) {
+        const SGTGanttItemEntry* entry = maps->items.find(item->GetID());
+        IGTTask* task = item->GetTask();
+        if (entry && entry->node && !entry->node->IsDeleted() && task && task->IsPhase())
+            grid->SetNodeExpanded(entry->node, show);
+    }
+}
+
+void CGTGanttCommands::ShowAllSubtasks()
+{
+    CQNGridControl* grid = m_owner.GetGridControl();
+    if (!grid || m_owner.IsDocumentBusy())
+        return;
+    for (CQNGridControlNode* node : m_owner.TaskGrid().PhaseNodes())
+        grid->SetNodeExpanded(node, true);
+}
+
+void CGTGanttCommands::HideAllSubtasks()
+{
+    CQNGridControl* grid = m_owner.GetGridControl();
+    CQNStateUndoManager* undo = m_owner.m_document ? m_owner.m_document->GetStateUndoManager() : nullptr;
+    if (!grid || !undo || m_owner.IsDocumentBusy())
         return;
     CQNUpdateBracket<CQNStateUndoManager> step(*undo);
-    for (CQNGridControlNode* node : PhaseNodes())
+    for (CQNGridControlNode* node : m_owner.TaskGrid().PhaseNodes())
         grid->SetNodeExpanded(node, false);
 }
 
-bool CGTGanttController::GetMilestoneState(bool& checked) const
+bool CGTGanttCommands::GetMilestoneState(bool& checked) const
 {
-    const CGTTreeItem* focus = GetFocusItem();
+    const CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     const IGTTask* task = focus ? focus->GetTask() : nullptr;
     checked = task && task->IsMilestone();
-    return IsIdle() && !IsGridEditing() && task && !task->IsPhase();
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && task && !task->IsPhase();
 }
 
-bool CGTGanttController::GetDeadlineState(bool& checked) const
+bool CGTGanttCommands::GetDeadlineState(bool& checked) const
 {
-    const CGTTreeItem* focus = GetFocusItem();
+    const CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
     const IGTTask* task = focus ? focus->GetTask() : nullptr;
     checked = task && task->HasDeadline();
-    return IsIdle() && !IsGridEditing() && task;
+    return m_owner.IsIdle() && !m_owner.TaskGrid().IsGridEditing() && task;
 }
 
-void CGTGanttController::ToggleDeadline()
+void CGTGanttCommands::ToggleMilestone()
 {
-    if (IsDocumentBusy())
+    if (m_owner.IsDocumentBusy())
+        return;
+    // No bracket: each task's flag is an undo step of its own; a phase refuses it.
+    for (CGTTreeItem* item : m_owner.TaskGrid().GetSelectedItems())
+        if (IGTTask* task = item->IsDeleted() ? nullptr : item->GetTask())
+            task->SetMilestone(!task->IsMilestone());
+}
+
+void CGTGanttCommands::ToggleDeadline()
+{
+    if (m_owner.IsDocumentBusy())
         return;
     // No bracket: each setter is an undo step of its own.
-    for (CGTTreeItem* item : GetSelectedItems()) {
+    for (CGTTreeItem* item : m_owner.TaskGrid().GetSelectedItems()) {
         IGTTask* task = item->IsDeleted() ? nullptr : item->GetTask();
         if (!task)
             continue;
@@ -535,15 +640,20 @@ void CGTGanttController::ToggleDeadline()
     }
 }
 
-void CGTGanttController::ToggleCriticalPath()
+bool CGTGanttCommands::IsCriticalPathShown() const
 {
-    m_showCritical = !m_showCritical;
-    if (const CGTGanttControllerFields* maps = ReadMaps())
+    return m_owner.m_showCritical;
+}
+
+void CGTGanttCommands::ToggleCriticalPath()
+{
+    m_owner.m_showCritical = !m_owner.m_showCritical;
+    if (const CGTGanttControllerFields* maps = m_owner.ReadMaps())
         for (const auto& [id, entry] : maps->items) {
             IGTTask* task = entry.item && !entry.item->IsDeleted() ? entry.item->GetTask() : nullptr;
             if (entry.bar)
-                entry.bar->SetCritical(m_showCritical && task && task->IsCritical());
+                entry.bar->SetCritical(m_owner.m_showCritical && task && task->IsCritical());
         }
-    if (CNBGanttDrawManager* manager = m_drawKernel ? GetDrawManager() : nullptr)
+    if (CNBGanttDrawManager* manager = m_owner.m_drawKernel ? m_owner.GetDrawManager() : nullptr)
         manager->InvalidateRect(nullptr);
 }

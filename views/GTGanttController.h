@@ -25,6 +25,12 @@
 #include "kernel/QNCowMap.h"
 #include "kernel/QNGeometry.h"
 #include "views/GTCellEditors.h"
+#include "views/GTGanttBars.h"
+#include "views/GTGanttCommands.h"
+#include "views/GTGanttDrawingSync.h"
+#include "views/GTGanttEventMarks.h"
+#include "views/GTGanttTaskGrid.h"
+#include "views/GTTaskClipboard.h"
 #include "views/GTViewController.h"
 
 #include <cstdint>
@@ -80,14 +86,11 @@ struct CGTGanttControllerFields {
 using CGTGanttControllerProp = CQNStateRecordT<CGTGanttControllerFields>;
 
 class CGTGanttController : public CGTViewController,
-                           public CQNRowsComparator,
                            public CQNDDrawKernelEventListener,
-                           public CGTTimeScaleEventListener,
-                           public CQNGridExtendedDataHub {
+                           public CGTTimeScaleEventListener {
 public:
     enum : std::uint32_t { kRefill = 0x0F, kCreate = 0x10, kDelete = 0x20 };
     static constexpr double kHeaderHeight = 40.0;
-    static constexpr double kMinRowHeight = 20.0;
 
     // Registered with the document's undo manager (an update must be open) and subscribed to
     // its model events and broadcasts. taskRows and projectRows: the document's row managers.
@@ -96,13 +99,27 @@ public:
 
     // Either may be null. Makes the cell editors when there is a grid.
     void AttachKernels(CNBDrawKernel* drawKernel, CQNGridKernel* gridKernel);
+    // Hears the framework views of grid and drawing (scrolling, sizes, keys) as well.
+    void ListenToViews();
     void SetProject(IGTProject* project);
     IGTProject* GetProject() const { return m_project; }
     void SetupView() override;
 
-    CQNGridControl* GetGridControl() const;
+    CQNGridControl* GetGridControl() const { return m_taskGrid.GetGridControl(); }
+    CQNGridKernel* GetGridKernel() const { return m_taskGrid.View().GetGridKernel(); }
     CNBGanttDrawManager* GetDrawManager() const;
-    const GTCellEditorMap& GetCellEditors() const { return m_editors; }
+    const GTCellEditorMap& GetCellEditors() const { return m_taskGrid.View().GetEditors(); }
+
+    // ---- the parts ----
+    CGTGanttTaskGrid& TaskGrid() { return m_taskGrid; }
+    const CGTGanttTaskGrid& TaskGrid() const { return m_taskGrid; }
+    CGTGanttEventMarks& Marks() { return m_marks; }
+    CGTGanttBars& Bars() { return m_bars; }
+    CGTGanttDrawingSync& DrawingSync() { return m_drawingSync; }
+    // The task commands the chart window's command table calls.
+    CGTGanttCommands& Commands() { return m_commands; }
+    // Copy, Cut and Paste of tasks.
+    CGTTaskClipboard& Clipboard() { return m_clipboard; }
 
     // ---- the end-of-batch pass and rebuilding ----
     void ApplyPendingUpdates();
@@ -111,34 +128,18 @@ public:
     void RestoreAfterLoad(bool rebuild);
     void ClearPendingMarks();
 
-    // ---- rows and bars ----
-    void FillRow(CQNGridControlNode* node, CGTTreeItem* item);
-    void UpdateTaskDrawing(INBDTaskDrawing* bar, CGTTreeItem* item);
-    void LayoutTaskBar(INBDTaskDrawing* bar, CGTTreeItem* item, CGTTimeScale* timeScale);
-    void RecomputeRowCentres();
-    void RepositionBars();
-    void RelayoutAllBars();
-    void InvalidateRowBand(std::int32_t fullRow);
-    // Removes each node from its parent, in the order given (callers give the highest row
-    // first), inside one grid update.
-    void RemoveGridNodes(const std::vector<CQNGridControlNode*>& nodes);
-    void ReconnectLinks();
-    // Appends a task to the project's summary task and puts the focus on its name.
-    void AddTaskToEnd();
-
     // ---- lookups ----
     CGTGanttControllerProp* GetCurrentState();
     const CGTGanttControllerFields* ReadMaps() const { return ReadStateT<CGTGanttControllerProp>(); }
-    CGTTreeItem* FindItemOfDrawing(const INBDTaskDrawing* bar);
     const SGTGanttItemEntry* FindItemEntry(const IGTTask* task) const;
     CGTTreeItem* ItemOfTask(const IGTTask* task) const;
     bool HasRowCentre(const CGTTreeItem* item) const { return m_rowCentres.count(item) != 0; }
-    double DateToX(double date) const;
-    double SnapDate(double x) const;
-    static std::int32_t LinkTypeToConnectorKind(std::int32_t linkType);
+    double DateToX(double date) const { return m_bars.DateToX(date); }
     CGTTimeScale* GetProjectTimeScale() const;
     bool IsShowCritical() const { return m_showCritical; }
     void SetShowCritical(bool on) { m_showCritical = on; }
+    // How often the last batches refilled rows (for the view's tests and benchmarks).
+    std::int64_t GetFillCount() const { return m_fillCount; }
 
     // ---- the view controller's slots ----
     int OnBeginEvents(const CQNEventListener::EventList& events) override;
@@ -148,12 +149,7 @@ public:
     bool AcceptsFilter(std::int32_t filterId) override;
     void OnActivate() override;
     void OnDeactivate() override;
-    void OnRowsFiltered();
-    std::int32_t AlignDrawingToGrid();
-    void ScrollDrawingToGrid();
-    void SetWeekStartOn(std::int32_t day);
-    const CTMFont* QueryCellFont(std::int32_t fullRow, std::int32_t column, bool alternate);
-    void SyncDrawing(bool selectionChanged);
+    void SyncDrawing(bool selectionChanged) { m_drawingSync.SyncDrawing(selectionChanged); }
     // The draw manager proposes its content rectangle: widened in place.
     void WidenDrawingContent(CQNRect& proposed);
 
@@ -173,143 +169,16 @@ public:
     void OnBeginPrinting() override;
     void OnEndPrinting() override;
 
-    // Rows comparator face.
-    int Compare(CQNGridControlRow* a, CQNGridControlRow* b, int column) override;
-    bool IsSortable(int column) override { return column > 0; }
-    bool IsFilterActive() override { return AcceptsFilter(GetFilter()); }
-    bool IsRowShown(CQNGridControlRow* row, int column) override;
-
     // Draw-kernel event face.
     int OnBeginEvents(const CQNDDrawKernelEventListener::EventList&) override { return 0; }
     int OnEndEvents(const CQNDDrawKernelEventListener::EventList&) override { return 0; }
-    int OnEvent(CQNDDrawKernelEventListener::Event* event) override { return OnDrawKernelEvent(event); }
-    int OnDrawKernelEvent(CQNDDrawKernelEventListener::Event* event);
-    int OnBarResized(CQNDDrawKernelEventListener::Event* event);
-    int OnDeadlineDragged(CQNDDrawKernelEventListener::Event* event);
-    int OnDrawingRightClick(CQNDDrawKernelEventListener::Event* event);
+    int OnEvent(CQNDDrawKernelEventListener::Event* event) override
+    {
+        return m_drawingSync.OnDrawKernelEvent(event);
+    }
 
     // Time-scale face.
     void OnOriginChanged(double previousOrigin) override;
-
-    // Data hub face: Enter past the last row.
-    void RequestNewRow(std::int32_t status) override { OnPastLastRow(status); }
-    void OnPastLastRow(std::int32_t status);
-
-    // How often the last batches refilled rows (for the view's tests and benchmarks).
-    std::int64_t GetFillCount() const { return m_fillCount; }
-
-    // ---- the task grid (GTGanttTaskGrid.cpp) ----
-    // Hears the framework views of grid and drawing (scrolling, sizes, keys) as well.
-    void ListenToViews();
-    // The grid's notifications by code; false for a code it leaves alone.
-    bool OnGridNotify(CQNGridNotificationMessage& message);
-    // Moves the dropped rows' items under the target node's item at index.
-    void OnRowsDropped(const std::vector<CQNGridControlRow*>& rows, std::int32_t index, std::int32_t targetId);
-    // No row may land under itself or under one of its own descendants.
-    bool AcceptsRowDrop(const CQNGridRowDrop& drop) const;
-    void OnRowsRebuilt();
-    void OnNodeExpanded(std::int32_t row, bool expanded);
-    void OnRowHeightChanged(std::int32_t row);
-    void RefreshAllRows();
-    // Stores or loads the pairing of items with bars and nodes and of links with connectors.
-    // A load drops the entries whose objects do not resolve to the right classes and then
-    // answers false (the caller builds the rows again).
-    bool SerializeRowViewState(CQNArch& archive);
-    // The items of the selected rows that are shown, in row order; the item of the focus row.
-    std::vector<CGTTreeItem*> GetSelectedItems() const;
-    CGTTreeItem* GetFocusItem() const;
-    CGTTreeItem* ItemOfTaskRow(const CQNGridControlRow* row) const;
-    // Selects the item's row (its ancestors expanded) and scrolls the chart to its start.
-    void ScrollToItem(IGTTreeItem* item);
-    void SelectItems(const std::vector<CGTTreeItem*>& items, CGTTreeItem* focus);
-
-    // ---- the task commands (GTGanttCommands.cpp) ----
-    // Each command does nothing without a project or while the document prints; each Can*
-    // answers the command's enabling. Commands that change several tasks open one kernel
-    // update around all of them (one undo step); Milestone and Deadline call one setter per
-    // task. "No edit": no cell of the task grid is being edited.
-    bool IsGridEditing() const;
-    bool CanSelectAll() const;
-    void SelectAll();
-    bool CanZoomIn() const;
-    bool CanZoomOut() const;
-    void ZoomIn();
-    void ZoomOut();
-    // The item of the items map's first entry, or null.
-    CGTTreeItem* FirstItem() const;
-    bool CanEditTimescale() const;
-    void EditTimescale();
-    bool CanCustomizeColumns() const;
-    void CustomizeColumns();
-    bool CanLinkTasks() const;
-    // Consecutive selected tasks in row order, finish-to-start, lag 0; an existing link of any
-    // type between two of them is kept.
-    void LinkTasks();
-    // The links whose both ends are selected; walks only the selected tasks' own links.
-    void UnlinkTasks();
-    bool CanInsertProjectToProject() const;
-    void InsertProjectToProject();
-    bool CanInsertTask() const;
-    // Above the focus task (the focus follows), else at the end of the project.
-    void InsertTask();
-    bool CanEditTask() const;
-    // At the end of the focus task's children; the focus stays on the parent.
-    void AddSubtask();
-    void GoToSelectedTask();
-    // The task sheet at a page.
-    void ShowTaskDialog(EGTTaskInfoPage page);
-    bool CanAssignResources() const;
-    bool CanDeleteTasks() const;
-    void DeleteSelectedTasks();
-    bool CanMoveUp() const;
-    bool CanMoveDown() const;
-    bool CanIndent() const;
-    bool CanOutdent() const;
-    bool CanShowSubtasks() const;
-    bool CanHideSubtasks() const;
-    bool CanShowAllSubtasks() const;
-    // Enabled, with the check state of the focus task.
-    bool GetMilestoneState(bool& checked) const;
-    bool GetDeadlineState(bool& checked) const;
-    void ToggleDeadline();
-    // Collapses every phase's row as one undo step.
-    void HideAllSubtasks();
-    bool IsCriticalPathShown() const { return m_showCritical; }
-    void ToggleCriticalPath();
-    // Puts the focus on the item's shown row in the name column; when the grid refuses that
-    // cell, on the last row.
-    void FocusItem(CGTTreeItem* item);
-    // Selects the rows at the given shown-row positions, whatever tasks now stand there.
-    void ReselectRows(std::int32_t focusRow, const std::vector<std::int32_t>& rows);
-    // The shown row of the item, -1 when it has none.
-    std::int32_t ShownRowOf(const CGTTreeItem* item) const;
-    // The item map's entries whose task is a phase and which have a grid node.
-    std::vector<CQNGridControlNode*> PhaseNodes() const;
-    // Rebuilds the rows when the grid is ordered by a column.
-    void ResortIfSorted();
-
-    // ---- the task clipboard (GTTaskClipboard.cpp) ----
-    bool CanCopy() const { return CanDeleteTasks(); }
-    bool CanPaste() const;
-    void CopyTasks();
-    // Before the focus task, else after the last top-level task; one undo step. A payload
-    // that fails any check changes nothing.
-    bool PasteTasks();
-    void CutTasks();
-
-    // ---- the drawing beside the grid (GTGanttDrawingSync.cpp) ----
-    // Scroll, size and key notifications of the two views; false when not one of them.
-    bool OnViewNotify(CQNBroadcaster* sender, CQNNotification* notification);
-    void PushSelectionToPanes();
-    void PushSelectionToLineFormatPane();
-    int OnDrawSelectionChanged(CQNDDrawKernelEventListener::Event* event);
-    int OnDrawDrawingsMoved(CQNDDrawKernelEventListener::Event* event);
-    int OnDrawEndUserDrag(CQNDDrawKernelEventListener::Event* event);
-    int OnDrawTaskCompleteDrag(CQNDDrawKernelEventListener::Event* event);
-    void ShowLinkResult(std::int32_t result);
-    // What a bar shows beside it: a milestone's date, then the resources with their units.
-    std::u16string BuildBarLabel(const IGTTask& task) const;
-    bool IsSelectionFromGrid() const { return m_selectionFromGrid; }
 
 protected:
     // The chart beside the grid's rows: the project's span widened by one minor step on both
@@ -318,66 +187,24 @@ protected:
     bool HasPrintLegend() const override { return true; }
 
 private:
-    using ModelHandler = void (CGTGanttController::*)(CQNEventListener::Event&);
-    using DrawHandler = int (CGTGanttController::*)(CQNDDrawKernelEventListener::Event*);
+    friend class CGTGanttBars;
+    friend class CGTGanttCommands;
+    friend class CGTGanttDrawingSync;
+    friend class CGTGanttEventMarks;
+    friend class CGTGanttTaskGrid;
+    friend class CGTTaskClipboard;
 
-    void BuildEventMap();
-    void BuildDrawEventMap();
-    // Bars laid out on the new scale, the chart scrolled to the focus task.
-    void AfterZoom();
-    void BuildColumns();
-    // Takes the cell editors off the grid's columns (an open edit is cancelled first).
-    void DetachEditors();
-
-    // Marking.
-    void MarkItem(const IGTTreeItem* item, std::uint32_t bits);
-    void MarkTask(const IGTTask* task, std::uint32_t bits);
-    void MarkLink(CGTLink* link, std::uint32_t bits);
     bool BelongsHere(const IGTTreeItem* item) const;
-    void OnTaskChanged(CQNEventListener::Event& event);
-    void OnTaskDatesChanged(CQNEventListener::Event& event);
-    void OnItemAdded(CQNEventListener::Event& event);
-    void OnItemDeleted(CQNEventListener::Event& event);
-    void OnItemParentChanged(CQNEventListener::Event& event);
-    void OnItemShiftedLeft(CQNEventListener::Event& event);
-    void OnItemShiftedRight(CQNEventListener::Event& event);
-    void OnItemRenumbered(CQNEventListener::Event& event);
-    void OnLinkAdded(CQNEventListener::Event& event);
-    void OnLinkDeleted(CQNEventListener::Event& event);
-    void OnLinkChanged(CQNEventListener::Event& event);
-    void OnAssignmentChanged(CQNEventListener::Event& event);
-    void OnAssignmentDeleted(CQNEventListener::Event& event);
-    void OnAssignmentMoved(CQNEventListener::Event& event);
-    void OnResourceChanged(CQNEventListener::Event& event);
-    void OnCalendarChanged(CQNEventListener::Event& event);
-    void Ignore(CQNEventListener::Event&) {}
 
-    // Steps of ApplyPendingUpdates.
-    void DeleteStaleConnectors();
+    // Steps of ApplyPendingUpdates (the connectors' steps are the bars part's).
     void DeleteMarkedItems();
     void CreateMarkedItems(std::vector<CGTTreeItem*>& newItems);
-    void CreateMarkedLinks();
     void RefreshMarkedItems();
     void ShowFilterMessage(const std::vector<CGTTreeItem*>& newItems);
     bool BothEndsHere(const IGTLink* link) const;
 
-    // The bar of the task's item in this chart, or null.
-    CQNDDrawing* BarOfTask(const IGTTask* task) const;
-    // The link connector of the chart and its one place of making, connecting and deleting.
-    INBDGanttLink* MakeConnector(CGTLink* link);
-    void ConnectConnector(INBDGanttLink* connector, CGTLink* link);
-    void DeleteConnector(INBDGanttLink* connector);
-    // The background painter of the drawing (the time grid behind the bars).
-    void InstallBackgroundPainter();
-    void SetBackgroundTimeScale(CGTTimeScale* timeScale);
-
-    void DeleteBar(INBDTaskDrawing* bar);
-    CQNGridControlNode* ParentNodeOf(const CGTTreeItem* item) const;
-    // A grid node for the item at its place, its row bound to the task's row data.
-    CQNGridControlNode* MakeNode(CGTTreeItem* item);
     CGTTaskData* RowDataOf(const IGTTask* task) const;
     CNBFormatManager* Formats() const;
-    void RebuildReverseMap();
 
     struct Mark {
         CGTTreeItem* item = nullptr;
@@ -388,33 +215,27 @@ private:
         CGTLink* link = nullptr;
         std::uint32_t bits = 0;
     };
-    struct Column {
-        std::int32_t width = 0;
-        std::u16string caption;
-    };
 
     CGTTaskDataManager* m_taskRows;          // observed
     CGTProjectDataManager* m_projectRows;    // observed
-    std::vector<Column> m_columns;
     CNBDrawKernel* m_drawKernel = nullptr;   // borrowed
-    CQNGridKernel* m_gridKernel = nullptr;   // borrowed
     IGTProject* m_project = nullptr;         // borrowed
-    std::unique_ptr<CGTBkgrDraw> m_background;
     std::map<std::int32_t, Mark> m_itemMarks;     // tree item id -> bits
     bool m_rowGeometryDirty = true;
     std::map<std::int32_t, LinkMark> m_linkMarks; // link id -> bits
     std::int32_t m_firstStaleRow = -1;
-    GTCellEditorMap m_editors;
     CQNRect m_contentBounds{0.0, 0.0, 0.0, 0.0};
-    bool m_selectionFromGrid = true;
     bool m_showCritical = false;
-    std::vector<int> m_lastGridSelection;
-    std::map<std::int32_t, ModelHandler> m_eventMap;
-    std::map<std::int32_t, DrawHandler> m_drawEventMap;
     // Derived state: the row centres of shown rows, and the item of each bar (rebuilt when
     // undo or redo changed the maps).
     std::unordered_map<const CGTTreeItem*, double> m_rowCentres;
     std::unordered_map<const INBDTaskDrawing*, CGTTreeItem*> m_itemOfBar;
     bool m_itemOfBarStale = true;
     std::int64_t m_fillCount = 0;
+    CGTGanttEventMarks m_marks{*this};
+    CGTGanttTaskGrid m_taskGrid{*this};
+    CGTGanttBars m_bars{*this};
+    CGTGanttDrawingSync m_drawingSync{*this};
+    CGTGanttCommands m_commands{*this};
+    CGTTaskClipboard m_clipboard{*this};
 };

@@ -1,13 +1,12 @@
-// The Gantt chart's drawing beside the task grid: what a bar shows, one vertical scroll for
-// both views, the content and time range that grow while the user scrolls sideways, the
-// selections of grid and drawing following each other, and the user's drags on the drawing.
-
-#include "views/GTGanttController.h"
+#include "views/GTGanttDrawingSync.h"
 
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDialogControllers.h"
+#include "appdata/GTTaskData.h"
 #include "appdata/GTTexts.h"
+#include "appdata/QNPopupMenuController.h"
 #include "controls/grid/QNGridControl.h"
+#include "controls/grid/QNGridControlNode.h"
 #include "controls/grid/QNGridControlRow.h"
 #include "drawing/kernel/QNDDrawView.h"
 #include "drawing/kernel/QNDSelectionManager.h"
@@ -21,76 +20,165 @@
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTClassID.h"
 #include "model/GTDocument.h"
+#include "model/GTLink.h"
 #include "model/GTLinkManager.h"
 #include "model/GTResource.h"
 #include "model/GTTask.h"
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
+#include "views/GTBkgrDraw.h"
+#include "views/GTGanttController.h"
+#include "views/GTModelManagers.h"
+#include "views/NBDGanttLink.h"
 #include "views/NBDTaskDrawing.h"
+#include "views/NBDrawKernel.h"
 #include "views/NBGanttDrawManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-namespace {
-
-template <class TManager>
-TManager* ManagerOf(CGTDocument* document, nb_ClassID id)
+CGTGanttDrawingSync::CGTGanttDrawingSync(CGTGanttController& owner) : m_owner(owner)
 {
-    CQNKernel* kernel = document ? document->GetKernel() : nullptr;
-    auto* objects = kernel ? kernel->GetObjectManager() : nullptr;
-    return objects ? dynamic_cast<TManager*>(objects->GetManagerObject(id)) : nullptr;
+    BuildDrawEventMap();
 }
 
-std::u16string Fixed1(double value)
+std::int32_t CGTGanttDrawingSync::AlignDrawingToGrid()
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.1f", value);
-    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
+    ScrollDrawingToGrid();
+    return 1;
 }
 
-} // namespace
-
-// ---------------------------------------------------------------------------------------
-// What a bar shows
-
-std::u16string CGTGanttController::BuildBarLabel(const IGTTask& task) const
+void CGTGanttDrawingSync::ScrollDrawingToGrid()
 {
-    std::u16string label;
-    if (task.IsMilestone())
-        if (CNBFormatManager* formats = Formats())
-            label = formats->FormatDate(task.GetDesignStart());
-    auto* assignments = ManagerOf<IGTAssignmentManager>(m_document, kGTClassAssignmentManager);
-    if (!assignments)
-        return label;
-    for (IteratorT<IGTAssignment> it = assignments->GetAssignmentsOfTask(const_cast<IGTTask*>(&task)); !it.IsEnd();
-         it.Next()) {
-        const IGTAssignment* assignment = it.GetCurrent();
-        const IGTResource* resource = assignment ? assignment->GetResource() : nullptr;
-        if (!resource)
-            continue;
-        if (!label.empty())
-            label += u"; ";
-        label += resource->GetName();
-        const double use = assignment->GetUse();
-        if (resource->GetType() == GTResourceWorker) {
-            if (std::abs(use - 100.0) > 1e-6)
-                label += u"[" + Fixed1(use) + u"%]";
-        } else {
-            label += u"[" + Fixed1(use) + u"]";
-        }
+    CQNGridControl* grid = m_owner.GetGridControl();
+    CNBGanttDrawManager* manager = m_owner.GetDrawManager();
+    if (!grid || !manager)
+        return;
+    const CQNPoint own = manager->GetView().GetScrollPosition();
+    const CQNPoint rows = grid->GetFrameworkView().GetScrollPosition();
+    if (own.y != rows.y)
+        manager->GetView().ScrollTo(own.x, rows.y);
+}
+
+void CGTGanttDrawingSync::SetWeekStartOn(std::int32_t day)
+{
+    if (CGTTimeScale* timeScale = m_owner.GetProjectTimeScale())
+        timeScale->SetFirstWeekday(day);
+    if (CNBGanttDrawManager* manager = m_owner.GetDrawManager())
+        manager->InvalidateRect(nullptr);
+}
+
+// The drawing follows the grid's selection: a selection made in the grid clears the
+// drawing's own.
+void CGTGanttDrawingSync::SyncDrawing(bool selectionChanged)
+{
+    if (m_owner.IsDocumentBusy())
+        return;
+    if (selectionChanged)
+        PushSelectionToPanes();
+    m_selectionFromGrid = true;
+    CNBGanttDrawManager* manager = m_owner.GetDrawManager();
+    if (!manager)
+        return;
+    m_owner.CQNDDrawKernelEventListener::Enable(false);
+    // Each bar's selected flag goes with the list: a flag left set makes the next drag on
+    // that bar a no-op until it is clicked.
+    if (CQNDSelectionManager* selection = manager->GetSelectionManager())
+        selection->DeselectAll();
+    manager->InvalidateRect(nullptr);
+    m_owner.CQNDDrawKernelEventListener::Enable(true);
+    if (selectionChanged)
+        PushSelectionToLineFormatPane();
+}
+
+void CGTGanttDrawingSync::BuildDrawEventMap()
+{
+    m_drawEventMap[DKE_RESIZE_DRAWING] = &CGTGanttDrawingSync::OnBarResized;
+    m_drawEventMap[DKE_MOUSE_RIGHT_UP] = &CGTGanttDrawingSync::OnDrawingRightClick;
+    m_drawEventMap[DKE_TASK_DEADLINE_UPDATE] = &CGTGanttDrawingSync::OnDeadlineDragged;
+    m_drawEventMap[DKE_TASK_COMPLETE_UPDATE] = &CGTGanttDrawingSync::OnDrawTaskCompleteDrag;
+    m_drawEventMap[DKE_MOVE_DRAWING] = &CGTGanttDrawingSync::OnDrawDrawingsMoved;
+    m_drawEventMap[DKE_CHANGE_SELECTION] = &CGTGanttDrawingSync::OnDrawSelectionChanged;
+    m_drawEventMap[DKE_END_USER_DRAG] = &CGTGanttDrawingSync::OnDrawEndUserDrag;
+}
+
+int CGTGanttDrawingSync::OnDrawKernelEvent(CQNDDrawKernelEventListener::Event* event)
+{
+    const auto it = event ? m_drawEventMap.find(static_cast<std::int32_t>(event->GetID())) : m_drawEventMap.end();
+    return it == m_drawEventMap.end() ? -1 : (this->*(it->second))(event);
+}
+
+int CGTGanttDrawingSync::OnBarResized(CQNDDrawKernelEventListener::Event* event)
+{
+    auto* e = dynamic_cast<CQNDDrawKernelEventResizeDrawing*>(event);
+    auto* bar = e ? dynamic_cast<CNBDTaskDrawing*>(e->GetDrawing()) : nullptr;
+    CGTTreeItem* item = m_owner.Bars().FindItemOfDrawing(bar);
+    IGTTask* task = item ? item->GetTask() : nullptr;
+    CGTTimeScale* timeScale = m_owner.GetProjectTimeScale();
+    if (!task || !timeScale || !m_owner.m_document)
+        return 0;
+    const double start = task->GetDesignStart();
+    double finish = m_owner.Bars().SnapDate(bar->GetOrigin().x + e->GetWidth());
+    double stepStart = 0.0;
+    double stepEnd = 0.0;
+    // Never before the end of the step that holds the start.
+    if (timeScale->FindTick(start, stepStart, stepEnd))
+        finish = std::max(finish, stepEnd);
+    else
+        finish = std::max(finish, start);
+    const double complete = task->GetCompleteDate();
+    {
+        CQNUpdateBracket<CQNKernel> update(*m_owner.m_document->GetKernel());
+        task->SetStartAndFinish(start, finish);
+        task->SetCompleteDate(std::min(finish, complete));
     }
-    return label;
+    // An end dropped on a day off leaves the scheduled dates as they were, and no dates
+    // notice comes: the bar goes back to them here.
+    if (!m_owner.IsDeleted() && m_owner.Bars().FindItemOfDrawing(bar) == item) {
+        CQNUpdateBracket<CNBGanttDrawManager> drawUpdate(m_owner.GetDrawManager());
+        m_owner.Bars().UpdateTaskDrawing(bar, item);
+    }
+    return 0;
 }
 
-// ---------------------------------------------------------------------------------------
-// Scrolling and sizes
-
-bool CGTGanttController::OnViewNotify(CQNBroadcaster* sender, CQNNotification* notification)
+int CGTGanttDrawingSync::OnDeadlineDragged(CQNDDrawKernelEventListener::Event* event)
 {
-    CQNGridControl* grid = GetGridControl();
-    CNBGanttDrawManager* manager = GetDrawManager();
+    auto* e = dynamic_cast<CNBDDrawKernelEventTaskDeadlineUpdate*>(event);
+    INBDTaskDrawing* bar = e ? e->GetDrawing() : nullptr;
+    CGTTreeItem* item = m_owner.Bars().FindItemOfDrawing(bar);
+    IGTTask* task = item ? item->GetTask() : nullptr;
+    auto* drawing = dynamic_cast<CNBDTaskDrawing*>(bar);
+    if (!task || !drawing || !m_owner.m_document)
+        return 0;
+    const double date = m_owner.Bars().SnapDate(drawing->GetOrigin().x + bar->GetDeadlineOffset());
+    CQNUpdateBracket<CQNKernel> update(*m_owner.m_document->GetKernel());
+    task->SetDeadline(date);
+    return 0;
+}
+
+int CGTGanttDrawingSync::OnDrawingRightClick(CQNDDrawKernelEventListener::Event* event)
+{
+    auto* e = dynamic_cast<CQNDDrawKernelEventMouseRightUp*>(event);
+    CNBGanttDrawManager* manager = m_owner.GetDrawManager();
+    CQNGridControl* grid = m_owner.GetGridControl();
+    if (!e || !manager)
+        return 0;
+    CQNPoint client(e->GetX(), e->GetY());
+    manager->GetView().ViewToClient(client);
+    CQNGridControlRow* header = grid ? grid->GetHeaderRow() : nullptr;
+    const double band = header ? header->GetHeight() : CGTGanttController::kHeaderHeight;
+    if (client.y > band)
+        return 0;
+    if (IQNPopupMenuController* menus = GetPopupMenuController())
+        menus->ShowPopupMenu(4, manager, static_cast<int>(e->GetX()), static_cast<int>(e->GetY()));
+    return 1;
+}
+
+bool CGTGanttDrawingSync::OnViewNotify(CQNBroadcaster* sender, CQNNotification* notification)
+{
+    CQNGridControl* grid = m_owner.GetGridControl();
+    CNBGanttDrawManager* manager = m_owner.GetDrawManager();
     if (!grid || !manager || !notification)
         return false;
     CQNView& gridView = grid->GetFrameworkView();
@@ -108,7 +196,7 @@ bool CGTGanttController::OnViewNotify(CQNBroadcaster* sender, CQNNotification* n
             // The header and the top band stay put: the strip under them is repainted.
             const double d = std::max(at.y - n.position, 0.0);
             CQNGridControlRow* header = grid->GetHeaderRow();
-            const double band = (header ? header->GetHeight() : kHeaderHeight) + d;
+            const double band = (header ? header->GetHeight() : CGTGanttController::kHeaderHeight) + d;
             for (CQNView* view : {static_cast<CQNView*>(&gridView), static_cast<CQNView*>(&drawView)}) {
                 const CQNRect client = view->GetClientRect();
                 view->InvalidateRect(CQNRect(client.left, client.top, client.right, client.top + band));
@@ -139,7 +227,7 @@ bool CGTGanttController::OnViewNotify(CQNBroadcaster* sender, CQNNotification* n
                 }
                 if (changed) {
                     drawView.SetContentRect(content);
-                    if (CGTTimeScale* timeScale = GetProjectTimeScale()) {
+                    if (CGTTimeScale* timeScale = m_owner.GetProjectTimeScale()) {
                         timeScale->SetRangeStart(timeScale->OffsetToDate(content.left));
                         timeScale->SetRangeEnd(timeScale->OffsetToDate(content.right));
                     }
@@ -157,12 +245,12 @@ bool CGTGanttController::OnViewNotify(CQNBroadcaster* sender, CQNNotification* n
             return true;
         const double w = n.width;
         const CQNPoint at = drawView.GetScrollPosition();
-        CQNRect content = m_contentBounds;
+        CQNRect content = m_owner.m_contentBounds;
         content.top = std::min(content.top, 0.0);
         content.left = std::min(at.x, content.left) - w;
         content.right = std::max(at.x, content.right) + 2.0 * w;
         content.bottom = std::max(content.bottom, grid->GetContentBottom());
-        if (CGTTimeScale* timeScale = GetProjectTimeScale()) {
+        if (CGTTimeScale* timeScale = m_owner.GetProjectTimeScale()) {
             timeScale->SetRangeStart(timeScale->OffsetToDate(content.left));
             timeScale->SetRangeEnd(timeScale->OffsetToDate(content.right));
         }
@@ -172,34 +260,31 @@ bool CGTGanttController::OnViewNotify(CQNBroadcaster* sender, CQNNotification* n
     if (notification->IsKindOf(&QN_CLASS_RECORD(CQNNotificationKey))) {
         auto& n = static_cast<CQNNotificationKey&>(*notification);
         if (fromDrawing && n.GetKind() == 2 && n.key == 13)
-            AddTaskToEnd();
+            m_owner.Commands().AddTaskToEnd();
         return true;
     }
     return false;
 }
 
-// ---------------------------------------------------------------------------------------
-// Selections
-
-void CGTGanttController::PushSelectionToPanes()
+void CGTGanttDrawingSync::PushSelectionToPanes()
 {
     CGTApplicationData* app = GetApplicationData();
-    if (!app || !m_document)
+    if (!app || !m_owner.m_document)
         return;
     std::vector<IGTTreeItem*> items;
-    for (CGTTreeItem* item : GetSelectedItems())
+    for (CGTTreeItem* item : m_owner.TaskGrid().GetSelectedItems())
         items.push_back(item);
     CNBDialogFactory& factory = app->GetDialogFactory();
-    IQNKernel* kernel = m_document->GetKernel();
+    IQNKernel* kernel = m_owner.m_document->GetKernel();
     if (auto* pane = factory.Get<IGTTaskInfoDlgController>(GTDlgTaskPane))
-        pane->SetSelection(items, kernel, Formats());
+        pane->SetSelection(items, kernel, m_owner.Formats());
     if (auto* pane = factory.Get<IGTNoteDlgController>(GTDlgNotePane))
         pane->SetSelection(items, kernel);
     if (auto* pane = factory.Get<IGTResourceAssignmentDlgController>(GTDlgResourceAssignment))
         pane->SetSelection(items, kernel, true, false);
 }
 
-void CGTGanttController::PushSelectionToLineFormatPane()
+void CGTGanttDrawingSync::PushSelectionToLineFormatPane()
 {
     CGTApplicationData* app = GetApplicationData();
     auto* pane = app ? app->GetDialogFactory().Get<IGTLineDlgController>(GTDlgLineFormat) : nullptr;
@@ -207,31 +292,31 @@ void CGTGanttController::PushSelectionToLineFormatPane()
         return;
     std::vector<IQNStyleContainer*> holders;
     if (m_selectionFromGrid) {
-        CQNGridControl* grid = GetGridControl();
+        CQNGridControl* grid = m_owner.GetGridControl();
         std::vector<int> rows;
         if (grid && grid->GetSelectedRows(rows))
             for (int index : rows)
                 if (auto* holder = dynamic_cast<IQNStyleContainer*>(grid->GetLayoutRow(index)))
                     holders.push_back(holder);
-    } else if (CNBGanttDrawManager* manager = GetDrawManager()) {
+    } else if (CNBGanttDrawManager* manager = m_owner.GetDrawManager()) {
         if (CQNDSelectionManager* selection = manager->GetSelectionManager())
             for (std::size_t i = 0; i < selection->Count(); ++i)
                 if (dynamic_cast<CNBDTaskDrawing*>(selection->At(i)))
                     if (auto* holder = dynamic_cast<IQNStyleContainer*>(selection->At(i)))
                         holders.push_back(holder);
     }
-    pane->SetSelection(m_document, holders);
+    pane->SetSelection(m_owner.m_document, holders);
 }
 
-int CGTGanttController::OnDrawSelectionChanged(CQNDDrawKernelEventListener::Event*)
+int CGTGanttDrawingSync::OnDrawSelectionChanged(CQNDDrawKernelEventListener::Event*)
 {
-    CQNGridControl* grid = GetGridControl();
-    CNBGanttDrawManager* manager = GetDrawManager();
+    CQNGridControl* grid = m_owner.GetGridControl();
+    CNBGanttDrawManager* manager = m_owner.GetDrawManager();
     if (!grid || !manager)
         return 0;
     m_selectionFromGrid = false;
     // The grid's own selection notices caused here are not heard.
-    CQNListener::Enable(false);
+    m_owner.CQNListener::Enable(false);
     grid->ClearSelection();
     bool first = true;
     if (CQNDSelectionManager* selection = manager->GetSelectionManager())
@@ -251,59 +336,54 @@ int CGTGanttController::OnDrawSelectionChanged(CQNDDrawKernelEventListener::Even
             first = false;
         }
     grid->FlushSelectionChange();
-    std::vector<int> rows;
-    grid->GetSelectedRows(rows);
-    m_lastGridSelection = std::move(rows);
+    m_owner.TaskGrid().RememberSelection();
     manager->InvalidateRect(nullptr);
-    CQNListener::Enable(true);
+    m_owner.CQNListener::Enable(true);
     PushSelectionToPanes();
     PushSelectionToLineFormatPane();
     return 0;
 }
 
-// ---------------------------------------------------------------------------------------
-// Drags on the drawing
-
-int CGTGanttController::OnDrawTaskCompleteDrag(CQNDDrawKernelEventListener::Event* event)
+int CGTGanttDrawingSync::OnDrawTaskCompleteDrag(CQNDDrawKernelEventListener::Event* event)
 {
     auto* e = dynamic_cast<CNBDDrawKernelEventTaskCompleteUpdate*>(event);
     INBDTaskDrawing* bar = e ? e->GetDrawing() : nullptr;
     auto* drawing = dynamic_cast<CNBDTaskDrawing*>(bar);
-    CGTTreeItem* item = FindItemOfDrawing(bar);
+    CGTTreeItem* item = m_owner.Bars().FindItemOfDrawing(bar);
     IGTTask* task = item ? item->GetTask() : nullptr;
-    if (!task || !drawing || !m_document)
+    if (!task || !drawing || !m_owner.m_document)
         return 0;
-    const double date = SnapDate(drawing->GetOrigin().x + bar->GetCompleteX());
+    const double date = m_owner.Bars().SnapDate(drawing->GetOrigin().x + bar->GetCompleteX());
     const double before = task->GetComplete();
     {
-        CQNUpdateBracket<CQNKernel> update(*m_document->GetKernel());
+        CQNUpdateBracket<CQNKernel> update(*m_owner.m_document->GetKernel());
         task->SetCompleteDate(date);
     }
     if (task->GetComplete() == before)
-        UpdateTaskDrawing(bar, item);
+        m_owner.Bars().UpdateTaskDrawing(bar, item);
     return 0;
 }
 
-int CGTGanttController::OnDrawDrawingsMoved(CQNDDrawKernelEventListener::Event* event)
+int CGTGanttDrawingSync::OnDrawDrawingsMoved(CQNDDrawKernelEventListener::Event* event)
 {
     auto* e = dynamic_cast<CQNDDrawKernelEventMoveDrawing*>(event);
-    CGTTimeScale* timeScale = GetProjectTimeScale();
-    if (!e || !m_document || !timeScale)
+    CGTTimeScale* timeScale = m_owner.GetProjectTimeScale();
+    if (!e || !m_owner.m_document || !timeScale)
         return 0;
-    auto* calendars = ManagerOf<IGTCalendarManagerMS>(m_document, kGTClassCalendarManagerMS);
+    auto* calendars = GTModelManager<IGTCalendarManagerMS>(m_owner.m_document, kGTClassCalendarManagerMS);
     const IGTCalendarMS* calendar = calendars ? calendars->GetStandardCalendar() : nullptr;
-    CQNUpdateBracket<CQNKernel> update(*m_document->GetKernel());
+    CQNUpdateBracket<CQNKernel> update(*m_owner.m_document->GetKernel());
     for (const CDrawKernelDataEventEntry& moved : e->GetEntries()) {
         auto* bar = dynamic_cast<CNBDTaskDrawing*>(moved.drawing);
-        CGTTreeItem* item = FindItemOfDrawing(bar);
+        CGTTreeItem* item = m_owner.Bars().FindItemOfDrawing(bar);
         IGTTask* task = item ? item->GetTask() : nullptr;
         if (!task)
             continue;
         const double start = timeScale->SnapStart(task->GetDesignStart());
-        const double date = SnapDate(bar->GetOrigin().x);
+        const double date = m_owner.Bars().SnapDate(bar->GetOrigin().x);
         if (!task->IsPhase()) {
             if (date == start)
-                UpdateTaskDrawing(bar, item);
+                m_owner.Bars().UpdateTaskDrawing(bar, item);
             else
                 task->MoveBy(date - start);
             continue;
@@ -315,7 +395,7 @@ int CGTGanttController::OnDrawDrawingsMoved(CQNDDrawKernelEventListener::Event* 
         if (date < start)
             work = -work;
         if (work == 0.0 || !calendar) {
-            UpdateTaskDrawing(bar, item);
+            m_owner.Bars().UpdateTaskDrawing(bar, item);
             continue;
         }
         IGTTreeItemManager* tree = item->GetTreeItemManager();
@@ -337,26 +417,26 @@ int CGTGanttController::OnDrawDrawingsMoved(CQNDDrawKernelEventListener::Event* 
     return 0;
 }
 
-int CGTGanttController::OnDrawEndUserDrag(CQNDDrawKernelEventListener::Event* event)
+int CGTGanttDrawingSync::OnDrawEndUserDrag(CQNDDrawKernelEventListener::Event* event)
 {
     auto* e = dynamic_cast<CQNDDrawKernelEventEndUserDrag*>(event);
-    if (!e || !e->GetTarget() || !m_document)
+    if (!e || !e->GetTarget() || !m_owner.m_document)
         return 0;
-    CGTTreeItem* source = FindItemOfDrawing(dynamic_cast<CNBDTaskDrawing*>(e->GetSource()));
-    CGTTreeItem* target = FindItemOfDrawing(dynamic_cast<CNBDTaskDrawing*>(e->GetTarget()));
-    auto* links = ManagerOf<IGTLinkManager>(m_document, kGTClassLinkManager);
+    CGTTreeItem* source = m_owner.Bars().FindItemOfDrawing(dynamic_cast<CNBDTaskDrawing*>(e->GetSource()));
+    CGTTreeItem* target = m_owner.Bars().FindItemOfDrawing(dynamic_cast<CNBDTaskDrawing*>(e->GetTarget()));
+    auto* links = GTModelManager<IGTLinkManager>(m_owner.m_document, kGTClassLinkManager);
     if (!source || !target || !links)
         return 0;
     std::int32_t result = 0;
     {
-        CQNUpdateBracket<CQNKernel> update(*m_document->GetKernel());
+        CQNUpdateBracket<CQNKernel> update(*m_owner.m_document->GetKernel());
         result = links->AddLink(source->GetTask(), target->GetTask(), 2, 0.0, 2, true);
     }
     ShowLinkResult(result);
     return 0;
 }
 
-void CGTGanttController::ShowLinkResult(std::int32_t result)
+void CGTGanttDrawingSync::ShowLinkResult(std::int32_t result)
 {
     struct Message {
         const QNStringId& caption;

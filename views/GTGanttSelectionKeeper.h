@@ -13,13 +13,14 @@
 class GanttSelectionKeeper {
 public:
     explicit GanttSelectionKeeper(CGTGanttController& controller)
-        : m_controller(controller), m_items(controller.GetSelectedItems()), m_focus(controller.GetFocusItem())
+        : m_controller(controller), m_items(controller.TaskGrid().GetSelectedItems()),
+          m_focus(controller.TaskGrid().GetFocusItem())
     {
     }
     ~GanttSelectionKeeper()
     {
         std::erase_if(m_items, [](const CGTTreeItem* item) { return IsGone(item); });
-        m_controller.SelectItems(m_items, IsGone(m_focus) ? nullptr : m_focus);
+        m_controller.TaskGrid().SelectItems(m_items, IsGone(m_focus) ? nullptr : m_focus);
     }
     GanttSelectionKeeper(const GanttSelectionKeeper&) = delete;
     GanttSelectionKeeper& operator=(const GanttSelectionKeeper&) = delete;

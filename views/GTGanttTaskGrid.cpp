@@ -1,17 +1,17 @@
-// The Gantt chart's task grid: the grid's notifications, rows dragged inside the grid, the
-// selection as tree items, and the row view state of the native file.
+#include "views/GTGanttTaskGrid.h"
 
-#include "views/GTGanttController.h"
-
+#include "appdata/GTApplicationData.h"
 #include "appdata/GTTaskData.h"
 #include "appdata/GTTexts.h"
-#include "appdata/QNPopupMenuController.h"
+#include "appdata/GTViewKind.h"
 #include "controls/grid/QNGridControl.h"
+#include "controls/grid/QNGridControlCell.h"
 #include "controls/grid/QNGridControlNode.h"
 #include "controls/grid/QNGridControlRow.h"
 #include "controls/grid/QNGridKernel.h"
 #include "controls/grid/QNGridNotificationMessage.h"
 #include "drawing/kernel/QNDDrawView.h"
+#include "format/NBFormatManager.h"
 #include "framework/QNMessageBox.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNUpdateBracket.h"
@@ -21,13 +21,18 @@
 #include "model/GTTask.h"
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
+#include "reports/GTRTexts.h"
+#include "views/GTGanttController.h"
 #include "views/GTGanttSelectionKeeper.h"
+#include "views/GTGanttTaskColumns.h"
 #include "views/NBDGanttLink.h"
 #include "views/NBDTaskDrawing.h"
 #include "views/NBDrawKernel.h"
 #include "views/NBGanttDrawManager.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <unordered_map>
 
 namespace {
 
@@ -38,17 +43,294 @@ CGTTreeItem* ItemOfRow(const CQNGridControlRow* row)
     return dynamic_cast<CGTTreeItem*>(item);
 }
 
-} // namespace
-
-void CGTGanttController::ListenToViews()
+CQNGridControlCell* CellOf(CQNGridControlRow* row, int column)
 {
-    if (CQNGridControl* grid = GetGridControl())
-        grid->GetFrameworkView().AddListener(this);
-    if (CNBGanttDrawManager* manager = GetDrawManager())
-        manager->GetView().AddListener(this);
+    return row ? dynamic_cast<CQNGridControlCell*>(row->GetChild(column)) : nullptr;
 }
 
-bool CGTGanttController::OnGridNotify(CQNGridNotificationMessage& message)
+const CGTTaskData* TaskRowOf(const CQNGridControlRow* row)
+{
+    return row ? dynamic_cast<const CGTTaskData*>(row->GetDataObject()) : nullptr;
+}
+
+// A row index is valid for the full list and the row is alive.
+bool IsLive(const CQNGridControlNode* node)
+{
+    return node && !node->IsDeleted();
+}
+
+bool IsLiveNode(const CQNGridControlNode* node)
+{
+    return node && !node->IsDeleted() && node->GetRow();
+}
+
+} // namespace
+
+CGTGanttTaskGrid::CGTGanttTaskGrid(CGTGanttController& owner) : m_owner(owner), m_view(owner, *this, *this)
+{
+    BuildColumns();
+}
+
+void CGTGanttTaskGrid::Attach(CQNGridKernel* gridKernel)
+{
+    m_view.Attach(gridKernel);
+    if (CQNGridControl* grid = GetGridControl()) {
+        grid->GetFrameworkView().SetScrollBars(false, true);
+        GTCellEditorMap editors;
+        for (int c = 0; c < GTTaskColumnCount; ++c)
+            if (kGTTaskColumns[c].editor)
+                editors[c] = kGTTaskColumns[c].editor(grid, m_owner.Formats());
+        m_view.SetEditors(std::move(editors));
+    }
+}
+
+void CGTGanttTaskGrid::SetupView(double headerHeight)
+{
+    m_view.SetupColumns(GTTaskColumnName, m_columns, headerHeight);
+}
+
+void CGTGanttTaskGrid::ApplyFilter()
+{
+    m_view.ApplyFilter();
+}
+
+bool CGTGanttTaskGrid::AcceptsFilter(std::int32_t filterId) const
+{
+    return m_view.AcceptsFilter(filterId, GTViewTasks);
+}
+
+bool CGTGanttTaskGrid::IsFilterActive()
+{
+    return AcceptsFilter(m_owner.GetFilter());
+}
+
+void CGTGanttTaskGrid::BuildColumns()
+{
+    m_columns.clear();
+    for (const SGTTaskColumn& column : kGTTaskColumns)
+        m_columns.push_back({column.width, column.caption.Text()});
+}
+
+void CGTGanttTaskGrid::RemoveGridNodes(const std::vector<CQNGridControlNode*>& nodes)
+{
+    CQNUpdateBracket<CQNGridControl> update(GetGridControl());
+    // Each parent's children are placed once: removing the highest row first never shifts a
+    // sibling still to go (a place found stale is read again), so a flat list of thousands is
+    // not searched once per row.
+    std::unordered_map<const CQNGridControlNode*, std::unordered_map<const CQNGridControlNode*, int>> places;
+    for (CQNGridControlNode* node : nodes) {
+        // A node removed with its removed parent is gone already.
+        if (!IsLive(node))
+            continue;
+        CQNGridControlNode* parent = node->GetParent();
+        if (!parent)
+            continue;
+        auto& known = places[parent];
+        auto at = known.find(node);
+        if (at == known.end() || parent->GetChildNode(at->second) != node) {
+            known.clear();
+            for (int i = 0; i < parent->GetChildCount(); ++i)
+                known.emplace(parent->GetChildNode(i), i);
+            at = known.find(node);
+        }
+        if (at != known.end())
+            parent->RemoveChild(at->second);
+    }
+}
+
+CQNGridControlNode* CGTGanttTaskGrid::ParentNodeOf(const CGTTreeItem* item) const
+{
+    CQNGridControl* grid = GetGridControl();
+    const IGTTreeItem* parent = item ? item->GetParent() : nullptr;
+    if (!grid || !parent)
+        return nullptr;
+    if (parent->IsProjectRoot() && !parent->GetParent())
+        return grid->GetRoot();
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
+    const SGTGanttItemEntry* entry = maps ? maps->items.find(parent->GetID()) : nullptr;
+    return entry && IsLive(entry->node) ? entry->node : nullptr;
+}
+
+CQNGridControlNode* CGTGanttTaskGrid::MakeNode(CGTTreeItem* item)
+{
+    CQNGridControl* grid = GetGridControl();
+    if (!grid || !item)
+        return nullptr;
+    // A parent without a row yet: appended under the root; the item's refill moves it.
+    CQNGridControlNode* node = nullptr;
+    if (CQNGridControlNode* parent = ParentNodeOf(item))
+        node = parent->InsertChild(std::min(item->GetIndex(), parent->GetChildCount()));
+    else if (grid->GetRoot())
+        node = grid->GetRoot()->InsertChild(-1);
+    if (node && node->GetRow())
+        node->GetRow()->SetDataObject(m_owner.RowDataOf(item->GetTask()));
+    return node;
+}
+
+void CGTGanttTaskGrid::FillRow(CQNGridControlNode* node, CGTTreeItem* item)
+{
+    if (!item || !item->GetObjectFlag() || !IsLive(node))
+        return;
+    ++m_owner.m_fillCount;
+    // Placement under the parent's node at the item's index.
+    CQNGridControlNode* parentNode = ParentNodeOf(item);
+    if (parentNode) {
+        const std::int32_t index = std::min(item->GetIndex(), parentNode->GetChildCount());
+        if (node->GetParent() != parentNode || parentNode->GetChildNode(item->GetIndex()) != node)
+            node->MoveTo(parentNode, index);
+    }
+    CQNGridControlRow* row = node->GetRow();
+    if (!row)
+        return;
+    row->SetMinHeight(kMinRowHeight);
+    IGTTask* task = item->GetTask();
+    if (!task)
+        return;
+    const SGTTaskCell cell{*item, *task, m_owner.Formats(), task->IsPhase(), task->IsMilestone(),
+                         task->GetDurationUnit()};
+    for (int c = 0; c < GTTaskColumnCount; ++c) {
+        const SGTTaskColumn& column = kGTTaskColumns[c];
+        CQNGridControlCell* gridCell = CellOf(row, c);
+        if (!gridCell)
+            continue;
+        gridCell->SetText(column.text(cell));
+        if (const int readOnly = column.readOnly(cell); readOnly >= 0)
+            gridCell->SetFlags(kGridCellReadOnly, readOnly != 0);
+        if (column.hAlign)
+            gridCell->SetFlagField(3, column.hAlign, 0);
+        if (column.vAlign)
+            gridCell->SetFlagField(12, column.vAlign, 2);
+    }
+}
+
+bool CGTGanttTaskGrid::IsRowShown(CQNGridControlRow* row, int)
+{
+    return m_view.IsRowShown(row);
+}
+
+void CGTGanttTaskGrid::OnRowsFiltered()
+{
+    if (CQNGridControl* grid = GetGridControl())
+        grid->InvalidateView();
+}
+
+const CTMFont* CGTGanttTaskGrid::QueryCellFont(std::int32_t fullRow, std::int32_t, bool alternate)
+{
+    CGTApplicationData* app = GetApplicationData();
+    if (!app)
+        return nullptr;
+    const CQNFontDataSrc& fonts = app->GetFontSource();
+    CQNGridControl* grid = GetGridControl();
+    if (!grid || fullRow < grid->GetFixedRowCount())
+        return fonts.GetRegularFont(alternate);
+    const CGTTaskData* data = TaskRowOf(grid->GetRow(fullRow));
+    if (!data)
+        return fonts.GetRegularFont(alternate);
+    const IGTTask& task = data->GetTask();
+    const IGTTreeItem* own = task.GetTreeItem();
+    if (own && !own->GetParent())
+        return fonts.GetBoldItalicFont(alternate);
+    if (task.IsPhase())
+        return fonts.GetBoldFont(alternate);
+    return fonts.GetRegularFont(alternate);
+}
+
+int CGTGanttTaskGrid::Compare(CQNGridControlRow* a, CQNGridControlRow* b, int column)
+{
+    const CGTTaskData* ra = TaskRowOf(a);
+    const CGTTaskData* rb = TaskRowOf(b);
+    const auto key = column >= 0 && column < GTTaskColumnCount ? kGTTaskColumns[column].sortKey : nullptr;
+    if (!ra || !rb || !key)
+        return 0;
+    return key(*ra) < key(*rb) ? 2 : 1;
+}
+
+void CGTGanttTaskGrid::OnPastLastRow(std::int32_t status)
+{
+    if (status != 0)
+        return;
+    m_owner.Commands().AddTaskToEnd();
+    m_view.FocusLastRowIfSorted();
+}
+
+std::int32_t CGTGanttTaskGrid::ShownRowOf(const CGTTreeItem* item) const
+{
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
+    const SGTGanttItemEntry* entry = item && maps ? maps->items.find(item->GetID()) : nullptr;
+    if (!entry || !IsLiveNode(entry->node))
+        return -1;
+    const CQNGridControlRow* row = entry->node->GetRow();
+    return row->IsVisible() ? row->GetVisibleIndex() : -1;
+}
+
+void CGTGanttTaskGrid::FocusItem(CGTTreeItem* item)
+{
+    CQNGridControl* grid = GetGridControl();
+    if (!item || !grid)
+        return;
+    grid->RebuildRowsNow();
+    const std::int32_t row = ShownRowOf(item);
+    if (row >= 0 && grid->SetFocusCell(row, GTTaskColumnName, true, true))
+        return;
+    const int last = grid->GetLayoutRowCount() - 1;
+    if (last >= grid->GetFixedRowCount())
+        grid->SetFocusCell(last, GTTaskColumnName, true, true);
+}
+
+void CGTGanttTaskGrid::ReselectRows(std::int32_t focusRow, const std::vector<std::int32_t>& rows)
+{
+    CQNGridControl* grid = GetGridControl();
+    if (!grid)
+        return;
+    grid->RebuildRowsNow();
+    grid->ClearSelection();
+    if (focusRow >= grid->GetFixedRowCount() && focusRow < grid->GetLayoutRowCount())
+        grid->SetFocusCell(focusRow, GTTaskColumnName, false, true);
+    for (std::int32_t row : rows)
+        if (row >= grid->GetFixedRowCount() && row < grid->GetLayoutRowCount())
+            grid->AddRange(CQNGridSelectionRange{row, GTTaskColumnName, row, GTTaskColumnName, true});
+}
+
+std::vector<CQNGridControlNode*> CGTGanttTaskGrid::PhaseNodes() const
+{
+    std::vector<CQNGridControlNode*> nodes;
+    if (const CGTGanttControllerFields* maps = m_owner.ReadMaps())
+        for (const auto& [id, entry] : maps->items) {
+            IGTTask* task = entry.item && !entry.item->IsDeleted() ? entry.item->GetTask() : nullptr;
+            if (task && task->IsPhase() && IsLiveNode(entry.node))
+                nodes.push_back(entry.node);
+        }
+    return nodes;
+}
+
+void CGTGanttTaskGrid::RememberSelection()
+{
+    m_lastGridSelection.clear();
+    if (CQNGridControl* grid = GetGridControl())
+        grid->GetSelectedRows(m_lastGridSelection);
+}
+
+void CGTGanttTaskGrid::ResortIfSorted()
+{
+    if (CQNGridControl* grid = GetGridControl(); grid && grid->GetSortColumn() != -1)
+        grid->RebuildRowsNow();
+}
+
+bool CGTGanttTaskGrid::CanSelectAll() const
+{
+    CQNGridControl* grid = GetGridControl();
+    return m_owner.IsIdle() && !IsGridEditing() && grid && grid->GetLayoutRowCount() > grid->GetFixedRowCount();
+}
+
+void CGTGanttTaskGrid::SelectAll()
+{
+    if (CQNGridControl* grid = GetGridControl(); grid && m_owner.IsIdle()) {
+        grid->SelectAll();
+        grid->InvalidateView();
+    }
+}
+
+bool CGTGanttTaskGrid::OnGridNotify(CQNGridNotificationMessage& message)
 {
     CQNGridControl* grid = GetGridControl();
     switch (message.GetNotifyCode()) {
@@ -58,12 +340,12 @@ bool CGTGanttController::OnGridNotify(CQNGridNotificationMessage& message)
             grid->GetSelectedRows(rows);
         if (rows != m_lastGridSelection) {
             m_lastGridSelection = std::move(rows);
-            SyncDrawing(true);
+            m_owner.DrawingSync().SyncDrawing(true);
         }
         return true;
     }
     case GridNotifyCode::SelectionRepainted:
-        SyncDrawing(false);
+        m_owner.DrawingSync().SyncDrawing(false);
         return true;
     case GridNotifyCode::RowHeightChanged:
         OnRowHeightChanged(static_cast<std::int32_t>(message.GetObject()));
@@ -78,22 +360,26 @@ bool CGTGanttController::OnGridNotify(CQNGridNotificationMessage& message)
     case GridNotifyCode::RowsDropped:
         if (const auto* drop = message.GetRecord<CQNGridRowDrop>()) {
             if (drop->rows)
-                OnRowsDropped(*drop->rows, drop->insertIndex, drop->targetParentId);
+                m_owner.Commands().OnRowsDropped(*drop->rows, drop->insertIndex, drop->targetParentId);
             message.SetValue(1);
         }
         return true;
     case GridNotifyCode::RowsRebuilt:
         OnRowsRebuilt();
         return true;
-    case GridNotifyCode::ContextMenuRequested: {
-        const auto* event = message.GetRecord<CQNGridPointerEvent>();
-        IQNPopupMenuController* menus = GetPopupMenuController();
-        if (!event || !menus || !grid)
-            return true;
-        const bool header = event->row >= 0 && event->row < grid->GetFixedRowCount();
-        menus->ShowPopupMenu(header ? 3 : 0, grid, static_cast<int>(event->x), static_cast<int>(event->y));
+    case GridNotifyCode::ContextMenuRequested:
+        m_view.ShowContextMenu(message, 0);
         return true;
-    }
+    case GridNotifyCode::QueryCellFont:
+        if (auto* query = reinterpret_cast<CQNGridCellQuery*>(message.GetObject()))
+            message.SetValue(
+                reinterpret_cast<std::intptr_t>(QueryCellFont(query->fullRow, query->column, query->printing)));
+        return true;
+    case GridNotifyCode::RowsFiltered:
+        OnRowsFiltered();
+        return true;
+    case GridNotifyCode::RowsSorted:
+        return true;
     default:
         return false;
     }
@@ -101,13 +387,13 @@ bool CGTGanttController::OnGridNotify(CQNGridNotificationMessage& message)
 
 // The item of the row's task in this project: a task of another project shown here as a
 // linked copy is the copy's item.
-CGTTreeItem* CGTGanttController::ItemOfTaskRow(const CQNGridControlRow* row) const
+CGTTreeItem* CGTGanttTaskGrid::ItemOfTaskRow(const CQNGridControlRow* row) const
 {
     const auto* data = row ? dynamic_cast<const CGTTaskData*>(row->GetDataObject()) : nullptr;
-    return data ? ItemOfTask(&data->GetTask()) : nullptr;
+    return data ? m_owner.ItemOfTask(&data->GetTask()) : nullptr;
 }
 
-CGTTreeItem* CGTGanttController::GetFocusItem() const
+CGTTreeItem* CGTGanttTaskGrid::GetFocusItem() const
 {
     CQNGridControl* grid = GetGridControl();
     if (!grid)
@@ -117,7 +403,7 @@ CGTTreeItem* CGTGanttController::GetFocusItem() const
     return focus && focus->IsVisible() ? ItemOfTaskRow(focus) : nullptr;
 }
 
-std::vector<CGTTreeItem*> CGTGanttController::GetSelectedItems() const
+std::vector<CGTTreeItem*> CGTGanttTaskGrid::GetSelectedItems() const
 {
     std::vector<CGTTreeItem*> items;
     CQNGridControl* grid = GetGridControl();
@@ -134,10 +420,10 @@ std::vector<CGTTreeItem*> CGTGanttController::GetSelectedItems() const
     return items;
 }
 
-void CGTGanttController::SelectItems(const std::vector<CGTTreeItem*>& items, CGTTreeItem* focus)
+void CGTGanttTaskGrid::SelectItems(const std::vector<CGTTreeItem*>& items, CGTTreeItem* focus)
 {
     CQNGridControl* grid = GetGridControl();
-    const CGTGanttControllerFields* maps = ReadMaps();
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
     if (!grid || !maps)
         return;
     auto layoutRowOf = [&](const CGTTreeItem* item) {
@@ -154,13 +440,13 @@ void CGTGanttController::SelectItems(const std::vector<CGTTreeItem*>& items, CGT
         grid->SetFocusCell(row, column, false, true);
 }
 
-void CGTGanttController::ScrollToItem(IGTTreeItem* item)
+void CGTGanttTaskGrid::ScrollToItem(IGTTreeItem* item)
 {
     CQNGridControl* grid = GetGridControl();
-    CNBGanttDrawManager* manager = GetDrawManager();
+    CNBGanttDrawManager* manager = m_owner.GetDrawManager();
     if (!item || !grid)
         return;
-    const CGTGanttControllerFields* maps = ReadMaps();
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
     const SGTGanttItemEntry* entry = maps ? maps->items.find(item->GetID()) : nullptr;
     // The project's root has no row: the chart goes to the project's start.
     if (entry && entry->node && !entry->node->IsDeleted()) {
@@ -179,18 +465,18 @@ void CGTGanttController::ScrollToItem(IGTTreeItem* item)
     if (!manager || !task)
         return;
     const CQNPoint at = manager->GetView().GetScrollPosition();
-    const double x = DateToX(task->GetDesignStart()) - manager->GetView().GetClientRect().Width() / 10.0;
+    const double x = m_owner.Bars().DateToX(task->GetDesignStart()) - manager->GetView().GetClientRect().Width() / 10.0;
     manager->GetView().ScrollTo(x, at.y);
-    ScrollDrawingToGrid();
+    m_owner.DrawingSync().ScrollDrawingToGrid();
 }
 
-void CGTGanttController::RefreshAllRows()
+void CGTGanttTaskGrid::RefreshAllRows()
 {
     {
         CQNGridControl* grid = GetGridControl();
         if (grid)
             grid->BeginUpdate();
-        if (const CGTGanttControllerFields* maps = ReadMaps()) {
+        if (const CGTGanttControllerFields* maps = m_owner.ReadMaps()) {
             const std::vector<SGTGanttItemEntry> entries = [&] {
                 std::vector<SGTGanttItemEntry> out;
                 for (const auto& [id, entry] : maps->items)
@@ -205,17 +491,17 @@ void CGTGanttController::RefreshAllRows()
             grid->InvalidateView();
         }
     }
-    SyncDrawing(true);
+    m_owner.DrawingSync().SyncDrawing(true);
 }
 
-void CGTGanttController::OnRowsRebuilt()
+void CGTGanttTaskGrid::OnRowsRebuilt()
 {
     CQNGridControl* grid = GetGridControl();
-    m_firstStaleRow = grid ? grid->GetFixedRowCount() : 0;
+    m_owner.m_firstStaleRow = grid ? grid->GetFixedRowCount() : 0;
     // Rows are rebuilt after edits (the model marks those), for a row expanded or collapsed
     // (marked there), and when the user only looks around: that leaves the workspace as saved.
-    RepositionBars();
-    CNBGanttDrawManager* manager = GetDrawManager();
+    m_owner.Bars().RepositionBars();
+    CNBGanttDrawManager* manager = m_owner.GetDrawManager();
     if (!grid || !manager)
         return;
     // No bar of a row that is gone stays painted below the last row.
@@ -228,36 +514,37 @@ void CGTGanttController::OnRowsRebuilt()
     }
 }
 
-void CGTGanttController::OnNodeExpanded(std::int32_t row, bool)
+void CGTGanttTaskGrid::OnNodeExpanded(std::int32_t row, bool)
 {
-    if (row > 0 && (m_firstStaleRow == -1 || m_firstStaleRow > row))
-        m_firstStaleRow = row;
+    if (row > 0 && (m_owner.m_firstStaleRow == -1 || m_owner.m_firstStaleRow > row))
+        m_owner.m_firstStaleRow = row;
     // The rows' open state is saved with the workspace.
-    if (m_document)
-        m_document->SetModified(true);
-    RepositionBars();
+    if (m_owner.m_document)
+        m_owner.m_document->SetModified(true);
+    m_owner.Bars().RepositionBars();
     CQNGridControl* grid = GetGridControl();
-    CNBGanttDrawManager* manager = GetDrawManager();
+    CNBGanttDrawManager* manager = m_owner.GetDrawManager();
     if (grid && manager) {
         const CQNPoint own = grid->GetFrameworkView().GetScrollPosition();
         grid->GetFrameworkView().ScrollTo(own.x, manager->GetView().GetScrollPosition().y);
     }
 }
 
-void CGTGanttController::OnRowHeightChanged(std::int32_t row)
+void CGTGanttTaskGrid::OnRowHeightChanged(std::int32_t row)
 {
-    if (CNBGanttDrawManager* manager = GetDrawManager())
+    if (CNBGanttDrawManager* manager = m_owner.GetDrawManager())
         manager->InvalidateRect(nullptr);
-    m_firstStaleRow = std::max(row - 1, 0);
-    RepositionBars();
+    m_owner.m_firstStaleRow = std::max(row - 1, 0);
+    m_owner.Bars().RepositionBars();
 }
 
-bool CGTGanttController::AcceptsRowDrop(const CQNGridRowDrop& drop) const
+bool CGTGanttTaskGrid::AcceptsRowDrop(const CQNGridRowDrop& drop) const
 {
-    if (!drop.rows || !m_gridKernel || !m_project)
+    if (!drop.rows || !m_view.GetGridKernel() || !m_owner.m_project)
         return true;
     CQNGridControl* grid = GetGridControl();
-    auto* target = dynamic_cast<CQNGridControlNode*>(m_gridKernel->GetObjectManager().FindObject(drop.targetParentId));
+    CQNGridKernel* gridKernel = m_view.GetGridKernel();
+    auto* target = dynamic_cast<CQNGridControlNode*>(gridKernel->GetObjectManager().FindObject(drop.targetParentId));
     if (!grid || !target || target == grid->GetRoot())
         return true;
     const CGTTreeItem* targetItem = ItemOfRow(target->GetRow());
@@ -269,58 +556,11 @@ bool CGTGanttController::AcceptsRowDrop(const CQNGridRowDrop& drop) const
     return true;
 }
 
-void CGTGanttController::OnRowsDropped(const std::vector<CQNGridControlRow*>& rows, std::int32_t index,
-                                       std::int32_t targetId)
-{
-    CQNGridControl* grid = GetGridControl();
-    if (!grid || !m_project || !m_gridKernel || !m_document || IsDocumentBusy())
-        return;
-    GanttSelectionKeeper keeper(*this);
-    auto* target = dynamic_cast<CQNGridControlNode*>(m_gridKernel->GetObjectManager().FindObject(targetId));
-    IGTTreeItem* targetItem = nullptr;
-    if (target == grid->GetRoot())
-        targetItem = m_project->GetTreeItemManager() ? m_project->GetTreeItemManager()->GetRootItem() : nullptr;
-    else if (target)
-        targetItem = ItemOfRow(target->GetRow());
-    if (!targetItem)
-        return;
-    std::vector<CGTTreeItem*> items;
-    for (const CQNGridControlRow* row : rows)
-        if (CGTTreeItem* item = ItemOfRow(row); item && std::find(items.begin(), items.end(), item) == items.end())
-            items.push_back(item);
-    // An item moves with an ancestor that moves too.
-    std::erase_if(items, [&](const CGTTreeItem* item) {
-        return std::any_of(items.begin(), items.end(),
-                           [&](const CGTTreeItem* other) { return other != item && item->IsDescendantOf(other); });
-    });
-    // A row dropped under itself or its own subtree goes nowhere.
-    std::erase_if(items, [&](const CGTTreeItem* item) { return item == targetItem || targetItem->IsDescendantOf(item); });
-    IGTTreeItem* atDrop = index >= 0 && index < targetItem->GetChildCount() ? targetItem->GetChild(index) : nullptr;
-    bool refused = false;
-    {
-        CQNUpdateBracket<CQNKernel> update(*m_document->GetKernel());
-        for (CGTTreeItem* item : items) {
-            if (item->GetProject() != targetItem->GetProject()) {
-                refused = true;
-                continue;
-            }
-            if (atDrop && atDrop != item) {
-                const std::int32_t at = atDrop->GetIndex();
-                item->ChangeParent(targetItem, item->GetParent() == targetItem && item->GetIndex() < at ? at - 1 : at);
-            } else if (!atDrop) {
-                item->ChangeParent(targetItem, -1);
-            }
-        }
-    }
-    if (refused)
-        ShowMessageBox(GTText::MessageTaskDragWarning.Text(), GTText::MessageWarning.Text(), 0x300);
-}
-
-bool CGTGanttController::SerializeRowViewState(CQNArch& archive)
+bool CGTGanttTaskGrid::SerializeRowViewState(CQNArch& archive)
 {
     if (archive.IsStoring()) {
-        const CGTGanttControllerFields* maps = ReadMaps();
-        archive.WriteUInt(m_project ? static_cast<std::uint32_t>(m_project->GetID()) : 0);
+        const CGTGanttControllerFields* maps = m_owner.ReadMaps();
+        archive.WriteUInt(m_owner.m_project ? static_cast<std::uint32_t>(m_owner.m_project->GetID()) : 0);
         archive.WriteUInt(maps ? static_cast<std::uint32_t>(maps->items.size()) : 0);
         if (maps)
             for (const auto& [id, entry] : maps->items) {
@@ -339,20 +579,22 @@ bool CGTGanttController::SerializeRowViewState(CQNArch& archive)
         return true;
     }
 
-    m_rowCentres.clear();
-    m_itemOfBarStale = true;
-    CQNKernel* kernel = m_document ? m_document->GetKernel() : nullptr;
+    m_owner.m_rowCentres.clear();
+    m_owner.m_itemOfBarStale = true;
+    CQNKernel* kernel = m_owner.m_document ? m_owner.m_document->GetKernel() : nullptr;
     auto* objects = kernel ? kernel->GetObjectManager() : nullptr;
-    if (!objects || !m_drawKernel || !m_gridKernel) {
+    CNBDrawKernel* drawKernel = m_owner.m_drawKernel;
+    CQNGridKernel* gridKernel = m_view.GetGridKernel();
+    if (!objects || !drawKernel || !gridKernel) {
         archive.SetFailure(EQNArchFailure::BadValue);
         return false;
     }
     auto model = [&](std::uint32_t id) { return objects->FindStoredObject(static_cast<std::int32_t>(id)); };
     std::uint32_t projectId = 0;
     archive.ReadUInt(projectId);
-    SetProject(dynamic_cast<IGTProject*>(model(projectId)));
+    m_owner.SetProject(dynamic_cast<IGTProject*>(model(projectId)));
     bool whole = true;
-    CGTGanttControllerProp* state = GetCurrentState();
+    CGTGanttControllerProp* state = m_owner.GetCurrentState();
     if (!state) {
         archive.SetFailure(EQNArchFailure::BadValue);
         return false;
@@ -370,12 +612,12 @@ bool CGTGanttController::SerializeRowViewState(CQNArch& archive)
             return false;
         SGTGanttItemEntry entry;
         entry.item = dynamic_cast<CGTTreeItem*>(model(itemId));
-        entry.bar = dynamic_cast<INBDTaskDrawing*>(m_drawKernel->FindStoredObject(static_cast<std::int32_t>(barId)));
-        entry.node = dynamic_cast<CQNGridControlNode*>(m_gridKernel->FindObject(static_cast<std::int32_t>(nodeId)));
+        entry.bar = dynamic_cast<INBDTaskDrawing*>(drawKernel->FindStoredObject(static_cast<std::int32_t>(barId)));
+        entry.node = dynamic_cast<CQNGridControlNode*>(gridKernel->FindObject(static_cast<std::int32_t>(nodeId)));
         // Only what resolves to the right kinds is filed; the rest is made again.
-        if (!entry.item || !entry.bar || !entry.node || !BelongsHere(entry.item)) {
+        if (!entry.item || !entry.bar || !entry.node || !m_owner.BelongsHere(entry.item)) {
             whole = false;
-            DeleteBar(entry.bar);
+            m_owner.Bars().DeleteBar(entry.bar);
             continue;
         }
         state->items.insert_or_assign(entry.item->GetID(), entry);
@@ -392,10 +634,10 @@ bool CGTGanttController::SerializeRowViewState(CQNArch& archive)
         SGTGanttLinkEntry entry;
         entry.link = dynamic_cast<CGTLink*>(model(linkId));
         entry.connector =
-            dynamic_cast<INBDGanttLink*>(m_drawKernel->FindStoredObject(static_cast<std::int32_t>(connectorId)));
+            dynamic_cast<INBDGanttLink*>(drawKernel->FindStoredObject(static_cast<std::int32_t>(connectorId)));
         if (!entry.link || !entry.connector) {
             whole = false;
-            DeleteConnector(entry.connector);
+            m_owner.Bars().DeleteConnector(entry.connector);
             continue;
         }
         state->links.insert_or_assign(entry.link->GetID(), entry);

@@ -204,7 +204,7 @@ void CGTGanttViewManager::Serialize(CQNArch& archive)
         archive.WriteUInt(static_cast<std::uint32_t>(id));
         view.GetGridKernel()->SerializeObjects(archive);
         view.GetDrawKernel()->SerializeObjects(archive);
-        view.GetController()->SerializeRowViewState(archive);
+        view.GetController()->TaskGrid().SerializeRowViewState(archive);
     });
 }
 
@@ -243,7 +243,7 @@ void CGTGanttViewManager::Load(CQNArch& archive)
             archive.SetFailure(EQNArchFailure::BadValue);
             return;
         }
-        if (!controller.SerializeRowViewState(archive))
+        if (!controller.TaskGrid().SerializeRowViewState(archive))
             m_rebuild.insert(view);
         if (archive.IsFailed())
             return;

@@ -38,7 +38,7 @@ bool IsLiveNode(const CQNGridControlNode* node)
 } // namespace
 
 CGTListController::CGTListController(CGTDocument* document, std::vector<Column> columns, std::vector<EventBit> events)
-    : CGTViewController(document, true, true), m_columns(std::move(columns))
+    : CGTViewController(document, true, true), m_grid(*this, *this, *this), m_columns(std::move(columns))
 {
     for (const EventBit& e : events)
         m_eventBits[e.id] = e.bit;
@@ -50,38 +50,17 @@ CGTListController::~CGTListController()
 {
     if (CGTApplicationData* app = GetApplicationData())
         app->GetFilterManager().RemoveListener(this);
-    if (CQNGridControl* grid = GetGridControl(); grid && !grid->IsDeleted()) {
-        grid->RemoveListener(this);
-        if (grid->GetRowsComparator() == this)
-            grid->SetRowsComparator(nullptr);
-        if (grid->GetExtendedDataHub() == this)
-            grid->SetExtendedDataHub(nullptr);
-        if (grid->GetFrameworkView().GetPrintingDelegate() == this)
-            grid->GetFrameworkView().SetPrintingDelegate(nullptr);
-    }
-    DetachEditors();
+    if (CQNGridControl* grid = GetGridControl(); grid && !grid->IsDeleted())
+        m_grid.Detach();
+    else
+        m_grid.DetachEditors();
 }
 
 void CGTListController::AttachGridKernel(CQNGridKernel* gridKernel)
 {
-    DetachEditors();
-    m_editors.clear();
-    m_gridKernel = gridKernel;
-    if (CQNGridControl* grid = GetGridControl()) {
-        grid->AddListener(this);
-        grid->GetFrameworkView().SetPrintingDelegate(this);
-        m_editors = MakeEditors(*grid);
-    }
-}
-
-void CGTListController::DetachEditors()
-{
-    DetachCellEditors(GetGridControl(), m_editors);
-}
-
-CQNGridControl* CGTListController::GetGridControl() const
-{
-    return m_gridKernel ? m_gridKernel->GetGridControl() : nullptr;
+    m_grid.Attach(gridKernel);
+    if (CQNGridControl* grid = GetGridControl())
+        m_grid.SetEditors(MakeEditors(*grid));
 }
 
 CNBFormatManager* CGTListController::Formats() const
@@ -98,30 +77,10 @@ IQNKernelObject* CGTListController::FindModelObject(std::int32_t objectId) const
 
 void CGTListController::SetupView()
 {
-    CQNGridControl* grid = GetGridControl();
-    if (!grid)
-        return;
-    grid->SetRowsComparator(this);
-    CQNUpdateBracket<CQNGridControl> update(grid);
-    grid->SetTreeColumn(1);
-    grid->ResetLayout();
-    grid->SetInnerDividersOnly(true);
-    grid->SetFixedColumnCount(1);
-    grid->ShowHeader(true);
-    grid->SetExtendedDataHub(this);
+    std::vector<CGTGridView::Column> columns;
     for (const Column& column : m_columns)
-        if (CQNGridControlColumnHeader* header =
-                grid->GetColumn(grid->AddColumn(static_cast<double>(column.width), column.caption)))
-            header->SetResizable(true);
-    for (auto& entry : m_editors)
-        if (CQNGridControlColumnHeader* column = grid->GetColumn(entry.first))
-            column->SetInplaceEdit(entry.second.get());
-    if (CQNGridControlRow* header = grid->GetHeaderRow())
-        for (int c = 0; c < header->GetChildCount(); ++c)
-            if (CQNGridControlObject* cell = header->GetChild(c)) {
-                cell->SetFlagField(3, 3, 0);
-                cell->SetFlagField(12, 3, 2);
-            }
+        columns.push_back({column.width, column.caption});
+    m_grid.SetupColumns(1, columns);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -362,42 +321,17 @@ void CGTListController::UpdatePaneDialogs()
 
 void CGTListController::ApplyFilter()
 {
-    CQNGridControl* grid = GetGridControl();
-    if (!grid)
-        return;
-    grid->EndInplaceEdit();
-    grid->RebuildRowsNow();
-    grid->InvalidateView();
+    m_grid.ApplyFilter();
 }
 
 bool CGTListController::AcceptsFilter(std::int32_t filterId)
 {
-    if (filterId < 0)
-        return false;
-    CGTApplicationData* app = GetApplicationData();
-    const CQNFilter* filter = app ? app->GetFilterManager().GetFilter(filterId) : nullptr;
-    return filter && filter->GetType() == FilterKind();
+    return m_grid.AcceptsFilter(filterId, FilterKind());
 }
 
 bool CGTListController::IsRowShown(CQNGridControlRow* row, int)
 {
-    const auto* data = row ? dynamic_cast<const CQNFilterUserData*>(row->GetDataObject()) : nullptr;
-    if (!data || !IsFilterActive())
-        return true;
-    CGTApplicationData* app = GetApplicationData();
-    const CQNFilter* filter = app ? app->GetFilterManager().GetFilter(GetFilter()) : nullptr;
-    if (!filter)
-        return true;
-    CQNKernel* kernel = m_document ? m_document->GetKernel() : nullptr;
-    const auto* calendars = kernel ? dynamic_cast<IGTCalendarManagerMS*>(
-                                         kernel->GetObjectManager()->GetManagerObject(kGTClassCalendarManagerMS))
-                                   : nullptr;
-    CQNFilterContextDuration context(calendars);
-    if (!filter->Test(*data, &context))
-        return false;
-    if (CQNGridControl* grid = GetGridControl())
-        grid->SetRowsFiltered();
-    return true;
+    return m_grid.IsRowShown(row);
 }
 
 int CGTListController::Compare(CQNGridControlRow* a, CQNGridControlRow* b, int column)
@@ -413,11 +347,7 @@ void CGTListController::RequestNewRow(std::int32_t status)
 {
     if (status == 0)
         AddNew();
-    CQNGridControl* grid = GetGridControl();
-    if (!grid || grid->GetSortColumn() == -1 || grid->GetLayoutRowCount() <= grid->GetFixedRowCount())
-        return;
-    grid->ClearSelection();
-    grid->SetFocusCell(grid->GetLayoutRowCount() - 1, grid->GetNextColumn(0, true), true, true);
+    m_grid.FocusLastRowIfSorted();
 }
 
 void CGTListController::OnDelete()
@@ -432,14 +362,7 @@ bool CGTListController::OnNotify(CQNBroadcaster* sender, CQNNotification* notifi
     if (notification->IsKindOf(&QN_CLASS_RECORD(CQNGridNotificationMessage)))
         return OnGridNotify(*static_cast<CQNGridNotificationMessage*>(notification));
     if (notification->IsKindOf(&QN_CLASS_RECORD(CQNFilterNotificationMessage))) {
-        auto* m = static_cast<CQNFilterNotificationMessage*>(notification);
-        if (m->GetFilterID() == GetFilter() && GetFilter() >= 0) {
-            if (m->GetCode() == 1)
-                SetFilter(-1);
-            else if (m->GetCode() == 2)
-                if (CQNGridControl* grid = GetGridControl())
-                    grid->RebuildRowsNow();
-        }
+        m_grid.OnFilterNotify(*static_cast<CQNFilterNotificationMessage*>(notification));
         return true;
     }
     return CGTViewController::OnNotify(sender, notification);
@@ -447,7 +370,6 @@ bool CGTListController::OnNotify(CQNBroadcaster* sender, CQNNotification* notifi
 
 bool CGTListController::OnGridNotify(CQNGridNotificationMessage& message)
 {
-    CQNGridControl* grid = GetGridControl();
     switch (message.GetNotifyCode()) {
     case GridNotifyCode::SelectionChanged:
         UpdatePaneDialogs();
@@ -460,15 +382,9 @@ bool CGTListController::OnGridNotify(CQNGridNotificationMessage& message)
     case GridNotifyCode::RowDropQuery:
         message.SetValue(0);
         break;
-    case GridNotifyCode::ContextMenuRequested: {
-        const auto* event = message.GetRecord<CQNGridPointerEvent>();
-        IQNPopupMenuController* menus = GetPopupMenuController();
-        if (!event || !menus || !grid)
-            break;
-        const bool header = event->row >= 0 && event->row < grid->GetFixedRowCount();
-        menus->ShowPopupMenu(header ? 3 : PopupKind(), grid, static_cast<int>(event->x), static_cast<int>(event->y));
+    case GridNotifyCode::ContextMenuRequested:
+        m_grid.ShowContextMenu(message, PopupKind());
         break;
-    }
     default: break;
     }
     return true;
@@ -497,12 +413,6 @@ void CGTListController::OnEndPrinting()
 
 // ---------------------------------------------------------------------------------------
 // Commands
-
-bool CGTListController::IsGridEditing() const
-{
-    CQNGridControl* grid = GetGridControl();
-    return grid && grid->IsInplaceEditOpen();
-}
 
 bool CGTListController::CanSelectAll() const
 {
@@ -538,22 +448,6 @@ bool CGTListController::CanDelete() const
 bool CGTListController::CanPaste() const
 {
     return IsIdle() && IsClipboardPayloadAvailable(ClipboardFormat());
-}
-
-bool CGTListController::CanCustomizeColumns() const
-{
-    return IsIdle() && GetGridControl();
-}
-
-void CGTListController::CustomizeColumns()
-{
-    CGTApplicationData* app = GetApplicationData();
-    auto* dialog = app ? app->GetDialogFactory().Get<IGTGridColumnsCustomizeDlgController>(GTDlgGridColumnsCustomize)
-                       : nullptr;
-    if (!CanCustomizeColumns() || !dialog)
-        return;
-    dialog->SetGrid(GetGridControl(), 0);
-    dialog->ShowModal();
 }
 
 bool CGTListController::CanPrint() const
@@ -602,17 +496,18 @@ void CGTListController::DeleteSelected()
 void CGTListController::Copy()
 {
     CQNKernel* kernel = m_document ? m_document->GetKernel() : nullptr;
-    if (!CanDelete() || !kernel || !m_gridKernel)
+    if (!CanDelete() || !kernel || !GetGridKernel())
         return;
     std::vector<std::int32_t> ids;
     std::vector<std::int32_t> styles;
     GTIdPairs pairs;
-    const std::int32_t defaultStyle = m_gridKernel->GetDefaultStyle() ? m_gridKernel->GetDefaultStyle()->GetID() : -1;
+    const CQNGridControlStyle* defaultStyle = GetGridKernel()->GetDefaultStyle();
+    const std::int32_t defaultStyleId = defaultStyle ? defaultStyle->GetID() : -1;
     for (std::int32_t id : GetSelectedIds()) {
         CollectCopyIds(id, ids);
         CQNGridControlNode* node = NodeOf(id);
         auto* style = node ? dynamic_cast<CQNGridControlStyle*>(node->GetRow()->GetStyle()) : nullptr;
-        if (style && style->GetID() != defaultStyle) {
+        if (style && style->GetID() != defaultStyleId) {
             styles.push_back(style->GetID());
             pairs.emplace_back(id, style->GetID());
         }
@@ -622,7 +517,7 @@ void CGTListController::Copy()
     std::sort(pairs.begin(), pairs.end());
     WriteClipboardPayload(ClipboardFormat(), [&](CQNArch& out) {
         return kernel->GetObjectManager()->CopyObjects(out, ids) &&
-               m_gridKernel->GetObjectManager().CopyObjects(out, styles) && (StoreIdPairs(out, pairs), true);
+               GetGridKernel()->GetObjectManager().CopyObjects(out, styles) && (StoreIdPairs(out, pairs), true);
     });
 }
 
@@ -652,7 +547,7 @@ bool CGTListController::Paste()
         bool ok = kernel->GetObjectManager()->PasteObjects(in, objects, {});
         if (ok) {
             CQNUpdateBracket<CQNGridControl> gridUpdate(*grid);
-            ok = m_gridKernel->GetObjectManager().PasteObjects(in, styles, {});
+            ok = GetGridKernel()->GetObjectManager().PasteObjects(in, styles, {});
         }
         ok = ok && LoadIdPairs(in, pairs);
         if (!ok) {
@@ -676,7 +571,8 @@ bool CGTListController::Paste()
                 const std::int32_t made = PastedId(objects, storedObject);
                 CQNGridControlNode* node = IsListObject(made) ? NodeOf(made) : nullptr;
                 const std::int32_t style = PastedId(styles, storedStyle);
-                auto* object = dynamic_cast<CQNGridControlStyle*>(m_gridKernel->GetObjectManager().FindObject(style));
+                auto* object =
+                    dynamic_cast<CQNGridControlStyle*>(GetGridKernel()->GetObjectManager().FindObject(style));
                 if (!node || !object || style < 0)
                     continue;
                 // A style that several rows share is theirs by id: as one row's own style it
@@ -712,7 +608,7 @@ void CGTListController::SerializeRows(CQNArch& archive)
     CQNKernel* kernel = m_document ? m_document->GetKernel() : nullptr;
     auto* objects = kernel ? kernel->GetObjectManager() : nullptr;
     CQNGridControl* grid = GetGridControl();
-    if (!state || !objects || !m_gridKernel || !grid) {
+    if (!state || !objects || !GetGridKernel() || !grid) {
         archive.SetFailure(EQNArchFailure::BadValue);
         return;
     }
@@ -729,7 +625,7 @@ void CGTListController::SerializeRows(CQNArch& archive)
         if (archive.IsFailed())
             return;
         auto* object = dynamic_cast<IQNKernelObject*>(objects->FindStoredObject(static_cast<std::int32_t>(objectId)));
-        auto* node = dynamic_cast<CQNGridControlNode*>(m_gridKernel->FindObject(static_cast<std::int32_t>(nodeId)));
+        auto* node = dynamic_cast<CQNGridControlNode*>(GetGridKernel()->FindObject(static_cast<std::int32_t>(nodeId)));
         // Only pairs of an object of this list and a live row node of this grid are filed.
         if (!object || !IsListObject(object->GetID()) || !IsLiveNode(node) || node->GetParent() != grid->GetRoot() ||
             ReadRows()->rows.find(object->GetID()))
@@ -752,18 +648,13 @@ void CGTListController::SerializeRows(CQNArch& archive)
 
 void CGTListController::BindRows()
 {
-    CQNGridControl* grid = GetGridControl();
-    if (!grid)
+    if (!GetGridControl())
         return;
-    for (auto& entry : m_editors)
-        if (CQNGridControlColumnHeader* column = grid->GetColumn(entry.first))
-            column->SetInplaceEdit(entry.second.get());
     if (const CGTListControllerFields* rows = ReadRows())
         for (const auto& [id, entry] : rows->rows)
             if (IsLiveNode(entry.node))
                 entry.node->GetRow()->SetDataObject(RowDataOf(id));
-    grid->SetRowsComparator(this);
-    grid->SetExtendedDataHub(this);
+    m_grid.BindRows();
 }
 
 void CGTListController::AfterLoad(bool oldFile)

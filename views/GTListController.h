@@ -22,6 +22,7 @@
 #include "controls/grid/QNRowsComparator.h"
 #include "kernel/QNCowMap.h"
 #include "views/GTCellEditors.h"
+#include "views/GTGridView.h"
 #include "views/GTViewController.h"
 
 #include <cstdint>
@@ -67,9 +68,9 @@ public:
     // Stores the kernel, listens to its grid, prints through it and makes the cell editors.
     void AttachGridKernel(CQNGridKernel* gridKernel);
     void SetupView() override;
-    CQNGridControl* GetGridControl() const;
-    CQNGridKernel* GetGridKernel() const { return m_gridKernel; }
-    const GTCellEditorMap& GetCellEditors() const { return m_editors; }
+    CQNGridControl* GetGridControl() const { return m_grid.GetGridControl(); }
+    CQNGridKernel* GetGridKernel() const { return m_grid.GetGridKernel(); }
+    const GTCellEditorMap& GetCellEditors() const { return m_grid.GetEditors(); }
 
     // ---- the end-of-batch pass ----
     void ApplyPendingUpdates();
@@ -115,13 +116,13 @@ public:
     void RequestNewRow(std::int32_t status) override;
 
     // ---- commands; each does nothing while the document prints ----
-    bool IsGridEditing() const;
+    bool IsGridEditing() const { return m_grid.IsGridEditing(); }
     bool CanSelectAll() const;
     void SelectAll();
     bool CanDelete() const;
     bool CanPaste() const;
-    bool CanCustomizeColumns() const;
-    void CustomizeColumns();
+    bool CanCustomizeColumns() const { return m_grid.CanCustomizeColumns(); }
+    void CustomizeColumns() { m_grid.CustomizeColumns(); }
     bool CanPrint() const;
     // Adds an object with the model's defaults and puts the focus on its name.
     void AddNew();
@@ -182,13 +183,11 @@ protected:
     void FocusRowOf(std::int32_t objectId);
     void Mark(std::int32_t objectId, std::uint32_t bits);
 
-    CQNGridKernel* m_gridKernel = nullptr; // borrowed
-    GTCellEditorMap m_editors;
+    CGTGridView m_grid;
 
 private:
     const CGTListControllerFields* ReadRows() const { return ReadStateT<CGTListControllerProp>(); }
     CGTListControllerProp* WriteRows() { return IsDeleted() ? nullptr : GetStateT<CGTListControllerProp>(); }
-    void DetachEditors();
     void InsertRow(std::int32_t objectId);
     void DeleteRow(std::int32_t objectId);
     void FillRow(std::int32_t objectId);

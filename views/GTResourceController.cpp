@@ -184,7 +184,8 @@ bool CGTResourceController::OnNotify(CQNBroadcaster* sender, CQNNotification* no
             CGTNotificationDocumentMessage::kPropertiesChanged) {
         RefreshAllRows();
         // The currency or the cost layout may have changed.
-        if (const auto it = m_editors.find(ColumnCost); it != m_editors.end())
+        const GTCellEditorMap& editors = GetCellEditors();
+        if (const auto it = editors.find(ColumnCost); it != editors.end())
             it->second->SetFormatManager(Formats());
         return false;
     }

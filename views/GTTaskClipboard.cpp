@@ -1,13 +1,10 @@
-// The Gantt chart's Copy, Cut and Paste: whole task subtrees with the styles of their rows
-// and bars, through the clipboard format of tasks.
-//
 // Payload, in order: the model kernel's object block (the copied subtrees' tree items in
 // pre-order and what the model's managers add to them), the grid kernel's block (the row
 // styles that are not the default style), the draw kernel's block (likewise the bar styles),
 // then the pairs {item id, row style id} and {item id, bar style id} in ascending item id.
 // Ids are those of the copying workspace; a paste maps them to the new objects.
 
-#include "views/GTGanttController.h"
+#include "views/GTTaskClipboard.h"
 
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlNode.h"
@@ -26,6 +23,7 @@
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
 #include "views/GTClipboardPayload.h"
+#include "views/GTGanttController.h"
 #include "views/NBDTaskDrawing.h"
 #include "views/NBDrawKernel.h"
 #include "views/NBGanttDrawManager.h"
@@ -85,22 +83,29 @@ const SGTGanttItemEntry* EntryOf(const CGTGanttControllerFields& maps, const IGT
 
 } // namespace
 
-bool CGTGanttController::CanPaste() const
+bool CGTTaskClipboard::CanCopy() const
 {
-    return IsIdle() && IsClipboardPayloadAvailable(RegisterTaskClipboardFormat());
+    return m_owner.Commands().CanDeleteTasks();
 }
 
-void CGTGanttController::CopyTasks()
+bool CGTTaskClipboard::CanPaste() const
 {
-    const CGTGanttControllerFields* maps = ReadMaps();
-    CQNKernel* kernel = m_document ? m_document->GetKernel() : nullptr;
-    if (!CanCopy() || !maps || !kernel || !m_gridKernel || !m_drawKernel)
+    return m_owner.IsIdle() && IsClipboardPayloadAvailable(RegisterTaskClipboardFormat());
+}
+
+void CGTTaskClipboard::CopyTasks()
+{
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
+    CQNKernel* kernel = m_owner.m_document ? m_owner.m_document->GetKernel() : nullptr;
+    CQNGridKernel* gridKernel = m_owner.GetGridKernel();
+    CNBDrawKernel* drawKernel = m_owner.m_drawKernel;
+    if (!CanCopy() || !maps || !kernel || !gridKernel || !drawKernel)
         return;
 
     // The selected rows' items, each as this chart shows it; a subtree whose root is copied
     // is not copied again for a selected descendant.
     std::vector<const CGTTreeItem*> selected;
-    for (CGTTreeItem* item : GetSelectedItems())
+    for (CGTTreeItem* item : m_owner.TaskGrid().GetSelectedItems())
         if (const SGTGanttItemEntry* entry = EntryOf(*maps, item->GetTask() ? item->GetTask()->GetTreeItem() : item))
             selected.push_back(entry->item);
     const std::unordered_set<const IGTTreeItem*> chosen(selected.begin(), selected.end());
@@ -111,8 +116,9 @@ void CGTGanttController::CopyTasks()
     if (ids.empty())
         return;
 
-    const std::int32_t gridDefault = m_gridKernel->GetDefaultStyle() ? m_gridKernel->GetDefaultStyle()->GetID() : -1;
-    const std::int32_t drawDefault = m_drawKernel->GetDefaultStyle() ? m_drawKernel->GetDefaultStyle()->GetID() : -1;
+    const CQNGridControlStyle* gridStyle = gridKernel->GetDefaultStyle();
+    const std::int32_t gridDefault = gridStyle ? gridStyle->GetID() : -1;
+    const std::int32_t drawDefault = drawKernel->GetDefaultStyle() ? drawKernel->GetDefaultStyle()->GetID() : -1;
     std::vector<std::int32_t> rowStyles;
     std::vector<std::int32_t> barStyles;
     GTIdPairs rowPairs;
@@ -138,31 +144,34 @@ void CGTGanttController::CopyTasks()
 
     WriteClipboardPayload(RegisterTaskClipboardFormat(), [&](CQNArch& out) {
         return kernel->GetObjectManager()->CopyObjects(out, ids) &&
-               m_gridKernel->GetObjectManager().CopyObjects(out, rowStyles) &&
-               m_drawKernel->CopyObjects(out, barStyles) && (StoreIdPairs(out, rowPairs), StoreIdPairs(out, barPairs), true);
+               gridKernel->GetObjectManager().CopyObjects(out, rowStyles) &&
+               drawKernel->CopyObjects(out, barStyles) &&
+               (StoreIdPairs(out, rowPairs), StoreIdPairs(out, barPairs), true);
     });
 }
 
-void CGTGanttController::CutTasks()
+void CGTTaskClipboard::CutTasks()
 {
     if (!CanCopy())
         return;
     CopyTasks();
-    DeleteSelectedTasks();
+    m_owner.Commands().DeleteSelectedTasks();
 }
 
-bool CGTGanttController::PasteTasks()
+bool CGTTaskClipboard::PasteTasks()
 {
-    CQNKernel* kernel = m_document ? m_document->GetKernel() : nullptr;
-    CQNStateUndoManager* undo = m_document ? m_document->GetStateUndoManager() : nullptr;
-    IGTTreeItemManager* tree = m_project ? m_project->GetTreeItemManager() : nullptr;
-    CQNGridControl* grid = GetGridControl();
-    CNBGanttDrawManager* drawing = GetDrawManager();
-    if (!IsIdle() || !kernel || !undo || !tree || !tree->GetRootItem() || !grid || !drawing)
+    CQNKernel* kernel = m_owner.m_document ? m_owner.m_document->GetKernel() : nullptr;
+    CQNStateUndoManager* undo = m_owner.m_document ? m_owner.m_document->GetStateUndoManager() : nullptr;
+    IGTTreeItemManager* tree = m_owner.m_project ? m_owner.m_project->GetTreeItemManager() : nullptr;
+    CQNGridControl* grid = m_owner.GetGridControl();
+    CNBGanttDrawManager* drawing = m_owner.GetDrawManager();
+    CQNGridKernel* gridKernel = m_owner.GetGridKernel();
+    CNBDrawKernel* drawKernel = m_owner.m_drawKernel;
+    if (!m_owner.IsIdle() || !kernel || !undo || !tree || !tree->GetRootItem() || !grid || !drawing)
         return false;
 
     return ReadClipboardPayload(RegisterTaskClipboardFormat(), [&](CQNArch& in) {
-        CGTTreeItem* focus = GetFocusItem();
+        CGTTreeItem* focus = m_owner.TaskGrid().GetFocusItem();
         const IGTTreeItem* parent = focus && focus->GetParent() ? focus->GetParent() : tree->GetRootItem();
         const std::int32_t position = focus && focus->GetParent() ? focus->GetIndex() : parent->GetChildCount();
         const std::map<std::uint32_t, std::uint32_t> context{
@@ -180,11 +189,11 @@ bool CGTGanttController::PasteTasks()
         bool ok = kernel->GetObjectManager()->PasteObjects(in, items, context);
         if (ok) {
             CQNUpdateBracket<CQNGridControl> gridUpdate(*grid);
-            ok = m_gridKernel->GetObjectManager().PasteObjects(in, rowStyles, {});
+            ok = gridKernel->GetObjectManager().PasteObjects(in, rowStyles, {});
         }
         if (ok) {
             CQNUpdateBracket<CNBGanttDrawManager> drawUpdate(*drawing);
-            ok = m_drawKernel->PasteObjects(in, nullptr, &barStyles);
+            ok = drawKernel->PasteObjects(in, nullptr, &barStyles);
         }
         ok = ok && LoadIdPairs(in, rowPairs) && LoadIdPairs(in, barPairs);
         // A pair names a pasted item and a pasted style, or the payload is damaged.
@@ -201,7 +210,7 @@ bool CGTGanttController::PasteTasks()
         }
         update.End(); // the new tasks' rows and bars are made now
 
-        const CGTGanttControllerFields* maps = ReadMaps();
+        const CGTGanttControllerFields* maps = m_owner.ReadMaps();
         if (!maps)
             return true;
         CQNObjectManager_RTTITyped& model = *kernel->GetObjectManager();
@@ -218,7 +227,7 @@ bool CGTGanttController::PasteTasks()
                 const SGTGanttItemEntry* entry = entryOf(storedItem);
                 CQNGridControlRow* row = entry && entry->node ? entry->node->GetRow() : nullptr;
                 const std::int32_t style = PastedId(rowStyles, storedStyle);
-                auto* object = dynamic_cast<CQNGridControlStyle*>(m_gridKernel->GetObjectManager().FindObject(style));
+                auto* object = dynamic_cast<CQNGridControlStyle*>(gridKernel->GetObjectManager().FindObject(style));
                 if (!row || !object)
                     continue;
                 if (shared.at(storedStyle) > 1)
@@ -234,7 +243,7 @@ bool CGTGanttController::PasteTasks()
                 const SGTGanttItemEntry* entry = entryOf(storedItem);
                 CQNDDrawing* bar = entry ? DrawingOf(entry->bar) : nullptr;
                 const std::int32_t style = PastedId(barStyles, storedStyle);
-                auto* object = dynamic_cast<CQNDStyle*>(m_drawKernel->GetObjectManager().FindObject(style));
+                auto* object = dynamic_cast<CQNDStyle*>(drawKernel->GetObjectManager().FindObject(style));
                 if (!bar || !object)
                     continue;
                 if (shared.at(storedStyle) > 1)

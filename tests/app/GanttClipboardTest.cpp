@@ -128,7 +128,7 @@ TEST_F(GanttClipboard, APhaseCopiedWithItsChildGoesOnceBeforeTheFocus)
         EXPECT_NE(Row(task), nullptr);
         EXPECT_NE(Bar(task), nullptr);
     }
-    EXPECT_EQ(controller->ShownRowOf(controller->ItemOfTask(pasted)), 4);
+    EXPECT_EQ(controller->TaskGrid().ShownRowOf(controller->ItemOfTask(pasted)), 4);
     EXPECT_EQ(UndoSteps(), 1);
 
     ASSERT_TRUE(model->Undo());

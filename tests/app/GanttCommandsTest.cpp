@@ -242,12 +242,12 @@ TEST_F(GanttCommands, InsertGoesAboveTheFocusAndSubtaskKeepsTheParent)
     ASSERT_EQ(root->GetChildCount(), 4);
     IGTTask* inserted = root->GetChild(1);
     EXPECT_EQ(root->GetChild(2), T3);
-    EXPECT_EQ(controller->GetFocusItem(), controller->ItemOfTask(inserted));
+    EXPECT_EQ(controller->TaskGrid().GetFocusItem(), controller->ItemOfTask(inserted));
 
     Select({T4}, T4);
     Key(Qt::Key_Insert, Qt::AltModifier);
     EXPECT_EQ(T4->GetChildCount(), 1);
-    EXPECT_EQ(controller->GetFocusItem(), controller->ItemOfTask(T4));
+    EXPECT_EQ(controller->TaskGrid().GetFocusItem(), controller->ItemOfTask(T4));
     EXPECT_EQ(UndoSteps(), 2);
 }
 
@@ -262,7 +262,7 @@ TEST_F(GanttCommands, TheFocusFollowsShownRowsUnderACollapsedPhase)
     Key(Qt::Key_Insert, Qt::NoModifier);
     IGTTask* inserted = project->GetSummaryTask()->GetChild(2);
     ASSERT_NE(inserted, T4);
-    EXPECT_EQ(controller->GetFocusItem(), controller->ItemOfTask(inserted));
+    EXPECT_EQ(controller->TaskGrid().GetFocusItem(), controller->ItemOfTask(inserted));
 }
 
 TEST_F(GanttCommands, OutdentReselectsTheFormerRows)
@@ -283,16 +283,16 @@ TEST_F(GanttCommands, MoveAndIndentKeepTheSelectedTasks)
     IGTTask* root = project->GetSummaryTask();
     EXPECT_EQ(root->GetChild(0), T3);
     EXPECT_EQ(root->GetChild(1), T4);
-    EXPECT_EQ(controller->GetSelectedItems(),
+    EXPECT_EQ(controller->TaskGrid().GetSelectedItems(),
               (std::vector<CGTTreeItem*>{controller->ItemOfTask(T3), controller->ItemOfTask(T4)}));
-    EXPECT_EQ(controller->GetFocusItem(), controller->ItemOfTask(T4));
+    EXPECT_EQ(controller->TaskGrid().GetFocusItem(), controller->ItemOfTask(T4));
     Key(Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(root->GetChild(1), T3);
     EXPECT_EQ(root->GetChild(2), T4);
     Select({T4}, T4);
     Key(Qt::Key_Right, Qt::ControlModifier);
     EXPECT_EQ(T4->GetTreeItem()->GetParent(), T3->GetTreeItem());
-    EXPECT_EQ(controller->GetFocusItem(), controller->ItemOfTask(T4));
+    EXPECT_EQ(controller->TaskGrid().GetFocusItem(), controller->ItemOfTask(T4));
     EXPECT_EQ(UndoSteps(), 3);
 }
 
@@ -363,7 +363,7 @@ TEST_F(GanttCommands, ShowAndHideSubtasksAndMilestoneByKeys)
 TEST_F(GanttCommands, SelectAllThenDeleteEmptiesTheProjectInOneStep)
 {
     Key(Qt::Key_A, Qt::ControlModifier);
-    EXPECT_EQ(controller->GetSelectedItems().size(), 5u);
+    EXPECT_EQ(controller->TaskGrid().GetSelectedItems().size(), 5u);
     Key(Qt::Key_Delete, Qt::NoModifier);
     EXPECT_EQ(project->GetSummaryTask()->GetChildCount(), 0);
     EXPECT_EQ(UndoSteps(), 1);

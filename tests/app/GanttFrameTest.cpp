@@ -639,14 +639,14 @@ TEST_F(GanttDrawingMouse, SelectionsFollowEachOther)
     std::vector<int> rows;
     grid->GetSelectedRows(rows);
     ASSERT_EQ(rows.size(), 1u);
-    const std::vector<CGTTreeItem*> items = frame->GetController()->GetSelectedItems();
+    const std::vector<CGTTreeItem*> items = frame->GetController()->TaskGrid().GetSelectedItems();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->GetTask(), tasks[2]);
-    EXPECT_FALSE(frame->GetController()->IsSelectionFromGrid());
+    EXPECT_FALSE(frame->GetController()->DrawingSync().IsSelectionFromGrid());
 
     // A selection made in the grid empties the drawing's.
     grid->SetFocusCell(1, GTTaskColumnName, true, true);
-    EXPECT_TRUE(frame->GetController()->IsSelectionFromGrid());
+    EXPECT_TRUE(frame->GetController()->DrawingSync().IsSelectionFromGrid());
     CQNDSelectionManager* selection = frame->GetController()->GetDrawManager()->GetSelectionManager();
     EXPECT_TRUE(!selection || selection->Count() == 0);
 }

@@ -88,7 +88,7 @@ protected:
             items.push_back(controller->ItemOfTask(task));
         if (tasks.empty())
             grid->ClearFocusCell();
-        controller->SelectItems(items, focus ? controller->ItemOfTask(focus) : nullptr);
+        controller->TaskGrid().SelectItems(items, focus ? controller->ItemOfTask(focus) : nullptr);
     }
     std::vector<int> SelectedRows() const
     {

@@ -87,7 +87,7 @@ public:
         std::vector<CGTTreeItem*> items;
         for (IGTTask* task : tasks)
             items.push_back(controller->ItemOfTask(task));
-        controller->SelectItems(items, items.empty() ? nullptr : items.front());
+        controller->TaskGrid().SelectItems(items, items.empty() ? nullptr : items.front());
         QApplication::processEvents();
     }
 

@@ -348,7 +348,7 @@ TEST(ResourceAssignmentProgram, DeleteInTheListUnassignsAndKeepsTheTasks)
     }
     QApplication::processEvents();
     chart->GetGridControl()->RebuildRowsNow();
-    chart->SelectItems({chart->ItemOfTask(first), chart->ItemOfTask(second)}, chart->ItemOfTask(first));
+    chart->TaskGrid().SelectItems({chart->ItemOfTask(first), chart->ItemOfTask(second)}, chart->ItemOfTask(first));
     QApplication::processEvents();
 
     QDockWidget* dock = main->GetPane(CMainFrame::PaneAssignResources);
@@ -385,7 +385,7 @@ TEST(ResourceAssignmentProgram, DeleteInTheListUnassignsAndKeepsTheTasks)
     assign->trigger();
     ASSERT_NE(assignments.FindAssignment(crew, second), nullptr);
     EXPECT_EQ(assignments.FindAssignment(crew, second)->GetUse(), 100.0);
-    chart->SelectItems({}, nullptr);
+    chart->TaskGrid().SelectItems({}, nullptr);
     QApplication::processEvents();
     EXPECT_EQ(list.rowCount(), 0);
     EXPECT_EQ(pane->GetMessage()->text().toStdString(), "No task selected. To assign resoures please selected a task.");

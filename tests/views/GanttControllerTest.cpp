@@ -26,7 +26,7 @@ TEST(GanttController, BuildsOneRowAndBarPerTaskInTreeOrder)
     EXPECT_EQ(g.RowNames(), "Design|Build|Frame|Roof");
     for (IGTTask* task : tasks) {
         ASSERT_NE(g.Bar(task), nullptr);
-        EXPECT_EQ(static_cast<IGTTreeItem*>(g.controller->FindItemOfDrawing(g.Bar(task))), task->GetTreeItem());
+        EXPECT_EQ(static_cast<IGTTreeItem*>(g.controller->Bars().FindItemOfDrawing(g.Bar(task))), task->GetTreeItem());
     }
     EXPECT_EQ(g.Bar(tasks[1])->GetKind(), INBDTaskDrawing::kSummary);
 }
@@ -208,7 +208,7 @@ TEST(GanttController, UndoOfAnInsertionRestoresTheMaps)
     EXPECT_TRUE(*g.controller->ReadMaps() == after);
     EXPECT_EQ(g.RowNames(), "A|B|C");
     // The bar found again after redo is the item's own.
-    EXPECT_EQ(static_cast<IGTTreeItem*>(g.controller->FindItemOfDrawing(g.Bar(added[0]))), added[0]->GetTreeItem());
+    EXPECT_EQ(static_cast<IGTTreeItem*>(g.controller->Bars().FindItemOfDrawing(g.Bar(added[0]))), added[0]->GetTreeItem());
 }
 
 TEST(GanttController, AResourceUpdateRefillsTheRowsOfItsTasksOnly)
@@ -265,7 +265,7 @@ TEST(GanttController, AnEntryWithoutANodeGetsItsRowAtTheNextRefill)
         g.controller->SetupView();
         g.controller->RestoreAfterLoad(false);
     }
-    g.controller->RelayoutAllBars();
+    g.controller->Bars().RelayoutAllBars();
     EXPECT_EQ(g.RowNames(), "");
 
     tasks[0]->SetName(u"A2");
@@ -342,17 +342,17 @@ TEST(GanttController, SortsDurationsByTheirNumberAlone)
     tasks[0]->SetDurationInUnit(2.0, GTDurationWeeks);
     tasks[1]->SetDurationInUnit(3.0, GTDurationDays);
     auto row = [&](IGTTask* t) { return g.Entry(t)->node->GetRow(); };
-    EXPECT_EQ(g.controller->Compare(row(tasks[0]), row(tasks[1]), GTTaskColumnDuration), 2);
-    EXPECT_EQ(g.controller->Compare(row(tasks[1]), row(tasks[0]), GTTaskColumnDuration), 1);
-    EXPECT_EQ(g.controller->Compare(row(tasks[0]), row(tasks[1]), GTTaskColumnName), 0);
-    EXPECT_EQ(g.controller->Compare(row(tasks[0]), row(tasks[0]), GTTaskColumnStart), 1) << "equal is not before";
+    EXPECT_EQ(g.controller->TaskGrid().Compare(row(tasks[0]), row(tasks[1]), GTTaskColumnDuration), 2);
+    EXPECT_EQ(g.controller->TaskGrid().Compare(row(tasks[1]), row(tasks[0]), GTTaskColumnDuration), 1);
+    EXPECT_EQ(g.controller->TaskGrid().Compare(row(tasks[0]), row(tasks[1]), GTTaskColumnName), 0);
+    EXPECT_EQ(g.controller->TaskGrid().Compare(row(tasks[0]), row(tasks[0]), GTTaskColumnStart), 1) << "equal is not before";
 }
 
 TEST(GanttController, LinkTypesMapToConnectorKinds)
 {
     const std::pair<int, int> cases[] = {{0, 3}, {1, 4}, {2, 1}, {3, 2}, {4, 0}, {-1, 0}};
     for (const auto& [type, kind] : cases)
-        EXPECT_EQ(CGTGanttController::LinkTypeToConnectorKind(type), kind) << type;
+        EXPECT_EQ(CGTGanttBars::LinkTypeToConnectorKind(type), kind) << type;
 }
 
 } // namespace

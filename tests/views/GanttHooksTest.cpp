@@ -129,19 +129,19 @@ TEST(GanttHooks, CellFontsMarkTheSummaryAndThePhases)
     const auto top = g.AddTasks({u"Phase", u"Task"});
     g.AddTasks({u"Child"}, top[0]);
     const CQNFontDataSrc& fonts = g.app.GetFontSource();
-    auto fontOf = [&](IGTTask* t) { return g.controller->QueryCellFont(g.Entry(t)->node->GetRow()->GetIndex(), 1, false); };
+    auto fontOf = [&](IGTTask* t) { return g.controller->TaskGrid().QueryCellFont(g.Entry(t)->node->GetRow()->GetIndex(), 1, false); };
     EXPECT_EQ(fontOf(top[0]), fonts.GetBoldFont(false));
     EXPECT_EQ(fontOf(top[1]), fonts.GetRegularFont(false));
-    EXPECT_EQ(g.controller->QueryCellFont(0, 1, true), fonts.GetRegularFont(true)) << "the header row";
+    EXPECT_EQ(g.controller->TaskGrid().QueryCellFont(0, 1, true), fonts.GetRegularFont(true)) << "the header row";
 }
 
 TEST(GanttHooks, EnterPastTheLastRowAppendsATask)
 {
     GanttWorkspace g;
     g.AddTasks({u"A"});
-    g.controller->RequestNewRow(1);
+    g.controller->TaskGrid().RequestNewRow(1);
     EXPECT_EQ(g.project->GetSummary()->GetChildCount(), 1) << "only status 0 asks for a row";
-    g.controller->RequestNewRow(0);
+    g.controller->TaskGrid().RequestNewRow(0);
     ASSERT_EQ(g.project->GetSummary()->GetChildCount(), 2);
     EXPECT_EQ(g.Grid().GetRoot()->GetChildCount(), 2);
     int row = -1;

@@ -33,14 +33,14 @@ TEST(GanttMarks, TheDeadlineMarkerStaysOnItsDateAtEveryZoom)
     };
     expectOnDate("drawn");
     const double before = DeadlineX(*bar);
-    g.controller->ZoomOut();
+    g.controller->Commands().ZoomOut();
     expectOnDate("zoomed out");
     EXPECT_NE(DeadlineX(*bar), before);
-    g.controller->ZoomOut();
+    g.controller->Commands().ZoomOut();
     expectOnDate("zoomed out twice");
-    g.controller->ZoomIn();
-    g.controller->ZoomIn();
-    g.controller->ZoomIn();
+    g.controller->Commands().ZoomIn();
+    g.controller->Commands().ZoomIn();
+    g.controller->Commands().ZoomIn();
     expectOnDate("zoomed in past the start");
 }
 
@@ -68,19 +68,19 @@ TEST(GanttMarks, CriticalOutlinesShowExactlyWhileTheToggleIsOnAndTheTaskIsCritic
         EXPECT_EQ(g.Drawing().ShowsCriticalOutline(*g.Bar(fence)), onFence);
     };
     expectOutlines("toggle off", false, false, false);
-    g.controller->ToggleCriticalPath();
+    g.controller->Commands().ToggleCriticalPath();
     expectOutlines("toggle on", true, true, false);
 
     fence->SetDurationInUnit(10.0, GTDurationDays); // longer than the chain
     expectOutlines("fence takes the path", false, false, true);
     ASSERT_TRUE(g.w.doc->Undo());
     expectOutlines("undone", true, true, false);
-    g.controller->ToggleCriticalPath();
+    g.controller->Commands().ToggleCriticalPath();
     ASSERT_TRUE(g.w.doc->Redo());
     expectOutlines("redone with the toggle off", false, false, false);
-    g.controller->ToggleCriticalPath();
+    g.controller->Commands().ToggleCriticalPath();
     expectOutlines("toggle on again", false, false, true);
-    g.controller->ToggleCriticalPath();
+    g.controller->Commands().ToggleCriticalPath();
 
     // A flag a bar brought from a file saved with the toggle on shows nothing while it is off.
     g.Bar(fence)->SetCritical(true);
