@@ -52,6 +52,14 @@ CQNGridControlCell* CellOf(CQNGridControlRow* row, int column)
     return row ? dynamic_cast<CQNGridControlCell*>(row->GetChild(column)) : nullptr;
 }
 
+// The row's number in the outline, as its first cell shows it.
+std::u16string RowNumberText(const CGTTreeItem& item)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.0f", static_cast<double>(item.GetTreePos()));
+    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
+}
+
 const CGTTaskData* TaskRowOf(const CQNGridControlRow* row)
 {
     return row ? dynamic_cast<const CGTTaskData*>(row->GetDataObject()) : nullptr;
@@ -465,7 +473,7 @@ void CGTGanttController::OnItemShiftedRight(CQNEventListener::Event& event)
 
 void CGTGanttController::OnItemRenumbered(CQNEventListener::Event& event)
 {
-    MarkItem(static_cast<CGTEventTreeItem&>(event).GetTreeItem(), kRefill);
+    MarkItem(static_cast<CGTEventTreeItem&>(event).GetTreeItem(), kRenumber);
     m_rowGeometryDirty = true;
 }
 
@@ -725,11 +733,17 @@ void CGTGanttController::RefreshMarkedItems()
     if (!maps)
         return;
     for (const auto& [id, mark] : m_itemMarks) {
-        if (!(mark.bits & 0x1F) || (mark.bits & kDelete))
+        if (!(mark.bits & (0x1F | kRenumber)) || (mark.bits & kDelete))
             continue;
         const SGTGanttItemEntry* entry = maps->items.find(id);
         if (!entry)
             continue;
+        if (!(mark.bits & 0x1F) && IsLive(entry->node) && entry->node->GetRow()) {
+            // Thousands of rows below an insert change only their number.
+            if (CQNGridControlCell* cell = CellOf(entry->node->GetRow(), 0))
+                cell->SetText(RowNumberText(*entry->item));
+            continue;
+        }
         if (!IsLive(entry->node) && GetGridControl()) {
             // An entry without a row (made without a grid, or read so from a file).
             SGTGanttItemEntry mended = *entry;
@@ -904,7 +918,7 @@ void CGTGanttController::FillRow(CQNGridControlNode* node, CGTTreeItem* item)
         return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
     };
     const std::int32_t unit = task->GetDurationUnit();
-    set(0, number(item->GetTreePos(), "%.0f"), -1, 2);
+    set(0, RowNumberText(*item), -1, 2);
     set(1, task->GetName(), 0, 0, 1);
     set(2, date(task->GetDesignStart()), phase, 3);
     set(3, date(task->GetDesignFinish()), phase || milestone, 3);
@@ -994,7 +1008,8 @@ void CGTGanttController::RepositionBars()
     if (m_firstStaleRow < 0)
         return;
     RecomputeRowCentres();
-    if (const CGTGanttControllerFields* maps = ReadMaps())
+    if (const CGTGanttControllerFields* maps = ReadMaps()) {
+        const CNBGanttBulkMove bulk(GetDrawManager());
         for (const auto& [id, entry] : maps->items) {
             if (!entry.bar || !IsLive(entry.node) || !entry.node->GetRow())
                 continue;
@@ -1006,6 +1021,7 @@ void CGTGanttController::RepositionBars()
             if (centre != m_rowCentres.end())
                 entry.bar->SetCentreY(centre->second);
         }
+    }
     ScrollDrawingToGrid();
     m_firstStaleRow = -1;
     if (m_project)
@@ -1016,6 +1032,7 @@ void CGTGanttController::RepositionBars()
 void CGTGanttController::RelayoutAllBars()
 {
     CGTTimeScale* timeScale = GetProjectTimeScale();
+    const CNBGanttBulkMove bulk(GetDrawManager());
     if (const CGTGanttControllerFields* maps = ReadMaps())
         for (const auto& [id, entry] : maps->items) {
             if (auto* drawing = dynamic_cast<CNBDTaskDrawing*>(entry.bar))
