@@ -6,6 +6,8 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QScreen>
+#include <QTimerEvent>
+#include <QWindow>
 
 QPointer<CGTDlgSplash> CGTDlgSplash::s_current;
 
@@ -79,9 +81,18 @@ void CGTDlgSplash::paintEvent(QPaintEvent*)
     painter.drawImage(0, 0, m_picture);
 }
 
-void CGTDlgSplash::timerEvent(QTimerEvent*)
+void CGTDlgSplash::timerEvent(QTimerEvent* event)
 {
     QWidget* main = parentWidget();
+    // Counted from the program's start, the time may run out before the main window has
+    // been placed: the windows opened next would be laid out in an area not yet final.
+    const QWindow* window = main ? main->windowHandle() : nullptr;
+    killTimer(event->timerId());
+    if (main && (!main->isVisible() || !window || !window->isExposed()) && ++m_waits < kMaxWaits) {
+        startTimer(kWaitStepMs);
+        return;
+    }
+    QCoreApplication::sendPostedEvents();
     close();
     if (main)
         main->update();

@@ -34,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -79,6 +80,7 @@ CVantrelProjectApp::CVantrelProjectApp(QStringList arguments, QObject* parent)
       m_commands(std::make_unique<CGTCommandRegistry>())
 {
     g_application = this;
+    m_sinceStart.start();
 }
 
 CVantrelProjectApp::~CVantrelProjectApp()
@@ -139,7 +141,9 @@ bool CVantrelProjectApp::InitInstance()
     m_dde = std::make_unique<CGTDdeServer>([this](const QString& text) { return ExecuteShellCommand(text); });
     m_dde->Listen();
 
-    CGTDlgSplash::Show(m_mainFrame, m_command.showSplash, true, m_splashMs);
+    // The splash shows for its time from start, not that time on top of the start-up's.
+    const int splashLeft = std::max(0, m_splashMs - static_cast<int>(m_sinceStart.elapsed()));
+    CGTDlgSplash::Show(m_mainFrame, m_command.showSplash, true, splashLeft);
     m_mainFrame->ShowInitialWindow();
     // Only the start-up screen waits for the splash; a file named on the command line opens at
     // once, and the splash closes on its own timer.

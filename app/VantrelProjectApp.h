@@ -14,6 +14,7 @@
 #include "app/GTShellCommand.h"
 #include "app/MainFrm.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -66,7 +67,8 @@ public:
     ~CVantrelProjectApp() override;
 
     void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
-    // The splash closes after this many milliseconds (2500 unless changed).
+    // The splash closes this many milliseconds after start (2500 unless changed), once the
+    // main window is shown.
     void SetSplashTime(int ms) { m_splashMs = ms; }
 
     // True to run the event loop; false ends the process with ExitCode().
@@ -145,6 +147,7 @@ private:
     GTShellCommand m_command;
     Hooks m_hooks;
     int m_splashMs;
+    QElapsedTimer m_sinceStart; // the splash's minimum showing time counts from here
     int m_exitCode = 0;
     bool m_printedFromShell = false;
     bool m_started = false;

@@ -4,10 +4,12 @@
 // workspaces saved once into that folder to be opened into their Gantt window.
 
 #include "bench/BenchApplication.h"
+#include "appdata/GTDocumentOperations.h"
 #include "app/GTGanttFrame.h"
 #include "app/MainFrm.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
+#include "format/NBStringResDecoder.h"
 #include "framework/QNAppProperty.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTDocument.h"
@@ -30,12 +32,16 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <vector>
 
 struct BenchProgram {
     QTemporaryDir folder;
+    // The documents' imports and exports, as the program's main makes them (reports unopened).
+    CNBStringResDecoder decoder;
+    std::unique_ptr<CGTDocumentOperations> operations;
     std::unique_ptr<CVantrelProjectApp> app;
     QString file;
 
@@ -49,8 +55,18 @@ struct BenchProgram {
         SetDialogRunner([](QDialog& dialog) {
             return qobject_cast<QMessageBox*>(&dialog) ? int(QMessageBox::No) : int(QDialog::Rejected);
         });
-        SetMessageBoxRunner([](QMessageBox&) { return QMessageBox::No; });
+        // Its text goes to the error stream, so that a benchmark that fails says why.
+        SetMessageBoxRunner([](QMessageBox& box) {
+            std::fprintf(stderr, "message: %s\n", qPrintable(box.text()));
+            return QMessageBox::No;
+        });
         app = std::make_unique<CVantrelProjectApp>(QStringList{});
+        CVantrelProjectApp::Hooks hooks;
+        hooks.makeOperations = [this](CGTApplicationData&) {
+            operations = std::make_unique<CGTDocumentOperations>(folder.path().toStdU16String(), nullptr, decoder);
+            return operations.get();
+        };
+        app->SetHooks(std::move(hooks));
         app->SetSplashTime(20);
         app->InitInstance();
         app->GetMainFrame()->resize(1600, 1000);

@@ -2,12 +2,14 @@
 // successor of two earlier tasks): each one-task command as its menu runs it, then the
 // pending events and a repaint of both panes, and its Undo the same way (counter undo_ms), at
 // 1,000, 10,000 and 100,000 tasks; a few commands on large selections at 10,000; and the saved
-// plan opened into the window. The commands act near the top of the plan, where a change
-// moves the most rows and bars below it.
+// plan opened into the window, and the heap the plan holds in its window after an open and
+// after an import. The commands act near the top of the plan, where a change moves the most
+// rows and bars below it.
 #include "bench/BenchProgram.h"
 #include "appdata/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "controls/grid/QNGridControl.h"
+#include "exchange/MSProjectXmlArch.h"
 #include "model/GTCalendarUnits.h"
 #include "model/GTTreeItem.h"
 #include "platform/WQNClipboardController.h"
@@ -16,6 +18,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QAction>
+#include <QFileInfo>
+
+#include <malloc.h>
 
 #include <chrono>
 #include <functional>
@@ -233,6 +238,46 @@ void BM_OpenLinkedPlan(benchmark::State& state)
     p.TimeOpenings(state);
 }
 
+// The heap in use that the plan adds with its Gantt window (counter heap_kb_per_task), opened
+// from the saved workspace (second argument 0) or imported from its MS Project XML (1).
+void BM_HeapPerTask(benchmark::State& state)
+{
+    BenchProgram& p = TheProgram();
+    const int tasks = static_cast<int>(state.range(0));
+    p.app->CloseAllDocuments();
+    QApplication::processEvents();
+    p.SaveLinkedPlan(tasks);
+    QString path = p.file;
+    if (state.range(1) != 0) {
+        path = p.folder.filePath(QString("linked-%1.xml").arg(tasks));
+        if (!QFileInfo::exists(path)) {
+            CGTGanttFrame* frame = p.app->OpenDocumentFile(p.file) ? p.Frame() : nullptr;
+            CQNKernel* kernel = frame ? frame->GetDocument()->GetModelDocument()->GetKernel() : nullptr;
+            if (!kernel || !ExportMSProjectXmlFile(path.toStdU16String(), kernel, nullptr)) {
+                state.SkipWithError("the plan could not be exported");
+                return;
+            }
+            p.app->CloseAllDocuments();
+            QApplication::processEvents();
+        }
+    }
+    for (auto _ : state) {
+        malloc_trim(0);
+        const double before = static_cast<double>(mallinfo2().uordblks);
+        if (!p.app->OpenDocumentFile(path) || !p.Frame()) {
+            state.SkipWithError("the plan did not open into its Gantt window");
+            break;
+        }
+        QApplication::processEvents();
+        const double after = static_cast<double>(mallinfo2().uordblks);
+        state.counters["heap_kb_per_task"] = (after - before) / 1024.0 / tasks;
+        state.PauseTiming();
+        p.app->CloseAllDocuments();
+        QApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+
 // Grouped by size, so that each plan is opened once for all its commands.
 const bool registered = [] {
     InstallClipboardController();
@@ -246,6 +291,12 @@ const bool registered = [] {
             benchmark::RegisterBenchmark(command.name, RunWindowCommand, command)
                 ->Arg(tasks)
                 ->Iterations(iterations)
+                ->Unit(benchmark::kMillisecond);
+        if (tasks <= 10000)
+            benchmark::RegisterBenchmark("HeapPerTask", BM_HeapPerTask)
+                ->Args({tasks, 0})
+                ->Args({tasks, 1})
+                ->Iterations(1)
                 ->Unit(benchmark::kMillisecond);
         if (tasks == 10000)
             for (const WindowCommand& command : BlockCommands())

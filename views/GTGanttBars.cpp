@@ -216,7 +216,8 @@ void CGTGanttBars::RepositionBars()
     if (m_owner.m_firstStaleRow < 0)
         return;
     RecomputeRowCentres();
-    if (const CGTGanttControllerFields* maps = m_owner.ReadMaps())
+    if (const CGTGanttControllerFields* maps = m_owner.ReadMaps()) {
+        const CNBGanttBulkMove bulk(m_owner.GetDrawManager());
         for (const auto& [id, entry] : maps->items) {
             if (!entry.bar || !IsLive(entry.node) || !entry.node->GetRow())
                 continue;
@@ -228,6 +229,7 @@ void CGTGanttBars::RepositionBars()
             if (centre != m_owner.m_rowCentres.end())
                 entry.bar->SetCentreY(centre->second);
         }
+    }
     m_owner.DrawingSync().ScrollDrawingToGrid();
     m_owner.m_firstStaleRow = -1;
     if (m_owner.m_project)
@@ -238,6 +240,7 @@ void CGTGanttBars::RepositionBars()
 void CGTGanttBars::RelayoutAllBars()
 {
     CGTTimeScale* timeScale = m_owner.GetProjectTimeScale();
+    const CNBGanttBulkMove bulk(m_owner.GetDrawManager());
     if (const CGTGanttControllerFields* maps = m_owner.ReadMaps())
         for (const auto& [id, entry] : maps->items) {
             if (auto* drawing = dynamic_cast<CNBDTaskDrawing*>(entry.bar))

@@ -312,11 +312,16 @@ void CGTGanttController::RefreshMarkedItems()
     if (!maps)
         return;
     for (const auto& [id, mark] : m_itemMarks) {
-        if (!(mark.bits & 0x1F) || (mark.bits & kDelete))
+        if (!(mark.bits & (0x1F | kRenumber)) || (mark.bits & kDelete))
             continue;
         const SGTGanttItemEntry* entry = maps->items.find(id);
         if (!entry)
             continue;
+        if (!(mark.bits & 0x1F) && IsLive(entry->node) && entry->node->GetRow()) {
+            // Thousands of rows below an insert change only their number.
+            m_taskGrid.FillCell(entry->node, entry->item, 0);
+            continue;
+        }
         if (!IsLive(entry->node) && GetGridControl()) {
             // An entry without a row (made without a grid, or read so from a file).
             SGTGanttItemEntry mended = *entry;

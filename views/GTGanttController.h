@@ -89,7 +89,8 @@ class CGTGanttController : public CGTViewController,
                            public CQNDDrawKernelEventListener,
                            public CGTTimeScaleEventListener {
 public:
-    enum : std::uint32_t { kRefill = 0x0F, kCreate = 0x10, kDelete = 0x20 };
+    // kRenumber: only the row's number changed (rows inserted or removed above it).
+    enum : std::uint32_t { kRefill = 0x0F, kCreate = 0x10, kDelete = 0x20, kRenumber = 0x40 };
     static constexpr double kHeaderHeight = 40.0;
 
     // Registered with the document's undo manager (an update must be open) and subscribed to

@@ -195,7 +195,7 @@ void CGTGanttEventMarks::OnItemShiftedRight(CQNEventListener::Event& event)
 
 void CGTGanttEventMarks::OnItemRenumbered(CQNEventListener::Event& event)
 {
-    MarkItem(static_cast<CGTEventTreeItem&>(event).GetTreeItem(), CGTGanttController::kRefill);
+    MarkItem(static_cast<CGTEventTreeItem&>(event).GetTreeItem(), CGTGanttController::kRenumber);
     m_owner.m_rowGeometryDirty = true;
 }
 

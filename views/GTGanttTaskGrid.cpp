@@ -203,6 +203,17 @@ void CGTGanttTaskGrid::FillRow(CQNGridControlNode* node, CGTTreeItem* item)
     }
 }
 
+void CGTGanttTaskGrid::FillCell(CQNGridControlNode* node, CGTTreeItem* item, int column)
+{
+    IGTTask* task = item ? item->GetTask() : nullptr;
+    CQNGridControlCell* gridCell = IsLive(node) && task ? CellOf(node->GetRow(), column) : nullptr;
+    if (!gridCell)
+        return;
+    const SGTTaskCell cell{*item, *task, m_owner.Formats(), task->IsPhase(), task->IsMilestone(),
+                         task->GetDurationUnit()};
+    gridCell->SetText(kGTTaskColumns[column].text(cell));
+}
+
 bool CGTGanttTaskGrid::IsRowShown(CQNGridControlRow* row, int)
 {
     return m_view.IsRowShown(row);

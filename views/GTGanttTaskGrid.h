@@ -42,6 +42,8 @@ public:
 
     // ---- rows ----
     void FillRow(CQNGridControlNode* node, CGTTreeItem* item);
+    // Rewrites one cell of a live row from the column table (a renumbered row: its number).
+    void FillCell(CQNGridControlNode* node, CGTTreeItem* item, int column);
     // Removes each node from its parent, in the order given (callers give the highest row
     // first), inside one grid update.
     void RemoveGridNodes(const std::vector<CQNGridControlNode*>& nodes);

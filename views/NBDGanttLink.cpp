@@ -360,7 +360,10 @@ bool CNBDGanttLink::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notif
             // and the manager lays the route once at the update's end: an edit that moves
             // every task moves both ends of every link, each by its start and its size.
             auto* manager = dynamic_cast<CNBGanttDrawManager*>(GetDrawManager());
-            if (manager && manager->GetUpdateCount() > 0 && !manager->IsInEnd()) {
+            if (manager && manager->AreMovesQuiet()) {
+                // The whole view is repainted when the quiet moves end.
+                MarkRouteStale();
+            } else if (manager && manager->GetUpdateCount() > 0 && !manager->IsInEnd()) {
                 InvalidateOwnArea();
                 InvalidateNewRoute();
                 MarkRouteStale();

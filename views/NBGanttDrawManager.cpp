@@ -131,6 +131,26 @@ void CNBGanttDrawManager::RouteStaleLinks(bool invalidate)
     }
 }
 
+void CNBGanttDrawManager::EndBulkMove()
+{
+    // Routed while still quiet: the whole view is repainted next.
+    if (GetQuietMoveDepth() == 1)
+        RouteStaleLinks(false);
+    EndQuietMoves();
+}
+
+CNBGanttBulkMove::CNBGanttBulkMove(CNBGanttDrawManager* manager) : m_manager(manager)
+{
+    if (m_manager)
+        m_manager->BeginBulkMove();
+}
+
+CNBGanttBulkMove::~CNBGanttBulkMove()
+{
+    if (m_manager)
+        m_manager->EndBulkMove();
+}
+
 void CNBGanttDrawManager::RegisterClasses(FactoryMap& classes)
 {
     CQNDDrawManager::RegisterClasses(classes);

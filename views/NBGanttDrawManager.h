@@ -20,6 +20,19 @@ class INBDNDItemDrawing;
 class INBDTaskDrawing;
 
 QN_DECLARE_CLASS_RECORD(CNBGanttDrawManager);
+class CNBGanttDrawManager;
+
+// A bulk move for the scope (CNBGanttDrawManager::BeginBulkMove); none for a null manager.
+class CNBGanttBulkMove {
+public:
+    explicit CNBGanttBulkMove(CNBGanttDrawManager* manager);
+    ~CNBGanttBulkMove();
+    CNBGanttBulkMove(const CNBGanttBulkMove&) = delete;
+    CNBGanttBulkMove& operator=(const CNBGanttBulkMove&) = delete;
+
+private:
+    CNBGanttDrawManager* m_manager;
+};
 
 class CNBGanttDrawManager : public CQNDDrawManager {
 public:
@@ -59,6 +72,11 @@ public:
     bool ShowsCriticalOutline(const CNBDTaskDrawing& bar) const;
     // Routes every noted link that is still alive; with invalidate, its new area is repainted.
     void RouteStaleLinks(bool invalidate = false);
+    // Bars moved in bulk (rows inserted, removed or rebuilt above them): between these the
+    // moves repaint nothing and re-route nothing one by one; the end routes each link whose
+    // ends moved once and repaints the view once.
+    void BeginBulkMove() { BeginQuietMoves(); }
+    void EndBulkMove();
 
     void RegisterClasses(FactoryMap& classes) override;
     // The kernel's reset, then the network-diagram style (the kernel's one, made when missing)

@@ -387,7 +387,7 @@ void CQNDActiveZone::UpdateViewOrigin()
     // Iterative walk: nesting depth is the caller's business, not the stack's.
     std::int32_t steps = 0;
     for (CQNDObject* owner = GetOwner(); owner && owner != this && steps < (1 << 20); ++steps) {
-        auto* zone = dynamic_cast<CQNDActiveZone*>(owner);
+        CQNDActiveZone* zone = owner->AsActiveZone();
         if (!zone)
             break;
         const CQNPoint o = zone->GetOrigin();

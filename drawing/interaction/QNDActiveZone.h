@@ -79,6 +79,7 @@ public:
     QN_RTTI_CLASS(CQNDActiveZone)
     using Prop = CQNDActiveZoneProp;
     using CQNDObject::CQNDObject;
+    CQNDActiveZone* AsActiveZone() override { return this; }
 
     std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
     // Cursor 1, enabled, origin (0, 0), size (2, 2), angle 0.

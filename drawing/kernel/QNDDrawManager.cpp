@@ -119,6 +119,14 @@ void CQNDDrawManager::InvalidateRect(const CQNRect* docRect, bool repaintNow)
     InvalidateViewNow(rect, repaintNow);
 }
 
+void CQNDDrawManager::EndQuietMoves()
+{
+    if (m_quietMoves <= 0 || --m_quietMoves > 0)
+        return;
+    MarkHitIndexStale();
+    InvalidateRect(nullptr);
+}
+
 void CQNDDrawManager::InvalidateViewNow(const CQNRect& viewRect, bool repaintNow)
 {
     // Document space is view space: the view turns it into client pixels, once.
@@ -818,7 +826,7 @@ const CQNDHitIndex& CQNDDrawManager::HitIndex()
 
 void CQNDDrawManager::HitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDHitIndex::Entry>& out)
 {
-    if (!m_hitIndex.IsStale() || m_staleQueries++ > 0) {
+    if (!m_hitIndex.IsStale() || m_staleQueries++ >= kWalksBeforeIndex) {
         HitIndex().Candidates(query, out);
         return;
     }

@@ -122,6 +122,14 @@ public:
     // while printing or while invalidation is suspended.
     void InvalidateRect(const CQNRect* docRect, bool repaintNow = false);
     void InvalidateDocRect(const CQNRect& rect) { InvalidateRect(&rect, false); }
+    // Between these, a drawing whose geometry stays out of the history moves without
+    // repainting its old and new place one by one, and its connectors only note that their
+    // route is stale: for moves of thousands of drawings (rows inserted above them). The
+    // outermost end repaints the whole view once.
+    void BeginQuietMoves() { ++m_quietMoves; }
+    void EndQuietMoves();
+    bool AreMovesQuiet() const { return m_quietMoves > 0; }
+    std::int32_t GetQuietMoveDepth() const { return m_quietMoves; }
     virtual void SuspendInvalidation() { m_invalidationSuspended = true; }
     virtual void ResumeInvalidation() { m_invalidationSuspended = false; }
     bool IsInvalidationSuspended() const { return m_invalidationSuspended; }
@@ -374,7 +382,10 @@ protected:
     // The hit index, rebuilt when stale.
     const CQNDHitIndex& HitIndex();
     // What the hit index answers to the query, from a walk over the drawings when it is stale
-    // and nothing asked since the last change, else from the index (built when stale).
+    // and fewer than kWalksBeforeIndex queries came since the last change, else from the
+    // index (built when stale). An edit is followed by a paint or two, which a walk answers
+    // for less than a sort of every drawing's cells; a pointer moving over the chart builds it.
+    static constexpr std::uint32_t kWalksBeforeIndex = 4;
     void HitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDHitIndex::Entry>& out);
 
 private:
@@ -391,6 +402,7 @@ private:
     bool m_extentDirty = false;
     mutable CQNDDrawingsExtent m_extent;
     bool m_invalidationSuspended = false;
+    std::int32_t m_quietMoves = 0;
     std::uint32_t m_lastModifiers = 0;
     CQNRect m_printable;
     CQNRect m_page;

@@ -172,19 +172,24 @@ void CQNDDrawing::SetOrigin(const CQNPoint& origin)
     if (old == origin)
         return;
     const bool bracket = !IsOriginUnrecorded();
+    // The handles sit relative to the origin: a quiet move leaves them where they are.
+    const bool quiet = !bracket && IsQuietMove();
     if (bracket)
         BeginUpdate();
-    Invalidate();
+    if (!quiet)
+        Invalidate();
     CQNDActiveZone::SetOrigin(origin);
     MarkHitIndexStale();
     NoteExtentChange();
     RenewSubtreeViewOrigins();
-    PlaceHandles();
+    if (!quiet)
+        PlaceHandles();
     if (IsVisible() && !IsSending()) {
         CQNDInnerMessageAZChangeOrigin message(this, origin.x - old.x, origin.y - old.y);
         BroadcastNotification(&message);
     }
-    Invalidate();
+    if (!quiet)
+        Invalidate();
     if (bracket)
         EndUpdate();
 }
@@ -197,9 +202,11 @@ void CQNDDrawing::SetSize(const CQNSize& size)
     if (old == size)
         return;
     const bool bracket = !IsSizeUnrecorded();
+    const bool quiet = !bracket && IsQuietMove();
     if (bracket)
         BeginUpdate();
-    Invalidate();
+    if (!quiet)
+        Invalidate();
     CQNDActiveZone::SetSize(size);
     MarkHitIndexStale();
     NoteExtentChange();
@@ -208,7 +215,8 @@ void CQNDDrawing::SetSize(const CQNSize& size)
         CQNDInnerMessageAZChangeSize message(this, size.cx - old.cx, size.cy - old.cy);
         BroadcastNotification(&message);
     }
-    Invalidate();
+    if (!quiet)
+        Invalidate();
     if (bracket)
         EndUpdate();
     if (CQNDDrawManager* manager = GetDrawManager())
@@ -244,6 +252,14 @@ void CQNDDrawing::ResizeTo(const CQNSize& size)
 
 void CQNDDrawing::RenewSubtreeViewOrigins()
 {
+    const Prop* own = ReadD();
+    if (own && own->items.empty()) {
+        // No children (a bar, a connector): its zones only, without a walk's list.
+        for (const auto& zone : own->zones)
+            if (zone.Get())
+                zone.Get()->UpdateViewOrigin();
+        return;
+    }
     // Iterative: a deep chain of children must not exhaust the stack.
     std::vector<CQNDDrawing*> pending{this};
     while (!pending.empty()) {
@@ -1059,6 +1075,12 @@ bool CQNDDrawing::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notific
 }
 
 // ---- restoring, hit bounds, parent style, text ---------------------------------------------
+
+bool CQNDDrawing::IsQuietMove() const
+{
+    const CQNDDrawManager* manager = GetDrawManager();
+    return manager && manager->AreMovesQuiet();
+}
 
 void CQNDDrawing::MarkHitIndexStale() const
 {

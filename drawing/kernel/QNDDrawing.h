@@ -227,6 +227,8 @@ protected:
     void ReleaseOwnStyleQuietly();
     // The draw manager's hit index no longer holds this drawing's place.
     void MarkHitIndexStale() const;
+    // The draw manager moves drawings quietly (CQNDDrawManager::BeginQuietMoves).
+    bool IsQuietMove() const;
     // The draw manager's content extent may have to take this drawing's new place.
     void NoteExtentChange() const;
     // The width invalidation adds around the drawing, for drawings whose content sticks out

@@ -3,9 +3,9 @@
 // near the pointer looks at the few drawings of one cell instead of every drawing. The draw
 // manager fills it from its lists and marks it stale whenever anything may have moved
 // (every bracket's end, undo, invalidation, adding and removing); a query on a stale index
-// is the caller's error. The draw manager answers the first query after a change by a walk
-// over its drawings (one paint after an edit needs no sorted index) and builds the index
-// when a second query comes before the next change.
+// is the caller's error. The draw manager answers the first few queries after a change by a
+// walk over its drawings (the paints after an edit need no sorted index) and builds the
+// index when more come before the next change.
 //
 // Cells are kCellSize document units square. A drawing whose bounds cover more than
 // kMaxCellsPerEntry cells (or are not finite) goes to a list every query looks at.

@@ -84,6 +84,7 @@ QN_DECLARE_CLASS_RECORD(CQNDInnerMessageTextZone);
 QN_DECLARE_CLASS_RECORD(CQNDInnerMessageDeleteDrawing);
 
 class CQNDDrawManager;
+class CQNDActiveZone;
 class CQNDObject;
 
 // The context every draw-kernel object holds: the object table (set when the table is
@@ -151,6 +152,9 @@ public:
 
     virtual CQNDObject* GetOwner() const;
     virtual void SetOwner(CQNDObject* owner);
+    // The object as an active zone, or null: asked for every zone of every moved drawing,
+    // where a dynamic_cast would cost more than the move.
+    virtual CQNDActiveZone* AsActiveZone() { return nullptr; }
     CQNDContext& GetDContext() const { return static_cast<CQNDContext&>(GetContext()); }
     CQNDDrawManager* GetDrawManager() const { return GetDContext().GetDrawManager(); }
 

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QTest>
 #include <QToolBar>
+#include <QWindow>
 
 #include <algorithm>
 #include <fstream>
@@ -346,6 +347,21 @@ TEST_F(Shell, CommandLineFileOpensWithoutWaitingForTheSplash)
     m_splashMs = 600000;
     ASSERT_TRUE(Start({QString::fromStdString(file)}));
     EXPECT_TRUE(splashUp);
+}
+
+// Its time counts from the program's start, so it may run out before the main window is up:
+// the splash then stays until that window stands on screen.
+TEST_F(Shell, ASplashWhoseTimeRanOutWaitsForTheMainWindow)
+{
+    QWidget main;
+    main.resize(400, 300);
+    CGTDlgSplash::Show(&main, true, true, 0);
+    ASSERT_NE(CGTDlgSplash::Current(), nullptr);
+    QTest::qWait(100);
+    EXPECT_NE(CGTDlgSplash::Current(), nullptr);
+    main.show();
+    QTRY_VERIFY_WITH_TIMEOUT(CGTDlgSplash::Current() == nullptr, 5000);
+    EXPECT_TRUE(main.windowHandle() && main.windowHandle()->isExposed());
 }
 
 TEST_F(Shell, CommandLineFileMustBeAnOpenableWorkspace)

@@ -135,39 +135,64 @@ TEST(NBDGanttLink, FollowsItsEndsAtOnceAndHidesWithThem)
 
 // Ends moved many times inside one update of the drawing (as an edit that moves every task
 // moves them): after the update every link lies where routing it at once puts it.
-TEST(NBDGanttLink, EndsMovedInsideAnUpdateLeaveEachLinkWhereRoutingAtOncePutsIt)
+// Inside an update the routes are laid at its end; in a bulk move (rows inserted above
+// thousands of bars) at the move's end, with the handles left on their bars.
+TEST(NBDGanttLink, EndsMovedInsideAnUpdateOrInBulkLeaveEachLinkWhereRoutingAtOncePutsIt)
 {
-    LinkKernel f;
-    std::mt19937 random(20261215);
-    std::uniform_real_distribution<double> x(0.0, 400.0);
-    std::uniform_real_distribution<double> width(0.0, 60.0);
-    std::uniform_int_distribution<int> pick(0, 11);
-    std::uniform_int_distribution<int> type(INBDGanttLink::kFinishToStart, INBDGanttLink::kStartToFinish);
-    const auto rowY = [](int row) { return 5.0 + 20.0 * row; };
-    std::vector<CNBDTaskDrawing*> bars;
-    for (int i = 0; i < 12; ++i) {
-        const double start = x(random);
-        bars.push_back(f.Bar(start, start + width(random), rowY(i)));
-    }
-    std::vector<CNBDGanttLink*> links;
-    for (int i = 0; i < 30; ++i) {
-        const int a = pick(random);
-        links.push_back(f.Link(type(random), bars[a], bars[(a + 1 + pick(random) % 11) % 12]));
-    }
-    {
-        CQNUpdateBracket<CQNDObject> update(f.Manager());
-        for (int i = 0; i < 60; ++i) {
+    for (const bool bulk : {false, true}) {
+        SCOPED_TRACE(bulk ? "bulk move" : "update");
+        LinkKernel f;
+        std::mt19937 random(20261215);
+        std::uniform_real_distribution<double> x(0.0, 400.0);
+        std::uniform_real_distribution<double> width(0.0, 60.0);
+        std::uniform_int_distribution<int> pick(0, 11);
+        std::uniform_int_distribution<int> type(INBDGanttLink::kFinishToStart, INBDGanttLink::kStartToFinish);
+        const auto rowY = [](int row) { return 5.0 + 20.0 * row; };
+        std::vector<CNBDTaskDrawing*> bars;
+        for (int i = 0; i < 12; ++i) {
             const double start = x(random);
-            bars[pick(random)]->SetBounds(start, start + width(random), rowY(pick(random)));
+            bars.push_back(f.Bar(start, start + width(random), rowY(i)));
         }
-    }
-    for (CNBDGanttLink* link : links) {
-        EXPECT_FALSE(link->IsRouteStale());
-        const Points laid = Route(*link);
-        const CQNRect box = link->GetBoundingRect();
-        link->RecalcRoute();
-        EXPECT_EQ(laid, Route(*link));
-        EXPECT_EQ(box, link->GetBoundingRect());
+        std::vector<CNBDGanttLink*> links;
+        for (int i = 0; i < 30; ++i) {
+            const int a = pick(random);
+            links.push_back(f.Link(type(random), bars[a], bars[(a + 1 + pick(random) % 11) % 12]));
+        }
+        {
+            CQNUpdateBracket<CQNDObject> update(bulk ? nullptr : &f.Manager());
+            const CNBGanttBulkMove move(bulk ? &f.Manager() : nullptr);
+            for (int i = 0; i < 60; ++i) {
+                CNBDTaskDrawing* bar = bars[pick(random)];
+                if (i % 2 == 0) {
+                    bar->SetCentreY(rowY(pick(random)));
+                    continue;
+                }
+                const double start = x(random);
+                bar->SetBounds(start, start + width(random), rowY(pick(random)));
+            }
+            EXPECT_EQ(f.Manager().AreMovesQuiet(), bulk);
+        }
+        EXPECT_FALSE(f.Manager().AreMovesQuiet());
+        for (CNBDGanttLink* link : links) {
+            EXPECT_FALSE(link->IsRouteStale());
+            const Points laid = Route(*link);
+            const CQNRect box = link->GetBoundingRect();
+            link->RecalcRoute();
+            EXPECT_EQ(laid, Route(*link));
+            EXPECT_EQ(box, link->GetBoundingRect());
+        }
+        // The handles sit where placing them again puts them.
+        for (CNBDTaskDrawing* bar : bars) {
+            const auto zones = [bar] {
+                std::vector<CQNRect> boxes;
+                for (std::size_t i = 0; i < bar->GetZoneCount(); ++i)
+                    boxes.push_back(bar->GetZone(i)->GetBoundingRect());
+                return boxes;
+            };
+            const std::vector<CQNRect> before = zones();
+            bar->PlaceHandles();
+            EXPECT_EQ(before, zones());
+        }
     }
 }
 
