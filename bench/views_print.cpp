@@ -2,12 +2,12 @@
 // the scale search across and down, the column and row breaks. The scale search alone on
 // 100,000 rows is compared with a search that passes over every span in every pass (what the
 // pagination did before), for 100 and 1,000 pages down.
+#include "appdata/GTPrintingProperties.h"
 #include "bench/BenchApplication.h"
 #include "bench/RandomNetwork.h"
 #include "framework/QNApplication.h"
 #include "tests/views/GanttWorkspace.h"
 #include "views/GTPrintLayout.h"
-#include "views/GTPrintingProperties.h"
 
 #include <benchmark/benchmark.h>
 

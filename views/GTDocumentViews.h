@@ -7,9 +7,9 @@
 // taken out with SetViews(nullptr) first. Items are made in the order 90, 150, 240, 270, 300,
 // 330, 360, 390: each is one line of RegisterItems.
 
+#include "appdata/GTPrintingProperties.h"
 #include "kernel/QNSerializationManager.h"
 #include "model/GTDocument.h"
-#include "views/GTPrintingProperties.h"
 
 #include <memory>
 #include <utility>

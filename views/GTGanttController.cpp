@@ -35,7 +35,7 @@
 #include "model/GTTreeItemManager.h"
 #include "reports/GTRTexts.h"
 #include "views/GTBkgrDraw.h"
-#include "views/GTPrintingProperties.h"
+#include "appdata/GTPrintingProperties.h"
 #include "views/NBDGanttLink.h"
 #include "views/NBDTaskDrawing.h"
 #include "views/NBDrawKernel.h"

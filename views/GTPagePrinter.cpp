@@ -1,12 +1,12 @@
 #include "views/GTPagePrinter.h"
 
 #include "appdata/GTApplicationData.h"
+#include "appdata/GTPrintingProperties.h"
 #include "appdata/GTTexts.h"
 #include "controls/grid/QNGridControl.h"
 #include "drawing/kernel/QNDDrawManager.h"
 #include "framework/QNApplication.h"
 #include "graphics/TMGraphics.h"
-#include "views/GTPrintingProperties.h"
 
 #include <algorithm>
 #include <string>

@@ -5,6 +5,7 @@
 // border width are tenths of a millimetre turned into view units at the screen's resolution.
 #include "views/GTViewController.h"
 
+#include "appdata/GTPrintingProperties.h"
 #include "appdata/GTTexts.h"
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlCell.h"
@@ -14,7 +15,6 @@
 #include "framework/QNMessageBox.h"
 #include "model/GTDocument.h"
 #include "views/GTPagePrinter.h"
-#include "views/GTPrintingProperties.h"
 
 #include <algorithm>
 

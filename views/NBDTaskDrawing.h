@@ -11,6 +11,7 @@
 // bars only), the deadline handle (while the deadline shows). Coordinates are view units
 // relative to the bar's top left unless called chart x.
 
+#include "appdata/GTBarStyle.h"
 #include "drawing/interaction/QNDActiveZone.h"
 #include "drawing/interaction/QNDDrawKernelEvent.h"
 #include "drawing/kernel/QNDDrawing.h"
@@ -24,11 +25,8 @@ QN_DECLARE_CLASS_RECORD(CNBDTaskCompleteActiveZone);
 QN_DECLARE_CLASS_RECORD(CNBDTaskDeadlineActiveZone);
 
 // The face the Gantt chart drives a bar through.
-class INBDTaskDrawing {
+class INBDTaskDrawing : public IGTBarKind {
 public:
-    enum Kind : std::int32_t { kTask = 0, kSummary = 1, kMilestone = 2 };
-
-    virtual ~INBDTaskDrawing() = default;
     // An empty text clears the label; the label is measured again on the next paint.
     virtual void SetLabel(const std::u16string& label) = 0;
     virtual std::u16string GetLabel() const = 0;
@@ -110,7 +108,7 @@ public:
     // The handles' places follow the bar outside the history, as the bar's own do.
     void KeepHandlesLive();
     void SetKind(std::int32_t kind) override;
-    std::int32_t GetKind() const;
+    std::int32_t GetKind() const override;
     void SetCompleteX(double x, double maxWidth) override;
     void SetDeadline(double x, bool shown) override;
     double GetDeadlineOffset() const override;

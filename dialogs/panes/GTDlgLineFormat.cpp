@@ -1,8 +1,8 @@
 #include "dialogs/panes/GTDlgLineFormat.h"
 
+#include "appdata/GTLineDlgController.h"
 #include "appdata/GTLineDlgData.h"
 #include "appdata/GTTexts.h"
-#include "dialogs/panes/GTLineDlgController.h"
 #include "graphics/TMBrush.h"
 #include "platform/TMGdiPlusDraw.h"
 #include "platform/WQNDialogRunner.h"

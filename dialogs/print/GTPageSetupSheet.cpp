@@ -1,8 +1,8 @@
 #include "dialogs/print/GTPageSetupSheet.h"
 
 #include "appdata/GTCommandIds.h"
+#include "appdata/GTPageSetupDlgController.h"
 #include "appdata/GTTexts.h"
-#include "dialogs/print/GTPageSetupDlgController.h"
 #include "framework/QNApplication.h"
 #include "framework/QNMessageBox.h"
 

@@ -3,6 +3,7 @@
 // reaches the document's undo history.
 
 #include "appdata/GTDialogControllers.h"
+#include "appdata/GTPrintingProperties.h"
 #include "appdata/NBDialogFactory.h"
 #include "drawing/kernel/QNDDrawView.h"
 #include "drawing/kernel/QNDSelectionManager.h"
@@ -20,7 +21,6 @@
 #include "tests/views/GanttWorkspace.h"
 #include "views/GTDocumentViews.h"
 #include "views/GTNetDiagramController.h"
-#include "views/GTPrintingProperties.h"
 #include "views/NBDGanttLink.h"
 #include "views/NBDNDItemDrawing.h"
 #include "views/NBDrawKernel.h"

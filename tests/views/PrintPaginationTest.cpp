@@ -3,6 +3,7 @@
 // screen: a tenth of a millimetre is one unit), so that every break can be worked out by hand.
 #include "views/GTViewController.h"
 
+#include "appdata/GTPrintingProperties.h"
 #include "appdata/GTTexts.h"
 #include "framework/QNApplication.h"
 #include "framework/QNMessageBox.h"
@@ -11,7 +12,6 @@
 #include "tests/support/ScopedHook.h"
 #include "tests/views/GanttWorkspace.h"
 #include "views/GTPrintLayout.h"
-#include "views/GTPrintingProperties.h"
 
 #include <gtest/gtest.h>
 

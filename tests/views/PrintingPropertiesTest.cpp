@@ -1,4 +1,4 @@
-#include "views/GTPrintingProperties.h"
+#include "appdata/GTPrintingProperties.h"
 
 #include "kernel/QNArch.h"
 #include "kernel/QNMemoryFile.h"

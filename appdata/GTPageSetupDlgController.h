@@ -11,8 +11,8 @@
 // The checks of the pages are plain functions below, in the units the pages show.
 
 #include "appdata/GTDialogControllers.h"
+#include "appdata/GTPrintingProperties.h"
 #include "appdata/NBDialogData.h"
-#include "views/GTPrintingProperties.h"
 
 #include <optional>
 #include <string>

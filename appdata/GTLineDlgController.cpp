@@ -1,12 +1,11 @@
-#include "dialogs/panes/GTLineDlgController.h"
+#include "appdata/GTLineDlgController.h"
 
+#include "appdata/GTBarStyle.h"
 #include "appdata/GTTexts.h"
 #include "appdata/NBDialog.h"
 #include "framework/QNStyle.h"
 #include "kernel/QNStateUndoManager.h"
 #include "model/GTDocument.h"
-#include "views/NBDTaskDrawing.h"
-#include "views/NBDrawKernel.h"
 
 #include <optional>
 #include <string>
@@ -62,7 +61,7 @@ bool HasCompletion(IQNStyle* style)
 
 std::int32_t BarKind(IQNStyleContainer* object)
 {
-    auto* bar = dynamic_cast<CNBDTaskDrawing*>(object);
+    auto* bar = dynamic_cast<const IGTBarKind*>(object);
     return bar ? bar->GetKind() : -1;
 }
 
@@ -100,8 +99,8 @@ void CGTLineDlgController::InvalidateData()
 std::int32_t CGTLineDlgController::GetFillColorAttrib(IQNStyleContainer* object) const
 {
     switch (BarKind(object)) {
-    case INBDTaskDrawing::kSummary: return NB_ATTR_SUMMARY_COLOR;
-    case INBDTaskDrawing::kMilestone: return NB_ATTR_MILESTONE_COLOR;
+    case IGTBarKind::kSummary: return NB_ATTR_SUMMARY_COLOR;
+    case IGTBarKind::kMilestone: return NB_ATTR_MILESTONE_COLOR;
     default: return QND_ATTR_FILL_COLOR;
     }
 }
@@ -109,8 +108,8 @@ std::int32_t CGTLineDlgController::GetFillColorAttrib(IQNStyleContainer* object)
 std::int32_t CGTLineDlgController::GetFillBackAttrib(IQNStyleContainer* object) const
 {
     switch (BarKind(object)) {
-    case INBDTaskDrawing::kSummary: return NB_ATTR_SUMMARY_COLOR2;
-    case INBDTaskDrawing::kMilestone: return NB_ATTR_MILESTONE_COLOR2;
+    case IGTBarKind::kSummary: return NB_ATTR_SUMMARY_COLOR2;
+    case IGTBarKind::kMilestone: return NB_ATTR_MILESTONE_COLOR2;
     default: return QND_ATTR_FILL_BACK_COLOR;
     }
 }
@@ -118,8 +117,8 @@ std::int32_t CGTLineDlgController::GetFillBackAttrib(IQNStyleContainer* object) 
 std::int32_t CGTLineDlgController::GetFillKindAttrib(IQNStyleContainer* object) const
 {
     switch (BarKind(object)) {
-    case INBDTaskDrawing::kSummary: return NB_ATTR_SUMMARY_FILL_KIND;
-    case INBDTaskDrawing::kMilestone: return NB_ATTR_MILESTONE_FILL_KIND;
+    case IGTBarKind::kSummary: return NB_ATTR_SUMMARY_FILL_KIND;
+    case IGTBarKind::kMilestone: return NB_ATTR_MILESTONE_FILL_KIND;
     default: return QND_ATTR_FILL_KIND;
     }
 }

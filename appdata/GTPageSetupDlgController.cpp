@@ -1,7 +1,7 @@
-#include "dialogs/print/GTPageSetupDlgController.h"
+#include "appdata/GTPageSetupDlgController.h"
 
+#include "appdata/GTPrintingProperties.h"
 #include "model/GTDocument.h"
-#include "views/GTPrintingProperties.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,4 +1,4 @@
-#include "views/GTPrintingProperties.h"
+#include "appdata/GTPrintingProperties.h"
 
 #include "appdata/GTTexts.h"
 #include "framework/QNDocument.h"
