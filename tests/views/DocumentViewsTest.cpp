@@ -246,9 +246,9 @@ TEST(DocumentViews, ViewsAtTheirLimitsSaveAndReopen)
         ts.UpdateScale();
         ts.SetRange(c.start, c.end);
         ts.SetOrigin(c.origin);
-        for (int guard = 0; guard < 64 && (c.zoomIn ? controller->CanZoomIn() : controller->CanZoomOut()); ++guard)
-            c.zoomIn ? controller->ZoomIn() : controller->ZoomOut();
-        EXPECT_FALSE(c.zoomIn ? controller->CanZoomIn() : controller->CanZoomOut());
+        for (int guard = 0; guard < 64 && (c.zoomIn ? controller->Commands().CanZoomIn() : controller->Commands().CanZoomOut()); ++guard)
+            c.zoomIn ? controller->Commands().ZoomIn() : controller->Commands().ZoomOut();
+        EXPECT_FALSE(c.zoomIn ? controller->Commands().CanZoomIn() : controller->Commands().CanZoomOut());
         CQNGridControl& grid = *gridKernel->GetGridControl();
         for (int i = 0; i < grid.GetColumnCount(); ++i)
             if (CQNGridControlColumnHeader* column = grid.GetColumn(i))
