@@ -114,7 +114,7 @@ TEST(CurrencyEverywhere, EveryPaneAndDialogShowsTheWorkspacesCurrency)
 
     // The task pane, filled from the chart's selection.
     chart->GetGridControl()->RebuildRowsNow();
-    chart->SelectItems({chart->ItemOfTask(pour)}, chart->ItemOfTask(pour));
+    chart->TaskGrid().SelectItems({chart->ItemOfTask(pour)}, chart->ItemOfTask(pour));
     QApplication::processEvents();
     QDockWidget* general = main->GetPane(CMainFrame::PaneGeneral);
     ASSERT_NE(general, nullptr);
