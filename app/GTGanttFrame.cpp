@@ -23,9 +23,9 @@
 #include "platform/QNQtText.h"
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
-#include "views/GTGanttController.h"
-#include "views/NBDrawKernel.h"
-#include "views/NBGanttDrawManager.h"
+#include "views/gantt/GTGanttController.h"
+#include "views/drawings/NBDrawKernel.h"
+#include "views/drawings/NBGanttDrawManager.h"
 
 #include <QApplication>
 #include <QCloseEvent>

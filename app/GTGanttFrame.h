@@ -15,7 +15,7 @@
 
 #include "app/MainFrm.h"
 #include "app/VantrelProjectView.h"
-#include "views/GTGanttViewData.h"
+#include "views/gantt/GTGanttViewData.h"
 
 #include <QMdiSubWindow>
 #include <QString>

@@ -6,8 +6,8 @@
 #include "appdata/GTTexts.h"
 #include "controls/grid/QNGridControl.h"
 #include "platform/QNQtText.h"
-#include "views/GTGanttCommands.h"
-#include "views/GTGanttController.h"
+#include "views/gantt/GTGanttCommands.h"
+#include "views/gantt/GTGanttController.h"
 
 #include <QAction>
 #include <QString>

@@ -12,10 +12,10 @@
 #include "platform/QNQtText.h"
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
-#include "views/GTNetDiagramController.h"
-#include "views/GTProjectController.h"
-#include "views/GTResourceController.h"
-#include "views/NBGanttDrawManager.h"
+#include "views/netdiagram/GTNetDiagramController.h"
+#include "views/lists/GTProjectController.h"
+#include "views/lists/GTResourceController.h"
+#include "views/drawings/NBGanttDrawManager.h"
 
 #include <QAction>
 #include <QCloseEvent>

@@ -15,7 +15,7 @@
 #include "platform/QNQtText.h"
 #include "platform/WQNDialogRunner.h"
 #include "platform/WQNPrintSetup.h"
-#include "views/GTNetDiagramController.h"
+#include "views/netdiagram/GTNetDiagramController.h"
 #include "views/GTViewController.h"
 
 #include "QNVersion.h"

@@ -22,7 +22,7 @@
 #include "model/GTProjectManager.h"
 #include "platform/QNQtText.h"
 #include "platform/WQNDialogRunner.h"
-#include "views/GTGanttViewManager.h"
+#include "views/gantt/GTGanttViewManager.h"
 #include "views/GTViewController.h"
 
 #include <QApplication>

@@ -14,7 +14,7 @@
 #include "model/GTNotificationDocumentMessage.h"
 #include "model/GTProjectManager.h"
 #include "platform/QNQtText.h"
-#include "views/GTGanttViewManager.h"
+#include "views/gantt/GTGanttViewManager.h"
 #include "views/GTViewController.h"
 
 #include <QMdiArea>

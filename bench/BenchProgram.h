@@ -19,7 +19,7 @@
 #include "platform/WQNDialogRunner.h"
 #include "platform/WQNMessageBox.h"
 #include "platform/WQNPlatformServices.h"
-#include "views/GTGanttController.h"
+#include "views/gantt/GTGanttController.h"
 
 #include <benchmark/benchmark.h>
 

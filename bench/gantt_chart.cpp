@@ -12,11 +12,11 @@
 #include "kernel/QNDateTime.h"
 #include "kernel/QNUpdateBracket.h"
 #include "platform/TMGdiPlusDraw.h"
-#include "views/GTBkgrDraw.h"
-#include "views/NBDGanttLink.h"
-#include "views/NBDTaskDrawing.h"
-#include "views/NBDrawKernel.h"
-#include "views/NBGanttDrawManager.h"
+#include "views/gantt/GTBkgrDraw.h"
+#include "views/drawings/NBDGanttLink.h"
+#include "views/drawings/NBDTaskDrawing.h"
+#include "views/drawings/NBDrawKernel.h"
+#include "views/drawings/NBGanttDrawManager.h"
 
 #include <benchmark/benchmark.h>
 

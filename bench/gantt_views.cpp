@@ -3,7 +3,7 @@
 // opened into fresh content, where the view is read, resolved and its bars placed again.
 #include "tests/model/DocumentWorkspace.h"
 #include "views/GTDocumentViews.h"
-#include "views/GTGanttViewManager.h"
+#include "views/gantt/GTGanttViewManager.h"
 
 #include <QApplication>
 

@@ -13,7 +13,7 @@
 #include "platform/WQNViewWin.h"
 #include "tests/model/DocumentWorkspace.h"
 #include "views/GTDocumentViews.h"
-#include "views/GTResourceController.h"
+#include "views/lists/GTResourceController.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include "bench/RandomNetwork.h"
 #include "model/GTLinkManager.h"
 #include "tests/model/DocumentWorkspace.h"
-#include "views/GTNetDiagramController.h"
+#include "views/netdiagram/GTNetDiagramController.h"
 
 #include <benchmark/benchmark.h>
 

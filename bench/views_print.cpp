@@ -7,7 +7,7 @@
 #include "bench/RandomNetwork.h"
 #include "framework/QNApplication.h"
 #include "tests/views/GanttWorkspace.h"
-#include "views/GTPrintLayout.h"
+#include "views/print/GTPrintLayout.h"
 
 #include <benchmark/benchmark.h>
 

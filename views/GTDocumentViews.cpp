@@ -8,12 +8,12 @@
 #include "controls/grid/QNGridKernel.h"
 #include "kernel/QNAssert.h"
 #include "kernel/QNUpdateBracket.h"
-#include "views/GTGanttController.h"
-#include "views/GTGanttViewData.h"
-#include "views/GTGanttViewManager.h"
-#include "views/GTNetDiagramController.h"
-#include "views/GTProjectController.h"
-#include "views/GTResourceController.h"
+#include "views/gantt/GTGanttController.h"
+#include "views/gantt/GTGanttViewData.h"
+#include "views/gantt/GTGanttViewManager.h"
+#include "views/netdiagram/GTNetDiagramController.h"
+#include "views/lists/GTProjectController.h"
+#include "views/lists/GTResourceController.h"
 
 CGTDocumentViews::CGTDocumentViews() = default;
 

@@ -3,7 +3,7 @@
 #include "kernel/QNKernel.h"
 #include "model/GTDocument.h"
 #include "views/GTActiveController.h"
-#include "views/GTPagePrinter.h"
+#include "views/print/GTPagePrinter.h"
 
 CGTViewController::CGTViewController(CGTDocument* document, bool registerUndo, bool subscribe)
     : CQNStateUndoObject(document && registerUndo ? document->GetStateUndoManager() : nullptr), m_document(document)

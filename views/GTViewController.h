@@ -22,7 +22,7 @@
 #include "kernel/QNGeometry.h"
 #include "kernel/QNKernelEventManager.h"
 #include "kernel/QNStateUndoObject.h"
-#include "views/GTPrintLayout.h"
+#include "views/print/GTPrintLayout.h"
 
 #include <cstdint>
 #include <memory>
@@ -61,7 +61,7 @@ public:
     virtual void OnDeactivate() {}
     // Cuts the view into page columns (grid columns, then the drawing) and page rows by the
     // document's page settings and the printer of the application's printer information
-    // (views/GTPrintLayout.h does the arithmetic); pageCount 0 when something cannot be
+    // (views/print/GTPrintLayout.h does the arithmetic); pageCount 0 when something cannot be
     // printed (a message says what).
     virtual void Paginate(CQNGridControl* grid, CQNDDrawManager* drawManager, std::int32_t& pageCount);
 

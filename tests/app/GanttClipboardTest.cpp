@@ -13,9 +13,9 @@
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTProject.h"
 #include "model/GTTreeItem.h"
-#include "views/GTGanttViewData.h"
-#include "views/NBDTaskDrawing.h"
-#include "views/NBDrawKernel.h"
+#include "views/gantt/GTGanttViewData.h"
+#include "views/drawings/NBDTaskDrawing.h"
+#include "views/drawings/NBDrawKernel.h"
 
 #include <cstring>
 #include <functional>

@@ -30,7 +30,7 @@
 #include "platform/WQNViewWin.h"
 #include "tests/app/GanttShellFixture.h"
 #include "views/GTCellEditors.h"
-#include "views/GTGanttController.h"
+#include "views/gantt/GTGanttController.h"
 
 #include <QAction>
 #include <QApplication>

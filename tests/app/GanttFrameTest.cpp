@@ -27,10 +27,10 @@
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "views/GTCellEditors.h"
 #include "appdata/GTTimeScale.h"
-#include "views/GTGanttController.h"
-#include "views/GTGanttViewData.h"
-#include "views/NBDTaskDrawing.h"
-#include "views/NBGanttDrawManager.h"
+#include "views/gantt/GTGanttController.h"
+#include "views/gantt/GTGanttViewData.h"
+#include "views/drawings/NBDTaskDrawing.h"
+#include "views/drawings/NBGanttDrawManager.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -19,7 +19,7 @@
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
 #include "platform/WQNViewWin.h"
-#include "views/GTGanttController.h"
+#include "views/gantt/GTGanttController.h"
 
 #include <QAction>
 #include <QApplication>

@@ -19,8 +19,8 @@
 #include "model/GTResource.h"
 #include "model/GTResourceManager.h"
 #include "tests/support/PdfPages.h"
-#include "views/GTProjectController.h"
-#include "views/GTResourceController.h"
+#include "views/lists/GTProjectController.h"
+#include "views/lists/GTResourceController.h"
 
 #include <QAction>
 #include <QApplication>

@@ -22,11 +22,11 @@
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
 #include "tests/support/PdfPages.h"
-#include "views/GTGanttController.h"
-#include "views/GTNetDiagramController.h"
-#include "views/NBDNDItemDrawing.h"
-#include "views/NBDrawKernel.h"
-#include "views/NBGanttDrawManager.h"
+#include "views/gantt/GTGanttController.h"
+#include "views/netdiagram/GTNetDiagramController.h"
+#include "views/drawings/NBDNDItemDrawing.h"
+#include "views/drawings/NBDrawKernel.h"
+#include "views/drawings/NBGanttDrawManager.h"
 
 #include <QAction>
 #include <QApplication>

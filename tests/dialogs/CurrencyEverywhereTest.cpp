@@ -20,8 +20,8 @@
 #include "tests/dialogs/DialogProgram.h"
 #include "tests/dialogs/DialogScript.h"
 #include "tests/model/ModelKernel.h"
-#include "views/GTGanttController.h"
-#include "views/GTListController.h"
+#include "views/gantt/GTGanttController.h"
+#include "views/lists/GTListController.h"
 
 #include <QComboBox>
 #include <QDockWidget>

@@ -26,7 +26,7 @@
 #include "tests/dialogs/DialogInput.h"
 #include "tests/dialogs/DialogScript.h"
 #include "tests/support/TestSupport.h"
-#include "views/GTGanttController.h"
+#include "views/gantt/GTGanttController.h"
 
 #include <QAction>
 #include <QDockWidget>

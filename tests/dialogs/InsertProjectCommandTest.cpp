@@ -18,7 +18,7 @@
 #include "tests/dialogs/DialogProgram.h"
 #include "tests/dialogs/DialogScript.h"
 #include "tests/support/TestSupport.h"
-#include "views/GTGanttController.h"
+#include "views/gantt/GTGanttController.h"
 
 #include <QAction>
 #include <QComboBox>

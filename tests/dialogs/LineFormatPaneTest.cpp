@@ -19,9 +19,9 @@
 #include "tests/dialogs/DialogScript.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/GanttWorkspace.h"
-#include "views/GTGanttController.h"
-#include "views/NBDTaskDrawing.h"
-#include "views/NBDrawKernel.h"
+#include "views/gantt/GTGanttController.h"
+#include "views/drawings/NBDTaskDrawing.h"
+#include "views/drawings/NBDrawKernel.h"
 
 #include <QAbstractItemView>
 #include <QColorDialog>

@@ -23,7 +23,7 @@
 #include "tests/dialogs/DialogScript.h"
 #include "tests/dialogs/TaskInfoWorkspace.h"
 #include "tests/support/TestSupport.h"
-#include "views/GTGanttController.h"
+#include "views/gantt/GTGanttController.h"
 
 #include <QAction>
 #include <QDockWidget>

@@ -14,8 +14,8 @@
 #include "tests/support/RecordingGraphics.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/GanttKernelFixture.h"
-#include "views/GTBkgrDraw.h"
-#include "views/NBDGanttLink.h"
+#include "views/gantt/GTBkgrDraw.h"
+#include "views/drawings/NBDGanttLink.h"
 
 #include <QApplication>
 #include <QColor>

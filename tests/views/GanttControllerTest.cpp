@@ -10,7 +10,7 @@
 #include "model/GTAssignmentManager.h"
 #include "model/GTResource.h"
 #include "model/GTResourceManager.h"
-#include "views/NBDGanttLink.h"
+#include "views/drawings/NBDGanttLink.h"
 
 #include <gtest/gtest.h>
 

@@ -4,9 +4,9 @@
 
 #include "drawing/interaction/QNDDrawKernelEvent.h"
 #include "kernel/QNUpdateBracket.h"
-#include "views/NBDTaskDrawing.h"
-#include "views/NBDrawKernel.h"
-#include "views/NBGanttDrawManager.h"
+#include "views/drawings/NBDTaskDrawing.h"
+#include "views/drawings/NBDrawKernel.h"
+#include "views/drawings/NBGanttDrawManager.h"
 
 #include <cstdint>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "kernel/QNMemoryFile.h"
 #include "tests/support/RecordingGraphics.h"
 #include "tests/views/GanttKernelFixture.h"
-#include "views/NBDGanttLink.h"
+#include "views/drawings/NBDGanttLink.h"
 
 #include <gtest/gtest.h>
 

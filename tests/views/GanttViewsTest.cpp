@@ -12,8 +12,8 @@
 #include "kernel/QNSerializationManager.h"
 #include "model/GTTreeItemManager.h"
 #include "tests/support/ScopedHook.h"
-#include "views/GTGanttViewData.h"
-#include "views/GTGanttViewManager.h"
+#include "views/gantt/GTGanttViewData.h"
+#include "views/gantt/GTGanttViewManager.h"
 #include "tests/views/ListItemsTail.h"
 
 #include <gtest/gtest.h>

@@ -18,10 +18,10 @@
 #include "tests/model/DocumentWorkspace.h"
 #include "tests/support/ScopedHook.h"
 #include "views/GTDocumentViews.h"
-#include "views/GTGanttController.h"
-#include "views/NBDTaskDrawing.h"
-#include "views/NBDrawKernel.h"
-#include "views/NBGanttDrawManager.h"
+#include "views/gantt/GTGanttController.h"
+#include "views/drawings/NBDTaskDrawing.h"
+#include "views/drawings/NBDrawKernel.h"
+#include "views/drawings/NBGanttDrawManager.h"
 
 #include <memory>
 #include <string>

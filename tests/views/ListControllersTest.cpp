@@ -29,10 +29,10 @@
 #include "tests/support/ScopedHook.h"
 #include "views/GTActiveController.h"
 #include "views/GTDocumentViews.h"
-#include "views/GTGanttController.h"
-#include "views/GTGanttViewManager.h"
-#include "views/GTProjectController.h"
-#include "views/GTResourceController.h"
+#include "views/gantt/GTGanttController.h"
+#include "views/gantt/GTGanttViewManager.h"
+#include "views/lists/GTProjectController.h"
+#include "views/lists/GTResourceController.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "kernel/QNArch.h"
 #include "kernel/QNMemoryFile.h"
 #include "views/GTDocumentViews.h"
-#include "views/GTProjectController.h"
-#include "views/GTResourceController.h"
+#include "views/lists/GTProjectController.h"
+#include "views/lists/GTResourceController.h"
 
 #include <cstddef>
 #include <memory>

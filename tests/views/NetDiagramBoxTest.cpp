@@ -5,10 +5,10 @@
 #include "drawing/kernel/QNDStyleManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "tests/support/RecordingGraphics.h"
-#include "views/NBDNDItemDrawing.h"
-#include "views/NBDrawKernel.h"
-#include "views/NBGanttDrawManager.h"
-#include "views/NBNDStyle.h"
+#include "views/drawings/NBDNDItemDrawing.h"
+#include "views/drawings/NBDrawKernel.h"
+#include "views/drawings/NBGanttDrawManager.h"
+#include "views/drawings/NBNDStyle.h"
 
 #include <gtest/gtest.h>
 

@@ -20,11 +20,11 @@
 #include "tests/support/TestSupport.h"
 #include "tests/views/GanttWorkspace.h"
 #include "views/GTDocumentViews.h"
-#include "views/GTNetDiagramController.h"
-#include "views/NBDGanttLink.h"
-#include "views/NBDNDItemDrawing.h"
-#include "views/NBDrawKernel.h"
-#include "views/NBGanttDrawManager.h"
+#include "views/netdiagram/GTNetDiagramController.h"
+#include "views/drawings/NBDGanttLink.h"
+#include "views/drawings/NBDNDItemDrawing.h"
+#include "views/drawings/NBDrawKernel.h"
+#include "views/drawings/NBGanttDrawManager.h"
 
 #include <QFontMetricsF>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The network diagram's placing step against the plain recursive walk it replaces, on small
 // random graphs, and on the graphs that walk could not finish: a cycle and a long chain.
 
-#include "views/GTNetDiagramLayout.h"
+#include "views/netdiagram/GTNetDiagramLayout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Page breaks of a printed diagram: between boxes, never through one that fits a page, and
 // the pages that hold a box.
-#include "views/GTPrintPageBreaks.h"
+#include "views/print/GTPrintPageBreaks.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "tests/support/RecordingGraphics.h"
 #include "tests/support/ScopedHook.h"
 #include "tests/views/GanttWorkspace.h"
-#include "views/GTPrintLayout.h"
+#include "views/print/GTPrintLayout.h"
 
 #include <gtest/gtest.h>
 

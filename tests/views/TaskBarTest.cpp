@@ -14,9 +14,9 @@
 #include "tests/support/RecordingGraphics.h"
 #include "tests/support/TestSupport.h"
 #include "tests/views/GanttKernelFixture.h"
-#include "views/NBDTaskDrawing.h"
-#include "views/NBDrawKernel.h"
-#include "views/NBGanttDrawManager.h"
+#include "views/drawings/NBDTaskDrawing.h"
+#include "views/drawings/NBDrawKernel.h"
+#include "views/drawings/NBGanttDrawManager.h"
 
 #include <QColor>
 #include <QImage>

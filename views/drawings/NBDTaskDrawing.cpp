@@ -1,0 +1,481 @@
+#include "views/drawings/NBDTaskDrawing.h"
+
+#include "drawing/interaction/QNDInnerMessage.h"
+#include "drawing/kernel/QNDDrawManager.h"
+#include "graphics/TMBrush.h"
+#include "graphics/TMFont.h"
+#include "graphics/TMGraphics.h"
+#include "graphics/TMPen.h"
+#include "kernel/QNUpdateBracket.h"
+#include "views/drawings/NBDrawKernel.h"
+#include "views/drawings/NBGanttDrawManager.h"
+
+#include <algorithm>
+#include <vector>
+
+QN_DEFINE_CLASS_RECORD(CNBDTaskDrawing, &QN_CLASS_RECORD(CQNDDrawing));
+QN_DEFINE_CLASS_RECORD(CNBDTaskCompleteActiveZone, &QN_CLASS_RECORD(CQNDActiveZone));
+QN_DEFINE_CLASS_RECORD(CNBDTaskDeadlineActiveZone, &QN_CLASS_RECORD(CQNDActiveZone));
+
+namespace {
+
+constexpr std::int32_t kCursorResize = 2;
+constexpr std::int32_t kCursorHand = 5;
+constexpr std::int32_t kHighlightLineStyle = 10;
+
+// A bar with rounded ends over (l, t, r, b), filled with the brush when given, outlined.
+void AddRoundedBar(ITMGraphics& g, double l, double t, double r, double b)
+{
+    const double i = r - l < 5.2 ? (r - l) / 2.0 : 2.6;
+    const double k = (b - t) / 3.0;
+    g.BeginPath();
+    g.AddLine(l + i, t, r - i, t);
+    g.AddBezier(r - i, t, r - i + k, t, r - i + k, b, r - i, b);
+    g.AddLine(r - i, b, l + i, b);
+    g.AddBezier(l + i, b, l + i - k, b, l + i - k, t, l + i, t);
+    g.StartFigure(true);
+}
+
+void Polygon(ITMGraphics& g, const std::vector<CQNPoint>& points)
+{
+    g.BeginPath();
+    g.AddLines(points.data(), static_cast<int>(points.size()));
+    g.StartFigure(true);
+}
+
+} // namespace
+
+// ---- set-up and stored form ----------------------------------------------------------------
+
+void CNBDTaskDrawing::Init()
+{
+    // Geometry and visibility follow the model and stay out of the history.
+    SetOriginUnrecorded(true);
+    SetSizeUnrecorded(true);
+    SetVisibilityOverride(true);
+    m_labelWidth = 0.0;
+    m_labelMeasured = true; // nothing to measure yet
+    CQNDDrawing::Init();
+    if (IsKernelLoading())
+        return; // the stored zones come with the file
+    CQNUpdateBracket<CQNDObject> update(*this);
+    ShowHandles(kQNDHandleLeft | kQNDHandleRight);
+    CQNDActiveZone* complete = CompleteHandle();
+    if (!complete) {
+        complete = AddZone(kCursorResize, &QN_CLASS_RECORD(CNBDTaskCompleteActiveZone));
+        // A new zone sits at 0, which would read as 5 units done: a new bar starts at none.
+        if (complete)
+            complete->SetOrigin({-kHandleWidth / 2.0, 0.0});
+    }
+    CQNDActiveZone* deadline = DeadlineHandle();
+    if (!deadline)
+        deadline = AddZone(kCursorHand, &QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone));
+    if (complete)
+        complete->SetEnabled(true);
+    if (deadline)
+        deadline->SetEnabled(false);
+}
+
+void CNBDTaskDrawing::Serialize(CQNArch& archive)
+{
+    CQNDDrawing::Serialize(archive);
+    if (archive.IsStoring()) {
+        const Prop* r = ReadT();
+        const CNBDTaskDrawingFields fields = r ? static_cast<const CNBDTaskDrawingFields&>(*r) : CNBDTaskDrawingFields();
+        archive.WriteWString(fields.label);
+        archive.WriteInt(fields.kind);
+        archive.WriteDouble(fields.deadlineOffset);
+        archive.WriteBool(fields.deadlineShown);
+        archive.WriteBool(fields.critical);
+        return;
+    }
+    Prop* p = WriteT();
+    if (!p || archive.IsFailed())
+        return;
+    p->label.clear();
+    archive.ReadWString(p->label);
+    archive.ReadInt(p->kind);
+    archive.ReadDouble(p->deadlineOffset);
+    archive.ReadBool(p->deadlineShown);
+    archive.ReadBool(p->critical);
+    m_labelMeasured = p->label.empty();
+    m_labelWidth = 0.0;
+}
+
+// ---- the chart's face ----------------------------------------------------------------------
+
+void CNBDTaskDrawing::SetLabel(const std::u16string& label)
+{
+    if (Prop* p = WriteT())
+        p->label = label;
+    m_labelWidth = 0.0;
+    m_labelMeasured = label.empty();
+    MarkHitIndexStale();
+}
+
+std::u16string CNBDTaskDrawing::GetLabel() const
+{
+    const Prop* r = ReadT();
+    return r ? r->label : std::u16string();
+}
+
+void CNBDTaskDrawing::KeepHandlesLive()
+{
+    // The handles sit on the bar, whose geometry stays out of the history: so does theirs.
+    // Recorded, they would stay behind when undo leaves the bar where it is, and placing them
+    // again afterwards would file a step of its own (and end the redo history).
+    for (const ClassID* cls : {&QN_CLASS_RECORD(CQNDHLActiveZone), &QN_CLASS_RECORD(CQNDHRActiveZone),
+                               &QN_CLASS_RECORD(CNBDTaskCompleteActiveZone), &QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)})
+        if (CQNDActiveZone* zone = FindZoneOfClass(cls)) {
+            zone->SetOriginUnrecorded(true);
+            zone->SetSizeUnrecorded(true);
+        }
+}
+
+void CNBDTaskDrawing::SetBounds(double xStart, double xFinish, double yCentre)
+{
+    KeepHandlesLive();
+    const double half = kBarHeight / 2.0;
+    if (GetKind() == kMilestone) {
+        SetOrigin({xStart - half, yCentre - half});
+        SetSize({kBarHeight, kBarHeight});
+        return;
+    }
+    SetOrigin({xStart, yCentre - half});
+    SetSize({std::max(xFinish, xStart + kMinWidth) - xStart, kBarHeight});
+}
+
+void CNBDTaskDrawing::SetKind(std::int32_t kind)
+{
+    if (Prop* p = WriteT())
+        p->kind = kind;
+    EnableKindHandles(kind);
+}
+
+std::int32_t CNBDTaskDrawing::GetKind() const
+{
+    const Prop* r = ReadT();
+    return r ? r->kind : kTask;
+}
+
+void CNBDTaskDrawing::EnableKindHandles(std::int32_t kind)
+{
+    // Only a plain task bar is resized or has its completion dragged.
+    const bool on = kind == kTask;
+    for (const ClassID* cls : {&QN_CLASS_RECORD(CQNDHLActiveZone), &QN_CLASS_RECORD(CQNDHRActiveZone),
+                               &QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)})
+        if (CQNDActiveZone* zone = FindZoneOfClass(cls))
+            zone->SetEnabled(on);
+}
+
+void CNBDTaskDrawing::SetCompleteX(double x, double maxWidth)
+{
+    CQNDActiveZone* handle = CompleteHandle();
+    if (!handle)
+        return;
+    const double limit = maxWidth == -1.0 ? GetSize().cx : maxWidth;
+    const double e = std::clamp(x - GetOrigin().x, 0.0, std::max(limit, 0.0));
+    const CQNPoint at = handle->GetOrigin();
+    if (at.x == e - kHandleWidth / 2.0)
+        return;
+    handle->SetOrigin({e - kHandleWidth / 2.0, at.y});
+    InvalidateOwnArea();
+}
+
+double CNBDTaskDrawing::GetCompleteX() const
+{
+    const CQNDActiveZone* handle = CompleteHandle();
+    if (!handle)
+        return 0.0;
+    return std::clamp(handle->GetOrigin().x + kHandleWidth / 2.0, 0.0, GetSize().cx);
+}
+
+void CNBDTaskDrawing::SetDeadline(double x, bool shown)
+{
+    // Every relayout places the deadline again: a record is written only when it moved.
+    const double offset = x - GetOrigin().x;
+    const Prop* r = ReadT();
+    if (!r || r->deadlineOffset != offset || r->deadlineShown != shown)
+        if (Prop* p = WriteT()) {
+            p->deadlineOffset = offset;
+            p->deadlineShown = shown;
+        }
+    if (shown)
+        PlaceHandles();
+    if (CQNDActiveZone* handle = DeadlineHandle())
+        handle->SetEnabled(shown);
+    MarkHitIndexStale();
+}
+
+double CNBDTaskDrawing::GetDeadlineOffset() const
+{
+    const Prop* r = ReadT();
+    return r ? r->deadlineOffset : 0.0;
+}
+
+bool CNBDTaskDrawing::IsDeadlineShown() const
+{
+    const Prop* r = ReadT();
+    return r && r->deadlineShown;
+}
+
+void CNBDTaskDrawing::SetCritical(bool critical)
+{
+    if (Prop* p = WriteT())
+        p->critical = critical;
+}
+
+bool CNBDTaskDrawing::IsCritical() const
+{
+    const Prop* r = ReadT();
+    return r && r->critical;
+}
+
+void CNBDTaskDrawing::SetShown(bool shown)
+{
+    if (shown)
+        Show();
+    else
+        Hide();
+}
+
+void CNBDTaskDrawing::SetCentreY(double y)
+{
+    SetOrigin({GetOrigin().x, y - kBarHeight / 2.0});
+}
+
+// ---- drawing operations --------------------------------------------------------------------
+
+void CNBDTaskDrawing::MoveBy(const CQNPoint& delta)
+{
+    if (Prop* p = WriteT())
+        p->deadlineOffset -= delta.x;
+    CQNDDrawing::MoveBy({delta.x, 0.0});
+}
+
+void CNBDTaskDrawing::CopyProperties(const CQNDDrawing& source)
+{
+    CQNDDrawing::CopyProperties(source);
+    const auto* other = dynamic_cast<const CNBDTaskDrawing*>(&source);
+    if (!other)
+        return;
+    if (Prop* p = WriteT()) {
+        p->deadlineOffset = other->GetDeadlineOffset();
+        p->deadlineShown = other->IsDeadlineShown();
+        p->label = other->GetLabel();
+        p->kind = other->GetKind();
+    }
+    m_labelMeasured = GetLabel().empty();
+}
+
+void CNBDTaskDrawing::PlaceHandles()
+{
+    CQNDDrawing::PlaceHandles();
+    CQNDActiveZone* complete = CompleteHandle();
+    CQNDActiveZone* deadline = DeadlineHandle();
+    if (!complete || !deadline)
+        return;
+    const double h = GetSize().cy;
+    complete->SetOrigin({GetCompleteX() - kHandleWidth / 2.0, 0.0});
+    complete->SetSize({kHandleWidth, h});
+    deadline->SetOrigin({GetDeadlineOffset() - kHandleWidth / 2.0, 0.0});
+    deadline->SetSize({kHandleWidth, h});
+}
+
+void CNBDTaskDrawing::OutsideExtent(double& left, double& right) const
+{
+    left = 0.0;
+    right = m_labelMeasured && m_labelWidth > 0.0 ? m_labelWidth + kLabelGap : 0.0;
+    if (!IsDeadlineShown())
+        return;
+    const double a = GetDeadlineOffset() - kHandleWidth / 2.0;
+    if (a < 0.0)
+        left = a;
+    else
+        right = std::max(right, a + 20.0 - GetSize().cx);
+}
+
+void CNBDTaskDrawing::WidenArea(CQNRect& rect) const
+{
+    double left = 0.0;
+    double right = 0.0;
+    OutsideExtent(left, right);
+    rect.left += left;
+    rect.right += right;
+    rect.Inflate(5.0);
+}
+
+bool CNBDTaskDrawing::IsPaintNeeded(const CQNRect* area)
+{
+    // The paint measures the label, so an unmeasured one is painted wherever it is.
+    return !m_labelMeasured || CQNDDrawing::IsPaintNeeded(area);
+}
+
+void CNBDTaskDrawing::DrawContent(ITMGraphics& g)
+{
+    const Prop* r = ReadT();
+    CQNDStyle* style = GetStyle(false);
+    if (!r || !style)
+        return;
+    const bool faded = IsLiveCopy();
+    const CQNSize size = GetSize();
+    const double w = size.cx;
+    const double h = size.cy;
+    const CQNRect whole(0.0, 0.0, w, h);
+    const CQNRect upper(0.0, 0.0, w, h / 2.0);
+    const double c = GetCompleteX();
+    CTMPen pen;
+    CTMBrush brush;
+    switch (r->kind) {
+    case kTask: {
+        style->MakePen(pen, QND_ATTR_LINE_COLOR, QND_ATTR_LINE_STYLE, QND_ATTR_LINE_WIDTH, faded);
+        if (w > c) {
+            style->MakeBrush(brush, QND_ATTR_FILL_COLOR, QND_ATTR_FILL_BACK_COLOR, QND_ATTR_FILL_KIND, faded, &whole);
+            AddRoundedBar(g, 0.0, 0.0, w, h);
+            g.FillAndStrokePath(pen, brush);
+        }
+        if (c > 0.0) {
+            style->MakeBrush(brush, NB_ATTR_PROGRESS_COLOR, NB_ATTR_PROGRESS_COLOR2, NB_ATTR_PROGRESS_FILL_KIND, faded,
+                             &whole);
+            AddRoundedBar(g, 0.0, 0.0, c, h);
+            g.FillAndStrokePath(pen, brush);
+        }
+        break;
+    }
+    case kSummary: {
+        style->MakePen(pen, NB_ATTR_SUMMARY_COLOR, QND_ATTR_LINE_STYLE, QND_ATTR_LINE_WIDTH, faded);
+        style->MakeBrush(brush, NB_ATTR_SUMMARY_COLOR, NB_ATTR_SUMMARY_COLOR2, NB_ATTR_SUMMARY_FILL_KIND, faded, &upper);
+        g.BeginPath();
+        g.AddRectangle(0.0, 0.0, w, h / 2.0);
+        g.FillAndStrokePath(pen, brush);
+        Polygon(g, {{0.0, h / 2.0}, {0.0, h}, {h / 2.0, h / 2.0}});
+        g.FillAndStrokePath(pen, brush);
+        Polygon(g, {{w, h / 2.0}, {w, h}, {w - h / 2.0, h / 2.0}});
+        g.FillAndStrokePath(pen, brush);
+        if (c > 0.0) {
+            style->MakeBrush(brush, NB_ATTR_PROGRESS_COLOR, NB_ATTR_PROGRESS_COLOR2, NB_ATTR_PROGRESS_FILL_KIND, faded,
+                             &upper);
+            g.BeginPath();
+            g.AddRectangle(0.0, 0.0, c, h / 2.0);
+            g.FillAndStrokePath(pen, brush);
+        }
+        break;
+    }
+    case kMilestone: {
+        style->MakePen(pen, NB_ATTR_MILESTONE_LINE_COLOR, QND_ATTR_LINE_STYLE, QND_ATTR_LINE_WIDTH, faded);
+        style->MakeBrush(brush, NB_ATTR_MILESTONE_COLOR, NB_ATTR_MILESTONE_COLOR2, NB_ATTR_MILESTONE_FILL_KIND, faded,
+                         &whole);
+        const double d = h;
+        Polygon(g, {{d / 2.0, 0.0}, {d, d / 2.0}, {d / 2.0, d}, {0.0, d / 2.0}});
+        g.FillAndStrokePath(pen, brush);
+        break;
+    }
+    default:
+        break;
+    }
+    if (!r->label.empty() && r->kind != kSummary)
+        DrawLabel(g, r->label, w, h);
+    if (r->deadlineShown) {
+        const double p = r->deadlineOffset - kHandleWidth / 2.0;
+        const CQNRect marker(0.0, 0.0, 10.0, 10.0);
+        style->MakePen(pen, NB_ATTR_DEADLINE_LINE_COLOR, QND_ATTR_LINE_STYLE, QND_ATTR_LINE_WIDTH, faded);
+        style->MakeBrush(brush, NB_ATTR_DEADLINE_COLOR, NB_ATTR_DEADLINE_COLOR2, NB_ATTR_DEADLINE_FILL_KIND, faded,
+                         &marker);
+        Polygon(g, {{p + 2.5, 0.0}, {p + 7.5, 0.0}, {p + 7.5, 5.0}, {p + 10.0, 5.0}, {p + 5.0, 10.0}, {p, 5.0},
+                    {p + 2.5, 5.0}});
+        g.FillAndStrokePath(pen, brush);
+    }
+    const auto* gantt = dynamic_cast<const CNBGanttDrawManager*>(GetDrawManager());
+    if (gantt ? gantt->ShowsCriticalOutline(*this) : r->critical) {
+        AddRoundedBar(g, -1.0, -1.0, w + 1.0, h + 1.0);
+        g.StrokePath(CTMPen(TM_COLOR::FromArgb(1, 0, 240, 130, 130), 3.0));
+    }
+    if (IsHighlighted() && !g.IsPrinting()) {
+        const TM_COLOR fill = TM_COLOR::FromArgb(2, 70, 0, 200, 100);
+        CreateLinePen(pen, kHighlightLineStyle, TM_COLOR::FromArgb(2, 0, 0, 200, 100), 1.0);
+        AddRoundedBar(g, -4.0, -4.0, w + 4.0, h + 4.0);
+        g.FillAndStrokePath(pen, CTMBrush(TM_BRUSH_SOLID, fill, fill));
+    }
+}
+
+void CNBDTaskDrawing::DrawLabel(ITMGraphics& g, const std::u16string& label, double w, double h)
+{
+    CQNDStyle* style = GetStyle(false);
+    CTMFont font;
+    style->MakeFont(font, QND_ATTR_FONT_FACE, QND_ATTR_FONT_SIZE, QND_ATTR_FONT_STYLE, QND_ATTR_FONT_UNIT);
+    if (!m_labelMeasured) {
+        std::vector<double> widths(label.size(), 0.0);
+        const int count = g.GetCharWidths(label.c_str(), -1, font, widths.data(), static_cast<int>(widths.size()));
+        double sum = 0.0;
+        for (int i = 0; i < count; ++i)
+            sum += widths[static_cast<std::size_t>(i)];
+        m_labelWidth = sum + 5.0;
+        m_labelMeasured = true;
+        MarkHitIndexStale();
+        Invalidate();
+    }
+    // The text colour as the style gives it (faded on live copies), painted solid.
+    CTMPen pen;
+    style->MakePen(pen, QND_ATTR_TEXT_COLOR, QND_ATTR_LINE_STYLE, QND_ATTR_LINE_WIDTH, IsLiveCopy());
+    const TM_COLOR text = pen.GetColor();
+    g.DrawString(w + kLabelGap, 0.0, m_labelWidth, h, label.c_str(), -1, font, CTMBrush(TM_BRUSH_SOLID, text, text),
+                 TM_TEXT_HFAR | TM_TEXT_VCENTER);
+}
+
+// ---- handle drags --------------------------------------------------------------------------
+
+void CNBDTaskDrawing::SetContainerStyle(IQNStyle* style)
+{
+    auto* own = dynamic_cast<CQNDStyle*>(style);
+    if (style && !own)
+        return;
+    SetOwnStyle(own);
+}
+
+bool CNBDTaskDrawing::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification)
+{
+    auto* zone = dynamic_cast<CQNDActiveZone*>(broadcaster);
+    auto* move = dynamic_cast<CQNDInnerMessageAZChangeOrigin*>(notification);
+    if (zone && move && zone->GetOwner() == this && !dynamic_cast<CQNDDrawing*>(zone)) {
+        if (zone->IsKindOf(&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone))) {
+            OnCompleteHandleMoved(move->GetDX());
+            return true;
+        }
+        if (zone->IsKindOf(&QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone))) {
+            OnDeadlineHandleMoved(move->GetDX());
+            return true;
+        }
+    }
+    return CQNDDrawing::OnNotify(broadcaster, notification);
+}
+
+void CNBDTaskDrawing::OnCompleteHandleMoved(double dx)
+{
+    if (dx == 0.0)
+        return;
+    InvalidateOwnArea();
+    // Back onto the bar and its top line.
+    if (CQNDActiveZone* handle = CompleteHandle())
+        handle->SetOrigin({GetCompleteX() - kHandleWidth / 2.0, 0.0});
+    if (IsLiveCopy())
+        return;
+    if (CQNDDrawManager* manager = GetDrawManager())
+        manager->PostEvent(std::make_unique<CNBDDrawKernelEventTaskCompleteUpdate>(this), true);
+}
+
+void CNBDTaskDrawing::OnDeadlineHandleMoved(double dx)
+{
+    if (dx == 0.0)
+        return;
+    Invalidate();
+    if (Prop* p = WriteT())
+        p->deadlineOffset += dx;
+    MarkHitIndexStale();
+    Invalidate();
+    if (CQNDActiveZone* handle = DeadlineHandle())
+        handle->SetOrigin({GetDeadlineOffset() - kHandleWidth / 2.0, 0.0});
+    if (IsLiveCopy())
+        return;
+    if (CQNDDrawManager* manager = GetDrawManager())
+        manager->PostEvent(std::make_unique<CNBDDrawKernelEventTaskDeadlineUpdate>(this), true);
+}

@@ -1,0 +1,328 @@
+#include "views/drawings/NBGanttDrawManager.h"
+
+#include "drawing/interaction/QNDDrawKernelEvent.h"
+#include "drawing/interaction/QNDState.h"
+#include "drawing/interaction/QNDStateManager.h"
+#include "drawing/kernel/QNDDrawView.h"
+#include "drawing/kernel/QNDSelectionManager.h"
+#include "graphics/TMGraphics.h"
+#include "graphics/TMPen.h"
+#include "kernel/QNUpdateBracket.h"
+#include "drawing/kernel/QNDStyleManager.h"
+#include "views/drawings/NBDGanttLink.h"
+#include "views/drawings/NBDNDItemDrawing.h"
+#include "views/drawings/NBDTaskDrawing.h"
+#include "views/drawings/NBNDStyle.h"
+
+#include <algorithm>
+#include <cmath>
+
+QN_DEFINE_CLASS_RECORD(CNBGanttDrawManager, &QN_CLASS_RECORD(CQNDDrawManager));
+
+namespace {
+
+constexpr std::int32_t kStateLiveMove = 3;
+constexpr std::int32_t kStateUserDrag = 6;
+
+bool IsTaskDrawing(const CQNDDrawing* drawing)
+{
+    return drawing && drawing->IsKindOf(&QN_CLASS_RECORD(CNBDTaskDrawing));
+}
+
+} // namespace
+
+CNBDTaskDrawing* CNBGanttDrawManager::CreateTaskDrawing()
+{
+    // CreateDrawing puts it on top and in the current layer.
+    auto* drawing = dynamic_cast<CNBDTaskDrawing*>(CreateDrawing(&QN_CLASS_RECORD(CNBDTaskDrawing)));
+    if (drawing)
+        drawing->Invalidate();
+    return drawing;
+}
+
+INBDTaskDrawing* CNBGanttDrawManager::CreateTaskDrawingInterface()
+{
+    return CreateTaskDrawing();
+}
+
+CNBDNDItemDrawing* CNBGanttDrawManager::CreateNDItemDrawing()
+{
+    auto* drawing = dynamic_cast<CNBDNDItemDrawing*>(CreateDrawing(&QN_CLASS_RECORD(CNBDNDItemDrawing)));
+    if (drawing)
+        drawing->Invalidate();
+    return drawing;
+}
+
+INBDNDItemDrawing* CNBGanttDrawManager::CreateNDItemDrawingInterface()
+{
+    return CreateNDItemDrawing();
+}
+
+CNBNDStyle* CNBGanttDrawManager::GetNDStyle() const
+{
+    return m_ndStyleId < 0 ? nullptr : dynamic_cast<CNBNDStyle*>(FindKernelObject(m_ndStyleId));
+}
+
+std::int32_t CNBGanttDrawManager::GetNDStyleId() const
+{
+    return GetNDStyle() ? m_ndStyleId : -1;
+}
+
+void CNBGanttDrawManager::ResetInteraction()
+{
+    CQNDDrawManager::ResetInteraction();
+    auto* style = dynamic_cast<CNBNDStyle*>(CreateKernelObject(&QN_CLASS_RECORD(CNBNDStyle)));
+    m_ndStyleId = style ? style->GetID() : -1;
+    if (!style)
+        return;
+    CQNDStyleManager* styles = GetStyleManager();
+    style->ApplyDefaults(styles ? dynamic_cast<CQNDStyle*>(styles->GetDefaultStyle()) : nullptr);
+}
+
+CNBDGanttLink* CNBGanttDrawManager::CreateGanttLink(std::int32_t type, CQNDDrawing* start, CQNDDrawing* end)
+{
+    CQNUpdateBracket<CQNDObject> update(*this);
+    auto* link = dynamic_cast<CNBDGanttLink*>(CreateDrawing(&QN_CLASS_RECORD(CNBDGanttLink)));
+    if (!link)
+        return nullptr;
+    link->SetLink(type, start, end);
+    if (start && end)
+        link->Invalidate();
+    return link;
+}
+
+INBDGanttLink* CNBGanttDrawManager::CreateGanttLinkInterface(std::int32_t type, CQNDActiveZone* start,
+                                                             CQNDActiveZone* end)
+{
+    auto* from = dynamic_cast<CQNDDrawing*>(start);
+    auto* to = dynamic_cast<CQNDDrawing*>(end);
+    if (!from || !to)
+        return nullptr;
+    return CreateGanttLink(type, from, to);
+}
+
+void CNBGanttDrawManager::NoteStaleRoute(const CNBDGanttLink& link)
+{
+    m_staleRoutes.push_back(link.GetID());
+}
+
+void CNBGanttDrawManager::RouteStaleLinks(bool invalidate)
+{
+    std::vector<std::int32_t> ids;
+    ids.swap(m_staleRoutes);
+    for (std::int32_t id : ids) {
+        auto* link = dynamic_cast<CNBDGanttLink*>(FindKernelObject(id));
+        if (!link)
+            continue;
+        if (invalidate && link->m_routeCount == 0) {
+            // Never laid (just loaded, or towards a deleted end): it waits for its first use.
+            m_staleRoutes.push_back(id);
+            continue;
+        }
+        link->m_staleNoted = false;
+        // A link towards a deleted end stays stale and is noted again.
+        if (link->IsRouteStale()) {
+            link->RecalcRoute();
+            if (invalidate && !link->IsDeleted())
+                link->InvalidateOwnArea();
+        }
+        if (link->IsRouteStale() && !link->IsDeleted())
+            link->MarkRouteStale();
+    }
+}
+
+void CNBGanttDrawManager::EndBulkMove()
+{
+    // Routed while still quiet: the whole view is repainted next.
+    if (GetQuietMoveDepth() == 1)
+        RouteStaleLinks(false);
+    EndQuietMoves();
+}
+
+CNBGanttBulkMove::CNBGanttBulkMove(CNBGanttDrawManager* manager) : m_manager(manager)
+{
+    if (m_manager)
+        m_manager->BeginBulkMove();
+}
+
+CNBGanttBulkMove::~CNBGanttBulkMove()
+{
+    if (m_manager)
+        m_manager->EndBulkMove();
+}
+
+void CNBGanttDrawManager::RegisterClasses(FactoryMap& classes)
+{
+    CQNDDrawManager::RegisterClasses(classes);
+    classes[&QN_CLASS_RECORD(CNBDTaskDrawing)] = &MakeObject<CNBDTaskDrawing>;
+    classes[&QN_CLASS_RECORD(CNBDGanttLink)] = &MakeObject<CNBDGanttLink>;
+    classes[&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)] = &MakeObject<CNBDTaskCompleteActiveZone>;
+    classes[&QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)] = &MakeObject<CNBDTaskDeadlineActiveZone>;
+    classes[&QN_CLASS_RECORD(CNBDNDItemDrawing)] = &MakeObject<CNBDNDItemDrawing>;
+    classes[&QN_CLASS_RECORD(CNBNDStyle)] = &MakeObject<CNBNDStyle>;
+    // One network-diagram style per kernel: making another answers the existing one.
+    AddSingleInstanceClass(&QN_CLASS_RECORD(CNBNDStyle));
+}
+
+std::int32_t CNBGanttDrawManager::OnViewMouse(std::int32_t kind, const CQNPoint& point, std::int32_t modifiers)
+{
+    if (kind != 2 && kind != 4 && kind != 6)
+        return CQNDDrawManager::OnViewMouse(kind, point, modifiers);
+    CQNPoint client = point;
+    GetView().ViewToClient(client);
+    if (client.y > m_topBand)
+        return CQNDDrawManager::OnViewMouse(kind, point, modifiers);
+    // Inside the band: a move ends the hover as if the pointer had left; presses and
+    // releases never reach the drawings.
+    if (kind == 2)
+        CQNDDrawManager::OnViewMouse(1, point, modifiers);
+    return 0;
+}
+
+void CNBGanttDrawManager::OnDraw(ITMGraphics& graphics, const CQNRect& viewRect)
+{
+    CQNRect clip = viewRect;
+    clip.Normalize();
+    CQNDDrawManager::OnDraw(graphics, clip);
+    const CQNDStateManager* machine = GetStateManager();
+    CQNDDrawing* source = FirstSelected();
+    if (!machine || machine->GetStateNumber() != kStateUserDrag || !source)
+        return;
+    const CQNPoint from = source->GetBoundingRect().GetCenter();
+    graphics.BeginPath();
+    graphics.AddLine(from.x, from.y, m_dragPoint.x, m_dragPoint.y);
+    graphics.StartFigure(false);
+    graphics.StrokePath(CTMPen(TM_COLOR::FromArgb(1, 0, 0, 0, 0), 1.0));
+}
+
+void CNBGanttDrawManager::OnEndUpdate()
+{
+    RouteStaleLinks(true);
+    CQNDDrawManager::OnEndUpdate();
+}
+
+bool CNBGanttDrawManager::ShowsCriticalOutline(const CNBDTaskDrawing& bar) const
+{
+    return m_criticalRule ? m_criticalRule(bar) : bar.IsCritical();
+}
+
+void CNBGanttDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* area)
+{
+    RouteStaleLinks();
+    // Printing paints every drawing; the page's clip does the rest.
+    if (!area) {
+        CQNDDrawManager::PaintDrawings(graphics, area);
+        return;
+    }
+    // A bar whose label is not measured yet paints wherever it is, so that the label is
+    // measured; its hit bounds do not hold the label yet. Bars up to one area to the left
+    // are asked too, so that a label reaching into the area is not left out.
+    CQNRect query = *area;
+    query.left -= area->Width();
+    m_paintCandidates.clear();
+    HitCandidates(CQNDHitIndex::RectQuery(query), m_paintCandidates);
+    struct Item {
+        CQNDDrawing* drawing;
+        std::int32_t layer;
+        bool other; // not a link: painted after the links of its layer
+        std::int32_t pos;
+    };
+    std::vector<Item> items;
+    items.reserve(m_paintCandidates.size());
+    for (const CQNDHitIndex::Entry& e : m_paintCandidates) {
+        CQNDDrawing* drawing = e.layer >= 0 ? dynamic_cast<CQNDDrawing*>(e.drawing) : nullptr;
+        if (drawing)
+            items.push_back({drawing, e.layer, !drawing->IsKindOf(&QN_CLASS_RECORD(CQNDConnector)), e.layerPos});
+    }
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        if (a.layer != b.layer)
+            return a.layer < b.layer;
+        if (a.other != b.other)
+            return b.other;
+        return a.pos < b.pos;
+    });
+    std::int32_t layerIndex = -1;
+    bool layerShown = false;
+    for (const Item& item : items) {
+        if (item.layer != layerIndex) {
+            layerIndex = item.layer;
+            const CQNDLayer* layer = GetLayer(static_cast<std::size_t>(layerIndex));
+            layerShown = layer && layer->IsVisible();
+        }
+        if (layerShown)
+            item.drawing->Paint(graphics, area);
+    }
+}
+
+bool CNBGanttDrawManager::CanUserDrag(const CQNPoint& point)
+{
+    if (!IsTaskDrawing(FirstSelected()))
+        return false;
+    const double dy = std::fabs(point.y - CQNDState::PressPoint().y);
+    const CQNDStateManager* machine = GetStateManager();
+    if (machine && machine->GetStateNumber() == kStateLiveMove)
+        return dy > kUserDragDistance;
+    return dy < kUserDragDistance;
+}
+
+void CNBGanttDrawManager::OnUserDragStart()
+{
+    CQNDDrawing* source = FirstSelected();
+    if (!source)
+        return;
+    m_dragPoint = source->GetBoundingRect().GetCenter();
+    source->SetHighlighted(true);
+    InvalidateRect(nullptr);
+}
+
+void CNBGanttDrawManager::OnUserDragStop()
+{
+    CQNDDrawing* source = FirstSelected();
+    if (!source)
+        return;
+    source->SetHighlighted(false);
+    if (CQNDDrawing* hot = GetHotDrawing())
+        hot->SetHighlighted(false);
+    InvalidateRect(nullptr);
+}
+
+void CNBGanttDrawManager::OnUserDragOver(const CQNPoint& point)
+{
+    CQNDDrawing* source = FirstSelected();
+    if (!source)
+        return;
+    // The line painted to the old pointer position goes.
+    CQNRect line(source->GetBoundingRect().GetCenter(), m_dragPoint);
+    line.Inflate(1.0);
+    InvalidateRect(&line);
+    m_dragPoint = point;
+    if (CQNDDrawing* hot = GetHotDrawing()) {
+        hot->SetHighlighted(false);
+        hot->Invalidate();
+    }
+    SetHotDrawing(nullptr);
+    CQNDDrawing* target = DrawingHitAt(point);
+    if (IsTaskDrawing(target)) {
+        SetHotDrawing(target);
+        target->SetHighlighted(true);
+        target->Invalidate();
+    }
+}
+
+void CNBGanttDrawManager::OnUserDragDrop(std::int32_t, const CQNPoint& point)
+{
+    PostEvent(std::make_unique<CQNDDrawKernelEventEndUserDrag>(DrawingHitAt(point), FirstSelected(), point.x, point.y),
+              true);
+}
+
+CQNDDrawing* CNBGanttDrawManager::FirstSelected() const
+{
+    const CQNDSelectionManager* selection = GetSelectionManager();
+    return selection ? dynamic_cast<CQNDDrawing*>(selection->At(0)) : nullptr;
+}
+
+CQNDDrawing* CNBGanttDrawManager::DrawingHitAt(const CQNPoint& point)
+{
+    CQNDActiveZone* zone = HitTest(point);
+    return zone ? dynamic_cast<CQNDDrawing*>(zone->GetOwnerDrawing()) : nullptr;
+}

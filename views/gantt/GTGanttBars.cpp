@@ -1,0 +1,393 @@
+#include "views/gantt/GTGanttBars.h"
+
+#include "appdata/GTApplicationData.h"
+#include "appdata/GTDialogControllers.h"
+#include "appdata/GTTaskData.h"
+#include "appdata/GTTexts.h"
+#include "appdata/QNPopupMenuController.h"
+#include "controls/grid/QNGridControl.h"
+#include "controls/grid/QNGridControlNode.h"
+#include "controls/grid/QNGridControlRow.h"
+#include "drawing/kernel/QNDDrawView.h"
+#include "drawing/kernel/QNDSelectionManager.h"
+#include "format/NBFormatManager.h"
+#include "framework/QNMessageBox.h"
+#include "framework/QNStyle.h"
+#include "kernel/QNUpdateBracket.h"
+#include "model/GTAssignment.h"
+#include "model/GTAssignmentManager.h"
+#include "model/GTCalendarMS.h"
+#include "model/GTCalendarManagerMS.h"
+#include "model/GTClassID.h"
+#include "model/GTDocument.h"
+#include "model/GTLink.h"
+#include "model/GTLinkManager.h"
+#include "model/GTResource.h"
+#include "model/GTTask.h"
+#include "model/GTTreeItem.h"
+#include "model/GTTreeItemManager.h"
+#include "views/gantt/GTBkgrDraw.h"
+#include "views/gantt/GTGanttController.h"
+#include "views/GTModelManagers.h"
+#include "views/drawings/NBDGanttLink.h"
+#include "views/drawings/NBDTaskDrawing.h"
+#include "views/drawings/NBDrawKernel.h"
+#include "views/drawings/NBGanttDrawManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+
+std::u16string Fixed1(double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.1f", value);
+    return std::u16string(buffer, buffer + std::char_traits<char>::length(buffer));
+}
+
+const CGTTaskData* TaskRowOf(const CQNGridControlRow* row)
+{
+    return row ? dynamic_cast<const CGTTaskData*>(row->GetDataObject()) : nullptr;
+}
+
+// A row index is valid for the full list and the row is alive.
+bool IsLive(const CQNGridControlNode* node)
+{
+    return node && !node->IsDeleted();
+}
+
+} // namespace
+
+CGTGanttBars::CGTGanttBars(CGTGanttController& owner) : m_owner(owner) {}
+
+CGTGanttBars::~CGTGanttBars() = default;
+
+void CGTGanttBars::ResetBackgroundPainter()
+{
+    m_background.reset();
+}
+
+void CGTGanttBars::DeleteStaleConnectors()
+{
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
+    if (!maps)
+        return;
+    // A link can lose an end with no link event (its task's item left the project, as when
+    // an inserted subproject goes): check the links of tasks whose items were deleted, and
+    // the links the batch marked, never every link of the chart.
+    if (!maps->links.empty() && m_owner.m_document) {
+        auto* links = dynamic_cast<IGTLinkManager*>(
+            m_owner.m_document->GetKernel()->GetObjectManager()->GetManagerObject(kGTClassLinkManager));
+        std::vector<CGTLink*> suspects;
+        for (const auto& [id, mark] : m_owner.m_linkMarks)
+            suspects.push_back(mark.link);
+        if (links)
+            for (const auto& [id, mark] : m_owner.m_itemMarks) {
+                IGTTask* task = mark.task;
+                if (!(mark.bits & CGTGanttController::kDelete) || !task)
+                    continue;
+                for (IteratorT<IGTLink> it = links->GetLinksOf(task); !it.IsEnd(); it.Next())
+                    suspects.push_back(dynamic_cast<CGTLink*>(it.GetCurrent()));
+            }
+        for (CGTLink* link : suspects)
+            if (link && maps->links.find(link->GetID()) && (link->IsDeleted() || !m_owner.BothEndsHere(link)))
+                m_owner.Marks().MarkLink(link, CGTGanttController::kDelete);
+    }
+    for (const auto& [id, mark] : m_owner.m_linkMarks) {
+        if (!(mark.bits & CGTGanttController::kDelete))
+            continue;
+        const SGTGanttLinkEntry* entry = m_owner.ReadMaps()->links.find(id);
+        if (!entry)
+            continue;
+        DeleteConnector(entry->connector);
+        m_owner.GetCurrentState()->links.erase(id);
+    }
+}
+
+void CGTGanttBars::DeleteBar(INBDTaskDrawing* bar)
+{
+    auto* drawing = dynamic_cast<CNBDTaskDrawing*>(bar);
+    if (CNBGanttDrawManager* manager = m_owner.GetDrawManager(); drawing && manager && !drawing->IsDeleted())
+        manager->Delete(drawing);
+    m_owner.m_itemOfBar.erase(bar);
+}
+
+void CGTGanttBars::CreateMarkedLinks()
+{
+    CNBGanttDrawManager* manager = m_owner.GetDrawManager();
+    if (!manager)
+        return;
+    for (const auto& [id, mark] : m_owner.m_linkMarks) {
+        if (!(mark.bits & CGTGanttController::kCreate) || (mark.bits & CGTGanttController::kDelete) || !mark.link || mark.link->IsDeleted())
+            continue;
+        if (!m_owner.BothEndsHere(mark.link) || m_owner.ReadMaps()->links.find(id))
+            continue;
+        if (INBDGanttLink* connector = MakeConnector(mark.link))
+            m_owner.GetCurrentState()->links.insert_or_assign(id, SGTGanttLinkEntry{mark.link, connector});
+    }
+}
+
+void CGTGanttBars::ReconnectLinks()
+{
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
+    if (!maps)
+        return;
+    for (const auto& [id, mark] : m_owner.m_linkMarks) {
+        if (mark.bits & CGTGanttController::kDelete)
+            continue;
+        const SGTGanttLinkEntry* entry = maps->links.find(id);
+        if (entry && entry->connector && m_owner.BothEndsHere(mark.link))
+            ConnectConnector(entry->connector, mark.link);
+    }
+}
+
+void CGTGanttBars::UpdateTaskDrawing(INBDTaskDrawing* bar, CGTTreeItem* item)
+{
+    IGTTask* task = item ? item->GetTask() : nullptr;
+    if (!bar || !task)
+        return;
+    bar->SetKind(task->IsMilestone() ? INBDTaskDrawing::kMilestone
+                                     : task->IsPhase() ? INBDTaskDrawing::kSummary : INBDTaskDrawing::kTask);
+    CGTTimeScale* timeScale = m_owner.GetProjectTimeScale();
+    LayoutTaskBar(bar, item, timeScale);
+    if (!task->IsPhase())
+        bar->SetLabel(BuildBarLabel(*task));
+    if (!task->IsMilestone()) {
+        double complete = task->GetCompleteDate();
+        if (timeScale)
+            complete = std::abs(complete - task->GetDesignStart()) <= 1e-6 ? timeScale->SnapStart(complete)
+                                                                           : timeScale->SnapEnd(complete);
+        bar->SetCompleteX(timeScale ? timeScale->DateToOffset(complete) : complete, -1.0);
+    }
+    if (!timeScale)
+        bar->SetDeadline(0.0, task->HasDeadline());
+    bar->SetCritical(m_owner.m_showCritical && task->IsCritical());
+}
+
+void CGTGanttBars::LayoutTaskBar(INBDTaskDrawing* bar, CGTTreeItem* item, CGTTimeScale* timeScale)
+{
+    IGTTask* task = item ? item->GetTask() : nullptr;
+    if (!bar || !task || !timeScale)
+        return;
+    const double start = timeScale->SnapStart(task->GetDesignStart());
+    const double finish = timeScale->SnapEnd(task->GetDesignFinish());
+    double xs = timeScale->DateToOffset(start);
+    const double xf = timeScale->DateToOffset(finish);
+    if (task->IsMilestone() && finish != task->GetDesignFinish())
+        xs = timeScale->DateToOffset(finish);
+    const auto centre = m_owner.m_rowCentres.find(item);
+    bar->SetBounds(xs, xf, centre == m_owner.m_rowCentres.end() ? 0.0 : centre->second);
+    // The bar keeps its deadline relative to its start: placed again from the date whenever
+    // the bar or the scale moves.
+    const double deadline = task->HasDeadline() ? timeScale->DateToOffset(timeScale->SnapEnd(task->GetDeadline())) : 0.0;
+    bar->SetDeadline(deadline, task->HasDeadline());
+    if (task->GetComplete() > 0.0)
+        bar->SetCompleteX(timeScale->DateToOffset(timeScale->SnapEnd(task->GetCompleteDate())), -1.0);
+    else if (!task->IsMilestone())
+        bar->SetCompleteX(xs, -1.0); // back to none: the handle's place is not undone with the task
+}
+
+void CGTGanttBars::RecomputeRowCentres()
+{
+    m_owner.m_rowGeometryDirty = false;
+    CQNGridControl* grid = m_owner.GetGridControl();
+    if (!m_owner.m_project || !grid)
+        return;
+    m_owner.m_rowCentres.clear();
+    CQNGridControlRow* header = grid->GetHeaderRow();
+    double y = header ? header->GetHeight() : 0.0;
+    for (int i = 0; i < grid->GetLayoutRowCount(); ++i) {
+        CQNGridControlRow* row = grid->GetLayoutRow(i);
+        if (!row || row == header)
+            continue;
+        const double h = row->GetHeight();
+        if (const CGTTaskData* data = TaskRowOf(row))
+            if (CGTTreeItem* item = m_owner.ItemOfTask(&data->GetTask()))
+                m_owner.m_rowCentres[item] = y + h * 0.5;
+        y += h;
+    }
+}
+
+void CGTGanttBars::RepositionBars()
+{
+    if (m_owner.m_firstStaleRow < 0)
+        return;
+    RecomputeRowCentres();
+    if (const CGTGanttControllerFields* maps = m_owner.ReadMaps()) {
+        const CNBGanttBulkMove bulk(m_owner.GetDrawManager());
+        for (const auto& [id, entry] : maps->items) {
+            if (!entry.bar || !IsLive(entry.node) || !entry.node->GetRow())
+                continue;
+            CQNGridControlRow* row = entry.node->GetRow();
+            if (row->GetIndex() < m_owner.m_firstStaleRow)
+                continue;
+            entry.bar->SetShown(row->IsVisible());
+            const auto centre = m_owner.m_rowCentres.find(entry.item);
+            if (centre != m_owner.m_rowCentres.end())
+                entry.bar->SetCentreY(centre->second);
+        }
+    }
+    m_owner.DrawingSync().ScrollDrawingToGrid();
+    m_owner.m_firstStaleRow = -1;
+    if (m_owner.m_project)
+        if (CNBGanttDrawManager* manager = m_owner.GetDrawManager())
+            manager->UpdateDocumentSize();
+}
+
+void CGTGanttBars::RelayoutAllBars()
+{
+    CGTTimeScale* timeScale = m_owner.GetProjectTimeScale();
+    const CNBGanttBulkMove bulk(m_owner.GetDrawManager());
+    if (const CGTGanttControllerFields* maps = m_owner.ReadMaps())
+        for (const auto& [id, entry] : maps->items) {
+            if (auto* drawing = dynamic_cast<CNBDTaskDrawing*>(entry.bar))
+                drawing->ResetLabelWidth();
+            LayoutTaskBar(entry.bar, entry.item, timeScale);
+        }
+}
+
+void CGTGanttBars::InvalidateRowBand(std::int32_t fullRow)
+{
+    CQNGridControl* grid = m_owner.GetGridControl();
+    CNBGanttDrawManager* manager = m_owner.GetDrawManager();
+    CQNGridControlRow* row = grid ? grid->GetRow(fullRow) : nullptr;
+    if (!manager || !row || !row->IsVisible())
+        return;
+    CQNRect band;
+    if (!grid->GetRowRect(row->GetVisibleIndex(), band))
+        return;
+    CQNRect client = manager->GetView().GetClientRect();
+    manager->GetView().ClientToViewRect(client);
+    CQNRect rect(client.left, band.top, client.right, band.bottom);
+    manager->InvalidateRect(&rect);
+}
+
+void CGTGanttBars::RebuildReverseMap()
+{
+    m_owner.m_itemOfBar.clear();
+    if (const CGTGanttControllerFields* maps = m_owner.ReadMaps())
+        for (const auto& [id, entry] : maps->items)
+            if (entry.bar)
+                m_owner.m_itemOfBar[entry.bar] = entry.item;
+    m_owner.m_itemOfBarStale = false;
+}
+
+CGTTreeItem* CGTGanttBars::FindItemOfDrawing(const INBDTaskDrawing* bar)
+{
+    if (!bar)
+        return nullptr;
+    if (m_owner.m_itemOfBarStale)
+        RebuildReverseMap();
+    const auto it = m_owner.m_itemOfBar.find(bar);
+    return it == m_owner.m_itemOfBar.end() ? nullptr : it->second;
+}
+
+double CGTGanttBars::DateToX(double date) const
+{
+    CGTTimeScale* timeScale = m_owner.GetProjectTimeScale();
+    return timeScale ? timeScale->DateToOffset(date) : date;
+}
+
+double CGTGanttBars::SnapDate(double x) const
+{
+    CGTTimeScale* timeScale = m_owner.GetProjectTimeScale();
+    if (!timeScale)
+        return x;
+    const double date = timeScale->OffsetToDate(x);
+    double start = 0.0;
+    double end = 0.0;
+    if (!timeScale->FindTick(date, start, end))
+        return date;
+    return date - start < end - date ? start : end;
+}
+
+std::int32_t CGTGanttBars::LinkTypeToConnectorKind(std::int32_t linkType)
+{
+    switch (linkType) {
+    case 0: return 3;
+    case 1: return 4;
+    case 2: return 1;
+    case 3: return 2;
+    default: return 0;
+    }
+}
+
+CQNDDrawing* CGTGanttBars::BarOfTask(const IGTTask* task) const
+{
+    const SGTGanttItemEntry* entry = m_owner.FindItemEntry(task);
+    return entry ? dynamic_cast<CQNDDrawing*>(entry->bar) : nullptr;
+}
+
+INBDGanttLink* CGTGanttBars::MakeConnector(CGTLink* link)
+{
+    CNBGanttDrawManager* manager = m_owner.GetDrawManager();
+    CQNDDrawing* from = link ? BarOfTask(link->GetFrom()) : nullptr;
+    CQNDDrawing* to = link ? BarOfTask(link->GetTo()) : nullptr;
+    if (!manager || !from || !to)
+        return nullptr;
+    return manager->CreateGanttLinkInterface(LinkTypeToConnectorKind(link->GetType()), from, to);
+}
+
+void CGTGanttBars::ConnectConnector(INBDGanttLink* connector, CGTLink* link)
+{
+    CQNDDrawing* from = BarOfTask(link->GetFrom());
+    CQNDDrawing* to = BarOfTask(link->GetTo());
+    if (connector && from && to)
+        connector->SetLink(LinkTypeToConnectorKind(link->GetType()), from, to);
+}
+
+void CGTGanttBars::DeleteConnector(INBDGanttLink* connector)
+{
+    auto* drawing = dynamic_cast<CQNDDrawing*>(connector);
+    CNBGanttDrawManager* manager = m_owner.GetDrawManager();
+    if (drawing && manager && !drawing->IsDeleted())
+        manager->Delete(drawing);
+}
+
+void CGTGanttBars::InstallBackgroundPainter()
+{
+    CNBGanttDrawManager* manager = m_owner.GetDrawManager();
+    if (!manager)
+        return;
+    m_background = std::make_unique<CGTBkgrDraw>(m_owner.GetGridControl(), manager);
+    manager->SetBackgroundPainter(m_background.get());
+    SetBackgroundTimeScale(m_owner.GetProjectTimeScale());
+}
+
+void CGTGanttBars::SetBackgroundTimeScale(CGTTimeScale* timeScale)
+{
+    if (m_background)
+        m_background->SetTimeScale(timeScale);
+}
+
+std::u16string CGTGanttBars::BuildBarLabel(const IGTTask& task) const
+{
+    std::u16string label;
+    if (task.IsMilestone())
+        if (CNBFormatManager* formats = m_owner.Formats())
+            label = formats->FormatDate(task.GetDesignStart());
+    auto* assignments = GTModelManager<IGTAssignmentManager>(m_owner.m_document, kGTClassAssignmentManager);
+    if (!assignments)
+        return label;
+    for (IteratorT<IGTAssignment> it = assignments->GetAssignmentsOfTask(const_cast<IGTTask*>(&task)); !it.IsEnd();
+         it.Next()) {
+        const IGTAssignment* assignment = it.GetCurrent();
+        const IGTResource* resource = assignment ? assignment->GetResource() : nullptr;
+        if (!resource)
+            continue;
+        if (!label.empty())
+            label += u"; ";
+        label += resource->GetName();
+        const double use = assignment->GetUse();
+        if (resource->GetType() == GTResourceWorker) {
+            if (std::abs(use - 100.0) > 1e-6)
+                label += u"[" + Fixed1(use) + u"%]";
+        } else {
+            label += u"[" + Fixed1(use) + u"]";
+        }
+    }
+    return label;
+}

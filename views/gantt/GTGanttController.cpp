@@ -1,0 +1,626 @@
+#include "views/gantt/GTGanttController.h"
+
+#include "appdata/GTApplicationData.h"
+#include "appdata/GTProjectData.h"
+#include "appdata/GTTaskData.h"
+#include "appdata/GTTexts.h"
+#include "appdata/GTViewKind.h"
+#include "appdata/QNPopupMenuController.h"
+#include "controls/grid/QNGridControl.h"
+#include "controls/grid/QNGridControlCell.h"
+#include "controls/grid/QNGridControlColumnHeader.h"
+#include "controls/grid/QNGridControlNode.h"
+#include "controls/grid/QNGridControlRow.h"
+#include "controls/grid/QNGridKernel.h"
+#include "controls/grid/QNGridNotificationMessage.h"
+#include "drawing/kernel/QNDDrawView.h"
+#include "drawing/kernel/QNDSelectionManager.h"
+#include "format/NBFormatManager.h"
+#include "framework/QNMessageBox.h"
+#include "kernel/QNStateUndoManager.h"
+#include "kernel/QNUpdateBracket.h"
+#include "model/GTAssignment.h"
+#include "model/GTAssignmentManager.h"
+#include "model/GTCalendarManagerMS.h"
+#include "model/GTClassID.h"
+#include "model/GTDocument.h"
+#include "model/GTEvents.h"
+#include "model/GTLink.h"
+#include "model/GTLinkManager.h"
+#include "model/GTNotificationDocumentMessage.h"
+#include "model/GTProject.h"
+#include "model/GTResource.h"
+#include "model/GTTask.h"
+#include "model/GTTreeItem.h"
+#include "model/GTTreeItemManager.h"
+#include "reports/GTRTexts.h"
+#include "views/gantt/GTBkgrDraw.h"
+#include "appdata/GTPrintingProperties.h"
+#include "views/drawings/NBDGanttLink.h"
+#include "views/drawings/NBDTaskDrawing.h"
+#include "views/drawings/NBDrawKernel.h"
+#include "views/drawings/NBGanttDrawManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// A row index is valid for the full list and the row is alive.
+bool IsLive(const CQNGridControlNode* node)
+{
+    return node && !node->IsDeleted();
+}
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Construction
+
+CGTGanttController::CGTGanttController(CGTDocument* document, CGTTaskDataManager* taskRows,
+                                       CGTProjectDataManager* projectRows)
+    : CGTViewController(document, true, true), m_taskRows(taskRows), m_projectRows(projectRows)
+{
+    AttachKernels(nullptr, nullptr);
+    if (CGTApplicationData* app = GetApplicationData()) {
+        app->AddListener(this);
+        app->GetFilterManager().AddListener(this);
+    }
+    if (document)
+        if (CQNStateUndoManager* undo = document->GetStateUndoManager())
+            undo->AddListener(this);
+}
+
+CGTGanttController::~CGTGanttController()
+{
+    if (CGTApplicationData* app = GetApplicationData()) {
+        app->RemoveListener(this);
+        app->GetFilterManager().RemoveListener(this);
+    }
+    if (m_document)
+        if (CQNStateUndoManager* undo = m_document->GetStateUndoManager())
+            undo->RemoveListener(this);
+    m_taskGrid.View().Detach();
+    if (CNBGanttDrawManager* manager = GetDrawManager()) {
+        manager->RemoveListener(this);
+        if (manager->GetBackgroundPainter() == m_bars.GetBackgroundPainter())
+            manager->SetBackgroundPainter(nullptr);
+        manager->SetCriticalOutlineRule(nullptr);
+    }
+    if (m_document)
+        m_document->RemoveListener(this);
+}
+
+void CGTGanttController::AttachKernels(CNBDrawKernel* drawKernel, CQNGridKernel* gridKernel)
+{
+    m_drawKernel = drawKernel;
+    m_bars.ResetBackgroundPainter();
+    if (CNBGanttDrawManager* manager = GetDrawManager()) {
+        m_bars.InstallBackgroundPainter();
+        manager->SetCriticalOutlineRule([this](const CNBDTaskDrawing& bar) {
+            if (!m_showCritical)
+                return false;
+            CGTTreeItem* item = m_bars.FindItemOfDrawing(&bar);
+            IGTTask* task = item && !item->IsDeleted() ? item->GetTask() : nullptr;
+            return task && task->IsCritical();
+        });
+        if (!manager->GetEventQueue().HasListener(this))
+            manager->GetEventQueue().AddListener(this);
+        manager->AddListener(this);
+        manager->GetView().SetPrintingDelegate(this);
+    }
+    m_taskGrid.Attach(gridKernel);
+}
+
+void CGTGanttController::ListenToViews()
+{
+    if (CQNGridControl* grid = GetGridControl())
+        grid->GetFrameworkView().AddListener(this);
+    if (CNBGanttDrawManager* manager = GetDrawManager())
+        manager->GetView().AddListener(this);
+}
+
+void CGTGanttController::SetupView()
+{
+    if (!GetGridControl())
+        return;
+    m_taskGrid.SetupView(kHeaderHeight);
+    if (CNBGanttDrawManager* manager = GetDrawManager())
+        manager->SetTopBandHeight(kHeaderHeight);
+}
+
+void CGTGanttController::SetProject(IGTProject* project)
+{
+    if (project == m_project)
+        return;
+    m_project = project;
+    if (!project) {
+        m_bars.SetBackgroundTimeScale(nullptr);
+        return;
+    }
+    CGTTimeScale* timeScale = GetProjectTimeScale();
+    if (!timeScale)
+        return;
+    m_bars.SetBackgroundTimeScale(timeScale);
+    if (m_document)
+        if (CQNKernel* kernel = m_document->GetKernel())
+            if (auto* calendars = dynamic_cast<IGTCalendarManagerMS*>(
+                    kernel->GetObjectManager()->GetManagerObject(kGTClassCalendarManagerMS)))
+                timeScale->SetCalendar(calendars->GetStandardCalendar());
+    static_cast<CGTTimeScaleEventManager&>(*timeScale).AddListener(this);
+    if (IGTTask* summary = project->GetSummaryTask()) {
+        timeScale->SetRangeStart(summary->GetStart());
+        timeScale->SetRangeEnd(summary->GetFinish());
+    }
+    timeScale->UpdateView();
+    if (CGTApplicationData* app = GetApplicationData())
+        timeScale->SetFirstWeekday(static_cast<std::int32_t>(app->GetWeekStartOn()));
+}
+
+CNBGanttDrawManager* CGTGanttController::GetDrawManager() const
+{
+    return m_drawKernel ? m_drawKernel->GetGanttDrawManager() : nullptr;
+}
+
+CGTTimeScale* CGTGanttController::GetProjectTimeScale() const
+{
+    if (!m_project || !m_projectRows)
+        return nullptr;
+    CGTProjectData* row = m_projectRows->GetProjectData(m_project);
+    return row ? &row->GetAttrib().GetTimeScale() : nullptr;
+}
+
+CNBFormatManager* CGTGanttController::Formats() const
+{
+    return m_document ? dynamic_cast<CNBFormatManager*>(m_document->GetFormatManager()) : nullptr;
+}
+
+CGTTaskData* CGTGanttController::RowDataOf(const IGTTask* task) const
+{
+    return m_taskRows ? m_taskRows->GetTaskData(task) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// Model events: marking only
+
+int CGTGanttController::OnEvent(CQNEventListener::Event* event)
+{
+    return event ? m_marks.OnEvent(*event) : -1;
+}
+
+int CGTGanttController::OnBeginEvents(const CQNEventListener::EventList&)
+{
+    ClearPendingMarks();
+    return 0;
+}
+
+int CGTGanttController::OnEndEvents(const CQNEventListener::EventList&)
+{
+    ApplyPendingUpdates();
+    return 0;
+}
+
+void CGTGanttController::ClearPendingMarks()
+{
+    m_itemMarks.clear();
+    m_linkMarks.clear();
+}
+
+bool CGTGanttController::BelongsHere(const IGTTreeItem* item) const
+{
+    if (!item || !m_project)
+        return false;
+    const IGTTreeItemManager* tree = item->GetTreeItemManager();
+    return tree && tree->GetProject() == m_project;
+}
+
+CGTTreeItem* CGTGanttController::ItemOfTask(const IGTTask* task) const
+{
+    if (!task || !m_project)
+        return nullptr;
+    return dynamic_cast<CGTTreeItem*>(task->FindTreeItemOf(m_project));
+}
+
+// ---------------------------------------------------------------------------------------
+// The end-of-batch pass
+
+CGTGanttControllerProp* CGTGanttController::GetCurrentState()
+{
+    return IsDeleted() ? nullptr : GetStateT<CGTGanttControllerProp>();
+}
+
+bool CGTGanttController::BothEndsHere(const IGTLink* link) const
+{
+    return link && ItemOfTask(link->GetFrom()) && ItemOfTask(link->GetTo());
+}
+
+void CGTGanttController::ApplyPendingUpdates()
+{
+    if (IsDeleted())
+        return;
+    CQNUpdateBracket<CNBGanttDrawManager> drawUpdate(GetDrawManager());
+    std::vector<CGTTreeItem*> newItems;
+    {
+        CQNUpdateBracket<CQNGridControl> gridUpdate(GetGridControl());
+        m_bars.DeleteStaleConnectors();
+        DeleteMarkedItems();
+        CreateMarkedItems(newItems);
+        m_bars.CreateMarkedLinks();
+    }
+    {
+        CQNUpdateBracket<CQNGridControl> gridUpdate(GetGridControl());
+        if (m_rowGeometryDirty)
+            m_bars.RecomputeRowCentres();
+        RefreshMarkedItems();
+        m_bars.ReconnectLinks();
+    }
+    if (CGTViewController::GetActive() == this)
+        SyncDrawing(true);
+    ShowFilterMessage(newItems);
+}
+
+void CGTGanttController::DeleteMarkedItems()
+{
+    std::vector<std::pair<int, CQNGridControlNode*>> nodes;
+    for (const auto& [id, mark] : m_itemMarks) {
+        if (!(mark.bits & kDelete))
+            continue;
+        const CGTGanttControllerFields* maps = ReadMaps();
+        const SGTGanttItemEntry* entry = maps ? maps->items.find(id) : nullptr;
+        if (!entry)
+            continue;
+        const SGTGanttItemEntry gone = *entry;
+        m_bars.DeleteBar(gone.bar);
+        if (IsLive(gone.node) && gone.node->GetRow())
+            nodes.emplace_back(gone.node->GetRow()->GetIndex(), gone.node);
+        GetCurrentState()->items.erase(id);
+    }
+    // Highest row first: removing a node never shifts one still to be removed.
+    std::stable_sort(nodes.begin(), nodes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<CQNGridControlNode*> ordered;
+    for (const auto& entry : nodes)
+        ordered.push_back(entry.second);
+    m_taskGrid.RemoveGridNodes(ordered);
+}
+
+void CGTGanttController::CreateMarkedItems(std::vector<CGTTreeItem*>& newItems)
+{
+    CQNGridControl* grid = GetGridControl();
+    CNBGanttDrawManager* manager = GetDrawManager();
+    CQNUpdateBracket<CQNGridControl> update(grid);
+    for (auto& [id, mark] : m_itemMarks) {
+        if (!(mark.bits & kCreate) || (mark.bits & kDelete))
+            continue;
+        CGTTreeItem* item = mark.item;
+        if (GetFilter() >= 0)
+            newItems.push_back(item);
+        mark.bits = kRefill;
+        SGTGanttItemEntry entry;
+        entry.item = item;
+        entry.bar = manager ? manager->CreateTaskDrawingInterface() : nullptr;
+        entry.node = m_taskGrid.MakeNode(item);
+        if (entry.bar)
+            m_itemOfBar[entry.bar] = item;
+        GetCurrentState()->items.insert_or_assign(id, entry);
+    }
+}
+
+void CGTGanttController::RefreshMarkedItems()
+{
+    std::vector<SGTGanttItemEntry> refreshed; // copies: a write may free the map's nodes
+    const CGTGanttControllerFields* maps = ReadMaps();
+    if (!maps)
+        return;
+    for (const auto& [id, mark] : m_itemMarks) {
+        if (!(mark.bits & (0x1F | kRenumber)) || (mark.bits & kDelete))
+            continue;
+        const SGTGanttItemEntry* entry = maps->items.find(id);
+        if (!entry)
+            continue;
+        if (!(mark.bits & 0x1F) && IsLive(entry->node) && entry->node->GetRow()) {
+            // Thousands of rows below an insert change only their number.
+            m_taskGrid.FillCell(entry->node, entry->item, 0);
+            continue;
+        }
+        if (!IsLive(entry->node) && GetGridControl()) {
+            // An entry without a row (made without a grid, or read so from a file).
+            SGTGanttItemEntry mended = *entry;
+            mended.node = m_taskGrid.MakeNode(mended.item);
+            GetCurrentState()->items.insert_or_assign(id, mended);
+            maps = ReadMaps();
+            entry = maps->items.find(id);
+        }
+        m_taskGrid.FillRow(entry->node, entry->item);
+        if (IsLive(entry->node) && entry->node->GetRow())
+            m_bars.InvalidateRowBand(entry->node->GetRow()->GetIndex());
+        refreshed.push_back(*entry);
+    }
+    for (const SGTGanttItemEntry& entry : refreshed) {
+        if (IsLive(entry.node))
+            if (CQNGridControlNode* parent = entry.node->GetParent()) {
+                // Asking the place for its node, not the node for its place (a scan).
+                const std::int32_t index = std::min(entry.item->GetIndex(), parent->GetChildCount() - 1);
+                if (index >= 0 && parent->GetChildNode(index) != entry.node)
+                    entry.node->MoveTo(parent, index);
+            }
+        m_bars.UpdateTaskDrawing(entry.bar, entry.item);
+    }
+}
+
+void CGTGanttController::ShowFilterMessage(const std::vector<CGTTreeItem*>& newItems)
+{
+    if (GetFilter() < 0)
+        return;
+    const CGTGanttControllerFields* maps = ReadMaps();
+    for (CGTTreeItem* item : newItems) {
+        const SGTGanttItemEntry* entry = maps ? maps->items.find(item->GetID()) : nullptr;
+        if (!entry || !IsLive(entry->node) || !entry->node->GetRow())
+            continue;
+        if (!entry->node->GetRow()->IsVisible()) {
+            ShowMessageBox(GTText::FilterAddInvisibleMsgBoxText.Text(), GTText::FilterAddInvisibleMsgBoxTitle.Text(),
+                           0x101);
+            return;
+        }
+    }
+}
+
+void CGTGanttController::RebuildAllItems()
+{
+    if (m_document)
+        if (CQNStateUndoManager* undo = m_document->GetStateUndoManager()) {
+            CQNUpdateBracket<CQNStateUndoManager> update(*undo);
+            CQNUpdateBracket<CNBGanttDrawManager> drawUpdate(GetDrawManager());
+            CQNUpdateBracket<CQNGridControl> gridUpdate(GetGridControl());
+            if (const CGTGanttControllerFields* maps = ReadMaps()) {
+                for (const auto& [id, entry] : maps->links)
+                    m_bars.DeleteConnector(entry.connector);
+                std::vector<std::pair<int, CQNGridControlNode*>> nodes;
+                for (const auto& [id, entry] : maps->items) {
+                    m_bars.DeleteBar(entry.bar);
+                    if (IsLive(entry.node) && entry.node->GetRow())
+                        nodes.emplace_back(entry.node->GetRow()->GetIndex(), entry.node);
+                }
+                CGTGanttControllerProp* state = GetCurrentState();
+                state->links.clear();
+                state->items.clear();
+                std::stable_sort(nodes.begin(), nodes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+                std::vector<CQNGridControlNode*> ordered;
+                for (const auto& entry : nodes)
+                    ordered.push_back(entry.second);
+                m_taskGrid.RemoveGridNodes(ordered);
+            }
+            if (CQNGridControl* grid = GetGridControl(); grid && grid->GetRoot())
+                grid->GetRoot()->RemoveAllChildren();
+        }
+    m_itemOfBar.clear();
+    ClearPendingMarks();
+    if (!m_project)
+        return;
+    IGTTreeItemManager* tree = m_project->GetTreeItemManager();
+    if (tree)
+        for (IteratorT<IGTTreeItem> it = tree->GetItems(tree->GetRootItem(), true); !it.IsEnd(); it.Next())
+            if (auto* item = dynamic_cast<CGTTreeItem*>(it.GetCurrent()))
+                m_itemMarks[item->GetID()] = Mark{item, kCreate};
+    if (m_document)
+        if (auto* links = dynamic_cast<IGTLinkManager*>(
+                m_document->GetKernel()->GetObjectManager()->GetManagerObject(kGTClassLinkManager)))
+            for (IteratorT<IGTLink> it = links->GetLinks(); !it.IsEnd(); it.Next())
+                if (auto* link = dynamic_cast<CGTLink*>(it.GetCurrent()); link && BothEndsHere(link))
+                    m_linkMarks[link->GetID()] = LinkMark{link, kCreate};
+    m_rowGeometryDirty = true;
+    ApplyPendingUpdates();
+}
+
+void CGTGanttController::RestoreAfterLoad(bool rebuild)
+{
+    if (rebuild)
+        SetupView();
+    if (GetGridControl()) {
+        if (const CGTGanttControllerFields* maps = ReadMaps())
+            for (const auto& [id, entry] : maps->items)
+                // A file may pair an item with no node: the next refill makes its row.
+                if (IsLive(entry.node) && entry.node->GetRow() && entry.item)
+                    entry.node->GetRow()->SetDataObject(RowDataOf(entry.item->GetTask()));
+        m_taskGrid.View().BindRows();
+    }
+    m_itemOfBarStale = true;
+    if (rebuild)
+        RebuildAllItems();
+    m_firstStaleRow = 0;
+    m_bars.RepositionBars();
+}
+
+// ---------------------------------------------------------------------------------------
+// Rows and bars
+
+// ---------------------------------------------------------------------------------------
+// Lookups
+
+const SGTGanttItemEntry* CGTGanttController::FindItemEntry(const IGTTask* task) const
+{
+    CGTTreeItem* item = ItemOfTask(task);
+    const CGTGanttControllerFields* maps = ReadMaps();
+    return item && maps ? maps->items.find(item->GetID()) : nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// View hooks
+
+void CGTGanttController::ApplyFilter()
+{
+    if (!GetGridControl())
+        return;
+    m_taskGrid.ApplyFilter();
+    if (CNBGanttDrawManager* manager = GetDrawManager())
+        manager->InvalidateRect(nullptr);
+}
+
+bool CGTGanttController::AcceptsFilter(std::int32_t filterId)
+{
+    return m_taskGrid.AcceptsFilter(filterId);
+}
+
+void CGTGanttController::OnActivate()
+{
+    SyncDrawing(true);
+}
+
+void CGTGanttController::OnDeactivate()
+{
+    if (CGTApplicationData* app = GetApplicationData())
+        app->GetDialogFactory().ResetAll();
+}
+
+void CGTGanttController::OnOriginChanged(double previousOrigin)
+{
+    CGTTimeScale* timeScale = GetProjectTimeScale();
+    CNBGanttDrawManager* manager = GetDrawManager();
+    if (!timeScale || !manager)
+        return;
+    const double d = timeScale->DateToX(previousOrigin) - timeScale->DateToX(timeScale->GetOrigin());
+    const CQNPoint at = manager->GetView().GetScrollPosition();
+    manager->GetView().ScrollTo(at.x - d, at.y);
+    manager->InvalidateRect(nullptr);
+}
+
+// ---------------------------------------------------------------------------------------
+// State undo, notifications, printing
+
+void CGTGanttController::OnDelete()
+{
+    ResetState();
+    if (CQNGridControl* grid = GetGridControl(); grid && !grid->IsDeleted())
+        grid->MarkDeleted();
+    if (CNBGanttDrawManager* manager = GetDrawManager(); manager && !manager->IsDeleted())
+        manager->MarkDeleted();
+}
+
+void CGTGanttController::OnStateRestored(std::int32_t kind)
+{
+    m_itemOfBarStale = true;
+    CGTViewController::OnStateRestored(kind);
+}
+
+bool CGTGanttController::OnNotify(CQNBroadcaster* sender, CQNNotification* notification)
+{
+    if (!notification)
+        return false;
+    if (notification->IsKindOf(&QN_CLASS_RECORD(CQNGridNotificationMessage)))
+        return m_taskGrid.OnGridNotify(*static_cast<CQNGridNotificationMessage*>(notification));
+    if (m_drawingSync.OnViewNotify(sender, notification))
+        return notification->IsKindOf(&QN_CLASS_RECORD(CQNNotificationKey));
+    if (notification->IsKindOf(&QN_CLASS_RECORD(CGTNotificationDocumentMessage))) {
+        if (static_cast<CQNNotificationMessage*>(notification)->GetCode() == CGTNotificationDocumentMessage::kPropertiesChanged)
+            m_taskGrid.RefreshAllRows();
+        return false;
+    }
+    if (notification->IsKindOf(&QN_CLASS_RECORD(CQNDrawKernelNotificationMessage))) {
+        if (CQNRect* proposed = static_cast<CQNDrawKernelNotificationMessage*>(notification)->GetRect())
+            WidenDrawingContent(*proposed);
+        return false;
+    }
+    if (notification->IsKindOf(&QN_CLASS_RECORD(CQNFilterNotificationMessage))) {
+        m_taskGrid.View().OnFilterNotify(*static_cast<CQNFilterNotificationMessage*>(notification));
+        return true;
+    }
+    if (notification->IsKindOf(&QN_CLASS_RECORD(CGTNotificationApplicationMessage))) {
+        auto* m = static_cast<CGTNotificationApplicationMessage*>(notification);
+        if (m->GetCode() == 0)
+            m_drawingSync.SetWeekStartOn(m->GetValue());
+        return false;
+    }
+    if (notification->IsKindOf(&QN_CLASS_RECORD(CQNStateUndoNotification))) {
+        const std::int32_t code = static_cast<CQNNotificationMessage*>(notification)->GetCode();
+        if (code == 0 || code == 1) {
+            m_itemOfBarStale = true;
+            if (!IsDeleted() && !(m_project && dynamic_cast<CQNKernelObject*>(m_project) &&
+                                  dynamic_cast<CQNKernelObject*>(m_project)->IsDeleted())) {
+                // The rows as undo left them (a phase expanded again, rows back): bars laid
+                // out on stale row centres would move, and each move would be a new step.
+                if (CQNGridControl* grid = GetGridControl())
+                    grid->RebuildRowsNow();
+                m_bars.RecomputeRowCentres();
+                m_bars.RelayoutAllBars();
+            }
+            if (CGTApplicationData* app = GetApplicationData())
+                app->GetDialogFactory().ResetAll();
+        }
+        return false;
+    }
+    (void)sender;
+    return CGTViewController::OnNotify(sender, notification);
+}
+
+// The drawing's content runs from the top of the rows (its band included) to the grid's
+// bottom, and a client width left and two right beyond the bars, so the chart scrolls past
+// them; the time scale covers the same dates.
+void CGTGanttController::WidenDrawingContent(CQNRect& proposed)
+{
+    CNBGanttDrawManager* manager = GetDrawManager();
+    if (!manager)
+        return;
+    m_contentBounds = proposed;
+    const double w = manager->GetView().GetClientRect().Width();
+    const CQNPoint at = manager->GetView().GetScrollPosition();
+    proposed.top = std::min(proposed.top, 0.0);
+    proposed.left = std::min(at.x, proposed.left) - w;
+    proposed.right = std::max(at.x, proposed.right) + 2.0 * w;
+    if (CQNGridControl* grid = GetGridControl())
+        proposed.bottom = grid->GetContentBottom();
+    if (CGTTimeScale* timeScale = GetProjectTimeScale()) {
+        timeScale->SetRangeStart(timeScale->OffsetToDate(proposed.left));
+        timeScale->SetRangeEnd(timeScale->OffsetToDate(proposed.right));
+    }
+}
+
+void CGTGanttController::GetPageCount(std::int32_t& count)
+{
+    Paginate(GetGridControl(), GetDrawManager(), count);
+}
+
+CQNRect CGTGanttController::GetPrintDrawingExtent(const CGTPrintingProperties& settings) const
+{
+    CQNRect extent = GetGridExtent();
+    switch (settings.GetPrintRange()) {
+    case CGTPrintingProperties::RangeAll: {
+        IGTTask* summary = m_project ? m_project->GetSummaryTask() : nullptr;
+        if (!summary)
+            return CQNRect();
+        // The scheduled span: the entered dates stay where the project was made.
+        double start = summary->GetDesignStart();
+        double finish = summary->GetDesignFinish();
+        if (const CGTTimeScale* timeScale = GetProjectTimeScale()) {
+            timeScale->ShiftDate(timeScale->GetMinorUnit(), -timeScale->GetMinorCount(), start);
+            timeScale->ShiftDate(timeScale->GetMinorUnit(), timeScale->GetMinorCount(), finish);
+        }
+        extent.left = DateToX(start);
+        extent.right = DateToX(finish);
+        return extent;
+    }
+    case CGTPrintingProperties::RangeDates:
+        extent.left = DateToX(settings.GetRangeFrom());
+        extent.right = DateToX(settings.GetRangeTo());
+        return extent;
+    default: return CQNRect();
+    }
+}
+
+void CGTGanttController::OnBeginPrinting()
+{
+    CGTViewController::OnBeginPrinting();
+    if (CGTApplicationData* app = GetApplicationData())
+        app->GetDialogFactory().ResetAll();
+}
+
+void CGTGanttController::OnEndPrinting()
+{
+    CGTViewController::OnEndPrinting();
+    SyncDrawing(true);
+}
+
+// ---------------------------------------------------------------------------------------
+// Drawing events
+
+// ---------------------------------------------------------------------------------------
+// Link connectors and the background painter
+

@@ -1,0 +1,242 @@
+#pragma once
+// The Gantt chart of one project: a task grid (one row per tree item of the project) beside a
+// drawing (one bar per task, one connector per link), kept in step with the model.
+//
+// Event cycle: the model-event handlers only OR update bits into a pending mark per tree item
+// or link; OnEndEvents applies every mark of the batch in one pass (ApplyPendingUpdates)
+// inside one update of the draw manager and one of the grid: stale and deleted connectors,
+// deleted rows (highest row first), new rows and bars, new connectors, then each marked row
+// refilled once and moved to its index, then connectors reconnected; at most one filter
+// message per batch. Bits: 0x0F refill / reconnect, 0x10 create, 0x20 delete.
+//
+// Undo: the pairing of tree items with their bar and grid node, and of links with their
+// connector, lives in the snapshot record, so undo brings it back with the model. The row
+// centres and the bar-to-item lookup are derived at run time.
+//
+// Calls: made per project (by the Gantt view data) inside an update of the document, then
+// AttachKernels, SetupView, SetProject. The task rows and project rows of the document's views
+// must outlive the controller; the kernels are borrowed and must outlive it too.
+
+#include "appdata/GTDialogControllers.h"
+#include "appdata/GTTimeScale.h"
+#include "controls/grid/QNGridExtendedDataHub.h"
+#include "controls/grid/QNRowsComparator.h"
+#include "drawing/interaction/QNDDrawKernelEvent.h"
+#include "kernel/QNCowMap.h"
+#include "kernel/QNGeometry.h"
+#include "views/GTCellEditors.h"
+#include "views/gantt/GTGanttBars.h"
+#include "views/gantt/GTGanttCommands.h"
+#include "views/gantt/GTGanttDrawingSync.h"
+#include "views/gantt/GTGanttEventMarks.h"
+#include "views/gantt/GTGanttTaskGrid.h"
+#include "views/gantt/GTTaskClipboard.h"
+#include "views/GTViewController.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CGTLink;
+class CGTProjectDataManager;
+class CGTTaskDataManager;
+class CGTTreeItem;
+class CNBDrawKernel;
+class CNBFormatManager;
+class CNBGanttDrawManager;
+class CQNGridControl;
+class CQNArch;
+class CQNGridControlNode;
+class CQNGridControlRow;
+class CQNGridNotificationMessage;
+struct CQNGridRowDrop;
+class CQNGridKernel;
+class IGTLink;
+class IGTProject;
+class IGTTask;
+class IGTTreeItem;
+class INBDGanttLink;
+class INBDTaskDrawing;
+class CTMFont;
+class CGTBkgrDraw;
+class CQNDDrawing;
+
+// The items map's entry: a tree item with its bar and its grid node (either may be null).
+struct SGTGanttItemEntry {
+    CGTTreeItem* item = nullptr;
+    INBDTaskDrawing* bar = nullptr;
+    CQNGridControlNode* node = nullptr;
+    bool operator==(const SGTGanttItemEntry&) const = default;
+};
+struct SGTGanttLinkEntry {
+    CGTLink* link = nullptr;
+    INBDGanttLink* connector = nullptr;
+    bool operator==(const SGTGanttLinkEntry&) const = default;
+};
+
+// Keyed by the model object's id, so the maps' order does not depend on addresses.
+struct CGTGanttControllerFields {
+    CQNCowMap<std::int32_t, SGTGanttItemEntry> items;
+    CQNCowMap<std::int32_t, SGTGanttLinkEntry> links;
+    bool operator==(const CGTGanttControllerFields&) const = default;
+};
+using CGTGanttControllerProp = CQNStateRecordT<CGTGanttControllerFields>;
+
+class CGTGanttController : public CGTViewController,
+                           public CQNDDrawKernelEventListener,
+                           public CGTTimeScaleEventListener {
+public:
+    // kRenumber: only the row's number changed (rows inserted or removed above it).
+    enum : std::uint32_t { kRefill = 0x0F, kCreate = 0x10, kDelete = 0x20, kRenumber = 0x40 };
+    static constexpr double kHeaderHeight = 40.0;
+
+    // Registered with the document's undo manager (an update must be open) and subscribed to
+    // its model events and broadcasts. taskRows and projectRows: the document's row managers.
+    CGTGanttController(CGTDocument* document, CGTTaskDataManager* taskRows, CGTProjectDataManager* projectRows);
+    ~CGTGanttController() override;
+
+    // Either may be null. Makes the cell editors when there is a grid.
+    void AttachKernels(CNBDrawKernel* drawKernel, CQNGridKernel* gridKernel);
+    // Hears the framework views of grid and drawing (scrolling, sizes, keys) as well.
+    void ListenToViews();
+    void SetProject(IGTProject* project);
+    IGTProject* GetProject() const { return m_project; }
+    void SetupView() override;
+
+    CQNGridControl* GetGridControl() const { return m_taskGrid.GetGridControl(); }
+    CQNGridKernel* GetGridKernel() const { return m_taskGrid.View().GetGridKernel(); }
+    CNBGanttDrawManager* GetDrawManager() const;
+    const GTCellEditorMap& GetCellEditors() const { return m_taskGrid.View().GetEditors(); }
+
+    // ---- the parts ----
+    CGTGanttTaskGrid& TaskGrid() { return m_taskGrid; }
+    const CGTGanttTaskGrid& TaskGrid() const { return m_taskGrid; }
+    CGTGanttEventMarks& Marks() { return m_marks; }
+    CGTGanttBars& Bars() { return m_bars; }
+    CGTGanttDrawingSync& DrawingSync() { return m_drawingSync; }
+    // The task commands the chart window's command table calls.
+    CGTGanttCommands& Commands() { return m_commands; }
+    // Copy, Cut and Paste of tasks.
+    CGTTaskClipboard& Clipboard() { return m_clipboard; }
+
+    // ---- the end-of-batch pass and rebuilding ----
+    void ApplyPendingUpdates();
+    void RebuildAllItems();
+    // After a load; with rebuild the view is set up and built again from the model.
+    void RestoreAfterLoad(bool rebuild);
+    void ClearPendingMarks();
+
+    // ---- lookups ----
+    CGTGanttControllerProp* GetCurrentState();
+    const CGTGanttControllerFields* ReadMaps() const { return ReadStateT<CGTGanttControllerProp>(); }
+    const SGTGanttItemEntry* FindItemEntry(const IGTTask* task) const;
+    CGTTreeItem* ItemOfTask(const IGTTask* task) const;
+    bool HasRowCentre(const CGTTreeItem* item) const { return m_rowCentres.count(item) != 0; }
+    double DateToX(double date) const { return m_bars.DateToX(date); }
+    CGTTimeScale* GetProjectTimeScale() const;
+    bool IsShowCritical() const { return m_showCritical; }
+    void SetShowCritical(bool on) { m_showCritical = on; }
+    // How often the last batches refilled rows (for the view's tests and benchmarks).
+    std::int64_t GetFillCount() const { return m_fillCount; }
+
+    // ---- the view controller's slots ----
+    int OnBeginEvents(const CQNEventListener::EventList& events) override;
+    int OnEndEvents(const CQNEventListener::EventList& events) override;
+    int OnEvent(CQNEventListener::Event* event) override;
+    void ApplyFilter() override;
+    bool AcceptsFilter(std::int32_t filterId) override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void SyncDrawing(bool selectionChanged) { m_drawingSync.SyncDrawing(selectionChanged); }
+    // The draw manager proposes its content rectangle: widened in place.
+    void WidenDrawingContent(CQNRect& proposed);
+
+    // State-undo face.
+    void OnDelete() override;
+    void OnStateRestored(std::int32_t kind) override;
+    std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override
+    {
+        return std::make_unique<CGTGanttControllerProp>();
+    }
+
+    // Notification face.
+    bool OnNotify(CQNBroadcaster* sender, CQNNotification* notification) override;
+
+    // Printing face: the task grid with the chart to its right, and the legend.
+    void GetPageCount(std::int32_t& count) override;
+    void OnBeginPrinting() override;
+    void OnEndPrinting() override;
+
+    // Draw-kernel event face.
+    int OnBeginEvents(const CQNDDrawKernelEventListener::EventList&) override { return 0; }
+    int OnEndEvents(const CQNDDrawKernelEventListener::EventList&) override { return 0; }
+    int OnEvent(CQNDDrawKernelEventListener::Event* event) override
+    {
+        return m_drawingSync.OnDrawKernelEvent(event);
+    }
+
+    // Time-scale face.
+    void OnOriginChanged(double previousOrigin) override;
+
+protected:
+    // The chart beside the grid's rows: the project's span widened by one minor step on both
+    // sides (range all), the range's dates, or nothing (grid columns only).
+    CQNRect GetPrintDrawingExtent(const CGTPrintingProperties& settings) const override;
+    bool HasPrintLegend() const override { return true; }
+
+private:
+    friend class CGTGanttBars;
+    friend class CGTGanttCommands;
+    friend class CGTGanttDrawingSync;
+    friend class CGTGanttEventMarks;
+    friend class CGTGanttTaskGrid;
+    friend class CGTTaskClipboard;
+
+    bool BelongsHere(const IGTTreeItem* item) const;
+
+    // Steps of ApplyPendingUpdates (the connectors' steps are the bars part's).
+    void DeleteMarkedItems();
+    void CreateMarkedItems(std::vector<CGTTreeItem*>& newItems);
+    void RefreshMarkedItems();
+    void ShowFilterMessage(const std::vector<CGTTreeItem*>& newItems);
+    bool BothEndsHere(const IGTLink* link) const;
+
+    CGTTaskData* RowDataOf(const IGTTask* task) const;
+    CNBFormatManager* Formats() const;
+
+    struct Mark {
+        CGTTreeItem* item = nullptr;
+        std::uint32_t bits = 0;
+        IGTTask* task = nullptr; // the task a deleted item carried
+    };
+    struct LinkMark {
+        CGTLink* link = nullptr;
+        std::uint32_t bits = 0;
+    };
+
+    CGTTaskDataManager* m_taskRows;          // observed
+    CGTProjectDataManager* m_projectRows;    // observed
+    CNBDrawKernel* m_drawKernel = nullptr;   // borrowed
+    IGTProject* m_project = nullptr;         // borrowed
+    std::map<std::int32_t, Mark> m_itemMarks;     // tree item id -> bits
+    bool m_rowGeometryDirty = true;
+    std::map<std::int32_t, LinkMark> m_linkMarks; // link id -> bits
+    std::int32_t m_firstStaleRow = -1;
+    CQNRect m_contentBounds{0.0, 0.0, 0.0, 0.0};
+    bool m_showCritical = false;
+    // Derived state: the row centres of shown rows, and the item of each bar (rebuilt when
+    // undo or redo changed the maps).
+    std::unordered_map<const CGTTreeItem*, double> m_rowCentres;
+    std::unordered_map<const INBDTaskDrawing*, CGTTreeItem*> m_itemOfBar;
+    bool m_itemOfBarStale = true;
+    std::int64_t m_fillCount = 0;
+    CGTGanttEventMarks m_marks{*this};
+    CGTGanttTaskGrid m_taskGrid{*this};
+    CGTGanttBars m_bars{*this};
+    CGTGanttDrawingSync m_drawingSync{*this};
+    CGTGanttCommands m_commands{*this};
+    CGTTaskClipboard m_clipboard{*this};
+};
