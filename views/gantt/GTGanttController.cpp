@@ -93,6 +93,8 @@ CGTGanttController::~CGTGanttController()
 
 void CGTGanttController::AttachKernels(CNBDrawKernel* drawKernel, CQNGridKernel* gridKernel)
 {
+    // The grid first: the background painter matches its header to the grid's.
+    m_taskGrid.Attach(gridKernel);
     m_drawKernel = drawKernel;
     m_bars.ResetBackgroundPainter();
     if (CNBGanttDrawManager* manager = GetDrawManager()) {
@@ -109,7 +111,6 @@ void CGTGanttController::AttachKernels(CNBDrawKernel* drawKernel, CQNGridKernel*
         manager->AddListener(this);
         manager->GetView().SetPrintingDelegate(this);
     }
-    m_taskGrid.Attach(gridKernel);
 }
 
 void CGTGanttController::ListenToViews()
