@@ -180,8 +180,9 @@ void CGTListController::InsertRow(std::int32_t objectId)
     state->rows.insert_or_assign(objectId, SGTListRowEntry{node});
     for (int c = 0; c < static_cast<int>(m_columns.size()); ++c)
         if (auto* cell = dynamic_cast<CQNGridControlCell*>(row->GetChild(c))) {
-            cell->SetFlagField(3, static_cast<std::uint32_t>(m_columns[static_cast<std::size_t>(c)].align), 0);
-            cell->SetFlags(kGridCellReadOnly, c == 0);
+            const Column& column = m_columns[static_cast<std::size_t>(c)];
+            cell->SetFlagField(3, static_cast<std::uint32_t>(column.align), 0);
+            cell->SetFlags(kGridCellReadOnly, column.readOnly);
         }
     row->SetDataObject(RowDataOf(objectId));
     m_marks[objectId] |= kChanged;

@@ -61,6 +61,7 @@ public:
         std::int32_t width;
         std::int32_t align; // 1 left, 2 right, 3 centre
         std::u16string caption;
+        bool readOnly;
     };
 
     ~CGTListController() override;

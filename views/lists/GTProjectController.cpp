@@ -43,22 +43,45 @@ void CollectSubtreeIds(const IGTTreeItem* item, std::vector<std::int32_t>& ids)
             CollectSubtreeIds(child, ids);
 }
 
-std::vector<CGTListController::Column> ProjectColumns()
-{
-    return {
-        {40, 2, GTText::ProjectGridColumnNum.Text()},
-        {200, 1, GTText::ProjectGridColumnName.Text()},
-        {100, 3, GTText::ProjectGridColumnStartDate.Text()},
-        {150, 1, GTText::ProjectGridColumnCompany.Text()},
-        {150, 1, GTText::ProjectGridColumnAuthor.Text()},
-    };
-}
+using P = CGTProjectData;
+
+// One row per column, in the order of CGTProjectController::EColumn.
+const CGTProjectController::ColumnRow kProjectColumns[] = {
+    {GTText::ProjectGridColumnNum, 40, 2, nullptr, nullptr, nullptr, true},
+    {GTText::ProjectGridColumnName, 200, 1, [](const IGTProject& p, CNBFormatManager*) { return p.GetName(); },
+     nullptr,
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager*) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeProjectNameEditor(g, &P::GetName, &P::SetName);
+     },
+     false},
+    {GTText::ProjectGridColumnStartDate, 100, 3,
+     [](const IGTProject& p, CNBFormatManager* f) { return f ? f->FormatDate(p.GetStart()) : std::u16string(); },
+     [](const P& r) { return r.GetStart(); },
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager*) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeProjectTimeEditor(g, &P::GetStart, &P::SetStart);
+     },
+     false},
+    {GTText::ProjectGridColumnCompany, 150, 1, [](const IGTProject& p, CNBFormatManager*) { return p.GetCompany(); },
+     nullptr,
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager*) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeProjectNameEditor(g, &P::GetCompany, &P::SetCompany);
+     },
+     false},
+    {GTText::ProjectGridColumnAuthor, 150, 1, [](const IGTProject& p, CNBFormatManager*) { return p.GetAuthor(); },
+     nullptr,
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager*) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeProjectNameEditor(g, &P::GetAuthor, &P::SetAuthor);
+     },
+     false},
+};
+
+static_assert(std::size(kProjectColumns) == CGTProjectController::ColumnAuthor + 1);
 
 } // namespace
 
 CGTProjectController::CGTProjectController(CGTDocument* document, CGTProjectDataManager* projectRows,
                                            CGTGanttViewManager* ganttViews)
-    : CGTListController(document, ProjectColumns(),
+    : CGTTableListController(document, kProjectColumns,
                         {{CGTEventProjectAdd::kID, kAdded},
                          {CGTEventProjectDel::kID, kDeleted},
                          {CGTEventProjectUpdate::kID, kChanged},
@@ -97,37 +120,6 @@ CQNInplaceEditBaseData* CGTProjectController::RowDataOf(std::int32_t objectId) c
 {
     auto* project = dynamic_cast<IGTProject*>(FindModelObject(objectId));
     return m_projectRows ? m_projectRows->GetProjectData(project) : nullptr;
-}
-
-void CGTProjectController::FillCells(CQNGridControlRow& row, std::int32_t objectId)
-{
-    auto* project = dynamic_cast<IGTProject*>(FindModelObject(objectId));
-    if (!project)
-        return;
-    CNBFormatManager* formats = Formats();
-    SetCellText(row, ColumnName, project->GetName());
-    SetCellText(row, ColumnStart, formats ? formats->FormatDate(project->GetStart()) : std::u16string());
-    SetCellText(row, ColumnCompany, project->GetCompany());
-    SetCellText(row, ColumnAuthor, project->GetAuthor());
-}
-
-GTCellEditorMap CGTProjectController::MakeEditors(CQNGridControl& grid)
-{
-    GTCellEditorMap editors;
-    editors[ColumnName] = MakeProjectNameEditor(&grid, &CGTProjectData::GetName, &CGTProjectData::SetName);
-    editors[ColumnStart] = MakeProjectTimeEditor(&grid, &CGTProjectData::GetStart, &CGTProjectData::SetStart);
-    editors[ColumnCompany] = MakeProjectNameEditor(&grid, &CGTProjectData::GetCompany, &CGTProjectData::SetCompany);
-    editors[ColumnAuthor] = MakeProjectNameEditor(&grid, &CGTProjectData::GetAuthor, &CGTProjectData::SetAuthor);
-    return editors;
-}
-
-bool CGTProjectController::SortValue(const CQNGridControlRow& row, int column, double& value) const
-{
-    const auto* data = dynamic_cast<const CGTProjectData*>(row.GetDataObject());
-    if (column != ColumnStart || !data)
-        return false;
-    value = data->GetStart();
-    return true;
 }
 
 void CGTProjectController::PushPanes(const std::vector<std::int32_t>& ids, bool active)

@@ -9,15 +9,17 @@
 // kernel and stores the grid's objects followed by the project-to-row pairs.
 
 #include "kernel/QNSerializationItem.h"
-#include "views/lists/GTListController.h"
+#include "model/GTProject.h"
+#include "views/lists/GTListColumns.h"
 
 #include <memory>
 
 class CGTGanttViewManager;
 class CGTProjectDataManager;
 
-class CGTProjectController final : public CGTListController {
+class CGTProjectController final : public CGTTableListController<IGTProject, CGTProjectData> {
 public:
+    // The order of the column table (the .cpp file).
     enum EColumn : int { ColumnNum, ColumnName, ColumnStart, ColumnCompany, ColumnAuthor };
 
     // Registered with the document's undo manager (an update must be open). The rows and the
@@ -33,9 +35,6 @@ protected:
     bool IsListObject(std::int32_t objectId) const override;
     std::vector<std::int32_t> ModelObjectIds() const override;
     CQNInplaceEditBaseData* RowDataOf(std::int32_t objectId) const override;
-    void FillCells(CQNGridControlRow& row, std::int32_t objectId) override;
-    GTCellEditorMap MakeEditors(CQNGridControl& grid) override;
-    bool SortValue(const CQNGridControlRow& row, int column, double& value) const override;
     EGTViewKind FilterKind() const override { return GTViewProjects; }
     int PopupKind() const override { return 1; }
     void PushPanes(const std::vector<std::int32_t>& ids, bool active) override;

@@ -27,20 +27,61 @@ IGTResourceManager* ResourceManagerOf(const CGTDocument* document)
                   : nullptr;
 }
 
-std::vector<CGTListController::Column> ResourceColumns()
-{
-    return {
-        {40, 2, GTText::ResourceGridColumnNum.Text()},   {200, 1, GTText::ResourceGridColumnName.Text()},
-        {100, 3, GTText::ResourceGridColumnType.Text()}, {100, 3, GTText::ResourceGridColumnCost.Text()},
-        {200, 1, GTText::ResourceGridColumnGroup.Text()}, {200, 1, GTText::ResourceGridColumnEMail.Text()},
-        {200, 1, GTText::ResourceGridColumnNote.Text()},
-    };
-}
+using R = CGTResourceData;
+
+// One row per column, in the order of CGTResourceController::EColumn. The texts are written
+// only with a format manager (see FillCells).
+const CGTResourceController::ColumnRow kResourceColumns[] = {
+    {GTText::ResourceGridColumnNum, 40, 2, nullptr, nullptr, nullptr, true},
+    {GTText::ResourceGridColumnName, 200, 1, [](const IGTResource& r, CNBFormatManager*) { return r.GetName(); },
+     nullptr,
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager*) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeResourceNameEditor(g, &R::GetName, &R::SetName);
+     },
+     false},
+    {GTText::ResourceGridColumnType, 100, 3,
+     [](const IGTResource& r, CNBFormatManager* f) { return f->FormatResourceType(r.GetType()); }, nullptr,
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager* f) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeResourceTypeEditor(g, &R::GetType, &R::SetType, f);
+     },
+     false},
+    {GTText::ResourceGridColumnCost, 100, 3,
+     [](const IGTResource& r, CNBFormatManager* f) {
+         const double cost = r.GetStandardCost();
+         return r.GetType() == GTResourceMaterial ? f->FormatCost(cost)
+                                                  : f->FormatCostRate(cost, r.GetStandardCostUnit());
+     },
+     [](const R& row) { return row.GetResource().GetStandardCost(); },
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager* f) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeResourceCostEditor(g, &R::GetCost, &R::SetCost, f);
+     },
+     false},
+    {GTText::ResourceGridColumnGroup, 200, 1, [](const IGTResource& r, CNBFormatManager*) { return r.GetGroup(); },
+     nullptr,
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager*) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeResourceNameEditor(g, &R::GetGroup, &R::SetGroup);
+     },
+     false},
+    {GTText::ResourceGridColumnEMail, 200, 1, [](const IGTResource& r, CNBFormatManager*) { return r.GetEMail(); },
+     nullptr,
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager*) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeResourceNameEditor(g, &R::GetEMail, &R::SetEMail);
+     },
+     false},
+    {GTText::ResourceGridColumnNote, 200, 1, [](const IGTResource& r, CNBFormatManager*) { return r.GetNote(); },
+     nullptr,
+     [](CQNSubstrateInplaceEdit* g, INBFormatManager*) -> std::unique_ptr<CNBInplaceEditBase> {
+         return MakeResourceNameEditor(g, &R::GetNote, &R::SetNote);
+     },
+     false},
+};
+
+static_assert(std::size(kResourceColumns) == CGTResourceController::ColumnNote + 1);
 
 } // namespace
 
 CGTResourceController::CGTResourceController(CGTDocument* document, CGTResourceDataManager* resourceRows)
-    : CGTListController(document, ResourceColumns(),
+    : CGTTableListController(document, kResourceColumns,
                         {{CGTEventResourceAdd::kID, kAdded},
                          {CGTEventResourceDel::kID, kDeleted},
                          {CGTEventResourceUpdate::kID, kChanged},
@@ -80,41 +121,9 @@ CQNInplaceEditBaseData* CGTResourceController::RowDataOf(std::int32_t objectId) 
 
 void CGTResourceController::FillCells(CQNGridControlRow& row, std::int32_t objectId)
 {
-    auto* resource = dynamic_cast<IGTResource*>(FindModelObject(objectId));
-    CNBFormatManager* formats = Formats();
-    if (!resource || !formats)
-        return;
-    const double cost = resource->GetStandardCost();
-    SetCellText(row, ColumnName, resource->GetName());
-    SetCellText(row, ColumnType, formats->FormatResourceType(resource->GetType()));
-    SetCellText(row, ColumnCost, resource->GetType() == GTResourceMaterial
-                                     ? formats->FormatCost(cost)
-                                     : formats->FormatCostRate(cost, resource->GetStandardCostUnit()));
-    SetCellText(row, ColumnGroup, resource->GetGroup());
-    SetCellText(row, ColumnEMail, resource->GetEMail());
-    SetCellText(row, ColumnNote, resource->GetNote());
-}
-
-GTCellEditorMap CGTResourceController::MakeEditors(CQNGridControl& grid)
-{
-    using R = CGTResourceData;
-    GTCellEditorMap editors;
-    editors[ColumnName] = MakeResourceNameEditor(&grid, &R::GetName, &R::SetName);
-    editors[ColumnType] = MakeResourceTypeEditor(&grid, &R::GetType, &R::SetType, Formats());
-    editors[ColumnCost] = MakeResourceCostEditor(&grid, &R::GetCost, &R::SetCost, Formats());
-    editors[ColumnGroup] = MakeResourceNameEditor(&grid, &R::GetGroup, &R::SetGroup);
-    editors[ColumnEMail] = MakeResourceNameEditor(&grid, &R::GetEMail, &R::SetEMail);
-    editors[ColumnNote] = MakeResourceNameEditor(&grid, &R::GetNote, &R::SetNote);
-    return editors;
-}
-
-bool CGTResourceController::SortValue(const CQNGridControlRow& row, int column, double& value) const
-{
-    const auto* data = dynamic_cast<const CGTResourceData*>(row.GetDataObject());
-    if (column != ColumnCost || !data)
-        return false;
-    value = data->GetResource().GetStandardCost();
-    return true;
+    // The type and cost texts need the format manager: without one the row is left as it is.
+    if (Formats())
+        CGTTableListController::FillCells(row, objectId);
 }
 
 void CGTResourceController::PushPanes(const std::vector<std::int32_t>& ids, bool active)

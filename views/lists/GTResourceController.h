@@ -8,12 +8,14 @@
 //
 // CGTResourceViewData is the file's item 360, built as the project list's item 390.
 
+#include "model/GTResource.h"
 #include "views/lists/GTProjectController.h"
 
 class CGTResourceDataManager;
 
-class CGTResourceController final : public CGTListController {
+class CGTResourceController final : public CGTTableListController<IGTResource, CGTResourceData> {
 public:
+    // The order of the column table (the .cpp file).
     enum EColumn : int { ColumnNum, ColumnName, ColumnType, ColumnCost, ColumnGroup, ColumnEMail, ColumnNote };
 
     // Registered with the document's undo manager (an update must be open); the rows are the
@@ -28,8 +30,6 @@ protected:
     std::vector<std::int32_t> ModelObjectIds() const override;
     CQNInplaceEditBaseData* RowDataOf(std::int32_t objectId) const override;
     void FillCells(CQNGridControlRow& row, std::int32_t objectId) override;
-    GTCellEditorMap MakeEditors(CQNGridControl& grid) override;
-    bool SortValue(const CQNGridControlRow& row, int column, double& value) const override;
     EGTViewKind FilterKind() const override { return GTViewResources; }
     int PopupKind() const override { return 2; }
     void PushPanes(const std::vector<std::int32_t>& ids, bool active) override;
