@@ -7,6 +7,7 @@
 #include "appdata/GTViewKind.h"
 #include "appdata/QNFilterManager.h"
 #include "framework/QNAppProperty.h"
+#include "tests/appdata/FilterNoticeRecorder.h"
 #include "tests/support/MemorySettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -25,22 +26,11 @@ struct Target : IGTFilterTarget {
     std::vector<std::int32_t> applied;
 };
 
-class Heard : public CQNListener {
-public:
-    bool OnNotify(CQNBroadcaster*, CQNNotification* notification) override
-    {
-        if (auto* message = dynamic_cast<CQNFilterNotificationMessage*>(notification))
-            heard.push_back({message->GetCode(), message->GetFilterID()});
-        return false;
-    }
-    std::vector<std::pair<std::int32_t, std::int32_t>> heard;
-};
-
 struct FilterController : ::testing::Test {
     qn::test::MemorySettingsStore store;
     CQNFilterManager manager;
     CGTFilterDlgController controller;
-    Heard listener;
+    qn::test::FilterNoticeRecorder listener;
 
     void SetUp() override
     {

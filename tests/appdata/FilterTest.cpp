@@ -5,6 +5,7 @@
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTResource.h"
 #include "tests/appdata/RowsFixture.h"
+#include "tests/appdata/FilterNoticeRecorder.h"
 #include "tests/support/MemorySettingsStore.h"
 
 #include <gtest/gtest.h>
@@ -240,21 +241,10 @@ TEST(FilterCatalogue, FieldsInDialogOrderAndUnknownColumns)
 
 using SharedStore = qn::test::SharedSettingsStore;
 
-class Listener : public CQNListener {
-public:
-    bool OnNotify(CQNBroadcaster*, CQNNotification* notification) override
-    {
-        if (auto* message = dynamic_cast<CQNFilterNotificationMessage*>(notification))
-            heard.push_back({message->GetCode(), message->GetFilterID()});
-        return false;
-    }
-    std::vector<std::pair<std::int32_t, std::int32_t>> heard;
-};
-
 struct FilterSettings : ::testing::Test {
     qn::test::MemorySettingsStore store;
     CQNFilterManager manager;
-    Listener listener;
+    qn::test::FilterNoticeRecorder listener;
 
     void SetUp() override
     {
