@@ -167,6 +167,11 @@ CQNGridControlNode* CGTGanttTaskGrid::MakeNode(CGTTreeItem* item)
     return node;
 }
 
+SGTTaskCell CGTGanttTaskGrid::CellValues(CGTTreeItem& item, IGTTask& task) const
+{
+    return {item, task, m_owner.Formats(), task.IsPhase(), task.IsMilestone(), task.GetDurationUnit()};
+}
+
 void CGTGanttTaskGrid::FillRow(CQNGridControlNode* node, CGTTreeItem* item)
 {
     if (!item || !item->GetObjectFlag() || !IsLive(node))
@@ -186,8 +191,7 @@ void CGTGanttTaskGrid::FillRow(CQNGridControlNode* node, CGTTreeItem* item)
     IGTTask* task = item->GetTask();
     if (!task)
         return;
-    const SGTTaskCell cell{*item, *task, m_owner.Formats(), task->IsPhase(), task->IsMilestone(),
-                         task->GetDurationUnit()};
+    const SGTTaskCell cell = CellValues(*item, *task);
     for (int c = 0; c < GTTaskColumnCount; ++c) {
         const SGTTaskColumn& column = kGTTaskColumns[c];
         CQNGridControlCell* gridCell = CellOf(row, c);
@@ -209,8 +213,7 @@ void CGTGanttTaskGrid::FillCell(CQNGridControlNode* node, CGTTreeItem* item, int
     CQNGridControlCell* gridCell = IsLive(node) && task ? CellOf(node->GetRow(), column) : nullptr;
     if (!gridCell)
         return;
-    const SGTTaskCell cell{*item, *task, m_owner.Formats(), task->IsPhase(), task->IsMilestone(),
-                         task->GetDurationUnit()};
+    const SGTTaskCell cell = CellValues(*item, *task);
     gridCell->SetText(kGTTaskColumns[column].text(cell));
 }
 

@@ -10,6 +10,7 @@
 #include "controls/grid/QNGridExtendedDataHub.h"
 #include "controls/grid/QNRowsComparator.h"
 #include "views/GTGridView.h"
+#include "views/gantt/GTGanttTaskColumns.h"
 
 #include <cstdint>
 #include <vector>
@@ -44,6 +45,8 @@ public:
     void FillRow(CQNGridControlNode* node, CGTTreeItem* item);
     // Rewrites one cell of a live row from the column table (a renumbered row: its number).
     void FillCell(CQNGridControlNode* node, CGTTreeItem* item, int column);
+    // What a task's cells are made from, as the column table reads it.
+    SGTTaskCell CellValues(CGTTreeItem& item, IGTTask& task) const;
     // Removes each node from its parent, in the order given (callers give the highest row
     // first), inside one grid update.
     void RemoveGridNodes(const std::vector<CQNGridControlNode*>& nodes);
