@@ -249,6 +249,35 @@ void CGTGanttBars::RelayoutAllBars()
         }
 }
 
+void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
+{
+    CGTTimeScale* timeScale = m_owner.GetProjectTimeScale();
+    std::vector<CGTTreeItem*> items;
+    for (const auto& [kind, object] : restored) {
+        (void)kind;
+        if (!object || object->IsDeleted())
+            continue;
+        if (object == timeScale) {
+            RelayoutAllBars();
+            return;
+        }
+        if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(object))
+            bar->ResetLabelWidth(); // its label may be back: measured again at the next paint
+        else if (auto* item = dynamic_cast<CGTTreeItem*>(object); item && m_owner.BelongsHere(item))
+            items.push_back(item);
+        else if (auto* task = dynamic_cast<IGTTask*>(object))
+            if (CGTTreeItem* itemOfTask = m_owner.ItemOfTask(task))
+                items.push_back(itemOfTask);
+    }
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
+    if (!maps)
+        return;
+    const CNBGanttBulkMove bulk(m_owner.GetDrawManager());
+    for (CGTTreeItem* item : items)
+        if (const SGTGanttItemEntry* entry = maps->items.find(item->GetID()); entry && entry->item == item)
+            LayoutTaskBar(entry->bar, item, timeScale);
+}
+
 void CGTGanttBars::InvalidateRowBand(std::int32_t fullRow)
 {
     CQNGridControl* grid = m_owner.GetGridControl();

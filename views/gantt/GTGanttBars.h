@@ -7,6 +7,8 @@
 // A part of its CGTGanttController, which keeps the pairing of items with bars and of links
 // with connectors, the row centres and the bar-to-item lookup.
 
+#include "kernel/QNStateUndoManager.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -34,6 +36,10 @@ public:
     void RecomputeRowCentres();
     void RepositionBars();
     void RelayoutAllBars();
+    // After an undo or redo, once the rows stand as it left them (their rebuild moved the bars
+    // to their rows' centres): the bars of the tasks and items it restored are laid out again,
+    // every bar only when it restored the time scale.
+    void FollowRestored(const CQNStateRestoreList& restored);
     void InvalidateRowBand(std::int32_t fullRow);
     void DeleteBar(INBDTaskDrawing* bar);
     CGTTreeItem* FindItemOfDrawing(const INBDTaskDrawing* bar);

@@ -538,10 +538,10 @@ bool CGTGanttController::OnNotify(CQNBroadcaster* sender, CQNNotification* notif
                                   dynamic_cast<CQNKernelObject*>(m_project)->IsDeleted())) {
                 // The rows as undo left them (a phase expanded again, rows back): bars laid
                 // out on stale row centres would move, and each move would be a new step.
+                const CNBGanttBulkMove bulk(GetDrawManager());
                 if (CQNGridControl* grid = GetGridControl())
                     grid->RebuildRowsNow();
-                m_bars.RecomputeRowCentres();
-                m_bars.RelayoutAllBars();
+                m_bars.FollowRestored(static_cast<CQNStateUndoNotification*>(notification)->GetRestoreList());
             }
             if (CGTApplicationData* app = GetApplicationData())
                 app->GetDialogFactory().ResetAll();

@@ -1,0 +1,171 @@
+// The chart after a command and after its undo and redo shows what a chart built from scratch
+// over the same plan shows: every bar's rectangle and every connector's route. The chart
+// follows edits and restores incrementally (only the rows and bars they name), so a bar or
+// route left behind shows here, not in the model.
+
+#include "GanttWorkspace.h"
+
+#include "views/drawings/NBDGanttLink.h"
+#include "views/gantt/GTGanttBars.h"
+#include "views/gantt/GTGanttCommands.h"
+#include "views/gantt/GTGanttTaskGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+using qn::test::GanttWorkspace;
+
+// What the chart shows, keyed by model ids so that two charts compare.
+struct ChartPicture {
+    struct Bar {
+        CQNRect rect;
+        bool shown = false;
+        bool operator==(const Bar&) const = default;
+    };
+    std::map<std::int32_t, Bar> bars;                         // task id
+    std::map<std::int32_t, std::vector<CQNPoint>> routes;     // link id, chart coordinates
+    bool operator==(const ChartPicture&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ChartPicture& p)
+{
+    for (const auto& [id, bar] : p.bars)
+        out << "\n bar " << id << (bar.shown ? "" : " hidden") << " (" << bar.rect.left << "," << bar.rect.top
+            << "," << bar.rect.right << "," << bar.rect.bottom << ")";
+    for (const auto& [id, route] : p.routes) {
+        out << "\n link " << id << ":";
+        for (const CQNPoint& at : route)
+            out << " (" << at.x << "," << at.y << ")";
+    }
+    return out;
+}
+
+ChartPicture Picture(CGTGanttController& chart)
+{
+    ChartPicture picture;
+    const CGTGanttControllerFields* maps = chart.ReadMaps();
+    if (!maps)
+        return picture;
+    for (const auto& [id, entry] : maps->items)
+        if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(entry.bar); bar && entry.item && entry.item->GetTask())
+            picture.bars[entry.item->GetTask()->GetID()] = {bar->GetBoundingRect(), bar->IsVisible()};
+    for (const auto& [id, entry] : maps->links) {
+        auto* link = dynamic_cast<CNBDGanttLink*>(entry.connector);
+        if (!link || !link->IsVisible())
+            continue;
+        std::vector<CQNPoint> route;
+        link->GetRoute(route);
+        const CQNPoint origin = link->GetOrigin();
+        for (CQNPoint& at : route)
+            at = {at.x + origin.x, at.y + origin.y};
+        picture.routes[id] = route;
+    }
+    return picture;
+}
+
+// A second chart of the same project built from the model as an opened plan builds it.
+ChartPicture FreshPicture(GanttWorkspace& g)
+{
+    CQNStateUndoManager* undo = g.w.doc->GetStateUndoManager();
+    auto gridKernel = std::make_unique<CQNGridKernel>(undo);
+    gridKernel->Init();
+    auto drawKernel = std::make_unique<CNBDrawKernel>(undo);
+    drawKernel->InitDefaultStyle();
+    std::unique_ptr<CGTGanttController> chart;
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        chart = std::make_unique<CGTGanttController>(g.w.doc.get(), g.views.GetTaskRows(), g.views.GetProjectRows());
+        chart->AttachKernels(drawKernel.get(), gridKernel.get());
+        chart->SetupView();
+        chart->SetProject(g.project);
+        chart->RebuildAllItems();
+    }
+    ChartPicture picture = Picture(*chart);
+    chart.reset();
+    // The fresh chart's making is no step of the history the test walks.
+    g.w.doc->GetUndoManager()->ClearAll();
+    return picture;
+}
+
+// Three phases of four tasks; each task after the first of the plan follows the one before
+// it, and every third also an earlier one two rows up, so links span the rows a command moves.
+struct Plan {
+    GanttWorkspace g;
+    std::vector<IGTTask*> phases;
+    std::vector<IGTTask*> tasks; // in row order, phases left out
+
+    Plan()
+    {
+        phases = g.AddTasks({u"P1", u"P2", u"P3"});
+        for (IGTTask* phase : phases)
+            for (IGTTask* task : g.AddTasks({u"a", u"b", u"c", u"d"}, phase))
+                tasks.push_back(task);
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        for (std::size_t i = 1; i < tasks.size(); ++i) {
+            g.w.links().AddLink(tasks[i - 1], tasks[i], GTLinkFinishStart, 0.0, GTDurationDays, false);
+            if (i % 3 == 0 && i >= 2)
+                g.w.links().AddLink(tasks[i - 2], tasks[i], GTLinkStartStart, 1.0, GTDurationDays, false);
+        }
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+            tasks[i]->SetDurationInUnit(1.0 + static_cast<double>(i % 3), GTDurationDays);
+    }
+
+    void Select(const std::vector<IGTTask*>& selected)
+    {
+        std::vector<CGTTreeItem*> items;
+        for (IGTTask* task : selected)
+            items.push_back(g.controller->ItemOfTask(task));
+        g.Grid().RebuildRowsNow();
+        g.controller->TaskGrid().SelectItems(items, items.empty() ? nullptr : items.back());
+    }
+};
+
+TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFreshChartShows)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Plan&)> command;
+    };
+    const Case cases[] = {
+        {"insert", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().InsertTask(); }},
+        {"delete", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().DeleteSelectedTasks(); }},
+        {"indent", [](Plan& p) { p.Select({p.tasks[2]}); p.g.controller->Commands().Indent(); }},
+        {"outdent", [](Plan& p) { p.Select({p.tasks[5]}); p.g.controller->Commands().Outdent(); }},
+        {"outdent a phase's last task", [](Plan& p) { p.Select({p.tasks[3]}); p.g.controller->Commands().Outdent(); }},
+        {"link two", [](Plan& p) { p.Select({p.tasks[0], p.tasks[9]}); p.g.controller->Commands().LinkTasks(); }},
+        {"milestone", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().ToggleMilestone(); }},
+        {"typed duration",
+         [](Plan& p) {
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             p.tasks[0]->SetDurationInUnit(6.0, GTDurationDays);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan p;
+        p.g.w.doc->GetUndoManager()->ClearAll();
+        const ChartPicture before = Picture(*p.g.controller);
+        ASSERT_EQ(before, FreshPicture(p.g));
+        ASSERT_FALSE(before.routes.empty());
+
+        c.command(p);
+        ASSERT_TRUE(p.g.w.doc->CanUndo());
+        const ChartPicture after = Picture(*p.g.controller);
+        EXPECT_NE(after, before);
+
+        ASSERT_TRUE(p.g.w.doc->Undo());
+        EXPECT_EQ(Picture(*p.g.controller), before);
+        ASSERT_TRUE(p.g.w.doc->Redo());
+        EXPECT_EQ(Picture(*p.g.controller), after);
+        EXPECT_EQ(after, FreshPicture(p.g));
+    }
+}
+
+} // namespace
