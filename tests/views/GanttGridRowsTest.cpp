@@ -87,6 +87,9 @@ TEST(GanttGridRows, AfterEachCommandAndItsUndoTheRowsEqualAFreshBuild)
         {"outdent a phase's task", 3, [](GanttWorkspace&, CGTGanttCommands& c) { c.Outdent(); }},
         {"collapse a phase", 1, [](GanttWorkspace&, CGTGanttCommands& c) { c.ShowSubtasks(false); }},
         {"milestone", 2, [](GanttWorkspace&, CGTGanttCommands& c) { c.ToggleMilestone(); }},
+        {"move a task up", 5, [](GanttWorkspace&, CGTGanttCommands& c) { c.MoveUp(); }},
+        {"move a task down over a phase", 0, [](GanttWorkspace&, CGTGanttCommands& c) { c.MoveDown(); }},
+        {"move a phase's task up", 3, [](GanttWorkspace&, CGTGanttCommands& c) { c.MoveUp(); }},
         {"link two tasks", -1,
          [](GanttWorkspace& g, CGTGanttCommands& c) {
              g.controller->TaskGrid().SelectItems({g.controller->ItemOfTask(g.project->GetSummary()->GetChild(0)),
