@@ -110,6 +110,7 @@ void CQNGridControl::MoveNode(CQNGridControlNode* node, CQNGridControlNode* pare
     if (auto* children = parent->WriteChildren())
         children->insert(static_cast<std::size_t>(index), MakeObjectRef(node));
     node->SetParent(parent);
+    MarkFullListDirty();
     GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
 }
 
@@ -118,7 +119,9 @@ void CQNGridControl::SetNodeExpanded(CQNGridControlNode* node, bool expanded)
     if (!node)
         return;
     node->SetExpandedFlag(expanded);
-    RebuildRows(true);
+    // The full list holds collapsed rows too: only the layout changes.
+    GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
+    RebuildRows(false);
     CQNGridControlRow* row = node->GetRow();
     Notify(GridNotifyCode::NodeExpanded, row ? row->GetIndex() : -1, expanded ? 1 : 0);
     InvalidateView();
@@ -220,43 +223,30 @@ bool CQNGridControl::RowComesBefore(CQNGridControlRow* a, CQNGridControlRow* b, 
 
 void CQNGridControl::RebuildRows(bool force)
 {
-    if (m_fullListDirty || force)
-        RebuildFullList();
     std::uint8_t* flags = GetLayoutFlags();
-    if (!force && !flags[kGridRowsLayoutDirty])
+    const bool fullList = m_fullListDirty || force;
+    if (!force && !flags[kGridRowsLayoutDirty]) {
+        if (fullList)
+            RebuildFullList();
         return;
-    ClearLayoutRows();
-    // The walks below mark only the rows they reach and stop at a collapsed node: unmark every
-    // row first, or a row under a node collapsed since the last layout would still count as shown.
-    for (CQNGridControlRow* row : m_fullRows)
-        row->SetVisible(false);
-    double top = 0.0;
-    if (CQNGridControlRow* header = GetHeaderRow(); header && header->IsAlive() && GetHeaderRowCount() > 0)
-        AddVisibleRow(header, top);
-    CQNGridControlRoot* root = GetRoot();
+    }
     const bool filter = IsFilterActive();
     const bool sort = IsSortActive();
-    // Depth first without recursion; wanted tells whether a node's row is laid out.
-    std::vector<CQNGridControlNode*> stack;
-    auto pushChildren = [&stack](const CQNGridControlNode* node) {
-        if (const auto* children = node->ReadChildren())
-            for (std::size_t i = children->size(); i-- > 0;)
-                stack.push_back((*children)[i].Get());
-    };
-    const std::uint32_t stamp = ++m_walkStamp;
+    // The tree's own order needs one walk for both lists; a filter or sort orders the full list.
+    if (fullList && (filter || sort))
+        RebuildFullList();
+    ClearLayoutRows();
+    double top = 0.0;
     if (filter || sort) {
+        for (CQNGridControlRow* row : m_fullRows)
+            row->SetVisible(false);
+        if (CQNGridControlRow* header = GetHeaderRow(); header && header->IsAlive() && GetHeaderRowCount() > 0)
+            AddVisibleRow(header, top);
         std::vector<CQNGridControlRow*> rows;
-        if (root)
-            pushChildren(root);
-        while (!stack.empty()) {
-            CQNGridControlNode* node = stack.back();
-            stack.pop_back();
-            if (!node || node->IsDeleted() || !node->MarkWalked(stamp))
-                continue;
-            if (CQNGridControlRow* row = node->GetRow(); row && row->IsAlive() && row->GetHeight() != 0.0)
+        rows.reserve(m_fullRows.size());
+        for (CQNGridControlRow* row : m_fullRows)
+            if (row != GetHeaderRow() && row->GetHeight() != 0.0)
                 rows.push_back(row);
-            pushChildren(node);
-        }
         const int column = GetSortColumn();
         if (sort) {
             // Stable: an owner's comparator need not be a strict weak order, and rows that
@@ -277,26 +267,73 @@ void CQNGridControl::RebuildRows(bool force)
             Notify(GridNotifyCode::RowsSorted);
         if (m_rowsFiltered)
             Notify(GridNotifyCode::RowsFiltered);
-    } else if (root && root->IsExpanded()) {
-        pushChildren(root);
-        while (!stack.empty()) {
-            CQNGridControlNode* node = stack.back();
-            stack.pop_back();
-            if (!node || node->IsDeleted() || !node->MarkWalked(stamp))
-                continue;
-            CQNGridControlRow* row = node->GetRow();
-            if (row && row->IsAlive()) {
-                row->SetVisible(true);
-                if (row->GetHeight() != 0.0)
-                    AddVisibleRow(row, top);
-            }
-            if (node->IsExpanded())
-                pushChildren(node);
-        }
+    } else {
+        LayOutTree(fullList, top);
     }
     flags[kGridRowsLayoutDirty] = 0;
     UpdateContentSize(true);
     Notify(GridNotifyCode::RowsRebuilt);
+}
+
+void CQNGridControl::LayOutTree(bool fullList, double& top)
+{
+    if (fullList) {
+        for (CQNGridControlRow* row : m_fullRows)
+            row->SetIndex(-1);
+        m_fullRows.clear();
+    } else {
+        // The walk below stops at a collapsed node: unmark every row first, or a row under a
+        // node collapsed since the last layout would still count as shown.
+        for (CQNGridControlRow* row : m_fullRows)
+            row->SetVisible(false);
+    }
+    CQNGridControlRow* header = GetHeaderRow();
+    if (header && header->IsAlive()) {
+        header->SetVisible(false); // the walk marks node rows only
+        if (fullList)
+            m_fullRows.push_back(header);
+        if (GetHeaderRowCount() > 0)
+            AddVisibleRow(header, top);
+    }
+    CQNGridControlRoot* root = GetRoot();
+    // Depth first without recursion (a chain of 100,000 nodes is a valid tree); each entry
+    // carries whether its row is shown, so one walk gives the full list and the layout.
+    struct CEntry {
+        CQNGridControlNode* node;
+        bool shown;
+    };
+    std::vector<CEntry> stack;
+    auto pushChildren = [&stack](const CQNGridControlNode* node, bool shown) {
+        if (const auto* children = node->ReadChildren())
+            for (std::size_t i = children->size(); i-- > 0;)
+                stack.push_back({(*children)[i].Get(), shown});
+    };
+    const std::uint32_t stamp = ++m_walkStamp;
+    if (root && (fullList || root->IsExpanded()))
+        pushChildren(root, root->IsExpanded());
+    while (!stack.empty()) {
+        const CEntry entry = stack.back();
+        stack.pop_back();
+        CQNGridControlNode* node = entry.node;
+        if (!node || node->IsDeleted() || !node->MarkWalked(stamp))
+            continue;
+        CQNGridControlRow* row = node->GetRow();
+        if (row && row->IsAlive()) {
+            if (fullList)
+                m_fullRows.push_back(row);
+            row->SetVisible(entry.shown);
+            if (entry.shown && row->GetHeight() != 0.0)
+                AddVisibleRow(row, top);
+        }
+        const bool childrenShown = entry.shown && node->IsExpanded();
+        if (fullList || childrenShown)
+            pushChildren(node, childrenShown);
+    }
+    if (fullList) {
+        for (std::size_t i = 0; i < m_fullRows.size(); ++i)
+            m_fullRows[i]->SetIndex(static_cast<int>(i));
+        m_fullListDirty = false;
+    }
 }
 
 void CQNGridControl::SortByColumn(int column)

@@ -106,6 +106,8 @@ private:
     void TranslateStyleIds();
 
     void RebuildFullList();
+    // The tree's layout from top on (and the full list with it when fullList): one walk.
+    void LayOutTree(bool fullList, double& top);
     bool RowComesBefore(CQNGridControlRow* a, CQNGridControlRow* b, int column, bool descending) const;
 
     CQNObjectRefT<CQNGridControlRoot> m_root;

@@ -95,6 +95,19 @@ void CQNGridControlCell::SetFlagField(std::uint32_t mask, std::uint32_t value, i
         p->flags = word;
 }
 
+const std::vector<const TMBMContext*>& CQNGridControlCell::GetImages() const
+{
+    static const std::vector<const TMBMContext*> none;
+    return m_extras ? m_extras->images : none;
+}
+
+CQNGridControlCell::CExtras& CQNGridControlCell::Extras()
+{
+    if (!m_extras)
+        m_extras = std::make_unique<CExtras>();
+    return *m_extras;
+}
+
 CQNGridControlRow* CQNGridControlCell::GetRow() const
 {
     return dynamic_cast<CQNGridControlRow*>(GetOwner());

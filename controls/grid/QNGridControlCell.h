@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -67,20 +68,20 @@ public:
     // The cell's own editor, used instead of its column's (owned by the grid's owner,
     // attached to the grid as its host; not stored).
     void SetInplaceEdit(CQNCustomInplaceEdit* editor);
-    CQNCustomInplaceEdit* GetInplaceEdit() const { return m_inplaceEdit; }
+    CQNCustomInplaceEdit* GetInplaceEdit() const { return m_extras ? m_extras->inplaceEdit : nullptr; }
 
     // Pictures painted in the cell (not owned, not stored): a row of images from the left,
     // and three single images centred one over the other.
-    const std::vector<const TMBMContext*>& GetImages() const { return m_images; }
-    void SetImages(std::vector<const TMBMContext*> images) { m_images = std::move(images); }
+    const std::vector<const TMBMContext*>& GetImages() const;
+    void SetImages(std::vector<const TMBMContext*> images) { Extras().images = std::move(images); }
     const TMBMContext* GetSingleImage(int which) const
     {
-        return which >= 0 && which < 3 ? m_singleImages[static_cast<std::size_t>(which)] : nullptr;
+        return m_extras && which >= 0 && which < 3 ? m_extras->singleImages[static_cast<std::size_t>(which)] : nullptr;
     }
     void SetSingleImage(int which, const TMBMContext* image)
     {
         if (which >= 0 && which < 3)
-            m_singleImages[static_cast<std::size_t>(which)] = image;
+            Extras().singleImages[static_cast<std::size_t>(which)] = image;
     }
 
     // ---- styles (a cell that follows its row hears nothing: its row repaints the whole row) ----
@@ -97,7 +98,12 @@ public:
 private:
     int m_columnIndex = -1;
     double m_textExtent = 0.0;
-    CQNCustomInplaceEdit* m_inplaceEdit = nullptr; // not owned
-    std::vector<const TMBMContext*> m_images;
-    std::array<const TMBMContext*, 3> m_singleImages{};
+    // What few cells have, made on first use: a task grid holds hundreds of thousands of cells.
+    struct CExtras {
+        CQNCustomInplaceEdit* inplaceEdit = nullptr; // not owned
+        std::vector<const TMBMContext*> images;
+        std::array<const TMBMContext*, 3> singleImages{};
+    };
+    std::unique_ptr<CExtras> m_extras;
+    CExtras& Extras();
 };

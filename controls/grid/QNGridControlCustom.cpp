@@ -202,7 +202,6 @@ void CQNGridControlCustom::ClearLayoutRows()
         if (entry.row)
             entry.row->SetVisibleIndex(-1);
     m_layoutRows.clear();
-    m_rowIndex.clear();
 }
 
 void CQNGridControlCustom::AddVisibleRow(CQNGridControlRow* row, double& top)
@@ -211,8 +210,6 @@ void CQNGridControlCustom::AddVisibleRow(CQNGridControlRow* row, double& top)
     const double height = row->GetHeight();
     m_layoutRows.push_back({row, top});
     row->SetVisibleIndex(index);
-    if (height > 0.0)
-        m_rowIndex[top] = {index, height};
     top += height;
 }
 
@@ -321,14 +318,19 @@ CQNGridControlRow* CQNGridControlCustom::RowFromPoint(double y, int& visibleInde
     const double scrollY = GetScrollY();
     if (!raw && y < GetFixedRowsHeight() + scrollY)
         y -= scrollY;
-    auto it = m_rowIndex.upper_bound(y + 1e-6);
-    if (it == m_rowIndex.begin())
+    // Layout rows are sorted by top; a row without height covers no point.
+    const auto after = std::upper_bound(m_layoutRows.begin(), m_layoutRows.end(), y + 1e-6,
+                                        [](double v, const CQNGridLayoutRow& r) { return v < r.top; });
+    int index = static_cast<int>(std::distance(m_layoutRows.begin(), after)) - 1;
+    while (index >= 0 && m_layoutRows[static_cast<std::size_t>(index)].row->GetHeight() <= 0.0)
+        --index;
+    if (index < 0)
         return nullptr;
-    --it;
-    if (y > it->first + it->second.height)
+    const CQNGridLayoutRow& hit = m_layoutRows[static_cast<std::size_t>(index)];
+    if (y > hit.top + hit.row->GetHeight())
         return nullptr;
-    visibleIndex = it->second.index;
-    return m_layoutRows[visibleIndex].row;
+    visibleIndex = index;
+    return hit.row;
 }
 
 CQNGridControlColumnHeader* CQNGridControlCustom::ColumnFromPoint(double x, int& position, bool raw) const

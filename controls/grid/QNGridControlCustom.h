@@ -354,16 +354,11 @@ protected:
     bool m_fullListDirty = false;
 
 private:
-    struct CRowPos {
-        int index;
-        double height;
-    };
     struct CColumnPos {
         int position;
         double width;
     };
     std::vector<CQNGridLayoutRow> m_layoutRows;
-    std::map<double, CRowPos> m_rowIndex;
     std::vector<CQNGridLayoutColumn> m_layoutColumns;
     std::map<double, CColumnPos> m_columnIndex;
     double m_scrollX = 0.0;

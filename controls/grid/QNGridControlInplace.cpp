@@ -29,7 +29,8 @@ CQNCustomInplaceEdit* CQNGridControlColumnHeader::GetInplaceEdit() const
 
 void CQNGridControlCell::SetInplaceEdit(CQNCustomInplaceEdit* editor)
 {
-    m_inplaceEdit = editor;
+    if (editor || m_extras)
+        Extras().inplaceEdit = editor;
     if (CQNGridControlRow* row = GetRow())
         if (CQNGridControlCustom* grid = row->GetGrid())
             grid->RegisterEditor(editor);

@@ -309,6 +309,7 @@ void CGTGanttController::CreateMarkedItems(std::vector<CGTTreeItem*>& newItems)
 void CGTGanttController::RefreshMarkedItems()
 {
     std::vector<SGTGanttItemEntry> refreshed; // copies: a write may free the map's nodes
+    std::vector<SGTGanttItemEntry> renumbered;
     const CGTGanttControllerFields* maps = ReadMaps();
     if (!maps)
         return;
@@ -319,8 +320,10 @@ void CGTGanttController::RefreshMarkedItems()
         if (!entry)
             continue;
         if (!(mark.bits & 0x1F) && IsLive(entry->node) && entry->node->GetRow()) {
-            // Thousands of rows below an insert change only their number.
+            // Thousands of rows below an insert change only their number; a moved task's row
+            // also changes its place.
             m_taskGrid.FillCell(entry->node, entry->item, 0);
+            renumbered.push_back(*entry);
             continue;
         }
         if (!IsLive(entry->node) && GetGridControl()) {
@@ -336,7 +339,7 @@ void CGTGanttController::RefreshMarkedItems()
             m_bars.InvalidateRowBand(entry->node->GetRow()->GetIndex());
         refreshed.push_back(*entry);
     }
-    for (const SGTGanttItemEntry& entry : refreshed) {
+    const auto place = [](const SGTGanttItemEntry& entry) {
         if (IsLive(entry.node))
             if (CQNGridControlNode* parent = entry.node->GetParent()) {
                 // Asking the place for its node, not the node for its place (a scan).
@@ -344,6 +347,11 @@ void CGTGanttController::RefreshMarkedItems()
                 if (index >= 0 && parent->GetChildNode(index) != entry.node)
                     entry.node->MoveTo(parent, index);
             }
+    };
+    for (const SGTGanttItemEntry& entry : renumbered)
+        place(entry);
+    for (const SGTGanttItemEntry& entry : refreshed) {
+        place(entry);
         m_bars.UpdateTaskDrawing(entry.bar, entry.item);
     }
 }

@@ -1,0 +1,133 @@
+// The task grid's rows after a command and after its undo equal the rows of a grid built from
+// scratch over the same project: what is kept up to date row by row must not drift from what a
+// full build gives.
+
+#include "tests/views/GanttWorkspace.h"
+
+#include "views/gantt/GTGanttCommands.h"
+#include "views/gantt/GTGanttTaskGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+
+namespace {
+
+using qn::test::GanttWorkspace;
+
+// One line per shown row: level, full index, visible index, height, top and every cell's text
+// and flags.
+std::string ShownRows(CQNGridControl& grid)
+{
+    std::ostringstream out;
+    for (int i = grid.GetFixedRowCount(); i < grid.GetLayoutRowCount(); ++i) {
+        double top = 0.0;
+        CQNGridControlRow* row = grid.GetLayoutRowAt(i, top);
+        CQNGridControlNode* node = grid.GetNodeOfRow(row);
+        out << i << " level " << (node ? node->GetLevel() : -1) << " visible " << row->GetVisibleIndex()
+            << " top " << top << " height " << row->GetHeight() << " expanded " << (node && node->IsExpanded()) << ":";
+        for (int c = 0; c < row->GetChildCount(); ++c) {
+            const CQNGridControlCell* cell = row->GetCell(c);
+            const std::u16string text = cell ? cell->GetText() : u"-";
+            out << " [" << std::string(text.begin(), text.end()) << "/" << (cell ? cell->GetFlags() : 0) << "]";
+        }
+        out << "\n";
+    }
+    for (int i = 0; i < grid.GetFullRowCount(); ++i)
+        if (grid.GetRow(i)->GetIndex() != i)
+            out << "full row " << i << " knows itself as " << grid.GetRow(i)->GetIndex() << "\n";
+    out << "bottom " << grid.GetContentBottom() << "\n";
+    return out.str();
+}
+
+// The rows a new chart over the same project shows, its phases collapsed as in the chart under
+// test.
+std::string FreshRows(GanttWorkspace& g)
+{
+    CQNGridKernel gridKernel(nullptr);
+    gridKernel.Init();
+    CNBDrawKernel drawKernel(nullptr);
+    drawKernel.InitDefaultStyle();
+    CGTGanttController fresh(g.w.doc.get(), g.views.GetTaskRows(), g.views.GetProjectRows());
+    fresh.AttachKernels(&drawKernel, &gridKernel);
+    fresh.SetupView();
+    fresh.SetProject(g.project);
+    fresh.RebuildAllItems();
+    CQNGridControl& grid = *gridKernel.GetGridControl();
+    grid.RebuildRowsNow();
+    for (const auto& [id, entry] : g.controller->ReadMaps()->items) {
+        const SGTGanttItemEntry* mine = entry.item ? fresh.ReadMaps()->items.find(id) : nullptr;
+        if (mine && mine->node && entry.node && !entry.node->IsExpanded())
+            grid.SetNodeExpanded(mine->node, false);
+    }
+    return ShownRows(grid);
+}
+
+void ExpectRowsAsBuiltFromScratch(GanttWorkspace& g, const char* when)
+{
+    SCOPED_TRACE(when);
+    g.Grid().RebuildRows(false);
+    EXPECT_EQ(ShownRows(g.Grid()), FreshRows(g));
+}
+
+TEST(GanttGridRows, AfterEachCommandAndItsUndoTheRowsEqualAFreshBuild)
+{
+    struct Case {
+        const char* name;
+        int selected; // the row of the task the command works on
+        std::function<void(GanttWorkspace&, CGTGanttCommands&)> run;
+    } cases[] = {
+        {"insert above the first task", 0, [](GanttWorkspace&, CGTGanttCommands& c) { c.InsertTask(); }},
+        {"insert inside a phase", 3, [](GanttWorkspace&, CGTGanttCommands& c) { c.InsertTask(); }},
+        {"delete a task", 2, [](GanttWorkspace&, CGTGanttCommands& c) { c.DeleteSelectedTasks(); }},
+        {"delete a phase with its tasks", 1, [](GanttWorkspace&, CGTGanttCommands& c) { c.DeleteSelectedTasks(); }},
+        {"indent a task", 5, [](GanttWorkspace&, CGTGanttCommands& c) { c.Indent(); }},
+        {"indent the task after a phase", 4, [](GanttWorkspace&, CGTGanttCommands& c) { c.Indent(); }},
+        {"outdent a phase's task", 3, [](GanttWorkspace&, CGTGanttCommands& c) { c.Outdent(); }},
+        {"collapse a phase", 1, [](GanttWorkspace&, CGTGanttCommands& c) { c.ShowSubtasks(false); }},
+        {"milestone", 2, [](GanttWorkspace&, CGTGanttCommands& c) { c.ToggleMilestone(); }},
+        {"move a task up", 5, [](GanttWorkspace&, CGTGanttCommands& c) { c.MoveUp(); }},
+        {"move a task down over a phase", 0, [](GanttWorkspace&, CGTGanttCommands& c) { c.MoveDown(); }},
+        {"move a phase's task up", 3, [](GanttWorkspace&, CGTGanttCommands& c) { c.MoveUp(); }},
+        {"link two tasks", -1,
+         [](GanttWorkspace& g, CGTGanttCommands& c) {
+             g.controller->TaskGrid().SelectItems({g.controller->ItemOfTask(g.project->GetSummary()->GetChild(0)),
+                                                   g.controller->ItemOfTask(g.project->GetSummary()->GetChild(2))},
+                                                  nullptr);
+             c.LinkTasks();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GanttWorkspace g;
+        // A, Phase (P1, P2 with P2a), B, C, D.
+        std::vector<IGTTask*> top;
+        std::vector<IGTTask*> children;
+        {
+            CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+            top = g.AddTasks({u"A", u"Phase", u"B", u"C", u"D"});
+            children = g.AddTasks({u"P1", u"P2"}, top[1]);
+            g.AddTasks({u"P2a"}, children[1]);
+        }
+        g.w.doc->GetUndoManager()->ClearAll();
+        ExpectRowsAsBuiltFromScratch(g, "before");
+        if (c.selected >= 0) {
+            std::vector<IGTTask*> order{top[0], top[1], children[0], children[1], top[2], top[3], top[4]};
+            CGTTreeItem* item = g.controller->ItemOfTask(order[static_cast<std::size_t>(c.selected)]);
+            g.controller->TaskGrid().SelectItems({item}, item);
+        }
+        const std::string before = ShownRows(g.Grid());
+        c.run(g, g.controller->Commands());
+        ExpectRowsAsBuiltFromScratch(g, "after the command");
+        if (g.w.doc->CanUndo()) {
+            ASSERT_TRUE(g.w.doc->Undo());
+            ExpectRowsAsBuiltFromScratch(g, "after its undo");
+            EXPECT_EQ(ShownRows(g.Grid()), before);
+            ASSERT_TRUE(g.w.doc->Redo());
+            ExpectRowsAsBuiltFromScratch(g, "after its redo");
+        }
+    }
+}
+
+} // namespace
