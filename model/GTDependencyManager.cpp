@@ -369,6 +369,14 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
     std::vector<CGTTask*> created, deleted, itemTasks;
     std::size_t createdItems = 0, deletedItems = 0;
     for (const auto& [kind, object] : restored) {
+        // A step of a large edit restores mostly tasks' fields: those skip the cross cast.
+        if (CGTTask* task = GTExactCast<CGTTask>(object)) {
+            if (kind == CQNStateUndoObject::kRestoredCreated)
+                created.push_back(task);
+            else if (kind == CQNStateUndoObject::kRestoredDeleted)
+                deleted.push_back(task);
+            continue;
+        }
         auto* kernelObject = dynamic_cast<CQNKernelObject*>(object);
         const nb_ClassID id = kernelObject ? kernelObject->GetClassID() : nb_ClassID(0);
         if (id == kGTClassProject && kind != CQNStateUndoObject::kRestoredChanged)
@@ -455,28 +463,46 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
         if (CGTTask* parent = parentTask(task))
             changedParents.push_back(parent);
     }
+    ReconnectAfterMoves(moved, changedParents, sources);
+    const auto* p = ReadStateT<CGTDependencyManagerProp>();
+    m_graphRevision = p ? p->revision : 0;
+    NoteSettled();
+    return true;
+}
+
+void CGTDependencyManager::ReconnectAfterMoves(const std::vector<CGTTask*>& moved, const std::vector<CGTTask*>& parents,
+                                               std::unordered_set<CGTTask*>& sources)
+{
+    CGTLinkManager* links = GetLinkManager();
+    if (!links)
+        return;
+    const auto parentTask = [](const CGTTask* task) {
+        const CGTTreeItem* item = task ? task->GetItem() : nullptr;
+        return item ? TaskOf(item->GetParentItem()) : nullptr;
+    };
     // A link into a phase goes to the leaves below it: the links into every task above a
     // changed list of children may give other edges now.
     std::unordered_set<const CGTTask*> above;
-    for (CGTTask* parent : changedParents)
+    for (CGTTask* parent : parents)
         for (CGTTask* t = parent; IsLive(t) && above.insert(t).second; t = parentTask(t))
             for (CGTLink* link : links->GetLinksToTask(t))
                 if (IsLive(link) && IsLive(link->GetFromTask()))
                     sources.insert(link->GetFromTask());
-    // A task below a moved one may stop (or start) lying below the successor of its links.
-    for (CGTTask* task : moved)
+    // A task at or below a moved one may stop (or start) lying below the successor of its
+    // links, and a moved one has another parent edge.
+    for (CGTTask* task : moved) {
+        if (!IsLive(task))
+            continue;
+        sources.insert(task);
         GTWalkTasksBelow(task, [&](CGTTask* t) {
             if (!links->GetLinksFromTask(t).empty())
                 sources.insert(t);
             return true;
         });
+    }
     for (CGTTask* task : sources)
         if (IsLive(task))
             ReconnectSource(task);
-    const auto* p = ReadStateT<CGTDependencyManagerProp>();
-    m_graphRevision = p ? p->revision : 0;
-    NoteSettled();
-    return true;
 }
 
 const CGTDependencyGraph& CGTDependencyManager::GetGraph()
@@ -625,6 +651,8 @@ int CGTDependencyManager::OnBeginEvents(const EventList&)
 {
     m_toConnect.clear();
     m_changedLinks.clear();
+    m_moved.clear();
+    m_moveParents.clear();
     m_rebuildAtEnd = false;
     m_changed = false;
     m_deletedInBatch = 0;
@@ -641,8 +669,16 @@ void CGTDependencyManager::OnChangeParent(CGTTreeItem* item, CGTTreeItem* oldPar
     const bool newLive = IsLive(newParent);
     if (task && oldLive && newLive) {
         // A subtree moved: the edges its tasks took from links into their former phases
-        // would stay behind; a full build is exact and a move is rare.
-        m_rebuildAtEnd = true;
+        // would stay behind. They are made again at the end of the batch, from the tree as it
+        // then stands; a linked copy's many parents are left to a full build.
+        if (!item->IsMaster() || item->GetLinkedCount() > 0) {
+            m_rebuildAtEnd = true;
+            return;
+        }
+        m_moved.push_back(task);
+        for (CGTTreeItem* parent : {oldParent, newParent})
+            if (CGTTask* parentTask = TaskOf(parent))
+                m_moveParents.push_back(parentTask);
         return;
     }
     if (oldLive) {
@@ -759,6 +795,21 @@ int CGTDependencyManager::OnEndEvents(const EventList&)
     for (CGTTask* task : m_toConnect)
         if (IsLive(task) && !HasChildren(task))
             ConnectFromPhaseLinks(task);
+    if (!m_moved.empty()) {
+        // The links' edges are made again from their predecessors, before and now, with the
+        // tree as it stands: removing them one by one would walk the tree they were made in.
+        std::unordered_set<CGTTask*> sources;
+        for (const auto& [link, change] : m_changedLinks) {
+            if (IsLive(change.oldFrom))
+                sources.insert(change.oldFrom);
+            if (IsLive(link) && IsLive(link->GetFromTask()))
+                sources.insert(link->GetFromTask());
+        }
+        ReconnectAfterMoves(m_moved, m_moveParents, sources);
+        NoteGraphChanged();
+        NoteSettled();
+        return 0;
+    }
     std::vector<std::pair<CGTLink*, ChangedLink>> changes(m_changedLinks.begin(), m_changedLinks.end());
     std::sort(changes.begin(), changes.end(),
               [](const auto& a, const auto& b) { return a.second.order < b.second.order; });

@@ -23,6 +23,7 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -151,6 +152,12 @@ private:
     void NoteSettled();
     // Makes the task's outgoing edges again, as a full build would.
     void ReconnectSource(CGTTask* task);
+    // After tasks moved to other parents (moved) and lists of children changed (parents):
+    // makes again the outgoing edges of the sources given and of every task whose edges the
+    // move may have changed (those of links into a task above a changed list, those of links
+    // from a task at or below a moved one).
+    void ReconnectAfterMoves(const std::vector<CGTTask*>& moved, const std::vector<CGTTask*>& parents,
+                             std::unordered_set<CGTTask*>& sources);
     bool IsUpkeepActive() const;
     class CGTLinkManager* GetLinkManager() const;
 
@@ -161,9 +168,11 @@ private:
     std::uint64_t m_settledGraphRevision = UINT64_MAX; // the graph's own revision when settled
     bool m_upkeep = false;       // the graph was current when the batch began
     bool m_changed = false;      // the batch changed the graph
-    bool m_rebuildAtEnd = false; // a subtree moved, or many tasks went, in the batch
+    bool m_rebuildAtEnd = false; // many tasks went, or a linked copy moved, in the batch
     int m_deletedInBatch = 0;
     std::vector<CGTTask*> m_toConnect;
+    // Tasks moved between two live parents in the batch, and those parents.
+    std::vector<CGTTask*> m_moved, m_moveParents;
     std::unordered_map<CGTLink*, ChangedLink> m_changedLinks;
     std::uint64_t m_changeOrder = 0;
     std::unique_ptr<CGTDependencyManagerUndoRedoListener> m_undoListener;

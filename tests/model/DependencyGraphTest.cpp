@@ -250,10 +250,22 @@ TEST(DependencyGraph, RandomEditsKeepTheGraphEqualToAFreshBuild)
             CQNUpdateBracket<CQNKernel> update(*w.kernel);
             pick()->Delete();
         } else if (op == 9) {
-            // Re-parenting (refused under itself or a descendant).
+            // Re-parenting (refused under itself or a descendant), or an outdent or indent,
+            // which moves several items in one update; now and then a link goes in the same
+            // update, so that its edges leave a tree that has changed.
             CQNUpdateBracket<CQNKernel> update(*w.kernel);
             CGTTreeItem* item = pick()->GetItem();
-            item->GetManager()->SetItemParent(item, pick()->GetItem(), -1);
+            const int how = static_cast<int>(random() % 4);
+            if (how == 0)
+                item->ShiftLeft();
+            else if (how == 1)
+                item->ShiftRight();
+            else
+                item->GetManager()->SetItemParent(item, pick()->GetItem(), -1);
+            if (random() % 2 == 0 && w.links().GetLinkCount() > 0) {
+                CGTLink* link = w.links().GetLinkAt(random() % w.links().GetLinkCount());
+                w.links().DeleteLink(link->GetFromTask(), link->GetToTask(), link->GetType());
+            }
         } else if (w.undo.GetUndoCount() > 0) {
             w.undo.Undo();
             if (random() % 2)
