@@ -548,7 +548,7 @@ bool CGTGanttController::OnNotify(CQNBroadcaster* sender, CQNNotification* notif
                 // out on stale row centres would move, and each move would be a new step.
                 const CNBGanttBulkMove bulk(GetDrawManager());
                 if (CQNGridControl* grid = GetGridControl())
-                    grid->RebuildRowsNow();
+                    grid->RebuildRows(false);
                 m_bars.FollowRestored(static_cast<CQNStateUndoNotification*>(notification)->GetRestoreList());
             }
             if (CGTApplicationData* app = GetApplicationData())
