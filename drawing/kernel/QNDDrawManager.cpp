@@ -801,9 +801,12 @@ void CQNDDrawManager::NoteTopLevel(const CQNDActiveZone* zone)
 {
     if (m_hitRefile)
         return;
-    // Notes beyond the drawings' count cost more than filing everything once.
-    if (m_hitNoted.size() > 2 * Count() + 64) {
-        m_hitNoted.clear();
+    // A drawing that moves notes itself for its place, its size and its extent in a row.
+    if (!m_hitNoted.empty() && m_hitNoted.back().drawing == zone && m_hitNoted.back().id == zone->GetID())
+        return;
+    // Notes far beyond the drawings' count cost more than filing everything once.
+    if (m_hitNoted.size() > 4 * Count() + 64) {
+        m_hitNoted = {};
         m_hitRefile = true;
         return;
     }
@@ -867,7 +870,11 @@ void CQNDDrawManager::RefreshHitIndex()
             m_hitIndex.Place(noted.drawing, noted.id, HitBoundsOf(*noted.drawing));
         else
             m_hitIndex.Erase(noted.drawing, noted.id);
-    m_hitNoted.clear();
+    // A block command's notes are not kept allocated for the next one-drawing edit.
+    if (m_hitNoted.capacity() > 4096)
+        m_hitNoted = {};
+    else
+        m_hitNoted.clear();
 }
 
 void CQNDDrawManager::WalkHitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDActiveZone*>& out) const
