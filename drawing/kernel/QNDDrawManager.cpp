@@ -847,14 +847,12 @@ void CQNDDrawManager::RefreshHitIndex()
         // The list was put back by undo: the drawings that joined it are filed, those that
         // left it are taken out; the others changed only if they were restored themselves.
         m_hitResync = false;
+        m_hitIndex.BeginSweep();
         if (r)
             for (const auto& ref : r->items)
-                if (CQNDActiveZone* zone = ref.Get(); zone && !m_hitIndex.Holds(zone, zone->GetID()))
+                if (CQNDActiveZone* zone = ref.Get(); zone && !m_hitIndex.Keep(zone, zone->GetID()))
                     m_hitNoted.push_back({zone, zone->GetID()});
-        m_hitIndex.All(m_hitScratch);
-        for (const CQNDHitIndex::Filed& filed : m_hitScratch)
-            if (IndexOfListed(filed.drawing, filed.id) < 0)
-                m_hitNoted.push_back(filed);
+        m_hitIndex.Sweep(m_hitNoted);
     }
     if (m_hitNoted.empty())
         return;

@@ -188,11 +188,27 @@ void CQNDHitIndex::Candidates(const Query& query, std::vector<Filed>& out) const
     }
 }
 
-void CQNDHitIndex::All(std::vector<Filed>& out) const
+void CQNDHitIndex::BeginSweep()
 {
-    out.clear();
-    out.reserve(m_slotOf.size());
+    if (++m_sweep == 0) {
+        for (Slot& s : m_slots)
+            s.sweep = 0;
+        m_sweep = 1;
+    }
+}
+
+bool CQNDHitIndex::Keep(const CQNDActiveZone* drawing, std::int32_t id)
+{
+    const auto it = m_slotOf.find(drawing);
+    if (it == m_slotOf.end() || m_slots[it->second].id != id)
+        return false;
+    m_slots[it->second].sweep = m_sweep;
+    return true;
+}
+
+void CQNDHitIndex::Sweep(std::vector<Filed>& out) const
+{
     for (const Slot& s : m_slots)
-        if (s.drawing)
+        if (s.drawing && s.sweep != m_sweep)
             out.push_back({s.drawing, s.id});
 }

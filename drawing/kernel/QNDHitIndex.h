@@ -57,16 +57,14 @@ public:
     void Place(CQNDActiveZone* drawing, std::int32_t id, const CQNRect& bounds);
     // Takes the drawing out when it is filed under that id (an address may have been reused).
     void Erase(const CQNDActiveZone* drawing, std::int32_t id);
-    bool Holds(const CQNDActiveZone* drawing, std::int32_t id) const
-    {
-        const auto it = m_slotOf.find(drawing);
-        return it != m_slotOf.end() && m_slots[it->second].id == id;
-    }
 
     // Every drawing filed where the query looks, each once, in no particular order.
     void Candidates(const Query& query, std::vector<Filed>& out) const;
-    // Every filed drawing.
-    void All(std::vector<Filed>& out) const;
+    // Compares the index with a list in one pass: Keep each listed drawing (false: not
+    // filed under that id), then Sweep hands out every filed drawing not kept since.
+    void BeginSweep();
+    bool Keep(const CQNDActiveZone* drawing, std::int32_t id);
+    void Sweep(std::vector<Filed>& out) const;
     std::size_t GetEntryCount() const { return m_slotOf.size(); }
 
 private:
@@ -78,6 +76,7 @@ private:
         std::int32_t id = -1;
         std::int32_t largeAt = -1; // its place in m_large, or -1: filed in its cells
         std::int64_t x1 = 0, x2 = -1, y1 = 0, y2 = -1; // the cells it is filed in
+        std::uint32_t sweep = 0; // the last sweep that kept it
     };
     void Unfile(std::uint32_t slot);
     void File(std::uint32_t slot, const CQNRect& bounds);
@@ -90,4 +89,5 @@ private:
     mutable std::vector<std::uint32_t> m_found; // scratch of Candidates
     mutable std::vector<std::uint32_t> m_seen;  // per slot: the query that last found it
     mutable std::uint32_t m_query = 0;
+    std::uint32_t m_sweep = 0;
 };
