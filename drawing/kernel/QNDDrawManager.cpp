@@ -18,6 +18,7 @@
 #include "graphics/TMBrush.h"
 #include "graphics/TMGraphics.h"
 #include "graphics/TMPen.h"
+#include "kernel/QNAssert.h"
 #include "kernel/QNStateUndoManager.h"
 
 #include <algorithm>
@@ -77,7 +78,6 @@ void CQNDDrawManager::OnBeginUpdate()
 
 void CQNDDrawManager::OnEndUpdate()
 {
-    MarkHitIndexStale();
     FlushInvalidations();
     if (m_extentDirty)
         UpdateDocumentSize();
@@ -87,6 +87,7 @@ void CQNDDrawManager::OnEndUpdate()
 
 void CQNDDrawManager::OnCancelUpdate()
 {
+    // The rollback puts records back without telling which.
     MarkHitIndexStale();
     // The pending rectangles stay for the next end step.
     if (CQNStateUndoManager* undo = GetDContext().GetUndoManager())
@@ -123,7 +124,6 @@ void CQNDDrawManager::EndQuietMoves()
 {
     if (m_quietMoves <= 0 || --m_quietMoves > 0)
         return;
-    MarkHitIndexStale();
     InvalidateRect(nullptr);
 }
 
@@ -642,7 +642,6 @@ bool CQNDDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* not
     if (broadcaster && broadcaster == m_undo) {
         if (IsDeleted())
             return false;
-        MarkHitIndexStale();
         // The undo listener's call comes without a notification object, while the manager
         // is still undoing or redoing.
         if (!notification) {
@@ -652,7 +651,13 @@ bool CQNDDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* not
                 OnRedone();
             return false;
         }
-        if (dynamic_cast<CQNStateUndoNotification*>(notification)) {
+        if (auto* restore = dynamic_cast<CQNStateUndoNotification*>(notification)) {
+            for (const auto& [id, object] : restore->GetRestoreList()) {
+                if (object == static_cast<CQNStateUndoObject*>(this))
+                    m_hitResync = true;
+                else if (const auto* zone = dynamic_cast<const CQNDActiveZone*>(object))
+                    NoteHitBoundsChanged(zone);
+            }
             // Restored drawings may have taken the place of the hot one.
             m_hot = nullptr;
             if (GetUpdateCount() > 0 || IsInEnd()) {
@@ -665,9 +670,9 @@ bool CQNDDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* not
         }
         return false;
     }
-    if (dynamic_cast<CQNDActiveZone*>(broadcaster)) {
+    if (const auto* zone = dynamic_cast<CQNDActiveZone*>(broadcaster)) {
         m_extentDirty = true;
-        MarkHitIndexStale();
+        NoteHitBoundsChanged(zone);
         return false;
     }
     return CQNDLayerManager::OnNotify(broadcaster, notification);
@@ -695,7 +700,8 @@ void CQNDDrawManager::Add(CQNDActiveZone* zone)
     if (!drawing) {
         // A zone that is no drawing has no layer or owner link: it is only listed.
         CQNDDrawingStorage::Add(zone);
-        MarkHitIndexStale();
+        if (zone)
+            NoteTopLevel(zone);
         return;
     }
     if (drawing->GetOwner() == this || drawing->IsDeleted())
@@ -720,20 +726,22 @@ void CQNDDrawManager::Add(CQNDActiveZone* zone)
     if (layer)
         drawing->SetLayer(layer);
     m_extentDirty = true;
-    MarkHitIndexStale();
+    NoteTopLevel(drawing);
 }
 
 bool CQNDDrawManager::Remove(CQNDActiveZone* zone)
 {
     CQNDDrawing* drawing = AsDrawing(zone);
     if (!drawing) {
-        MarkHitIndexStale();
+        if (zone)
+            NoteTopLevel(zone);
         return CQNDDrawingStorage::Remove(zone);
     }
     if (drawing->GetOwner() != this)
         return false;
     CQNUpdateBracket<CQNDObject> update(*this);
     drawing->Invalidate();
+    NoteTopLevel(drawing);
     CQNDDrawingStorage::Remove(drawing);
     if (CQNDLayer* layer = drawing->CQNDDrawing::GetLayer()) {
         layer->Remove(drawing);
@@ -743,7 +751,6 @@ bool CQNDDrawManager::Remove(CQNDActiveZone* zone)
     drawing->SetOwner(nullptr);
     drawing->SetFollowsOwner(0);
     m_extentDirty = true;
-    MarkHitIndexStale();
     return true;
 }
 
@@ -752,9 +759,9 @@ bool CQNDDrawManager::Delete(CQNDActiveZone* drawing)
     if (!drawing || drawing->GetOwner() != this)
         return false;
     CQNUpdateBracket<CQNDObject> update(*this);
+    NoteTopLevel(drawing);
     drawing->MarkDeleted();
     m_extentDirty = true;
-    MarkHitIndexStale();
     return true;
 }
 
@@ -777,98 +784,135 @@ std::vector<CQNDActiveZone*>& CQNDDrawManager::CollectZonesInRect(std::vector<CQ
     return list;
 }
 
-const CQNDHitIndex& CQNDDrawManager::HitIndex()
+void CQNDDrawManager::NoteHitBoundsChanged(const CQNDActiveZone* zone)
 {
-    if (!m_hitIndex.IsStale())
-        return m_hitIndex;
-    m_hitIndex.Reset();
-    m_hitIndex.Reserve(Count());
-    // Where each drawing sits in its layer, looked up by address (a sorted array: no node
-    // per drawing).
-    struct Place {
-        const CQNDActiveZone* drawing;
-        std::int32_t layer;
-        std::int32_t pos;
-        bool operator<(const Place& other) const { return std::less<>()(drawing, other.drawing); }
-    };
-    std::vector<Place> places;
-    places.reserve(Count());
-    for (std::size_t i = 0; i < GetLayerCount(); ++i) {
-        CQNDLayer* layer = GetLayer(i);
-        const CQNDDrawingStorageFields* r = layer ? layer->ReadStorage() : nullptr;
+    // A child drawing or an attached zone changes the hit bounds of its top-level drawing.
+    while (zone && zone->GetOwner() != this) {
+        const auto* owner = dynamic_cast<const CQNDActiveZone*>(zone->GetOwner());
+        if (!owner)
+            break;
+        zone = owner;
+    }
+    if (zone)
+        NoteTopLevel(zone);
+}
+
+void CQNDDrawManager::NoteTopLevel(const CQNDActiveZone* zone)
+{
+    if (m_hitRefile)
+        return;
+    // A drawing that moves notes itself for its place, its size and its extent in a row.
+    if (!m_hitNoted.empty() && m_hitNoted.back().drawing == zone && m_hitNoted.back().id == zone->GetID())
+        return;
+    // Notes far beyond the drawings' count cost more than filing everything once.
+    if (m_hitNoted.size() > 4 * Count() + 64) {
+        m_hitNoted = {};
+        m_hitRefile = true;
+        return;
+    }
+    m_hitNoted.push_back({const_cast<CQNDActiveZone*>(zone), zone->GetID()});
+}
+
+namespace {
+
+CQNRect HitBoundsOf(const CQNDActiveZone& zone)
+{
+    const auto* drawing = dynamic_cast<const CQNDDrawing*>(&zone);
+    return drawing ? drawing->GetHitBounds() : zone.GetBoundingRect();
+}
+
+} // namespace
+
+void CQNDDrawManager::RefreshHitIndex()
+{
+    if (const std::uint64_t rollbacks = m_undo ? m_undo->GetRollbackCount() : 0; rollbacks != m_hitRollbacks) {
+        m_hitRollbacks = rollbacks;
+        m_hitRefile = true;
+    }
+    const CQNDDrawingStorageFields* r = ReadStorage();
+    if (m_hitRefile) {
+        m_hitRefile = false;
+        m_hitResync = false;
+        m_hitNoted.clear();
+        m_hitIndex.Clear();
         if (!r)
-            continue;
-        for (std::size_t k = 0; k < r->items.size(); ++k)
-            if (const CQNDActiveZone* d = r->items[k].Get())
-                places.push_back({d, static_cast<std::int32_t>(i), static_cast<std::int32_t>(k)});
+            return;
+        m_hitIndex.Reserve(r->items.size());
+        for (const auto& ref : r->items)
+            if (CQNDActiveZone* zone = ref.Get())
+                m_hitIndex.Place(zone, zone->GetID(), HitBoundsOf(*zone));
+        return;
     }
-    std::sort(places.begin(), places.end());
-    if (const CQNDDrawingStorageFields* r = ReadStorage()) {
-        for (std::size_t k = 0; k < r->items.size(); ++k) {
-            CQNDActiveZone* zone = r->items[k].Get();
-            if (!zone)
-                continue;
-            CQNDHitIndex::Entry entry;
-            entry.drawing = zone;
-            entry.listPos = static_cast<std::int32_t>(k);
-            const auto it = std::lower_bound(places.begin(), places.end(), Place{zone, 0, 0});
-            if (it != places.end() && it->drawing == zone) {
-                entry.layer = it->layer;
-                entry.layerPos = it->pos;
-            }
-            const CQNDDrawing* drawing = AsDrawing(zone);
-            m_hitIndex.Insert(entry, drawing ? drawing->GetHitBounds() : zone->GetBoundingRect());
-        }
+    if (m_hitResync) {
+        // The list was put back by undo: the drawings that joined it are filed, those that
+        // left it are taken out; the others changed only if they were restored themselves.
+        m_hitResync = false;
+        m_hitIndex.BeginSweep();
+        if (r)
+            for (const auto& ref : r->items)
+                if (CQNDActiveZone* zone = ref.Get(); zone && !m_hitIndex.Keep(zone, zone->GetID()))
+                    m_hitNoted.push_back({zone, zone->GetID()});
+        m_hitIndex.Sweep(m_hitNoted);
     }
-    m_hitIndex.MarkBuilt();
-    return m_hitIndex;
+    if (m_hitNoted.empty())
+        return;
+    std::sort(m_hitNoted.begin(), m_hitNoted.end(), [](const auto& a, const auto& b) {
+        return a.drawing != b.drawing ? std::less<>()(a.drawing, b.drawing) : a.id < b.id;
+    });
+    m_hitNoted.erase(std::unique(m_hitNoted.begin(), m_hitNoted.end(),
+                                 [](const auto& a, const auto& b) { return a.drawing == b.drawing && a.id == b.id; }),
+                     m_hitNoted.end());
+    // A drawing that went meanwhile is not listed: it is taken out unread.
+    for (const CQNDHitIndex::Filed& noted : m_hitNoted)
+        if (IndexOfListed(noted.drawing, noted.id) >= 0)
+            m_hitIndex.Place(noted.drawing, noted.id, HitBoundsOf(*noted.drawing));
+        else
+            m_hitIndex.Erase(noted.drawing, noted.id);
+    // A block command's notes are not kept allocated for the next one-drawing edit.
+    if (m_hitNoted.capacity() > 4096)
+        m_hitNoted = {};
+    else
+        m_hitNoted.clear();
+}
+
+void CQNDDrawManager::WalkHitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDActiveZone*>& out) const
+{
+    out.clear();
+    if (const CQNDDrawingStorageFields* r = ReadStorage())
+        for (const auto& ref : r->items)
+            if (CQNDActiveZone* zone = ref.Get(); zone && CQNDHitIndex::Meets(query, HitBoundsOf(*zone)))
+                out.push_back(zone);
 }
 
 void CQNDDrawManager::HitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDHitIndex::Entry>& out)
 {
-    if (!m_hitIndex.IsStale() || m_staleQueries++ >= kWalksBeforeIndex) {
-        HitIndex().Candidates(query, out);
-        return;
-    }
+    RefreshHitIndex();
+    m_hitIndex.Candidates(query, m_hitScratch);
     out.clear();
-    const CQNDDrawingStorageFields* r = ReadStorage();
-    if (!r)
-        return;
-    for (std::size_t k = 0; k < r->items.size(); ++k) {
-        CQNDActiveZone* zone = r->items[k].Get();
-        if (!zone)
+    out.reserve(m_hitScratch.size());
+    for (const CQNDHitIndex::Filed& filed : m_hitScratch) {
+        const std::int32_t listPos = IndexOfListed(filed.drawing, filed.id);
+        if (listPos < 0)
             continue;
-        const CQNDDrawing* drawing = AsDrawing(zone);
-        if (CQNDHitIndex::Meets(query, drawing ? drawing->GetHitBounds() : zone->GetBoundingRect()))
-            out.push_back({zone, -1, -1, static_cast<std::int32_t>(k)});
-    }
-    if (out.empty())
-        return;
-    // The layer places of the few found, as the index has them: the first layer that holds each.
-    std::vector<CQNDHitIndex::Entry*> found;
-    found.reserve(out.size());
-    for (CQNDHitIndex::Entry& entry : out)
-        found.push_back(&entry);
-    const auto byDrawing = [](const CQNDHitIndex::Entry* a, const CQNDHitIndex::Entry* b) {
-        return std::less<>()(a->drawing, b->drawing);
-    };
-    std::sort(found.begin(), found.end(), byDrawing);
-    for (std::size_t i = 0; i < GetLayerCount(); ++i) {
-        CQNDLayer* layer = GetLayer(i);
-        const CQNDDrawingStorageFields* items = layer ? layer->ReadStorage() : nullptr;
-        if (!items)
-            continue;
-        for (std::size_t k = 0; k < items->items.size(); ++k) {
-            CQNDHitIndex::Entry key;
-            key.drawing = items->items[k].Get();
-            for (auto it = std::lower_bound(found.begin(), found.end(), &key, byDrawing);
-                 it != found.end() && (*it)->drawing == key.drawing; ++it)
-                if ((*it)->layer < 0) {
-                    (*it)->layer = static_cast<std::int32_t>(i);
-                    (*it)->layerPos = static_cast<std::int32_t>(k);
+        CQNDHitIndex::Entry entry{filed.drawing, -1, -1, listPos};
+        // The first layer that holds it.
+        for (std::size_t i = 0; i < GetLayerCount() && entry.layer < 0; ++i)
+            if (const CQNDLayer* layer = GetLayer(i))
+                if (const std::int32_t at = layer->IndexOfListed(filed.drawing, filed.id); at >= 0) {
+                    entry.layer = static_cast<std::int32_t>(i);
+                    entry.layerPos = at;
                 }
-        }
+        out.push_back(entry);
     }
+#ifdef QN_DEBUG_CHECKS
+    std::vector<CQNDActiveZone*> walked, indexed;
+    WalkHitCandidates(query, walked);
+    for (const CQNDHitIndex::Entry& entry : out)
+        indexed.push_back(entry.drawing);
+    std::sort(walked.begin(), walked.end(), std::less<>());
+    std::sort(indexed.begin(), indexed.end(), std::less<>());
+    QN_ASSERT(walked == indexed);
+#endif
 }
 
 CQNDActiveZone* CQNDDrawManager::HitTest(const CQNPoint& point)

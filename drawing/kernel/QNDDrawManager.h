@@ -20,9 +20,11 @@
 // Showing it: the application adds GetView() to a view host (CWQNView) as a listener; the
 // host paints through it, and the zoom and scroll position are the view's.
 //
-// Hit tests (HitTest, FindDrawingAt) go through a coarse grid over the top-level drawings'
-// hit bounds, rebuilt lazily after anything changed, so an idle pointer over thousands of
-// drawings tests only the few near it.
+// Paints and hit tests (HitTest, FindDrawingAt) go through a coarse grid over the top-level
+// drawings' hit bounds (CQNDHitIndex), kept current drawing by drawing: each drawing whose
+// place, size, visibility or listing changes notes itself (NoteHitBoundsChanged), an undo
+// notes what it restored, and the next query files those again. So a paint or a pointer
+// over thousands of drawings looks only at the few near it, and an edit costs what it moved.
 
 #include "drawing/interaction/QNDDrawKernelEvent.h"
 #include "drawing/kernel/QNDDrawingStorage.h"
@@ -138,14 +140,13 @@ public:
     void SetLastModifiers(std::uint32_t modifiers) { m_lastModifiers = modifiers; }
     // A drawing being deleted leaves the interaction parts (hot drawing, selection).
     virtual void DropFromInteraction(CQNDActiveZone* drawing);
-    // A drawing's geometry or visibility changed (also outside a bracket, for unrecorded
-    // origins): the hit index is rebuilt before the next hit test. Repaints alone (hot
-    // drawing, selection) leave it as it is.
-    void MarkHitIndexStale()
-    {
-        m_hitIndex.MarkStale();
-        m_staleQueries = 0;
-    }
+    // A zone's hit bounds, visibility or listing changed (also outside a bracket, for
+    // unrecorded origins): its top-level drawing is filed again before the next paint or hit
+    // test. A child or attached zone stands for the top-level drawing it belongs to. Repaints
+    // alone (hot drawing, selection) need no note.
+    void NoteHitBoundsChanged(const CQNDActiveZone* zone);
+    // Every top-level drawing is filed anew before the next query (a load).
+    void MarkHitIndexStale() { m_hitRefile = true; }
     // The document size is recomputed at most once per outermost bracket.
     void SetExtentDirty() { m_extentDirty = true; }
     bool IsExtentDirty() const { return m_extentDirty; }
@@ -379,13 +380,9 @@ protected:
     virtual void OnRedone();
     // Hands a view rectangle to the window (RedrawRect with repaintNow).
     void InvalidateViewNow(const CQNRect& viewRect, bool repaintNow);
-    // The hit index, rebuilt when stale.
-    const CQNDHitIndex& HitIndex();
-    // What the hit index answers to the query, from a walk over the drawings when it is stale
-    // and fewer than kWalksBeforeIndex queries came since the last change, else from the
-    // index (built when stale). An edit is followed by a paint or two, which a walk answers
-    // for less than a sort of every drawing's cells; a pointer moving over the chart builds it.
-    static constexpr std::uint32_t kWalksBeforeIndex = 4;
+    // The top-level drawings the query meets (as CQNDHitIndex::Meets finds them over the
+    // list), each with its places in the list and its layer. The index is first brought up
+    // to date with the drawings noted since the last query.
     void HitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDHitIndex::Entry>& out);
 
 private:
@@ -412,8 +409,18 @@ private:
     CQNRect m_marquee;
     IQNDBackgroundDrawListener* m_background = nullptr;
     CQNDDrawing* m_hot = nullptr;
+    // Files the noted drawings (everything after a load or a rollback) in the hit index.
+    void RefreshHitIndex();
+    void NoteTopLevel(const CQNDActiveZone* zone);
+    // The plain walk over the list that the hit index answers for (debug checks).
+    void WalkHitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDActiveZone*>& out) const;
+
     CQNDHitIndex m_hitIndex;
-    std::uint32_t m_staleQueries = 0; // queries answered by a walk since the index went stale
+    std::vector<CQNDHitIndex::Filed> m_hitNoted; // to file again or take out
+    std::vector<CQNDHitIndex::Filed> m_hitScratch;
+    bool m_hitRefile = true;  // file every listed drawing anew
+    bool m_hitResync = false; // the list itself was restored: compare it with the index
+    std::uint64_t m_hitRollbacks = 0;
     CQNDDrawKernelEventQueue m_events;
     std::unique_ptr<CQNDStateManager> m_stateManager;
     CQNDWYSIWYGManager* m_liveManager = nullptr; // a manager of the kernel's table

@@ -583,6 +583,7 @@ void CQNDDrawing::PlaceHandles()
     const Prop* r = ReadD();
     if (!r || r->zones.empty())
         return;
+    MarkHitIndexStale();
     std::uint32_t present = 0;
     for (std::uint32_t bit : kHandleOrder)
         if (FindZoneOfClass(QNDHandleClass(bit)))
@@ -751,6 +752,7 @@ CQNDActiveZone* CQNDDrawing::AddZone(std::int32_t cursor, const ClassID* zoneCla
     if (Prop* p = WriteD())
         p->zones.push_back(MakeObjectRef(zone));
     AttachZone(zone);
+    MarkHitIndexStale(); // the zones count in the hit bounds
     return zone;
 }
 
@@ -822,6 +824,7 @@ void CQNDDrawing::DetachZone(CQNDActiveZone* zone)
         return;
     zone->SetOwner(nullptr);
     zone->RemoveListener(this);
+    MarkHitIndexStale();
 }
 
 // ---- style ---------------------------------------------------------------------------------
@@ -940,7 +943,7 @@ void CQNDDrawing::RecomputeLineWidth(CQNDStyle* style)
         if (auto* a = dynamic_cast<IQNStyleAttribVariant*>(style->GetAttrib(QND_ATTR_SHADOW_OFFSET)))
             width += a->GetValue().ToDouble();
     }
-    m_lineWidth = width;
+    SetLineWidthField(width);
 }
 
 bool CQNDDrawing::GetStyleFlag(std::int32_t n) const
@@ -1085,13 +1088,15 @@ bool CQNDDrawing::IsQuietMove() const
 void CQNDDrawing::MarkHitIndexStale() const
 {
     if (CQNDDrawManager* manager = GetDrawManager())
-        manager->MarkHitIndexStale();
+        manager->NoteHitBoundsChanged(this);
 }
 
 void CQNDDrawing::NoteExtentChange() const
 {
-    if (CQNDDrawManager* manager = GetDrawManager())
+    if (CQNDDrawManager* manager = GetDrawManager()) {
         manager->NoteDrawingChanged(this);
+        manager->NoteHitBoundsChanged(this);
+    }
 }
 
 void CQNDDrawing::SetVisibilityOverride(bool on)

@@ -225,7 +225,7 @@ protected:
     void RenewSubtreeViewOrigins();
     // Takes the own style out of the style manager and deletes it, without repainting.
     void ReleaseOwnStyleQuietly();
-    // The draw manager's hit index no longer holds this drawing's place.
+    // The draw manager files this drawing again in its hit index before the next query.
     void MarkHitIndexStale() const;
     // The draw manager moves drawings quietly (CQNDDrawManager::BeginQuietMoves).
     bool IsQuietMove() const;
@@ -233,7 +233,13 @@ protected:
     void NoteExtentChange() const;
     // The width invalidation adds around the drawing, for drawings whose content sticks out
     // of their frame (a style change computes it afresh).
-    void SetLineWidthField(double width) { m_lineWidth = width; }
+    void SetLineWidthField(double width)
+    {
+        if (width == m_lineWidth)
+            return;
+        m_lineWidth = width;
+        MarkHitIndexStale();
+    }
 
 private:
     CQNObjectRefT<CQNDStyle> m_loadedStyle; // the stored style id until the load resolves it

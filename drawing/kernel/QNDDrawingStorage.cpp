@@ -29,10 +29,15 @@ CQNDActiveZone* CQNDDrawingStorage::FindOfClass(const ClassID* classId) const
 
 std::int32_t CQNDDrawingStorage::IndexOf(const CQNDActiveZone* drawing) const
 {
+    return drawing ? IndexOfListed(drawing, drawing->GetID()) : -1;
+}
+
+std::int32_t CQNDDrawingStorage::IndexOfListed(const CQNDActiveZone* drawing, std::int32_t id) const
+{
     const CQNDDrawingStorageFields* f = ReadStorage();
     if (!drawing || !f)
         return -1;
-    const std::int64_t at = m_positions.Find(f->items, drawing->GetID());
+    const std::int64_t at = m_positions.Find(f->items, id);
     if (at < 0)
         return -1;
     if (f->items[static_cast<std::size_t>(at)].Get() == drawing)

@@ -47,6 +47,8 @@ public:
     virtual CQNDActiveZone* FindOfClass(const ClassID* classId) const;
     // -1 for null and for a drawing not listed.
     virtual std::int32_t IndexOf(const CQNDActiveZone* drawing) const;
+    // The same for a drawing known by address and id, which may be gone: it is never read.
+    std::int32_t IndexOfListed(const CQNDActiveZone* drawing, std::int32_t id) const;
     virtual bool Contains(const CQNDActiveZone* drawing) const;
     virtual void Clear();
     // Appends on top; nothing for null or a drawing already listed.

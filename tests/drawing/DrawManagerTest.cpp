@@ -487,26 +487,36 @@ TEST(DrawManagerPaint, BackgroundIsTheWindowFillOrThePainterClippedToTheClient)
     EXPECT_TRUE(g.CallsOf("FillPath").empty());
 }
 
+// The hit index is kept drawing by drawing: after every kind of edit, undo, redo and
+// cancel, hit tests and rectangle searches answer what a plain scan of the lists answers.
 TEST(DrawManagerHitTest, IndexAnswersWhatAFullScanAnswersThroughEditsAndUndo)
 {
     DrawManagerFixture f;
     CQNDDrawManager& m = f.Manager();
     std::mt19937 random(7);
     std::uniform_real_distribution<double> at(-300.0, 900.0), size(0.0, 180.0);
-    std::vector<CPaintBox*> boxes;
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto anyRect = [&] {
+        const double x = at(random), y = at(random); // drawn apart: argument order is the compiler's
+        const double w = size(random);
+        return CQNRect(x, y, x + w, y + size(random));
+    };
+    CQNDLayer* second = nullptr;
     {
         CQNUpdateBracket<CQNDObject> update(m);
-        CQNDLayer* second = m.NewLayer();
+        second = m.NewLayer();
         for (int i = 0; i < 300; ++i) {
             if (i == 150)
                 m.SetCurrentLayer(second);
-            const double x = at(random), y = at(random);
-            boxes.push_back(f.Box("b", {x, y, x + size(random), y + size(random)}));
+            f.Box("b", anyRect());
         }
-        boxes[3]->ShowHandles(255);
+        dynamic_cast<CPaintBox*>(m.At(3))->ShowHandles(255);
         f.Box("huge", {-5000, -5000, 5000, 5000});
     }
-    // The full scan: layers from the top, each from its top drawing down.
+    auto anyBox = [&]() -> CPaintBox* {
+        return m.Count() == 0 ? nullptr : dynamic_cast<CPaintBox*>(m.At(static_cast<std::size_t>(pick(static_cast<int>(m.Count())))));
+    };
+    // The full scans: layers from the top, each from its top drawing down; the list from the top.
     auto scan = [&](const CQNPoint& p) -> CQNDActiveZone* {
         for (std::size_t i = m.GetLayerCount(); i-- > 0;) {
             CQNDLayer* layer = m.GetLayer(i);
@@ -516,37 +526,77 @@ TEST(DrawManagerHitTest, IndexAnswersWhatAFullScanAnswersThroughEditsAndUndo)
         }
         return nullptr;
     };
-    // Every other query comes first after a change, which a walk over the drawings answers
-    // instead of the index.
-    auto check = [&](const char* stage) {
-        for (int k = 0; k < 400; ++k) {
-            const double y = at(random); // drawn apart: argument order is the compiler's
+    auto scanRect = [&](const CQNRect& r) -> CQNDDrawing* {
+        for (std::size_t i = m.Count(); i-- > 0;)
+            if (auto* d = dynamic_cast<CQNDDrawing*>(m.At(i)); d && d->Intersects(r) && !d->IsSelected())
+                return d;
+        return nullptr;
+    };
+    auto check = [&](const std::string& stage) {
+        for (int k = 0; k < 60; ++k) {
+            const double y = at(random);
             const CQNPoint p(at(random), y);
-            if (k % 2 == 0)
-                m.MarkHitIndexStale();
-            ASSERT_EQ(m.HitTest(p), scan(p)) << stage << " at " << p.x << "," << p.y << (k % 2 ? "" : ", walked");
+            ASSERT_EQ(m.HitTest(p), scan(p)) << stage << " at " << p.x << "," << p.y;
+            const CQNRect r = anyRect();
+            ASSERT_EQ(m.FindDrawingInRect(r), scanRect(r)) << stage << " in " << r.left << "," << r.top;
         }
         // Points on cell edges.
         for (double v : {0.0, 128.0, -128.0, 256.0})
-            for (bool walked : {true, false}) {
-                if (walked)
-                    m.MarkHitIndexStale();
-                ASSERT_EQ(m.HitTest({v, v}), scan({v, v})) << stage << (walked ? ", walked" : "");
-            }
+            ASSERT_EQ(m.HitTest({v, v}), scan({v, v})) << stage;
     };
     check("built");
-    {
-        CQNUpdateBracket<CQNDObject> update(m);
-        for (std::size_t i = 0; i < boxes.size(); i += 3)
-            boxes[i]->SetOrigin({at(random), at(random)});
-        boxes[10]->Hide();
-        boxes[11]->BringToFront();
+    auto edit = [&](CPaintBox* box) {
+        switch (pick(7)) {
+        case 0: box->SetOrigin(anyRect().TopLeft()); break;
+        case 1: box->SetSize(anyRect().Size()); break;
+        case 2: box->IsVisible() ? box->Hide() : box->Show(); break;
+        case 3: box->BringToFront(); break;
+        case 4: box->ShowHandles(box->FindZoneOfClass(QNDHandleClass(kQNDHandleLeft)) ? 0 : 255); break;
+        case 5: m.Select(box); break;
+        default: m.Delete(box); break;
+        }
+    };
+    for (int step = 0; step < 400; ++step) {
+        const int kind = pick(10);
+        std::string stage = "step " + std::to_string(step);
+        if (kind <= 1 || m.Count() < 3) {
+            f.Box("b", anyRect(), pick(6) == 0 ? &QN_CLASS_RECORD(CPaintLink) : &QN_CLASS_RECORD(CPaintBox));
+            stage += ": added";
+        } else if (kind <= 4) {
+            CQNUpdateBracket<CQNDObject> update(m);
+            for (int i = pick(4); i >= 0; --i)
+                if (CPaintBox* box = anyBox())
+                    edit(box);
+            update.End();
+            stage += ": edited";
+        } else if (kind == 5) {
+            f.Undo().Undo();
+            stage += ": undone";
+        } else if (kind == 6) {
+            f.Undo().Redo();
+            stage += ": redone";
+        } else if (kind == 7) {
+            CQNUpdateBracket<CQNDObject> update(m);
+            if (CPaintBox* box = anyBox())
+                edit(box);
+            check(stage + ": inside a bracket");
+            update.Cancel();
+            stage += ": cancelled";
+        } else if (kind == 8) {
+            if (CPaintBox* box = anyBox())
+                box->SetVisibilityOverride(!box->HasVisibilityOverride());
+            stage += ": override switched";
+        } else {
+            m.ClearSelection();
+            stage += ": selection cleared";
+        }
+        check(stage);
+        if (HasFatalFailure())
+            return;
     }
-    check("moved");
-    ASSERT_TRUE(f.Undo().Undo());
-    check("undone");
-    ASSERT_TRUE(f.Undo().Redo());
-    check("redone");
+    // Filed anew from scratch, it answers the same again.
+    m.MarkHitIndexStale();
+    check("filed anew");
 }
 
 TEST(DrawManagerHitTest, FindDrawingAtSkipsSelectedAndOtherClasses)

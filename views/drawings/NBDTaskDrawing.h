@@ -118,8 +118,9 @@ public:
     bool IsCritical() const;
     void SetShown(bool shown) override;
     void SetCentreY(double y) override;
-    // The next paint measures the label again (after the time scale changed).
-    void ResetLabelWidth() { m_labelMeasured = false; }
+    // The next paint measures the label again (after the time scale changed). A bar without
+    // a label has nothing to measure: left unmeasured it would paint in every repaint.
+    void ResetLabelWidth() { m_labelMeasured = GetLabel().empty(); }
     bool IsLabelMeasured() const { return m_labelMeasured; }
     double GetLabelWidth() const { return m_labelWidth; }
 
