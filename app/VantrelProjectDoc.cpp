@@ -3,6 +3,7 @@
 #include "app/GTCommandRegistry.h"
 #include "app/GTFileFilters.h"
 #include "app/GTGanttFrame.h"
+#include "app/GTLoadProgress.h"
 #include "app/GTOnePaneFrames.h"
 #include "app/VantrelProjectApp.h"
 #include "appdata/GTApplicationData.h"
@@ -30,9 +31,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QStatusBar>
 #include <QtDebug>
 
 #include <algorithm>
@@ -65,6 +68,12 @@ QWidget* MainWindow()
 {
     CVantrelProjectApp* app = GetVantrelProjectApp();
     return app ? app->GetMainFrame() : nullptr;
+}
+
+QStatusBar* StatusBarOf(QWidget* window)
+{
+    auto* main = qobject_cast<QMainWindow*>(window);
+    return main ? main->statusBar() : nullptr;
 }
 
 void SayFailure(const qn::Error& error)
@@ -210,6 +219,9 @@ bool CVantrelProjectDoc::OnOpenDocument(const std::u16string& path)
     const bool native = extension == u"vnp" || extension == u"gtr";
     if (native && !LockFile(path))
         return false;
+    // Both stay until the window shows the workspace.
+    WaitCursor wait;
+    CGTLoadProgress progress(*GetModelDocument(), StatusBarOf(MainWindow()), info.fileName());
     if (!OpenFile(path, extension))
         return false;
     m_title = info.fileName();
@@ -237,7 +249,6 @@ bool CVantrelProjectDoc::OpenFile(const std::u16string& path, const std::u16stri
     CGTDocument& model = *GetModelDocument();
     const QString shown = QDir::toNativeSeparators(FromU16(path));
     const QString failed = QStringLiteral("The workspace \"%1\" could not be opened.").arg(shown);
-    WaitCursor wait;
     if (extension == u"vnp" || extension == u"gtr") {
         const qn::Result<void> loaded = model.OpenNative(path);
         m_lastResult = loaded.ok();
@@ -565,6 +576,7 @@ void CVantrelProjectDoc::OnImportMSProjectXMLToWorkspace()
     for (const QString& path : dialog.selectedFiles()) {
         const GTImportResult imported = [&] {
             WaitCursor wait;
+            CGTLoadProgress progress(*model, StatusBarOf(MainWindow()), QFileInfo(path).fileName());
             return model->ImportMSProjectXMLToWorkspace(ToU16(path));
         }();
         const QString shown = QDir::toNativeSeparators(path);

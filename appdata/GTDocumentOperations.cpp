@@ -51,8 +51,10 @@ GTImportResult CGTDocumentOperations::ImportMSProjectXML(CGTDocument& document, 
 {
     if (!document.GetKernel())
         return qn::Fail(1, "There is no workspace to import into.");
+    MSProjectXmlImportOptions options;
+    options.progress = document.GetLoadProgress();
     const MSProjectXmlImportResult result =
-        ImportMSProjectXmlFile(std::u16string(path), document.GetKernel(), FormatManagerOf(document));
+        ImportMSProjectXmlFile(std::u16string(path), document.GetKernel(), FormatManagerOf(document), options);
     const std::string log = result.logPath.empty() ? std::string() : "See the log " + qn::Utf16ToUtf8(result.logPath) + ".";
     if (!result.imported) {
         std::string why = result.reason.empty() ? "The file could not be imported.\r\n" : qn::Utf16ToUtf8(result.reason);

@@ -5,6 +5,7 @@
 
 #include "bench/BenchApplication.h"
 #include "appdata/GTDocumentOperations.h"
+#include "exchange/MSProjectXmlArch.h"
 #include "app/GTGanttFrame.h"
 #include "app/MainFrm.h"
 #include "app/VantrelProjectApp.h"
@@ -125,6 +126,22 @@ struct BenchProgram {
             if (auto* manager = CGTLinkManager::Find(model.GetKernel()))
                 manager->CreateLinks(links);
         });
+    }
+
+    // The linked plan's MS Project XML, exported once from the saved plan opened in its window.
+    bool SaveLinkedPlanXml(int tasks)
+    {
+        SaveLinkedPlan(tasks);
+        const QString saved = file;
+        file = folder.filePath(QString("linked-%1.xml").arg(tasks));
+        if (QFileInfo::exists(file))
+            return true;
+        CGTGanttFrame* frame = app->OpenDocumentFile(saved) ? Frame() : nullptr;
+        CQNKernel* kernel = frame ? frame->GetDocument()->GetModelDocument()->GetKernel() : nullptr;
+        const bool exported = kernel && ExportMSProjectXmlFile(file.toStdU16String(), kernel, nullptr);
+        app->CloseAllDocuments();
+        QApplication::processEvents();
+        return exported;
     }
 
     // Each iteration opens `file` into its Gantt window, laid out and painted; closing it is

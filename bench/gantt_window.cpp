@@ -1,15 +1,14 @@
 // What a person waits for in the Gantt window of a linked plan (phases of ten, each task the
 // successor of two earlier tasks): each one-task command as its menu runs it, then the
 // pending events and a repaint of both panes, and its Undo the same way (counter undo_ms), at
-// 1,000, 10,000 and 100,000 tasks; a few commands on large selections at 10,000; and the saved
-// plan opened into the window, and the heap the plan holds in its window after an open and
-// after an import. The commands act near the top of the plan, where a change moves the most
+// 1,000, 10,000 and 100,000 tasks; a few commands on large selections at 10,000; the saved
+// plan opened into the window and its MS Project XML imported into it; and the heap the plan
+// holds in its window after an open and after an import. The commands act near the top of the plan, where a change moves the most
 // rows and bars below it.
 #include "bench/BenchProgram.h"
 #include "appdata/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "controls/grid/QNGridControl.h"
-#include "exchange/MSProjectXmlArch.h"
 #include "model/GTCalendarUnits.h"
 #include "model/GTTreeItem.h"
 #include "platform/WQNClipboardController.h"
@@ -238,6 +237,19 @@ void BM_OpenLinkedPlan(benchmark::State& state)
     p.TimeOpenings(state);
 }
 
+// The saved plan's MS Project XML imported into the window, as File > Open does with it.
+void BM_ImportLinkedPlan(benchmark::State& state)
+{
+    BenchProgram& p = TheProgram();
+    p.app->CloseAllDocuments();
+    QApplication::processEvents();
+    if (!p.SaveLinkedPlanXml(static_cast<int>(state.range(0)))) {
+        state.SkipWithError("the plan could not be exported");
+        return;
+    }
+    p.TimeOpenings(state);
+}
+
 // The heap in use that the plan adds with its Gantt window (counter heap_kb_per_task), opened
 // from the saved workspace (second argument 0) or imported from its MS Project XML (1).
 void BM_HeapPerTask(benchmark::State& state)
@@ -246,21 +258,13 @@ void BM_HeapPerTask(benchmark::State& state)
     const int tasks = static_cast<int>(state.range(0));
     p.app->CloseAllDocuments();
     QApplication::processEvents();
-    p.SaveLinkedPlan(tasks);
-    QString path = p.file;
-    if (state.range(1) != 0) {
-        path = p.folder.filePath(QString("linked-%1.xml").arg(tasks));
-        if (!QFileInfo::exists(path)) {
-            CGTGanttFrame* frame = p.app->OpenDocumentFile(p.file) ? p.Frame() : nullptr;
-            CQNKernel* kernel = frame ? frame->GetDocument()->GetModelDocument()->GetKernel() : nullptr;
-            if (!kernel || !ExportMSProjectXmlFile(path.toStdU16String(), kernel, nullptr)) {
-                state.SkipWithError("the plan could not be exported");
-                return;
-            }
-            p.app->CloseAllDocuments();
-            QApplication::processEvents();
-        }
+    if (state.range(1) == 0)
+        p.SaveLinkedPlan(tasks);
+    else if (!p.SaveLinkedPlanXml(tasks)) {
+        state.SkipWithError("the plan could not be exported");
+        return;
     }
+    const QString path = p.file;
     for (auto _ : state) {
         malloc_trim(0);
         const double before = static_cast<double>(mallinfo2().uordblks);
@@ -284,6 +288,10 @@ const bool registered = [] {
     for (const int tasks : {1000, 10000, 100000}) {
         const int iterations = tasks >= 100000 ? 1 : tasks >= 10000 ? 3 : 5;
         benchmark::RegisterBenchmark("OpenLinkedPlan", BM_OpenLinkedPlan)
+            ->Arg(tasks)
+            ->Iterations(tasks >= 100000 ? 1 : 3)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("ImportLinkedPlan", BM_ImportLinkedPlan)
             ->Arg(tasks)
             ->Iterations(tasks >= 100000 ? 1 : 3)
             ->Unit(benchmark::kMillisecond);

@@ -70,6 +70,7 @@ MSProjectXmlImportResult ImportMSProjectXmlFile(const std::u16string& fileName, 
     if (options.logFlag)
         archive.OpenLog(u"");
     archive.Open(path.c_str(), CNewXmlArch::kReading, options.logFlag);
+    archive.SetProgress(options.progress);
 
     CMSProjectXmlSerializer serializer;
     CMSProjectTags tags(nullptr, nullptr);

@@ -13,18 +13,22 @@
 // caps) cancels that update, so the workspace is left exactly as it was, and the error log
 // stays beside the file (a name relative to the working folder is resolved first). Links are made last, once every task exists; one that cannot be
 // made is skipped, counted and logged. After a successful import the critical path is
-// computed. A document whose outermost element is not MS Project's Project is refused.
+// computed. A document whose outermost element is not MS Project's Project is refused. A
+// kept import files no undo step and clears the history before it.
 
 #include <cstdint>
 #include <string>
 
 class CQNKernel;
 class INBFormatManager;
+class IQNProgress;
 
 struct MSProjectXmlImportOptions {
     // Keep an error log: "<file without extension>.xlog" beside the file, made only when an
     // error is logged.
     bool logFlag = true;
+    // Told how much of the file is read as the parse goes (not owned; null for none).
+    IQNProgress* progress = nullptr;
 };
 
 struct MSProjectXmlImportResult {

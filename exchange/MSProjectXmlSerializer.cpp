@@ -197,9 +197,10 @@ bool CMSProjectXmlSerializer::Import(CNewXmlArch& archive, CQNKernel& kernel, IN
     bool kept = false;
     {
         CQNUpdateBracket<CQNKernel> update(kernel);
-        // Into an empty workspace the import is its first content: undoing it would only
-        // empty the workspace again, so it files no undo step.
-        if (CQNStateUndoManager* undo = kernel.GetUndoManager(); undo && m_workspaceWasEmpty)
+        // An import files no undo step: the workspace's history ends at it (into an empty
+        // workspace undoing it would only empty it again). Recorded, every object it makes,
+        // the views' rows and bars among them, would keep a second copy of its record.
+        if (CQNStateUndoManager* undo = kernel.GetUndoManager())
             undo->CommitWithoutHistory();
         archive.SetHandler(&table);
         const int error = archive.Parse();

@@ -45,6 +45,7 @@ class CNewParamCell;
 class CTagItem;
 class CTagTable;
 class CXMLParserInterface;
+class IQNProgress;
 struct _xmlParserCtxt;
 
 class CNewXmlArch : public CSAXInterface {
@@ -134,6 +135,8 @@ public:
     // --- reading ---
     // Only while reading: keeps the table and gives it this archive.
     bool SetHandler(CTagTable* table);
+    // Told the bytes parsed so far as the parse goes (not owned; null for none).
+    void SetProgress(IQNProgress* progress) { m_progress = progress; }
     // Answers the error code (0 when the whole file was parsed).
     int Parse();
     // Asks the parse to stop once the current event returns.
@@ -293,6 +296,7 @@ private:
     int m_cdataBrackets = 0;
 
     CTagTable* m_handler = nullptr;
+    IQNProgress* m_progress = nullptr;
     _xmlParserCtxt* m_context = nullptr;
     const void* m_locator = nullptr;
     std::vector<CTagItem*> m_tagStack;

@@ -74,6 +74,7 @@ int CNewXmlArch::Parse()
     m_parserColumn = -1;
     const CXMLParserInterface::EntityLoaderGuard noExternalEntities(m_parser);
 
+    m_stream->SetProgress(m_progress);
     std::vector<char> chunk(kParseChunk);
     size_t count = m_stream->Read(chunk.data(), chunk.size(), kQNSizeBytes);
     const size_t head = std::min(count, kHeadBytes);

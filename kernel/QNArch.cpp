@@ -3,6 +3,7 @@
 #include "kernel/QNAssert.h"
 #include "kernel/QNFile.h"
 #include "kernel/QNMemoryFile.h"
+#include "kernel/QNProgress.h"
 
 const char* DescribeArchFailure(EQNArchFailure failure)
 {
@@ -78,6 +79,17 @@ size_t CQNArch::Read(void* buffer, size_t byteCount, int sizeCode)
     const size_t got = m_file->Read(buffer, byteCount, sizeCode);
     if (got < byteCount)
         SetFailure(m_file->IsOpen() ? EQNArchFailure::ShortRead : EQNArchFailure::NotOpen);
+    if (m_progress) {
+        m_read += static_cast<int64_t>(got);
+        // The first read, then every 256 KB and the last.
+        if (m_read >= m_nextReport || m_read == m_length) {
+            constexpr int64_t kReportEvery = 256 * 1024;
+            m_nextReport = m_read + kReportEvery;
+            if (m_length < 0)
+                m_length = m_file->GetLength();
+            m_progress->Report(m_read, m_length);
+        }
+    }
     return got;
 }
 

@@ -18,6 +18,8 @@
 
 #include <memory>
 
+class IQNProgress;
+
 enum class EQNArchFailure : uint8_t {
     None = 0,
     ShortRead,      // the data ended before a value
@@ -72,6 +74,9 @@ public:
     bool CheckCount(uint64_t count, uint64_t minElementBytes);
     // Bytes between the position and the end of the data (loading).
     int64_t GetBytesLeft();
+    // A load tells it the bytes read so far: at the first read, every 256 KB and at the end of
+    // the data (not owned; null for none).
+    void SetProgress(IQNProgress* progress) { m_progress = progress; }
 
     // --- raw file operations, forwarded ---
     bool IsOpen() const override { return m_file->IsOpen(); }
@@ -106,4 +111,7 @@ private:
     bool m_storing = false;
     EQNArchFailure m_failure = EQNArchFailure::None;
     int64_t m_length = -1; // cached length of the data being loaded
+    IQNProgress* m_progress = nullptr;
+    int64_t m_read = 0;       // bytes read, counted while a progress is told
+    int64_t m_nextReport = 0; // m_read at which it is told next
 };

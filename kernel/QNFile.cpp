@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <stdio.h> // fread_unlocked, fwrite_unlocked
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -106,7 +107,9 @@ size_t CQNFile::Read(void* buffer, size_t byteCount, int /*sizeCode*/)
     if (!m_handle || !buffer || byteCount == 0)
         return 0;
     SwitchTo(LastOp::Read);
-    return std::fread(buffer, 1, byteCount, m_handle);
+    // A file belongs to one thread: the stream's lock on each of a load's many small reads
+    // cost a fifth of an open.
+    return ::fread_unlocked(buffer, 1, byteCount, m_handle);
 }
 
 size_t CQNFile::Write(const void* buffer, size_t byteCount, int /*sizeCode*/)
@@ -114,7 +117,7 @@ size_t CQNFile::Write(const void* buffer, size_t byteCount, int /*sizeCode*/)
     if (!m_handle || !buffer || byteCount == 0)
         return 0;
     SwitchTo(LastOp::Write);
-    const size_t written = std::fwrite(buffer, 1, byteCount, m_handle);
+    const size_t written = ::fwrite_unlocked(buffer, 1, byteCount, m_handle);
     if (written != byteCount)
         m_lastError = errno;
     return written;

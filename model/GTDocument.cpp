@@ -272,6 +272,7 @@ qn::Result<void> CGTDocument::OpenNative(std::u16string_view path)
     if (!file || !file->IsOpen())
         return qn::Fail(1, "The file could not be opened.");
     CQNArch archive(*file, true);
+    archive.SetProgress(m_loadProgress);
     if (!SerializeDocument(archive))
         return qn::Fail(2, archive.IsFailed() ? DescribeArchFailure(archive.GetFailure())
                                               : "The file could not be read.");
@@ -352,11 +353,11 @@ GTImportResult CGTDocument::ImportMSProjectXML(std::u16string_view path)
 {
     if (!m_operations || !m_kernel)
         return NoImport();
-    // The import is its own outermost update, so that a refused file is cancelled whole.
+    // The import is its own outermost update, so that a refused file is cancelled whole. The
+    // views of the projects it adds are made and filled from the model at the end of that
+    // update (OnEndEvents); the others heard its events.
     GTImportResult imported = m_operations->ImportMSProjectXML(*this, path);
     AddMissingResourceCalendars();
-    if (m_views)
-        m_views->RebuildAll();
     FinishImport();
     return imported;
 }
@@ -368,10 +369,9 @@ GTImportResult CGTDocument::ImportMSProjectXMLToWorkspace(std::u16string_view pa
     if (m_printing)
         return qn::Fail(1, "Nothing can be imported while the workspace is printed.");
     m_lastAddedProject = 0;
+    // As above: the added project's views are filled at the end of the import's update.
     GTImportResult imported = m_operations->ImportMSProjectXML(*this, path);
     AddMissingResourceCalendars();
-    if (m_views && m_lastAddedProject != 0)
-        m_views->RebuildProject(m_lastAddedProject);
     FinishImport();
     return imported;
 }

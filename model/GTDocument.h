@@ -38,6 +38,7 @@ class CQNSerializationKernelItem;
 class CQNSerializationManager;
 class CQNStateUndoManager;
 class IGTApplicationSettings;
+class IQNProgress;
 class IQNSerializationItem;
 
 QN_DECLARE_CLASS_RECORD(CGTDocument);
@@ -83,9 +84,9 @@ public:
     // Before undo and redo: the resource sheet's grid, each project's Gantt grid in project
     // order, then the project list's grid.
     virtual void CancelInplaceEdits() = 0;
-    // After an import: the resource sheet and project list rows, every project's Gantt items.
+    // After an outline import: the resource sheet and project list rows, every project's Gantt
+    // items.
     virtual void RebuildAll() = 0;
-    virtual void RebuildProject(std::int32_t projectId) = 0;
     virtual void CreateProjectViews(std::int32_t projectId) = 0;
     virtual bool DropProjectViews(std::int32_t projectId) = 0;
     // The document is closing: the views go before the model they show.
@@ -149,6 +150,11 @@ public:
     // same kinds of view items; the application's settings untouched): the answer a reopen of
     // the file would give, the reason when it fails.
     qn::Result<void> ReadBackNative(std::u16string_view path) const;
+
+    // Told how much of the file is read by the opens and imports that follow (not owned;
+    // null for none).
+    void SetLoadProgress(IQNProgress* progress) { m_loadProgress = progress; }
+    IQNProgress* GetLoadProgress() const { return m_loadProgress; }
 
     GTImportResult ImportOutline(std::u16string_view path, int depthMode);
     GTImportResult ImportMSProjectXML(std::u16string_view path);
@@ -214,6 +220,7 @@ private:
     std::unordered_map<std::int32_t, Handler> m_handlers;
     std::map<std::int32_t, int> m_projectMarks; // project id -> 1 added, 2 deleted
     std::int32_t m_lastAddedProject = 0;
+    IQNProgress* m_loadProgress = nullptr;
     bool m_printing = false;
     bool m_netDiagramOutOfDate = false;
     bool m_contentCreated = false;

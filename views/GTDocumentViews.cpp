@@ -64,12 +64,6 @@ void CGTDocumentViews::RebuildAll()
         m_ganttViews->ForEachView([](std::int32_t, CGTGanttViewData& view) { view.GetController()->RebuildAllItems(); });
 }
 
-void CGTDocumentViews::RebuildProject(std::int32_t projectId)
-{
-    if (CGTGanttController* controller = m_ganttViews ? m_ganttViews->GetController(projectId) : nullptr)
-        controller->RebuildAllItems();
-}
-
 void CGTDocumentViews::CreateProjectViews(std::int32_t projectId)
 {
     if (m_ganttViews)

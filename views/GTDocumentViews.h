@@ -33,7 +33,6 @@ public:
     // The resource sheet, the projects' Gantt views (item 330), then the project list.
     void CancelInplaceEdits() override;
     void RebuildAll() override;
-    void RebuildProject(std::int32_t projectId) override;
     void CreateProjectViews(std::int32_t projectId) override;
     bool DropProjectViews(std::int32_t projectId) override;
     void ReleaseViews() override;

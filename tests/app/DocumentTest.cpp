@@ -2,33 +2,53 @@
 // dialogs and save prompts, and the files that end up on disk.
 #include "platform/QNQtText.h"
 #include "tests/app/ShellFixture.h"
+#include "tests/support/ScopedHook.h"
 
 #include "app/GTCommandRegistry.h"
+#include "app/GTGanttFrame.h"
+#include "app/GTLoadProgress.h"
 #include "app/VantrelProjectDoc.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTCommandIds.h"
 #include "appdata/GTDialogControllers.h"
 #include "appdata/GTDocumentOperations.h"
 #include "appdata/QNFilterManager.h"
+#include "controls/grid/QNGridControl.h"
+#include "controls/grid/QNGridControlCell.h"
+#include "controls/grid/QNGridControlRow.h"
 #include "format/NBStringResDecoder.h"
 #include "kernel/QNKernel.h"
+#include "kernel/QNUpdateBracket.h"
 #include "model/GTClassID.h"
 #include "model/GTDocument.h"
+#include "model/GTLink.h"
+#include "model/GTLinkManager.h"
 #include "model/GTNotificationDocumentMessage.h"
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
+#include "model/GTTask.h"
+#include "model/GTTreeItem.h"
+#include "model/GTTreeItemManager.h"
+#include "views/GTDocumentViews.h"
 #include "views/GTViewController.h"
+#include "views/drawings/NBDGanttLink.h"
+#include "views/drawings/NBDTaskDrawing.h"
+#include "views/gantt/GTGanttController.h"
+#include "views/gantt/GTGanttViewManager.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLockFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProgressBar>
+#include <QStatusBar>
 #include <QTest>
 
 #include <deque>
@@ -72,6 +92,71 @@ QString FirstProjectName(CVantrelProjectDoc& document)
 {
     IGTProject* project = FirstProject(document);
     return project ? QString::fromStdU16String(project->GetName()) : QString();
+}
+
+// What a project's Gantt chart shows, a line per row (every cell's text), bar (its rectangle)
+// and link (its route), in the grid's row order and the model's id order.
+std::vector<std::string> ChartPicture(CGTGanttController& chart)
+{
+    const auto text = [](const std::u16string& u) { return QString::fromStdU16String(u).toStdString(); };
+    std::vector<std::string> lines;
+    CQNGridControl* grid = chart.GetGridControl();
+    for (int i = 0; grid && i < grid->GetLayoutRowCount(); ++i) {
+        CQNGridControlRow* row = grid->GetLayoutRow(i);
+        std::string line = "row";
+        for (int c = 0; row && c < row->GetChildCount(); ++c)
+            if (CQNGridControlCell* cell = row->GetCell(c))
+                line += " | " + text(cell->GetText());
+        lines.push_back(line);
+    }
+    const CGTGanttControllerFields* maps = chart.ReadMaps();
+    const auto rect = [](const CQNRect& r) {
+        return std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+               std::to_string(r.bottom);
+    };
+    for (const auto& [id, entry] : maps->items) {
+        auto* bar = dynamic_cast<CNBDTaskDrawing*>(entry.bar);
+        lines.push_back("bar " + text(entry.item->GetTask()->GetName()) + " " +
+                        (bar ? rect(bar->GetBoundingRect()) : std::string("none")));
+    }
+    for (const auto& [id, entry] : maps->links) {
+        std::string line = "link " + text(entry.link->GetFrom()->GetName()) + " > " + text(entry.link->GetTo()->GetName());
+        std::vector<CQNPoint> route;
+        if (auto* connector = dynamic_cast<CNBDGanttLink*>(entry.connector))
+            connector->GetRoute(route);
+        for (const CQNPoint& point : route)
+            line += " " + std::to_string(point.x) + "," + std::to_string(point.y);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// A phase of three linked tasks, a milestone after it, and a second phase.
+void FillSmallPlan(CVantrelProjectDoc& document)
+{
+    CQNKernel& kernel = *document.GetModelDocument()->GetKernel();
+    IGTProject& project = *FirstProject(document);
+    CQNUpdateBracket<CQNKernel> update(kernel);
+    const auto add = [](IGTTask* parent, const char16_t* name, int hours) {
+        IGTTask* task = parent->InsertChild(-1);
+        task->SetName(name);
+        if (hours > 0)
+            task->SetDurationInUnit(hours, GTDurationHours);
+        return static_cast<CGTTask*>(task);
+    };
+    IGTTask* top = project.GetSummaryTask();
+    IGTTask* walls = add(top, u"Walls", 0);
+    CGTTask* dig = add(walls, u"Dig", 16);
+    CGTTask* pour = add(walls, u"Pour", 8);
+    CGTTask* brick = add(walls, u"Brick", 40);
+    CGTTask* handover = add(top, u"Handover", 0);
+    handover->SetMilestone(true);
+    IGTTask* roof = add(top, u"Roof", 0);
+    CGTTask* beams = add(roof, u"Beams", 24);
+    CGTLinkManager::Find(&kernel)->CreateLinks({{dig, pour, GTLinkFinishStart},
+                                                {pour, brick, GTLinkStartStart},
+                                                {brick, handover, GTLinkFinishStart},
+                                                {dig, beams, GTLinkFinishFinish}});
 }
 
 // The shell with real documents: file dialogs take their answers from a queue (an empty
@@ -1019,6 +1104,96 @@ TEST_F(WorkspaceWindow, ImportIntoTheWorkspaceAddsProjectsOrSaysWhyNot)
     EXPECT_EQ(ProjectsOf(*Active()).GetProjectCount(), 2);
     EXPECT_EQ(m_messages.size(), 1u);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WorkspaceWindow, OpenAndImportShowWhatTheChartBuiltFromTheModelShows)
+{
+    Press(Qt::Key_N);
+    FillSmallPlan(*Active());
+    m_files.push_back(At("house.vnp"));
+    Press(Qt::Key_S);
+    m_files.push_back(At("house.xml"));
+    Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    m_answers.push_back(QMessageBox::No);
+    ASSERT_TRUE(m_app->CloseDocument(Active()));
+
+    // Each chart as the load left it, against the same chart built again from the model.
+    const auto check = [](CGTGanttController& chart) {
+        const std::vector<std::string> loaded = ChartPicture(chart);
+        std::size_t items = 0;
+        IGTTreeItemManager* tree = chart.GetProject()->GetTreeItemManager();
+        for (IteratorT<IGTTreeItem> it = tree->GetItems(tree->GetRootItem(), true); !it.IsEnd(); it.Next())
+            ++items;
+        EXPECT_EQ(chart.ReadMaps()->items.size(), items);
+        EXPECT_EQ(chart.ReadMaps()->links.size(), 4u);
+        chart.RebuildAllItems();
+        EXPECT_EQ(loaded, ChartPicture(chart));
+    };
+    for (const char* file : {"house.vnp", "house.xml"}) {
+        SCOPED_TRACE(file);
+        ASSERT_NE(m_app->OpenDocumentFile(At(file)), nullptr);
+        auto* frame = dynamic_cast<CGTGanttFrame*>(m_app->GetMainFrame()->GetMdiArea()->activeSubWindow());
+        ASSERT_NE(frame, nullptr);
+        check(*frame->GetController());
+        if (std::string(file) == "house.xml") {
+            // The same file imported into the open workspace: a second project and its chart.
+            m_files.push_back(At(file));
+            m_app->GetCommands().Action(ID_IMPORT_XML_TO_WORKSPACE)->trigger();
+            ASSERT_EQ(ProjectsOf(*Active()).GetProjectCount(), 2);
+            const std::int32_t added = Active()->GetModelDocument()->GetLastAddedProjectID();
+            CGTGanttController* chart = Active()->GetViews().GetGanttViews()->GetController(added);
+            ASSERT_NE(chart, nullptr);
+            check(*chart);
+        }
+        m_answers.push_back(QMessageBox::No);
+        ASSERT_TRUE(m_app->CloseDocument(Active()));
+    }
+    EXPECT_TRUE(m_messages.empty());
+}
+
+TEST_F(WorkspaceWindow, ALongLoadShowsHowFarItIsUnderTheWaitCursor)
+{
+    Press(Qt::Key_N);
+    FillSmallPlan(*Active());
+    m_files.push_back(At("house.vnp"));
+    Press(Qt::Key_S);
+    m_files.push_back(At("house.xml"));
+    Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    m_answers.push_back(QMessageBox::No);
+    ASSERT_TRUE(m_app->CloseDocument(Active()));
+
+    // Every load counts as long; what the status bar paints is seen as it is painted.
+    const qn::test::ScopedHook<int> longLoads(&CGTLoadProgress::SetShowAfter, 0);
+    struct Painted : QObject {
+        std::vector<std::string> seen;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            auto* meter = qobject_cast<QProgressBar*>(watched);
+            if (meter && event->type() == QEvent::Paint) {
+                const QCursor* cursor = QApplication::overrideCursor();
+                const auto* text = meter->parentWidget()->findChild<QLabel*>("LoadProgressText");
+                seen.push_back((text ? text->text().toStdString() : std::string("?")) + " " +
+                               std::to_string(meter->value()) + "%" +
+                               (cursor && cursor->shape() == Qt::WaitCursor ? " waiting" : " not waiting"));
+            }
+            return false;
+        }
+    } painted;
+    qApp->installEventFilter(&painted);
+    QStatusBar* status = m_app->GetMainFrame()->statusBar();
+    for (const char* file : {"house.vnp", "house.xml"}) {
+        SCOPED_TRACE(file);
+        painted.seen.clear();
+        ASSERT_NE(m_app->OpenDocumentFile(At(file)), nullptr);
+        ASSERT_FALSE(painted.seen.empty());
+        EXPECT_EQ(painted.seen.back(), "Opening \"" + std::string(file) + "\"... 100% waiting");
+        // Gone with the load, and the cursor with it.
+        EXPECT_EQ(status->findChild<QProgressBar*>(), nullptr);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        m_answers.push_back(QMessageBox::No);
+        ASSERT_TRUE(m_app->CloseDocument(Active()));
+    }
+    qApp->removeEventFilter(&painted);
 }
 
 } // namespace

@@ -24,7 +24,6 @@ struct RowViews : IGTDocumentViews {
     std::unique_ptr<IGTDocumentViews> CreateReaderViews() const override { return std::make_unique<RowViews>(); }
     void CancelInplaceEdits() override {}
     void RebuildAll() override {}
-    void RebuildProject(std::int32_t) override {}
     void CreateProjectViews(std::int32_t) override {}
     bool DropProjectViews(std::int32_t) override { return true; }
 };

@@ -93,7 +93,6 @@ struct SpyViews : IGTDocumentViews {
     std::unique_ptr<IGTDocumentViews> CreateReaderViews() const override { return std::make_unique<SpyViews>(itemIds); }
     void CancelInplaceEdits() override { log.push_back("cancel edits"); }
     void RebuildAll() override { log.push_back("rebuild all"); }
-    void RebuildProject(std::int32_t id) override { log.push_back("rebuild " + std::to_string(id)); }
     void CreateProjectViews(std::int32_t id) override { log.push_back("create " + std::to_string(id)); }
     bool DropProjectViews(std::int32_t id) override
     {
@@ -640,18 +639,19 @@ struct RecordingOperations : IGTDocumentOperations {
     std::vector<std::string> log;
 };
 
-TEST(WorkspaceImport, ImportsCannotBeUndoneAndRebuildTheViews)
+TEST(WorkspaceImport, ImportsCannotBeUndoneAndLeaveViewsOfWhatTheyRead)
 {
     const struct {
         const char* name;
         std::function<GTImportResult(CGTDocument&)> run;
         const char* call;
-        const char* views; // the view step after the import
+        const char* views; // the last view step: an XML import's new project gets its views
+                           // made from the model at the end of the import's update
     } cases[] = {
         {"outline", [](CGTDocument& d) { return d.ImportOutline(u"in.txt", 1); }, "outline 1", "rebuild all"},
-        {"xml", [](CGTDocument& d) { return d.ImportMSProjectXML(u"in.xml"); }, "xml", "rebuild all"},
+        {"xml", [](CGTDocument& d) { return d.ImportMSProjectXML(u"in.xml"); }, "xml", "create "},
         {"xml into workspace", [](CGTDocument& d) { return d.ImportMSProjectXMLToWorkspace(u"in.xml"); }, "xml",
-         "rebuild "},
+         "create "},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -417,6 +417,8 @@ void CGTGanttController::RebuildAllItems()
                 if (auto* link = dynamic_cast<CGTLink*>(it.GetCurrent()); link && BothEndsHere(link))
                     m_linkMarks[link->GetID()] = LinkMark{link, kCreate};
     m_rowGeometryDirty = true;
+    // Every bar is placed once as its row is made: its links are routed once at the end.
+    const CNBGanttBulkMove bulk(GetDrawManager());
     ApplyPendingUpdates();
 }
 
