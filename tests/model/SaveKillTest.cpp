@@ -123,7 +123,7 @@ TEST(NativeFileKill, KilledSavesLeaveTheOldOrTheWholeNewFile)
     // The next save of the file removes whatever the killed saves left beside it.
     w.doc->SetModified(true);
     ASSERT_TRUE(w.doc->SaveNative(plan.u16string()).ok());
-    EXPECT_TRUE(TemporaryFiles(dir.path()).empty());
+    EXPECT_EQ(TemporaryFiles(dir.path()), std::vector<std::string>{});
     EXPECT_EQ(ReadAll(plan), newBytes);
     RecordProperty("killedBeforeTheRename", sawOld);
     RecordProperty("killedAfterTheRename", sawNew);
