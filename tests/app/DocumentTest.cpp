@@ -224,6 +224,19 @@ protected:
         ASSERT_TRUE(m_app->CloseDocument(Active()));
     }
 
+    // The small plan saved as house.vnp and exported as house.xml, its window closed.
+    void SaveSmallPlanAsHouseFiles()
+    {
+        Press(Qt::Key_N);
+        FillSmallPlan(*Active());
+        m_files.push_back(At("house.vnp"));
+        Press(Qt::Key_S);
+        m_files.push_back(At("house.xml"));
+        Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        m_answers.push_back(QMessageBox::No);
+        ASSERT_TRUE(m_app->CloseDocument(Active()));
+    }
+
     CNBStringResDecoder m_decoder;
     std::unique_ptr<CGTDocumentOperations> m_operations;
     std::deque<QString> m_files;
@@ -1108,14 +1121,7 @@ TEST_F(WorkspaceWindow, ImportIntoTheWorkspaceAddsProjectsOrSaysWhyNot)
 
 TEST_F(WorkspaceWindow, OpenAndImportShowWhatTheChartBuiltFromTheModelShows)
 {
-    Press(Qt::Key_N);
-    FillSmallPlan(*Active());
-    m_files.push_back(At("house.vnp"));
-    Press(Qt::Key_S);
-    m_files.push_back(At("house.xml"));
-    Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-    m_answers.push_back(QMessageBox::No);
-    ASSERT_TRUE(m_app->CloseDocument(Active()));
+    ASSERT_NO_FATAL_FAILURE(SaveSmallPlanAsHouseFiles());
 
     // Each chart as the load left it, against the same chart built again from the model.
     const auto check = [](CGTGanttController& chart) {
@@ -1153,14 +1159,7 @@ TEST_F(WorkspaceWindow, OpenAndImportShowWhatTheChartBuiltFromTheModelShows)
 
 TEST_F(WorkspaceWindow, ALongLoadShowsHowFarItIsUnderTheWaitCursor)
 {
-    Press(Qt::Key_N);
-    FillSmallPlan(*Active());
-    m_files.push_back(At("house.vnp"));
-    Press(Qt::Key_S);
-    m_files.push_back(At("house.xml"));
-    Press(Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
-    m_answers.push_back(QMessageBox::No);
-    ASSERT_TRUE(m_app->CloseDocument(Active()));
+    ASSERT_NO_FATAL_FAILURE(SaveSmallPlanAsHouseFiles());
 
     // Every load counts as long; what the status bar paints is seen as it is painted.
     const qn::test::ScopedHook<int> longLoads(&CGTLoadProgress::SetShowAfter, 0);
