@@ -162,35 +162,8 @@ void CQNGridControl::ShowTree(bool shown)
 
 void CQNGridControl::RebuildFullList()
 {
-    for (CQNGridControlRow* row : m_fullRows)
-        row->SetIndex(-1);
-    m_fullRows.clear();
-    if (CQNGridControlRow* header = GetHeaderRow(); header && header->IsAlive())
-        m_fullRows.push_back(header);
-    // Depth first without recursion: a chain of 100,000 nodes is a valid tree.
-    std::vector<CQNGridControlNode*> stack;
-    const std::uint32_t stamp = ++m_walkStamp;
-    auto pushChildren = [&stack](const CQNGridControlNode* node) {
-        if (const auto* children = node->ReadChildren())
-            for (std::size_t i = children->size(); i-- > 0;)
-                stack.push_back((*children)[i].Get());
-    };
-    if (CQNGridControlRoot* root = GetRoot())
-        pushChildren(root);
-    while (!stack.empty()) {
-        CQNGridControlNode* node = stack.back();
-        stack.pop_back();
-        if (!node || node->IsDeleted() || !node->MarkWalked(stamp))
-            continue;
-        if (CQNGridControlRow* row = node->GetRow(); row && row->IsAlive())
-            m_fullRows.push_back(row);
-        pushChildren(node);
-    }
-    for (std::size_t i = 0; i < m_fullRows.size(); ++i)
-        m_fullRows[i]->SetIndex(static_cast<int>(i));
-    m_fullListDirty = false;
+    WalkTree(true, nullptr);
 }
-
 
 bool CQNGridControl::IsSortActive() const
 {
@@ -268,20 +241,21 @@ void CQNGridControl::RebuildRows(bool force)
         if (m_rowsFiltered)
             Notify(GridNotifyCode::RowsFiltered);
     } else {
-        LayOutTree(fullList, top);
+        WalkTree(fullList, &top);
     }
     flags[kGridRowsLayoutDirty] = 0;
     UpdateContentSize(true);
     Notify(GridNotifyCode::RowsRebuilt);
 }
 
-void CQNGridControl::LayOutTree(bool fullList, double& top)
+void CQNGridControl::WalkTree(bool fullList, double* top)
 {
+    const bool layout = top != nullptr;
     if (fullList) {
         for (CQNGridControlRow* row : m_fullRows)
             row->SetIndex(-1);
         m_fullRows.clear();
-    } else {
+    } else if (layout) {
         // The walk below stops at a collapsed node: unmark every row first, or a row under a
         // node collapsed since the last layout would still count as shown.
         for (CQNGridControlRow* row : m_fullRows)
@@ -289,11 +263,13 @@ void CQNGridControl::LayOutTree(bool fullList, double& top)
     }
     CQNGridControlRow* header = GetHeaderRow();
     if (header && header->IsAlive()) {
-        header->SetVisible(false); // the walk marks node rows only
         if (fullList)
             m_fullRows.push_back(header);
-        if (GetHeaderRowCount() > 0)
-            AddVisibleRow(header, top);
+        if (layout) {
+            header->SetVisible(false); // the walk marks node rows only
+            if (GetHeaderRowCount() > 0)
+                AddVisibleRow(header, *top);
+        }
     }
     CQNGridControlRoot* root = GetRoot();
     // Depth first without recursion (a chain of 100,000 nodes is a valid tree); each entry
@@ -310,7 +286,7 @@ void CQNGridControl::LayOutTree(bool fullList, double& top)
     };
     const std::uint32_t stamp = ++m_walkStamp;
     if (root && (fullList || root->IsExpanded()))
-        pushChildren(root, root->IsExpanded());
+        pushChildren(root, layout && root->IsExpanded());
     while (!stack.empty()) {
         const CEntry entry = stack.back();
         stack.pop_back();
@@ -321,9 +297,11 @@ void CQNGridControl::LayOutTree(bool fullList, double& top)
         if (row && row->IsAlive()) {
             if (fullList)
                 m_fullRows.push_back(row);
-            row->SetVisible(entry.shown);
-            if (entry.shown && row->GetHeight() != 0.0)
-                AddVisibleRow(row, top);
+            if (layout) {
+                row->SetVisible(entry.shown);
+                if (entry.shown && row->GetHeight() != 0.0)
+                    AddVisibleRow(row, *top);
+            }
         }
         const bool childrenShown = entry.shown && node->IsExpanded();
         if (fullList || childrenShown)

@@ -106,8 +106,9 @@ private:
     void TranslateStyleIds();
 
     void RebuildFullList();
-    // The tree's layout from top on (and the full list with it when fullList): one walk.
-    void LayOutTree(bool fullList, double& top);
+    // One walk of the tree in its order: the full list when fullList, the layout from *top on
+    // when top is given.
+    void WalkTree(bool fullList, double* top);
     bool RowComesBefore(CQNGridControlRow* a, CQNGridControlRow* b, int column, bool descending) const;
 
     CQNObjectRefT<CQNGridControlRoot> m_root;

@@ -547,7 +547,8 @@ bool CGTGanttController::OnNotify(CQNBroadcaster* sender, CQNNotification* notif
             if (!IsDeleted() && !(m_project && dynamic_cast<CQNKernelObject*>(m_project) &&
                                   dynamic_cast<CQNKernelObject*>(m_project)->IsDeleted())) {
                 // The rows as undo left them (a phase expanded again, rows back): bars laid
-                // out on stale row centres would move, and each move would be a new step.
+                // out on stale row centres would move, and each move would be a new step. The
+                // grid has heard the undo first and rebuilt them; this only makes sure of it.
                 const CNBGanttBulkMove bulk(GetDrawManager());
                 if (CQNGridControl* grid = GetGridControl())
                     grid->RebuildRows(false);
