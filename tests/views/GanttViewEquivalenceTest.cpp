@@ -135,6 +135,10 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
     };
     const Case cases[] = {
         {"insert", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().InsertTask(); }},
+        {"insert at the top", [](Plan& p) { p.Select({p.phases[0]}); p.g.controller->Commands().InsertTask(); }},
+        {"insert at the end", [](Plan& p) { p.Select({p.tasks.back()}); p.g.controller->Commands().InsertTask(); }},
+        {"delete the last", [](Plan& p) { p.Select({p.tasks.back()}); p.g.controller->Commands().DeleteSelectedTasks(); }},
+        {"delete a phase", [](Plan& p) { p.Select({p.phases[1]}); p.g.controller->Commands().DeleteSelectedTasks(); }},
         {"delete", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().DeleteSelectedTasks(); }},
         {"indent", [](Plan& p) { p.Select({p.tasks[2]}); p.g.controller->Commands().Indent(); }},
         {"outdent", [](Plan& p) { p.Select({p.tasks[5]}); p.g.controller->Commands().Outdent(); }},

@@ -361,8 +361,14 @@ bool CNBDGanttLink::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notif
             // every task moves both ends of every link, each by its start and its size.
             auto* manager = dynamic_cast<CNBGanttDrawManager*>(GetDrawManager());
             if (manager && manager->AreMovesQuiet()) {
-                // The whole view is repainted when the quiet moves end.
-                MarkRouteStale();
+                // Both ends moved by one distance: so does the route, laid as it was. Else it
+                // is laid again when the quiet moves end, and the whole view is repainted.
+                const std::uint32_t shift = manager->ShiftOfBoth(start, end);
+                if (shift == 0)
+                    MarkRouteStale();
+                else if (m_shift != shift && !m_routeStale)
+                    SetOrigin({GetOrigin().x, GetOrigin().y + manager->GetShiftDistance()});
+                m_shift = shift;
             } else if (manager && manager->GetUpdateCount() > 0 && !manager->IsInEnd()) {
                 InvalidateOwnArea();
                 InvalidateNewRoute();

@@ -139,6 +139,8 @@ private:
     bool m_routeStale = true;
     // Filed with the draw manager, which routes stale links before it paints.
     bool m_staleNoted = false;
+    // The last shift of both ends this link moved along with (CNBGanttDrawManager::ShiftBars).
+    std::uint32_t m_shift = 0;
 
     friend class CNBGanttDrawManager;
 };

@@ -134,14 +134,25 @@ void CNBDTaskDrawing::KeepHandlesLive()
 
 void CNBDTaskDrawing::SetBounds(double xStart, double xFinish, double yCentre)
 {
+    Place(xStart, xFinish, yCentre - kBarHeight / 2.0);
+}
+
+void CNBDTaskDrawing::SetSpan(double xStart, double xFinish)
+{
+    // The top as it stands, not recomputed from the centre: the same bits as the row's
+    // placement wrote.
+    Place(xStart, xFinish, GetOrigin().y);
+}
+
+void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
+{
     KeepHandlesLive();
-    const double half = kBarHeight / 2.0;
     if (GetKind() == kMilestone) {
-        SetOrigin({xStart - half, yCentre - half});
+        SetOrigin({xStart - kBarHeight / 2.0, top});
         SetSize({kBarHeight, kBarHeight});
         return;
     }
-    SetOrigin({xStart, yCentre - half});
+    SetOrigin({xStart, top});
     SetSize({std::max(xFinish, xStart + kMinWidth) - xStart, kBarHeight});
 }
 

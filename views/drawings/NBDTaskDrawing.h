@@ -33,6 +33,8 @@ public:
     // Chart x of start and finish (the bar is never under 3 wide) and the row's centre y; a
     // milestone is a 10 x 10 square centred on the start.
     virtual void SetBounds(double xStart, double xFinish, double yCentre) = 0;
+    // The same across the chart, the bar's height where its row placed it.
+    virtual void SetSpan(double xStart, double xFinish) = 0;
     virtual void SetKind(std::int32_t kind) = 0;
     // Chart x of the completion, clamped onto the bar; maxWidth -1 stands for the bar's width.
     virtual void SetCompleteX(double x, double maxWidth) = 0;
@@ -105,6 +107,7 @@ public:
     void SetLabel(const std::u16string& label) override;
     std::u16string GetLabel() const override;
     void SetBounds(double xStart, double xFinish, double yCentre) override;
+    void SetSpan(double xStart, double xFinish) override;
     // The handles' places follow the bar outside the history, as the bar's own do.
     void KeepHandlesLive();
     void SetKind(std::int32_t kind) override;
@@ -147,6 +150,7 @@ private:
     CQNDActiveZone* CompleteHandle() const { return FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)); }
     CQNDActiveZone* DeadlineHandle() const { return FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)); }
     void EnableKindHandles(std::int32_t kind);
+    void Place(double xStart, double xFinish, double top);
     void OnCompleteHandleMoved(double dx);
     void OnDeadlineHandleMoved(double dx);
     // What WidenArea adds on the left (negative) and right of the bar.
@@ -155,4 +159,8 @@ private:
 
     double m_labelWidth = 0.0;
     bool m_labelMeasured = false;
+    // The draw manager's shift this bar takes part in (CNBGanttDrawManager::ShiftBars).
+    std::uint32_t m_shift = 0;
+
+    friend class CNBGanttDrawManager;
 };

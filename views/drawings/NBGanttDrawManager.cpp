@@ -139,6 +139,32 @@ void CNBGanttDrawManager::EndBulkMove()
     EndQuietMoves();
 }
 
+void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
+{
+    if (bars.empty())
+        return;
+    // Every bar is marked before the first moves, so that a link hears at its first end's
+    // move whether its other end moves along.
+    if (++m_shiftSerial == 0)
+        ++m_shiftSerial;
+    for (const SBarTop& moved : bars)
+        moved.bar->m_shift = m_shiftSerial;
+    m_shifting = true;
+    m_shiftDistance = dy;
+    for (const SBarTop& moved : bars)
+        moved.bar->SetOrigin({moved.bar->GetOrigin().x, moved.top});
+    m_shifting = false;
+}
+
+std::uint32_t CNBGanttDrawManager::ShiftOfBoth(const CQNDDrawing* start, const CQNDDrawing* end) const
+{
+    if (!m_shifting)
+        return 0;
+    const auto* from = dynamic_cast<const CNBDTaskDrawing*>(start);
+    const auto* to = dynamic_cast<const CNBDTaskDrawing*>(end);
+    return from && to && from->m_shift == m_shiftSerial && to->m_shift == m_shiftSerial ? m_shiftSerial : 0;
+}
+
 CNBGanttBulkMove::CNBGanttBulkMove(CNBGanttDrawManager* manager) : m_manager(manager)
 {
     if (m_manager)

@@ -77,6 +77,17 @@ public:
     // ends moved once and repaints the view once.
     void BeginBulkMove() { BeginQuietMoves(); }
     void EndBulkMove();
+    // Bars whose rows all moved by one distance dy (rows inserted or removed above them), each
+    // with its new top. A link between two of them moves along with them instead of being
+    // routed again: its route is the same, dy further down. Inside a bulk move.
+    struct SBarTop {
+        CNBDTaskDrawing* bar = nullptr;
+        double top = 0.0;
+    };
+    void ShiftBars(const std::vector<SBarTop>& bars, double dy);
+    // During ShiftBars: its serial when both drawings are bars it moves, else 0.
+    std::uint32_t ShiftOfBoth(const CQNDDrawing* start, const CQNDDrawing* end) const;
+    double GetShiftDistance() const { return m_shiftDistance; }
 
     void RegisterClasses(FactoryMap& classes) override;
     // The kernel's reset, then the network-diagram style (the kernel's one, made when missing)
@@ -114,6 +125,9 @@ private:
 
     std::int32_t m_ndStyleId = -1; // found again by id: the object table owns the style
     std::vector<std::int32_t> m_staleRoutes;
+    std::uint32_t m_shiftSerial = 0; // of the last shift
+    bool m_shifting = false;
+    double m_shiftDistance = 0.0;
     std::vector<CQNDHitIndex::Entry> m_paintCandidates; // kept to spare an allocation per paint
     CQNPoint m_dragPoint{0.0, 0.0};
     double m_topBand = 0.0;

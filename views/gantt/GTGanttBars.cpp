@@ -178,8 +178,20 @@ void CGTGanttBars::LayoutTaskBar(INBDTaskDrawing* bar, CGTTreeItem* item, CGTTim
     const double xf = timeScale->DateToOffset(finish);
     if (task->IsMilestone() && finish != task->GetDesignFinish())
         xs = timeScale->DateToOffset(finish);
-    const auto centre = m_owner.m_rowCentres.find(item);
-    bar->SetBounds(xs, xf, centre == m_owner.m_rowCentres.end() ? 0.0 : centre->second);
+    // A bar of a shown row keeps the height its row placed it at; any other stands at 0 until
+    // its row is shown.
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
+    const SGTGanttItemEntry* entry = maps ? maps->items.find(item->GetID()) : nullptr;
+    const CQNGridControlRow* row = entry && IsLive(entry->node) ? entry->node->GetRow() : nullptr;
+    if (row && row->GetVisibleIndex() >= 0) {
+        bar->SetSpan(xs, xf);
+    } else {
+        bar->SetBounds(xs, xf, 0.0);
+        if (m_laidOut.size() < maps->items.size())
+            m_laidOut.push_back(item->GetID());
+        else
+            m_showAll = true;
+    }
     // The bar keeps its deadline relative to its start: placed again from the date whenever
     // the bar or the scale moves.
     const double deadline = task->HasDeadline() ? timeScale->DateToOffset(timeScale->SnapEnd(task->GetDeadline())) : 0.0;
@@ -190,51 +202,132 @@ void CGTGanttBars::LayoutTaskBar(INBDTaskDrawing* bar, CGTTreeItem* item, CGTTim
         bar->SetCompleteX(xs, -1.0); // back to none: the handle's place is not undone with the task
 }
 
-void CGTGanttBars::RecomputeRowCentres()
-{
-    m_owner.m_rowGeometryDirty = false;
-    CQNGridControl* grid = m_owner.GetGridControl();
-    if (!m_owner.m_project || !grid)
-        return;
-    m_owner.m_rowCentres.clear();
-    CQNGridControlRow* header = grid->GetHeaderRow();
-    double y = header ? header->GetHeight() : 0.0;
-    for (int i = 0; i < grid->GetLayoutRowCount(); ++i) {
-        CQNGridControlRow* row = grid->GetLayoutRow(i);
-        if (!row || row == header)
-            continue;
-        const double h = row->GetHeight();
-        if (const CGTTaskData* data = TaskRowOf(row))
-            if (CGTTreeItem* item = m_owner.ItemOfTask(&data->GetTask()))
-                m_owner.m_rowCentres[item] = y + h * 0.5;
-        y += h;
-    }
-}
-
 void CGTGanttBars::RepositionBars()
 {
     if (m_owner.m_firstStaleRow < 0)
         return;
-    RecomputeRowCentres();
-    if (const CGTGanttControllerFields* maps = m_owner.ReadMaps()) {
-        const CNBGanttBulkMove bulk(m_owner.GetDrawManager());
-        for (const auto& [id, entry] : maps->items) {
-            if (!entry.bar || !IsLive(entry.node) || !entry.node->GetRow())
-                continue;
-            CQNGridControlRow* row = entry.node->GetRow();
-            if (row->GetIndex() < m_owner.m_firstStaleRow)
-                continue;
-            entry.bar->SetShown(row->IsVisible());
-            const auto centre = m_owner.m_rowCentres.find(entry.item);
-            if (centre != m_owner.m_rowCentres.end())
-                entry.bar->SetCentreY(centre->second);
-        }
-    }
-    m_owner.DrawingSync().ScrollDrawingToGrid();
     m_owner.m_firstStaleRow = -1;
+    if (CQNGridControl* grid = m_owner.GetGridControl(); grid && m_owner.m_project)
+        PlaceBarsOnRows(*grid);
+    m_owner.DrawingSync().ScrollDrawingToGrid();
     if (m_owner.m_project)
         if (CNBGanttDrawManager* manager = m_owner.GetDrawManager())
             manager->UpdateDocumentSize();
+}
+
+void CGTGanttBars::ForgetPlacedRows()
+{
+    m_placed.clear();
+    m_laidOut.clear();
+    m_showAll = true;
+}
+
+CNBDTaskDrawing* CGTGanttBars::BarOfRow(const CQNGridControlRow& row, std::int32_t& itemId) const
+{
+    const CGTTaskData* data = TaskRowOf(&row);
+    const SGTGanttItemEntry* entry = data ? m_owner.FindItemEntry(&data->GetTask()) : nullptr;
+    if (!entry || !entry->item)
+        return nullptr;
+    itemId = entry->item->GetID();
+    return dynamic_cast<CNBDTaskDrawing*>(entry->bar);
+}
+
+void CGTGanttBars::ShowAsRow(std::int32_t itemId)
+{
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
+    const SGTGanttItemEntry* entry = maps ? maps->items.find(itemId) : nullptr;
+    if (entry && entry->bar && IsLive(entry->node) && entry->node->GetRow())
+        entry->bar->SetShown(entry->node->GetRow()->IsVisible());
+}
+
+void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
+{
+    const std::vector<CQNGridLayoutRow>& layout = grid.GetLayoutRows();
+    const std::size_t first = std::min<std::size_t>(static_cast<std::size_t>(std::max(grid.GetFixedRowCount(), 0)),
+                                                    layout.size());
+    const std::size_t count = layout.size() - first;
+    const double contentBottom = grid.GetContentBottom();
+    const auto bottomOf = [&](std::size_t i) { return i + 1 < layout.size() ? layout[i + 1].top : contentBottom; };
+    const auto sameRow = [](const CQNGridLayoutRow& now, const SPlacedRow& was) {
+        return now.row == was.row && now.row && now.row->GetID() == was.rowId;
+    };
+
+    // Rows above the first change kept their places.
+    const std::size_t common = std::min(count, m_placed.size());
+    std::size_t head = 0;
+    while (head < common && sameRow(layout[first + head], m_placed[head]) && layout[first + head].top == m_placed[head].top &&
+           bottomOf(first + head) == m_placed[head].bottom)
+        ++head;
+    // Rows below the last change all moved by one distance (none when nothing moved).
+    std::size_t tail = 0;
+    double dy = 0.0;
+    while (tail < common - head) {
+        const std::size_t i = first + count - 1 - tail;
+        const SPlacedRow& was = m_placed[m_placed.size() - 1 - tail];
+        if (!sameRow(layout[i], was))
+            break;
+        const double moved = layout[i].top - was.top;
+        if (tail == 0)
+            dy = moved;
+        if (moved != dy || bottomOf(i) - was.bottom != dy)
+            break;
+        ++tail;
+    }
+
+    const CNBGanttBulkMove bulk(m_owner.GetDrawManager());
+    // Rows that left the place they had: their bars follow their rows out of the layout (a
+    // closed phase, a filter) or are placed again below.
+    for (std::size_t i = head; i < m_placed.size() - tail; ++i)
+        ShowAsRow(m_placed[i].itemId);
+
+    std::vector<SPlacedRow> middle;
+    middle.reserve(count - head - tail);
+    for (std::size_t i = first + head; i < first + count - tail; ++i) {
+        CQNGridControlRow* row = layout[i].row;
+        SPlacedRow placed{row, row ? row->GetID() : -1, -1, nullptr, layout[i].top, bottomOf(i)};
+        if (row)
+            placed.bar = BarOfRow(*row, placed.itemId);
+        if (placed.bar) {
+            placed.bar->SetShown(row->IsVisible());
+            placed.bar->SetCentreY(layout[i].top + row->GetHeight() * 0.5);
+        }
+        middle.push_back(placed);
+    }
+
+    if (dy != 0.0) {
+        std::vector<CNBGanttDrawManager::SBarTop> shifted;
+        shifted.reserve(tail);
+        for (std::size_t k = m_placed.size() - tail, i = first + count - tail; k < m_placed.size(); ++k, ++i) {
+            SPlacedRow& placed = m_placed[k];
+            placed.top = layout[i].top;
+            placed.bottom = bottomOf(i);
+            if (placed.bar)
+                shifted.push_back({placed.bar, layout[i].top + layout[i].row->GetHeight() * 0.5 - CNBDTaskDrawing::kBarHeight / 2.0});
+        }
+        if (CNBGanttDrawManager* manager = m_owner.GetDrawManager())
+            manager->ShiftBars(shifted, dy);
+    }
+    // The new middle takes the old one's place; the rows around it stay as they are.
+    const auto from = m_placed.begin() + static_cast<std::ptrdiff_t>(head);
+    const auto to = m_placed.end() - static_cast<std::ptrdiff_t>(tail);
+    if (static_cast<std::size_t>(to - from) == middle.size()) {
+        std::copy(middle.begin(), middle.end(), from);
+    } else {
+        m_placed.erase(from, to);
+        m_placed.insert(m_placed.begin() + static_cast<std::ptrdiff_t>(head), middle.begin(), middle.end());
+    }
+
+    if (m_showAll) {
+        if (const CGTGanttControllerFields* maps = m_owner.ReadMaps())
+            for (const auto& [id, entry] : maps->items)
+                if (entry.bar && IsLive(entry.node) && entry.node->GetRow())
+                    entry.bar->SetShown(entry.node->GetRow()->IsVisible());
+        m_showAll = false;
+    } else {
+        for (std::int32_t id : m_laidOut)
+            ShowAsRow(id);
+    }
+    m_laidOut.clear();
 }
 
 void CGTGanttBars::RelayoutAllBars()
@@ -274,8 +367,11 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
         return;
     const CNBGanttBulkMove bulk(m_owner.GetDrawManager());
     for (CGTTreeItem* item : items)
-        if (const SGTGanttItemEntry* entry = maps->items.find(item->GetID()); entry && entry->item == item)
+        if (const SGTGanttItemEntry* entry = maps->items.find(item->GetID()); entry && entry->item == item) {
             LayoutTaskBar(entry->bar, item, timeScale);
+            ShowAsRow(item->GetID()); // the rows stand: a bar back in a closed phase hides now
+        }
+    m_laidOut.clear();
 }
 
 void CGTGanttBars::InvalidateRowBand(std::int32_t fullRow)

@@ -5,16 +5,27 @@
 // new ones made, marked ones reconnected) run here.
 //
 // A part of its CGTGanttController, which keeps the pairing of items with bars and of links
-// with connectors, the row centres and the bar-to-item lookup.
+// with connectors and the bar-to-item lookup.
+//
+// Bars stand at their rows' centres, read from the grid's layout rows. The bars keep the
+// layout they were last placed on; a rebuilt layout is compared with it in one pass over the
+// two arrays: rows above the first change keep their bars, rows below the last change that
+// all moved by one distance take their bars along in one shift (CNBGanttDrawManager::
+// ShiftBars), and only the rows between are placed one by one. So a row inserted near the
+// top costs one pass over plain arrays plus the shift, not a placement per bar.
 
 #include "kernel/QNStateUndoManager.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class CGTBkgrDraw;
 class CGTGanttController;
+class CNBDTaskDrawing;
+class CQNGridControl;
+class CQNGridControlRow;
 class CGTLink;
 class CGTTimeScale;
 class CGTTreeItem;
@@ -32,9 +43,12 @@ public:
 
     // ---- bars ----
     void UpdateTaskDrawing(INBDTaskDrawing* bar, CGTTreeItem* item);
+    // Places the bar on the time scale; its centre stays where its row put it.
     void LayoutTaskBar(INBDTaskDrawing* bar, CGTTreeItem* item, CGTTimeScale* timeScale);
-    void RecomputeRowCentres();
+    // Every bar whose row moved, appeared or left the layout since the last time.
     void RepositionBars();
+    // The next RepositionBars places every bar (its rows may be other objects now: a load).
+    void ForgetPlacedRows();
     void RelayoutAllBars();
     // After an undo or redo, once the rows stand as it left them (their rebuild moved the bars
     // to their rows' centres): the bars of the tasks and items it restored are laid out again,
@@ -66,10 +80,31 @@ public:
     void SetBackgroundTimeScale(CGTTimeScale* timeScale);
 
 private:
+    // A shown row as the bars were last placed. The row is checked by id as well: an address
+    // may be reused by a row made meanwhile. Its bar is paired with it for the row's life.
+    struct SPlacedRow {
+        const CQNGridControlRow* row = nullptr;
+        std::int32_t rowId = -1;
+        std::int32_t itemId = -1;
+        CNBDTaskDrawing* bar = nullptr;
+        double top = 0.0;
+        double bottom = 0.0;
+    };
+    void PlaceBarsOnRows(CQNGridControl& grid);
+    // The bar of a layout row and its item's id, through the row's task; null when none.
+    CNBDTaskDrawing* BarOfRow(const CQNGridControlRow& row, std::int32_t& itemId) const;
+    // The bar shown as its item's row is (a row in a closed phase or filtered out hides it).
+    void ShowAsRow(std::int32_t itemId);
     void RebuildReverseMap();
     // The bar of the task's item in this chart, or null.
     CQNDDrawing* BarOfTask(const IGTTask* task) const;
 
     CGTGanttController& m_owner;
     std::unique_ptr<CGTBkgrDraw> m_background;
+    std::vector<SPlacedRow> m_placed;
+    // Items laid out off the layout since the last placement (a new row, or one in a closed
+    // phase): their bars are shown or hidden as their rows are once the rows stand.
+    std::vector<std::int32_t> m_laidOut;
+    // Every bar is shown or hidden as its row is at the next placement.
+    bool m_showAll = true;
 };

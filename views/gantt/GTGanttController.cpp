@@ -250,8 +250,6 @@ void CGTGanttController::ApplyPendingUpdates()
     }
     {
         CQNUpdateBracket<CQNGridControl> gridUpdate(GetGridControl());
-        if (m_rowGeometryDirty)
-            m_bars.RecomputeRowCentres();
         RefreshMarkedItems();
         m_bars.ReconnectLinks();
     }
@@ -416,7 +414,7 @@ void CGTGanttController::RebuildAllItems()
             for (IteratorT<IGTLink> it = links->GetLinks(); !it.IsEnd(); it.Next())
                 if (auto* link = dynamic_cast<CGTLink*>(it.GetCurrent()); link && BothEndsHere(link))
                     m_linkMarks[link->GetID()] = LinkMark{link, kCreate};
-    m_rowGeometryDirty = true;
+    m_bars.ForgetPlacedRows();
     // Every bar is placed once as its row is made: its links are routed once at the end.
     const CNBGanttBulkMove bulk(GetDrawManager());
     ApplyPendingUpdates();

@@ -134,7 +134,6 @@ public:
     const CGTGanttControllerFields* ReadMaps() const { return ReadStateT<CGTGanttControllerProp>(); }
     const SGTGanttItemEntry* FindItemEntry(const IGTTask* task) const;
     CGTTreeItem* ItemOfTask(const IGTTask* task) const;
-    bool HasRowCentre(const CGTTreeItem* item) const { return m_rowCentres.count(item) != 0; }
     double DateToX(double date) const { return m_bars.DateToX(date); }
     CGTTimeScale* GetProjectTimeScale() const;
     bool IsShowCritical() const { return m_showCritical; }
@@ -222,14 +221,12 @@ private:
     CNBDrawKernel* m_drawKernel = nullptr;   // borrowed
     IGTProject* m_project = nullptr;         // borrowed
     std::map<std::int32_t, Mark> m_itemMarks;     // tree item id -> bits
-    bool m_rowGeometryDirty = true;
     std::map<std::int32_t, LinkMark> m_linkMarks; // link id -> bits
     std::int32_t m_firstStaleRow = -1;
     CQNRect m_contentBounds{0.0, 0.0, 0.0, 0.0};
     bool m_showCritical = false;
-    // Derived state: the row centres of shown rows, and the item of each bar (rebuilt when
+    // Derived state: the item of each bar (rebuilt when
     // undo or redo changed the maps).
-    std::unordered_map<const CGTTreeItem*, double> m_rowCentres;
     std::unordered_map<const INBDTaskDrawing*, CGTTreeItem*> m_itemOfBar;
     bool m_itemOfBarStale = true;
     std::int64_t m_fillCount = 0;

@@ -196,7 +196,6 @@ void CGTGanttEventMarks::OnItemShiftedRight(CQNEventListener::Event& event)
 void CGTGanttEventMarks::OnItemRenumbered(CQNEventListener::Event& event)
 {
     MarkItem(static_cast<CGTEventTreeItem&>(event).GetTreeItem(), CGTGanttController::kRenumber);
-    m_owner.m_rowGeometryDirty = true;
 }
 
 void CGTGanttEventMarks::OnLinkAdded(CQNEventListener::Event& event)

@@ -593,7 +593,7 @@ bool CGTGanttTaskGrid::SerializeRowViewState(CQNArch& archive)
         return true;
     }
 
-    m_owner.m_rowCentres.clear();
+    m_owner.Bars().ForgetPlacedRows();
     m_owner.m_itemOfBarStale = true;
     CQNKernel* kernel = m_owner.m_document ? m_owner.m_document->GetKernel() : nullptr;
     auto* objects = kernel ? kernel->GetObjectManager() : nullptr;
