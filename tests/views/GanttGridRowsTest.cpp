@@ -150,4 +150,34 @@ TEST(GanttGridRows, AfterEachCommandAndItsUndoTheRowsEqualAFreshBuild)
     }
 }
 
+// Rows hidden under a collapsed phase are not read while an edit moves their dates: they show
+// their tasks as they are once the phase opens, and again after the edit's undo.
+TEST(GanttGridRows, RowsHiddenUnderACollapsedPhaseShowTheirTasksWhenItOpens)
+{
+    GanttWorkspace g;
+    std::vector<IGTTask*> top;
+    std::vector<IGTTask*> children;
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        top = g.AddTasks({u"A", u"Phase", u"B"});
+        children = g.AddTasks({u"P1", u"P2"}, top[1]);
+        g.w.links().AddLink(top[0], children[0], GTLinkFinishStart, 0.0, GTDurationDays, false);
+        g.w.links().AddLink(children[0], children[1], GTLinkFinishStart, 0.0, GTDurationDays, false);
+    }
+    CQNGridControlNode* phase = g.controller->FindItemEntry(top[1])->node;
+    g.Grid().SetNodeExpanded(phase, false);
+    ExpectRowsAsBuiltFromScratch(g, "collapsed");
+    g.w.doc->GetUndoManager()->ClearAll();
+    top[0]->SetDurationInUnit(6.0, GTDurationDays);
+    ExpectRowsAsBuiltFromScratch(g, "after the edit, collapsed");
+    g.Grid().SetNodeExpanded(phase, true);
+    ExpectRowsAsBuiltFromScratch(g, "opened after the edit");
+    ASSERT_TRUE(g.w.doc->Undo()); // the opening
+    ASSERT_TRUE(g.w.doc->Undo()); // the edit
+    ASSERT_FALSE(phase->IsExpanded());
+    ExpectRowsAsBuiltFromScratch(g, "after the undo, collapsed");
+    g.Grid().SetNodeExpanded(phase, true);
+    ExpectRowsAsBuiltFromScratch(g, "opened after the undo");
+}
+
 } // namespace
