@@ -366,16 +366,24 @@ bool CQNGridControl::OnNotify(CQNBroadcaster* sender, CQNNotification* notificat
     }
     if (notification->IsKindOf(&QN_CLASS_RECORD(CQNStateUndoNotification))) {
         // Undo and redo put records back outside any grid update: rebuild what they moved and
-        // keep the selection by layout row.
+        // keep the selection by layout row. Cells they restored are made again when read.
+        MarkAllRowsStale();
         SaveSelection();
         RecalcColumns(true);
-        RebuildRows(true);
+        // Restored nodes and rows noted what they moved; a sort or filter orders them again.
+        RebuildRowsIfChanged();
         ClearSelection();
         RestoreSelection();
         InvalidateView();
         return false;
     }
     return CQNGridControlCustom::OnNotify(sender, notification);
+}
+
+void CQNGridControl::OnStateRestored(std::int32_t kind)
+{
+    CQNGridControlCustom::OnStateRestored(kind);
+    NoteRowsRestored(true);
 }
 
 std::intptr_t CQNGridControl::Notify(GridNotifyCode code, std::intptr_t object, std::intptr_t value)

@@ -54,6 +54,9 @@ public:
     // The full row list when nodes were inserted or removed (or forced), then the layout
     // when the rows-layout flag is set (or forced); every layout rebuild ends with RowsRebuilt.
     void RebuildRows(bool force) override;
+    // The rows as a forced rebuild leaves them, walked again only where the tree changed: a
+    // sort or filter in force orders them again (the data it reads changes without a flag).
+    void RebuildRowsIfChanged() { RebuildRows(IsSortActive() || IsFilterActive()); }
 
     // ---- sorting and filtering through the owner's comparator (not owned) ----
     void SetRowsComparator(CQNRowsComparator* comparator) { m_comparator = comparator; }
@@ -84,6 +87,8 @@ public:
     void ResolveRefs() override;
     void CollectRefs(std::vector<CQNGridControlObject*>& refs) const override;
     bool OnNotify(CQNBroadcaster* sender, CQNNotification* notification) override;
+    // The grid's own settings put back (the default row height among them).
+    void OnStateRestored(std::int32_t kind) override;
 
     // Sends a grid notification to the listeners; answers the value as the owner left it.
     std::intptr_t Notify(GridNotifyCode code, std::intptr_t object = 0, std::intptr_t value = 0);

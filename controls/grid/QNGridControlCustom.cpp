@@ -58,7 +58,9 @@ void CQNGridControlCustom::OnEndUpdate()
     RecalcColumns(false);
     RebuildRows(false);
     UpdateContentSize(false);
-    InvalidateView();
+    // Cells written on read are written for a paint that is running already.
+    if (!m_fillingQuietly)
+        InvalidateView();
     if (CQNStateUndoManager* undo = GetGridContext().GetUndoManager())
         undo->EndUpdate();
 }
@@ -67,6 +69,8 @@ void CQNGridControlCustom::OnCancelUpdate()
 {
     if (CQNStateUndoManager* undo = GetGridContext().GetUndoManager())
         undo->CancelUpdate();
+    // The rollback put cells back that may no longer match their rows' data.
+    MarkAllRowsStale();
     // The rollback destroyed the objects the update made: no list may keep them.
     RebuildRows(true);
     InvalidateView();
@@ -77,6 +81,86 @@ CQNGridControlRow* CQNGridControlCustom::GetRow(int fullIndex) const
     if (fullIndex < 0 || fullIndex >= static_cast<int>(m_fullRows.size()))
         return nullptr;
     return m_fullRows[static_cast<std::size_t>(fullIndex)];
+}
+
+void CQNGridControlCustom::NoteRowsRestored(bool fullList)
+{
+    if (fullList)
+        m_fullListDirty = true;
+    GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
+    GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
+}
+
+void CQNGridControlCustom::MarkRowStale(CQNGridControlRow& row)
+{
+    if (m_dataHub && m_dataHub->FillsRowsOnRead())
+        row.SetFilledEpoch(m_fillEpoch - 1);
+}
+
+void CQNGridControlCustom::MarkAllRowsStale()
+{
+    if (m_dataHub && m_dataHub->FillsRowsOnRead())
+        ++m_fillEpoch;
+}
+
+void CQNGridControlCustom::FillStaleRow(CQNGridControlRow& row)
+{
+    if (!IsRowStale(row))
+        return;
+    // Only rows bound to the owner's data are made from it (not the header row).
+    if (!row.GetDataObject()) {
+        row.SetFilledEpoch(m_fillEpoch);
+        return;
+    }
+    CQNGridControlRow* one = &row;
+    FillRows(&one, 1);
+}
+
+void CQNGridControlCustom::FillStaleRows()
+{
+    if (!m_dataHub || !m_dataHub->FillsRowsOnRead())
+        return;
+    if (m_fullListDirty)
+        RebuildRows(false);
+    std::vector<CQNGridControlRow*> stale;
+    for (CQNGridControlRow* row : m_fullRows)
+        if (row && row->IsAlive() && IsRowStale(*row) && row->GetDataObject())
+            stale.push_back(row);
+    if (!stale.empty())
+        FillRows(stale.data(), stale.size());
+}
+
+void CQNGridControlCustom::FillRows(CQNGridControlRow* const* rows, std::size_t count)
+{
+    const auto fill = [&] {
+        for (std::size_t i = 0; i < count; ++i) {
+            rows[i]->SetFilledEpoch(m_fillEpoch);
+            m_dataHub->FillStaleRow(*rows[i]);
+        }
+    };
+    CQNStateUndoManager* undo = GetGridContext().GetUndoManager();
+    // Inside an update (or a restore) the writes join it: an undo of them marks the rows stale.
+    // Writes of others waiting for the next update must not be committed with the fill.
+    if (!undo || undo->GetUpdateCount() > 0 || undo->GetPhase() != CQNStateUndoManager::Phase::Idle ||
+        undo->IsUndoing() || undo->IsRedoing() || undo->GetDirtyCount() > 0 || GetUpdateCount() > 0 ||
+        m_fillingQuietly) {
+        fill();
+        return;
+    }
+    // A disabled manager records the update's writes as committed and files no step.
+    std::uint8_t* flags = GetLayoutFlags();
+    const std::uint8_t kept[3] = {flags[0], flags[1], flags[2]};
+    const bool enabled = undo->IsEnabled();
+    undo->Disable();
+    m_fillingQuietly = true;
+    BeginUpdate();
+    fill();
+    EndUpdate();
+    m_fillingQuietly = false;
+    if (enabled)
+        undo->Enable();
+    for (int i = 0; i < 3; ++i)
+        flags[i] = static_cast<std::uint8_t>(flags[i] | kept[i]);
 }
 
 double CQNGridControlCustom::GetDefaultRowHeight() const

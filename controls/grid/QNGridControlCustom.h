@@ -13,6 +13,8 @@
 // view; the seams they fill are the virtual operations marked "view" below.
 
 #include "controls/grid/QNGridControlHeaderManager.h"
+#include "controls/grid/QNGridControlRow.h"
+#include "controls/grid/QNGridExtendedDataHub.h"
 #include "controls/grid/QNGridControlSelectManager.h"
 #include "graphics/TMFont.h"
 #include "framework/QNSubstrateInplaceEdit.h"
@@ -94,11 +96,31 @@ public:
     int GetFullRowCount() const { return static_cast<int>(m_fullRows.size()); }
     const std::vector<CQNGridControlRow*>& GetFullRows() const { return m_fullRows; }
     void MarkFullListDirty() { m_fullListDirty = true; }
+    // Undo or redo put back a record the rows are laid out from (outside any update): the
+    // next RebuildRows lays them out again, the full list too when fullList.
+    void NoteRowsRestored(bool fullList);
     bool IsFullListDirty() const { return m_fullListDirty; }
     virtual void RebuildRows(bool force) = 0;
     void RebuildRowsNow() { RebuildRows(true); }
     // Column layout and its position index, when the column-layout flag is set or forced.
     virtual void RecalcColumns(bool force);
+
+    // ---- cells written on read (only while the data hub FillsRowsOnRead) ----
+    // A stale row's cells are written by the hub when the row's cells are first read again
+    // (paint, print, edit, store): a change costs what is shown, not every row it touched.
+    void MarkRowStale(CQNGridControlRow& row);
+    // After undo, redo or a cancelled update: the cells they put back are made again.
+    void MarkAllRowsStale();
+    bool IsRowStale(const CQNGridControlRow& row) const
+    {
+        return row.GetFilledEpoch() != m_fillEpoch && m_dataHub && m_dataHub->FillsRowsOnRead();
+    }
+    // Outside any update of the undo manager the written cells become the committed state
+    // without an undo step (the history stays as it is; undo and redo mark every row stale,
+    // so what they restore is made again from the owner's data); inside one they join it.
+    void FillStaleRow(CQNGridControlRow& row);
+    // Every stale row of the full list, in one update (before the rows are stored).
+    void FillStaleRows();
     double GetDefaultRowHeight() const;
 
     // ---- layout (content coordinates, view units) ----
@@ -377,6 +399,10 @@ private:
     bool m_keyHandled = false;
     bool m_enterMovesDown = true;
     CQNGridExtendedDataHub* m_dataHub = nullptr; // not owned
+    std::uint32_t m_fillEpoch = 0; // a row filled in another epoch is stale
+    bool m_fillingQuietly = false;
+    // Runs the hub's fills of the rows, each row's epoch set first (a fill reads its cells).
+    void FillRows(CQNGridControlRow* const* rows, std::size_t count);
     int m_belowRowsPosition = -1; // display position of the last press below the rows
     void InvalidateEditCell();
     CQNRect ViewToClient(const CQNRect& rect) const;

@@ -202,6 +202,13 @@ void CQNGridControlNode::Reattach()
     }
 }
 
+void CQNGridControlNode::OnStateRestored(std::int32_t kind)
+{
+    CQNGridControlObject::OnStateRestored(kind);
+    if (CQNGridControlCustom* grid = GetGridContext().GetGrid())
+        grid->NoteRowsRestored(true);
+}
+
 void CQNGridControlNode::OnDelete()
 {
     CQNGridControlObject::OnDelete();

@@ -73,6 +73,8 @@ public:
     virtual void Reattach();
 
     void OnDelete() override;
+    // Undo and redo put a node's children, parent or expansion back: the rows follow.
+    void OnStateRestored(std::int32_t kind) override;
     void ResolveRefs() override;
     void CollectRefs(std::vector<CQNGridControlObject*>& refs) const override;
 

@@ -132,6 +132,8 @@ CQNGridControlObject* CQNGridControlRow::GetChild(int index) const
 
 CQNGridControlCell* CQNGridControlRow::GetCell(int index) const
 {
+    if (CQNGridControlCustom* grid = GetGrid(); grid && grid->IsRowStale(*this))
+        grid->FillStaleRow(const_cast<CQNGridControlRow&>(*this));
     const Prop* p = Read();
     if (!p || index < 0 || static_cast<std::size_t>(index) >= p->cells.size())
         return nullptr;
@@ -254,6 +256,13 @@ void CQNGridControlRow::OnStyleChanged()
     if (m_fullIndex >= 0)
         if (CQNGridControlCustom* grid = GetGrid())
             grid->InvalidateRow(this);
+}
+
+void CQNGridControlRow::OnStateRestored(std::int32_t kind)
+{
+    TQNGridStyleHolder::OnStateRestored(kind);
+    if (CQNGridControlCustom* grid = GetGrid())
+        grid->NoteRowsRestored(kind != kRestoredChanged);
 }
 
 void CQNGridControlRow::OnDelete()

@@ -58,6 +58,7 @@ public:
     // ---- cells ----
     CQNGridControlCell* InsertCell(int index);
     void RemoveCell(int index);
+    // A stale row is filled by the grid's owner first: every reader sees its cells written.
     CQNGridControlObject* GetChild(int index) const override;
     int GetChildCount() const override;
     CQNGridControlCell* GetCell(int index) const;
@@ -81,6 +82,9 @@ public:
     void SetIndex(int index) { m_fullIndex = index; }
     int GetVisibleIndex() const { return m_visibleIndex; }
     void SetVisibleIndex(int index) { m_visibleIndex = index; }
+    // The grid's fill epoch when the owner last wrote the cells (see IsRowStale).
+    std::uint32_t GetFilledEpoch() const { return m_filledEpoch; }
+    void SetFilledEpoch(std::uint32_t epoch) { m_filledEpoch = epoch; }
 
     CQNInplaceEditBaseData* GetDataObject() const;
     // Binds the row to the owner's data; nothing is sent and no layout flag is set.
@@ -91,6 +95,8 @@ public:
     IQNStyle* GetContainerStyle() override { return GetStyle(); }
 
     void OnDelete() override;
+    // A height put back moves the rows below; a row made or dropped again changes the list.
+    void OnStateRestored(std::int32_t kind) override;
     bool OnNotify(CQNBroadcaster* sender, CQNNotification* notification) override;
     void ResolveRefs() override;
     void CollectRefs(std::vector<CQNGridControlObject*>& refs) const override;
@@ -105,6 +111,7 @@ private:
     CQNGridControlRowContainer* m_container = nullptr;
     int m_fullIndex = -1;
     int m_visibleIndex = -1;
+    std::uint32_t m_filledEpoch = 0;
     bool m_visible = false;
 };
 

@@ -60,7 +60,12 @@ CQNGridControlObject* CQNGridKernel::FindObject(std::int32_t storedId) const
 
 bool CQNGridKernel::SerializeObjects(CQNArch& archive)
 {
-    return archive.IsStoring() ? m_table->StoreObjects(archive) : LoadObjects(archive);
+    if (!archive.IsStoring())
+        return LoadObjects(archive);
+    // Rows left stale by edits are stored as they read.
+    if (CQNGridControl* grid = GetGridControl())
+        grid->FillStaleRows();
+    return m_table->StoreObjects(archive);
 }
 
 bool CQNGridKernel::LoadObjects(CQNArch& archive)

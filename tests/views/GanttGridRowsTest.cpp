@@ -97,37 +97,87 @@ TEST(GanttGridRows, AfterEachCommandAndItsUndoTheRowsEqualAFreshBuild)
                                                   nullptr);
              c.LinkTasks();
          }},
+        // Rows whose dates move are left to be written when read: the comparison reads them
+        // after the command, after its undo and after its redo.
+        {"a duration that moves the linked tasks after it", -1,
+         [](GanttWorkspace& g, CGTGanttCommands&) {
+             IGTTask* summary = g.project->GetSummary();
+             CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+             g.w.links().AddLink(summary->GetChild(0), summary->GetChild(2), GTLinkFinishStart, 0.0, GTDurationDays,
+                                 false);
+             g.w.links().AddLink(summary->GetChild(2), summary->GetChild(1)->GetChild(0), GTLinkFinishStart, 0.0,
+                                 GTDurationDays, false);
+             summary->GetChild(0)->SetDurationInUnit(4.0, GTDurationDays);
+         }},
+        {"a renamed task", 3, [](GanttWorkspace& g, CGTGanttCommands&) {
+             g.project->GetSummary()->GetChild(1)->GetChild(1)->SetName(u"Renamed");
+         }},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        GanttWorkspace g;
-        // A, Phase (P1, P2 with P2a), B, C, D.
-        std::vector<IGTTask*> top;
-        std::vector<IGTTask*> children;
-        {
-            CQNUpdateBracket<CQNKernel> update(g.w.kernel());
-            top = g.AddTasks({u"A", u"Phase", u"B", u"C", u"D"});
-            children = g.AddTasks({u"P1", u"P2"}, top[1]);
-            g.AddTasks({u"P2a"}, children[1]);
-        }
-        g.w.doc->GetUndoManager()->ClearAll();
-        ExpectRowsAsBuiltFromScratch(g, "before");
-        if (c.selected >= 0) {
-            std::vector<IGTTask*> order{top[0], top[1], children[0], children[1], top[2], top[3], top[4]};
-            CGTTreeItem* item = g.controller->ItemOfTask(order[static_cast<std::size_t>(c.selected)]);
-            g.controller->TaskGrid().SelectItems({item}, item);
-        }
-        const std::string before = ShownRows(g.Grid());
-        c.run(g, g.controller->Commands());
-        ExpectRowsAsBuiltFromScratch(g, "after the command");
-        if (g.w.doc->CanUndo()) {
-            ASSERT_TRUE(g.w.doc->Undo());
-            ExpectRowsAsBuiltFromScratch(g, "after its undo");
-            EXPECT_EQ(ShownRows(g.Grid()), before);
-            ASSERT_TRUE(g.w.doc->Redo());
-            ExpectRowsAsBuiltFromScratch(g, "after its redo");
+    // Rows read after the command (painted) and rows first read only after its undo.
+    for (const bool readAfterCommand : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(readAfterCommand ? "read after the command" : "first read after its undo");
+            GanttWorkspace g;
+            // A, Phase (P1, P2 with P2a), B, C, D.
+            std::vector<IGTTask*> top;
+            std::vector<IGTTask*> children;
+            {
+                CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+                top = g.AddTasks({u"A", u"Phase", u"B", u"C", u"D"});
+                children = g.AddTasks({u"P1", u"P2"}, top[1]);
+                g.AddTasks({u"P2a"}, children[1]);
+            }
+            g.w.doc->GetUndoManager()->ClearAll();
+            ExpectRowsAsBuiltFromScratch(g, "before");
+            if (c.selected >= 0) {
+                std::vector<IGTTask*> order{top[0], top[1], children[0], children[1], top[2], top[3], top[4]};
+                CGTTreeItem* item = g.controller->ItemOfTask(order[static_cast<std::size_t>(c.selected)]);
+                g.controller->TaskGrid().SelectItems({item}, item);
+            }
+            const std::string before = ShownRows(g.Grid());
+            c.run(g, g.controller->Commands());
+            if (readAfterCommand)
+                ExpectRowsAsBuiltFromScratch(g, "after the command");
+            if (g.w.doc->CanUndo()) {
+                ASSERT_TRUE(g.w.doc->Undo());
+                ExpectRowsAsBuiltFromScratch(g, "after its undo");
+                EXPECT_EQ(ShownRows(g.Grid()), before);
+                ASSERT_TRUE(g.w.doc->Redo());
+                ExpectRowsAsBuiltFromScratch(g, "after its redo");
+            }
         }
     }
+}
+
+// Rows hidden under a collapsed phase are not read while an edit moves their dates: they show
+// their tasks as they are once the phase opens, and again after the edit's undo.
+TEST(GanttGridRows, RowsHiddenUnderACollapsedPhaseShowTheirTasksWhenItOpens)
+{
+    GanttWorkspace g;
+    std::vector<IGTTask*> top;
+    std::vector<IGTTask*> children;
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        top = g.AddTasks({u"A", u"Phase", u"B"});
+        children = g.AddTasks({u"P1", u"P2"}, top[1]);
+        g.w.links().AddLink(top[0], children[0], GTLinkFinishStart, 0.0, GTDurationDays, false);
+        g.w.links().AddLink(children[0], children[1], GTLinkFinishStart, 0.0, GTDurationDays, false);
+    }
+    CQNGridControlNode* phase = g.controller->FindItemEntry(top[1])->node;
+    g.Grid().SetNodeExpanded(phase, false);
+    ExpectRowsAsBuiltFromScratch(g, "collapsed");
+    g.w.doc->GetUndoManager()->ClearAll();
+    top[0]->SetDurationInUnit(6.0, GTDurationDays);
+    ExpectRowsAsBuiltFromScratch(g, "after the edit, collapsed");
+    g.Grid().SetNodeExpanded(phase, true);
+    ExpectRowsAsBuiltFromScratch(g, "opened after the edit");
+    ASSERT_TRUE(g.w.doc->Undo()); // the opening
+    ASSERT_TRUE(g.w.doc->Undo()); // the edit
+    ASSERT_FALSE(phase->IsExpanded());
+    ExpectRowsAsBuiltFromScratch(g, "after the undo, collapsed");
+    g.Grid().SetNodeExpanded(phase, true);
+    ExpectRowsAsBuiltFromScratch(g, "opened after the undo");
 }
 
 } // namespace

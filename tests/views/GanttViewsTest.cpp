@@ -366,6 +366,30 @@ TEST(GanttViews, ARandomPlanReopensCellByCell)
     EXPECT_EQ(GanttViewsGridPicture(again.Grid(again.Project(0))), saved);
 }
 
+// An edit that moves the dates of the tasks after it leaves their rows to be written when
+// read: storing the workspace writes them as a read does, and neither files an undo step.
+TEST(GanttViews, RowsAnEditLeftUnreadAreStoredAsTheyRead)
+{
+    ViewsWorkspace v;
+    const std::vector<IGTTask*> chain = v.w.AddChain({u"Dig", u"Pour", u"Frame", u"Roof"});
+    CQNGridControl& grid = v.Grid(v.Project(0));
+    const std::string unchanged = GanttViewsGridPicture(grid);
+    v.w.doc->GetUndoManager()->ClearAll();
+    chain[0]->SetDurationInUnit(5.0, GTDurationDays);
+    const std::vector<std::uint8_t> stored = v.w.Save();
+    const std::string edited = GanttViewsGridPicture(grid);
+    EXPECT_NE(edited, unchanged);
+    EXPECT_EQ(v.w.Save(), stored);
+
+    ViewsWorkspace read;
+    ASSERT_TRUE(read.w.Load(stored));
+    EXPECT_EQ(GanttViewsGridPicture(read.Grid(read.Project(0))), edited);
+
+    ASSERT_TRUE(v.w.doc->Undo());
+    EXPECT_FALSE(v.w.doc->CanUndo());
+    EXPECT_EQ(GanttViewsGridPicture(grid), unchanged);
+}
+
 // A phase collapsed in a view that had shown its tasks hides them there as in the reopened
 // view: their rows count as not shown in both.
 TEST(GanttViews, TasksOfACollapsedPhaseAreHiddenBeforeAndAfterReopening)

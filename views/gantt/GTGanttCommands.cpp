@@ -469,7 +469,7 @@ void MoveSelected(CGTGanttController& controller, bool reverse, const std::funct
                 step(*item);
     }
     if (CQNGridControl* grid = controller.GetGridControl())
-        grid->RebuildRowsNow();
+        grid->RebuildRowsIfChanged();
 }
 
 } // namespace

@@ -320,7 +320,7 @@ void CGTGanttController::RefreshMarkedItems()
         if (!(mark.bits & 0x1F) && IsLive(entry->node) && entry->node->GetRow()) {
             // Thousands of rows below an insert change only their number; a moved task's row
             // also changes its place.
-            m_taskGrid.FillCell(entry->node, entry->item, 0);
+            m_taskGrid.MarkRowStale(entry->node);
             renumbered.push_back(*entry);
             continue;
         }

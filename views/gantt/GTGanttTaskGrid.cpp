@@ -188,13 +188,26 @@ void CGTGanttTaskGrid::FillRow(CQNGridControlNode* node, CGTTreeItem* item)
     if (!row)
         return;
     row->SetMinHeight(kMinRowHeight);
-    IGTTask* task = item->GetTask();
+    MarkRowStale(node);
+}
+
+void CGTGanttTaskGrid::MarkRowStale(CQNGridControlNode* node)
+{
+    CQNGridControl* grid = GetGridControl();
+    if (grid && IsLive(node) && node->GetRow())
+        grid->MarkRowStale(*node->GetRow());
+}
+
+void CGTGanttTaskGrid::FillStaleRow(CQNGridControlRow& row)
+{
+    CGTTreeItem* item = ItemOfTaskRow(&row);
+    IGTTask* task = item && item->GetObjectFlag() ? item->GetTask() : nullptr;
     if (!task)
         return;
     const SGTTaskCell cell = CellValues(*item, *task);
     for (int c = 0; c < GTTaskColumnCount; ++c) {
         const SGTTaskColumn& column = kGTTaskColumns[c];
-        CQNGridControlCell* gridCell = CellOf(row, c);
+        CQNGridControlCell* gridCell = CellOf(&row, c);
         if (!gridCell)
             continue;
         gridCell->SetText(column.text(cell));
@@ -205,16 +218,6 @@ void CGTGanttTaskGrid::FillRow(CQNGridControlNode* node, CGTTreeItem* item)
         if (column.vAlign)
             gridCell->SetFlagField(12, column.vAlign, 2);
     }
-}
-
-void CGTGanttTaskGrid::FillCell(CQNGridControlNode* node, CGTTreeItem* item, int column)
-{
-    IGTTask* task = item ? item->GetTask() : nullptr;
-    CQNGridControlCell* gridCell = IsLive(node) && task ? CellOf(node->GetRow(), column) : nullptr;
-    if (!gridCell)
-        return;
-    const SGTTaskCell cell = CellValues(*item, *task);
-    gridCell->SetText(kGTTaskColumns[column].text(cell));
 }
 
 bool CGTGanttTaskGrid::IsRowShown(CQNGridControlRow* row, int)
@@ -282,7 +285,7 @@ void CGTGanttTaskGrid::FocusItem(CGTTreeItem* item)
     CQNGridControl* grid = GetGridControl();
     if (!item || !grid)
         return;
-    grid->RebuildRowsNow();
+    grid->RebuildRowsIfChanged();
     const std::int32_t row = ShownRowOf(item);
     if (row >= 0 && grid->SetFocusCell(row, GTTaskColumnName, true, true))
         return;
@@ -296,7 +299,7 @@ void CGTGanttTaskGrid::ReselectRows(std::int32_t focusRow, const std::vector<std
     CQNGridControl* grid = GetGridControl();
     if (!grid)
         return;
-    grid->RebuildRowsNow();
+    grid->RebuildRowsIfChanged();
     grid->ClearSelection();
     if (focusRow >= grid->GetFixedRowCount() && focusRow < grid->GetLayoutRowCount())
         grid->SetFocusCell(focusRow, GTTaskColumnName, false, true);
@@ -468,7 +471,7 @@ void CGTGanttTaskGrid::ScrollToItem(IGTTreeItem* item)
              parent = parent->GetParent())
             if (!parent->IsExpanded())
                 grid->SetNodeExpanded(parent, true);
-        grid->RebuildRowsNow();
+        grid->RebuildRowsIfChanged();
         if (CQNGridControlRow* row = entry->node->GetRow(); row && row->IsVisible()) {
             grid->ClearSelection();
             grid->SetFocusCell(row->GetVisibleIndex(), GTTaskColumnName, true, true);
@@ -486,24 +489,9 @@ void CGTGanttTaskGrid::ScrollToItem(IGTTreeItem* item)
 
 void CGTGanttTaskGrid::RefreshAllRows()
 {
-    {
-        CQNGridControl* grid = GetGridControl();
-        if (grid)
-            grid->BeginUpdate();
-        if (const CGTGanttControllerFields* maps = m_owner.ReadMaps()) {
-            const std::vector<SGTGanttItemEntry> entries = [&] {
-                std::vector<SGTGanttItemEntry> out;
-                for (const auto& [id, entry] : maps->items)
-                    out.push_back(entry);
-                return out;
-            }();
-            for (const SGTGanttItemEntry& entry : entries)
-                FillRow(entry.node, entry.item);
-        }
-        if (grid) {
-            grid->EndUpdate();
-            grid->InvalidateView();
-        }
+    if (CQNGridControl* grid = GetGridControl()) {
+        grid->MarkAllRowsStale();
+        grid->InvalidateView();
     }
     m_owner.DrawingSync().SyncDrawing(true);
 }

@@ -42,9 +42,11 @@ public:
     void SetupView(double headerHeight);
 
     // ---- rows ----
+    // Places the item's row under its parent's node and marks it stale: its cells are written
+    // from the column table when something reads them (FillStaleRow).
     void FillRow(CQNGridControlNode* node, CGTTreeItem* item);
-    // Rewrites one cell of a live row from the column table (a renumbered row: its number).
-    void FillCell(CQNGridControlNode* node, CGTTreeItem* item, int column);
+    // A live row's cells are written again when next read (a renumbered row: its number).
+    void MarkRowStale(CQNGridControlNode* node);
     // What a task's cells are made from, as the column table reads it.
     SGTTaskCell CellValues(CGTTreeItem& item, IGTTask& task) const;
     // Removes each node from its parent, in the order given (callers give the highest row
@@ -109,8 +111,10 @@ public:
     bool IsFilterActive() override;
     bool IsRowShown(CQNGridControlRow* row, int column) override;
 
-    // Data hub face: Enter past the last row.
+    // Data hub face: Enter past the last row; a stale row's cells from its task.
     void RequestNewRow(std::int32_t status) override { OnPastLastRow(status); }
+    bool FillsRowsOnRead() const override { return true; }
+    void FillStaleRow(CQNGridControlRow& row) override;
     void OnPastLastRow(std::int32_t status);
 
 private:
