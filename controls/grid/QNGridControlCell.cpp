@@ -41,10 +41,7 @@ void CQNGridControlCell::Serialize(CQNArch& archive)
     archive.ReadInt(rare.spareNumber);
     archive.ReadInt(rare.style.styleId);
     ReadRef(archive, rare.style.ownStyle); // a queued reference follows its copy
-    if (rare == CQNGridControlCellRareFields())
-        p->rare = {};
-    else
-        p->rare.Edit() = rare;
+    p->rare.Set(rare);
 }
 
 std::u16string CQNGridControlCell::GetText() const

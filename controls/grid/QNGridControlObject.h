@@ -90,6 +90,14 @@ public:
             m_fields = std::make_unique<TFields>();
         return *m_fields;
     }
+    // Takes the fields; the defaults free the record.
+    void Set(const TFields& fields)
+    {
+        if (fields == Defaults())
+            m_fields.reset();
+        else
+            Edit() = fields;
+    }
     bool operator==(const TQNGridRareFields& other) const { return Get() == other.Get(); }
 
 private:

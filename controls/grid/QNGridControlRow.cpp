@@ -91,10 +91,7 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
     archive.ReadDouble(rare.maxHeight);
     archive.ReadInt(rare.style.styleId);
     ReadRef(archive, rare.style.ownStyle); // a queued reference follows its copy
-    if (rare == CQNGridControlRowRareFields())
-        p->rare = {};
-    else
-        p->rare.Edit() = rare;
+    p->rare.Set(rare);
     if (!std::isfinite(p->height) || !std::isfinite(p->minHeight) || !std::isfinite(rare.maxHeight))
         archive.SetFailure(EQNArchFailure::BadValue);
 }
