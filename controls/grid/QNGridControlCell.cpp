@@ -14,13 +14,14 @@ void CQNGridControlCell::Serialize(CQNArch& archive)
         const Prop* p = Read();
         const CQNGridControlCellFields empty;
         const CQNGridControlCellFields& f = p ? static_cast<const CQNGridControlCellFields&>(*p) : empty;
+        const CQNGridControlCellRareFields& rare = f.rare.Get();
         archive.WriteUInt(f.flags);
         archive.WriteWString(f.text);
-        archive.WriteDouble(f.spare1);
-        archive.WriteDouble(f.spare2);
-        archive.WriteInt(f.spareNumber);
-        archive.WriteInt(f.styleId);
-        WriteRef(archive, p ? p->ownStyle : CQNObjectRefT<CQNGridControlStyle>());
+        archive.WriteDouble(rare.spare1);
+        archive.WriteDouble(rare.spare2);
+        archive.WriteInt(rare.spareNumber);
+        archive.WriteInt(rare.style.styleId);
+        WriteRef(archive, rare.style.ownStyle);
         return;
     }
     Prop* p = Write();
@@ -29,15 +30,18 @@ void CQNGridControlCell::Serialize(CQNArch& archive)
     archive.ReadUInt(p->flags);
     p->text.clear();
     archive.ReadWString(p->text);
-    archive.ReadDouble(p->spare1);
-    archive.ReadDouble(p->spare2);
+    // Read aside: the rare fields get a record of their own only when the file sets one.
+    CQNGridControlCellRareFields rare;
+    archive.ReadDouble(rare.spare1);
+    archive.ReadDouble(rare.spare2);
     if (GetStoredFormatVersion() < 2) {
         std::int32_t dropped = 0; // an id old tables kept here
         archive.ReadInt(dropped);
     }
-    archive.ReadInt(p->spareNumber);
-    archive.ReadInt(p->styleId);
-    ReadRef(archive, p->ownStyle);
+    archive.ReadInt(rare.spareNumber);
+    archive.ReadInt(rare.style.styleId);
+    ReadRef(archive, rare.style.ownStyle); // a queued reference follows its copy
+    p->rare.Set(rare);
 }
 
 std::u16string CQNGridControlCell::GetText() const
@@ -118,17 +122,18 @@ IQNStyle* CQNGridControlCell::GetStyle(bool parentOnly)
     const Prop* p = Read();
     if (!p)
         return nullptr;
-    if (p->ownStyle.Get())
-        return p->ownStyle.Get();
+    const CQNGridStyleRefs& refs = p->Style();
+    if (refs.ownStyle.Get())
+        return refs.ownStyle.Get();
     if (parentOnly)
         return nullptr;
-    if (p->styleId <= 0) {
+    if (refs.styleId <= 0) {
         if (CQNGridControlRow* row = GetRow())
             if (IQNStyle* style = row->GetStyle())
                 return style;
         return GridDefaultStyle(*this);
     }
-    return GridStyleById(*this, p->styleId);
+    return GridStyleById(*this, refs.styleId);
 }
 
 void CQNGridControlCell::OnDelete()

@@ -27,14 +27,21 @@ enum QNGridCellFlag : std::uint32_t {
     kGridCellChecked = 128,
 };
 
-struct CQNGridControlCellFields {
-    std::uint32_t flags = 0x41;
+// What few cells have: numbers only files carry, and a style of their own.
+struct CQNGridControlCellRareFields {
     double spare1 = 0.0;
     double spare2 = 0.0;
     std::int32_t spareNumber = 0;
-    CQNObjectRefT<CQNGridControlStyle> ownStyle;
-    std::int32_t styleId = -1;
+    CQNGridStyleRefs style;
+    bool operator==(const CQNGridControlCellRareFields&) const = default;
+};
+
+struct CQNGridControlCellFields {
+    std::uint32_t flags = 0x41;
     std::u16string text;
+    TQNGridRareFields<CQNGridControlCellRareFields> rare;
+    const CQNGridStyleRefs& Style() const { return rare->style; }
+    CQNGridStyleRefs& EditStyle() { return rare.Edit().style; }
     bool operator==(const CQNGridControlCellFields&) const = default;
 };
 using CQNGridControlCellProp = TQNPropT<CQNGridControlObjectProp, CQNGridControlCellFields>;

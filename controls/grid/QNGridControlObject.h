@@ -66,6 +66,54 @@ public:
     }
 };
 
+// Fields of a record that nearly no object sets, kept out of the record until one of them is
+// written: a grid holds hundreds of thousands of cells and rows. Null stands for the
+// defaults; a copy copies the fields, so every record stays its own; records compare by value.
+template <class TFields>
+class TQNGridRareFields {
+public:
+    TQNGridRareFields() = default;
+    TQNGridRareFields(const TQNGridRareFields& other) : m_fields(Clone(other)) {}
+    TQNGridRareFields& operator=(const TQNGridRareFields& other)
+    {
+        if (this != &other)
+            m_fields = Clone(other);
+        return *this;
+    }
+
+    const TFields& Get() const { return m_fields ? *m_fields : Defaults(); }
+    const TFields* operator->() const { return &Get(); }
+    // Write access: makes the fields on first use.
+    TFields& Edit()
+    {
+        if (!m_fields)
+            m_fields = std::make_unique<TFields>();
+        return *m_fields;
+    }
+    // Takes the fields; the defaults free the record.
+    void Set(const TFields& fields)
+    {
+        if (fields == Defaults())
+            m_fields.reset();
+        else
+            Edit() = fields;
+    }
+    bool operator==(const TQNGridRareFields& other) const { return Get() == other.Get(); }
+
+private:
+    static const TFields& Defaults()
+    {
+        static const TFields defaults;
+        return defaults;
+    }
+    static std::unique_ptr<TFields> Clone(const TQNGridRareFields& other)
+    {
+        return other.m_fields ? std::make_unique<TFields>(*other.m_fields) : nullptr;
+    }
+
+    std::unique_ptr<TFields> m_fields;
+};
+
 class CQNGridControlObject : public CQNObject_RTTIObject,
                              public CQNStateUndoObject,
                              public CQNBroadcaster,

@@ -57,14 +57,15 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
         archive.WriteUInt(static_cast<std::uint32_t>(p->cells.size()));
         for (const auto& cell : p->cells)
             WriteRef(archive, cell);
-        archive.WriteBool(p->spareFlag);
+        const CQNGridControlRowRareFields& rare = p->rare.Get();
+        archive.WriteBool(rare.spareFlag);
         archive.WriteDouble(p->height);
-        archive.WriteInt(p->spareNumber);
-        archive.WriteBool(p->resizable);
+        archive.WriteInt(rare.spareNumber);
+        archive.WriteBool(rare.resizable);
         archive.WriteDouble(p->minHeight);
-        archive.WriteDouble(p->maxHeight);
-        archive.WriteInt(p->styleId);
-        WriteRef(archive, p->ownStyle);
+        archive.WriteDouble(rare.maxHeight);
+        archive.WriteInt(rare.style.styleId);
+        WriteRef(archive, rare.style.ownStyle);
         return;
     }
     Prop* p = Write();
@@ -80,15 +81,18 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
         ReadRef(archive, ref);
         p->cells.push_back(ref);
     }
-    archive.ReadBool(p->spareFlag);
+    // Read aside: the rare fields get a record of their own only when the file sets one.
+    CQNGridControlRowRareFields rare;
+    archive.ReadBool(rare.spareFlag);
     archive.ReadDouble(p->height);
-    archive.ReadInt(p->spareNumber);
-    archive.ReadBool(p->resizable);
+    archive.ReadInt(rare.spareNumber);
+    archive.ReadBool(rare.resizable);
     archive.ReadDouble(p->minHeight);
-    archive.ReadDouble(p->maxHeight);
-    archive.ReadInt(p->styleId);
-    ReadRef(archive, p->ownStyle);
-    if (!std::isfinite(p->height) || !std::isfinite(p->minHeight) || !std::isfinite(p->maxHeight))
+    archive.ReadDouble(rare.maxHeight);
+    archive.ReadInt(rare.style.styleId);
+    ReadRef(archive, rare.style.ownStyle); // a queued reference follows its copy
+    p->rare.Set(rare);
+    if (!std::isfinite(p->height) || !std::isfinite(p->minHeight) || !std::isfinite(rare.maxHeight))
         archive.SetFailure(EQNArchFailure::BadValue);
 }
 
@@ -174,13 +178,13 @@ double CQNGridControlRow::GetMinHeight() const
 double CQNGridControlRow::GetMaxHeight() const
 {
     const Prop* p = Read();
-    return p ? p->maxHeight : 0.0;
+    return p ? p->rare->maxHeight : 0.0;
 }
 
 bool CQNGridControlRow::IsResizable() const
 {
     const Prop* p = Read();
-    return p && p->resizable;
+    return p && p->rare->resizable;
 }
 
 void CQNGridControlRow::SetHeight(double height)
@@ -190,8 +194,8 @@ void CQNGridControlRow::SetHeight(double height)
         return;
     if (r->minHeight > -1.0 && height < r->minHeight)
         height = r->minHeight;
-    if (r->maxHeight > -1.0 && height > r->maxHeight)
-        height = r->maxHeight;
+    if (r->rare->maxHeight > -1.0 && height > r->rare->maxHeight)
+        height = r->rare->maxHeight;
     if (std::fabs(height - r->height) <= 1e-6)
         return;
     CQNUpdateBracket<CQNGridControlRow> update(*this);
@@ -210,8 +214,8 @@ void CQNGridControlRow::SetMinHeight(double height)
     const Prop* r = Read();
     if (!r || !std::isfinite(height))
         return;
-    if (r->maxHeight > -1.0 && height > r->maxHeight)
-        height = r->maxHeight;
+    if (r->rare->maxHeight > -1.0 && height > r->rare->maxHeight)
+        height = r->rare->maxHeight;
     if (std::fabs(height - r->minHeight) <= 1e-6)
         return;
     CQNUpdateBracket<CQNGridControlRow> update(*this);
@@ -246,9 +250,9 @@ IQNStyle* CQNGridControlRow::GetStyle()
     const Prop* p = Read();
     if (!p)
         return nullptr;
-    if (p->ownStyle.Get())
-        return p->ownStyle.Get();
-    return GridStyleById(*this, p->styleId);
+    if (p->Style().ownStyle.Get())
+        return p->Style().ownStyle.Get();
+    return GridStyleById(*this, p->Style().styleId);
 }
 
 void CQNGridControlRow::OnStyleChanged()

@@ -31,17 +31,24 @@ protected:
     CQNObjectRefT<CQNGridControlRow> m_row;
 };
 
-struct CQNGridControlRowFields {
-    CQNCowList<CQNObjectRefT<CQNGridControlCell>> cells; // one per column index; owned
+// What few rows have: a flag and a number only files carry, a height limit, a style.
+struct CQNGridControlRowRareFields {
     bool spareFlag = false;
-    double height = 0.0;
-    CQNInplaceEditBaseData* dataObject = nullptr; // the owner's row data; not owned, not stored
     std::int32_t spareNumber = 0;
     bool resizable = true;
-    double minHeight = 6.0;  // -1: none
     double maxHeight = -1.0; // -1: none
-    CQNObjectRefT<CQNGridControlStyle> ownStyle;
-    std::int32_t styleId = -1; // shared style's object id; 0 or less: the default style
+    CQNGridStyleRefs style;  // shared style id: 0 or less, the default style
+    bool operator==(const CQNGridControlRowRareFields&) const = default;
+};
+
+struct CQNGridControlRowFields {
+    CQNCowList<CQNObjectRefT<CQNGridControlCell>> cells; // one per column index; owned
+    double height = 0.0;
+    CQNInplaceEditBaseData* dataObject = nullptr; // the owner's row data; not owned, not stored
+    double minHeight = 6.0; // -1: none
+    TQNGridRareFields<CQNGridControlRowRareFields> rare;
+    const CQNGridStyleRefs& Style() const { return rare->style; }
+    CQNGridStyleRefs& EditStyle() { return rare.Edit().style; }
     bool operator==(const CQNGridControlRowFields&) const = default;
 };
 using CQNGridControlRowProp = TQNPropT<CQNGridControlObjectProp, CQNGridControlRowFields>;

@@ -10,7 +10,7 @@ template <class TProp>
 bool TQNGridStyleHolder<TProp>::HasOwnStyle() const
 {
     const TProp* p = Read();
-    return p && p->ownStyle.Get();
+    return p && p->Style().ownStyle.Get();
 }
 
 template <class TProp>
@@ -18,11 +18,11 @@ void TQNGridStyleHolder<TProp>::SetStyle(IQNStyle* style)
 {
     auto* gridStyle = dynamic_cast<CQNGridControlStyle*>(style);
     const TProp* r = Read();
-    if (!r || (style && !gridStyle) || r->ownStyle.Get() == gridStyle)
+    if (!r || (style && !gridStyle) || r->Style().ownStyle.Get() == gridStyle)
         return;
     CQNUpdateBracket<CQNGridControlObject> update(*this);
     if (TProp* p = Write())
-        p->ownStyle = MakeObjectRef(gridStyle);
+        p->EditStyle().ownStyle = MakeObjectRef(gridStyle);
     Resubscribe();
     OnStyleChanged();
 }
@@ -31,18 +31,18 @@ template <class TProp>
 std::int32_t TQNGridStyleHolder<TProp>::GetStyleId() const
 {
     const TProp* p = Read();
-    return p ? p->styleId : -1;
+    return p ? p->Style().styleId : -1;
 }
 
 template <class TProp>
 void TQNGridStyleHolder<TProp>::SetStyleId(std::int32_t id)
 {
     const TProp* r = Read();
-    if (!r || r->styleId == id)
+    if (!r || r->Style().styleId == id)
         return;
     CQNUpdateBracket<CQNGridControlObject> update(*this);
     if (TProp* p = Write())
-        p->styleId = id;
+        p->EditStyle().styleId = id;
     Resubscribe();
     OnStyleChanged();
 }
@@ -50,8 +50,10 @@ void TQNGridStyleHolder<TProp>::SetStyleId(std::int32_t id)
 template <class TProp>
 void TQNGridStyleHolder<TProp>::SetLoadedStyleId(std::int32_t id)
 {
-    if (TProp* p = Write())
-        p->styleId = id;
+    const TProp* r = Read();
+    if (r && r->Style().styleId != id)
+        if (TProp* p = Write())
+            p->EditStyle().styleId = id;
 }
 
 template <class TProp>
@@ -60,8 +62,8 @@ IQNStyle* TQNGridStyleHolder<TProp>::GetOwnStyle()
     const TProp* r = Read();
     if (!r)
         return nullptr;
-    if (r->ownStyle.Get())
-        return r->ownStyle.Get();
+    if (r->Style().ownStyle.Get())
+        return r->Style().ownStyle.Get();
     CQNGridControlCustom* grid = GetGridContext().GetGrid();
     CQNGridControlStyleManager* manager = grid ? grid->GetStyleManager() : nullptr;
     if (!manager)
@@ -70,7 +72,7 @@ IQNStyle* TQNGridStyleHolder<TProp>::GetOwnStyle()
     auto* base = dynamic_cast<CQNGridControlStyle*>(GetContainerStyle());
     CQNGridControlStyle* own = manager->CreateStyle(base, true);
     if (TProp* p = Write())
-        p->ownStyle = MakeObjectRef(own);
+        p->EditStyle().ownStyle = MakeObjectRef(own);
     Resubscribe();
     return own;
 }
@@ -80,10 +82,11 @@ void TQNGridStyleHolder<TProp>::Resubscribe()
 {
     CQNGridControlStyle* style = nullptr;
     if (const TProp* p = IsDeleted() ? nullptr : Read()) {
-        if (p->ownStyle.Get())
-            style = p->ownStyle.Get();
-        else if (p->styleId > 0)
-            style = GridStyleById(*this, p->styleId);
+        const CQNGridStyleRefs& refs = p->Style();
+        if (refs.ownStyle.Get())
+            style = refs.ownStyle.Get();
+        else if (refs.styleId > 0)
+            style = GridStyleById(*this, refs.styleId);
         // else the default style, heard below as none
     }
     if (style && style == GridDefaultStyle(*this))
@@ -108,25 +111,27 @@ void TQNGridStyleHolder<TProp>::OnStateRestored(std::int32_t kind)
 template <class TProp>
 void TQNGridStyleHolder<TProp>::RemoveOwnStyle(const TProp& p)
 {
-    if (p.ownStyle.Get())
+    if (CQNGridControlStyle* own = p.Style().ownStyle.Get())
         if (CQNGridControlCustom* grid = GetGridContext().GetGrid())
             if (CQNGridControlStyleManager* manager = grid->GetStyleManager())
-                manager->RemoveStyle(p.ownStyle.Get());
+                manager->RemoveStyle(own);
 }
 
 template <class TProp>
 void TQNGridStyleHolder<TProp>::ResolveOwnStyle(TProp& p)
 {
-    if (!ResolveRef(p.ownStyle))
-        p.ownStyle.Reset();
+    // A reference that was stored and did not re-link is dropped; none stays none.
+    if (p.Style().ownStyle.GetID() != -1 && !ResolveRef(p.EditStyle().ownStyle))
+        p.EditStyle().ownStyle.Reset();
 }
 
 template <class TProp>
 void TQNGridStyleHolder<TProp>::CollectStyleRefs(const TProp& p, std::vector<CQNGridControlObject*>& refs) const
 {
-    refs.push_back(p.ownStyle.Get());
-    if (p.styleId > 0)
-        refs.push_back(GridStyleById(*this, p.styleId));
+    const CQNGridStyleRefs& style = p.Style();
+    refs.push_back(style.ownStyle.Get());
+    if (style.styleId > 0)
+        refs.push_back(GridStyleById(*this, style.styleId));
 }
 
 CQNGridControlStyle* GridDefaultStyle(const CQNGridControlObject& object)

@@ -6,7 +6,7 @@
 // default style: a change of the default style repaints the whole grid once through the grid
 // control, instead of reaching every row and cell.
 //
-// TProp is the holder's record; it has the fields ownStyle and styleId.
+// TProp is the holder's record; Style() reads its CQNGridStyleRefs, EditStyle() writes them.
 
 #include "controls/grid/QNGridControlObject.h"
 #include "controls/styles/QNGridControlStyle.h"
@@ -14,6 +14,14 @@
 
 #include <cstdint>
 #include <vector>
+
+// The style a row or cell names: its own style, else the shared style of the id (0 or less:
+// the default style, or for a cell its row's style). Few rows and cells name any.
+struct CQNGridStyleRefs {
+    CQNObjectRefT<CQNGridControlStyle> ownStyle;
+    std::int32_t styleId = -1;
+    bool operator==(const CQNGridStyleRefs&) const = default;
+};
 
 template <class TProp>
 class TQNGridStyleHolder : public CQNGridControlObject, public IQNStyleContainer {

@@ -395,6 +395,117 @@ TEST(GridStore, VersionOneHeaderRowIsUpgraded)
     EXPECT_EQ(OrphanCount(f), 0);
 }
 
+// FNV-1a: a stored table pinned by its hash, not by a fixture file.
+std::uint64_t HashOf(const std::vector<std::uint8_t>& bytes)
+{
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint8_t b : bytes)
+        h = (h ^ b) * 1099511628211ull;
+    return h;
+}
+
+// A cell or row that held only defaults and then was edited is stored as it always was: the
+// bytes after the edit are pinned, its undo stores the bytes from before, its redo those of
+// the edit, and the table reopened and stored again is pinned too.
+TEST(GridStore, AnEditedDefaultCellStoresTheSameBytesThroughUndoRedoAndReopen)
+{
+    struct Case {
+        const char* name;
+        void (*edit)(CQNGridControlRow& row, CQNGridControlCell& cell, std::int32_t sharedStyle);
+        std::uint64_t stored;   // the table after the edit
+        std::uint64_t reopened; // that table loaded and stored again (under new ids)
+    };
+    const Case cases[] = {
+        {"text", [](CQNGridControlRow&, CQNGridControlCell& c, std::int32_t) { c.SetText(u"edited"); },
+         0x377cdb90f5624754ull, 0xb0af829853896928ull},
+        {"flags",
+         [](CQNGridControlRow&, CQNGridControlCell& c, std::int32_t) {
+             c.SetFlags(kGridCellReadOnly, false);
+             c.SetFlagField(3, kGridCellAlignCentre, 0);
+         },
+         0x99314e1fd9d55c2bull, 0x66e83831008e1687ull},
+        {"shared style", [](CQNGridControlRow&, CQNGridControlCell& c, std::int32_t s) { c.SetStyleId(s); },
+         0xae34e9d07b7f763eull, 0xcaa78d8bbef1fde3ull},
+        {"own style", [](CQNGridControlRow&, CQNGridControlCell& c, std::int32_t) { c.GetOwnStyle(); },
+         0xe8e1ca786bd858beull, 0xf2efe2783a26e28dull},
+        {"own style, then none",
+         [](CQNGridControlRow&, CQNGridControlCell& c, std::int32_t) {
+             c.GetOwnStyle();
+             c.SetStyle(nullptr);
+         },
+         0xc319201ebc47e36bull, 0x73a0a7e2f0391c3full},
+        {"row shared style", [](CQNGridControlRow& r, CQNGridControlCell&, std::int32_t s) { r.SetStyleId(s); },
+         0xdf363243ed74bb2eull, 0xbd9bae947012f413ull},
+        {"row own style", [](CQNGridControlRow& r, CQNGridControlCell&, std::int32_t) { r.GetOwnStyle(); },
+         0xdf9130d662be39eeull, 0x19fb6d3fc100557dull},
+        {"row height",
+         [](CQNGridControlRow& r, CQNGridControlCell&, std::int32_t) {
+             r.SetMinHeight(25);
+             r.SetHeight(31);
+         },
+         0x36bb4c22f1644d6dull, 0xf5edb1562223ce11ull},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture f;
+        f.AddColumns(3);
+        f.Grid().BeginUpdate();
+        CQNGridControlStyle* shared = f.kernel.GetStyleManager()->CreateStyle(f.kernel.GetDefaultStyle(), true);
+        shared->SetName(u"shared");
+        for (int i = 0; i < 3; ++i)
+            f.Root().InsertChild(-1);
+        f.Grid().EndUpdate();
+        CQNGridControlRow& row = *f.Root().GetChildNode(1)->GetRow();
+        auto& cell = *static_cast<CQNGridControlCell*>(row.GetChild(1));
+        const std::vector<std::uint8_t> before = StoreGrid(f.kernel);
+        f.Grid().BeginUpdate();
+        c.edit(row, cell, shared->GetID());
+        f.Grid().EndUpdate();
+        const std::vector<std::uint8_t> edited = StoreGrid(f.kernel);
+        const std::string tree = DescribeTree(f.Grid());
+        EXPECT_NE(edited, before);
+        EXPECT_EQ(HashOf(edited), c.stored) << std::hex << HashOf(edited);
+        ASSERT_TRUE(f.Undo().Undo());
+        EXPECT_EQ(StoreGrid(f.kernel), before);
+        ASSERT_TRUE(f.Undo().Redo());
+        EXPECT_EQ(StoreGrid(f.kernel), edited);
+        EXPECT_EQ(DescribeTree(f.Grid()), tree);
+        GridFixture reopened;
+        ASSERT_TRUE(LoadGrid(reopened.kernel, edited));
+        EXPECT_EQ(DescribeTree(reopened.Grid()), tree);
+        EXPECT_EQ(HashOf(StoreGrid(reopened.kernel)), c.reopened) << std::hex << HashOf(StoreGrid(reopened.kernel));
+    }
+}
+
+// Fields no editor sets are kept as a file gave them.
+TEST(GridStore, RarelySetCellFieldsOfAFileAreStoredAgain)
+{
+    GridFixture source;
+    source.AddColumns(2);
+    source.Grid().BeginUpdate();
+    source.Root().InsertChild(-1);
+    static_cast<CQNGridControlCell*>(source.Root().GetChildNode(0)->GetRow()->GetChild(1))->SetText(u"marked");
+    source.Grid().EndUpdate();
+    // After the text come the two spare numbers and the spare integer.
+    std::string marked;
+    for (char ch : std::string("marked"))
+        marked += std::string{ch, '\0'};
+    const double spare1 = 1.5, spare2 = -2.25;
+    const std::int32_t spareNumber = 77;
+    std::string spares = marked;
+    spares.append(reinterpret_cast<const char*>(&spare1), 8);
+    spares.append(reinterpret_cast<const char*>(&spare2), 8);
+    spares.append(reinterpret_cast<const char*>(&spareNumber), 4);
+    // A load gives new ids: the file with the fields set must store what the plain file
+    // stores, with the same fields set.
+    const std::vector<std::uint8_t> plain = StoreGrid(source.kernel);
+    GridFixture plainTarget;
+    GridFixture target;
+    ASSERT_TRUE(LoadGrid(plainTarget.kernel, plain));
+    ASSERT_TRUE(LoadGrid(target.kernel, ReplaceFirst(plain, marked, spares)));
+    EXPECT_EQ(StoreGrid(target.kernel), ReplaceFirst(StoreGrid(plainTarget.kernel), marked, spares));
+}
+
 TEST(GridStore, CollapsedNodeAndRowLimitsComeBack)
 {
     GridFixture source;
