@@ -98,13 +98,7 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
             QN_ASSERT(m_order.size() + static_cast<std::size_t>(std::count(m_onCycle.begin(), m_onCycle.end(), 1)) ==
                       input.tasks.size());
         }
-        BuildRanks(nodeCount);
-        m_graphNodeCount = nodeCount;
-        m_edgesRevision = input.edgesRevision;
-        if (m_edgesRevision)
-            m_graphEdges.clear();
-        else
-            m_graphEdges = input.edges;
+        KeepGraph(input, nodeCount);
     }
     for (std::int32_t v = 0; v < nodeCount; ++v) {
         if (m_onCycle[v]) {
@@ -113,14 +107,7 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
         }
     }
 
-    for (std::int32_t v = 0; v < nodeCount; ++v) {
-        if (m_onCycle[v])
-            continue;
-        if (m_inBegin[v] == m_inBegin[v + 1])
-            output.startTasks.push_back(v);
-        if (m_outBegin[v] == m_outBegin[v + 1])
-            output.endTasks.push_back(v);
-    }
+    ListStartAndEnd(nodeCount, output);
 
     output.projectStart = ProjectStart(input);
 
@@ -220,13 +207,7 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
         output.tasks.swap(m_oldResults);
         return false; // a cycle: a Run finds and leaves out its nodes
     }
-    BuildRanks(nodeCount);
-    m_graphNodeCount = nodeCount;
-    m_edgesRevision = input.edgesRevision;
-    if (m_edgesRevision)
-        m_graphEdges.clear();
-    else
-        m_graphEdges = input.edges;
+    KeepGraph(input, nodeCount);
 
     // Every node that was there keeps its values exactly; a new one starts from its row.
     const std::size_t ranks = m_order.size();
@@ -256,12 +237,7 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
     }
     output.startTasks.clear();
     output.endTasks.clear();
-    for (std::int32_t v = 0; v < nodeCount; ++v) {
-        if (m_inBegin[v] == m_inBegin[v + 1])
-            output.startTasks.push_back(v);
-        if (m_outBegin[v] == m_outBegin[v + 1])
-            output.endTasks.push_back(v);
-    }
+    ListStartAndEnd(nodeCount, output);
 
     BeginUpdate();
     // What a node's edges reach changed where its list differs from the last run's (an edge
@@ -308,6 +284,29 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
     // The start and end sets, not only the touched nodes, are the new graph's.
     m_ready = true;
     return true;
+}
+
+void CGTCriticalPathEngine::KeepGraph(const SGTCriticalPathInput& input, std::int32_t nodeCount)
+{
+    BuildRanks(nodeCount);
+    m_graphNodeCount = nodeCount;
+    m_edgesRevision = input.edgesRevision;
+    if (m_edgesRevision)
+        m_graphEdges.clear();
+    else
+        m_graphEdges = input.edges;
+}
+
+void CGTCriticalPathEngine::ListStartAndEnd(std::int32_t nodeCount, SGTCriticalPathOutput& output) const
+{
+    for (std::int32_t v = 0; v < nodeCount; ++v) {
+        if (m_onCycle[v])
+            continue;
+        if (m_inBegin[v] == m_inBegin[v + 1])
+            output.startTasks.push_back(v);
+        if (m_outBegin[v] == m_outBegin[v + 1])
+            output.endTasks.push_back(v);
+    }
 }
 
 void CGTCriticalPathEngine::BeginUpdate()
@@ -999,8 +998,11 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
                 NoteGraphChanged();
             continue;
         }
+        // The views' rows, cells and drawings share the undo history: a run reads none of them.
         const auto* kernelObject = dynamic_cast<const CQNKernelObject*>(object);
-        const nb_ClassID id = kernelObject ? kernelObject->GetClassID() : nb_ClassID{};
+        if (!kernelObject)
+            continue;
+        const nb_ClassID id = kernelObject->GetClassID();
         if (id == kGTClassTask) {
             if (kind == CQNStateUndoObject::kRestoredChanged)
                 NoteTaskChanged(kernelObject->GetID());

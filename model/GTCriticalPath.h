@@ -183,6 +183,10 @@ private:
     static constexpr std::int32_t kStructural = INT32_MIN; // -1 is a link type no link knows
 
     void BuildSlots(const SGTCriticalPathInput& input);
+    // After the order is built: the ranks, and what the graph was made from.
+    void KeepGraph(const SGTCriticalPathInput& input, std::int32_t nodeCount);
+    // The nodes off cycles without incoming (start) and outgoing (end) edges, ascending.
+    void ListStartAndEnd(std::int32_t nodeCount, SGTCriticalPathOutput& output) const;
     void Order(std::int32_t nodeCount);
     void MarkCycles(std::int32_t nodeCount);
     void BuildRanks(std::int32_t nodeCount);
