@@ -149,6 +149,15 @@ std::function<bool(CGTGanttFrame&)> SelectPhases(int first, int count, bool with
     };
 }
 
+bool SelectTwoToLink(CGTGanttFrame& frame)
+{
+    CGTTreeItem* from = ItemAt(frame, 2, 1);
+    CGTTreeItem* to = ItemAt(frame, 3, 7);
+    if (from && to)
+        Select(frame, {from, to});
+    return from && to;
+}
+
 const std::vector<WindowCommand>& OneTaskCommands()
 {
     static const std::vector<WindowCommand> commands = {
@@ -156,15 +165,7 @@ const std::vector<WindowCommand>& OneTaskCommands()
         {"DeleteTask", SelectRow(2, 3), Menu(ID_TASK_DELETE)},
         {"IndentTask", SelectRow(2, 3), Menu(ID_TASK_INDENT)},
         {"OutdentTask", SelectRow(2, 8), Menu(ID_TASK_OUTDENT)},
-        {"LinkTwoTasks",
-         [](CGTGanttFrame& frame) {
-             CGTTreeItem* from = ItemAt(frame, 2, 1);
-             CGTTreeItem* to = ItemAt(frame, 3, 7);
-             if (from && to)
-                 Select(frame, {from, to});
-             return from && to;
-         },
-         Menu(ID_TASK_LINK)},
+        {"LinkTwoTasks", SelectTwoToLink, Menu(ID_TASK_LINK)},
         {"Milestone", SelectRow(2, 3), Menu(ID_TASK_MILESTONE)},
         // The value a typed duration commits: one setter in one update, then the events and a
         // repaint.
@@ -187,6 +188,17 @@ const std::vector<WindowCommand>& OneTaskCommands()
 const std::vector<WindowCommand>& BlockCommands()
 {
     static const std::vector<WindowCommand> commands = {
+        // Link two after an indent and its undo (untimed): what an undone edit leaves behind
+        // must not slow the commands that follow (compare LinkTwoTasks).
+        {"LinkTwoAfterIndentUndo",
+         [](CGTGanttFrame& frame) {
+             if (!SelectRow(2, 3)(frame))
+                 return false;
+             Run(frame, ID_TASK_INDENT);
+             Run(frame, ID_EDIT_UNDO);
+             return SelectTwoToLink(frame);
+         },
+         Menu(ID_TASK_LINK)},
         {"LinkTasksOnAll",
          [](CGTGanttFrame& frame) {
              frame.GetController()->GetGridControl()->RebuildRowsNow();

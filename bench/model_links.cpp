@@ -11,6 +11,7 @@
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
 #include "model/GTTaskManager.h"
+#include "model/GTTreeItem.h"
 
 #include <benchmark/benchmark.h>
 
@@ -137,6 +138,14 @@ void BM_CheckAgainstChain(benchmark::State& state)
 }
 BENCHMARK(BM_CheckAgainstChain)->Arg(100000)->Unit(benchmark::kMillisecond);
 
+// Tasks 0 -> 1, 2 -> 3, ... linked in one update.
+void LinkPairs(Workspace& w)
+{
+    CQNUpdateBracket<CQNKernel> update(*w.kernel);
+    for (std::size_t i = 0; i + 1 < w.tasks.size(); i += 2)
+        w.links->AddLink(w.tasks[i], w.tasks[i + 1], GTLinkFinishStart, 0.0, 2, false);
+}
+
 // Undo and redo of adding one link to a chain of n tasks, then the graph ready for the next
 // edit: patched from the restored link, or (rebuilt = 1, the former way) built again whole.
 void BM_UndoRedoLinkEdit(benchmark::State& state)
@@ -144,12 +153,7 @@ void BM_UndoRedoLinkEdit(benchmark::State& state)
     const std::int64_t count = state.range(0);
     const bool rebuilt = state.range(1) != 0;
     Workspace w(count);
-    {
-        CQNUpdateBracket<CQNKernel> update(*w.kernel);
-        for (std::size_t i = 0; i + 1 < w.tasks.size(); ++i)
-            if (i % 2 == 0)
-                w.links->AddLink(w.tasks[i], w.tasks[i + 1], GTLinkFinishStart, 0.0, 2, false);
-    }
+    LinkPairs(w);
     w.links->AddLink(w.tasks[1], w.tasks[2], GTLinkFinishStart, 0.0, 2, false);
     w.deps->GetGraph();
     for (auto _ : state) {
@@ -168,5 +172,43 @@ BENCHMARK(BM_UndoRedoLinkEdit)
     ->Args({100000, 0})
     ->Args({100000, 1})
     ->Unit(benchmark::kMillisecond);
+
+// A link between two tasks and its undo, over and over, on n tasks linked in pairs;
+// with indent = 1 each round first indents a task and undoes that (untimed). Whatever an undone
+// indent leaves behind (records, listeners, a fragmented heap) shows as the rounds with it
+// growing slower than those without.
+void BM_LinkTwoAfterIndentUndo(benchmark::State& state)
+{
+    const std::int64_t count = state.range(0);
+    const bool indent = state.range(1) != 0;
+    Workspace w(count);
+    LinkPairs(w);
+    w.undo.ClearAll();
+    w.deps->GetGraph();
+    const std::size_t at = w.tasks.size() / 3;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (indent) {
+            {
+                CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                w.tasks[at]->GetItem()->ShiftRight();
+            }
+            w.undo.Undo();
+        }
+        state.ResumeTiming();
+        {
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            w.links->AddLink(w.tasks[at + 1], w.tasks[at + 4], GTLinkFinishStart, 0.0, 2, false);
+        }
+        state.PauseTiming();
+        w.undo.Undo();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LinkTwoAfterIndentUndo)
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
 
 } // namespace

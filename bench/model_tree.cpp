@@ -73,7 +73,7 @@ void BM_InsertTasks(benchmark::State& state)
 }
 // count, one update, at the top
 // (Inserting at the top one update at a time shifts every row each time, by its nature.)
-BENCHMARK(BM_InsertTasks)->Args({100000, 1, 0})->Args({100000, 0, 0})->Args({100000, 1, 1})
+BENCHMARK(BM_InsertTasks)->Args({100000, 1, 0})->Args({10000, 0, 0})->Args({100000, 0, 0})->Args({100000, 1, 1})
     ->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_DeleteEverySecondTask(benchmark::State& state)

@@ -98,13 +98,7 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
             QN_ASSERT(m_order.size() + static_cast<std::size_t>(std::count(m_onCycle.begin(), m_onCycle.end(), 1)) ==
                       input.tasks.size());
         }
-        BuildRanks(nodeCount);
-        m_graphNodeCount = nodeCount;
-        m_edgesRevision = input.edgesRevision;
-        if (m_edgesRevision)
-            m_graphEdges.clear();
-        else
-            m_graphEdges = input.edges;
+        KeepGraph(input, nodeCount);
     }
     for (std::int32_t v = 0; v < nodeCount; ++v) {
         if (m_onCycle[v]) {
@@ -113,14 +107,7 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
         }
     }
 
-    for (std::int32_t v = 0; v < nodeCount; ++v) {
-        if (m_onCycle[v])
-            continue;
-        if (m_inBegin[v] == m_inBegin[v + 1])
-            output.startTasks.push_back(v);
-        if (m_outBegin[v] == m_outBegin[v + 1])
-            output.endTasks.push_back(v);
-    }
+    ListStartAndEnd(nodeCount, output);
 
     output.projectStart = ProjectStart(input);
 
@@ -152,6 +139,7 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
     for (std::size_t r = 0; r < ranks; ++r)
         if (m_phase[r])
             PullCriticalIntoPhase(r, input, output);
+    m_acyclic = static_cast<std::int32_t>(m_order.size()) == nodeCount;
     m_ready = true;
 }
 
@@ -168,7 +156,161 @@ bool CGTCriticalPathEngine::Update(const IGTCalendarMSGetData& calendarIn, const
         m_ready = false;
         return false;
     }
+    BeginUpdate();
+    bool endMoved = false;
+    if (!QueueChanged(input, changed, endMoved)) {
+        m_ready = false;
+        return false;
+    }
+    Propagate(input, output, touched, endMoved);
+    return true;
+}
+
+bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, const SGTCriticalPathInput& input,
+                                        const std::vector<std::int32_t>& previous,
+                                        const std::vector<std::int32_t>& changed, SGTCriticalPathOutput& output,
+                                        std::vector<std::int32_t>& touched)
+{
+    touched.clear();
+    const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
+    const auto oldCount = static_cast<std::int32_t>(output.tasks.size());
+    if (!m_ready || !m_acyclic || oldCount != m_graphNodeCount || previous.size() != input.tasks.size())
+        return false;
+    m_ready = false; // the arrays are rebuilt below; answered true only when whole again
+    if (!m_workTime.Refresh(calendarIn) || ProjectStart(input) != output.projectStart)
+        return false;
+    for (const std::int32_t o : previous)
+        if (!QN_ASSERT(o < oldCount))
+            return false;
+    for (const SGTCriticalPathEdge& edge : input.edges)
+        if (!QN_ASSERT(edge.from >= 0 && edge.to >= 0 && edge.from < nodeCount && edge.to < nodeCount))
+            return false;
     CGTWorkTimeIndex& calendar = m_workTime;
+
+    // The last run's graph and values, by its own node numbers and ranks.
+    m_oldInBegin.swap(m_inBegin);
+    m_oldOutBegin.swap(m_outBegin);
+    m_oldIn.swap(m_in);
+    m_oldOut.swap(m_out);
+    m_oldRankOf.swap(m_rankOf);
+    m_oldEarly.swap(m_early);
+    m_oldLate.swap(m_late);
+    m_oldDuration.swap(m_duration);
+    m_oldPhase.swap(m_phase);
+    m_oldResults.swap(output.tasks);
+
+    m_onCycle.assign(input.tasks.size(), 0);
+    BuildSlots(input);
+    Order(nodeCount);
+    m_graphNodeCount = -1; // whatever comes next, a Run must build its own order
+    if (static_cast<std::int32_t>(m_order.size()) < nodeCount) {
+        output.tasks.swap(m_oldResults);
+        return false; // a cycle: a Run finds and leaves out its nodes
+    }
+    KeepGraph(input, nodeCount);
+
+    // Every node that was there keeps its values exactly; a new one starts from its row.
+    const std::size_t ranks = m_order.size();
+    m_early.resize(ranks);
+    m_late.resize(ranks);
+    m_duration.resize(ranks);
+    m_phase.resize(ranks);
+    m_span.assign(ranks, -1.0);
+    output.tasks.resize(input.tasks.size());
+    for (std::size_t r = 0; r < ranks; ++r) {
+        const auto v = static_cast<std::size_t>(m_order[r]);
+        const SGTCriticalPathTask& in = input.tasks[v];
+        const std::int32_t o = previous[v];
+        m_phase[r] = in.kind == GTCriticalPathPhase;
+        if (o >= 0) {
+            const auto was = static_cast<std::size_t>(m_oldRankOf[static_cast<std::size_t>(o)]);
+            m_early[r] = m_oldEarly[was];
+            m_late[r] = m_oldLate[was];
+            m_duration[r] = m_oldDuration[was];
+            output.tasks[v] = m_oldResults[static_cast<std::size_t>(o)];
+        } else {
+            m_early[r] = Dates{in.earlyStart, in.earlyFinish, false};
+            m_late[r] = Dates{in.lateStart, in.lateFinish, false};
+            m_duration[r] = Duration(calendar, in);
+            output.tasks[v] = SGTCriticalPathResult{};
+        }
+    }
+    output.startTasks.clear();
+    output.endTasks.clear();
+    ListStartAndEnd(nodeCount, output);
+
+    BeginUpdate();
+    // What a node's edges reach changed where its list differs from the last run's (an edge
+    // added or removed, a node gone at the other end, another type or lag): the forward pass
+    // starts again at a node whose incoming list changed, the backward pass at one whose
+    // outgoing list did. A new node, or one that became a phase or stopped being one, starts
+    // both.
+    const auto sameSlots = [&](const std::vector<std::int32_t>& begin, const std::vector<Slot>& slots,
+                               std::int32_t v, const std::vector<std::int32_t>& oldBegin,
+                               const std::vector<Slot>& oldSlots, std::int32_t o) {
+        if (begin[v + 1] - begin[v] != oldBegin[o + 1] - oldBegin[o])
+            return false;
+        for (std::int32_t i = begin[v], j = oldBegin[o]; i < begin[v + 1]; ++i, ++j) {
+            const Slot& now = slots[static_cast<std::size_t>(i)];
+            const Slot& was = oldSlots[static_cast<std::size_t>(j)];
+            if (previous[static_cast<std::size_t>(now.node)] != was.node || now.kind != was.kind || now.lag != was.lag)
+                return false;
+        }
+        return true;
+    };
+    for (std::int32_t v = 0; v < nodeCount; ++v) {
+        const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
+        const std::int32_t o = previous[static_cast<std::size_t>(v)];
+        bool forward = o < 0;
+        bool backward = o < 0;
+        if (o >= 0) {
+            const bool wasPhase = m_oldPhase[static_cast<std::size_t>(m_oldRankOf[static_cast<std::size_t>(o)])] != 0;
+            if (wasPhase != (m_phase[static_cast<std::size_t>(r)] != 0))
+                forward = backward = true;
+            forward = forward || !sameSlots(m_inBegin, m_in, v, m_oldInBegin, m_oldIn, o);
+            backward = backward || !sameSlots(m_outBegin, m_out, v, m_oldOutBegin, m_oldOut, o);
+        }
+        if (forward)
+            QueueForward(r);
+        if (backward)
+            QueueBackward(r);
+        if (forward || backward)
+            Touch(r);
+    }
+    bool endMoved = true; // the end tasks may be others: the project finish is found again
+    if (!QueueChanged(input, changed, endMoved))
+        return false;
+    Propagate(input, output, touched, endMoved);
+    // The start and end sets, not only the touched nodes, are the new graph's.
+    m_ready = true;
+    return true;
+}
+
+void CGTCriticalPathEngine::KeepGraph(const SGTCriticalPathInput& input, std::int32_t nodeCount)
+{
+    BuildRanks(nodeCount);
+    m_graphNodeCount = nodeCount;
+    m_edgesRevision = input.edgesRevision;
+    if (m_edgesRevision)
+        m_graphEdges.clear();
+    else
+        m_graphEdges = input.edges;
+}
+
+void CGTCriticalPathEngine::ListStartAndEnd(std::int32_t nodeCount, SGTCriticalPathOutput& output) const
+{
+    for (std::int32_t v = 0; v < nodeCount; ++v) {
+        if (m_onCycle[v])
+            continue;
+        if (m_inBegin[v] == m_inBegin[v + 1])
+            output.startTasks.push_back(v);
+        if (m_outBegin[v] == m_outBegin[v + 1])
+            output.endTasks.push_back(v);
+    }
+}
+
+void CGTCriticalPathEngine::BeginUpdate()
+{
     const std::size_t ranks = m_order.size();
     if (++m_updateStamp == 0 || m_touchedMark.size() != ranks) {
         m_queuedForward.assign(ranks, 0);
@@ -176,32 +318,42 @@ bool CGTCriticalPathEngine::Update(const IGTCalendarMSGetData& calendarIn, const
         m_touchedMark.assign(ranks, 0);
         m_updateStamp = 1;
     }
-    const std::uint32_t stamp = m_updateStamp;
     m_forwardQueue.clear();
     m_backwardQueue.clear();
     m_touchedRanks.clear();
-    // Min-heap forward, max-heap backward: each pass takes its nodes in its own order.
-    const auto queueForward = [&](std::int32_t r) {
-        if (m_queuedForward[static_cast<std::size_t>(r)] == stamp)
-            return;
-        m_queuedForward[static_cast<std::size_t>(r)] = stamp;
-        m_forwardQueue.push_back(r);
-        std::push_heap(m_forwardQueue.begin(), m_forwardQueue.end(), std::greater<>());
-    };
-    const auto queueBackward = [&](std::int32_t r) {
-        if (m_queuedBackward[static_cast<std::size_t>(r)] == stamp)
-            return;
-        m_queuedBackward[static_cast<std::size_t>(r)] = stamp;
-        m_backwardQueue.push_back(r);
-        std::push_heap(m_backwardQueue.begin(), m_backwardQueue.end());
-    };
-    const auto touch = [&](std::int32_t r) {
-        if (m_touchedMark[static_cast<std::size_t>(r)] != stamp) {
-            m_touchedMark[static_cast<std::size_t>(r)] = stamp;
-            m_touchedRanks.push_back(r);
-        }
-    };
-    bool endMoved = false;
+}
+
+// Min-heap forward, max-heap backward: each pass takes its nodes in its own order.
+void CGTCriticalPathEngine::QueueForward(std::int32_t r)
+{
+    if (m_queuedForward[static_cast<std::size_t>(r)] == m_updateStamp)
+        return;
+    m_queuedForward[static_cast<std::size_t>(r)] = m_updateStamp;
+    m_forwardQueue.push_back(r);
+    std::push_heap(m_forwardQueue.begin(), m_forwardQueue.end(), std::greater<>());
+}
+
+void CGTCriticalPathEngine::QueueBackward(std::int32_t r)
+{
+    if (m_queuedBackward[static_cast<std::size_t>(r)] == m_updateStamp)
+        return;
+    m_queuedBackward[static_cast<std::size_t>(r)] = m_updateStamp;
+    m_backwardQueue.push_back(r);
+    std::push_heap(m_backwardQueue.begin(), m_backwardQueue.end());
+}
+
+void CGTCriticalPathEngine::Touch(std::int32_t r)
+{
+    if (m_touchedMark[static_cast<std::size_t>(r)] != m_updateStamp) {
+        m_touchedMark[static_cast<std::size_t>(r)] = m_updateStamp;
+        m_touchedRanks.push_back(r);
+    }
+}
+
+bool CGTCriticalPathEngine::QueueChanged(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& changed,
+                                         bool& endMoved)
+{
+    const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
     for (const std::int32_t v : changed) {
         if (!QN_ASSERT(v >= 0 && v < nodeCount))
             continue;
@@ -209,37 +361,43 @@ bool CGTCriticalPathEngine::Update(const IGTCalendarMSGetData& calendarIn, const
         if (r < 0)
             continue; // on a cycle: kept as it is
         const SGTCriticalPathTask& in = input.tasks[static_cast<std::size_t>(v)];
-        if ((in.kind == GTCriticalPathPhase) != (m_phase[static_cast<std::size_t>(r)] != 0)) {
-            m_ready = false;
+        if ((in.kind == GTCriticalPathPhase) != (m_phase[static_cast<std::size_t>(r)] != 0))
             return false;
-        }
         const auto at = static_cast<std::size_t>(r);
-        m_duration[at] = Duration(calendar, in);
+        m_duration[at] = Duration(m_workTime, in);
         // The caller's results of the node may have been put back to an older state: those are
         // what it keeps where no pass reaches it, as in a Run; where they differ from what its
         // neighbours were computed from, the neighbours are recomputed too.
         Dates& early = m_early[at];
         if (early.start != in.earlyStart || early.finish != in.earlyFinish) {
             for (std::int32_t i = m_rankOutBegin[at]; i < m_rankOutBegin[at + 1]; ++i)
-                queueForward(m_rankOut[static_cast<std::size_t>(i)].node);
+                QueueForward(m_rankOut[static_cast<std::size_t>(i)].node);
             early.start = in.earlyStart;
             early.finish = in.earlyFinish;
         }
         Dates& late = m_late[at];
         if (late.start != in.lateStart || late.finish != in.lateFinish) {
             for (std::int32_t i = m_rankInBegin[at]; i < m_rankInBegin[at + 1]; ++i)
-                queueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
+                QueueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
             late.start = in.lateStart;
             late.finish = in.lateFinish;
         }
         m_span[at] = -1.0;
         if (m_rankOutBegin[at] == m_rankOutBegin[at + 1])
             endMoved = true; // the project finish is found again
-        queueForward(r);
-        queueBackward(r);
-        touch(r);
+        QueueForward(r);
+        QueueBackward(r);
+        Touch(r);
     }
+    return true;
+}
 
+void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCriticalPathOutput& output,
+                                      std::vector<std::int32_t>& touched, bool endMoved)
+{
+    CGTWorkTimeIndex& calendar = m_workTime;
+    const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
+    const std::size_t ranks = m_order.size();
     while (!m_forwardQueue.empty()) {
         std::pop_heap(m_forwardQueue.begin(), m_forwardQueue.end(), std::greater<>());
         const auto r = static_cast<std::size_t>(m_forwardQueue.back());
@@ -249,15 +407,15 @@ bool CGTCriticalPathEngine::Update(const IGTCalendarMSGetData& calendarIn, const
         const Dates& after = m_early[r];
         if (after.start == before.start && after.finish == before.finish && after.reached == before.reached)
             continue;
-        touch(static_cast<std::int32_t>(r));
+        Touch(static_cast<std::int32_t>(r));
         if (m_phase[r]) {
             m_span[r] = -1.0; // a phase lasts what its children now span
-            queueBackward(static_cast<std::int32_t>(r));
+            QueueBackward(static_cast<std::int32_t>(r));
         }
         if (m_rankOutBegin[r] == m_rankOutBegin[r + 1])
             endMoved = true;
         for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutBegin[r + 1]; ++i)
-            queueForward(m_rankOut[static_cast<std::size_t>(i)].node);
+            QueueForward(m_rankOut[static_cast<std::size_t>(i)].node);
     }
     const double projectFinish = endMoved ? ProjectFinish() : output.projectFinish;
     if (projectFinish != output.projectFinish) {
@@ -278,16 +436,16 @@ bool CGTCriticalPathEngine::Update(const IGTCalendarMSGetData& calendarIn, const
             const Dates& after = m_late[r];
             if (after.start == before.start && after.finish == before.finish && after.reached == before.reached)
                 continue;
-            touch(static_cast<std::int32_t>(r));
+            Touch(static_cast<std::int32_t>(r));
             for (std::int32_t i = m_rankInBegin[r]; i < m_rankInBegin[r + 1]; ++i)
-                queueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
+                QueueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
         }
         // The phases above a recomputed node may take or lose its critical flag.
         for (std::size_t k = 0; k < m_touchedRanks.size(); ++k) {
             const auto r = static_cast<std::size_t>(m_touchedRanks[k]);
             for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutBegin[r + 1]; ++i)
                 if (m_rankOut[static_cast<std::size_t>(i)].kind == kStructural)
-                    touch(m_rankOut[static_cast<std::size_t>(i)].node);
+                    Touch(m_rankOut[static_cast<std::size_t>(i)].node);
         }
         touched.reserve(m_touchedRanks.size());
         for (const std::int32_t r : m_touchedRanks)
@@ -304,7 +462,6 @@ bool CGTCriticalPathEngine::Update(const IGTCalendarMSGetData& calendarIn, const
     std::sort(phases.begin(), phases.end());
     for (const std::size_t r : phases)
         PullCriticalIntoPhase(r, input, output);
-    return true;
 }
 
 // The backward pass hands a phase's late finish down and never pulls it up from its tasks, so
@@ -838,19 +995,35 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
             if (kind == CQNStateUndoObject::kRestoredChanged)
                 NoteTaskChanged(task->GetID());
             else
-                NoteWholeChanged();
+                NoteGraphChanged();
             continue;
         }
+        // The views' rows, cells and drawings share the undo history: a run reads none of them.
         const auto* kernelObject = dynamic_cast<const CQNKernelObject*>(object);
-        const nb_ClassID id = kernelObject ? kernelObject->GetClassID() : nb_ClassID{};
-        if (kind == CQNStateUndoObject::kRestoredChanged && id == kGTClassTask) {
-            NoteTaskChanged(kernelObject->GetID());
+        if (!kernelObject)
+            continue;
+        const nb_ClassID id = kernelObject->GetClassID();
+        if (id == kGTClassTask) {
+            if (kind == CQNStateUndoObject::kRestoredChanged)
+                NoteTaskChanged(kernelObject->GetID());
+            else
+                NoteGraphChanged();
+            continue;
+        }
+        // What the graph is made of: the dependency manager patches it, and a run compares it
+        // with the last one's. A project made or removed brings its summary, whose start a
+        // run compares too.
+        if (id == kGTClassLink || id == kGTClassLinkManager || id == kGTClassTreeItem ||
+            id == kGTClassTreeItemManager || id == kGTClassTaskManager || id == kGTClassDependencyManager ||
+            id == kGTClassProject || id == kGTClassProjectManager) {
+            if (kind != CQNStateUndoObject::kRestoredChanged || id != kGTClassProject)
+                NoteGraphChanged();
             continue;
         }
         // Their records hold nothing a run reads (a calendar's working time is compared by
         // value at the next run).
         const bool unread = kind == CQNStateUndoObject::kRestoredChanged &&
-                            (id == kGTClassProject || id == kGTClassResource || id == kGTClassResourceManager ||
+                            (id == kGTClassResource || id == kGTClassResourceManager ||
                              id == kGTClassAssignment || id == kGTClassAssignmentManager ||
                              id == kGTClassCalendarMS || id == kGTClassWPCalendarMS ||
                              id == kGTClassCalendarManagerMS);
@@ -867,23 +1040,100 @@ bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
         m_rollbacks = undo->GetRollbackCount();
         m_wholeChanged = true;
     }
-    if (standard && m_takesNotes && m_ran && !m_wholeChanged && RunChanged(*standard, results)) {
-        m_changedIds.clear();
-        return true;
+    if (standard && m_takesNotes && m_ran && !m_wholeChanged) {
+        const bool done = m_graphChanged ? RunGraphChanged(*standard, results) : RunChanged(*standard, results);
+        if (done) {
+            m_changedIds.clear();
+            m_graphChanged = false;
+            return true;
+        }
     }
     m_changedIds.clear();
     m_wholeChanged = false;
+    m_graphChanged = false;
     m_ran = false;
     m_ranksReady = false;
     if (!standard || !Collect()) {
         m_wholeChanged = true;
         return false;
     }
-    m_engine.Run(*standard, m_input, m_output);
+    RunWhole(*standard, results);
+    return true;
+}
+
+void CGTCriticalPath::RunWhole(const CGTCalendarMS& calendar, IGTCriticalPathResults& results)
+{
+    m_engine.Run(calendar, m_input, m_output);
     m_ran = true;
     for (std::size_t i = 0; i < m_tasks.size(); ++i)
         if (!m_output.tasks[i].onCycle)
             Write(i, m_input.tasks[i], results);
+}
+
+void CGTCriticalPath::NoteGraphChanged()
+{
+    if (!m_wholeChanged && m_takesNotes)
+        m_graphChanged = true;
+}
+
+bool CGTCriticalPath::RunGraphChanged(const CGTCalendarMS& calendar, IGTCriticalPathResults& results)
+{
+    auto* objects = m_kernel.GetObjectManager();
+    if (!objects)
+        return false;
+    // Who was who in the last run: a task keeps its id and its object.
+    m_previousTasks = m_tasks;
+    m_previousIndexById = m_indexById;
+    m_previousRows = m_input.tasks;
+    m_ranksReady = false;
+    if (!Collect())
+        return false;
+    m_previous.resize(m_tasks.size());
+    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+        const auto id = static_cast<std::size_t>(m_tasks[i]->GetID());
+        const std::int32_t was = id < m_previousIndexById.size() ? m_previousIndexById[id] : -1;
+        m_previous[i] = was >= 0 && static_cast<std::size_t>(was) < m_previousTasks.size() &&
+                                m_previousTasks[static_cast<std::size_t>(was)] == m_tasks[i]
+                            ? was
+                            : -1;
+    }
+    m_changedNodes.clear();
+    for (const std::int32_t id : m_changedIds) {
+        const std::int32_t index =
+            id >= 0 && static_cast<std::size_t>(id) < m_indexById.size() ? m_indexById[static_cast<std::size_t>(id)] : -1;
+        if (index >= 0 && objects->FindObject(id) == m_tasks[static_cast<std::size_t>(index)])
+            m_changedNodes.push_back(index); // a task gone since has nothing to compute
+    }
+    // A task whose row differs from the last run's (written where no note reached, as a load
+    // does) counts as changed too: the kept values stand only for rows as they were.
+    for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+        const std::int32_t was = m_previous[i];
+        if (was < 0)
+            continue;
+        const SGTCriticalPathTask& now = m_input.tasks[i];
+        const SGTCriticalPathTask& row = m_previousRows[static_cast<std::size_t>(was)];
+        const SGTCriticalPathResult& got = m_output.tasks[static_cast<std::size_t>(was)];
+        if (now.designStart != row.designStart || now.designDuration != row.designDuration ||
+            now.designFinish != row.designFinish || now.kind != row.kind || Moved(got.earlyStart, now.earlyStart) ||
+            Moved(got.earlyFinish, now.earlyFinish) || Moved(got.lateStart, now.lateStart) ||
+            Moved(got.lateFinish, now.lateFinish) || Moved(got.startSlack, now.startSlack) ||
+            Moved(got.finishSlack, now.finishSlack) || got.critical != now.critical)
+            m_changedNodes.push_back(static_cast<std::int32_t>(i));
+    }
+    std::sort(m_changedNodes.begin(), m_changedNodes.end());
+    m_changedNodes.erase(std::unique(m_changedNodes.begin(), m_changedNodes.end()), m_changedNodes.end());
+    // Past a quarter of the tasks one pass over everything costs less than the queues.
+    if (m_changedNodes.size() > m_tasks.size() / 4 ||
+        !m_engine.UpdateGraph(calendar, m_input, m_previous, m_changedNodes, m_output, m_touched)) {
+        RunWhole(calendar, results);
+        return true;
+    }
+    // The rows were read just now.
+    for (const std::int32_t index : m_touched)
+        Write(static_cast<std::size_t>(index), m_input.tasks[static_cast<std::size_t>(index)], results);
+#ifdef QN_DEBUG_CHECKS
+    QN_ASSERT(MatchesWholeRun());
+#endif
     return true;
 }
 

@@ -159,6 +159,17 @@ public:
     bool Update(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input,
                 const std::vector<std::int32_t>& changed, SGTCriticalPathOutput& output,
                 std::vector<std::int32_t>& touched);
+    // After a Run or Update over another graph: nodes or edges were added, removed or changed
+    // (ends, types, lags). previous names for each node of the input its node in that run (-1
+    // for a new one); changed and the rows are as for Update. The graph is ordered again
+    // (linear in nodes + edges, no working-time arithmetic), every node keeps the values it
+    // had, and only the nodes whose edge lists changed, the new and the changed nodes and
+    // what they reach are recomputed; output is indexed by the new nodes. False, with output
+    // and touched unspecified, when either graph holds a cycle or the change needs a Run for
+    // a reason Update gives.
+    bool UpdateGraph(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input,
+                     const std::vector<std::int32_t>& previous, const std::vector<std::int32_t>& changed,
+                     SGTCriticalPathOutput& output, std::vector<std::int32_t>& touched);
     // The last run's nodes off cycles, in topological order.
     const std::vector<std::int32_t>& GetOrder() const { return m_order; }
 
@@ -172,6 +183,10 @@ private:
     static constexpr std::int32_t kStructural = INT32_MIN; // -1 is a link type no link knows
 
     void BuildSlots(const SGTCriticalPathInput& input);
+    // After the order is built: the ranks, and what the graph was made from.
+    void KeepGraph(const SGTCriticalPathInput& input, std::int32_t nodeCount);
+    // The nodes off cycles without incoming (start) and outgoing (end) edges, ascending.
+    void ListStartAndEnd(std::int32_t nodeCount, SGTCriticalPathOutput& output) const;
     void Order(std::int32_t nodeCount);
     void MarkCycles(std::int32_t nodeCount);
     void BuildRanks(std::int32_t nodeCount);
@@ -187,6 +202,15 @@ private:
     void WriteResult(CGTWorkTimeIndex& calendar, std::int32_t node, const SGTCriticalPathTask& in,
                      SGTCriticalPathResult& out);
     void PullCriticalIntoPhase(std::size_t rank, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
+    // The work of an Update: its marks started, the changed nodes queued (false when one
+    // became a phase or stopped being one), then both passes over what the queues reach.
+    void BeginUpdate();
+    void QueueForward(std::int32_t rank);
+    void QueueBackward(std::int32_t rank);
+    void Touch(std::int32_t rank);
+    bool QueueChanged(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& changed, bool& endMoved);
+    void Propagate(const SGTCriticalPathInput& input, SGTCriticalPathOutput& output,
+                   std::vector<std::int32_t>& touched, bool endMoved);
 
     // Edges by source and by target, each node's list in edge order (compressed rows), only
     // edges in range whose ends lie on no cycle.
@@ -215,6 +239,14 @@ private:
     std::vector<std::uint32_t> m_queuedForward, m_queuedBackward, m_touchedMark;
     std::uint32_t m_updateStamp = 0;
     bool m_ready = false; // the arrays hold a Run's results for m_graphNodeCount nodes
+    bool m_acyclic = false; // and no node of that graph lies on a cycle
+    // UpdateGraph's copy of the last run's graph and values (by that run's nodes and ranks).
+    std::vector<std::int32_t> m_oldInBegin, m_oldOutBegin, m_oldRankOf;
+    std::vector<Slot> m_oldIn, m_oldOut;
+    std::vector<Dates> m_oldEarly, m_oldLate;
+    std::vector<double> m_oldDuration;
+    std::vector<std::uint8_t> m_oldPhase;
+    std::vector<SGTCriticalPathResult> m_oldResults;
     // The edges the slots, the order and the cycle marks were made from (or the caller's
     // number for them).
     std::vector<SGTCriticalPathEdge> m_graphEdges;
@@ -284,8 +316,11 @@ public:
     // reads everything.
     void TakeNotes();
     // What changed since the last run: a task's dates, duration or kind, or all its values put
-    // back by an undo or redo (only the tasks; links, tree and calendar moves note the whole).
+    // back by an undo or redo; the graph (tasks made or deleted, links, the tree), which a run
+    // compares with the last one's to recompute what the change reaches; or anything else (a
+    // calendar), which makes the run read everything.
     void NoteTaskChanged(std::int32_t taskId);
+    void NoteGraphChanged();
     void NoteWholeChanged() { m_wholeChanged = true; }
 
     // The last run: its tasks by node index and what it computed (start and end sets,
@@ -301,6 +336,10 @@ private:
     bool Collect();
     // The run over the noted tasks; false when it needs the whole (nothing written then).
     bool RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathResults& results);
+    // The run after the graph changed: everything read again, only what the change and the
+    // noted tasks reach computed (or all of it where the engine asks for that).
+    bool RunGraphChanged(const CGTCalendarMS& calendar, IGTCriticalPathResults& results);
+    void RunWhole(const CGTCalendarMS& calendar, IGTCriticalPathResults& results);
     void Write(std::size_t index, const SGTCriticalPathTask& was, IGTCriticalPathResults& results);
     // Compares the last run's results with those of a run over everything (checked builds).
     bool MatchesWholeRun();
@@ -323,7 +362,12 @@ private:
     // Noted since the last run; a run over the whole needs no list.
     bool m_takesNotes = false;
     bool m_wholeChanged = true;
+    bool m_graphChanged = false;
     std::vector<std::int32_t> m_changedIds;
+    // The last run's tasks, rows and index by id, and each node's index in it (-1: new).
+    std::vector<CGTTask*> m_previousTasks;
+    std::vector<SGTCriticalPathTask> m_previousRows;
+    std::vector<std::int32_t> m_previousIndexById, m_previous;
     std::vector<std::int32_t> m_changedNodes, m_touched;
     std::vector<std::uint8_t> m_changedMark; // by node index
     std::uint64_t m_rollbacks = 0;          // the undo manager's count at the last run

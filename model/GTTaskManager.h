@@ -231,8 +231,10 @@ private:
     void PostDatesNotice();
 
     // Asks for the critical path at the end of the update: for the task's change (null: for
-    // a change of the tree, the links or the calendar).
+    // a change of the calendar or anything else that reaches every task), or for a change of
+    // the tree, the tasks or the links, which the path compares with its last graph.
     void NeedCriticalPath(const CGTTask* task);
+    void NeedCriticalPathOfGraph();
 
     struct Propagation;
     // A link's successor changed its inputs: a phase's leaves follow (their bounds include the

@@ -352,7 +352,7 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
     switch (static_cast<std::int32_t>(event->GetID())) {
     case CGTEventTaskAdd::kID:
     case CGTEventTaskDel::kID:
-        NeedCriticalPath(nullptr);
+        NeedCriticalPathOfGraph();
         return 0;
     case CGTEventTaskUpdateName::kID:
         return 0;
@@ -366,9 +366,11 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
     case CGTEventTaskUpdateCost::kID:
     case CGTEventTaskUpdateBaseCost::kID: {
         CGTTask* task = static_cast<CGTEventTask*>(event)->GetTask();
-        NeedCriticalPath(Live(task) ? task : nullptr);
-        if (!Live(task))
+        if (!Live(task)) {
+            NeedCriticalPathOfGraph(); // a deleted task is only missing from the graph
             return 0;
+        }
+        NeedCriticalPath(task);
         const SHandedOn* settled = m_propagation->settled.Find(task);
         if (settled && settled->Same(SHandedOn::Of(*task)))
             return 0; // posted by this dispatch's own propagation, which carried it on already
@@ -384,7 +386,7 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
         if (CGTTreeItem* item = e->GetTreeItem(); item && !item->IsDeleted())
             if (CGTTask* moved = TaskOf(item))
                 MarkTask(moved, !moved->IsPhase());
-        NeedCriticalPath(nullptr);
+        NeedCriticalPathOfGraph();
         return 0;
     }
     case CGTEventLinkAdd::kID: {
@@ -396,26 +398,26 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
         }
         else
             MarkTask(to, false);
-        NeedCriticalPath(nullptr);
+        NeedCriticalPathOfGraph();
         return 0;
     }
     case CGTEventLinkDel::kID:
         MarkLinkSuccessor(static_cast<CGTEventLinkDel*>(event)->GetSuccessor());
-        NeedCriticalPath(nullptr);
+        NeedCriticalPathOfGraph();
         return 0;
     case CGTEventLinkUpdateFrom::kID:
     case CGTEventLinkUpdateLag::kID:
     case CGTEventLinkUpdateType::kID: {
         CGTLink* link = static_cast<CGTEventLink*>(event)->GetLink();
         MarkLinkSuccessor(link ? link->GetToTask() : nullptr);
-        NeedCriticalPath(nullptr);
+        NeedCriticalPathOfGraph();
         return 0;
     }
     case CGTEventLinkUpdateTo::kID: {
         auto* e = static_cast<CGTEventLinkUpdateTo*>(event);
         MarkLinkSuccessor(e->GetOldSuccessor());
         MarkLinkSuccessor(e->GetNewSuccessor());
-        NeedCriticalPath(nullptr);
+        NeedCriticalPathOfGraph();
         return 0;
     }
     case CGTEventCalendarMSUpdate::kID: {
@@ -626,6 +628,13 @@ void CGTTaskManager::NeedCriticalPath(const CGTTask* task)
         m_criticalPath->NoteTaskChanged(task->GetID());
     else
         m_criticalPath->NoteWholeChanged();
+}
+
+void CGTTaskManager::NeedCriticalPathOfGraph()
+{
+    m_criticalPathNeeded = true;
+    if (m_criticalPath)
+        m_criticalPath->NoteGraphChanged();
 }
 
 void CGTTaskManager::CalcCriticalPath()

@@ -1096,8 +1096,10 @@ TEST_F(CriticalPathOfWorkspace, CalendarEditsReachAKeptPath)
 }
 
 // The task manager keeps its path between edits and recomputes only what an edit reaches: on a
-// random linked plan, after every edit, undo, redo and cancelled update the results it leaves
-// are the ones a fresh path finds over everything (which then has nothing to write).
+// random linked plan, after every edit (of values, and of the graph: tasks made, deleted,
+// indented and outdented, links made and deleted), undo, redo and cancelled update the
+// results it leaves are the ones a fresh path finds over everything (which then has nothing
+// to write).
 TEST(CriticalPathKeptByTheTaskManager, EveryStepLeavesWhatAFreshRunFinds)
 {
     for (unsigned seed : {3u, 4u}) {
@@ -1121,8 +1123,18 @@ TEST(CriticalPathKeptByTheTaskManager, EveryStepLeavesWhatAFreshRunFinds)
         }
         w.undo.ClearAll();
         for (int step = 0; step < 300; ++step) {
+            // Tasks come and go (an undone insert may take its task with it): the leaves are
+            // read again, in the task manager's order.
+            leaves.clear();
+            for (std::size_t i = 0; i < w.tasks().GetTaskCount(); ++i)
+                if (CGTTask* task = w.tasks().GetTaskAt(i); !task->IsDeleted() && !task->IsPhase() && task->GetItem()
+                                                            && task->GetItem()->GetParentItem()
+                                                            && task->GetItem()->GetOwnerProject() == w.p1)
+                    leaves.push_back(task);
+            ASSERT_GE(leaves.size(), 2u);
             CGTTask* t = leaves[pick(leaves.size())];
-            switch (pick(10)) {
+            const auto live = [](const CGTTask* task) { return !task->IsDeleted(); };
+            switch (pick(14)) {
             case 0:
                 w.undo.Undo();
                 break;
@@ -1132,7 +1144,8 @@ TEST(CriticalPathKeptByTheTaskManager, EveryStepLeavesWhatAFreshRunFinds)
             case 2: {
                 // Edited, then thrown away: the records go back without a word to anybody.
                 CQNUpdateBracket<CQNKernel> update(*w.kernel);
-                t->SetDurationInUnit(static_cast<double>(1 + pick(30)), GTDurationHours);
+                if (live(t))
+                    t->SetDurationInUnit(static_cast<double>(1 + pick(30)), GTDurationHours);
                 update.Cancel();
                 break;
             }
@@ -1144,17 +1157,52 @@ TEST(CriticalPathKeptByTheTaskManager, EveryStepLeavesWhatAFreshRunFinds)
                 break;
             case 4: {
                 const std::size_t from = pick(leaves.size() - 1);
-                w.Link(leaves[from], leaves[from + 1 + pick(leaves.size() - 1 - from)], GTLinkFinishStart, 0.0);
+                CGTTask* to = leaves[from + 1 + pick(leaves.size() - 1 - from)];
+                if (live(leaves[from]) && live(to))
+                    w.Link(leaves[from], to, GTLinkFinishStart, 0.0);
                 break;
             }
             case 5:
-                t->MoveBy(static_cast<double>(pick(5)) - 2.0);
+                if (live(t))
+                    t->MoveBy(static_cast<double>(pick(5)) - 2.0);
                 break;
             case 6:
                 w.p1->GetSummary()->SetStart(At(static_cast<double>(pick(3)), 8));
                 break;
+            // The graph changes: a task made or deleted, a link deleted, a task indented or
+            // outdented (which may make a phase of a leaf, or a leaf of a phase).
+            case 7:
+                if (live(t) && t->GetItem() && t->GetItem()->GetParentItem()) {
+                    CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                    auto* parent = static_cast<CGTTask*>(t->GetItem()->GetParentItem()->GetTask());
+                    CGTTask* made = w.Add(parent, u"N");
+                    made->SetDurationInUnit(static_cast<double>(1 + pick(30)), GTDurationHours);
+                }
+                break;
+            case 8:
+                if (live(t)) {
+                    CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                    t->Delete();
+                }
+                break;
+            case 9:
+                if (w.links().GetLinkCount() > 0) {
+                    CGTLink* link = w.links().GetLinkAt(pick(w.links().GetLinkCount()));
+                    w.links().DeleteLink(link->GetFromTask(), link->GetToTask(), link->GetType());
+                }
+                break;
+            case 10:
+                if (live(t) && t->GetItem()) {
+                    CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                    if (pick(2))
+                        t->GetItem()->ShiftRight();
+                    else
+                        t->GetItem()->ShiftLeft();
+                }
+                break;
             default:
-                t->SetDurationInUnit(static_cast<double>(1 + pick(40)), GTDurationHours);
+                if (live(t))
+                    t->SetDurationInUnit(static_cast<double>(1 + pick(40)), GTDurationHours);
                 break;
             }
             RecordingSetters setters;
