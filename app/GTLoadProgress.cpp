@@ -39,9 +39,11 @@ int CGTLoadProgress::SetShowAfter(int milliseconds)
 
 CGTLoadProgress::Band CGTLoadProgress::BandOf(bool workspaceFile, EQNLoadStage stage)
 {
-    // Measured shares of the time at 10,000 tasks, in percent of the bar.
-    static constexpr Band kNative[] = {{0, 85}, {85, 85}, {85, 100}};
-    static constexpr Band kImport[] = {{0, 40}, {40, 60}, {60, 100}};
+    // Shares of the time measured at 10,000 tasks, in percent of the bar. A workspace file's
+    // objects are made as they are read and its views come stored, so it has no build of its
+    // own; an import spends half its time filling the chart.
+    static constexpr Band kNative[] = {{0, 90}, {90, 90}, {90, 100}};
+    static constexpr Band kImport[] = {{0, 25}, {25, 40}, {40, 100}};
     return (workspaceFile ? kNative : kImport)[static_cast<int>(stage)];
 }
 
