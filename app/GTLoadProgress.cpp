@@ -2,6 +2,7 @@
 
 #include "model/GTDocument.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLayout>
 #include <QProgressBar>
@@ -17,6 +18,8 @@ int g_showAfter = 1000;
 CGTLoadProgress::CGTLoadProgress(CGTDocument& document, QStatusBar* status, const QString& fileName)
     : m_document(document), m_status(status), m_fileName(fileName)
 {
+    const QString suffix = QFileInfo(fileName).suffix().toLower();
+    m_workspaceFile = suffix == u"vnp" || suffix == u"gtr";
     m_clock.start();
     m_document.SetLoadProgress(this);
 }
@@ -34,12 +37,25 @@ int CGTLoadProgress::SetShowAfter(int milliseconds)
     return std::exchange(g_showAfter, milliseconds);
 }
 
-void CGTLoadProgress::Report(std::int64_t done, std::int64_t total)
+CGTLoadProgress::Band CGTLoadProgress::BandOf(bool workspaceFile, EQNLoadStage stage)
 {
+    // Shares of the time measured at 10,000 tasks, in percent of the bar. A workspace file's
+    // objects are made as they are read and its views come stored, so it has no build of its
+    // own; an import spends half its time filling the chart.
+    static constexpr Band kNative[] = {{0, 90}, {90, 90}, {90, 100}};
+    static constexpr Band kImport[] = {{0, 25}, {25, 40}, {40, 100}};
+    return (workspaceFile ? kNative : kImport)[static_cast<int>(stage)];
+}
+
+void CGTLoadProgress::Report(EQNLoadStage stage, std::int64_t done, std::int64_t total)
+{
+    const Band band = BandOf(m_workspaceFile, stage);
+    const std::int64_t part = total > 0 ? std::clamp<std::int64_t>(done, 0, total) * (band.to - band.from) / total : 0;
+    // A stage that reports late (a view filled before the model's last step) never moves it back.
+    m_percent = std::max(m_percent, band.from + static_cast<int>(part));
     if (!m_status || m_clock.elapsed() < g_showAfter)
         return;
-    const int percent = total > 0 ? static_cast<int>(std::clamp<std::int64_t>(done * 100 / total, 0, 100)) : 0;
-    if (m_meter && m_meter->value() == percent)
+    if (m_meter && m_meter->value() == m_percent)
         return;
     if (!m_meter) {
         m_status->clearMessage(); // a message would hide them
@@ -56,6 +72,6 @@ void CGTLoadProgress::Report(std::int64_t done, std::int64_t total)
         if (QLayout* layout = m_status->layout())
             layout->activate();
     }
-    m_meter->setValue(percent);
+    m_meter->setValue(m_percent);
     m_status->repaint();
 }

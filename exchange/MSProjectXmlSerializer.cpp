@@ -8,6 +8,7 @@
 #include "kernel/QNAssert.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNNumber.h"
+#include "kernel/QNProgress.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNText.h"
 #include "kernel/QNUpdateBracket.h"
@@ -343,7 +344,14 @@ void CMSProjectXmlSerializer::LogLeftOut(CNewXmlArch& archive)
 void CMSProjectXmlSerializer::FinishImport(CNewXmlArch& archive)
 {
     LogLeftOut(archive);
+    IQNProgress* progress = archive.GetProgress();
+    // The links are the import's own share of the build; the schedule follows at the update's end.
+    const auto steps = static_cast<std::int64_t>(m_linkRecords.size()) + 1;
+    std::int64_t step = 0;
     for (const LinkRecord& record : m_linkRecords) {
+        if (progress && step % 1024 == 0)
+            progress->Report(EQNLoadStage::Build, step, steps);
+        ++step;
         const auto found = m_tasks.find(record.predecessorUID);
         if (!record.successor)
             continue;
@@ -382,6 +390,8 @@ void CMSProjectXmlSerializer::FinishImport(CNewXmlArch& archive)
             break;
         }
     }
+    if (progress)
+        progress->Report(EQNLoadStage::Build, steps - 1, steps);
 
     if (m_format && m_workspaceWasEmpty && (m_currencyDigits || m_currencySymbol || m_costFormat)) {
         m_format->BeginChange();

@@ -137,6 +137,7 @@ public:
     bool SetHandler(CTagTable* table);
     // Told the bytes parsed so far as the parse goes (not owned; null for none).
     void SetProgress(IQNProgress* progress) { m_progress = progress; }
+    IQNProgress* GetProgress() const { return m_progress; }
     // Answers the error code (0 when the whole file was parsed).
     int Parse();
     // Asks the parse to stop once the current event returns.

@@ -87,7 +87,7 @@ size_t CQNArch::Read(void* buffer, size_t byteCount, int sizeCode)
             m_nextReport = m_read + kReportEvery;
             if (m_length < 0)
                 m_length = m_file->GetLength();
-            m_progress->Report(m_read, m_length);
+            m_progress->Report(EQNLoadStage::Read, m_read, m_length);
         }
     }
     return got;

@@ -51,6 +51,7 @@
 #include <QStatusBar>
 #include <QTest>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
 #include <map>
@@ -1165,6 +1166,7 @@ TEST_F(WorkspaceWindow, ALongLoadShowsHowFarItIsUnderTheWaitCursor)
     const qn::test::ScopedHook<int> longLoads(&CGTLoadProgress::SetShowAfter, 0);
     struct Painted : QObject {
         std::vector<std::string> seen;
+        std::vector<int> values;
         bool eventFilter(QObject* watched, QEvent* event) override
         {
             auto* meter = qobject_cast<QProgressBar*>(watched);
@@ -1174,6 +1176,7 @@ TEST_F(WorkspaceWindow, ALongLoadShowsHowFarItIsUnderTheWaitCursor)
                 seen.push_back((text ? text->text().toStdString() : std::string("?")) + " " +
                                std::to_string(meter->value()) + "%" +
                                (cursor && cursor->shape() == Qt::WaitCursor ? " waiting" : " not waiting"));
+                values.push_back(meter->value());
             }
             return false;
         }
@@ -1183,9 +1186,22 @@ TEST_F(WorkspaceWindow, ALongLoadShowsHowFarItIsUnderTheWaitCursor)
     for (const char* file : {"house.vnp", "house.xml"}) {
         SCOPED_TRACE(file);
         painted.seen.clear();
+        painted.values.clear();
         ASSERT_NE(m_app->OpenDocumentFile(At(file)), nullptr);
         ASSERT_FALSE(painted.seen.empty());
         EXPECT_EQ(painted.seen.back(), "Opening \"" + std::string(file) + "\"... 100% waiting");
+        // One bar for the whole load: it never goes back, and each stage the load has (an
+        // import builds links after its read) is seen moving it through the stage's band.
+        EXPECT_TRUE(std::is_sorted(painted.values.begin(), painted.values.end()));
+        const bool workspaceFile = std::string(file) == "house.vnp";
+        for (const EQNLoadStage stage : {EQNLoadStage::Read, EQNLoadStage::Build, EQNLoadStage::Fill}) {
+            const CGTLoadProgress::Band band = CGTLoadProgress::BandOf(workspaceFile, stage);
+            if (band.from == band.to)
+                continue;
+            EXPECT_TRUE(std::any_of(painted.values.begin(), painted.values.end(),
+                                    [&](int value) { return value > band.from && value <= band.to; }))
+                << "stage " << static_cast<int>(stage) << " never moved the bar";
+        }
         // Gone with the load, and the cursor with it.
         EXPECT_EQ(status->findChild<QProgressBar*>(), nullptr);
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);

@@ -17,6 +17,7 @@
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "format/NBFormatManager.h"
 #include "framework/QNMessageBox.h"
+#include "kernel/QNProgress.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTAssignment.h"
@@ -301,6 +302,7 @@ void CGTGanttController::CreateMarkedItems(std::vector<CGTTreeItem*>& newItems)
         if (entry.bar)
             m_itemOfBar[entry.bar] = item;
         GetCurrentState()->items.insert_or_assign(id, entry);
+        m_fillProgress.Step();
     }
 }
 
@@ -336,6 +338,7 @@ void CGTGanttController::RefreshMarkedItems()
         if (IsLive(entry->node) && entry->node->GetRow())
             m_bars.InvalidateRowBand(entry->node->GetRow()->GetIndex());
         refreshed.push_back(*entry);
+        m_fillProgress.Step();
     }
     const auto place = [](const SGTGanttItemEntry& entry) {
         if (IsLive(entry.node))
@@ -415,9 +418,25 @@ void CGTGanttController::RebuildAllItems()
                 if (auto* link = dynamic_cast<CGTLink*>(it.GetCurrent()); link && BothEndsHere(link))
                     m_linkMarks[link->GetID()] = LinkMark{link, kCreate};
     m_bars.ForgetPlacedRows();
-    // Every bar is placed once as its row is made: its links are routed once at the end.
-    const CNBGanttBulkMove bulk(GetDrawManager());
-    ApplyPendingUpdates();
+    // A load's fill counts each item twice: its row made, then filled. An empty view has
+    // nothing to tell (an outline import rebuilds the views before it reads).
+    IQNProgress* progress = m_document && !m_itemMarks.empty() ? m_document->GetLoadProgress() : nullptr;
+    m_fillProgress = {progress, 0, 2 * static_cast<std::int64_t>(m_itemMarks.size())};
+    {
+        // Every bar is placed once as its row is made: its links are routed once at the end.
+        const CNBGanttBulkMove bulk(GetDrawManager());
+        ApplyPendingUpdates();
+    }
+    if (progress)
+        progress->Report(EQNLoadStage::Fill, m_fillProgress.total, m_fillProgress.total);
+    m_fillProgress = {};
+}
+
+void CGTGanttController::FillProgress::Step()
+{
+    // Often enough for a bar of a hundred steps, seldom enough to cost nothing.
+    if (progress && ++done % 256 == 0)
+        progress->Report(EQNLoadStage::Fill, done, total);
 }
 
 void CGTGanttController::RestoreAfterLoad(bool rebuild)
@@ -437,6 +456,9 @@ void CGTGanttController::RestoreAfterLoad(bool rebuild)
         RebuildAllItems();
     m_firstStaleRow = 0;
     m_bars.RepositionBars();
+    if (m_document)
+        if (IQNProgress* progress = m_document->GetLoadProgress())
+            progress->Report(EQNLoadStage::Fill, 1, 1);
 }
 
 // ---------------------------------------------------------------------------------------

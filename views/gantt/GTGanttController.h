@@ -55,6 +55,7 @@ class CQNGridNotificationMessage;
 struct CQNGridRowDrop;
 class CQNGridKernel;
 class IGTLink;
+class IQNProgress;
 class IGTProject;
 class IGTTask;
 class IGTTreeItem;
@@ -230,6 +231,14 @@ private:
     std::unordered_map<const INBDTaskDrawing*, CGTTreeItem*> m_itemOfBar;
     bool m_itemOfBarStale = true;
     std::int64_t m_fillCount = 0;
+    // A first fill's account to a load's progress: each item's row made, then filled.
+    struct FillProgress {
+        IQNProgress* progress = nullptr;
+        std::int64_t done = 0;
+        std::int64_t total = 0;
+        void Step();
+    };
+    FillProgress m_fillProgress;
     CGTGanttEventMarks m_marks{*this};
     CGTGanttTaskGrid m_taskGrid{*this};
     CGTGanttBars m_bars{*this};
