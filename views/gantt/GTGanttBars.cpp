@@ -120,13 +120,25 @@ void CGTGanttBars::CreateMarkedLinks()
     CNBGanttDrawManager* manager = m_owner.GetDrawManager();
     if (!manager)
         return;
+    // One batch: each connector is made with its ends but unrouted, and the bulk move's end
+    // routes them all in one pass and repaints the view once (a first fill or Link Tasks on
+    // every row makes tens of thousands).
+    const CNBGanttBulkMove bulk(manager);
     for (const auto& [id, mark] : m_owner.m_linkMarks) {
         if (!(mark.bits & CGTGanttController::kCreate) || (mark.bits & CGTGanttController::kDelete) || !mark.link || mark.link->IsDeleted())
             continue;
         if (!m_owner.BothEndsHere(mark.link) || m_owner.ReadMaps()->links.find(id))
             continue;
-        if (INBDGanttLink* connector = MakeConnector(mark.link))
-            m_owner.GetCurrentState()->links.insert_or_assign(id, SGTGanttLinkEntry{mark.link, connector});
+        CQNDDrawing* from = BarOfTask(mark.link->GetFrom());
+        CQNDDrawing* to = BarOfTask(mark.link->GetTo());
+        if (!from || !to)
+            continue;
+        CNBDGanttLink* connector = manager->CreateGanttLink(LinkTypeToConnectorKind(mark.link->GetType()), nullptr, nullptr);
+        if (!connector)
+            continue;
+        connector->SetStartDrawingEx(from, false);
+        connector->SetEndDrawingEx(to, false);
+        m_owner.GetCurrentState()->links.insert_or_assign(id, SGTGanttLinkEntry{mark.link, connector});
     }
 }
 
