@@ -5,10 +5,13 @@
 
 CQNBroadcaster::~CQNBroadcaster()
 {
-    while (!m_listeners.empty()) {
-        CQNListener* listener = m_listeners.begin()->first;
-        m_listeners.erase(m_listeners.begin());
-        listener->m_broadcasters.erase(this);
+    if (!m_state)
+        return;
+    auto& listeners = m_state->listeners;
+    while (!listeners.empty()) {
+        CQNListener* listener = listeners.begin()->first;
+        listeners.erase(listeners.begin());
+        listener->ForgetBroadcaster(this);
     }
 }
 
@@ -25,9 +28,11 @@ bool IsSameObject(const CQNBroadcaster* broadcaster, const CQNListener* listener
 
 void CQNBroadcaster::AddListener(CQNListener* listener)
 {
-    if (!listener || m_listeners.count(listener) || IsSameObject(this, listener))
+    if (!listener || HasListener(listener) || IsSameObject(this, listener))
         return;
-    m_listeners.emplace(listener, m_nextSerial++);
+    if (!m_state)
+        m_state = std::make_unique<State>();
+    m_state->listeners.emplace(listener, m_state->nextSerial++);
     listener->AddBroadcaster(this);
 }
 
@@ -35,13 +40,14 @@ void CQNBroadcaster::RemoveListener(CQNListener* listener)
 {
     if (!listener)
         return;
-    m_listeners.erase(listener);
-    listener->m_broadcasters.erase(this);
+    if (m_state)
+        m_state->listeners.erase(listener);
+    listener->ForgetBroadcaster(this);
 }
 
 bool CQNBroadcaster::HasListener(const CQNListener* listener) const
 {
-    return m_listeners.count(const_cast<CQNListener*>(listener)) != 0;
+    return m_state && m_state->listeners.count(const_cast<CQNListener*>(listener)) != 0;
 }
 
 bool CQNBroadcaster::SendNotification(CQNNotification* notification)
@@ -62,7 +68,7 @@ struct CQNBroadcaster::ActiveCall {
 
 void CQNBroadcaster::OnListenerDestroyed(CQNListener* listener)
 {
-    for (ActiveCall* call = m_activeCalls; call; call = call->outer)
+    for (ActiveCall* call = m_state ? m_state->activeCalls : nullptr; call; call = call->outer)
         if (call->listener == listener)
             call->listenerDestroyed = true;
     RemoveListener(listener);
@@ -70,46 +76,61 @@ void CQNBroadcaster::OnListenerDestroyed(CQNListener* listener)
 
 bool CQNBroadcaster::Send(CQNNotification* notification, bool stopAtFirstHandled)
 {
-    ++m_sending;
-    const std::vector<std::pair<CQNListener*, std::uint64_t>> snapshot(m_listeners.begin(),
-                                                                        m_listeners.end());
+    // Nobody to tell: nobody can see the sending either.
+    if (!m_state || m_state->listeners.empty())
+        return false;
+    State& state = *m_state;
+    ++state.sending;
+    const std::vector<std::pair<CQNListener*, std::uint64_t>> snapshot(state.listeners.begin(),
+                                                                        state.listeners.end());
     bool answer = false;
     for (const auto& [listener, serial] : snapshot) {
         // A listener removed or destroyed by an earlier call of this sending is skipped:
         // its pointer may no longer name a live object.
-        const auto it = m_listeners.find(listener);
-        if (it == m_listeners.end() || it->second != serial)
+        const auto it = state.listeners.find(listener);
+        if (it == state.listeners.end() || it->second != serial)
             continue;
         if (!listener->m_enabled)
             continue;
-        ActiveCall call{listener, false, m_activeCalls};
-        m_activeCalls = &call;
+        ActiveCall call{listener, false, state.activeCalls};
+        state.activeCalls = &call;
         ++listener->m_busy;
         answer = listener->OnNotify(this, notification);
-        m_activeCalls = call.outer;
+        state.activeCalls = call.outer;
         // The listener may have destroyed itself inside the call.
         if (!call.listenerDestroyed)
             --listener->m_busy;
         if (stopAtFirstHandled && answer)
             break;
     }
-    --m_sending;
+    --state.sending;
     return stopAtFirstHandled ? answer : false;
 }
 
 CQNListener::~CQNListener()
 {
-    while (!m_broadcasters.empty()) {
-        CQNBroadcaster* broadcaster = *m_broadcasters.begin();
-        m_broadcasters.erase(m_broadcasters.begin());
+    if (!m_broadcasters)
+        return;
+    while (!m_broadcasters->empty()) {
+        CQNBroadcaster* broadcaster = *m_broadcasters->begin();
+        m_broadcasters->erase(m_broadcasters->begin());
         broadcaster->OnListenerDestroyed(this);
     }
 }
 
+const std::set<CQNBroadcaster*>& CQNListener::GetBroadcasters() const
+{
+    // Never destroyed: a listener that outlives static destruction may still ask.
+    static const auto* const none = new std::set<CQNBroadcaster*>();
+    return m_broadcasters ? *m_broadcasters : *none;
+}
+
 void CQNListener::AddBroadcaster(CQNBroadcaster* broadcaster)
 {
-    if (!broadcaster || m_broadcasters.count(broadcaster) || IsSameObject(broadcaster, this))
+    if (!broadcaster || (m_broadcasters && m_broadcasters->count(broadcaster)) || IsSameObject(broadcaster, this))
         return;
-    m_broadcasters.insert(broadcaster);
+    if (!m_broadcasters)
+        m_broadcasters = std::make_unique<std::set<CQNBroadcaster*>>();
+    m_broadcasters->insert(broadcaster);
     broadcaster->AddListener(this);
 }

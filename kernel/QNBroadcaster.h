@@ -8,11 +8,16 @@
 // Re-entrancy: a listener may send, add or remove listeners from inside OnNotify. A sending
 // walks a copy of the set taken at its start, so a listener added meanwhile waits for the next
 // sending; a listener removed (or destroyed) meanwhile is not called again.
+//
+// Memory: most objects of the grid and draw kernels are both, and most never have a listener
+// or hear anybody. Each side keeps its set in a record made at its first attachment, so an
+// object that never attaches costs one pointer per side.
 
 #include "kernel/RTTIObject.h"
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 
 class CQNListener;
@@ -35,21 +40,25 @@ public:
     virtual void BroadcastNotification(CQNNotification* notification);
 
     bool HasListener(const CQNListener* listener) const;
-    std::size_t GetListenerCount() const { return m_listeners.size(); }
-    bool IsSending() const { return m_sending > 0; }
+    std::size_t GetListenerCount() const { return m_state ? m_state->listeners.size() : 0; }
+    bool IsSending() const { return m_state && m_state->sending > 0; }
 
 private:
     friend class CQNListener;
     struct ActiveCall; // one per sending in progress, innermost first
+    // Made at the first attachment and kept: a sending in progress may still point into it.
+    struct State {
+        // Listener -> attachment serial. The serial tells a listener attached after a sending
+        // began (possibly at the address of a destroyed one) from the one the sending copied.
+        std::map<CQNListener*, std::uint64_t> listeners;
+        std::uint64_t nextSerial = 1;
+        int sending = 0;
+        ActiveCall* activeCalls = nullptr;
+    };
     bool Send(CQNNotification* notification, bool stopAtFirstHandled);
     void OnListenerDestroyed(CQNListener* listener);
 
-    // Listener -> attachment serial. The serial tells a listener attached after a sending
-    // began (possibly at the address of a destroyed one) from the one the sending copied.
-    std::map<CQNListener*, std::uint64_t> m_listeners;
-    std::uint64_t m_nextSerial = 1;
-    int m_sending = 0;
-    ActiveCall* m_activeCalls = nullptr;
+    std::unique_ptr<State> m_state;
 };
 
 class CQNListener : public virtual RTTIObject {
@@ -68,13 +77,19 @@ public:
     void AddBroadcaster(CQNBroadcaster* broadcaster);
     void Enable(bool enabled) { m_enabled = enabled; }
     bool IsEnabled() const { return m_enabled; }
-    const std::set<CQNBroadcaster*>& GetBroadcasters() const { return m_broadcasters; }
+    const std::set<CQNBroadcaster*>& GetBroadcasters() const;
 
 private:
     friend class CQNBroadcaster;
-    std::set<CQNBroadcaster*> m_broadcasters;
-    bool m_enabled = true;
+    void ForgetBroadcaster(CQNBroadcaster* broadcaster)
+    {
+        if (m_broadcasters)
+            m_broadcasters->erase(broadcaster);
+    }
+
+    std::unique_ptr<std::set<CQNBroadcaster*>> m_broadcasters; // made at the first attachment
     int m_busy = 0;
+    bool m_enabled = true;
 };
 
 // Both a broadcaster and a listener over one RTTIObject: the base of every framework view,

@@ -26,12 +26,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+// The index itself; CQNCowListPositions below makes it for the first long list asked about.
 template <class T, class Key, class KeyOf, class Hash = std::hash<Key>>
-class CQNCowListPositions {
+class CQNCowListPositionsIndex {
 public:
     // The place of the entry with that key, or -1.
     std::int64_t Find(const CQNCowList<T>& list, const Key& key) const
@@ -88,9 +90,10 @@ public:
         Note(kept, list, key, kept ? --m_front : 0);
     }
 
-private:
     // Short lists (most drawings' own zones) are scanned: no index is built or allocated.
     static constexpr std::size_t kScanBelow = 16;
+
+private:
 
     bool IsCurrent(const CQNCowList<T>& list) const { return m_valid && m_list.SharesWith(list); }
 
@@ -154,4 +157,50 @@ private:
     mutable std::size_t m_back = 0;              // next slot to append at
     mutable bool m_valid = false;
     mutable bool m_repeats = false;
+};
+
+// Every drawing has a storage, and nearly every one lists a few children or none: the index
+// is made only for the first list of Positions::kScanBelow entries or more, so a short list costs one
+// pointer. Without an index the operations work on the list alone.
+template <class T, class Key, class KeyOf, class Hash = std::hash<Key>>
+class CQNCowListPositions {
+public:
+    std::int64_t Find(const CQNCowList<T>& list, const Key& key) const { return Index(list).Find(list, key); }
+    bool Contains(const CQNCowList<T>& list, const Key& key) const { return Index(list).Contains(list, key); }
+    void Erase(CQNCowList<T>& list, std::size_t index)
+    {
+        if (m_index)
+            m_index->Erase(list, index);
+        else
+            list.erase(index);
+    }
+    void PushBack(CQNCowList<T>& list, T value)
+    {
+        if (m_index)
+            m_index->PushBack(list, std::move(value));
+        else
+            list.push_back(std::move(value));
+    }
+    void PushFront(CQNCowList<T>& list, T value)
+    {
+        if (m_index)
+            m_index->PushFront(list, std::move(value));
+        else
+            list.insert(0, std::move(value));
+    }
+
+private:
+    using Positions = CQNCowListPositionsIndex<T, Key, KeyOf, Hash>;
+
+    const Positions& Index(const CQNCowList<T>& list) const
+    {
+        static const Positions scanning; // answers short lists by a scan, keeps nothing
+        if (!m_index && list.size() < Positions::kScanBelow)
+            return scanning;
+        if (!m_index)
+            m_index = std::make_unique<Positions>();
+        return *m_index;
+    }
+
+    mutable std::unique_ptr<Positions> m_index;
 };

@@ -5,6 +5,7 @@
 CQNKernelObject::CQNKernelObject(CQNKernelContext& context)
     : CQNObject_RTTITyped(context), CQNStateUndoObject(nullptr)
 {
+    SetFamily(EFamily::kModel);
     if (CQNStateUndoManager* undo = context.GetUndoManager())
         undo->RegisterObject(this);
 }

@@ -124,12 +124,20 @@ public:
     CQNStateUndoObjectData* CreateState();
 
     CQNStateUndoManager* GetUndoManager() const { return m_manager; }
+    // The kernel whose object base made the object. A listener of restore lists picks its own
+    // objects by it: a cross cast per restored object costs more than the restore itself
+    // when a block command is undone.
+    enum class EFamily : std::uint8_t { kOther = 0, kModel = 1, kGrid = 2, kDraw = 3 };
+    EFamily GetFamily() const { return m_family; }
     // Records the object holds (live ones and those the undo history names).
     std::size_t GetRecordCount() const { return m_records.size(); }
     // The record filed under the snapshot id, or null when the object no longer holds one.
     const CQNStateUndoObjectData* GetSnapshotRecord(std::int32_t id) const { return FindRecord(id); }
     const CQNStateUndoObjectData* GetCommittedRecord() const { return m_committed; }
     const CQNStateUndoObjectData* GetCurrentRecord() const { return m_current; }
+
+protected:
+    void SetFamily(EFamily family) { m_family = family; }
 
 private:
     friend class CQNStateUndoManager;
@@ -161,4 +169,5 @@ private:
     bool m_deleted = false;
     bool m_dirty = false; // in the manager's dirty list
     bool m_new = false;   // registered during the update that is still open
+    EFamily m_family = EFamily::kOther;
 };

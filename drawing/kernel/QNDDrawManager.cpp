@@ -655,8 +655,9 @@ bool CQNDDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* not
             for (const auto& [id, object] : restore->GetRestoreList()) {
                 if (object == static_cast<CQNStateUndoObject*>(this))
                     m_hitResync = true;
-                else if (const auto* zone = dynamic_cast<const CQNDActiveZone*>(object))
-                    NoteHitBoundsChanged(zone);
+                else if (object && object->GetFamily() == EFamily::kDraw)
+                    if (const CQNDActiveZone* zone = static_cast<CQNDObject*>(object)->AsActiveZone())
+                        NoteHitBoundsChanged(zone);
             }
             // Restored drawings may have taken the place of the hot one.
             m_hot = nullptr;
@@ -710,7 +711,7 @@ void CQNDDrawManager::Add(CQNDActiveZone* zone)
     if (CQNDDrawingStorage* holder = drawing->GetOwnerStorage())
         holder->Remove(drawing);
     const CQNDDrawingStorageFields* before = ReadStorage();
-    const bool described = before && m_extent.Describes(*before);
+    const bool described = before && m_extent.ReleaseBeforeChange(*before);
     CQNDDrawingStorage::Add(drawing);
     if (const CQNDDrawingStorageFields* after = ReadStorage(); described && after)
         m_extent.NoteAppended(*after, drawing);
@@ -742,7 +743,13 @@ bool CQNDDrawManager::Remove(CQNDActiveZone* zone)
     CQNUpdateBracket<CQNDObject> update(*this);
     drawing->Invalidate();
     NoteTopLevel(drawing);
-    CQNDDrawingStorage::Remove(drawing);
+    const CQNDDrawingStorageFields* before = ReadStorage();
+    const bool described = before && m_extent.ReleaseBeforeChange(*before);
+    const bool removed = CQNDDrawingStorage::Remove(drawing);
+    if (const CQNDDrawingStorageFields* after = ReadStorage(); described && removed && after)
+        m_extent.NoteRemoved(*after, drawing);
+    else
+        m_extent.Invalidate();
     if (CQNDLayer* layer = drawing->CQNDDrawing::GetLayer()) {
         layer->Remove(drawing);
         drawing->ClearLayerRecord();

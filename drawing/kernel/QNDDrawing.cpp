@@ -1037,13 +1037,18 @@ void CQNDDrawing::InvalidateOwnArea()
 
 bool CQNDDrawing::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification)
 {
-    if (auto* style = dynamic_cast<CQNDStyle*>(broadcaster)) {
-        RecomputeLineWidth(style);
-        Invalidate();
-        return true;
-    }
+    // Zones first: they are nearly every sender (a connector hears both its ends move), and
+    // no style is a zone, so the style's failing cast is spared.
     auto* zone = dynamic_cast<CQNDActiveZone*>(broadcaster);
-    if (!zone || !notification)
+    if (!zone) {
+        if (auto* style = dynamic_cast<CQNDStyle*>(broadcaster)) {
+            RecomputeLineWidth(style);
+            Invalidate();
+            return true;
+        }
+        return false;
+    }
+    if (!notification)
         return false;
     if (auto* move = dynamic_cast<CQNDInnerMessageAZChangeOrigin*>(notification)) {
         if (zone == GetOwner() && FollowsOwner() != 0) {

@@ -69,20 +69,52 @@ void CQNDDrawingsExtent::NoteChanged(const CQNDActiveZone* zone)
     m_noted.push_back(zone);
 }
 
+bool CQNDDrawingsExtent::ReleaseBeforeChange(const CQNDDrawingStorageFields& fields)
+{
+    if (!Describes(fields)) {
+        Invalidate();
+        return false;
+    }
+    m_list = {};
+    return true;
+}
+
 void CQNDDrawingsExtent::NoteAppended(const CQNDDrawingStorageFields& fields, const CQNDDrawing* drawing)
 {
     if (!m_valid)
         return;
     const CQNDActiveZone* zone = drawing;
-    if (!drawing || fields.items.size() != m_list.size() + 1 || fields.items[m_list.size()].Get() != zone ||
+    if (!drawing || fields.items.size() != m_listSize + 1 || fields.items[m_listSize].Get() != zone ||
         m_entries.count(zone) != 0) {
-        m_valid = false;
+        Invalidate();
         return;
     }
-    m_list = fields.items;
+    Describe(fields);
     Entry& entry = m_entries[zone]; // counts for nothing until measured
     entry.noted = true;
     m_noted.push_back(zone);
+}
+
+void CQNDDrawingsExtent::NoteRemoved(const CQNDDrawingStorageFields& fields, const CQNDActiveZone* zone)
+{
+    if (!m_valid)
+        return;
+    const auto it = m_entries.find(zone);
+    if (it == m_entries.end() || fields.items.size() + 1 != m_listSize) {
+        Invalidate();
+        return;
+    }
+    // The entry's rectangle is the one in the union, even when a change is still noted.
+    const Entry gone{CQNRect(), false, false};
+    if (LeavesEdge(it->second, gone)) {
+        Invalidate();
+        return;
+    }
+    // A noted drawing stays in the noted list; Get passes over what is no longer listed.
+    m_entries.erase(it);
+    if (zone == m_first)
+        m_firstStale = true;
+    Describe(fields);
 }
 
 void CQNDDrawingsExtent::Grow(const CQNRect& rect)
@@ -129,7 +161,7 @@ void CQNDDrawingsExtent::Walk(const CQNDDrawingStorageFields& fields)
         if (entry.Counts())
             Grow(entry.rect);
     }
-    m_list = fields.items;
+    Describe(fields);
     m_valid = true;
 }
 
@@ -155,7 +187,10 @@ CQNRect CQNDDrawingsExtent::Get(const CQNDDrawingStorageFields& fields, std::uin
     }
     bool walk = false;
     for (const CQNDActiveZone* zone : m_noted) {
-        Entry& entry = m_entries[zone];
+        const auto it = m_entries.find(zone);
+        if (it == m_entries.end())
+            continue; // removed since it was noted
+        Entry& entry = it->second;
         entry.noted = false;
         if (walk)
             continue;

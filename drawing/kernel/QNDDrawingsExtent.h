@@ -37,8 +37,17 @@ public:
     void NoteChanged(const CQNDActiveZone* zone);
     // Whether the entries describe this very list.
     bool Describes(const CQNDDrawingStorageFields& fields) const { return m_valid && m_list.SharesWith(fields.items); }
-    // Right after appending drawing as the last item of a list that Describes answered for.
+    // Right before the manager appends to or removes from the list: the tracker lets go of
+    // its share of the list, so that the change writes in place instead of copying the list's
+    // path (a batch of thousands would copy a leaf per item), and answers whether it
+    // described the list. NoteAppended or NoteRemoved follows the change; Invalidate when
+    // none was made.
+    bool ReleaseBeforeChange(const CQNDDrawingStorageFields& fields);
+    // Right after appending drawing as the last item of the list released before.
     void NoteAppended(const CQNDDrawingStorageFields& fields, const CQNDDrawing* drawing);
+    // Right after taking zone out of the list released before. Only a drawing that lay on
+    // the union's edge makes the next Get walk the list.
+    void NoteRemoved(const CQNDDrawingStorageFields& fields, const CQNDActiveZone* zone);
     // Forget everything: the next Get walks the list.
     void Invalidate() { m_valid = false; }
 
@@ -64,9 +73,16 @@ private:
     bool LeavesEdge(const Entry& old, const Entry& now) const;
     CQNRect Result() const;
 
+    void Describe(const CQNDDrawingStorageFields& fields)
+    {
+        m_list = fields.items;
+        m_listSize = m_list.size();
+    }
+
     bool m_valid = false;
     std::uint64_t m_rollbacks = 0;
     CQNCowList<CQNObjectRefT<CQNDActiveZone>> m_list; // the list the entries describe
+    std::size_t m_listSize = 0; // its length, also while released for a change
     std::unordered_map<const CQNDActiveZone*, Entry> m_entries; // every listed drawing
     std::vector<const CQNDActiveZone*> m_noted;
     const CQNDDrawing* m_first = nullptr; // the first qualifying drawing

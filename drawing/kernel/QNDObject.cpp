@@ -99,6 +99,7 @@ void CQNDContext::CancelUpdate()
 CQNDObject::CQNDObject(CQNContext_RTTIObject& context)
     : CQNObject_RTTIObject(context), CQNStateUndoObject(context.GetUndoManager())
 {
+    SetFamily(EFamily::kDraw);
 }
 
 std::unique_ptr<CQNStateUndoObjectData> CQNDObject::CreateStateData() const

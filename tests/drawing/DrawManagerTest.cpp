@@ -331,8 +331,8 @@ TEST(DrawManagerExtent, KeptExtentMatchesTheWalkOverRandomEdits)
     }
 }
 
-// Moving one drawing of many costs no walk over the others, unless it leaves the edge of the
-// extent that it alone held.
+// Moving, adding or deleting one drawing of many costs no walk over the others, unless it
+// leaves the edge of the extent that it alone held.
 TEST(DrawManagerExtent, OnlyADrawingLeavingTheEdgeMakesTheExtentWalk)
 {
     DrawManagerFixture f;
@@ -344,25 +344,39 @@ TEST(DrawManagerExtent, OnlyADrawingLeavingTheEdgeMakesTheExtentWalk)
     m.GetDrawingsExtent(extent, false);
     const auto walks = [&] { return m.GetExtentTracker().GetWalkCount(); };
     const auto before = walks();
+    enum Edit { kMove, kDelete, kMoveThenDelete, kAdd };
     struct Case {
         const char* name;
+        Edit edit;
         int box;
-        CQNPoint to;
+        CQNPoint to; // where a box moves, or the corner of an added one
         CQNRect extent;
         bool walks;
     } cases[] = {
-        {"inside", 20, {205, 205}, {0, 0, 498, 498}, false},
-        {"widens downwards", 20, {205, 600}, {0, 0, 498, 608}, false},
-        {"widens to the left", 0, {-40, 0}, {-40, 0, 498, 608}, false},
-        {"leaves the left edge", 0, {100, 0}, {10, 0, 498, 608}, true},
-        {"leaves the bottom edge", 20, {205, 205}, {10, 0, 498, 498}, true},
+        {"inside", kMove, 20, {205, 205}, {0, 0, 498, 498}, false},
+        {"widens downwards", kMove, 20, {205, 600}, {0, 0, 498, 608}, false},
+        {"widens to the left", kMove, 0, {-40, 0}, {-40, 0, 498, 608}, false},
+        {"leaves the left edge", kMove, 0, {100, 0}, {10, 0, 498, 608}, true},
+        {"leaves the bottom edge", kMove, 20, {205, 205}, {10, 0, 498, 498}, true},
+        {"deleted inside", kDelete, 30, {}, {10, 0, 498, 498}, false},
+        {"added inside", kAdd, -1, {300, 300}, {10, 0, 498, 498}, false},
+        {"added beyond the right edge", kAdd, -1, {600, 300}, {10, 0, 608, 498}, false},
+        {"moved and deleted in one bracket", kMoveThenDelete, 31, {305, 100}, {10, 0, 608, 498}, false},
+        {"deleted on the bottom edge", kDelete, 49, {}, {10, 0, 608, 488}, true},
+        {"the first deleted", kDelete, 0, {}, {10, 10, 608, 488}, true},
     };
     auto counted = before;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        {
+        if (c.edit == kAdd) {
+            f.Box("b", {c.to.x, c.to.y, c.to.x + 8, c.to.y + 8});
+        } else {
             CQNUpdateBracket<CQNDObject> update(m);
-            boxes[static_cast<std::size_t>(c.box)]->SetOrigin(c.to);
+            CPaintBox* box = boxes[static_cast<std::size_t>(c.box)];
+            if (c.edit != kDelete)
+                box->SetOrigin(c.to);
+            if (c.edit != kMove)
+                m.Delete(box);
         }
         m.GetDrawingsExtent(extent, false);
         EXPECT_EQ(extent, c.extent);

@@ -1,16 +1,20 @@
 // Commands that make or remove connectors by the thousand (Link Tasks on every row, a paste of
-// linked tasks) and their undo leave the chart as a chart built afresh from the plan shows
+// linked tasks, Select All and Delete, an update that removes some and makes others) and their
+// undo leave the chart as a chart built afresh from the plan shows
 // it: every connector on the same route, every bar in the same place, and every part of the
 // chart painted with the same drawings.
 
 #include "GanttWorkspace.h"
 
+#include "kernel/QNKernel.h"
+#include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarUnits.h"
 #include "model/GTLink.h"
 #include "model/GTLinkManager.h"
 #include "platform/WQNClipboardController.h"
 #include "tests/support/RecordingGraphics.h"
 #include "views/drawings/NBDGanttLink.h"
+#include "views/drawings/NBGanttDrawManager.h"
 #include "views/gantt/GTGanttCommands.h"
 #include "views/gantt/GTGanttTaskGrid.h"
 #include "views/gantt/GTTaskClipboard.h"
@@ -133,6 +137,17 @@ std::vector<IGTTask*> BuildPlan(GanttWorkspace& g)
     return tasks;
 }
 
+// One update that drops the chain of the first phase and links every second loose task to
+// the one two rows up: the chart removes and makes connectors in the same batch.
+void MixedLinkBatch(GanttWorkspace& g, const std::vector<IGTTask*>& tasks)
+{
+    CQNUpdateBracket<CQNKernel> update(*g.w.doc->GetKernel());
+    for (std::size_t i = 2; i < 7; ++i)
+        g.w.links().DeleteLink(tasks[i - 1], tasks[i], GTLinkFinishStart);
+    for (std::size_t i = 23; i < tasks.size(); i += 2)
+        g.w.links().AddLink(tasks[i - 2], tasks[i], GTLinkFinishFinish, 0.0, GTDurationDays, false);
+}
+
 std::vector<CGTTreeItem*> ItemsOf(GanttWorkspace& g, const std::vector<IGTTask*>& tasks)
 {
     std::vector<CGTTreeItem*> items;
@@ -160,6 +175,18 @@ TEST(GanttConnectors, BlockCommandsAndTheirUndoLeaveTheChartAsARebuildShowsIt)
              g.controller->TaskGrid().SelectItems(ItemsOf(g, {tasks[7]}), g.controller->ItemOfTask(tasks[7]));
              ASSERT_TRUE(g.controller->Clipboard().PasteTasks());
          }},
+        {"Select All then Delete",
+         [](GanttWorkspace& g, const std::vector<IGTTask*>&) {
+             g.controller->TaskGrid().SelectAll();
+             g.controller->Commands().DeleteSelectedTasks();
+         }},
+        {"links removed and made in one update", MixedLinkBatch},
+        // The chart's bulk move is open around the whole batch, as around a first fill.
+        {"the same inside a bulk move of the chart",
+         [](GanttWorkspace& g, const std::vector<IGTTask*>& tasks) {
+             const CNBGanttBulkMove bulk(&g.Drawing());
+             MixedLinkBatch(g, tasks);
+         }},
     };
     InstallClipboardController();
     for (const Case& c : cases)
@@ -167,10 +194,17 @@ TEST(GanttConnectors, BlockCommandsAndTheirUndoLeaveTheChartAsARebuildShowsIt)
             SCOPED_TRACE(c.name);
             GanttWorkspace g;
             const std::vector<IGTTask*> tasks = BuildPlan(g);
-            const std::size_t linksBefore = g.controller->ReadMaps()->links.size();
+            const auto linkIds = [&] {
+                std::vector<std::int32_t> ids;
+                for (const auto& [id, entry] : g.controller->ReadMaps()->links)
+                    ids.push_back(id);
+                return ids;
+            };
+            const std::vector<std::int32_t> before = linkIds();
+            const std::size_t linksBefore = before.size();
             c.run(g, tasks);
             ASSERT_FALSE(HasFatalFailure());
-            ASSERT_GT(g.controller->ReadMaps()->links.size(), linksBefore) << "the command made no connector";
+            ASSERT_NE(linkIds(), before) << "the command changed no connector";
             if (undone) {
                 ASSERT_TRUE(g.w.doc->Undo());
                 EXPECT_EQ(g.controller->ReadMaps()->links.size(), linksBefore);

@@ -120,6 +120,10 @@ void CGTGanttBars::CreateMarkedLinks()
     CNBGanttDrawManager* manager = m_owner.GetDrawManager();
     if (!manager)
         return;
+    // One batch: each connector is made with its ends but unrouted (MakeConnector), and the
+    // bulk move's end routes them all in one pass and repaints the view once (a first fill or
+    // Link Tasks on every row makes tens of thousands).
+    const CNBGanttBulkMove bulk(manager);
     for (const auto& [id, mark] : m_owner.m_linkMarks) {
         if (!(mark.bits & CGTGanttController::kCreate) || (mark.bits & CGTGanttController::kDelete) || !mark.link || mark.link->IsDeleted())
             continue;
@@ -453,7 +457,14 @@ INBDGanttLink* CGTGanttBars::MakeConnector(CGTLink* link)
     CQNDDrawing* to = link ? BarOfTask(link->GetTo()) : nullptr;
     if (!manager || !from || !to)
         return nullptr;
-    return manager->CreateGanttLinkInterface(LinkTypeToConnectorKind(link->GetType()), from, to);
+    // Made without ends, then given them unrouted: the route is laid when the stale links
+    // are routed (the end of CreateMarkedLinks' bulk move), once for the whole batch.
+    CNBDGanttLink* connector = manager->CreateGanttLink(LinkTypeToConnectorKind(link->GetType()), nullptr, nullptr);
+    if (!connector)
+        return nullptr;
+    connector->SetStartDrawingEx(from, false);
+    connector->SetEndDrawingEx(to, false);
+    return connector;
 }
 
 void CGTGanttBars::ConnectConnector(INBDGanttLink* connector, CGTLink* link)
