@@ -113,11 +113,7 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
 
     // The passes read and write the nodes by rank.
     const std::size_t ranks = m_order.size();
-    m_early.resize(ranks);
-    m_late.resize(ranks);
-    m_duration.resize(ranks);
-    m_phase.resize(ranks);
-    m_span.assign(ranks, -1.0);
+    SizeRankArrays(ranks);
     // Gathered and scattered in node order: the large arrays are read and written in order,
     // the small rank arrays at random.
     for (std::int32_t v = 0; v < nodeCount; ++v) {
@@ -141,6 +137,15 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
             PullCriticalIntoPhase(r, input, output);
     m_acyclic = static_cast<std::int32_t>(m_order.size()) == nodeCount;
     m_ready = true;
+}
+
+void CGTCriticalPathEngine::SizeRankArrays(std::size_t ranks)
+{
+    m_early.resize(ranks);
+    m_late.resize(ranks);
+    m_duration.resize(ranks);
+    m_phase.resize(ranks);
+    m_span.assign(ranks, -1.0);
 }
 
 bool CGTCriticalPathEngine::Update(const IGTCalendarMSGetData& calendarIn, const SGTCriticalPathInput& input,
@@ -211,11 +216,7 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
 
     // Every node that was there keeps its values exactly; a new one starts from its row.
     const std::size_t ranks = m_order.size();
-    m_early.resize(ranks);
-    m_late.resize(ranks);
-    m_duration.resize(ranks);
-    m_phase.resize(ranks);
-    m_span.assign(ranks, -1.0);
+    SizeRankArrays(ranks);
     output.tasks.resize(input.tasks.size());
     for (std::size_t r = 0; r < ranks; ++r) {
         const auto v = static_cast<std::size_t>(m_order[r]);

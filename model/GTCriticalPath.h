@@ -185,6 +185,8 @@ private:
     void BuildSlots(const SGTCriticalPathInput& input);
     // After the order is built: the ranks, and what the graph was made from.
     void KeepGraph(const SGTCriticalPathInput& input, std::int32_t nodeCount);
+    // The per-rank arrays the passes read and write, one slot a rank.
+    void SizeRankArrays(std::size_t ranks);
     // The nodes off cycles without incoming (start) and outgoing (end) edges, ascending.
     void ListStartAndEnd(std::int32_t nodeCount, SGTCriticalPathOutput& output) const;
     void Order(std::int32_t nodeCount);
