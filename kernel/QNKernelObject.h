@@ -40,6 +40,18 @@ public:
     CQNKernel* GetKernel() const { return GetKernelContext().GetKernel(); }
 };
 
+// A restored object as a model object, or null for a view's (grid rows and cells, drawings):
+// restore lists mix both, and the family answers without a cross cast.
+inline CQNKernelObject* AsKernelObject(CQNStateUndoObject* object)
+{
+    return object && object->GetFamily() == CQNStateUndoObject::EFamily::kModel ? static_cast<CQNKernelObject*>(object)
+                                                                                : nullptr;
+}
+inline const CQNKernelObject* AsKernelObject(const CQNStateUndoObject* object)
+{
+    return AsKernelObject(const_cast<CQNStateUndoObject*>(object));
+}
+
 class CQNKernelManager : public CQNKernelObject, public CQNManager_RTTITyped {
 public:
     using CQNKernelObject::CQNKernelObject;

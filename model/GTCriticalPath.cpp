@@ -991,18 +991,18 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
     if (!restored)
         return false;
     for (const auto& [kind, object] : restored->GetRestoreList()) {
+        // The views' rows, cells and drawings share the undo history: a run reads none of them.
+        const CQNKernelObject* kernelObject = AsKernelObject(object);
+        if (!kernelObject)
+            continue;
         // Steps of a large edit put back a task at a time: those skip the cross cast.
-        if (const CGTTask* task = GTExactCast<const CGTTask>(object)) {
+        if (const CGTTask* task = GTExactCast<const CGTTask>(kernelObject)) {
             if (kind == CQNStateUndoObject::kRestoredChanged)
                 NoteTaskChanged(task->GetID());
             else
                 NoteGraphChanged();
             continue;
         }
-        // The views' rows, cells and drawings share the undo history: a run reads none of them.
-        const auto* kernelObject = dynamic_cast<const CQNKernelObject*>(object);
-        if (!kernelObject)
-            continue;
         const nb_ClassID id = kernelObject->GetClassID();
         if (id == kGTClassTask) {
             if (kind == CQNStateUndoObject::kRestoredChanged)

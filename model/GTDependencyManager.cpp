@@ -82,11 +82,10 @@ namespace {
 // objects beside the graph do not touch it. Anything else counts as a change.
 bool LeavesGraph(std::int32_t kind, CQNStateUndoObject* restored)
 {
-    if (GTExactCast<const CGTTask>(restored)) // most of a large step: no cross cast
-        return kind == CQNStateUndoObject::kRestoredChanged;
-    const auto* object = dynamic_cast<const CQNKernelObject*>(restored);
+    // The views' rows, cells and drawings share the undo history but are no part of the graph.
+    const CQNKernelObject* object = AsKernelObject(restored);
     if (!object)
-        return false;
+        return true;
     const nb_ClassID id = object->GetClassID();
     if (id == kGTClassTask || id == kGTClassProject)
         return kind == CQNStateUndoObject::kRestoredChanged;
@@ -369,16 +368,19 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
     std::vector<CGTTask*> created, deleted, itemTasks;
     std::size_t createdItems = 0, deletedItems = 0;
     for (const auto& [kind, object] : restored) {
+        // The views' objects are no part of the graph.
+        CQNKernelObject* kernelObject = AsKernelObject(object);
+        if (!kernelObject)
+            continue;
         // A step of a large edit restores mostly tasks' fields: those skip the cross cast.
-        if (CGTTask* task = GTExactCast<CGTTask>(object)) {
+        if (CGTTask* task = GTExactCast<CGTTask>(kernelObject)) {
             if (kind == CQNStateUndoObject::kRestoredCreated)
                 created.push_back(task);
             else if (kind == CQNStateUndoObject::kRestoredDeleted)
                 deleted.push_back(task);
             continue;
         }
-        auto* kernelObject = dynamic_cast<CQNKernelObject*>(object);
-        const nb_ClassID id = kernelObject ? kernelObject->GetClassID() : nb_ClassID(0);
+        const nb_ClassID id = kernelObject->GetClassID();
         if (id == kGTClassProject && kind != CQNStateUndoObject::kRestoredChanged)
             return false;
         if (id == kGTClassLink) {

@@ -20,6 +20,7 @@
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTClassID.h"
 #include "model/GTDocument.h"
+#include "model/GTExactCast.h"
 #include "model/GTLink.h"
 #include "model/GTLinkManager.h"
 #include "model/GTResource.h"
@@ -358,13 +359,24 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
             RelayoutAllBars();
             return;
         }
-        if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(object))
-            bar->ResetLabelWidth(); // its label may be back: measured again at the next paint
-        else if (auto* item = dynamic_cast<CGTTreeItem*>(object); item && m_owner.BelongsHere(item))
-            items.push_back(item);
-        else if (auto* task = dynamic_cast<IGTTask*>(object))
-            if (CGTTreeItem* itemOfTask = m_owner.ItemOfTask(task))
+        // A block command's undo restores thousands of cells and drawings: the family picks
+        // the few kinds read here without a failing cross cast each.
+        if (object->GetFamily() == CQNStateUndoObject::EFamily::kDraw) {
+            if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(object))
+                bar->ResetLabelWidth(); // its label may be back: measured again at the next paint
+            continue;
+        }
+        CQNKernelObject* model = AsKernelObject(object);
+        if (!model)
+            continue;
+        const nb_ClassID id = model->GetClassID();
+        if (id == kGTClassTreeItem) {
+            if (auto* item = GTExactCast<CGTTreeItem>(model); item && m_owner.BelongsHere(item))
+                items.push_back(item);
+        } else if (id == kGTClassTask) {
+            if (CGTTreeItem* itemOfTask = m_owner.ItemOfTask(GTExactCast<CGTTask>(model)))
                 items.push_back(itemOfTask);
+        }
     }
     const CGTGanttControllerFields* maps = m_owner.ReadMaps();
     if (!maps)
