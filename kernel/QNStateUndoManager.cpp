@@ -222,6 +222,19 @@ void CQNStateUndoManager::CommitWithoutHistory()
         m_withoutHistory = true;
 }
 
+namespace {
+
+// A load or a block command grows the manager's lists to its own size, an ordinary edit needs
+// a few entries: a large buffer left empty is not kept for the whole session.
+template <class... Lists>
+void ReleaseLarge(Lists&... lists)
+{
+    constexpr std::size_t kKeptEntries = 4096;
+    ((lists.empty() && lists.capacity() > kKeptEntries ? Lists().swap(lists) : void()), ...);
+}
+
+} // namespace
+
 void CQNStateUndoManager::TakeDirty(std::vector<CQNStateUndoObject*>& objects)
 {
     // Registration order gives a fixed order of entries within the step. A serial's upper
@@ -252,6 +265,7 @@ void CQNStateUndoManager::TakeDirty(std::vector<CQNStateUndoObject*>& objects)
                 sorted[counts[(entry.serial >> shift) & (kBuckets - 1)]++] = entry;
             m_dirty.swap(sorted);
         }
+        sorted.clear();
     }
     objects.clear();
     objects.reserve(count);
@@ -295,6 +309,7 @@ void CQNStateUndoManager::RecordChanges()
     }
     objects.clear();
     m_taken.swap(objects);
+    ReleaseLarge(m_dirty, m_dirtySorted, m_taken);
     m_phase = Phase::Idle;
     DeletePending();
 }
@@ -377,6 +392,7 @@ void CQNStateUndoManager::RollbackChanges()
         RollbackOne(*object);
     objects.clear();
     m_taken.swap(objects);
+    ReleaseLarge(m_dirty, m_dirtySorted, m_taken);
     m_phase = Phase::Idle;
     DeletePending();
 }
