@@ -192,7 +192,7 @@ void CGTGanttBars::LayoutTaskBar(INBDTaskDrawing* bar, CGTTreeItem* item, CGTTim
         bar->SetSpan(xs, xf);
     } else {
         bar->SetBounds(xs, xf, 0.0);
-        if (m_laidOut.size() < maps->items.size())
+        if (maps && m_laidOut.size() < maps->items.size())
             m_laidOut.push_back(item->GetID());
         else
             m_showAll = true;
