@@ -272,60 +272,42 @@ std::unique_ptr<CQNObjectT<K>> MakeKernelObject(CQNContextT<K>& context)
 }
 
 // Stored id -> new id while a load or paste re-links its references. Files store ids
-// ascending: the entries then append to a vector and are found by binary search, with no
-// node per object. Ids out of order (a paste lists its objects in the copier's order) switch
+// ascending and close together: while they come in order, an entry is found by the stored
+// id's offset from the first one, with no node and no search per lookup. Ids out of order (a
+// paste lists its objects in the copier's order), or spread far wider than their count, switch
 // it to a hash index. Iterates in the order the entries came.
 class CQNIDRemap {
 public:
     using Entry = std::pair<std::int32_t, std::int32_t>;
     using const_iterator = std::vector<Entry>::const_iterator;
 
-    void clear()
-    {
-        m_entries.clear();
-        m_index.clear();
-        m_ascending = true;
-    }
+    // Gives the memory back too: a load's table is as long as its file.
+    void clear() { *this = CQNIDRemap(); }
     bool empty() const { return m_entries.empty(); }
     std::size_t size() const { return m_entries.size(); }
-    void reserve(std::size_t count) { m_entries.reserve(count); }
+    // The caller's count is bounded by the bytes that remain; the offset table may span twice
+    // as many ids before it gives way to the hash index.
+    void reserve(std::size_t count)
+    {
+        m_entries.reserve(count);
+        m_slots.reserve(count);
+        m_expected = std::max(m_expected, count);
+    }
     const_iterator begin() const { return m_entries.begin(); }
     const_iterator end() const { return m_entries.end(); }
 
     // False, and nothing changes, for a stored id already present.
-    bool insert(std::int32_t stored, std::int32_t current)
-    {
-        if (m_ascending && (m_entries.empty() || stored > m_entries.back().first)) {
-            m_entries.emplace_back(stored, current);
-            return true;
-        }
-        if (find(stored) != end())
-            return false;
-        if (m_ascending) {
-            m_ascending = false;
-            m_index.reserve(2 * m_entries.size() + 1);
-            for (std::size_t i = 0; i < m_entries.size(); ++i)
-                m_index.emplace(m_entries[i].first, i);
-        }
-        m_index.emplace(stored, m_entries.size());
-        m_entries.emplace_back(stored, current);
-        return true;
-    }
-    const_iterator find(std::int32_t stored) const
-    {
-        if (m_ascending) {
-            const auto it = std::lower_bound(m_entries.begin(), m_entries.end(), stored,
-                                             [](const Entry& e, std::int32_t id) { return e.first < id; });
-            return it != m_entries.end() && it->first == stored ? it : m_entries.end();
-        }
-        const auto it = m_index.find(stored);
-        return it == m_index.end() ? m_entries.end() : m_entries.begin() + static_cast<std::ptrdiff_t>(it->second);
-    }
+    bool insert(std::int32_t stored, std::int32_t current);
+    const_iterator find(std::int32_t stored) const;
     std::map<std::int32_t, std::int32_t> ToMap() const { return {m_entries.begin(), m_entries.end()}; }
 
 private:
+    static constexpr std::uint32_t kNoEntry = UINT32_MAX;
+    static constexpr std::size_t kSlack = 4096; // gaps a short table may have whatever its count
     std::vector<Entry> m_entries;
+    std::vector<std::uint32_t> m_slots; // stored id - first stored id -> entry, while ascending
     std::unordered_map<std::int32_t, std::size_t> m_index; // stored id -> entry, once out of order
+    std::size_t m_expected = 0;
     bool m_ascending = true;
 };
 
@@ -432,14 +414,21 @@ public:
     // made by the class's factory, whose Init then runs. Null when no factory is filed.
     Object* CreateObject(K classId)
     {
-        const bool single = m_managerClasses.count(classId) != 0;
+        // A load asks for the same class many times in a row, and class records compare by
+        // name: the last class's answers are kept.
+        if (!m_lastMade.known || m_lastMade.classId != classId) {
+            const auto factory = m_factories.find(classId);
+            m_lastMade = {classId, factory == m_factories.end() ? nullptr : factory->second,
+                          m_managerClasses.count(classId) != 0, true};
+        }
+        const bool single = m_lastMade.single;
         if (single)
             if (Object* existing = FindSingleton(classId))
                 return existing;
-        const auto factory = m_factories.find(classId);
-        if (factory == m_factories.end() || !factory->second || !QN_ASSERT(m_context))
+        const Factory factory = m_lastMade.factory;
+        if (!factory || !QN_ASSERT(m_context))
             return nullptr;
-        Object* object = factory->second(*m_context).release(); // filed in the table by its constructor
+        Object* object = factory(*m_context).release(); // filed in the table by its constructor
         if (!object)
             return nullptr;
         if (single)
@@ -455,11 +444,13 @@ public:
         if (m_factories.count(classId) || m_managers.count(classId) || !factory)
             return false;
         m_factories.emplace(classId, factory);
+        m_lastMade = {};
         Object* object = CreateObject(classId);
         Manager* manager = dynamic_cast<Manager*>(object);
         QN_ASSERT(manager && "a manager class must make an object with a manager face");
         m_managers[classId] = {object, manager};
         m_managerClasses.insert(classId);
+        m_lastMade = {};
         if (object) {
             m_managerObjects.insert(object);
             m_singletons[classId] = object;
@@ -469,13 +460,18 @@ public:
             manager->GetObjectClasses(classes);
             for (const auto& [id, f] : classes)
                 m_factories.emplace(id, f); // an existing factory is kept
+            m_lastMade = {};
             manager->OnRegistered();
         }
         return true;
     }
 
     // Makes a class single-instance: CreateObject answers its existing object, if any.
-    void AddManagerClass(K classId) { m_managerClasses.insert(classId); }
+    void AddManagerClass(K classId)
+    {
+        m_managerClasses.insert(classId);
+        m_lastMade = {};
+    }
     bool IsManagerClass(K classId) const { return m_managerClasses.count(classId) != 0; }
     bool HasFactory(K classId) const { return m_factories.count(classId) != 0; }
 
@@ -1005,6 +1001,12 @@ private:
     std::map<K, Object*, Less> m_singletons; // first object of each manager class
     std::set<K, Less> m_managerClasses;
     std::unordered_set<const Object*> m_managerObjects;
+    struct LastMade {
+        K classId{};
+        Factory factory = nullptr;
+        bool single = false;
+        bool known = false;
+    } m_lastMade; // CreateObject's last class
     // The table: ids come from the counter, so a slot per id answers FindObject and keeps id
     // order without a node per object.
     std::vector<Object*> m_byId; // null where no object is filed

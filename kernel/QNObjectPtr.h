@@ -13,6 +13,8 @@
 #include "kernel/QNObjectManager.h"
 #include "kernel/nbClassID.h"
 
+#include <array>
+#include <cstddef>
 #include <type_traits>
 #include <typeinfo>
 
@@ -50,21 +52,36 @@ public:
 protected:
     bool Accept(Object* object) override
     {
-        if constexpr (std::is_base_of_v<Object, T> && std::is_same_v<std::remove_cv_t<T>, Object>) {
+        if constexpr (std::is_base_of_v<Object, T> && std::is_same_v<std::remove_cv_t<T>, Object>)
             m_typed = object;
-        } else {
-            // A load re-links every reference: most name an object of exactly their type,
-            // which a type comparison confirms at a fraction of a cross cast's cost.
-            if constexpr (requires(Object* o) { static_cast<T*>(o); })
-                if (object && typeid(*object) == typeid(T)) {
-                    m_typed = static_cast<T*>(object);
-                    return true;
-                }
+        else if constexpr (requires(Object* o) { static_cast<T*>(o); })
+            m_typed = object && IsOfType(*object) ? static_cast<T*>(object) : nullptr;
+        else
             m_typed = object ? dynamic_cast<T*>(object) : nullptr;
-        }
         return m_typed != nullptr || object == nullptr;
     }
 
 private:
+    // A load re-links hundreds of thousands of references to objects of a handful of classes,
+    // mostly of a class derived from T: the cross cast is asked once per class and the answer
+    // kept, per thread, for the last few classes met.
+    static bool IsOfType(Object& object)
+    {
+        struct Known {
+            const std::type_info* type = nullptr;
+            bool isT = false;
+        };
+        static thread_local std::array<Known, 8> known;
+        static thread_local std::size_t next = 0;
+        const std::type_info* type = &typeid(object);
+        for (const Known& k : known)
+            if (k.type == type)
+                return k.isT;
+        const bool isT = dynamic_cast<T*>(&object) != nullptr;
+        known[next] = {type, isT};
+        next = (next + 1) % known.size();
+        return isT;
+    }
+
     T* m_typed = nullptr;
 };

@@ -363,6 +363,10 @@ TEST(ObjectManager, IdRemapFindsEveryEntryInAnyOrderAndRefusesRepeats)
          {1, 5, 3, 1, 5, 3},
          {true, true, true, false, false, false}},
         {"zero and large ids", {0, 2147483647, 7}, {true, true, true}},
+        {"ascending far from zero, with gaps", {70000, 70001, 70005, 70005, 70009}, {true, true, true, false, true}},
+        {"a gap far wider than the count, then repeats from both sides of it",
+         {3, 5, 9000000, 9000001, 5, 9000000, 7},
+         {true, true, true, true, false, false, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,7 +387,7 @@ TEST(ObjectManager, IdRemapFindsEveryEntryInAnyOrderAndRefusesRepeats)
             ASSERT_NE(it, remap.end()) << "stored " << stored;
             EXPECT_EQ(it->second, current) << "stored " << stored;
         }
-        for (std::int32_t missing : {-1, 4, 6, 1000})
+        for (std::int32_t missing : {-2147483647 - 1, -1, 4, 6, 1000, 70003, 8999999})
             EXPECT_EQ(remap.find(missing), remap.end()) << "stored " << missing;
         const std::vector<CQNIDRemap::Entry> entries(remap.begin(), remap.end());
         EXPECT_EQ(entries, arrival);

@@ -233,6 +233,61 @@ TEST(ObjectStore, StoredIdsResolveOnlyThroughTheRemapTable)
     EXPECT_TRUE(loaded->Fields().links[3].IsNone());
 }
 
+// Stored ids as files and pastes give them: ascending with gaps, far from zero, out of order,
+// or spread far wider than their count. Every reference finds the node stored under its id;
+// an id in a gap, before the first or past the last, and a mark (another type) find none.
+TEST(ObjectStore, StoredIdsInAnyLayoutResolveToTheirOwnObjectsOnly)
+{
+    const struct Case {
+        const char* name;
+        std::vector<std::int32_t> stored; // in file order
+        std::int32_t mark;                // the one stored id that is a mark
+        std::vector<std::int32_t> missing;
+    } cases[] = {
+        {"ascending with gaps", {2, 3, 7, 9, 20}, 9, {0, 5, 21, 100000}},
+        {"far from zero", {70000, 70001, 70002, 70003}, 70002, {0, 69999, 70004}},
+        {"out of order", {8, 3, 12, 4, 5}, 4, {6, 13, 2}},
+        {"a gap far wider than the count", {1, 2, 3, 5000000, 5000001}, 3, {4, 4999999, 5000002}},
+        {"the largest id", {0, 5, 2147483647}, 5, {1, 2147483646}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        NodeModel target;
+        for (int i = 0; i < 10; ++i)
+            target.Add(i, u"old"); // new ids then differ from the stored ones
+        std::vector<std::int32_t> refs = c.stored;
+        refs.insert(refs.end(), c.missing.begin(), c.missing.end());
+        const auto nameOf = [](std::int32_t id) {
+            const std::string digits = std::to_string(id);
+            return std::u16string(digits.begin(), digits.end());
+        };
+        Bytes bytes;
+        bytes.Header().U32(10).U32(static_cast<std::uint32_t>(c.stored.size()));
+        for (std::int32_t id : c.stored) {
+            if (id == c.mark)
+                bytes.U32(kMarkID).I32(id);
+            else
+                bytes.NodeRecord(id, 0, nameOf(id), -1, refs);
+        }
+        bytes.I32(0);
+        ASSERT_TRUE(target.Load(bytes.data));
+        for (std::int32_t from : c.stored) {
+            if (from == c.mark)
+                continue;
+            Node* node = target.FindByName(nameOf(from));
+            ASSERT_NE(node, nullptr) << "stored " << from;
+            const auto& links = node->Fields().links;
+            ASSERT_EQ(links.size(), refs.size());
+            for (std::size_t i = 0; i < refs.size(); ++i) {
+                const bool isNode = i < c.stored.size() && refs[i] != c.mark;
+                EXPECT_EQ(links[i].Get(), isNode ? target.FindByName(nameOf(refs[i])) : nullptr)
+                    << "from " << from << " to " << refs[i];
+            }
+        }
+        EXPECT_TRUE(target.objects().GetIDRemap().empty());
+    }
+}
+
 TEST(ObjectStore, PasteIntoTheSameKernelMakesNewObjects)
 {
     NodeModel m;
@@ -357,6 +412,12 @@ TEST(ObjectStore, DamagedTableIsRefusedWhole)
                      EQNArchFailure::CountTooLarge});
     cases.push_back({"object count that is negative as signed", table(10, 0xffffffff), EQNArchFailure::CountTooLarge});
     cases.push_back({"one id for two objects", table(10, 2).NodeRecord(4, 1, u"x", -1, {}).NodeRecord(4, 2, u"y", 4, {}).I32(0),
+                     EQNArchFailure::BadValue});
+    cases.push_back({"one id for two objects out of order",
+                     table(10, 3).NodeRecord(5, 1, u"x", -1, {}).NodeRecord(2, 2, u"y", -1, {}).NodeRecord(5, 3, u"z", -1, {}).I32(0),
+                     EQNArchFailure::BadValue});
+    cases.push_back({"one id for two objects after a gap far wider than the count",
+                     table(10, 3).NodeRecord(1, 1, u"x", -1, {}).NodeRecord(9000000, 2, u"y", -1, {}).NodeRecord(1, 3, u"z", -1, {}).I32(0),
                      EQNArchFailure::BadValue});
     cases.push_back({"negative object id", table(10, 1).NodeRecord(-1, 1, u"x", -1, {}).I32(0), EQNArchFailure::BadValue});
     cases.push_back({"newer table format", table(11, 1).NodeRecord(0, 1, u"x", -1, {}).I32(0), EQNArchFailure::NewerVersion});
