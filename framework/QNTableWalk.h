@@ -18,8 +18,9 @@ void QNForEachObjectById(const TTable& table, TVisit&& visit)
         visit(id, object);
 }
 
-// dynamic_cast<T*>, remembering per dynamic type whether it fails: a walk for the few
-// styles or zones among the cells and rows casts each class once.
+// dynamic_cast<T*>, asked once per dynamic type: a walk over a table of a handful of classes
+// casts each class once; the objects of a class known to be a T after that are converted
+// statically where the language allows it.
 template <class T>
 class TQNCastByClass {
 public:
@@ -29,13 +30,18 @@ public:
         if (!object)
             return nullptr;
         const std::type_info* type = &typeid(*object);
-        const auto known = std::find_if(m_kinds.begin(), m_kinds.end(), [&](const auto& k) { return k.first == type; });
-        if (known != m_kinds.end() && !known->second)
-            return nullptr;
-        T* cast = dynamic_cast<T*>(object);
-        if (known == m_kinds.end())
+        auto known = std::find_if(m_kinds.begin(), m_kinds.end(), [&](const auto& k) { return k.first == type; });
+        if (known == m_kinds.end()) {
+            T* cast = dynamic_cast<T*>(object);
             m_kinds.emplace_back(type, cast != nullptr);
-        return cast;
+            return cast;
+        }
+        if (!known->second)
+            return nullptr;
+        if constexpr (requires(TBase* o) { static_cast<T*>(o); })
+            return static_cast<T*>(object);
+        else
+            return dynamic_cast<T*>(object);
     }
 
 private:

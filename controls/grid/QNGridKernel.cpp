@@ -92,10 +92,11 @@ bool CQNGridKernel::LoadObjects(CQNArch& archive)
             m_table->ResolveObjectPtrs();
             // A manager reads into its existing object: it may be listed more than once.
             std::vector<bool> seen(IdSpan());
+            TQNCastByClass<CQNGridControlObject> asObject;
             for (std::int32_t id : newIds)
                 if (id >= 0 && !seen[static_cast<std::size_t>(id)]) {
                     seen[static_cast<std::size_t>(id)] = true;
-                    if (auto* object = dynamic_cast<CQNGridControlObject*>(m_table->FindObject(id)))
+                    if (auto* object = asObject(m_table->FindObject(id)))
                         object->ResolveRefs();
                 }
             if (CQNGridControlStyleManager* styles = GetStyleManager())
@@ -146,9 +147,10 @@ void CQNGridKernel::SweepOrphans()
         stack.insert(stack.end(), refs.begin(), refs.end());
     }
     std::vector<CQNGridControlObject*> orphans;
+    TQNCastByClass<CQNGridControlObject> asObject;
     QNForEachObjectById(*m_table, [&](std::int32_t id, auto* object) {
         if (static_cast<std::size_t>(id) >= reached.size() || !reached[static_cast<std::size_t>(id)])
-            if (auto* o = dynamic_cast<CQNGridControlObject*>(object); o && o->IsAlive())
+            if (auto* o = asObject(object); o && o->IsAlive())
                 orphans.push_back(o);
     });
     // No undo record: a load is never undone, and an orphan must not come back with one.

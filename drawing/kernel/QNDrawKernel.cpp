@@ -120,11 +120,12 @@ bool CQNDrawKernel::ReadObjects(CQNArch& archive, std::vector<std::int32_t>& new
     // A manager reads into its existing object and may be listed more than once; new ids
     // come from the table's counter, so a flag per id tells.
     std::vector<bool> listed(static_cast<std::size_t>(std::max(m_table->PeekNextID(), 0)));
+    TQNCastByClass<CQNDObject> asObject;
     for (std::int32_t id : newIds) {
         if (id < 0 || static_cast<std::size_t>(id) >= listed.size() || listed[static_cast<std::size_t>(id)])
             continue;
         listed[static_cast<std::size_t>(id)] = true;
-        if (auto* object = dynamic_cast<CQNDObject*>(m_table->FindObject(id)))
+        if (auto* object = asObject(m_table->FindObject(id)))
             loaded.push_back(object);
     }
     // The table re-links through the ids this load re-assigned; each object then drops what
@@ -160,6 +161,7 @@ bool CQNDrawKernel::ClosesALoop(const std::vector<CQNDObject*>& loaded)
     };
     std::uint32_t walkMark = 1;
     std::vector<std::uint32_t*> marked;
+    TQNCastByClass<const CQNDActiveZone> asZone;
     for (const CQNDObject* start : loaded) {
         ++walkMark;
         walk.clear();
@@ -182,7 +184,7 @@ bool CQNDrawKernel::ClosesALoop(const std::vector<CQNDObject*>& loaded)
         for (std::uint32_t* m : marked)
             *m = 1;
         ended.insert(walk.begin(), walk.end());
-        if (const auto* zone = dynamic_cast<const CQNDActiveZone*>(start))
+        if (const auto* zone = asZone(start))
             for (const auto& ref : zone->GetStoredListeners())
                 if (ref.Get() == start)
                     return true;
