@@ -70,10 +70,9 @@ void CQNStateUndoCommand::Restore(const Entry& entry, bool undo)
     if (!object)
         return;
     object->Assign(object->m_committed, undo ? entry.undoOld : entry.redoOld);
-    // The current record is always a fresh copy: the recorded one must keep its values for
-    // the next undo or redo, whatever edits follow.
-    const CQNStateUndoObjectData* source = undo ? entry.undoCurrent : entry.redoCurrent;
-    object->Assign(object->m_current, source ? object->CopyOf(*source) : nullptr);
+    // The current record is a copy: the recorded one must keep its values for the next undo
+    // or redo, whatever edits follow.
+    object->PutBackCurrent(undo ? entry.undoCurrent : entry.redoCurrent);
 
     std::int32_t kind = 0;
     if (entry.IsCreation())

@@ -96,3 +96,14 @@ CQNStateUndoObjectData* CQNStateUndoObject::CopyOf(const CQNStateUndoObjectData&
         copy->CopyFrom(source);
     return copy;
 }
+
+void CQNStateUndoObject::PutBackCurrent(const CQNStateUndoObjectData* source)
+{
+    // An undo of a large edit puts back every record it changed: a new record for each
+    // would cost an allocation and a free per object.
+    if (source && m_current && m_current != source && m_current->m_refs == 1) {
+        m_current->CopyFrom(*source);
+        return;
+    }
+    Assign(m_current, source ? CopyOf(*source) : nullptr);
+}

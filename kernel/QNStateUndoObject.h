@@ -13,8 +13,9 @@
 //   - getters call ReadState() (or ReadStateT<Prop>()): it never marks the object dirty.
 //   Both answer null once the object is marked deleted.
 //
-// Records named by a command are never written again: after recording, undo and redo the
-// current record is a fresh copy. An update committed without history (a load) leaves the
+// Records named by a command are never written again: after recording the current record is
+// a fresh copy, and undo and redo copy into the object's own current record where no command
+// names it (else into a fresh one). An update committed without history (a load) leaves the
 // current record shared with the committed one instead; the first write then gives the
 // committed slot a copy, so the record a reader already holds stays the current one. A record
 // lives while a command or the object's committed, current or creation pointer names it
@@ -157,6 +158,9 @@ private:
     void Assign(CQNStateUndoObjectData*& slot, CQNStateUndoObjectData* rec);
     // A fresh record with the contents of source.
     CQNStateUndoObjectData* CopyOf(const CQNStateUndoObjectData& source);
+    // Makes the current record hold source's contents (none for null), written over the
+    // object's own current record where nothing else names it.
+    void PutBackCurrent(const CQNStateUndoObjectData* source);
 
     CQNStateUndoManager* m_manager = nullptr;
     CQNStateUndoObjectData* m_creation = nullptr;

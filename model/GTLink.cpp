@@ -32,6 +32,13 @@ CGTLinkManager* CGTLink::GetLinkManager() const
     return CGTLinkManager::Find(GetKernel());
 }
 
+void CGTLink::OnStateRestored(std::int32_t kind)
+{
+    CQNKernelObject::OnStateRestored(kind);
+    if (CGTLinkManager* manager = GetLinkManager())
+        manager->FollowRestoredLink(this);
+}
+
 void CGTLink::Init()
 {
     if (CGTLinkManager* manager = GetLinkManager())

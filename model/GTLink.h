@@ -96,4 +96,11 @@ public:
 
     // The record (an empty one for a deleted link).
     const CGTLinkFields& Fields() const;
+    void OnStateRestored(std::int32_t kind) override;
+
+private:
+    friend class CGTLinkManager;
+    // The task ids whose slots of the manager's index hold the link (-1: none).
+    std::int32_t m_filedFrom = -1;
+    std::int32_t m_filedTo = -1;
 };

@@ -2,6 +2,7 @@
 
 #include "kernel/QNArch.h"
 #include "kernel/QNDateTime.h"
+#include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTDependencyManager.h"
@@ -205,8 +206,63 @@ void CGTLinkManager::WriteRevision(bool indexFollows)
         return;
     const bool indexWasCurrent = m_index.revision == p->revision;
     p->revision = m_nextRevision++;
+    NoteRevisionSeen(p->revision);
     if (indexFollows && indexWasCurrent)
         m_index.revision = p->revision;
+}
+
+void CGTLinkManager::NoteRevisionSeen(std::uint64_t revision) const
+{
+    const CQNStateUndoManager* undo = GetUndoManager();
+    m_seenRevision = revision;
+    m_seenRollbacks = undo ? undo->GetRollbackCount() : 0;
+}
+
+void CGTLinkManager::OnStateRestored(std::int32_t kind)
+{
+    CQNKernelManager::OnStateRestored(kind);
+    const auto* p = ReadStateT<CGTLinkManagerProp>();
+    const CQNStateUndoManager* undo = GetUndoManager();
+    // The links of the step refile themselves while the index is current: on undo before
+    // this record comes back, on redo after it.
+    const bool followed = m_index.revision == m_seenRevision && undo && undo->GetRollbackCount() == m_seenRollbacks;
+    NoteRevisionSeen(p ? p->revision : UINT64_MAX);
+    if (followed && p)
+        m_index.revision = p->revision;
+}
+
+void CGTLinkManager::FollowRestoredLink(CGTLink* link)
+{
+    const auto* p = ReadStateT<CGTLinkManagerProp>();
+    if (!p || m_index.revision != p->revision)
+        return; // a stale index is built anew before its next use
+    Unfile(link);
+    if (IsLive(link) && link->GetFromTask() && link->GetToTask())
+        File(link, link->GetFromTask(), link->GetToTask());
+}
+
+void CGTLinkManager::File(CGTLink* link, const CGTTask* from, const CGTTask* to) const
+{
+    auto place = [link](std::vector<CGTLink*>& list) {
+        list.insert(std::upper_bound(list.begin(), list.end(), link, ByID), link);
+    };
+    place(SlotOf(m_index.from, from));
+    place(SlotOf(m_index.to, to));
+    link->m_filedFrom = from->GetID();
+    link->m_filedTo = to->GetID();
+}
+
+void CGTLinkManager::Unfile(CGTLink* link) const
+{
+    const auto drop = [link](LinksByTask& lists, std::int32_t id) {
+        if (id < 0 || static_cast<std::size_t>(id) >= lists.size())
+            return;
+        auto& list = lists[static_cast<std::size_t>(id)];
+        list.erase(std::remove(list.begin(), list.end(), link), list.end());
+    };
+    drop(m_index.from, link->m_filedFrom);
+    drop(m_index.to, link->m_filedTo);
+    link->m_filedFrom = link->m_filedTo = -1;
 }
 
 const std::vector<CGTLink*>& CGTLinkManager::LinksAt(const LinksByTask& lists, const CGTTask* task)
@@ -240,8 +296,11 @@ const CGTLinkManager::Index& CGTLinkManager::GetIndex() const
                 continue;
             SlotOf(m_index.from, link->GetFromTask()).push_back(link);
             SlotOf(m_index.to, link->GetToTask()).push_back(link);
+            link->m_filedFrom = link->GetFromTask()->GetID();
+            link->m_filedTo = link->GetToTask()->GetID();
         }
     m_index.revision = revision;
+    NoteRevisionSeen(revision);
     return m_index;
 }
 
@@ -250,27 +309,15 @@ void CGTLinkManager::IndexAdd(CGTLink* link, const CGTTask* from, const CGTTask*
     const auto* p = ReadStateT<CGTLinkManagerProp>();
     if (!p || m_index.revision != p->revision || !from || !to)
         return; // a stale index is built anew before its next use
-    auto place = [link](std::vector<CGTLink*>& list) {
-        list.insert(std::upper_bound(list.begin(), list.end(), link, ByID), link);
-    };
-    place(SlotOf(m_index.from, from));
-    place(SlotOf(m_index.to, to));
+    File(link, from, to);
 }
 
-void CGTLinkManager::IndexRemove(CGTLink* link, const CGTTask* from, const CGTTask* to)
+void CGTLinkManager::IndexRemove(CGTLink* link)
 {
     const auto* p = ReadStateT<CGTLinkManagerProp>();
     if (!p || m_index.revision != p->revision)
         return;
-    auto drop = [link](LinksByTask& lists, const CGTTask* task) {
-        const std::int32_t id = task ? task->GetID() : -1;
-        if (id < 0 || static_cast<std::size_t>(id) >= lists.size())
-            return;
-        auto& list = lists[static_cast<std::size_t>(id)];
-        list.erase(std::remove(list.begin(), list.end(), link), list.end());
-    };
-    drop(m_index.from, from);
-    drop(m_index.to, to);
+    Unfile(link);
 }
 
 const std::vector<CGTLink*>& CGTLinkManager::GetLinksFromTask(const CGTTask* task) const
@@ -534,7 +581,7 @@ void CGTLinkManager::RemoveLinkObject(CGTLink* link, bool announce)
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     CGTTask* from = link->GetFromTask();
     CGTTask* to = link->GetToTask();
-    IndexRemove(link, from, to);
+    IndexRemove(link);
     const std::size_t index = IndexOfLink(link);
     if (auto* p = GetStateT<CGTLinkManagerProp>(); p && index != SIZE_MAX)
         p->links.erase(index);
@@ -558,7 +605,7 @@ std::int32_t CGTLinkManager::SetLinkFrom(CGTLink* link, CGTTask* task)
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     if (CGTEventManager* events = CGTEventManager::Find(GetKernel()))
         events->PostLinkUpdateFrom(link, old, task);
-    IndexRemove(link, old, link->GetToTask());
+    IndexRemove(link);
     link->GetStateT<CGTLinkProp>()->from.Set(task);
     IndexAdd(link, task, link->GetToTask());
     WriteRevision(true);
@@ -578,7 +625,7 @@ std::int32_t CGTLinkManager::SetLinkTo(CGTLink* link, CGTTask* task)
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     if (CGTEventManager* events = CGTEventManager::Find(GetKernel()))
         events->PostLinkUpdateTo(link, old, task);
-    IndexRemove(link, link->GetFromTask(), old);
+    IndexRemove(link);
     link->GetStateT<CGTLinkProp>()->to.Set(task);
     IndexAdd(link, link->GetFromTask(), task);
     WriteRevision(true);

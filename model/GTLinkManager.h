@@ -9,9 +9,10 @@
 // on a task (GetLinkBounds, called by task recalculation).
 //
 // Indexes: links by predecessor and by successor, in slots by task id (the object table hands
-// out ids densely), kept beside the snapshot record and rebuilt from the list whenever the
-// record's revision shows that undo, redo or a cancelled update put the list back. FindLink,
-// the per-task walks and the bounds never scan the whole list nor hash.
+// out ids densely), kept beside the snapshot record. Undo and redo move each link they put
+// back to its restored tasks' slots; the index is rebuilt from the list only when the
+// record's revision shows that it fell behind (a cancelled update, a load). FindLink, the
+// per-task walks and the bounds never scan the whole list nor hash.
 
 #include "kernel/QNCowList.h"
 #include "kernel/QNKernelObject.h"
@@ -38,7 +39,8 @@ using CGTLinkRef = CQNObjectPtrT<CGTLink>;
 struct CGTLinkManagerFields {
     CQNCowList<CGTLinkRef> links;
     // Changes whenever a link joins or leaves the list or changes its tasks; a value that no
-    // longer matches the manager's indexes means undo, redo or a cancel restored the list.
+    // longer matches the manager's indexes means the list came back without them (a cancel,
+    // or an undo or redo while they were behind).
     std::uint64_t revision = 0;
     bool operator==(const CGTLinkManagerFields&) const = default;
 };
@@ -190,6 +192,10 @@ public:
     bool IsLinkInsideTree(CGTLink* link);
     IGTLinkCycleChecker* GetCycleChecker() const { return m_checker; }
 
+    // Undo and redo: the manager's record and each link they put back (CGTLink's restore).
+    void OnStateRestored(std::int32_t kind) override;
+    void FollowRestoredLink(CGTLink* link);
+
     // The list, in order.
     std::size_t GetLinkCount() const;
     CGTLink* GetLinkAt(std::size_t index) const;
@@ -217,10 +223,14 @@ private:
     // The index, rebuilt first when the record moved away from it.
     const Index& GetIndex() const;
     void IndexAdd(CGTLink* link, const CGTTask* from, const CGTTask* to);
-    void IndexRemove(CGTLink* link, const CGTTask* from, const CGTTask* to);
+    void IndexRemove(CGTLink* link);
     // Writes a fresh revision into the record; the index follows it when it was current and
     // the caller keeps it so.
     void WriteRevision(bool indexFollows);
+    void NoteRevisionSeen(std::uint64_t revision) const;
+    // Files the link in its tasks' slots, in id order; unfiles it from the slots it is in.
+    void File(CGTLink* link, const CGTTask* from, const CGTTask* to) const;
+    void Unfile(CGTLink* link) const;
     std::size_t IndexOfLink(const CGTLink* link) const;
     // ValidateLink's checks before the cycle check.
     std::int32_t CheckLinkEnds(CGTTask* from, CGTTask* to) const;
@@ -238,6 +248,11 @@ private:
     CGTKeptManager<CGTCalendarManagerMS> m_calendars{kGTClassCalendarManagerMS};
     mutable Index m_index;
     std::uint64_t m_nextRevision = 1;
+    // The record's revision as this manager last wrote, restored or read it, and the undo
+    // manager's rollback count then: a restore that finds the index at that revision knows
+    // the index matched the record it replaced (a cancelled update rolls back unannounced).
+    mutable std::uint64_t m_seenRevision = UINT64_MAX;
+    mutable std::uint64_t m_seenRollbacks = 0;
     std::set<CGTTask*> m_movedTasks;
     std::set<CGTTask*> m_movedSubtreeTasks;
 };

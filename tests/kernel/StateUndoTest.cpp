@@ -176,9 +176,9 @@ TEST_F(StateUndo, RecordLookupAnswersEveryIdTheObjectHolds)
     Thing* t = m.Create(0); // record 1 committed, 2 current
     t->SetValue(1);         // 2 committed, 3 current
     t->SetValue(2);         // 3 committed, 4 current
-    undo.Undo();            // 2 committed again, 5 a fresh current; 4 is named by nothing
+    undo.Undo();            // 2 committed again, 4 (named by nothing else) current with 2's values
     ASSERT_EQ(t->GetCommittedRecord()->GetSnapshotID(), 2);
-    ASSERT_EQ(t->GetCurrentRecord()->GetSnapshotID(), 5);
+    ASSERT_EQ(t->GetCurrentRecord()->GetSnapshotID(), 4);
     struct Case {
         const char* name;
         std::int32_t id;
@@ -189,9 +189,8 @@ TEST_F(StateUndo, RecordLookupAnswersEveryIdTheObjectHolds)
         {"creation, named by the history only", 1, 0},
         {"committed", 2, 1},
         {"redo target, named by the history only", 3, 2},
-        {"released current", 4, -1},
-        {"current", 5, 1},
-        {"never filed", 6, -1},
+        {"current, written over by the undo", 4, 1},
+        {"never filed", 5, -1},
     };
     for (const Case& c : cases) {
         const auto* record = static_cast<const ThingProp*>(t->GetSnapshotRecord(c.id));

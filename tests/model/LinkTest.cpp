@@ -351,16 +351,21 @@ TEST(LinkWalks, RandomEditsUndosAndRedosKeepTheIndexEqualToAScanOfTheList)
                 item->GetManager()->SetItemParent(item, pick()->GetItem(), -1);
             } else if (op == 9) {
                 // Links made, re-pointed and deleted, then the whole update cancelled.
-                CQNUpdateBracket<CQNKernel> update(*w.kernel);
-                CGTTask* from = pick();
-                w.Link(from, pick());
-                if (w.links().GetLinkCount() > 0)
-                    anyLink()->SetTo(pick());
-                if (w.links().GetLinkCount() > 0) {
-                    CGTLink* link = anyLink();
-                    w.links().DeleteLink(link->GetFromTask(), link->GetToTask(), link->GetType());
+                {
+                    CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                    CGTTask* from = pick();
+                    w.Link(from, pick());
+                    if (w.links().GetLinkCount() > 0)
+                        anyLink()->SetTo(pick());
+                    if (w.links().GetLinkCount() > 0) {
+                        CGTLink* link = anyLink();
+                        w.links().DeleteLink(link->GetFromTask(), link->GetToTask(), link->GetType());
+                    }
+                    update.Cancel();
                 }
-                update.Cancel();
+                // The rollback tells nobody: an undo before anything reads the index again.
+                if (random() % 2 && w.undo.GetUndoCount() > 0)
+                    w.undo.Undo();
             } else if (op == 10 && loads < 2 && w.links().GetLinkCount() > 0) {
                 ++loads;
                 ASSERT_TRUE(w.Load(w.Store())) << "step " << step;
