@@ -209,6 +209,9 @@ void CQNGridControl::NoteTreeChanged(CQNGridControlNode* node)
     }
     m_fullListDirty = true;
     m_treeChanged = true;
+    // A block of rows moved under one parent notes the same two nodes over and over.
+    if (m_rowsSpliceable && std::find(m_notedNodes.begin(), m_notedNodes.end(), node) != m_notedNodes.end())
+        return;
     if (m_rowsSpliceable && node && m_notedNodes.size() < kMostSplices) {
         m_notedNodes.push_back(node);
         return;
@@ -530,11 +533,18 @@ bool CQNGridControl::ReplaceFullRows(std::size_t from, std::size_t to, int& firs
         m_fullLevels.erase(m_fullLevels.begin() + at, m_fullLevels.begin() + static_cast<std::ptrdiff_t>(to));
         m_fullLevels.insert(m_fullLevels.begin() + at, levels.begin(), levels.end());
     }
-    // Rows below keep their order: only their indexes move, in one pass.
-    const std::size_t renumberEnd = sameCount ? from + rows.size() : m_fullRows.size();
-    for (std::size_t i = from; i < renumberEnd; ++i)
+    const std::size_t below = from + rows.size();
+    for (std::size_t i = from; i < below; ++i)
         m_fullRows[i]->SetIndex(static_cast<int>(i));
-    ReplaceLayoutRows(layoutFirst, layoutLast, rows);
+    const int moved = ReplaceLayoutRows(layoutFirst, layoutLast, rows);
+    // Rows below keep their order: their indexes and layout places move in one pass.
+    if (!sameCount || moved != 0)
+        for (std::size_t i = below; i < m_fullRows.size(); ++i) {
+            CQNGridControlRow* row = m_fullRows[i];
+            row->SetIndex(static_cast<int>(i));
+            if (const int place = row->GetVisibleIndex(); place >= 0)
+                row->SetVisibleIndex(place + moved);
+        }
     firstChanged = std::min(firstChanged, static_cast<int>(layoutFirst));
     return true;
 }

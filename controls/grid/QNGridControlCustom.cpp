@@ -309,7 +309,7 @@ std::size_t CQNGridControlCustom::LayoutPositionOf(int fullIndex) const
     return static_cast<std::size_t>(std::distance(m_layoutRows.begin(), at));
 }
 
-void CQNGridControlCustom::ReplaceLayoutRows(std::size_t first, std::size_t last, const std::vector<CQNGridControlRow*>& rows)
+int CQNGridControlCustom::ReplaceLayoutRows(std::size_t first, std::size_t last, const std::vector<CQNGridControlRow*>& rows)
 {
     const std::size_t size = m_layoutRows.size();
     const double top = first < size ? m_layoutRows[first].top : GetContentBottom();
@@ -331,13 +331,12 @@ void CQNGridControlCustom::ReplaceLayoutRows(std::size_t first, std::size_t last
         m_layoutRows.erase(at, m_layoutRows.begin() + static_cast<std::ptrdiff_t>(last));
         m_layoutRows.insert(m_layoutRows.begin() + static_cast<std::ptrdiff_t>(first), shown.begin(), shown.end());
     }
-    // Rows below move as a block: their order is kept, their places shift by what changed.
-    const std::size_t end = shown.size() == last - first ? first + shown.size() : m_layoutRows.size();
-    for (std::size_t i = first; i < end; ++i)
+    for (std::size_t i = first; i < first + shown.size(); ++i)
         m_layoutRows[i].row->SetVisibleIndex(static_cast<int>(i));
     if (const double dy = bottom - oldBottom; dy != 0.0)
         for (std::size_t i = first + shown.size(); i < m_layoutRows.size(); ++i)
             m_layoutRows[i].top += dy;
+    return static_cast<int>(shown.size()) - static_cast<int>(last - first);
 }
 
 CQNGridControlRow* CQNGridControlCustom::GetLayoutRow(int visibleIndex) const

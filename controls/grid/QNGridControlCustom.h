@@ -380,8 +380,9 @@ protected:
     // the full list's order while the tree is shown).
     std::size_t LayoutPositionOf(int fullIndex) const;
     // Layout rows [first, last) become the given rows that show (visible, not of height 0);
-    // the rows after them are renumbered and moved by the change of height.
-    void ReplaceLayoutRows(std::size_t first, std::size_t last, const std::vector<CQNGridControlRow*>& rows);
+    // the rows after them move down by the change of height. Answers how many places the rows
+    // after them move: the caller renumbers those, with their full indexes in the same pass.
+    int ReplaceLayoutRows(std::size_t first, std::size_t last, const std::vector<CQNGridControlRow*>& rows);
 
     std::vector<CQNGridControlRow*> m_fullRows;
     bool m_fullListDirty = false;
