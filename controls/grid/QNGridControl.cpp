@@ -59,8 +59,12 @@ CQNGridControlNode* CQNGridControl::InsertNode(CQNGridControlNode* parent, int i
     if (!parent || parent->IsDeleted())
         return nullptr;
     CQNUpdateBracket<CQNGridControl> update(*this);
+    // A new row asks for a layout; the splice below lays it out where it lands.
+    std::uint8_t* flags = GetLayoutFlags();
+    const std::uint8_t layoutWas = flags[kGridRowsLayoutDirty];
     auto* node = dynamic_cast<CQNGridControlNode*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlNode)));
     auto* row = dynamic_cast<CQNGridControlRow*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlRow)));
+    flags[kGridRowsLayoutDirty] = layoutWas;
     if (node && row) {
         node->SetContainerRow(row);
         row->SetOwner(node);
@@ -70,7 +74,8 @@ CQNGridControlNode* CQNGridControl::InsertNode(CQNGridControlNode* parent, int i
             const std::size_t at = index >= 0 && index < count ? static_cast<std::size_t>(index) : children->size();
             children->insert(at, MakeObjectRef(node));
         }
-        MarkFullListDirty();
+        NoteTreeChanged(parent);
+    } else {
         GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
     }
     return node;
@@ -85,8 +90,7 @@ void CQNGridControl::RemoveNode(CQNGridControlNode* parent, int index)
         child->MarkDeleted();
     if (auto* children = parent->WriteChildren())
         children->erase(static_cast<std::size_t>(index));
-    MarkFullListDirty();
-    GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
+    NoteTreeChanged(parent);
     GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
 }
 
@@ -110,17 +114,18 @@ void CQNGridControl::MoveNode(CQNGridControlNode* node, CQNGridControlNode* pare
     if (auto* children = parent->WriteChildren())
         children->insert(static_cast<std::size_t>(index), MakeObjectRef(node));
     node->SetParent(parent);
-    MarkFullListDirty();
-    GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
+    if (oldParent)
+        NoteTreeChanged(oldParent);
+    NoteTreeChanged(parent);
 }
 
 void CQNGridControl::SetNodeExpanded(CQNGridControlNode* node, bool expanded)
 {
     if (!node)
         return;
+    // Noted first: the flag's own update ends with the rebuild.
+    NoteTreeChanged(node);
     node->SetExpandedFlag(expanded);
-    // The full list holds collapsed rows too: only the layout changes.
-    GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
     RebuildRows(false);
     CQNGridControlRow* row = node->GetRow();
     Notify(GridNotifyCode::NodeExpanded, row ? row->GetIndex() : -1, expanded ? 1 : 0);
@@ -194,9 +199,47 @@ bool CQNGridControl::RowComesBefore(CQNGridControlRow* a, CQNGridControlRow* b, 
     return (ca ? ca->GetText() : std::u16string()) < (cb ? cb->GetText() : std::u16string());
 }
 
+void CQNGridControl::NoteTreeChanged(CQNGridControlNode* node)
+{
+    // More changes than this make one walk cheaper than a splice each.
+    constexpr std::size_t kMostSplices = 16;
+    if (!m_fullListDirty && !GetLayoutFlags()[kGridRowsLayoutDirty]) {
+        m_rowsSpliceable = true;
+        m_notedNodes.clear();
+    }
+    m_fullListDirty = true;
+    m_treeChanged = true;
+    // A block of rows moved under one parent notes the same two nodes over and over.
+    if (m_rowsSpliceable && std::find(m_notedNodes.begin(), m_notedNodes.end(), node) != m_notedNodes.end())
+        return;
+    if (m_rowsSpliceable && node && m_notedNodes.size() < kMostSplices) {
+        m_notedNodes.push_back(node);
+        return;
+    }
+    m_rowsSpliceable = false;
+    m_notedNodes.clear();
+}
+
 void CQNGridControl::RebuildRows(bool force)
 {
     std::uint8_t* flags = GetLayoutFlags();
+    if (m_treeChanged) {
+        m_treeChanged = false;
+        const bool splice = !force && m_rowsSpliceable && m_fullListDirty && !flags[kGridRowsLayoutDirty] &&
+                            !IsFilterActive() && !IsSortActive();
+        m_rowsSpliceable = false;
+        int firstChanged = GetLayoutRowCount();
+        if (splice && SpliceNotedChanges(firstChanged)) {
+            m_notedNodes.clear();
+            UpdateContentSize(true);
+            Notify(GridNotifyCode::RowsRebuilt, firstChanged);
+            return;
+        }
+        m_notedNodes.clear();
+        // What changed shows in the layout too: both lists are made again.
+        flags[kGridRowsLayoutDirty] = 1;
+        m_fullListDirty = true;
+    }
     const bool fullList = m_fullListDirty || force;
     if (!force && !flags[kGridRowsLayoutDirty]) {
         if (fullList)
@@ -248,6 +291,38 @@ void CQNGridControl::RebuildRows(bool force)
     Notify(GridNotifyCode::RowsRebuilt);
 }
 
+template <typename Visit>
+void CQNGridControl::WalkChildren(const CQNGridControlNode& parent, std::size_t first, std::size_t last, int level,
+                                  bool shown, bool hiddenToo, Visit&& visit)
+{
+    // Each entry carries whether its row is shown, so one walk gives the full list and the
+    // layout; a chain of 100,000 nodes is a valid tree.
+    struct CEntry {
+        CQNGridControlNode* node;
+        int level;
+        bool shown;
+    };
+    std::vector<CEntry> stack;
+    auto pushChildren = [&stack](const CQNGridControlNode& node, std::size_t from, std::size_t to, int depth, bool show) {
+        if (const auto* children = node.ReadChildren())
+            for (std::size_t i = std::min(to, children->size()); i-- > from;)
+                stack.push_back({(*children)[i].Get(), depth, show});
+    };
+    const std::uint32_t stamp = ++m_walkStamp;
+    pushChildren(parent, first, last, level, shown);
+    while (!stack.empty()) {
+        const CEntry entry = stack.back();
+        stack.pop_back();
+        CQNGridControlNode* node = entry.node;
+        if (!node || node->IsDeleted() || !node->MarkWalked(stamp))
+            continue;
+        visit(*node, entry.level, entry.shown);
+        const bool childrenShown = entry.shown && node->IsExpanded();
+        if (hiddenToo || childrenShown)
+            pushChildren(*node, 0, static_cast<std::size_t>(-1), entry.level + 1, childrenShown);
+    }
+}
+
 void CQNGridControl::WalkTree(bool fullList, double* top)
 {
     const bool layout = top != nullptr;
@@ -255,6 +330,7 @@ void CQNGridControl::WalkTree(bool fullList, double* top)
         for (CQNGridControlRow* row : m_fullRows)
             row->SetIndex(-1);
         m_fullRows.clear();
+        m_fullLevels.clear();
     } else if (layout) {
         // The walk below stops at a collapsed node: unmark every row first, or a row under a
         // node collapsed since the last layout would still count as shown.
@@ -263,8 +339,10 @@ void CQNGridControl::WalkTree(bool fullList, double* top)
     }
     CQNGridControlRow* header = GetHeaderRow();
     if (header && header->IsAlive()) {
-        if (fullList)
+        if (fullList) {
             m_fullRows.push_back(header);
+            m_fullLevels.push_back(0);
+        }
         if (layout) {
             header->SetVisible(false); // the walk marks node rows only
             if (GetHeaderRowCount() > 0)
@@ -272,46 +350,203 @@ void CQNGridControl::WalkTree(bool fullList, double* top)
         }
     }
     CQNGridControlRoot* root = GetRoot();
-    // Depth first without recursion (a chain of 100,000 nodes is a valid tree); each entry
-    // carries whether its row is shown, so one walk gives the full list and the layout.
-    struct CEntry {
-        CQNGridControlNode* node;
-        bool shown;
-    };
-    std::vector<CEntry> stack;
-    auto pushChildren = [&stack](const CQNGridControlNode* node, bool shown) {
-        if (const auto* children = node->ReadChildren())
-            for (std::size_t i = children->size(); i-- > 0;)
-                stack.push_back({(*children)[i].Get(), shown});
-    };
-    const std::uint32_t stamp = ++m_walkStamp;
     if (root && (fullList || root->IsExpanded()))
-        pushChildren(root, layout && root->IsExpanded());
-    while (!stack.empty()) {
-        const CEntry entry = stack.back();
-        stack.pop_back();
-        CQNGridControlNode* node = entry.node;
-        if (!node || node->IsDeleted() || !node->MarkWalked(stamp))
-            continue;
-        CQNGridControlRow* row = node->GetRow();
-        if (row && row->IsAlive()) {
-            if (fullList)
-                m_fullRows.push_back(row);
-            if (layout) {
-                row->SetVisible(entry.shown);
-                if (entry.shown && row->GetHeight() != 0.0)
-                    AddVisibleRow(row, *top);
-            }
-        }
-        const bool childrenShown = entry.shown && node->IsExpanded();
-        if (fullList || childrenShown)
-            pushChildren(node, childrenShown);
-    }
+        WalkChildren(*root, 0, static_cast<std::size_t>(-1), 1, layout && root->IsExpanded(), fullList,
+                     [&](CQNGridControlNode& node, int level, bool shown) {
+                         CQNGridControlRow* row = node.GetRow();
+                         if (!row || !row->IsAlive())
+                             return;
+                         if (fullList) {
+                             m_fullRows.push_back(row);
+                             m_fullLevels.push_back(level);
+                         }
+                         if (layout) {
+                             row->SetVisible(shown);
+                             if (shown && row->GetHeight() != 0.0)
+                                 AddVisibleRow(row, *top);
+                         }
+                     });
     if (fullList) {
         for (std::size_t i = 0; i < m_fullRows.size(); ++i)
             m_fullRows[i]->SetIndex(static_cast<int>(i));
         m_fullListDirty = false;
     }
+}
+
+bool CQNGridControl::SpliceNotedChanges(int& firstChanged)
+{
+    CQNGridControlRoot* root = GetRoot();
+    if (!root || m_fullLevels.size() != m_fullRows.size())
+        return false;
+    // Nodes still in the tree, the highest first: a subtree walked again for a node above
+    // holds the changes below it already.
+    std::vector<std::pair<int, CQNGridControlNode*>> noted;
+    for (CQNGridControlNode* node : m_notedNodes) {
+        int depth = 0;
+        const CQNGridControlNode* n = node;
+        while (n && n != root && !n->IsDeleted()) {
+            n = n->GetParent();
+            ++depth;
+        }
+        if (n == root)
+            noted.emplace_back(depth, node);
+    }
+    std::sort(noted.begin(), noted.end());
+    noted.erase(std::unique(noted.begin(), noted.end()), noted.end());
+    std::vector<const CQNGridControlNode*> walked;
+    for (const auto& [depth, node] : noted) {
+        const bool covered = std::any_of(walked.begin(), walked.end(),
+                                         [node = node](const CQNGridControlNode* top) { return node->IsUnder(top); });
+        if (!covered && !SpliceChildren(*node, walked, firstChanged))
+            return false;
+    }
+    m_fullListDirty = false;
+    return true;
+}
+
+bool CQNGridControl::SpliceChildren(CQNGridControlNode& node, std::vector<const CQNGridControlNode*>& walked,
+                                    int& firstChanged)
+{
+    const std::size_t size = m_fullRows.size();
+    // The run of the node's rows in the full list: [begin, end), its children at level + 1.
+    std::size_t begin = 0;
+    int level = 0;
+    bool shown = node.IsExpanded();
+    if (&node == GetRoot()) {
+        begin = size > 0 && m_fullRows[0] == GetHeaderRow() ? 1 : 0;
+    } else {
+        const std::size_t at = PlaceInFullList(node.GetRow());
+        if (at >= size)
+            return false;
+        begin = at + 1;
+        level = m_fullLevels[at];
+        shown = shown && m_fullRows[at]->IsVisible();
+    }
+    const std::size_t end = RunEnd(begin, level);
+    const auto* children = node.ReadChildren();
+    const std::size_t count = children ? children->size() : 0;
+    const auto childAt = [&](std::size_t k) -> CQNGridControlNode* {
+        CQNGridControlNode* child = (*children)[k].Get();
+        return child && !child->IsDeleted() ? child : nullptr;
+    };
+    const auto rowOfChild = [&](std::size_t k) -> const CQNGridControlRow* {
+        const CQNGridControlNode* child = childAt(k);
+        return child ? child->GetRow() : nullptr;
+    };
+    // Children kept at either end keep their rows where they are, unless the node was opened
+    // or closed: then every child shows or hides.
+    std::size_t from = begin;
+    std::size_t to = end;
+    std::size_t firstChild = 0;
+    std::size_t lastChild = count;
+    if (begin == end || m_fullRows[begin]->IsVisible() == shown) {
+        while (firstChild < count && from < end && m_fullRows[from] == rowOfChild(firstChild)) {
+            from = RunEnd(from + 1, level + 1);
+            ++firstChild;
+        }
+        while (lastChild > firstChild && to > from) {
+            std::size_t at = to - 1;
+            while (at > from && m_fullLevels[at] > level + 1)
+                --at;
+            if (m_fullRows[at] != rowOfChild(lastChild - 1))
+                break;
+            to = at;
+            --lastChild;
+        }
+    }
+    if (from == to && firstChild == lastChild)
+        return true;
+    // A child moved here from a place not spliced yet leaves that place first.
+    for (std::size_t k = firstChild; k < lastChild; ++k) {
+        const CQNGridControlNode* child = childAt(k);
+        const std::size_t at = child ? PlaceInFullList(child->GetRow()) : m_fullRows.size();
+        if (at >= m_fullRows.size() || (at >= from && at < to))
+            continue;
+        const std::size_t runEnd = RunEnd(at + 1, m_fullLevels[at]);
+        // Its old rows holding this node's would make a loop of the lists.
+        if (at < begin && runEnd >= begin)
+            return false;
+        if (!ReplaceFullRows(at, runEnd, firstChanged, [](std::vector<CQNGridControlRow*>&, std::vector<int>&) { return true; }))
+            return false;
+        if (at < from) {
+            begin -= at < begin ? runEnd - at : 0;
+            from -= runEnd - at;
+            to -= runEnd - at;
+        }
+    }
+    for (std::size_t k = firstChild; k < lastChild; ++k)
+        walked.push_back(childAt(k));
+    return ReplaceFullRows(from, to, firstChanged, [&](std::vector<CQNGridControlRow*>& rows, std::vector<int>& levels) {
+        bool tidy = true;
+        WalkChildren(node, firstChild, lastChild, level + 1, shown, true, [&](CQNGridControlNode& child, int depth, bool show) {
+            CQNGridControlRow* row = child.GetRow();
+            // A node without a live row would leave its children a level too deep; a row still
+            // listed elsewhere would be listed twice.
+            if (!row || !row->IsAlive() || PlaceInFullList(row) < m_fullRows.size()) {
+                tidy = false;
+                return;
+            }
+            row->SetVisible(show);
+            rows.push_back(row);
+            levels.push_back(depth);
+        });
+        return tidy;
+    });
+}
+
+std::size_t CQNGridControl::PlaceInFullList(const CQNGridControlRow* row) const
+{
+    const int at = row && row->IsAlive() ? row->GetIndex() : -1;
+    return at >= 0 && static_cast<std::size_t>(at) < m_fullRows.size() && m_fullRows[static_cast<std::size_t>(at)] == row
+               ? static_cast<std::size_t>(at)
+               : m_fullRows.size();
+}
+
+std::size_t CQNGridControl::RunEnd(std::size_t from, int level) const
+{
+    while (from < m_fullLevels.size() && m_fullLevels[from] > level)
+        ++from;
+    return from;
+}
+
+template <typename Fill>
+bool CQNGridControl::ReplaceFullRows(std::size_t from, std::size_t to, int& firstChanged, Fill&& fill)
+{
+    const std::size_t layoutFirst = LayoutPositionOf(static_cast<int>(from));
+    const std::size_t layoutLast = LayoutPositionOf(static_cast<int>(to));
+    for (std::size_t i = from; i < to; ++i) {
+        m_fullRows[i]->SetIndex(-1);
+        m_fullRows[i]->SetVisible(false);
+    }
+    std::vector<CQNGridControlRow*> rows;
+    std::vector<int> levels;
+    if (!fill(rows, levels))
+        return false;
+    const auto at = static_cast<std::ptrdiff_t>(from);
+    const bool sameCount = rows.size() == to - from;
+    if (sameCount) {
+        std::copy(rows.begin(), rows.end(), m_fullRows.begin() + at);
+        std::copy(levels.begin(), levels.end(), m_fullLevels.begin() + at);
+    } else {
+        m_fullRows.erase(m_fullRows.begin() + at, m_fullRows.begin() + static_cast<std::ptrdiff_t>(to));
+        m_fullRows.insert(m_fullRows.begin() + at, rows.begin(), rows.end());
+        m_fullLevels.erase(m_fullLevels.begin() + at, m_fullLevels.begin() + static_cast<std::ptrdiff_t>(to));
+        m_fullLevels.insert(m_fullLevels.begin() + at, levels.begin(), levels.end());
+    }
+    const std::size_t below = from + rows.size();
+    for (std::size_t i = from; i < below; ++i)
+        m_fullRows[i]->SetIndex(static_cast<int>(i));
+    const int moved = ReplaceLayoutRows(layoutFirst, layoutLast, rows);
+    // Rows below keep their order: their indexes and layout places move in one pass.
+    if (!sameCount || moved != 0)
+        for (std::size_t i = below; i < m_fullRows.size(); ++i) {
+            CQNGridControlRow* row = m_fullRows[i];
+            row->SetIndex(static_cast<int>(i));
+            if (const int place = row->GetVisibleIndex(); place >= 0)
+                row->SetVisibleIndex(place + moved);
+        }
+    firstChanged = std::min(firstChanged, static_cast<int>(layoutFirst));
+    return true;
 }
 
 void CQNGridControl::SortByColumn(int column)

@@ -52,8 +52,13 @@ public:
     bool IsTreeFlagShown() const { return m_treeShown; }
 
     // The full row list when nodes were inserted or removed (or forced), then the layout
-    // when the rows-layout flag is set (or forced); every layout rebuild ends with RowsRebuilt.
+    // when the rows-layout flag is set (or forced); every layout rebuild ends with RowsRebuilt
+    // (object: the first layout row that changed). Changes noted by NoteTreeChanged alone, in
+    // the tree's own order, are spliced into both lists where they happened.
     void RebuildRows(bool force) override;
+    // The node's children, its expansion or its place changed (a tree operation, or undo and
+    // redo putting its record back): the next rebuild lays out its children again.
+    void NoteTreeChanged(CQNGridControlNode* node);
     // The rows as a forced rebuild leaves them, walked again only where the tree changed: a
     // sort or filter in force orders them again (the data it reads changes without a flag).
     void RebuildRowsIfChanged() { RebuildRows(IsSortActive() || IsFilterActive()); }
@@ -114,6 +119,26 @@ private:
     // One walk of the tree in its order: the full list when fullList, the layout from *top on
     // when top is given.
     void WalkTree(bool fullList, double* top);
+    // Depth first, without recursion, through the children [first, last) of parent and their
+    // subtrees (hidden ones too when hiddenToo): visit(node, level, shown) in tree order.
+    template <typename Visit>
+    void WalkChildren(const CQNGridControlNode& parent, std::size_t first, std::size_t last, int level, bool shown,
+                      bool hiddenToo, Visit&& visit);
+    // The noted changes spliced into both lists; false when one does not apply (the lists
+    // are then rebuilt whole).
+    bool SpliceNotedChanges(int& firstChanged);
+    // The node's children as the list holds them against its children now: the rows of the
+    // children between the unchanged ones at either end are walked again and replace theirs.
+    bool SpliceChildren(CQNGridControlNode& node, std::vector<const CQNGridControlNode*>& walked, int& firstChanged);
+    // Full rows [from, to) become what fill gives (rows and their levels, walked after the old
+    // rows were let go), the layout with them; false when fill refuses.
+    template <typename Fill>
+    bool ReplaceFullRows(std::size_t from, std::size_t to, int& firstChanged, Fill&& fill);
+    // The row's place in the full list; the list's size when it is not listed.
+    std::size_t PlaceInFullList(const CQNGridControlRow* row) const;
+    // The first place from `from` on whose level is `level` or less (the end of a run of rows
+    // below a row of that level).
+    std::size_t RunEnd(std::size_t from, int level) const;
     bool RowComesBefore(CQNGridControlRow* a, CQNGridControlRow* b, int column, bool descending) const;
 
     CQNObjectRefT<CQNGridControlRoot> m_root;
@@ -121,4 +146,10 @@ private:
     CQNRowsComparator* m_comparator = nullptr;
     bool m_rowsFiltered = false;
     std::uint32_t m_walkStamp = 0;
+    // The tree level of each row of the full list (the header 0, the root's children 1):
+    // a node's rows are the run after its own row at deeper levels.
+    std::vector<int> m_fullLevels;
+    std::vector<CQNGridControlNode*> m_notedNodes;
+    // Rows of the tree changed since the last rebuild (noted or not).
+    bool m_treeChanged = false;
 };

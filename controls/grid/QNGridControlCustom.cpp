@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 CQNGridControlCustom::CQNGridControlCustom(CQNContext_RTTIObject& context)
@@ -87,6 +88,7 @@ void CQNGridControlCustom::NoteRowsRestored(bool fullList)
 {
     if (fullList)
         m_fullListDirty = true;
+    m_rowsSpliceable = false;
     GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
     GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
 }
@@ -202,8 +204,11 @@ void CQNGridControlCustom::ShowHeader(bool shown)
 {
     if (IsHeaderShown() == shown)
         return;
+    CQNUpdateBracket<CQNGridControlCustom> update(*this);
     CQNGridControlHeaderManager::ShowHeader(shown);
     GetLayoutFlags()[kGridContentSizeDirty] = 0;
+    // The header row comes into the layout or leaves it.
+    GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
 }
 
 void CQNGridControlCustom::InvalidateLayout()
@@ -295,6 +300,43 @@ void CQNGridControlCustom::AddVisibleRow(CQNGridControlRow* row, double& top)
     m_layoutRows.push_back({row, top});
     row->SetVisibleIndex(index);
     top += height;
+}
+
+std::size_t CQNGridControlCustom::LayoutPositionOf(int fullIndex) const
+{
+    const auto at = std::lower_bound(m_layoutRows.begin(), m_layoutRows.end(), fullIndex,
+                                     [](const CQNGridLayoutRow& entry, int index) { return entry.row->GetIndex() < index; });
+    return static_cast<std::size_t>(std::distance(m_layoutRows.begin(), at));
+}
+
+int CQNGridControlCustom::ReplaceLayoutRows(std::size_t first, std::size_t last, const std::vector<CQNGridControlRow*>& rows)
+{
+    const std::size_t size = m_layoutRows.size();
+    const double top = first < size ? m_layoutRows[first].top : GetContentBottom();
+    const double oldBottom = last < size ? m_layoutRows[last].top : GetContentBottom();
+    for (std::size_t i = first; i < last; ++i)
+        m_layoutRows[i].row->SetVisibleIndex(-1);
+    std::vector<CQNGridLayoutRow> shown;
+    double bottom = top;
+    for (CQNGridControlRow* row : rows)
+        if (row->IsVisible())
+            if (const double height = row->GetHeight(); height != 0.0) {
+                shown.push_back({row, bottom});
+                bottom += height;
+            }
+    const auto at = m_layoutRows.begin() + static_cast<std::ptrdiff_t>(first);
+    if (shown.size() == last - first) {
+        std::copy(shown.begin(), shown.end(), at);
+    } else {
+        m_layoutRows.erase(at, m_layoutRows.begin() + static_cast<std::ptrdiff_t>(last));
+        m_layoutRows.insert(m_layoutRows.begin() + static_cast<std::ptrdiff_t>(first), shown.begin(), shown.end());
+    }
+    for (std::size_t i = first; i < first + shown.size(); ++i)
+        m_layoutRows[i].row->SetVisibleIndex(static_cast<int>(i));
+    if (const double dy = bottom - oldBottom; dy != 0.0)
+        for (std::size_t i = first + shown.size(); i < m_layoutRows.size(); ++i)
+            m_layoutRows[i].top += dy;
+    return static_cast<int>(shown.size()) - static_cast<int>(last - first);
 }
 
 CQNGridControlRow* CQNGridControlCustom::GetLayoutRow(int visibleIndex) const
@@ -607,7 +649,7 @@ void CQNGridControlCustom::ResetLayout()
         p->wholeRowHighlight = true;
         p->defaultRowHeight = 20.0;
     }
-    m_fullListDirty = true;
+    MarkFullListDirty();
     GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
 }
 

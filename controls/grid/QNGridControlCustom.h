@@ -95,7 +95,12 @@ public:
     CQNGridControlRow* GetRow(int fullIndex) const;
     int GetFullRowCount() const { return static_cast<int>(m_fullRows.size()); }
     const std::vector<CQNGridControlRow*>& GetFullRows() const { return m_fullRows; }
-    void MarkFullListDirty() { m_fullListDirty = true; }
+    // Rows are walked again from the tree at the next rebuild (no splice of what changed).
+    void MarkFullListDirty()
+    {
+        m_fullListDirty = true;
+        m_rowsSpliceable = false;
+    }
     // Undo or redo put back a record the rows are laid out from (outside any update): the
     // next RebuildRows lays them out again, the full list too when fullList.
     void NoteRowsRestored(bool fullList);
@@ -371,9 +376,19 @@ protected:
     // Appends a row to the layout at top and advances top by its height.
     void AddVisibleRow(CQNGridControlRow* row, double& top);
     void ClearLayoutRows();
+    // The first layout position whose row lies at or after the full index (the layout keeps
+    // the full list's order while the tree is shown).
+    std::size_t LayoutPositionOf(int fullIndex) const;
+    // Layout rows [first, last) become the given rows that show (visible, not of height 0);
+    // the rows after them move down by the change of height. Answers how many places the rows
+    // after them move: the caller renumbers those, with their full indexes in the same pass.
+    int ReplaceLayoutRows(std::size_t first, std::size_t last, const std::vector<CQNGridControlRow*>& rows);
 
     std::vector<CQNGridControlRow*> m_fullRows;
     bool m_fullListDirty = false;
+    // Every change since the last rebuild was noted where it happened: the lists may be
+    // spliced there instead of walked again.
+    bool m_rowsSpliceable = false;
 
 private:
     struct CColumnPos {

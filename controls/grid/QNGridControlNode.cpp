@@ -205,7 +205,9 @@ void CQNGridControlNode::Reattach()
 void CQNGridControlNode::OnStateRestored(std::int32_t kind)
 {
     CQNGridControlObject::OnStateRestored(kind);
-    if (CQNGridControlCustom* grid = GetGridContext().GetGrid())
+    if (CQNGridControl* tree = GetGridControl())
+        tree->NoteTreeChanged(this);
+    else if (CQNGridControlCustom* grid = GetGridContext().GetGrid())
         grid->NoteRowsRestored(true);
 }
 

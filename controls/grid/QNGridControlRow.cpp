@@ -265,7 +265,9 @@ void CQNGridControlRow::OnStyleChanged()
 void CQNGridControlRow::OnStateRestored(std::int32_t kind)
 {
     TQNGridStyleHolder::OnStateRestored(kind);
-    if (CQNGridControlCustom* grid = GetGrid())
+    CQNGridControlCustom* grid = GetGrid();
+    // A node's row made or dropped again comes with its node, which notes the tree's change.
+    if (grid && (kind == kRestoredChanged || !m_container || m_container->IsGridView()))
         grid->NoteRowsRestored(kind != kRestoredChanged);
 }
 

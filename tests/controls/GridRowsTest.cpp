@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <sstream>
+
 using qn::test::GridFixture;
 
 namespace {
@@ -285,6 +288,105 @@ TEST_F(RowsFixture, DeepChainsNeedNoRecursion)
     EXPECT_EQ(f.Grid().GetFullRowCount(), 20001);
     EXPECT_EQ(node->GetLevel(), 20000);
     f.Root().Reattach();
+}
+
+// Both row lists as the grid answers them: every full row with its index, level, shown flag
+// and layout place, every layout row with its top, and the content's bottom.
+std::string RowLists(CQNGridControl& grid)
+{
+    std::ostringstream out;
+    for (int i = 0; i < grid.GetFullRowCount(); ++i) {
+        CQNGridControlRow* row = grid.GetRow(i);
+        const CQNGridControlNode* node = grid.GetNodeOfRow(row);
+        out << "full " << i << " row " << row->GetID() << " index " << row->GetIndex() << " level "
+            << (node ? node->GetLevel() : -1) << " shown " << row->IsVisible() << " at " << row->GetVisibleIndex() << "\n";
+    }
+    for (int i = 0; i < grid.GetLayoutRowCount(); ++i) {
+        double top = -1.0;
+        const CQNGridControlRow* row = grid.GetLayoutRowAt(i, top);
+        out << "layout " << i << " row " << row->GetID() << " top " << top << "\n";
+    }
+    out << "bottom " << grid.GetContentBottom() << "\n";
+    return out.str();
+}
+
+// Random inserts, removals, moves, collapses and blocks of them, with undo and redo between:
+// after each step the lists equal what a rebuild from the tree gives.
+TEST_F(RowsFixture, RandomTreeEditsWithUndoAndRedoLeaveTheRowsAsARebuildLaysThem)
+{
+    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        GridFixture g;
+        g.AddColumns(2, 1);
+        CQNGridControl& grid = g.Grid();
+        std::mt19937 random(seed);
+        const auto pick = [&](int n) { return n > 0 ? static_cast<int>(random() % static_cast<unsigned>(n)) : 0; };
+        // Undo lets go of the nodes it took back: each pick is made from the tree as it stands.
+        const auto anyLiveNode = [&]() -> CQNGridControlNode* {
+            std::vector<CQNGridControlNode*> nodes{&g.Root()};
+            for (std::size_t i = 0; i < nodes.size(); ++i)
+                for (int k = 0; k < nodes[i]->GetChildCount(); ++k)
+                    nodes.push_back(nodes[i]->GetChildNode(k));
+            return nodes[static_cast<std::size_t>(pick(static_cast<int>(nodes.size())))];
+        };
+        const auto edit = [&] {
+            CQNGridControlNode* node = anyLiveNode();
+            switch (pick(6)) {
+            case 0:
+            case 1: {
+                CQNGridControlNode* child = node->InsertChild(pick(node->GetChildCount() + 2) - 1);
+                // Rows of other heights, and one of none, which is listed but never laid out.
+                if (const int kind = pick(8); kind == 0) {
+                    child->GetRow()->SetMinHeight(-1.0);
+                    child->GetRow()->SetHeight(0.0);
+                } else if (kind < 4) {
+                    child->GetRow()->SetHeight(20.0 + 5.0 * kind);
+                }
+                break;
+            }
+            case 2:
+                if (node->GetChildCount() > 0)
+                    node->RemoveChild(pick(node->GetChildCount()));
+                break;
+            case 3:
+            case 4: {
+                CQNGridControlNode* parent = anyLiveNode();
+                if (node != &g.Root())
+                    node->MoveTo(parent, pick(parent->GetChildCount() + 1));
+                break;
+            }
+            default:
+                if (node != &g.Root())
+                    grid.SetNodeExpanded(node, !node->IsExpanded());
+                break;
+            }
+        };
+        for (int step = 0; step < 400; ++step) {
+            const int what = step < 40 ? 0 : pick(10);
+            if (what <= 4) {
+                grid.BeginUpdate();
+                edit();
+                grid.EndUpdate();
+            } else if (what <= 6) {
+                // A block: a few edits, or more than are worth a splice each.
+                const int count = pick(3) == 0 ? 20 : 2 + pick(3);
+                grid.BeginUpdate();
+                for (int i = 0; i < count; ++i)
+                    edit();
+                grid.EndUpdate();
+            } else if (what == 7) {
+                grid.SetNodeExpanded(anyLiveNode(), pick(2) == 0);
+            } else if (what == 8) {
+                g.Undo().Undo();
+            } else {
+                g.Undo().Redo();
+            }
+            SCOPED_TRACE(step);
+            const std::string kept = RowLists(grid);
+            grid.RebuildRowsNow();
+            ASSERT_EQ(kept, RowLists(grid));
+        }
+    }
 }
 
 } // namespace

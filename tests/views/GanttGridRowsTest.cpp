@@ -55,6 +55,9 @@ std::string FreshRows(GanttWorkspace& g)
     fresh.SetProject(g.project);
     fresh.RebuildAllItems();
     CQNGridControl& grid = *gridKernel.GetGridControl();
+    // Ordered by the same column the same way.
+    while (grid.GetSortColumn() != g.Grid().GetSortColumn() || grid.GetSortState() != g.Grid().GetSortState())
+        grid.SortByColumn(g.Grid().GetSortColumn() >= 0 ? g.Grid().GetSortColumn() : grid.GetSortColumn());
     grid.RebuildRowsNow();
     for (const auto& [id, entry] : g.controller->ReadMaps()->items) {
         const SGTGanttItemEntry* mine = entry.item ? fresh.ReadMaps()->items.find(id) : nullptr;
@@ -73,10 +76,27 @@ void ExpectRowsAsBuiltFromScratch(GanttWorkspace& g, const char* when)
 
 TEST(GanttGridRows, AfterEachCommandAndItsUndoTheRowsEqualAFreshBuild)
 {
+    // The tasks as the fixture makes them: A, Phase (P1, P2 with P2a), B, C, D.
+    enum Task { A, Phase, P1, P2, B, C, D, P2a };
+    const auto collapse = [](Task which) {
+        return [which](GanttWorkspace& g, const std::vector<IGTTask*>& tasks) {
+            g.Grid().SetNodeExpanded(g.controller->FindItemEntry(tasks[which])->node, false);
+        };
+    };
+    const auto select = [](std::vector<Task> which) {
+        return [which](GanttWorkspace& g, const std::vector<IGTTask*>& tasks) {
+            std::vector<CGTTreeItem*> items;
+            for (Task t : which)
+                items.push_back(g.controller->ItemOfTask(tasks[t]));
+            g.controller->TaskGrid().SelectItems(items, items.front());
+        };
+    };
     struct Case {
         const char* name;
         int selected; // the row of the task the command works on
         std::function<void(GanttWorkspace&, CGTGanttCommands&)> run;
+        // Before the command, outside its undo: the state it works in.
+        std::function<void(GanttWorkspace&, const std::vector<IGTTask*>&)> prepare = {};
     } cases[] = {
         {"insert above the first task", 0, [](GanttWorkspace&, CGTGanttCommands& c) { c.InsertTask(); }},
         {"insert inside a phase", 3, [](GanttWorkspace&, CGTGanttCommands& c) { c.InsertTask(); }},
@@ -112,6 +132,36 @@ TEST(GanttGridRows, AfterEachCommandAndItsUndoTheRowsEqualAFreshBuild)
         {"a renamed task", 3, [](GanttWorkspace& g, CGTGanttCommands&) {
              g.project->GetSummary()->GetChild(1)->GetChild(1)->SetName(u"Renamed");
          }},
+        {"a task made inside a collapsed phase", -1,
+         [](GanttWorkspace& g, CGTGanttCommands&) {
+             CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+             g.project->GetSummary()->GetChild(1)->GetChild(1)->InsertChild(0)->SetName(u"Inside");
+         },
+         collapse(Phase)},
+        {"delete the task below a collapsed phase", B, [](GanttWorkspace&, CGTGanttCommands& c) { c.DeleteSelectedTasks(); },
+         collapse(Phase)},
+        {"indent the task below a collapsed phase into it", B, [](GanttWorkspace&, CGTGanttCommands& c) { c.Indent(); },
+         collapse(Phase)},
+        {"outdent a task of a phase whose own phase is collapsed", P1,
+         [](GanttWorkspace&, CGTGanttCommands& c) { c.Outdent(); }, collapse(P2)},
+        {"delete the collapsed phase", -1, [](GanttWorkspace&, CGTGanttCommands& c) { c.DeleteSelectedTasks(); },
+         [](GanttWorkspace& g, const std::vector<IGTTask*>& tasks) {
+             g.Grid().SetNodeExpanded(g.controller->FindItemEntry(tasks[Phase])->node, false);
+             g.controller->TaskGrid().SelectItems({g.controller->ItemOfTask(tasks[Phase])},
+                                                  g.controller->ItemOfTask(tasks[Phase]));
+         }},
+        {"delete the last task", D, [](GanttWorkspace&, CGTGanttCommands& c) { c.DeleteSelectedTasks(); }},
+        {"move the last task up", D, [](GanttWorkspace&, CGTGanttCommands& c) { c.MoveUp(); }},
+        {"move the first task down", A, [](GanttWorkspace&, CGTGanttCommands& c) { c.MoveDown(); }},
+        {"insert with the rows sorted by name", C, [](GanttWorkspace&, CGTGanttCommands& c) { c.InsertTask(); },
+         [](GanttWorkspace& g, const std::vector<IGTTask*>&) { g.Grid().SortByColumn(GTTaskColumnName); }},
+        {"indent a block of tasks", -1, [](GanttWorkspace&, CGTGanttCommands& c) { c.Indent(); }, select({B, C, D})},
+        {"delete a block of tasks across a phase", -1,
+         [](GanttWorkspace&, CGTGanttCommands& c) { c.DeleteSelectedTasks(); }, select({A, P1, P2a, C})},
+        {"insert at the top of a scrolled grid", A, [](GanttWorkspace&, CGTGanttCommands& c) { c.InsertTask(); },
+         [](GanttWorkspace& g, const std::vector<IGTTask*>&) {
+             g.Grid().ScrollToCell(g.Grid().GetLayoutRowCount() - 1, GTTaskColumnName, true);
+         }},
     };
     // Rows read after the command (painted) and rows first read only after its undo.
     for (const bool readAfterCommand : {true, false}) {
@@ -122,12 +172,15 @@ TEST(GanttGridRows, AfterEachCommandAndItsUndoTheRowsEqualAFreshBuild)
             // A, Phase (P1, P2 with P2a), B, C, D.
             std::vector<IGTTask*> top;
             std::vector<IGTTask*> children;
+            std::vector<IGTTask*> grandchildren;
             {
                 CQNUpdateBracket<CQNKernel> update(g.w.kernel());
                 top = g.AddTasks({u"A", u"Phase", u"B", u"C", u"D"});
                 children = g.AddTasks({u"P1", u"P2"}, top[1]);
-                g.AddTasks({u"P2a"}, children[1]);
+                grandchildren = g.AddTasks({u"P2a"}, children[1]);
             }
+            if (c.prepare)
+                c.prepare(g, {top[0], top[1], children[0], children[1], top[2], top[3], top[4], grandchildren[0]});
             g.w.doc->GetUndoManager()->ClearAll();
             ExpectRowsAsBuiltFromScratch(g, "before");
             if (c.selected >= 0) {

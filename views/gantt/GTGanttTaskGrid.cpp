@@ -382,7 +382,7 @@ bool CGTGanttTaskGrid::OnGridNotify(CQNGridNotificationMessage& message)
         }
         return true;
     case GridNotifyCode::RowsRebuilt:
-        OnRowsRebuilt();
+        OnRowsRebuilt(static_cast<std::int32_t>(message.GetObject()));
         return true;
     case GridNotifyCode::ContextMenuRequested:
         m_view.ShowContextMenu(message, 0);
@@ -448,6 +448,9 @@ void CGTGanttTaskGrid::SelectItems(const std::vector<CGTTreeItem*>& items, CGTTr
         CQNGridControlRow* row = entry && entry->node && !entry->node->IsDeleted() ? entry->node->GetRow() : nullptr;
         return row && row->IsVisible() ? row->GetVisibleIndex() : -1;
     };
+    // One report of the new selection, not one per row: each report syncs the chart's.
+    const bool held = grid->AreNotificationsHeld();
+    grid->HoldNotifications(true);
     grid->ClearSelection();
     const int column = GTTaskColumnName;
     for (const CGTTreeItem* item : items)
@@ -455,6 +458,9 @@ void CGTGanttTaskGrid::SelectItems(const std::vector<CGTTreeItem*>& items, CGTTr
             grid->AddRange(CQNGridSelectionRange{row, column, row, column, true});
     if (const int row = layoutRowOf(focus); row >= 0)
         grid->SetFocusCell(row, column, false, true);
+    grid->HoldNotifications(held);
+    if (!held)
+        grid->FlushSelectionChange();
 }
 
 void CGTGanttTaskGrid::ScrollToItem(IGTTreeItem* item)
@@ -496,10 +502,11 @@ void CGTGanttTaskGrid::RefreshAllRows()
     m_owner.DrawingSync().SyncDrawing(true);
 }
 
-void CGTGanttTaskGrid::OnRowsRebuilt()
+void CGTGanttTaskGrid::OnRowsRebuilt(std::int32_t firstChanged)
 {
     CQNGridControl* grid = GetGridControl();
-    m_owner.m_firstStaleRow = grid ? grid->GetFixedRowCount() : 0;
+    const std::int32_t first = std::max(grid ? grid->GetFixedRowCount() : 0, firstChanged);
+    m_owner.m_firstStaleRow = m_owner.m_firstStaleRow >= 0 ? std::min(m_owner.m_firstStaleRow, first) : first;
     // Rows are rebuilt after edits (the model marks those), for a row expanded or collapsed
     // (marked there), and when the user only looks around: that leaves the workspace as saved.
     m_owner.Bars().RepositionBars();

@@ -67,7 +67,8 @@ public:
     bool OnGridNotify(CQNGridNotificationMessage& message);
     // No row may land under itself or under one of its own descendants.
     bool AcceptsRowDrop(const CQNGridRowDrop& drop) const;
-    void OnRowsRebuilt();
+    // The bars follow the rows from the first layout row that changed on.
+    void OnRowsRebuilt(std::int32_t firstChanged);
     void OnNodeExpanded(std::int32_t row, bool expanded);
     void OnRowHeightChanged(std::int32_t row);
 
