@@ -138,8 +138,9 @@ void CNBDGanttLink::MarkRouteStale()
     m_routeStale = true;
     if (m_staleNoted)
         return;
-    if (auto* manager = dynamic_cast<CNBGanttDrawManager*>(GetDrawManager())) {
-        manager->NoteStaleRoute(*this);
+    // Thousands of links go stale in a bulk move: the class record, not a cross cast each.
+    if (CQNDDrawManager* manager = GetDrawManager(); manager && manager->IsKindOf(&QN_CLASS_RECORD(CNBGanttDrawManager))) {
+        static_cast<CNBGanttDrawManager*>(manager)->NoteStaleRoute(*this);
         m_staleNoted = true;
     }
 }

@@ -282,9 +282,11 @@ void CNBGanttDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* ar
     std::vector<Item> items;
     items.reserve(m_paintCandidates.size());
     for (const CQNDHitIndex::Entry& e : m_paintCandidates) {
-        CQNDDrawing* drawing = e.layer >= 0 ? dynamic_cast<CQNDDrawing*>(e.drawing) : nullptr;
-        if (drawing)
-            items.push_back({drawing, e.layer, !drawing->IsKindOf(&QN_CLASS_RECORD(CQNDConnector)), e.layerPos});
+        // Listed top-level entries are drawings; the class record spares a cross cast each.
+        if (e.layer < 0 || !e.drawing->IsKindOf(&QN_CLASS_RECORD(CQNDDrawing)))
+            continue;
+        auto* drawing = static_cast<CQNDDrawing*>(e.drawing);
+        items.push_back({drawing, e.layer, !drawing->IsKindOf(&QN_CLASS_RECORD(CQNDConnector)), e.layerPos});
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.layer != b.layer)
