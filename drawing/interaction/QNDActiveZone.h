@@ -148,6 +148,15 @@ public:
     // Listeners are kept in the order they joined, so the stored form is stable.
     void AddListener(CQNListener* listener) override;
     void RemoveListener(CQNListener* listener) override;
+    // Each current listener in that order, without sending anything (the order may still
+    // name a listener destroyed meanwhile: it is skipped).
+    template <class F>
+    void ForEachListener(F&& f) const
+    {
+        for (CQNListener* listener : m_listenerOrder)
+            if (HasListener(listener))
+                f(listener);
+    }
 
 protected:
     const Prop* Read() const { return ReadStateT<Prop>(); }

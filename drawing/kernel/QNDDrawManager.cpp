@@ -184,6 +184,16 @@ void CQNDDrawManager::GetDrawingsExtent(CQNRect& extent, bool selectedOnly) cons
         extent = m_extent.Get(*r, m_undo ? m_undo->GetRollbackCount() : 0);
 }
 
+void CQNDDrawManager::NoteDrawingsShifted(const std::vector<CQNDActiveZone*>& drawings, double)
+{
+    for (const CQNDActiveZone* drawing : drawings) {
+        m_extent.NoteChanged(drawing);
+        NoteTopLevel(drawing);
+    }
+    if (!drawings.empty())
+        m_extentDirty = true;
+}
+
 void CQNDDrawManager::UpdateDocumentSize()
 {
     CQNRect extent;

@@ -158,6 +158,10 @@ public:
     void GetDrawingsExtent(CQNRect& extent, bool selectedOnly) const;
     // A drawing's origin, size, visibility or record changed, or it was deleted.
     void NoteDrawingChanged(const CQNDActiveZone* drawing) { m_extent.NoteChanged(drawing); }
+    // Listed top-level drawings whose origins the caller has just moved by dy vertically,
+    // quietly (no notice, no note, handles moved along): the hit index, the extent and the
+    // document size catch up with them here, in one call for a whole shift of rows.
+    void NoteDrawingsShifted(const std::vector<CQNDActiveZone*>& drawings, double dy);
     const CQNDDrawingsExtent& GetExtentTracker() const { return m_extent; }
     // The extent at the view's zoom, offered to the listeners (kind 0), set as the view's
     // scrollable content.

@@ -194,6 +194,30 @@ void CQNDDrawing::SetOrigin(const CQNPoint& origin)
         EndUpdate();
 }
 
+bool CQNDDrawing::SetOriginQuietly(const CQNPoint& origin)
+{
+    if (IsDeleted() || !IsOriginUnrecorded() || GetOrigin() == origin)
+        return false;
+    CQNDActiveZone::SetOrigin(origin);
+    RenewSubtreeViewOrigins();
+    return true;
+}
+
+bool CQNDDrawing::SetSizeQuietly(const CQNSize& size)
+{
+    if (IsDeleted() || !IsSizeUnrecorded() || GetSize() == size)
+        return false;
+    CQNDActiveZone::SetSize(size);
+    return true;
+}
+
+void CQNDDrawing::NoteMovedQuietly() const
+{
+    NoteExtentChange();
+    if (CQNDDrawManager* manager = GetDrawManager())
+        manager->SetExtentDirty();
+}
+
 void CQNDDrawing::SetSize(const CQNSize& size)
 {
     if (IsDeleted())

@@ -75,6 +75,16 @@ public:
     void SetOrigin(const CQNPoint& origin) override;
     void SetSize(const CQNSize& size) override;
     void SetAngle(double angle) override;
+    // For moves of many drawings in one pass (rows shifted under the chart's bars): an origin
+    // kept outside the history moves with nothing told, no notice, no repaint and no note to
+    // the draw manager; the view origins of the zones and children follow. The caller notes
+    // the manager once for all of them (CQNDDrawManager::NoteDrawingsShifted). False, and
+    // nothing moved, for a recorded origin, a deleted drawing or an unchanged origin.
+    bool SetOriginQuietly(const CQNPoint& origin);
+    // The same for a size kept outside the history; the handles are the caller's to place.
+    bool SetSizeQuietly(const CQNSize& size);
+    // The draw manager's notes of a drawing moved quietly, one by one (hit index, extent).
+    void NoteMovedQuietly() const;
     virtual void ResizeTo(const CQNSize& size);
     virtual CQNSize GetMinSize() const { return {2.0, 2.0}; }
 

@@ -573,6 +573,40 @@ TEST_F(GanttDrawingMouse, DraggingOntoAnotherBarLinksAndACycleIsRefused)
     EXPECT_EQ(m_messages[0], "You are trying to create a cycle of tasks. Try to select another link type.");
 }
 
+// Bars moved up by a phase closed above them, and again by the undo of its opening, are found
+// where they are drawn: a drag from one onto another links them, a click selects its task. The
+// phase holds enough rows to move the bars into other cells of the drawing's hit index.
+TEST_F(GanttDrawingMouse, BarsMovedByAPhaseClosedAboveAreFoundWhereTheyAreDrawn)
+{
+    auto& links = *dynamic_cast<IGTLinkManager*>(
+        model->GetKernel()->GetObjectManager()->GetManagerObject(kGTClassLinkManager));
+    {
+        CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
+        for (int i = 0; i < 8; ++i)
+            tasks[0]->InsertChild(-1);
+    }
+    QApplication::processEvents();
+    model->GetStateUndoManager()->ClearAll();
+    CQNGridControl* grid = frame->GetController()->GetGridControl();
+    CQNGridControlNode* phase = frame->GetController()->FindItemEntry(tasks[0])->node;
+    const double top = Bar(tasks[1])->GetOrigin().y;
+    grid->SetNodeExpanded(phase, false);
+    QApplication::processEvents();
+    ASSERT_LT(Bar(tasks[1])->GetOrigin().y, top - CQNDHitIndex::kCellSize);
+    Drag(Centre(tasks[1]), Centre(tasks[2]));
+    EXPECT_NE(links.FindLink(tasks[1], tasks[2]), nullptr);
+
+    grid->SetNodeExpanded(phase, true);
+    QApplication::processEvents();
+    ASSERT_TRUE(model->Undo());
+    QApplication::processEvents();
+    ASSERT_FALSE(phase->IsExpanded());
+    Click(Centre(tasks[2]));
+    const std::vector<CGTTreeItem*> items = frame->GetController()->TaskGrid().GetSelectedItems();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0]->GetTask(), tasks[2]);
+}
+
 // A row dragged by its number onto a place under another task moves it there in one step; a
 // phase dragged under its own child goes nowhere and leaves no step.
 TEST_F(GanttDrawingMouse, RowDragsMoveTasksButNeverUnderThemselves)

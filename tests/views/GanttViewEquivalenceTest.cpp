@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -27,10 +28,15 @@ struct ChartPicture {
     struct Bar {
         CQNRect rect;
         bool shown = false;
+        // What a press finds at the bar's middle and at its right end: the class of the zone
+        // hit when it is this bar's, "elsewhere" when another drawing's, empty when none.
+        std::string hitMiddle;
+        std::string hitEnd;
         bool operator==(const Bar&) const = default;
     };
     std::map<std::int32_t, Bar> bars;                         // task id
     std::map<std::int32_t, std::vector<CQNPoint>> routes;     // link id, chart coordinates
+    CQNRect extent;
     bool operator==(const ChartPicture&) const = default;
 };
 
@@ -38,24 +44,46 @@ std::ostream& operator<<(std::ostream& out, const ChartPicture& p)
 {
     for (const auto& [id, bar] : p.bars)
         out << "\n bar " << id << (bar.shown ? "" : " hidden") << " (" << bar.rect.left << "," << bar.rect.top
-            << "," << bar.rect.right << "," << bar.rect.bottom << ")";
+            << "," << bar.rect.right << "," << bar.rect.bottom << ") hit " << bar.hitMiddle << " " << bar.hitEnd;
     for (const auto& [id, route] : p.routes) {
         out << "\n link " << id << ":";
         for (const CQNPoint& at : route)
             out << " (" << at.x << "," << at.y << ")";
     }
+    out << "\n extent (" << p.extent.left << "," << p.extent.top << "," << p.extent.right << "," << p.extent.bottom << ")";
     return out;
+}
+
+std::string HitAt(CNBGanttDrawManager& drawing, const CNBDTaskDrawing& bar, const CQNPoint& at)
+{
+    CQNDActiveZone* zone = drawing.HitTest(at);
+    if (!zone)
+        return {};
+    return zone->GetOwnerDrawing() == &bar ? zone->GetClassID()->GetName() : "elsewhere";
 }
 
 ChartPicture Picture(CGTGanttController& chart)
 {
     ChartPicture picture;
     const CGTGanttControllerFields* maps = chart.ReadMaps();
-    if (!maps)
+    CNBGanttDrawManager* drawing = chart.GetDrawManager();
+    if (!maps || !drawing)
         return picture;
     for (const auto& [id, entry] : maps->items)
-        if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(entry.bar); bar && entry.item && entry.item->GetTask())
-            picture.bars[entry.item->GetTask()->GetID()] = {bar->GetBoundingRect(), bar->IsVisible()};
+        if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(entry.bar); bar && entry.item && entry.item->GetTask()) {
+            const CQNRect rect = bar->GetBoundingRect();
+            ChartPicture::Bar& shown = picture.bars[entry.item->GetTask()->GetID()];
+            shown = {rect, bar->IsVisible(), {}, {}};
+            // A hidden bar's height is not shown: its row places it when the row shows.
+            if (!shown.shown)
+                shown.rect.top = shown.rect.bottom = 0.0;
+            if (shown.shown) {
+                const double middle = (rect.top + rect.bottom) / 2.0;
+                shown.hitMiddle = HitAt(*drawing, *bar, {(rect.left + rect.right) / 2.0, middle});
+                shown.hitEnd = HitAt(*drawing, *bar, {rect.right - 1.0, middle});
+            }
+        }
+    drawing->GetDrawingsExtent(picture.extent, false);
     for (const auto& [id, entry] : maps->links) {
         auto* link = dynamic_cast<CNBDGanttLink*>(entry.connector);
         if (!link || !link->IsVisible())
@@ -70,8 +98,9 @@ ChartPicture Picture(CGTGanttController& chart)
     return picture;
 }
 
-// A second chart of the same project built from the model as an opened plan builds it.
-ChartPicture FreshPicture(GanttWorkspace& g)
+// A second chart of the same project built from the model as an opened plan builds it, with
+// the phases of collapsed closed as in the chart the test drives.
+ChartPicture FreshPicture(GanttWorkspace& g, const std::vector<IGTTask*>& collapsed = {})
 {
     CQNStateUndoManager* undo = g.w.doc->GetStateUndoManager();
     auto gridKernel = std::make_unique<CQNGridKernel>(undo);
@@ -86,6 +115,8 @@ ChartPicture FreshPicture(GanttWorkspace& g)
         chart->SetupView();
         chart->SetProject(g.project);
         chart->RebuildAllItems();
+        for (IGTTask* phase : collapsed)
+            gridKernel->GetGridControl()->SetNodeExpanded(chart->FindItemEntry(phase)->node, false);
     }
     ChartPicture picture = Picture(*chart);
     chart.reset();
@@ -117,6 +148,14 @@ struct Plan {
             tasks[i]->SetDurationInUnit(1.0 + static_cast<double>(i % 3), GTDurationDays);
     }
 
+    // Phases closed before the command, in the chart and in the fresh one.
+    std::vector<IGTTask*> collapsed;
+    void Collapse(IGTTask* phase)
+    {
+        g.Grid().SetNodeExpanded(g.Entry(phase)->node, false);
+        collapsed.push_back(phase);
+    }
+
     void Select(const std::vector<IGTTask*>& selected)
     {
         std::vector<CGTTreeItem*> items;
@@ -132,7 +171,10 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
     struct Case {
         const char* name;
         std::function<void(Plan&)> command;
+        std::function<void(Plan&)> before = nullptr; // the chart's state the command meets
     };
+    const auto closeFirstPhase = [](Plan& p) { p.Collapse(p.phases[0]); };
+    const auto closeMiddlePhase = [](Plan& p) { p.Collapse(p.phases[1]); };
     const Case cases[] = {
         {"insert", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().InsertTask(); }},
         {"insert at the top", [](Plan& p) { p.Select({p.phases[0]}); p.g.controller->Commands().InsertTask(); }},
@@ -150,13 +192,29 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
              CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
              p.tasks[0]->SetDurationInUnit(6.0, GTDurationDays);
          }},
+        {"insert in the middle below a closed phase",
+         [](Plan& p) { p.Select({p.tasks[5]}); p.g.controller->Commands().InsertTask(); }, closeFirstPhase},
+        {"delete above a closed phase",
+         [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().DeleteSelectedTasks(); }, closeMiddlePhase},
+        {"indent above a closed phase",
+         [](Plan& p) { p.Select({p.tasks[2]}); p.g.controller->Commands().Indent(); }, closeMiddlePhase},
+        {"outdent below a closed phase",
+         [](Plan& p) { p.Select({p.tasks[9]}); p.g.controller->Commands().Outdent(); }, closeFirstPhase},
+        {"typed duration above a closed phase",
+         [](Plan& p) {
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             p.tasks[1]->SetDurationInUnit(5.0, GTDurationDays);
+         },
+         closeMiddlePhase},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Plan p;
+        if (c.before)
+            c.before(p);
         p.g.w.doc->GetUndoManager()->ClearAll();
         const ChartPicture before = Picture(*p.g.controller);
-        ASSERT_EQ(before, FreshPicture(p.g));
+        ASSERT_EQ(before, FreshPicture(p.g, p.collapsed));
         ASSERT_FALSE(before.routes.empty());
 
         c.command(p);
@@ -168,7 +226,7 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
         EXPECT_EQ(Picture(*p.g.controller), before);
         ASSERT_TRUE(p.g.w.doc->Redo());
         EXPECT_EQ(Picture(*p.g.controller), after);
-        EXPECT_EQ(after, FreshPicture(p.g));
+        EXPECT_EQ(after, FreshPicture(p.g, p.collapsed));
     }
 }
 

@@ -138,8 +138,9 @@ void CNBDGanttLink::MarkRouteStale()
     m_routeStale = true;
     if (m_staleNoted)
         return;
-    if (auto* manager = dynamic_cast<CNBGanttDrawManager*>(GetDrawManager())) {
-        manager->NoteStaleRoute(*this);
+    // Thousands of links go stale in a bulk move: the class record, not a cross cast each.
+    if (CQNDDrawManager* manager = GetDrawManager(); manager && manager->IsKindOf(&QN_CLASS_RECORD(CNBGanttDrawManager))) {
+        static_cast<CNBGanttDrawManager*>(manager)->NoteStaleRoute(*this);
         m_staleNoted = true;
     }
 }
@@ -254,8 +255,17 @@ void CNBDGanttLink::RecalcRoute()
     if (n > 0) {
         for (int i = 0; i < n; ++i)
             m_route[i] = {m_route[i].x - box.left, m_route[i].y - box.top};
-        SetOrigin({box.left, box.top});
-        SetSize({box.right - box.left, box.bottom - box.top});
+        const CQNPoint origin{box.left, box.top};
+        const CQNSize size{box.right - box.left, box.bottom - box.top};
+        if (IsQuietMove()) {
+            // Routed at the end of a bulk move: the whole view is repainted anyway.
+            const bool moved = SetOriginQuietly(origin);
+            if (SetSizeQuietly(size) || moved)
+                NoteMovedQuietly();
+        } else {
+            SetOrigin(origin);
+            SetSize(size);
+        }
     }
     m_routeStale = false;
 }
@@ -361,14 +371,8 @@ bool CNBDGanttLink::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notif
             // every task moves both ends of every link, each by its start and its size.
             auto* manager = dynamic_cast<CNBGanttDrawManager*>(GetDrawManager());
             if (manager && manager->AreMovesQuiet()) {
-                // Both ends moved by one distance: so does the route, laid as it was. Else it
-                // is laid again when the quiet moves end, and the whole view is repainted.
-                const std::uint32_t shift = manager->ShiftOfBoth(start, end);
-                if (shift == 0)
-                    MarkRouteStale();
-                else if (m_shift != shift && !m_routeStale)
-                    SetOrigin({GetOrigin().x, GetOrigin().y + manager->GetShiftDistance()});
-                m_shift = shift;
+                // Laid again when the quiet moves end, and the whole view is repainted.
+                MarkRouteStale();
             } else if (manager && manager->GetUpdateCount() > 0 && !manager->IsInEnd()) {
                 InvalidateOwnArea();
                 InvalidateNewRoute();

@@ -139,7 +139,7 @@ private:
     bool m_routeStale = true;
     // Filed with the draw manager, which routes stale links before it paints.
     bool m_staleNoted = false;
-    // The last shift of both ends this link moved along with (CNBGanttDrawManager::ShiftBars).
+    // The last shift of bars this link was settled in (CNBGanttDrawManager::ShiftBars).
     std::uint32_t m_shift = 0;
 
     friend class CNBGanttDrawManager;

@@ -106,6 +106,10 @@ void CNBDTaskDrawing::Serialize(CQNArch& archive)
 
 void CNBDTaskDrawing::SetLabel(const std::u16string& label)
 {
+    // Every refresh of a task sets its bar's face again: an unchanged one writes no record
+    // for the history to keep and keeps its measured label.
+    if (const Prop* r = ReadT(); r && r->label == label)
+        return;
     if (Prop* p = WriteT())
         p->label = label;
     m_labelWidth = 0.0;
@@ -147,19 +151,33 @@ void CNBDTaskDrawing::SetSpan(double xStart, double xFinish)
 void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
 {
     KeepHandlesLive();
-    if (GetKind() == kMilestone) {
-        SetOrigin({xStart - kBarHeight / 2.0, top});
-        SetSize({kBarHeight, kBarHeight});
+    const bool milestone = GetKind() == kMilestone;
+    const CQNPoint origin = milestone ? CQNPoint(xStart - kBarHeight / 2.0, top) : CQNPoint(xStart, top);
+    const CQNSize size = milestone ? CQNSize(kBarHeight, kBarHeight)
+                                   : CQNSize(std::max(xFinish, xStart + kMinWidth) - xStart, kBarHeight);
+    // Inside a bulk move (an edit that moves thousands of bars) nobody is told one by one:
+    // the kernel takes one note and the links are routed once at the end of the move.
+    CQNDDrawManager* manager = GetDrawManager();
+    if (manager && manager->AreMovesQuiet() && IsOriginUnrecorded() && IsSizeUnrecorded() &&
+        manager->IsKindOf(&QN_CLASS_RECORD(CNBGanttDrawManager))) {
+        bool moved = SetOriginQuietly(origin);
+        if (SetSizeQuietly(size)) {
+            PlaceHandles();
+            moved = true;
+        }
+        if (moved)
+            static_cast<CNBGanttDrawManager*>(manager)->NoteBarPlaced(*this);
         return;
     }
-    SetOrigin({xStart, top});
-    SetSize({std::max(xFinish, xStart + kMinWidth) - xStart, kBarHeight});
+    SetOrigin(origin);
+    SetSize(size);
 }
 
 void CNBDTaskDrawing::SetKind(std::int32_t kind)
 {
-    if (Prop* p = WriteT())
-        p->kind = kind;
+    if (const Prop* r = ReadT(); !r || r->kind != kind)
+        if (Prop* p = WriteT())
+            p->kind = kind;
     EnableKindHandles(kind);
 }
 
@@ -232,8 +250,9 @@ bool CNBDTaskDrawing::IsDeadlineShown() const
 
 void CNBDTaskDrawing::SetCritical(bool critical)
 {
-    if (Prop* p = WriteT())
-        p->critical = critical;
+    if (const Prop* r = ReadT(); !r || r->critical != critical)
+        if (Prop* p = WriteT())
+            p->critical = critical;
 }
 
 bool CNBDTaskDrawing::IsCritical() const

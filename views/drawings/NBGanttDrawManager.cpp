@@ -111,9 +111,10 @@ void CNBGanttDrawManager::RouteStaleLinks(bool invalidate)
     std::vector<std::int32_t> ids;
     ids.swap(m_staleRoutes);
     for (std::int32_t id : ids) {
-        auto* link = dynamic_cast<CNBDGanttLink*>(FindKernelObject(id));
-        if (!link)
+        CQNDObject* object = FindKernelObject(id);
+        if (!object || object->GetClassID() != &QN_CLASS_RECORD(CNBDGanttLink))
             continue;
+        auto* link = static_cast<CNBDGanttLink*>(object);
         if (invalidate && link->m_routeCount == 0) {
             // Never laid (just loaded, or towards a deleted end): it waits for its first use.
             m_staleRoutes.push_back(id);
@@ -139,30 +140,55 @@ void CNBGanttDrawManager::EndBulkMove()
     EndQuietMoves();
 }
 
+template <class F>
+void CNBGanttDrawManager::ForEachLinkOf(const CNBDTaskDrawing& bar, F&& f)
+{
+    // Read from the bar's listeners, not heard through a notice: a bulk move tells nobody.
+    bar.ForEachListener([&](CQNListener* listener) {
+        if (listener->GetClassID() == &QN_CLASS_RECORD(CNBDGanttLink))
+            f(*static_cast<CNBDGanttLink*>(listener));
+    });
+}
+
 void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
 {
     if (bars.empty())
         return;
-    // Every bar is marked before the first moves, so that a link hears at its first end's
-    // move whether its other end moves along.
+    // Its end routes the links left stale and repaints the view once.
+    const CNBGanttBulkMove bulk(this);
     if (++m_shiftSerial == 0)
         ++m_shiftSerial;
+    // Every bar moves and is marked before the links are looked at, so that a link knows
+    // whether its other end moved along.
+    std::vector<CQNDActiveZone*> shifted;
+    shifted.reserve(bars.size());
     for (const SBarTop& moved : bars)
-        moved.bar->m_shift = m_shiftSerial;
-    m_shifting = true;
-    m_shiftDistance = dy;
-    for (const SBarTop& moved : bars)
-        moved.bar->SetOrigin({moved.bar->GetOrigin().x, moved.top});
-    m_shifting = false;
+        if (moved.bar->SetOriginQuietly({moved.bar->GetOrigin().x, moved.top})) {
+            moved.bar->m_shift = m_shiftSerial;
+            shifted.push_back(moved.bar);
+        }
+    const auto movedHere = [this](const CQNDDrawing* end) {
+        return end && end->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing) &&
+               static_cast<const CNBDTaskDrawing*>(end)->m_shift == m_shiftSerial;
+    };
+    const std::size_t barCount = shifted.size();
+    for (std::size_t i = 0; i < barCount; ++i)
+        ForEachLinkOf(*static_cast<CNBDTaskDrawing*>(shifted[i]), [&](CNBDGanttLink& link) {
+            if (link.m_shift == m_shiftSerial)
+                return; // seen from its other end
+            link.m_shift = m_shiftSerial;
+            if (!movedHere(link.GetStart()) || !movedHere(link.GetEnd()))
+                link.MarkRouteStale();
+            else if (!link.m_routeStale && link.SetOriginQuietly({link.GetOrigin().x, link.GetOrigin().y + dy}))
+                shifted.push_back(&link);
+        });
+    NoteDrawingsShifted(shifted, dy);
 }
 
-std::uint32_t CNBGanttDrawManager::ShiftOfBoth(const CQNDDrawing* start, const CQNDDrawing* end) const
+void CNBGanttDrawManager::NoteBarPlaced(const CNBDTaskDrawing& bar)
 {
-    if (!m_shifting)
-        return 0;
-    const auto* from = dynamic_cast<const CNBDTaskDrawing*>(start);
-    const auto* to = dynamic_cast<const CNBDTaskDrawing*>(end);
-    return from && to && from->m_shift == m_shiftSerial && to->m_shift == m_shiftSerial ? m_shiftSerial : 0;
+    bar.NoteMovedQuietly();
+    ForEachLinkOf(bar, [](CNBDGanttLink& link) { link.MarkRouteStale(); });
 }
 
 CNBGanttBulkMove::CNBGanttBulkMove(CNBGanttDrawManager* manager) : m_manager(manager)
@@ -256,9 +282,11 @@ void CNBGanttDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* ar
     std::vector<Item> items;
     items.reserve(m_paintCandidates.size());
     for (const CQNDHitIndex::Entry& e : m_paintCandidates) {
-        CQNDDrawing* drawing = e.layer >= 0 ? dynamic_cast<CQNDDrawing*>(e.drawing) : nullptr;
-        if (drawing)
-            items.push_back({drawing, e.layer, !drawing->IsKindOf(&QN_CLASS_RECORD(CQNDConnector)), e.layerPos});
+        // Listed top-level entries are drawings; the class record spares a cross cast each.
+        if (e.layer < 0 || !e.drawing->IsKindOf(&QN_CLASS_RECORD(CQNDDrawing)))
+            continue;
+        auto* drawing = static_cast<CQNDDrawing*>(e.drawing);
+        items.push_back({drawing, e.layer, !drawing->IsKindOf(&QN_CLASS_RECORD(CQNDConnector)), e.layerPos});
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
         if (a.layer != b.layer)

@@ -78,16 +78,19 @@ public:
     void BeginBulkMove() { BeginQuietMoves(); }
     void EndBulkMove();
     // Bars whose rows all moved by one distance dy (rows inserted or removed above them), each
-    // with its new top. A link between two of them moves along with them instead of being
-    // routed again: its route is the same, dy further down. Inside a bulk move.
+    // with its new top. They move quietly, with no notice or note per bar (the kernel hears of
+    // them all in one NoteDrawingsShifted). A link between two of them moves along with them
+    // instead of being routed again: its route is the same, dy further down; a link with one
+    // end among them is routed again at the end of the bulk move (one of its own when none is
+    // open).
     struct SBarTop {
         CNBDTaskDrawing* bar = nullptr;
         double top = 0.0;
     };
     void ShiftBars(const std::vector<SBarTop>& bars, double dy);
-    // During ShiftBars: its serial when both drawings are bars it moves, else 0.
-    std::uint32_t ShiftOfBoth(const CQNDDrawing* start, const CQNDDrawing* end) const;
-    double GetShiftDistance() const { return m_shiftDistance; }
+    // A bar placed again quietly inside a bulk move: the kernel's notes for it, and its links
+    // routed again when the move ends.
+    void NoteBarPlaced(const CNBDTaskDrawing& bar);
 
     void RegisterClasses(FactoryMap& classes) override;
     // The kernel's reset, then the network-diagram style (the kernel's one, made when missing)
@@ -119,6 +122,8 @@ public:
     void OnUserDragDrop(std::int32_t modifiers, const CQNPoint& point) override;
 
 private:
+    template <class F>
+    void ForEachLinkOf(const CNBDTaskDrawing& bar, F&& f);
     CQNDDrawing* FirstSelected() const;
     // The drawing owning the top-most zone at the point (a handle answers its bar), or null.
     CQNDDrawing* DrawingHitAt(const CQNPoint& point);
@@ -126,8 +131,6 @@ private:
     std::int32_t m_ndStyleId = -1; // found again by id: the object table owns the style
     std::vector<std::int32_t> m_staleRoutes;
     std::uint32_t m_shiftSerial = 0; // of the last shift
-    bool m_shifting = false;
-    double m_shiftDistance = 0.0;
     std::vector<CQNDHitIndex::Entry> m_paintCandidates; // kept to spare an allocation per paint
     CQNPoint m_dragPoint{0.0, 0.0};
     double m_topBand = 0.0;

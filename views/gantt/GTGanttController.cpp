@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -351,6 +352,11 @@ void CGTGanttController::RefreshMarkedItems()
     };
     for (const SGTGanttItemEntry& entry : renumbered)
         place(entry);
+    // Beyond the rectangles one update repaints one by one, the bars move in bulk: nobody is
+    // told per bar, their links are routed once and the view is repainted once.
+    std::optional<CNBGanttBulkMove> bulk;
+    if (refreshed.size() > CQNDDrawManager::kMaxSeparateInvalidations)
+        bulk.emplace(GetDrawManager());
     for (const SGTGanttItemEntry& entry : refreshed) {
         place(entry);
         m_bars.UpdateTaskDrawing(entry.bar, entry.item);
