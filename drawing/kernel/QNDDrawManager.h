@@ -147,6 +147,10 @@ public:
     void NoteHitBoundsChanged(const CQNDActiveZone* zone);
     // Every top-level drawing is filed anew before the next query (a load).
     void MarkHitIndexStale() { m_hitRefile = true; }
+    // The drawings are listed top-level drawings whose origins the caller has just moved by
+    // exactly dy vertically, quietly (no notice sent, no hit-index or extent note made): the
+    // hit index, the drawings extent and the document size follow them in one pass.
+    void NoteDrawingsShifted(const std::vector<CQNDActiveZone*>& drawings, double dy);
     // The document size is recomputed at most once per outermost bracket.
     void SetExtentDirty() { m_extentDirty = true; }
     bool IsExtentDirty() const { return m_extentDirty; }
@@ -157,7 +161,7 @@ public:
     // the drawings changed since the last time (CQNDDrawingsExtent).
     void GetDrawingsExtent(CQNRect& extent, bool selectedOnly) const;
     // A drawing's origin, size, visibility or record changed, or it was deleted.
-    void NoteDrawingChanged(const CQNDActiveZone* drawing) { m_extent.NoteChanged(drawing); }
+    void NoteDrawingChanged(const CQNDActiveZone* drawing);
     const CQNDDrawingsExtent& GetExtentTracker() const { return m_extent; }
     // The extent at the view's zoom, offered to the listeners (kind 0), set as the view's
     // scrollable content.
@@ -397,7 +401,8 @@ private:
     // Read by a load; becomes current only when the load succeeds.
     CQNObjectRefT<CQNDLayer> m_loadedCurrentLayer;
     bool m_extentDirty = false;
-    mutable CQNDDrawingsExtent m_extent;
+    CQNDTopSlots m_topSlots; // the top-level drawings' numbers, for the hit index and the extent
+    mutable CQNDDrawingsExtent m_extent{m_topSlots};
     bool m_invalidationSuspended = false;
     std::int32_t m_quietMoves = 0;
     std::uint32_t m_lastModifiers = 0;
@@ -412,12 +417,18 @@ private:
     // Files the noted drawings (everything after a load or a rollback) in the hit index.
     void RefreshHitIndex();
     void NoteTopLevel(const CQNDActiveZone* zone);
+    void NoteSlot(std::uint32_t slot);
+    // The zone's slot is let go: the zone left the list (it may be gone by now).
+    void DropTopSlot(std::uint32_t slot);
+    // Compares the table of slots with the list: slots of drawings no longer listed go,
+    // drawings listed anew are noted.
+    void SweepTopSlots();
     // The plain walk over the list that the hit index answers for (debug checks).
     void WalkHitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDActiveZone*>& out) const;
 
     CQNDHitIndex m_hitIndex;
-    std::vector<CQNDHitIndex::Filed> m_hitNoted; // to file again or take out
-    std::vector<CQNDHitIndex::Filed> m_hitScratch;
+    std::vector<std::uint32_t> m_hitNoted; // slots to file again or take out
+    std::vector<std::uint32_t> m_hitScratch;
     bool m_hitRefile = true;  // file every listed drawing anew
     bool m_hitResync = false; // the list itself was restored: compare it with the index
     std::uint64_t m_hitRollbacks = 0;
