@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -1183,8 +1184,39 @@ void CQNDDrawManager::ResetInteraction()
     SetCurrentLayer(layer);
 }
 
+void CQNDDrawManager::OnBeforeLoad()
+{
+    const CQNDDrawingStorageFields* r = ReadStorage();
+    const CQNDLayerListFields* layers = ReadLayers();
+    m_itemsAtLoad = r ? r->items : decltype(m_itemsAtLoad)();
+    m_layersAtLoad = layers ? layers->layers : decltype(m_layersAtLoad)();
+    m_pasted = false;
+    m_pastedIds.clear();
+}
+
+void CQNDDrawManager::AfterPaste(const std::vector<std::int32_t>& pastedIds)
+{
+    m_pasted = true;
+    m_pastedIds = pastedIds;
+}
+
 void CQNDDrawManager::OnLoadEnded()
 {
+    const bool pasted = std::exchange(m_pasted, false);
+    const auto items = std::exchange(m_itemsAtLoad, {});
+    const auto layers = std::exchange(m_layersAtLoad, {});
+    const std::vector<std::int32_t> pastedIds = std::exchange(m_pastedIds, {});
+    const CQNDDrawingStorageFields* r = ReadStorage();
+    const CQNDLayerListFields* layerList = ReadLayers();
+    if (pasted && !IsDeleted() && r && layerList && r->items.SharesWith(items) && layerList->layers.SharesWith(layers) &&
+        !HasNoLayers() && GetCurrentLayer()) {
+        if (CQNObjectManager_RTTIObject* table = GetTable())
+            for (const std::int32_t id : pastedIds)
+                if (auto* object = dynamic_cast<CQNDObject*>(table->FindObject(id)))
+                    if (CQNDActiveZone* zone = object->AsActiveZone(); zone && zone->IsAlive())
+                        zone->ReattachListeners(m_stateManager.get());
+        return;
+    }
     // A stored list of no layers (or none that loaded) would leave new drawings nowhere to
     // go: keep one layer and a current layer, and put top-level drawings that lost their
     // layer into it, so that they are painted and hit again.

@@ -279,8 +279,11 @@ public:
     // ResetInteraction.
     void InitManager() override { ResetInteraction(); }
     // Keeps a layer and a current layer, puts top-level drawings that lost their layer into
-    // it, then AttachStateManager.
+    // it, then AttachStateManager. A paste that left the list and the layers as they were
+    // made new objects only: just those re-attach, and nothing listed is filed again.
     void OnLoadEnded() override;
+    void OnBeforeLoad() override;
+    void AfterPaste(const std::vector<std::int32_t>& pastedIds) override;
 
     // Creates the first layer and makes it current; the interaction parts start afresh.
     virtual void ResetInteraction();
@@ -426,6 +429,11 @@ private:
     // The plain walk over the list that the hit index answers for (debug checks).
     void WalkHitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDActiveZone*>& out) const;
 
+    // The list and the layers as the running load found them, and what a paste made.
+    CQNCowList<CQNObjectRefT<CQNDActiveZone>> m_itemsAtLoad;
+    CQNCowList<CQNObjectRefT<CQNDLayer>> m_layersAtLoad;
+    std::vector<std::int32_t> m_pastedIds;
+    bool m_pasted = false;
     CQNDHitIndex m_hitIndex;
     std::vector<std::uint32_t> m_hitNoted; // slots to file again or take out
     std::vector<std::uint32_t> m_hitScratch;
