@@ -62,13 +62,10 @@ CQNDDrawingsExtent::Entry CQNDDrawingsExtent::Measure(std::uint32_t slot) const
 
 void CQNDDrawingsExtent::NoteChanged(std::uint32_t slot)
 {
-    if (!m_valid)
-        return;
-    Entry* entry = Listed(slot);
-    if (!entry || entry->noted)
-        return;
-    entry->noted = true;
-    m_noted.push_back(slot);
+    if (Entry* entry = m_valid ? Listed(slot) : nullptr; entry && !entry->noted) {
+        entry->noted = true;
+        m_noted.push_back(slot);
+    }
 }
 
 bool CQNDDrawingsExtent::ReleaseBeforeChange(const CQNDDrawingStorageFields& fields)
@@ -121,12 +118,9 @@ void CQNDDrawingsExtent::NoteRemoved(const CQNDDrawingStorageFields& fields, std
 
 void CQNDDrawingsExtent::NoteMoved(std::uint32_t slot)
 {
-    if (!m_valid)
-        return;
-    Entry* entry = Listed(slot);
-    if (!entry || entry->noted)
-        return;
-    Take(*entry, Measure(slot));
+    // A noted drawing is measured by the next Get.
+    if (Entry* entry = m_valid ? Listed(slot) : nullptr; entry && !entry->noted)
+        Take(*entry, Measure(slot));
 }
 
 void CQNDDrawingsExtent::Forget(std::uint32_t slot)
