@@ -969,11 +969,11 @@ void CQNDDrawManager::HitCandidates(const CQNDHitIndex::Query& query, std::vecto
     out.clear();
     out.reserve(m_hitScratch.size());
     for (const std::uint32_t slot : m_hitScratch) {
+        // The refresh took every drawing that left the list out of the table.
         const CQNDTopSlots::Slot& filed = m_topSlots[slot];
-        const std::int32_t listPos = IndexOfListed(filed.zone, filed.id);
-        if (listPos < 0)
+        if (!filed.listed)
             continue;
-        CQNDHitIndex::Entry entry{filed.zone, -1, -1, listPos};
+        CQNDHitIndex::Entry entry{filed.zone, -1, -1, -1};
         // The first layer that holds it.
         for (std::size_t i = 0; i < GetLayerCount() && entry.layer < 0; ++i)
             if (const CQNDLayer* layer = GetLayer(i))
@@ -993,6 +993,17 @@ void CQNDDrawManager::HitCandidates(const CQNDHitIndex::Query& query, std::vecto
     QN_ASSERT(walked == indexed);
 #endif
 }
+
+namespace {
+
+// Each candidate's place in the top-level list, for the callers that order by it.
+void PlaceInList(const CQNDDrawingStorage& list, std::vector<CQNDHitIndex::Entry>& candidates)
+{
+    for (CQNDHitIndex::Entry& c : candidates)
+        c.listPos = list.IndexOf(c.drawing);
+}
+
+} // namespace
 
 CQNDActiveZone* CQNDDrawManager::HitTest(const CQNPoint& point)
 {
@@ -1020,6 +1031,7 @@ CQNDDrawing* CQNDDrawManager::FindDrawingAt(double x, double y, bool excludeSele
 {
     std::vector<CQNDHitIndex::Entry> candidates;
     HitCandidates(CQNDHitIndex::PointQuery(CQNPoint(x, y)), candidates);
+    PlaceInList(*this, candidates);
     std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.listPos > b.listPos; });
     for (const auto& c : candidates) {
         CQNDDrawing* drawing = AsDrawing(c.drawing);
@@ -1038,6 +1050,7 @@ CQNDDrawing* CQNDDrawManager::FindDrawingInRect(const CQNRect& rect)
 {
     std::vector<CQNDHitIndex::Entry> candidates;
     HitCandidates(CQNDHitIndex::RectQuery(rect), candidates);
+    PlaceInList(*this, candidates);
     std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.listPos > b.listPos; });
     for (const auto& c : candidates)
         if (CQNDDrawing* drawing = AsDrawing(c.drawing); drawing && drawing->Intersects(rect) && !drawing->IsSelected())
