@@ -142,6 +142,12 @@ public:
     void SetOriginUnrecorded(bool on);
     void SetSizeUnrecorded(bool on);
 
+    // The number the draw manager gave this zone as a top-level drawing: where its records
+    // in the hit index and the extent are, found without a lookup. Only the manager reads it,
+    // and checks it against its own table.
+    std::uint32_t GetTopSlot() const { return m_topSlot; }
+    void SetTopSlot(std::uint32_t slot) const { m_topSlot = slot; }
+
     // The listener references read by the last load, until ReattachListeners.
     const std::vector<CQNObjectRefT<CQNDObject>>& GetStoredListeners() const { return m_storedListeners; }
 
@@ -171,6 +177,7 @@ private:
     CQNSize m_liveSize{2.0, 2.0};
     bool m_originUnrecorded = false;
     bool m_sizeUnrecorded = false;
+    mutable std::uint32_t m_topSlot = ~0u; // bookkeeping of the manager, not the zone's state
     std::vector<CQNObjectRefT<CQNDObject>> m_storedListeners;
     std::vector<CQNListener*> m_listenerOrder;
 };

@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -182,16 +183,6 @@ void CQNDDrawManager::GetDrawingsExtent(CQNRect& extent, bool selectedOnly) cons
         extent = CQNDDrawingsExtent::Scan(*r, true);
     else
         extent = m_extent.Get(*r, m_undo ? m_undo->GetRollbackCount() : 0);
-}
-
-void CQNDDrawManager::NoteDrawingsShifted(const std::vector<CQNDActiveZone*>& drawings, double)
-{
-    for (const CQNDActiveZone* drawing : drawings) {
-        m_extent.NoteChanged(drawing);
-        NoteTopLevel(drawing);
-    }
-    if (!drawings.empty())
-        m_extentDirty = true;
 }
 
 void CQNDDrawManager::UpdateDocumentSize()
@@ -711,8 +702,11 @@ void CQNDDrawManager::Add(CQNDActiveZone* zone)
     if (!drawing) {
         // A zone that is no drawing has no layer or owner link: it is only listed.
         CQNDDrawingStorage::Add(zone);
-        if (zone)
-            NoteTopLevel(zone);
+        if (zone && Contains(zone)) {
+            const std::uint32_t slot = m_topSlots.Of(*zone);
+            m_topSlots[slot].listed = true;
+            NoteSlot(slot);
+        }
         return;
     }
     if (drawing->GetOwner() == this || drawing->IsDeleted())
@@ -723,8 +717,10 @@ void CQNDDrawManager::Add(CQNDActiveZone* zone)
     const CQNDDrawingStorageFields* before = ReadStorage();
     const bool described = before && m_extent.ReleaseBeforeChange(*before);
     CQNDDrawingStorage::Add(drawing);
+    const std::uint32_t slot = m_topSlots.Of(*drawing);
+    m_topSlots[slot].listed = true;
     if (const CQNDDrawingStorageFields* after = ReadStorage(); described && after)
-        m_extent.NoteAppended(*after, drawing);
+        m_extent.NoteAppended(*after, slot);
     else
         m_extent.Invalidate();
     drawing->AddListener(this);
@@ -737,29 +733,31 @@ void CQNDDrawManager::Add(CQNDActiveZone* zone)
     if (layer)
         drawing->SetLayer(layer);
     m_extentDirty = true;
-    NoteTopLevel(drawing);
+    NoteSlot(slot);
 }
 
 bool CQNDDrawManager::Remove(CQNDActiveZone* zone)
 {
     CQNDDrawing* drawing = AsDrawing(zone);
     if (!drawing) {
+        const bool removed = CQNDDrawingStorage::Remove(zone);
         if (zone)
-            NoteTopLevel(zone);
-        return CQNDDrawingStorage::Remove(zone);
+            DropTopSlot(m_topSlots.Find(*zone));
+        return removed;
     }
     if (drawing->GetOwner() != this)
         return false;
     CQNUpdateBracket<CQNDObject> update(*this);
     drawing->Invalidate();
-    NoteTopLevel(drawing);
+    const std::uint32_t slot = m_topSlots.Find(*drawing);
     const CQNDDrawingStorageFields* before = ReadStorage();
     const bool described = before && m_extent.ReleaseBeforeChange(*before);
     const bool removed = CQNDDrawingStorage::Remove(drawing);
-    if (const CQNDDrawingStorageFields* after = ReadStorage(); described && removed && after)
-        m_extent.NoteRemoved(*after, drawing);
+    if (const CQNDDrawingStorageFields* after = ReadStorage(); described && removed && after && slot != CQNDTopSlots::kNone)
+        m_extent.NoteRemoved(*after, slot);
     else
         m_extent.Invalidate();
+    DropTopSlot(slot);
     if (CQNDLayer* layer = drawing->CQNDDrawing::GetLayer()) {
         layer->Remove(drawing);
         drawing->ClearLayerRecord();
@@ -785,9 +783,13 @@ bool CQNDDrawManager::Delete(CQNDActiveZone* drawing)
 void CQNDDrawManager::Clear()
 {
     CQNUpdateBracket<CQNDObject> update(*this);
-    while (CQNDActiveZone* first = At(0))
-        if (!Remove(first) && !CQNDDrawingStorage::Remove(first))
+    while (CQNDActiveZone* first = At(0)) {
+        if (Remove(first))
+            continue;
+        if (!CQNDDrawingStorage::Remove(first))
             break;
+        DropTopSlot(m_topSlots.Find(*first));
+    }
 }
 
 std::vector<CQNDActiveZone*>& CQNDDrawManager::CollectZonesInRect(std::vector<CQNDActiveZone*>& list,
@@ -816,21 +818,40 @@ void CQNDDrawManager::NoteHitBoundsChanged(const CQNDActiveZone* zone)
 
 void CQNDDrawManager::NoteTopLevel(const CQNDActiveZone* zone)
 {
-    if (m_hitRefile)
+    if (!m_hitRefile)
+        NoteSlot(m_topSlots.Of(*zone));
+}
+
+void CQNDDrawManager::NoteSlot(std::uint32_t slot)
+{
+    if (m_hitRefile || m_topSlots[slot].noted)
         return;
-    // A drawing that moves notes itself for its place, its size and its extent in a row.
-    if (!m_hitNoted.empty() && m_hitNoted.back().drawing == zone && m_hitNoted.back().id == zone->GetID())
+    m_topSlots[slot].noted = true;
+    m_hitNoted.push_back(slot);
+}
+
+void CQNDDrawManager::NoteDrawingChanged(const CQNDActiveZone* drawing)
+{
+    // A listed drawing has its slot; one without is not listed, or the extent walks anyway.
+    if (const std::uint32_t slot = drawing ? m_topSlots.Find(*drawing) : CQNDTopSlots::kNone; slot != CQNDTopSlots::kNone)
+        m_extent.NoteChanged(slot);
+}
+
+void CQNDDrawManager::DropTopSlot(std::uint32_t slot)
+{
+    if (slot == CQNDTopSlots::kNone)
         return;
-    // Notes far beyond the drawings' count cost more than filing everything once.
-    if (m_hitNoted.size() > 4 * Count() + 64) {
-        m_hitNoted = {};
-        m_hitRefile = true;
-        return;
-    }
-    m_hitNoted.push_back({const_cast<CQNDActiveZone*>(zone), zone->GetID()});
+    m_hitIndex.Erase(slot);
+    m_extent.Forget(slot);
+    m_topSlots.Release(slot);
 }
 
 namespace {
+
+CQNRect HitBoundsOf(const CQNDTopSlots::Slot& slot)
+{
+    return slot.drawing ? slot.drawing->GetHitBounds() : slot.zone->GetBoundingRect();
+}
 
 CQNRect HitBoundsOf(const CQNDActiveZone& zone)
 {
@@ -840,56 +861,96 @@ CQNRect HitBoundsOf(const CQNDActiveZone& zone)
 
 } // namespace
 
+void CQNDDrawManager::SweepTopSlots()
+{
+    m_topSlots.BeginSweep();
+    if (const CQNDDrawingStorageFields* r = ReadStorage())
+        for (const auto& ref : r->items)
+            if (const CQNDActiveZone* zone = ref.Get()) {
+                bool wasListed = false;
+                const std::uint32_t slot = m_topSlots.Keep(*zone, wasListed);
+                if (!wasListed)
+                    NoteSlot(slot);
+            }
+    m_topSlots.EndSweep([this](std::uint32_t slot) { DropTopSlot(slot); });
+}
+
 void CQNDDrawManager::RefreshHitIndex()
 {
     if (const std::uint64_t rollbacks = m_undo ? m_undo->GetRollbackCount() : 0; rollbacks != m_hitRollbacks) {
         m_hitRollbacks = rollbacks;
         m_hitRefile = true;
     }
-    const CQNDDrawingStorageFields* r = ReadStorage();
     if (m_hitRefile) {
         m_hitRefile = false;
         m_hitResync = false;
+        for (const std::uint32_t slot : m_hitNoted)
+            if (slot < m_topSlots.size())
+                m_topSlots[slot].noted = false;
         m_hitNoted.clear();
         m_hitIndex.Clear();
-        if (!r)
-            return;
-        m_hitIndex.Reserve(r->items.size());
-        for (const auto& ref : r->items)
-            if (CQNDActiveZone* zone = ref.Get())
-                m_hitIndex.Place(zone, zone->GetID(), HitBoundsOf(*zone));
-        return;
-    }
-    if (m_hitResync) {
+        // Every slot forgets whether it was listed, so the sweep notes every listed drawing.
+        for (std::uint32_t slot = 0; slot < m_topSlots.size(); ++slot)
+            m_topSlots[slot].listed = false;
+        SweepTopSlots();
+    } else if (m_hitResync) {
         // The list was put back by undo: the drawings that joined it are filed, those that
         // left it are taken out; the others changed only if they were restored themselves.
         m_hitResync = false;
-        m_hitIndex.BeginSweep();
-        if (r)
-            for (const auto& ref : r->items)
-                if (CQNDActiveZone* zone = ref.Get(); zone && !m_hitIndex.Keep(zone, zone->GetID()))
-                    m_hitNoted.push_back({zone, zone->GetID()});
-        m_hitIndex.Sweep(m_hitNoted);
+        SweepTopSlots();
     }
     if (m_hitNoted.empty())
         return;
-    std::sort(m_hitNoted.begin(), m_hitNoted.end(), [](const auto& a, const auto& b) {
-        return a.drawing != b.drawing ? std::less<>()(a.drawing, b.drawing) : a.id < b.id;
-    });
-    m_hitNoted.erase(std::unique(m_hitNoted.begin(), m_hitNoted.end(),
-                                 [](const auto& a, const auto& b) { return a.drawing == b.drawing && a.id == b.id; }),
-                     m_hitNoted.end());
-    // A drawing that went meanwhile is not listed: it is taken out unread.
-    for (const CQNDHitIndex::Filed& noted : m_hitNoted)
-        if (IndexOfListed(noted.drawing, noted.id) >= 0)
-            m_hitIndex.Place(noted.drawing, noted.id, HitBoundsOf(*noted.drawing));
-        else
-            m_hitIndex.Erase(noted.drawing, noted.id);
+    for (const std::uint32_t slot : m_hitNoted) {
+        CQNDTopSlots::Slot& s = m_topSlots[slot];
+        if (!s.noted)
+            continue; // let go and taken again since
+        s.noted = false;
+        // A drawing that went meanwhile is not listed: it is taken out unread.
+        if (s.listed || IndexOfListed(s.zone, s.id) >= 0) {
+            s.listed = true;
+            m_hitIndex.Place(slot, HitBoundsOf(s));
+        } else {
+            DropTopSlot(slot);
+        }
+    }
     // A block command's notes are not kept allocated for the next one-drawing edit.
     if (m_hitNoted.capacity() > 4096)
         m_hitNoted = {};
     else
         m_hitNoted.clear();
+#ifdef QN_DEBUG_CHECKS
+    for (std::uint32_t slot = 0; slot < m_topSlots.size(); ++slot)
+        if (m_topSlots[slot].listed)
+            QN_ASSERT(IndexOfListed(m_topSlots[slot].zone, m_topSlots[slot].id) >= 0);
+#endif
+}
+
+void CQNDDrawManager::NoteDrawingsShifted(const std::vector<CQNDActiveZone*>& drawings, double dy)
+{
+    if (drawings.empty() || dy == 0.0)
+        return;
+    for (CQNDActiveZone* zone : drawings) {
+        const std::uint32_t slot = zone ? m_topSlots.Find(*zone) : CQNDTopSlots::kNone;
+        if (slot == CQNDTopSlots::kNone) {
+            // Not known as listed: filed and measured the plain way.
+            if (zone) {
+                NoteTopLevel(zone);
+                NoteDrawingChanged(zone);
+            }
+            continue;
+        }
+        CQNDTopSlots::Slot& s = m_topSlots[slot];
+        // A noted drawing is filed at the next query anyway, and nothing is filed while the
+        // whole index waits to be filed anew.
+        if (!m_hitRefile && s.listed && !s.noted)
+            m_hitIndex.Place(slot, HitBoundsOf(s));
+        m_extent.NoteMoved(slot);
+    }
+    if (GetUpdateCount() > 0 || IsInEnd())
+        m_extentDirty = true;
+    else
+        UpdateDocumentSize();
 }
 
 void CQNDDrawManager::WalkHitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDActiveZone*>& out) const
@@ -907,15 +968,16 @@ void CQNDDrawManager::HitCandidates(const CQNDHitIndex::Query& query, std::vecto
     m_hitIndex.Candidates(query, m_hitScratch);
     out.clear();
     out.reserve(m_hitScratch.size());
-    for (const CQNDHitIndex::Filed& filed : m_hitScratch) {
-        const std::int32_t listPos = IndexOfListed(filed.drawing, filed.id);
-        if (listPos < 0)
+    for (const std::uint32_t slot : m_hitScratch) {
+        // The refresh took every drawing that left the list out of the table.
+        const CQNDTopSlots::Slot& filed = m_topSlots[slot];
+        if (!filed.listed)
             continue;
-        CQNDHitIndex::Entry entry{filed.drawing, -1, -1, listPos};
+        CQNDHitIndex::Entry entry{filed.zone, -1, -1, -1};
         // The first layer that holds it.
         for (std::size_t i = 0; i < GetLayerCount() && entry.layer < 0; ++i)
             if (const CQNDLayer* layer = GetLayer(i))
-                if (const std::int32_t at = layer->IndexOfListed(filed.drawing, filed.id); at >= 0) {
+                if (const std::int32_t at = layer->IndexOfListed(filed.zone, filed.id); at >= 0) {
                     entry.layer = static_cast<std::int32_t>(i);
                     entry.layerPos = at;
                 }
@@ -931,6 +993,17 @@ void CQNDDrawManager::HitCandidates(const CQNDHitIndex::Query& query, std::vecto
     QN_ASSERT(walked == indexed);
 #endif
 }
+
+namespace {
+
+// Each candidate's place in the top-level list, for the callers that order by it.
+void PlaceInList(const CQNDDrawingStorage& list, std::vector<CQNDHitIndex::Entry>& candidates)
+{
+    for (CQNDHitIndex::Entry& c : candidates)
+        c.listPos = list.IndexOf(c.drawing);
+}
+
+} // namespace
 
 CQNDActiveZone* CQNDDrawManager::HitTest(const CQNPoint& point)
 {
@@ -958,6 +1031,7 @@ CQNDDrawing* CQNDDrawManager::FindDrawingAt(double x, double y, bool excludeSele
 {
     std::vector<CQNDHitIndex::Entry> candidates;
     HitCandidates(CQNDHitIndex::PointQuery(CQNPoint(x, y)), candidates);
+    PlaceInList(*this, candidates);
     std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.listPos > b.listPos; });
     for (const auto& c : candidates) {
         CQNDDrawing* drawing = AsDrawing(c.drawing);
@@ -976,6 +1050,7 @@ CQNDDrawing* CQNDDrawManager::FindDrawingInRect(const CQNRect& rect)
 {
     std::vector<CQNDHitIndex::Entry> candidates;
     HitCandidates(CQNDHitIndex::RectQuery(rect), candidates);
+    PlaceInList(*this, candidates);
     std::sort(candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.listPos > b.listPos; });
     for (const auto& c : candidates)
         if (CQNDDrawing* drawing = AsDrawing(c.drawing); drawing && drawing->Intersects(rect) && !drawing->IsSelected())
@@ -1122,8 +1197,39 @@ void CQNDDrawManager::ResetInteraction()
     SetCurrentLayer(layer);
 }
 
+void CQNDDrawManager::OnBeforeLoad()
+{
+    const CQNDDrawingStorageFields* r = ReadStorage();
+    const CQNDLayerListFields* layers = ReadLayers();
+    m_itemsAtLoad = r ? r->items : decltype(m_itemsAtLoad)();
+    m_layersAtLoad = layers ? layers->layers : decltype(m_layersAtLoad)();
+    m_pasted = false;
+    m_pastedIds.clear();
+}
+
+void CQNDDrawManager::AfterPaste(const std::vector<std::int32_t>& pastedIds)
+{
+    m_pasted = true;
+    m_pastedIds = pastedIds;
+}
+
 void CQNDDrawManager::OnLoadEnded()
 {
+    const bool pasted = std::exchange(m_pasted, false);
+    const auto items = std::exchange(m_itemsAtLoad, {});
+    const auto layers = std::exchange(m_layersAtLoad, {});
+    const std::vector<std::int32_t> pastedIds = std::exchange(m_pastedIds, {});
+    const CQNDDrawingStorageFields* r = ReadStorage();
+    const CQNDLayerListFields* layerList = ReadLayers();
+    if (pasted && !IsDeleted() && r && layerList && r->items.SharesWith(items) && layerList->layers.SharesWith(layers) &&
+        !HasNoLayers() && GetCurrentLayer()) {
+        if (CQNObjectManager_RTTIObject* table = GetTable())
+            for (const std::int32_t id : pastedIds)
+                if (auto* object = dynamic_cast<CQNDObject*>(table->FindObject(id)))
+                    if (CQNDActiveZone* zone = object->AsActiveZone(); zone && zone->IsAlive())
+                        zone->ReattachListeners(m_stateManager.get());
+        return;
+    }
     // A stored list of no layers (or none that loaded) would leave new drawings nowhere to
     // go: keep one layer and a current layer, and put top-level drawings that lost their
     // layer into it, so that they are painted and hit again.
@@ -1184,7 +1290,8 @@ bool CQNDDrawManager::DeleteLayer(CQNDLayer* layer)
         layer->Remove(first);
         if (first->GetOwner() == this && !first->IsDeleted())
             first->MarkDeleted();
-        CQNDDrawingStorage::Remove(first);
+        if (CQNDDrawingStorage::Remove(first))
+            DropTopSlot(m_topSlots.Find(*first));
     }
     const bool wasCurrent = GetCurrentLayer() == layer;
     DiscardLayer(layer);

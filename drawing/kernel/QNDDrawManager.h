@@ -147,6 +147,10 @@ public:
     void NoteHitBoundsChanged(const CQNDActiveZone* zone);
     // Every top-level drawing is filed anew before the next query (a load).
     void MarkHitIndexStale() { m_hitRefile = true; }
+    // The drawings are listed top-level drawings whose origins the caller has just moved by
+    // exactly dy vertically, quietly (no notice sent, no hit-index or extent note made): the
+    // hit index, the drawings extent and the document size follow them in one pass.
+    void NoteDrawingsShifted(const std::vector<CQNDActiveZone*>& drawings, double dy);
     // The document size is recomputed at most once per outermost bracket.
     void SetExtentDirty() { m_extentDirty = true; }
     bool IsExtentDirty() const { return m_extentDirty; }
@@ -157,11 +161,7 @@ public:
     // the drawings changed since the last time (CQNDDrawingsExtent).
     void GetDrawingsExtent(CQNRect& extent, bool selectedOnly) const;
     // A drawing's origin, size, visibility or record changed, or it was deleted.
-    void NoteDrawingChanged(const CQNDActiveZone* drawing) { m_extent.NoteChanged(drawing); }
-    // Listed top-level drawings whose origins the caller has just moved by dy vertically,
-    // quietly (no notice, no note, handles moved along): the hit index, the extent and the
-    // document size catch up with them here, in one call for a whole shift of rows.
-    void NoteDrawingsShifted(const std::vector<CQNDActiveZone*>& drawings, double dy);
+    void NoteDrawingChanged(const CQNDActiveZone* drawing);
     const CQNDDrawingsExtent& GetExtentTracker() const { return m_extent; }
     // The extent at the view's zoom, offered to the listeners (kind 0), set as the view's
     // scrollable content.
@@ -279,8 +279,11 @@ public:
     // ResetInteraction.
     void InitManager() override { ResetInteraction(); }
     // Keeps a layer and a current layer, puts top-level drawings that lost their layer into
-    // it, then AttachStateManager.
+    // it, then AttachStateManager. A paste that left the list and the layers as they were
+    // made new objects only: just those re-attach, and nothing listed is filed again.
     void OnLoadEnded() override;
+    void OnBeforeLoad() override;
+    void AfterPaste(const std::vector<std::int32_t>& pastedIds) override;
 
     // Creates the first layer and makes it current; the interaction parts start afresh.
     virtual void ResetInteraction();
@@ -385,8 +388,9 @@ protected:
     // Hands a view rectangle to the window (RedrawRect with repaintNow).
     void InvalidateViewNow(const CQNRect& viewRect, bool repaintNow);
     // The top-level drawings the query meets (as CQNDHitIndex::Meets finds them over the
-    // list), each with its places in the list and its layer. The index is first brought up
-    // to date with the drawings noted since the last query.
+    // list), each with its place in its layer (its place in the list is left -1: a paint
+    // does not ask it). The index is first brought up to date with the drawings noted since
+    // the last query.
     void HitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDHitIndex::Entry>& out);
 
 private:
@@ -401,7 +405,8 @@ private:
     // Read by a load; becomes current only when the load succeeds.
     CQNObjectRefT<CQNDLayer> m_loadedCurrentLayer;
     bool m_extentDirty = false;
-    mutable CQNDDrawingsExtent m_extent;
+    CQNDTopSlots m_topSlots; // the top-level drawings' numbers, for the hit index and the extent
+    mutable CQNDDrawingsExtent m_extent{m_topSlots};
     bool m_invalidationSuspended = false;
     std::int32_t m_quietMoves = 0;
     std::uint32_t m_lastModifiers = 0;
@@ -416,12 +421,23 @@ private:
     // Files the noted drawings (everything after a load or a rollback) in the hit index.
     void RefreshHitIndex();
     void NoteTopLevel(const CQNDActiveZone* zone);
+    void NoteSlot(std::uint32_t slot);
+    // The zone's slot is let go: the zone left the list (it may be gone by now).
+    void DropTopSlot(std::uint32_t slot);
+    // Compares the table of slots with the list: slots of drawings no longer listed go,
+    // drawings listed anew are noted.
+    void SweepTopSlots();
     // The plain walk over the list that the hit index answers for (debug checks).
     void WalkHitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDActiveZone*>& out) const;
 
+    // The list and the layers as the running load found them, and what a paste made.
+    CQNCowList<CQNObjectRefT<CQNDActiveZone>> m_itemsAtLoad;
+    CQNCowList<CQNObjectRefT<CQNDLayer>> m_layersAtLoad;
+    std::vector<std::int32_t> m_pastedIds;
+    bool m_pasted = false;
     CQNDHitIndex m_hitIndex;
-    std::vector<CQNDHitIndex::Filed> m_hitNoted; // to file again or take out
-    std::vector<CQNDHitIndex::Filed> m_hitScratch;
+    std::vector<std::uint32_t> m_hitNoted; // slots to file again or take out
+    std::vector<std::uint32_t> m_hitScratch;
     bool m_hitRefile = true;  // file every listed drawing anew
     bool m_hitResync = false; // the list itself was restored: compare it with the index
     std::uint64_t m_hitRollbacks = 0;

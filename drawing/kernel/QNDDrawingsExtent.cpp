@@ -49,24 +49,23 @@ CQNRect CQNDDrawingsExtent::Scan(const CQNDDrawingStorageFields& fields, bool se
     return extent;
 }
 
-CQNDDrawingsExtent::Entry CQNDDrawingsExtent::Measure(const CQNDDrawing& drawing)
+CQNDDrawingsExtent::Entry CQNDDrawingsExtent::Measure(std::uint32_t slot) const
 {
     Entry entry;
-    entry.qualifies = Qualifies(drawing);
+    entry.listed = true;
+    const CQNDTopSlots::Slot& s = m_slots[slot];
+    entry.qualifies = s.drawing && !s.connector && s.drawing->IsVisible();
     if (entry.qualifies)
-        entry.rect = RectOf(drawing);
+        entry.rect = RectOf(*s.drawing);
     return entry;
 }
 
-void CQNDDrawingsExtent::NoteChanged(const CQNDActiveZone* zone)
+void CQNDDrawingsExtent::NoteChanged(std::uint32_t slot)
 {
-    if (!m_valid)
-        return;
-    const auto it = m_entries.find(zone);
-    if (it == m_entries.end() || it->second.noted)
-        return;
-    it->second.noted = true;
-    m_noted.push_back(zone);
+    if (Entry* entry = m_valid ? Listed(slot) : nullptr; entry && !entry->noted) {
+        entry->noted = true;
+        m_noted.push_back(slot);
+    }
 }
 
 bool CQNDDrawingsExtent::ReleaseBeforeChange(const CQNDDrawingStorageFields& fields)
@@ -79,42 +78,55 @@ bool CQNDDrawingsExtent::ReleaseBeforeChange(const CQNDDrawingStorageFields& fie
     return true;
 }
 
-void CQNDDrawingsExtent::NoteAppended(const CQNDDrawingStorageFields& fields, const CQNDDrawing* drawing)
+void CQNDDrawingsExtent::NoteAppended(const CQNDDrawingStorageFields& fields, std::uint32_t slot)
 {
     if (!m_valid)
         return;
-    const CQNDActiveZone* zone = drawing;
-    if (!drawing || fields.items.size() != m_listSize + 1 || fields.items[m_listSize].Get() != zone ||
-        m_entries.count(zone) != 0) {
+    if (slot == CQNDTopSlots::kNone || fields.items.size() != m_listSize + 1 ||
+        fields.items[m_listSize].Get() != m_slots[slot].zone || Listed(slot)) {
         Invalidate();
         return;
     }
     Describe(fields);
-    Entry& entry = m_entries[zone]; // counts for nothing until measured
+    if (slot >= m_entries.size())
+        m_entries.resize(static_cast<std::size_t>(slot) + 1);
+    Entry& entry = m_entries[slot]; // counts for nothing until measured
+    entry = Entry();
+    entry.listed = true;
     entry.noted = true;
-    m_noted.push_back(zone);
+    m_noted.push_back(slot);
 }
 
-void CQNDDrawingsExtent::NoteRemoved(const CQNDDrawingStorageFields& fields, const CQNDActiveZone* zone)
+void CQNDDrawingsExtent::NoteRemoved(const CQNDDrawingStorageFields& fields, std::uint32_t slot)
 {
     if (!m_valid)
         return;
-    const auto it = m_entries.find(zone);
-    if (it == m_entries.end() || fields.items.size() + 1 != m_listSize) {
+    Entry* entry = Listed(slot);
+    if (!entry || fields.items.size() + 1 != m_listSize) {
         Invalidate();
         return;
     }
     // The entry's rectangle is the one in the union, even when a change is still noted.
-    const Entry gone{CQNRect(), false, false};
-    if (LeavesEdge(it->second, gone)) {
-        Invalidate();
-        return;
-    }
+    if (LeavesEdge(*entry, Entry()))
+        m_unite = true;
     // A noted drawing stays in the noted list; Get passes over what is no longer listed.
-    m_entries.erase(it);
-    if (zone == m_first)
+    *entry = Entry();
+    if (slot == m_first)
         m_firstStale = true;
     Describe(fields);
+}
+
+void CQNDDrawingsExtent::NoteMoved(std::uint32_t slot)
+{
+    // A noted drawing is measured by the next Get.
+    if (Entry* entry = m_valid ? Listed(slot) : nullptr; entry && !entry->noted)
+        Take(*entry, Measure(slot));
+}
+
+void CQNDDrawingsExtent::Forget(std::uint32_t slot)
+{
+    if (Listed(slot))
+        Invalidate();
 }
 
 void CQNDDrawingsExtent::Grow(const CQNRect& rect)
@@ -125,6 +137,18 @@ void CQNDDrawingsExtent::Grow(const CQNRect& rect)
     } else {
         Unite(m_union, rect);
     }
+}
+
+void CQNDDrawingsExtent::Take(Entry& entry, const Entry& now)
+{
+    if (now.qualifies != entry.qualifies)
+        m_firstStale = true;
+    if (LeavesEdge(entry, now))
+        m_unite = true;
+    else if (now.Counts())
+        Grow(now.rect);
+    entry.rect = now.rect;
+    entry.qualifies = now.qualifies;
 }
 
 bool CQNDDrawingsExtent::LeavesEdge(const Entry& old, const Entry& now) const
@@ -142,36 +166,47 @@ bool CQNDDrawingsExtent::LeavesEdge(const Entry& old, const Entry& now) const
 
 void CQNDDrawingsExtent::Walk(const CQNDDrawingStorageFields& fields)
 {
-    ++m_walks;
-    m_entries.clear();
-    m_entries.reserve(fields.items.size());
+    m_entries.assign(m_slots.size(), Entry());
     m_noted.clear();
-    m_first = nullptr;
+    m_first = CQNDTopSlots::kNone;
     m_firstStale = false;
-    m_hasUnion = false;
-    m_union = CQNRect();
     for (const auto& ref : fields.items) {
-        const auto* d = dynamic_cast<const CQNDDrawing*>(ref.Get());
-        if (!d)
+        const CQNDActiveZone* zone = ref.Get();
+        if (!zone)
             continue;
-        const Entry entry = Measure(*d);
-        m_entries[d] = entry;
-        if (entry.qualifies && !m_first)
-            m_first = d;
-        if (entry.Counts())
-            Grow(entry.rect);
+        const std::uint32_t slot = m_slots.Of(*zone);
+        if (slot >= m_entries.size())
+            m_entries.resize(static_cast<std::size_t>(slot) + 1);
+        const Entry entry = Measure(slot);
+        m_entries[slot] = entry;
+        if (entry.qualifies && m_first == CQNDTopSlots::kNone)
+            m_first = slot;
     }
+    UniteKept();
     Describe(fields);
     m_valid = true;
 }
 
+void CQNDDrawingsExtent::UniteKept()
+{
+    ++m_walks;
+    m_unite = false;
+    m_hasUnion = false;
+    m_union = CQNRect();
+    for (const Entry& entry : m_entries)
+        if (entry.listed && entry.Counts())
+            Grow(entry.rect);
+}
+
 void CQNDDrawingsExtent::FindFirst(const CQNDDrawingStorageFields& fields)
 {
-    m_first = nullptr;
+    m_first = CQNDTopSlots::kNone;
     for (const auto& ref : fields.items) {
-        const auto it = m_entries.find(ref.Get());
-        if (it != m_entries.end() && it->second.qualifies) {
-            m_first = dynamic_cast<const CQNDDrawing*>(it->first);
+        if (!ref.Get())
+            continue;
+        const std::uint32_t slot = m_slots.Find(*ref.Get());
+        if (const Entry* entry = slot == CQNDTopSlots::kNone ? nullptr : Listed(slot); entry && entry->qualifies) {
+            m_first = slot;
             break;
         }
     }
@@ -185,41 +220,26 @@ CQNRect CQNDDrawingsExtent::Get(const CQNDDrawingStorageFields& fields, std::uin
         Walk(fields);
         return Result();
     }
-    bool walk = false;
-    for (const CQNDActiveZone* zone : m_noted) {
-        const auto it = m_entries.find(zone);
-        if (it == m_entries.end())
-            continue; // removed since it was noted
-        Entry& entry = it->second;
-        entry.noted = false;
-        if (walk)
-            continue;
-        const Entry now = Measure(*dynamic_cast<const CQNDDrawing*>(zone));
-        if (now.qualifies != entry.qualifies)
-            m_firstStale = true;
-        if (LeavesEdge(entry, now)) {
-            walk = true;
-            continue;
-        }
-        if (now.Counts())
-            Grow(now.rect);
-        entry.rect = now.rect;
-        entry.qualifies = now.qualifies;
+    for (const std::uint32_t slot : m_noted) {
+        Entry* entry = Listed(slot);
+        if (!entry || !entry->noted)
+            continue; // removed since it was noted, or already taken
+        entry->noted = false;
+        Take(*entry, Measure(slot));
     }
     m_noted.clear();
-    if (walk)
-        Walk(fields);
-    else if (m_firstStale)
+    if (m_unite)
+        UniteKept();
+    if (m_firstStale)
         FindFirst(fields);
     return Result();
 }
 
 CQNRect CQNDDrawingsExtent::Result() const
 {
-    if (!m_first)
+    if (m_first == CQNDTopSlots::kNone || m_first >= m_entries.size())
         return CQNRect();
-    const auto it = m_entries.find(m_first);
-    CQNRect extent = it != m_entries.end() ? it->second.rect : CQNRect();
+    CQNRect extent = m_entries[m_first].rect;
     if (m_hasUnion)
         Unite(extent, m_union);
     extent.Normalize();

@@ -10,19 +10,21 @@
 //     NoteAppended(f, d)   the manager appended d to the list it described (Describes)
 //                          just before;
 // and asks Get(fields, rollbacks). Get grows the union by each changed drawing; only a
-// drawing that lay on the union's edge and moved inward (or stopped counting) makes it walk
-// the whole list again. So does a list it did not see change (any other insertion, removal,
-// reordering, undo, load) and a rollback of the undo manager, which puts records back
-// without telling anybody: the caller hands in the manager's rollback count.
+// drawing that lay on the union's edge and moved inward (or stopped counting) makes it unite
+// the kept rectangles again (no drawing is read). A list it did not see change (any other
+// insertion, removal, reordering, undo, load) and a rollback of the undo manager, which puts
+// records back without telling anybody, make it measure every drawing again: the caller
+// hands in the manager's rollback count.
 //
-// The drawings noted are only looked at while they are listed, and the list holds only live
+// Entries are kept by the drawings' slots in the draw manager's table (CQNDTopSlots). The
+// drawings noted are only looked at while they are listed, and the list holds only live
 // drawings, so a noted drawing that went meanwhile is never touched.
 
 #include "drawing/kernel/QNDDrawingStorage.h"
+#include "drawing/kernel/QNDHitIndex.h"
 #include "kernel/QNGeometry.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 class CQNDActiveZone;
@@ -30,11 +32,13 @@ class CQNDDrawing;
 
 class CQNDDrawingsExtent {
 public:
+    explicit CQNDDrawingsExtent(CQNDTopSlots& table) : m_slots(table) {}
+
     // The union as described above, walking every item; selectedOnly counts selected
     // drawings only. (0, 0, 0, 0) when nothing counts; normalized.
     static CQNRect Scan(const CQNDDrawingStorageFields& fields, bool selectedOnly);
 
-    void NoteChanged(const CQNDActiveZone* zone);
+    void NoteChanged(std::uint32_t slot);
     // Whether the entries describe this very list.
     bool Describes(const CQNDDrawingStorageFields& fields) const { return m_valid && m_list.SharesWith(fields.items); }
     // Right before the manager appends to or removes from the list: the tracker lets go of
@@ -43,32 +47,42 @@ public:
     // described the list. NoteAppended or NoteRemoved follows the change; Invalidate when
     // none was made.
     bool ReleaseBeforeChange(const CQNDDrawingStorageFields& fields);
-    // Right after appending drawing as the last item of the list released before.
-    void NoteAppended(const CQNDDrawingStorageFields& fields, const CQNDDrawing* drawing);
-    // Right after taking zone out of the list released before. Only a drawing that lay on
-    // the union's edge makes the next Get walk the list.
-    void NoteRemoved(const CQNDDrawingStorageFields& fields, const CQNDActiveZone* zone);
+    // Right after appending the slot's drawing as the last item of the list released before.
+    void NoteAppended(const CQNDDrawingStorageFields& fields, std::uint32_t slot);
+    // Right after taking the slot's drawing out of the list released before. Only a drawing
+    // that lay on the union's edge makes the next Get unite the rest again.
+    void NoteRemoved(const CQNDDrawingStorageFields& fields, std::uint32_t slot);
+    // The slot's listed drawing has just moved: measured now, not at the next Get.
+    void NoteMoved(std::uint32_t slot);
+    // The draw manager let the slot go without telling how (the list changed behind it).
+    void Forget(std::uint32_t slot);
     // Forget everything: the next Get walks the list.
     void Invalidate() { m_valid = false; }
 
     // The same rectangle as Scan(fields, false).
     CQNRect Get(const CQNDDrawingStorageFields& fields, std::uint64_t rollbacks);
 
-    // How many times the last Get calls had to walk the whole list.
+    // How many times the last Get calls had to go over every drawing (a walk of the list or
+    // a union of the kept rectangles).
     std::uint64_t GetWalkCount() const { return m_walks; }
 
 private:
     struct Entry {
         CQNRect rect;
+        bool listed = false;
         bool qualifies = false; // visible and no connector
         bool noted = false;
         // Inside the union of the drawings with width and height.
         bool Counts() const { return qualifies && rect.Width() != 0.0 && rect.Height() != 0.0; }
     };
-    static Entry Measure(const CQNDDrawing& drawing);
+    Entry Measure(std::uint32_t slot) const;
+    Entry* Listed(std::uint32_t slot) { return slot < m_entries.size() && m_entries[slot].listed ? &m_entries[slot] : nullptr; }
     void Walk(const CQNDDrawingStorageFields& fields);
+    void UniteKept();
     void FindFirst(const CQNDDrawingStorageFields& fields);
     void Grow(const CQNRect& rect);
+    // Takes the measured rectangle into the entry and the union.
+    void Take(Entry& entry, const Entry& now);
     // Whether old lay on an edge of the union that now may lie further in.
     bool LeavesEdge(const Entry& old, const Entry& now) const;
     CQNRect Result() const;
@@ -79,13 +93,15 @@ private:
         m_listSize = m_list.size();
     }
 
+    CQNDTopSlots& m_slots;
     bool m_valid = false;
+    bool m_unite = false; // an edge drawing moved in or left: unite the entries again
     std::uint64_t m_rollbacks = 0;
     CQNCowList<CQNObjectRefT<CQNDActiveZone>> m_list; // the list the entries describe
     std::size_t m_listSize = 0; // its length, also while released for a change
-    std::unordered_map<const CQNDActiveZone*, Entry> m_entries; // every listed drawing
-    std::vector<const CQNDActiveZone*> m_noted;
-    const CQNDDrawing* m_first = nullptr; // the first qualifying drawing
+    std::vector<Entry> m_entries; // by slot
+    std::vector<std::uint32_t> m_noted;
+    std::uint32_t m_first = CQNDTopSlots::kNone; // the first qualifying drawing
     bool m_firstStale = false;
     bool m_hasUnion = false;
     CQNRect m_union; // of the drawings that count

@@ -1,10 +1,14 @@
 #include "drawing/kernel/QNDHitIndex.h"
 
+#include "drawing/interaction/QNDActiveZone.h"
+#include "drawing/kernel/QNDConnector.h"
+#include "drawing/kernel/QNDDrawing.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace {
-// Cell numbers stay far inside 32 bits so that keys never collide.
+// Cell numbers stay far inside 32 bits.
 constexpr double kMaxCell = 1.0e9;
 
 bool IsFinite(const CQNRect& r)
@@ -13,64 +17,124 @@ bool IsFinite(const CQNRect& r)
 }
 } // namespace
 
-std::int64_t CQNDHitIndex::CellOf(double v)
+// ---- the table of top-level drawings -------------------------------------------------------
+
+std::uint32_t CQNDTopSlots::Find(const CQNDActiveZone& zone) const
 {
-    return static_cast<std::int64_t>(std::clamp(std::floor(v / kCellSize), -kMaxCell, kMaxCell));
+    const std::uint32_t slot = zone.GetTopSlot();
+    return slot < m_slots.size() && m_slots[slot].zone == &zone && m_slots[slot].id == zone.GetID() ? slot : kNone;
+}
+
+std::uint32_t CQNDTopSlots::Of(const CQNDActiveZone& zone)
+{
+    if (const std::uint32_t slot = Find(zone); slot != kNone)
+        return slot;
+    std::uint32_t slot = 0;
+    if (!m_free.empty()) {
+        slot = m_free.back();
+        m_free.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(m_slots.size());
+        m_slots.emplace_back();
+    }
+    Slot& s = m_slots[slot];
+    s = Slot();
+    s.zone = const_cast<CQNDActiveZone*>(&zone);
+    s.drawing = dynamic_cast<const CQNDDrawing*>(&zone);
+    s.id = zone.GetID();
+    s.connector = zone.IsKindOf(&QN_CLASS_RECORD(CQNDConnector));
+    zone.SetTopSlot(slot);
+    return slot;
+}
+
+void CQNDTopSlots::Release(std::uint32_t slot)
+{
+    if (slot >= m_slots.size() || !m_slots[slot].zone)
+        return;
+    m_slots[slot] = Slot();
+    m_free.push_back(slot);
+}
+
+void CQNDTopSlots::BeginSweep()
+{
+    if (++m_sweep == 0) {
+        for (Slot& s : m_slots)
+            s.sweep = 0;
+        m_sweep = 1;
+    }
+}
+
+std::uint32_t CQNDTopSlots::Keep(const CQNDActiveZone& zone, bool& wasListed)
+{
+    const std::uint32_t slot = Of(zone);
+    Slot& s = m_slots[slot];
+    wasListed = s.listed;
+    s.listed = true;
+    s.sweep = m_sweep;
+    return slot;
+}
+
+void CQNDTopSlots::EndSweep(const std::function<void(std::uint32_t)>& gone)
+{
+    for (std::uint32_t slot = 0; slot < m_slots.size(); ++slot)
+        if (m_slots[slot].zone && m_slots[slot].sweep != m_sweep)
+            gone(slot);
+}
+
+// ---- the index -----------------------------------------------------------------------------
+
+std::int32_t CQNDHitIndex::CellOf(double v)
+{
+    return static_cast<std::int32_t>(std::clamp(std::floor(v / kCellSize), -kMaxCell, kMaxCell));
 }
 
 void CQNDHitIndex::Clear()
 {
     m_slots.clear();
-    m_free.clear();
-    m_slotOf.clear();
-    m_cells.clear();
+    m_rows.clear();
     m_large.clear();
     m_seen.clear();
+    m_filed = 0;
 }
 
-void CQNDHitIndex::Reserve(std::size_t entries)
+std::vector<CQNDHitIndex::Row>::iterator CQNDHitIndex::RowAt(std::int32_t y)
 {
-    m_slots.reserve(entries);
-    m_slotOf.reserve(entries);
+    auto it = std::lower_bound(m_rows.begin(), m_rows.end(), y, [](const Row& row, std::int32_t v) { return row.y < v; });
+    if (it == m_rows.end() || it->y != y)
+        it = m_rows.insert(it, Row{y, {}});
+    return it;
 }
 
-void CQNDHitIndex::Place(CQNDActiveZone* drawing, std::int32_t id, const CQNRect& bounds)
+void CQNDHitIndex::Place(std::uint32_t slot, const CQNRect& bounds)
 {
-    if (!drawing)
-        return;
-    std::uint32_t slot = 0;
-    if (const auto it = m_slotOf.find(drawing); it != m_slotOf.end()) {
-        slot = it->second;
-        Unfile(slot);
-    } else if (!m_free.empty()) {
-        slot = m_free.back();
-        m_free.pop_back();
-        m_slotOf.emplace(drawing, slot);
-    } else {
-        slot = static_cast<std::uint32_t>(m_slots.size());
-        m_slots.emplace_back();
-        m_slotOf.emplace(drawing, slot);
+    if (slot >= m_slots.size())
+        m_slots.resize(static_cast<std::size_t>(slot) + 1);
+    Slot& s = m_slots[slot];
+    if (s.filed && s.largeAt < 0 && IsFinite(bounds)) {
+        const std::int32_t x1 = CellOf(bounds.left), x2 = CellOf(bounds.right);
+        const std::int32_t y1 = CellOf(bounds.top), y2 = CellOf(bounds.bottom);
+        // Most moves stay inside the cells the drawing was filed in.
+        if (x1 == s.x1 && x2 == s.x2 && y1 == s.y1 && y2 == s.y2)
+            return;
     }
-    m_slots[slot].drawing = drawing;
-    m_slots[slot].id = id;
+    if (s.filed)
+        Unfile(slot);
     File(slot, bounds);
 }
 
-void CQNDHitIndex::Erase(const CQNDActiveZone* drawing, std::int32_t id)
+void CQNDHitIndex::Erase(std::uint32_t slot)
 {
-    const auto it = m_slotOf.find(drawing);
-    if (it == m_slotOf.end() || m_slots[it->second].id != id)
+    if (slot >= m_slots.size() || !m_slots[slot].filed)
         return;
-    const std::uint32_t slot = it->second;
     Unfile(slot);
     m_slots[slot] = Slot();
-    m_free.push_back(slot);
-    m_slotOf.erase(it);
 }
 
 void CQNDHitIndex::File(std::uint32_t slot, const CQNRect& bounds)
 {
     Slot& s = m_slots[slot];
+    s.filed = true;
+    ++m_filed;
     const bool large = [&] {
         if (!IsFinite(bounds))
             return true;
@@ -78,7 +142,7 @@ void CQNDHitIndex::File(std::uint32_t slot, const CQNRect& bounds)
         s.x2 = CellOf(bounds.right);
         s.y1 = CellOf(bounds.top);
         s.y2 = CellOf(bounds.bottom);
-        return (s.x2 - s.x1 + 1) * (s.y2 - s.y1 + 1) > kMaxCellsPerEntry;
+        return (std::int64_t{s.x2} - s.x1 + 1) * (std::int64_t{s.y2} - s.y1 + 1) > kMaxCellsPerEntry;
     }();
     if (large) {
         s.largeAt = static_cast<std::int32_t>(m_large.size());
@@ -87,14 +151,17 @@ void CQNDHitIndex::File(std::uint32_t slot, const CQNRect& bounds)
     }
     s.largeAt = -1;
     // Inverted bounds file nowhere, as the walk finds them nowhere.
-    for (std::int64_t cx = s.x1; cx <= s.x2; ++cx)
-        for (std::int64_t cy = s.y1; cy <= s.y2; ++cy)
-            m_cells[Key(cx, cy)].push_back(slot);
+    if (s.x2 < s.x1)
+        return;
+    for (std::int32_t cy = s.y1; cy <= s.y2; ++cy)
+        RowAt(cy)->cells.push_back({slot, s.x1, s.x2});
 }
 
 void CQNDHitIndex::Unfile(std::uint32_t slot)
 {
     Slot& s = m_slots[slot];
+    s.filed = false;
+    --m_filed;
     if (s.largeAt >= 0) {
         const auto at = static_cast<std::size_t>(s.largeAt);
         m_large[at] = m_large.back();
@@ -103,19 +170,17 @@ void CQNDHitIndex::Unfile(std::uint32_t slot)
         s.largeAt = -1;
         return;
     }
-    for (std::int64_t cx = s.x1; cx <= s.x2; ++cx)
-        for (std::int64_t cy = s.y1; cy <= s.y2; ++cy) {
-            const auto cell = m_cells.find(Key(cx, cy));
-            if (cell == m_cells.end())
-                continue;
-            std::vector<std::uint32_t>& list = cell->second;
-            if (const auto it = std::find(list.begin(), list.end(), slot); it != list.end()) {
-                *it = list.back();
-                list.pop_back();
+    if (s.x2 >= s.x1 && s.y2 >= s.y1) {
+        auto row = RowAt(s.y1);
+        for (std::int32_t cy = s.y1; cy <= s.y2; ++cy, ++row) {
+            std::vector<Cells>& cells = row->cells;
+            const auto it = std::find_if(cells.begin(), cells.end(), [slot](const Cells& c) { return c.slot == slot; });
+            if (it != cells.end()) {
+                *it = cells.back();
+                cells.pop_back();
             }
-            if (list.empty())
-                m_cells.erase(cell);
         }
+    }
     s.x2 = s.x1 - 1;
 }
 
@@ -152,63 +217,26 @@ bool CQNDHitIndex::Meets(const Query& query, const CQNRect& bounds)
     return x1 <= query.x2 && query.x1 <= x2 && y1 <= query.y2 && query.y1 <= y2;
 }
 
-void CQNDHitIndex::Candidates(const Query& query, std::vector<Filed>& out) const
+void CQNDHitIndex::Candidates(const Query& query, std::vector<std::uint32_t>& out) const
 {
     out.clear();
     if (query.none)
         return;
-    m_found.assign(m_large.begin(), m_large.end());
-    const std::int64_t x1 = query.x1, x2 = query.x2, y1 = query.y1, y2 = query.y2;
-    if ((x2 - x1 + 1) * (y2 - y1 + 1) > static_cast<std::int64_t>(m_cells.size())) {
-        // A rectangle over more cells than are filled: walk the filled cells instead.
-        for (const auto& [key, list] : m_cells) {
-            const std::int64_t cx = key >> 32;
-            const auto cy = static_cast<std::int64_t>(static_cast<std::int32_t>(key & 0xFFFFFFFF));
-            if (cx >= x1 && cx <= x2 && cy >= y1 && cy <= y2)
-                m_found.insert(m_found.end(), list.begin(), list.end());
-        }
-    } else {
-        for (std::int64_t cx = x1; cx <= x2; ++cx)
-            for (std::int64_t cy = y1; cy <= y2; ++cy)
-                if (const auto cell = m_cells.find(Key(cx, cy)); cell != m_cells.end())
-                    m_found.insert(m_found.end(), cell->second.begin(), cell->second.end());
-    }
-    // A drawing over several cells is found once per cell: a stamp per slot keeps the first.
+    // A drawing over several rows is found once per row: a stamp per slot keeps the first.
     if (m_seen.size() < m_slots.size())
         m_seen.resize(m_slots.size(), 0);
     if (++m_query == 0) {
         std::fill(m_seen.begin(), m_seen.end(), 0);
         m_query = 1;
     }
-    for (std::uint32_t slot : m_found) {
-        if (m_seen[slot] == m_query)
-            continue;
-        m_seen[slot] = m_query;
-        out.push_back({m_slots[slot].drawing, m_slots[slot].id});
-    }
-}
-
-void CQNDHitIndex::BeginSweep()
-{
-    if (++m_sweep == 0) {
-        for (Slot& s : m_slots)
-            s.sweep = 0;
-        m_sweep = 1;
-    }
-}
-
-bool CQNDHitIndex::Keep(const CQNDActiveZone* drawing, std::int32_t id)
-{
-    const auto it = m_slotOf.find(drawing);
-    if (it == m_slotOf.end() || m_slots[it->second].id != id)
-        return false;
-    m_slots[it->second].sweep = m_sweep;
-    return true;
-}
-
-void CQNDHitIndex::Sweep(std::vector<Filed>& out) const
-{
-    for (const Slot& s : m_slots)
-        if (s.drawing && s.sweep != m_sweep)
-            out.push_back({s.drawing, s.id});
+    out.assign(m_large.begin(), m_large.end());
+    auto row = std::lower_bound(m_rows.begin(), m_rows.end(), query.y1,
+                                [](const Row& r, std::int64_t v) { return r.y < v; });
+    for (; row != m_rows.end() && row->y <= query.y2; ++row)
+        for (const Cells& c : row->cells) {
+            if (c.x1 > query.x2 || c.x2 < query.x1 || m_seen[c.slot] == m_query)
+                continue;
+            m_seen[c.slot] = m_query;
+            out.push_back(c.slot);
+        }
 }

@@ -6,19 +6,60 @@
 // thirty thousand costs those few; only a load or a rolled-back update makes it file every
 // drawing anew.
 //
-// Cells are kCellSize document units square. A drawing whose bounds cover more than
-// kMaxCellsPerEntry cells (or are not finite) goes to a list every query looks at.
+// Drawings are known by their slot in the draw manager's table (CQNDTopSlots), so that a
+// drawing's record is found by index, not looked up. Cells are kCellSize document units
+// square, kept row by row: each row lists the slots filed in it with their columns. A drawing
+// whose bounds cover more than kMaxCellsPerEntry cells (or are not finite) goes to a list
+// every query looks at.
 //
-// The index holds drawings by address and id and never reads them: the draw manager checks
-// that a candidate is still listed (by id, then address) before it touches it.
+// The index never reads a drawing: the draw manager checks that a candidate is still listed
+// before it touches it.
 
 #include "kernel/QNGeometry.h"
 
 #include <cstdint>
-#include <unordered_map>
+#include <functional>
 #include <vector>
 
 class CQNDActiveZone;
+class CQNDDrawing;
+
+// The draw manager's table of its top-level drawings: each gets a small number (kept on the
+// zone, GetTopSlot) under which the hit index and the extent keep its records in plain
+// vectors. An entry holds the zone by address and id and is trusted only while both match,
+// so a number read from a zone of another manager, or a reused address, gets a new entry.
+class CQNDTopSlots {
+public:
+    static constexpr std::uint32_t kNone = ~0u;
+    struct Slot {
+        CQNDActiveZone* zone = nullptr; // null: free
+        const CQNDDrawing* drawing = nullptr; // the zone as a drawing, or null
+        std::int32_t id = -1;
+        bool connector = false;
+        bool listed = false; // in the top-level list, as the manager last saw it
+        bool noted = false;  // waiting to be filed again
+        std::uint32_t sweep = 0;
+    };
+
+    // The zone's slot; a zone without one gets one (not listed, not noted).
+    std::uint32_t Of(const CQNDActiveZone& zone);
+    // The slot the zone holds here, or kNone; the zone is read, so it must be alive.
+    std::uint32_t Find(const CQNDActiveZone& zone) const;
+    Slot& operator[](std::uint32_t slot) { return m_slots[slot]; }
+    const Slot& operator[](std::uint32_t slot) const { return m_slots[slot]; }
+    std::uint32_t size() const { return static_cast<std::uint32_t>(m_slots.size()); }
+    void Release(std::uint32_t slot);
+    // Compares the table with a list in one pass: Keep each listed zone (answers its slot
+    // and whether it was listed before), then every slot not kept is handed to gone.
+    void BeginSweep();
+    std::uint32_t Keep(const CQNDActiveZone& zone, bool& wasListed);
+    void EndSweep(const std::function<void(std::uint32_t)>& gone);
+
+private:
+    std::vector<Slot> m_slots;
+    std::vector<std::uint32_t> m_free;
+    std::uint32_t m_sweep = 0;
+};
 
 class CQNDHitIndex {
 public:
@@ -32,11 +73,6 @@ public:
         std::int32_t layer = -1;
         std::int32_t layerPos = -1;
         std::int32_t listPos = -1;
-    };
-    // A filed drawing as a query answers it.
-    struct Filed {
-        CQNDActiveZone* drawing = nullptr;
-        std::int32_t id = -1;
     };
 
     // The cells a query looks at.
@@ -52,42 +88,41 @@ public:
 
     // Empties the index.
     void Clear();
-    void Reserve(std::size_t entries);
-    // Files the drawing under the bounds, replacing where it was filed before.
-    void Place(CQNDActiveZone* drawing, std::int32_t id, const CQNRect& bounds);
-    // Takes the drawing out when it is filed under that id (an address may have been reused).
-    void Erase(const CQNDActiveZone* drawing, std::int32_t id);
+    // Files the slot under the bounds, replacing where it was filed before (nothing moves
+    // when the bounds cover the same cells).
+    void Place(std::uint32_t slot, const CQNRect& bounds);
+    // Takes the slot out; nothing when it is not filed.
+    void Erase(std::uint32_t slot);
 
-    // Every drawing filed where the query looks, each once, in no particular order.
-    void Candidates(const Query& query, std::vector<Filed>& out) const;
-    // Compares the index with a list in one pass: Keep each listed drawing (false: not
-    // filed under that id), then Sweep hands out every filed drawing not kept since.
-    void BeginSweep();
-    bool Keep(const CQNDActiveZone* drawing, std::int32_t id);
-    void Sweep(std::vector<Filed>& out) const;
-    std::size_t GetEntryCount() const { return m_slotOf.size(); }
+    // Every slot filed where the query looks, each once, in no particular order.
+    void Candidates(const Query& query, std::vector<std::uint32_t>& out) const;
+    std::size_t GetEntryCount() const { return m_filed; }
 
 private:
-    static std::int64_t Key(std::int64_t cx, std::int64_t cy) { return (cx << 32) ^ (cy & 0xFFFFFFFF); }
-    static std::int64_t CellOf(double v);
+    static std::int32_t CellOf(double v);
 
     struct Slot {
-        CQNDActiveZone* drawing = nullptr; // null: free
-        std::int32_t id = -1;
         std::int32_t largeAt = -1; // its place in m_large, or -1: filed in its cells
-        std::int64_t x1 = 0, x2 = -1, y1 = 0, y2 = -1; // the cells it is filed in
-        std::uint32_t sweep = 0; // the last sweep that kept it
+        std::int32_t x1 = 0, x2 = -1, y1 = 0, y2 = -1; // the cells it is filed in
+        bool filed = false;
     };
+    struct Cells {
+        std::uint32_t slot;
+        std::int32_t x1, x2;
+    };
+    struct Row {
+        std::int32_t y;
+        std::vector<Cells> cells;
+    };
+    // Rows are sorted by y; a row that empties stays (the rows of a diagram rarely change).
+    std::vector<Row>::iterator RowAt(std::int32_t y);
     void Unfile(std::uint32_t slot);
     void File(std::uint32_t slot, const CQNRect& bounds);
 
     std::vector<Slot> m_slots;
-    std::vector<std::uint32_t> m_free;
-    std::unordered_map<const CQNDActiveZone*, std::uint32_t> m_slotOf;
-    std::unordered_map<std::int64_t, std::vector<std::uint32_t>> m_cells; // no empty cell kept
+    std::vector<Row> m_rows;
     std::vector<std::uint32_t> m_large;
-    mutable std::vector<std::uint32_t> m_found; // scratch of Candidates
-    mutable std::vector<std::uint32_t> m_seen;  // per slot: the query that last found it
+    std::size_t m_filed = 0;
+    mutable std::vector<std::uint32_t> m_seen; // per slot: the query that last found it
     mutable std::uint32_t m_query = 0;
-    std::uint32_t m_sweep = 0;
 };

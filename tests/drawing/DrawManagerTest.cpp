@@ -41,6 +41,19 @@ public:
     int heard = 0;
 };
 
+// The top-most zone at the point by a full scan: layers from the top, each from its top
+// drawing down.
+CQNDActiveZone* ScannedHit(CQNDDrawManager& m, const CQNPoint& p)
+{
+    for (std::size_t i = m.GetLayerCount(); i-- > 0;) {
+        CQNDLayer* layer = m.GetLayer(i);
+        if (layer->IsVisible() && layer->IsEnabled())
+            if (CQNDActiveZone* hit = layer->CQNDDrawingStorage::HitTest(p))
+                return hit;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 TEST(DrawManagerLayers, NewManagerHasOneCurrentLayerThatCannotBeDeleted)
@@ -531,15 +544,7 @@ TEST(DrawManagerHitTest, IndexAnswersWhatAFullScanAnswersThroughEditsAndUndo)
         return m.Count() == 0 ? nullptr : dynamic_cast<CPaintBox*>(m.At(static_cast<std::size_t>(pick(static_cast<int>(m.Count())))));
     };
     // The full scans: layers from the top, each from its top drawing down; the list from the top.
-    auto scan = [&](const CQNPoint& p) -> CQNDActiveZone* {
-        for (std::size_t i = m.GetLayerCount(); i-- > 0;) {
-            CQNDLayer* layer = m.GetLayer(i);
-            if (layer->IsVisible() && layer->IsEnabled())
-                if (CQNDActiveZone* hit = layer->CQNDDrawingStorage::HitTest(p))
-                    return hit;
-        }
-        return nullptr;
-    };
+    auto scan = [&](const CQNPoint& p) { return ScannedHit(m, p); };
     auto scanRect = [&](const CQNRect& r) -> CQNDDrawing* {
         for (std::size_t i = m.Count(); i-- > 0;)
             if (auto* d = dynamic_cast<CQNDDrawing*>(m.At(i)); d && d->Intersects(r) && !d->IsSelected())
@@ -628,6 +633,74 @@ TEST(DrawManagerHitTest, FindDrawingAtSkipsSelectedAndOtherClasses)
     EXPECT_EQ(m.FindDrawingAt(60, 60, false, nullptr), nullptr);
     EXPECT_EQ(m.FindDrawingInRect({35, 35, 60, 60}), link);
     EXPECT_EQ(m.DrawingInRect(60, 60, 45, 45), under) << "corners in any order";
+}
+
+// Rows of boxes with links between them, as a chart lays them out: every drawing at or below
+// a row moved by one distance without a note of its own, then handed to NoteDrawingsShifted.
+// The index, the extent and the document size then answer what a fresh build answers, also
+// after the undo of the shift.
+TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
+{
+    struct Case {
+        const char* name;
+        int fromRow;
+        double dy;
+        bool links;
+        bool walks; // the extent unites its kept rectangles again
+    } cases[] = {
+        {"rows below the middle down", 20, 20, true, false},
+        {"rows below the middle up", 20, -20, true, true},
+        {"every row down: the top edge moves", 0, 20, false, true},
+        {"the last row up, off the bottom edge", 39, -20, false, true},
+        {"far down, across many cells", 10, 700, true, false},
+        {"far up, above the first row", 30, -900, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawManagerFixture f;
+        CQNDDrawManager& m = f.Manager();
+        std::vector<std::vector<CQNDActiveZone*>> rows(40);
+        for (int i = 0; i < 40; ++i) {
+            const double x = (i * 37) % 300, y = i * 20.0;
+            rows[static_cast<std::size_t>(i)].push_back(f.Box("bar", {x, y + 4, x + 60, y + 16}));
+            // A link runs from the bar two rows up down to this one.
+            if (c.links && i >= 2)
+                rows[static_cast<std::size_t>(i)].push_back(
+                    f.Box("link", {x - 10, y - 36, x + 2, y + 10}, &QN_CLASS_RECORD(CPaintLink)));
+        }
+        auto check = [&](const std::string& stage) {
+            CQNRect extent;
+            m.GetDrawingsExtent(extent, false);
+            EXPECT_EQ(extent, CQNDDrawingsExtent::Scan(*m.ReadStorage(), false)) << stage;
+            for (double y = -960; y < 1600; y += 14.5)
+                for (double x = -20; x < 380; x += 17)
+                    ASSERT_EQ(m.HitTest({x, y}), ScannedHit(m, {x, y})) << stage << " at " << x << "," << y;
+        };
+        check("built");
+        std::vector<CQNDActiveZone*> moved;
+        for (std::size_t i = static_cast<std::size_t>(c.fromRow); i < rows.size(); ++i)
+            moved.insert(moved.end(), rows[i].begin(), rows[i].end());
+        const auto walks = m.GetExtentTracker().GetWalkCount();
+        {
+            CQNUpdateBracket<CQNDObject> update(m);
+            for (CQNDActiveZone* d : moved)
+                d->CQNDActiveZone::SetOrigin({d->GetOrigin().x, d->GetOrigin().y + c.dy});
+            m.NoteDrawingsShifted(moved, c.dy);
+        }
+        CQNRect extent;
+        m.GetDrawingsExtent(extent, false);
+        EXPECT_EQ(m.GetExtentTracker().GetWalkCount() - walks, c.walks ? 1u : 0u);
+        CQNRect size = extent;
+        m.GetView().ScaleRect(size, false);
+        EXPECT_EQ(f.host.content, size) << "the document size follows";
+        check("shifted");
+        f.Undo().Undo();
+        check("undone");
+        m.MarkHitIndexStale();
+        check("filed anew");
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 TEST(DrawManagerHot, SettingTheHotDrawingRepaintsOldAndNewOnce)

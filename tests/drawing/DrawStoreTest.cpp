@@ -259,6 +259,40 @@ TEST(DrawStore, APasteOfLoopedZonesIsRefusedWhole)
     }
 }
 
+// A paste makes new objects and leaves the listed drawings alone: the pasted handle hears
+// its pasted drawing again, and what was listed before stays listed and found.
+TEST(DrawStore, APasteReattachesWhatItMadeAndKeepsTheListedDrawings)
+{
+    Diagram a;
+    auto file = CQNMemoryFile::MakeGrowable(4096, 4096);
+    {
+        CQNArch archive(*file, false);
+        ASSERT_TRUE(a.kernel.CopyObjects(archive, {a.drawing->GetID(), a.handle->GetID()}));
+        archive.Flush();
+    }
+    Diagram b;
+    std::vector<std::int32_t> pasted;
+    {
+        CQNArch archive(static_cast<const void*>(file->GetBuffer()), static_cast<std::size_t>(file->Tell()), true);
+        ASSERT_TRUE(b.kernel.PasteObjects(archive, &pasted));
+    }
+    CTestDrawing* drawing = nullptr;
+    CQNDActiveZone* handle = nullptr;
+    for (std::int32_t id : pasted) {
+        auto* object = dynamic_cast<CQNDObject*>(b.Table().FindObject(id));
+        if (auto* d = dynamic_cast<CTestDrawing*>(object))
+            drawing = d;
+        else if (object && object->GetClassID() == &QN_CLASS_RECORD(CQNDRBActiveZone))
+            handle = object->AsActiveZone();
+    }
+    ASSERT_NE(drawing, nullptr);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(handle->HasListener(drawing));
+    EXPECT_TRUE(b.handle->HasListener(b.drawing));
+    EXPECT_EQ(b.Manager().Count(), 1u);
+    EXPECT_EQ(b.Manager().At(0), b.drawing);
+}
+
 // The loop check marks the objects of a chain by id: on random tables of zones whose owners
 // form trees, with now and then an owner further down the same tree, an owner that was not
 // stored or a zone among its own listeners, a table is refused exactly when a plain walk of
