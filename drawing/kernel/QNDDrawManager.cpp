@@ -185,6 +185,14 @@ void CQNDDrawManager::GetDrawingsExtent(CQNRect& extent, bool selectedOnly) cons
         extent = m_extent.Get(*r, m_undo ? m_undo->GetRollbackCount() : 0);
 }
 
+void CQNDDrawManager::UpdateDocumentSizeNowOrAtEnd()
+{
+    if (GetUpdateCount() > 0 || IsInEnd())
+        m_extentDirty = true;
+    else
+        UpdateDocumentSize();
+}
+
 void CQNDDrawManager::UpdateDocumentSize()
 {
     CQNRect extent;
@@ -662,13 +670,8 @@ bool CQNDDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* not
             }
             // Restored drawings may have taken the place of the hot one.
             m_hot = nullptr;
-            if (GetUpdateCount() > 0 || IsInEnd()) {
-                m_extentDirty = true;
-                m_view->Invalidate();
-            } else {
-                UpdateDocumentSize();
-                m_view->Invalidate();
-            }
+            UpdateDocumentSizeNowOrAtEnd();
+            m_view->Invalidate();
         }
         return false;
     }
@@ -947,10 +950,7 @@ void CQNDDrawManager::NoteDrawingsShifted(const std::vector<CQNDActiveZone*>& dr
             m_hitIndex.Place(slot, HitBoundsOf(s));
         m_extent.NoteMoved(slot);
     }
-    if (GetUpdateCount() > 0 || IsInEnd())
-        m_extentDirty = true;
-    else
-        UpdateDocumentSize();
+    UpdateDocumentSizeNowOrAtEnd();
 }
 
 void CQNDDrawManager::WalkHitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDActiveZone*>& out) const

@@ -166,6 +166,8 @@ public:
     // The extent at the view's zoom, offered to the listeners (kind 0), set as the view's
     // scrollable content.
     void UpdateDocumentSize();
+    // The same now, or once at the end of the update under way.
+    void UpdateDocumentSizeNowOrAtEnd();
 
     // ---- coordinates (document space is view space; see the header comment) ----
     void ViewToDocRectIn(const CQNRect& client, CQNRect& rect) const;

@@ -138,9 +138,8 @@ void CNBDGanttLink::MarkRouteStale()
     m_routeStale = true;
     if (m_staleNoted)
         return;
-    // Thousands of links go stale in a bulk move: the class record, not a cross cast each.
-    if (CQNDDrawManager* manager = GetDrawManager(); manager && manager->IsKindOf(&QN_CLASS_RECORD(CNBGanttDrawManager))) {
-        static_cast<CNBGanttDrawManager*>(manager)->NoteStaleRoute(*this);
+    if (CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager())) {
+        manager->NoteStaleRoute(*this);
         m_staleNoted = true;
     }
 }
@@ -369,7 +368,7 @@ bool CNBDGanttLink::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notif
             // Inside an update of the drawing the old and the new place are repainted now,
             // and the manager lays the route once at the update's end: an edit that moves
             // every task moves both ends of every link, each by its start and its size.
-            auto* manager = dynamic_cast<CNBGanttDrawManager*>(GetDrawManager());
+            CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager());
             if (manager && manager->AreMovesQuiet()) {
                 // Laid again when the quiet moves end, and the whole view is repainted.
                 MarkRouteStale();

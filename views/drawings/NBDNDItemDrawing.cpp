@@ -149,7 +149,7 @@ void CNBDNDItemDrawing::Init()
     if (CQNDTriggerActiveZone* zone = m_datesZone.Get())
         zone->SetEnabled(true);
     UpdateLayout();
-    if (auto* manager = dynamic_cast<CNBGanttDrawManager*>(GetDrawManager()))
+    if (CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager()))
         SetStyleId(manager->GetNDStyleId());
 }
 

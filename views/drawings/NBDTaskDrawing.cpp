@@ -157,16 +157,15 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
                                    : CQNSize(std::max(xFinish, xStart + kMinWidth) - xStart, kBarHeight);
     // Inside a bulk move (an edit that moves thousands of bars) nobody is told one by one:
     // the kernel takes one note and the links are routed once at the end of the move.
-    CQNDDrawManager* manager = GetDrawManager();
-    if (manager && manager->AreMovesQuiet() && IsOriginUnrecorded() && IsSizeUnrecorded() &&
-        manager->IsKindOf(&QN_CLASS_RECORD(CNBGanttDrawManager))) {
+    CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager());
+    if (manager && manager->AreMovesQuiet() && IsOriginUnrecorded() && IsSizeUnrecorded()) {
         bool moved = SetOriginQuietly(origin);
         if (SetSizeQuietly(size)) {
             PlaceHandles();
             moved = true;
         }
         if (moved)
-            static_cast<CNBGanttDrawManager*>(manager)->NoteBarPlaced(*this);
+            manager->NoteBarPlaced(*this);
         return;
     }
     SetOrigin(origin);

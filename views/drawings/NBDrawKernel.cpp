@@ -48,7 +48,7 @@ bool CNBDrawKernel::RegisterDrawManagerClass()
 
 CNBGanttDrawManager* CNBDrawKernel::GetGanttDrawManager() const
 {
-    return dynamic_cast<CNBGanttDrawManager*>(GetDrawManager());
+    return CNBGanttDrawManager::Of(GetDrawManager());
 }
 
 void CNBDrawKernel::FillDefaultStyle()

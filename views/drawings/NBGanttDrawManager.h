@@ -37,6 +37,13 @@ private:
 class CNBGanttDrawManager : public CQNDDrawManager {
 public:
     QN_RTTI_CLASS(CNBGanttDrawManager)
+    // The manager as the chart's, or null; by class record, since bars and links ask it per move.
+    static CNBGanttDrawManager* Of(CQNDDrawManager* manager)
+    {
+        return manager && manager->IsKindOf(&QN_CLASS_RECORD(CNBGanttDrawManager))
+                   ? static_cast<CNBGanttDrawManager*>(manager)
+                   : nullptr;
+    }
     // Vertical distance from the press at which a bar drag turns into a drag onto a bar.
     static constexpr double kUserDragDistance = 10.0;
 
