@@ -395,6 +395,21 @@ void CQNDActiveZone::UpdateViewOrigin()
         view.y += o.y;
         owner = zone->GetOwner();
     }
+    SetViewOrigin(view);
+}
+
+void CQNDActiveZone::UpdateViewOriginUnder(const CQNPoint& ownerOrigin)
+{
+    if (IsDeleted())
+        return;
+    CQNPoint view = GetOrigin();
+    view.x += ownerOrigin.x;
+    view.y += ownerOrigin.y;
+    SetViewOrigin(view);
+}
+
+void CQNDActiveZone::SetViewOrigin(const CQNPoint& view)
+{
     // The view origin follows the origin: outside the history with an unrecorded origin,
     // else recorded with it.
     if (m_originUnrecorded) {

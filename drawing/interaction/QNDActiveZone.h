@@ -135,6 +135,9 @@ public:
     // Recomputes the view origin from the owner chain (public: owners call it after they
     // move, and the application's drawings after they set unrecorded origins).
     void UpdateViewOrigin();
+    // The same, for a zone whose owner is a zone at the top of its chain, from the owner's
+    // origin: the sum UpdateViewOrigin makes, without walking the chain.
+    void UpdateViewOriginUnder(const CQNPoint& ownerOrigin);
 
     // The origin and the size outside the undo history (see the header comment).
     bool IsOriginUnrecorded() const { return m_originUnrecorded; }
@@ -172,6 +175,8 @@ protected:
     virtual void SendZoneToBack(CQNDActiveZone*) {}
 
 private:
+    void SetViewOrigin(const CQNPoint& view);
+
     CQNPoint m_liveOrigin{0.0, 0.0};
     CQNPoint m_liveViewOrigin{0.0, 0.0};
     CQNSize m_liveSize{2.0, 2.0};

@@ -929,28 +929,30 @@ void CQNDDrawManager::RefreshHitIndex()
 #endif
 }
 
-void CQNDDrawManager::NoteDrawingsShifted(const std::vector<CQNDActiveZone*>& drawings, double dy)
+void CQNDDrawManager::NoteDrawingsShifted(const std::vector<SShifted>& drawings)
 {
-    if (drawings.empty() || dy == 0.0)
-        return;
-    for (CQNDActiveZone* zone : drawings) {
-        const std::uint32_t slot = zone ? m_topSlots.Find(*zone) : CQNDTopSlots::kNone;
+    bool moved = false;
+    for (const SShifted& shifted : drawings) {
+        CQNDActiveZone* zone = shifted.drawing;
+        if (!zone || shifted.dy == 0.0)
+            continue;
+        moved = true;
+        const std::uint32_t slot = m_topSlots.Find(*zone);
         if (slot == CQNDTopSlots::kNone) {
             // Not known as listed: filed and measured the plain way.
-            if (zone) {
-                NoteTopLevel(zone);
-                NoteDrawingChanged(zone);
-            }
+            NoteTopLevel(zone);
+            NoteDrawingChanged(zone);
             continue;
         }
         CQNDTopSlots::Slot& s = m_topSlots[slot];
         // A noted drawing is filed at the next query anyway, and nothing is filed while the
         // whole index waits to be filed anew.
-        if (!m_hitRefile && s.listed && !s.noted)
+        if (!m_hitRefile && s.listed && !s.noted && !m_hitIndex.Shift(slot, shifted.dy))
             m_hitIndex.Place(slot, HitBoundsOf(s));
         m_extent.NoteMoved(slot);
     }
-    UpdateDocumentSizeNowOrAtEnd();
+    if (moved)
+        UpdateDocumentSizeNowOrAtEnd();
 }
 
 void CQNDDrawManager::WalkHitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDActiveZone*>& out) const

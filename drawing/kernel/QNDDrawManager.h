@@ -147,10 +147,15 @@ public:
     void NoteHitBoundsChanged(const CQNDActiveZone* zone);
     // Every top-level drawing is filed anew before the next query (a load).
     void MarkHitIndexStale() { m_hitRefile = true; }
-    // The drawings are listed top-level drawings whose origins the caller has just moved by
-    // exactly dy vertically, quietly (no notice sent, no hit-index or extent note made): the
-    // hit index, the drawings extent and the document size follow them in one pass.
-    void NoteDrawingsShifted(const std::vector<CQNDActiveZone*>& drawings, double dy);
+    // Listed top-level drawings the caller has just moved, each with all its parts, by its
+    // dy vertically, quietly (no notice sent, no hit-index or extent note made): the hit
+    // index, the drawings extent and the document size follow them in one pass. The index
+    // moves what it filed by dy instead of measuring each drawing again.
+    struct SShifted {
+        CQNDActiveZone* drawing = nullptr;
+        double dy = 0.0;
+    };
+    void NoteDrawingsShifted(const std::vector<SShifted>& drawings);
     // The document size is recomputed at most once per outermost bracket.
     void SetExtentDirty() { m_extentDirty = true; }
     bool IsExtentDirty() const { return m_extentDirty; }

@@ -278,10 +278,18 @@ void CQNDDrawing::RenewSubtreeViewOrigins()
 {
     const Prop* own = ReadD();
     if (own && own->items.empty()) {
-        // No children (a bar, a connector): its zones only, without a walk's list.
+        // No children (a bar, a connector): its zones only, without a walk's list; at the
+        // top of its chain, without a walk up it either.
+        const CQNDObject* owner = own->owner.Get();
+        const bool top = !owner || !const_cast<CQNDObject*>(owner)->AsActiveZone();
+        const CQNPoint origin = GetOrigin();
         for (const auto& zone : own->zones)
-            if (zone.Get())
-                zone.Get()->UpdateViewOrigin();
+            if (zone.Get()) {
+                if (top && zone.Get()->GetOwner() == this)
+                    zone.Get()->UpdateViewOriginUnder(origin);
+                else
+                    zone.Get()->UpdateViewOrigin();
+            }
         return;
     }
     // Iterative: a deep chain of children must not exhaust the stack.

@@ -15,6 +15,17 @@ bool IsFinite(const CQNRect& r)
 {
     return std::isfinite(r.left) && std::isfinite(r.top) && std::isfinite(r.right) && std::isfinite(r.bottom);
 }
+
+// Bounds moved by a sum differ from a fresh measure by a few units in the last place per
+// shift; this bound stays far above what kMaxShifts shifts can gather.
+constexpr std::uint16_t kMaxShifts = 256;
+
+bool NearCellEdge(double v)
+{
+    const double tolerance = 1e-9 * (std::fabs(v) + CQNDHitIndex::kCellSize);
+    const double r = v - std::floor(v / CQNDHitIndex::kCellSize) * CQNDHitIndex::kCellSize;
+    return r < tolerance || CQNDHitIndex::kCellSize - r < tolerance;
+}
 } // namespace
 
 // ---- the table of top-level drawings -------------------------------------------------------
@@ -114,8 +125,12 @@ void CQNDHitIndex::Place(std::uint32_t slot, const CQNRect& bounds)
         const std::int32_t x1 = CellOf(bounds.left), x2 = CellOf(bounds.right);
         const std::int32_t y1 = CellOf(bounds.top), y2 = CellOf(bounds.bottom);
         // Most moves stay inside the cells the drawing was filed in.
-        if (x1 == s.x1 && x2 == s.x2 && y1 == s.y1 && y2 == s.y2)
+        if (x1 == s.x1 && x2 == s.x2 && y1 == s.y1 && y2 == s.y2) {
+            s.top = bounds.top;
+            s.bottom = bounds.bottom;
+            s.shifts = 0;
             return;
+        }
     }
     if (s.filed)
         Unfile(slot);
@@ -130,11 +145,44 @@ void CQNDHitIndex::Erase(std::uint32_t slot)
     m_slots[slot] = Slot();
 }
 
+bool CQNDHitIndex::Shift(std::uint32_t slot, double dy)
+{
+    if (slot >= m_slots.size())
+        return false;
+    Slot& s = m_slots[slot];
+    if (!s.filed || s.largeAt >= 0 || s.x2 < s.x1 || s.shifts >= kMaxShifts)
+        return false;
+    const double top = s.top + dy, bottom = s.bottom + dy;
+    if (!std::isfinite(top) || !std::isfinite(bottom) || NearCellEdge(top) || NearCellEdge(bottom))
+        return false;
+    const std::int32_t y1 = CellOf(top), y2 = CellOf(bottom);
+    if (y1 != s.y1 || y2 != s.y2) {
+        if ((std::int64_t{s.x2} - s.x1 + 1) * (std::int64_t{y2} - y1 + 1) > kMaxCellsPerEntry)
+            return false;
+        const std::int32_t x1 = s.x1, x2 = s.x2;
+        Unfile(slot);
+        s.filed = true;
+        ++m_filed;
+        s.x1 = x1;
+        s.x2 = x2;
+        s.y1 = y1;
+        s.y2 = y2;
+        FileRows(slot);
+    }
+    s.top = top;
+    s.bottom = bottom;
+    ++s.shifts;
+    return true;
+}
+
 void CQNDHitIndex::File(std::uint32_t slot, const CQNRect& bounds)
 {
     Slot& s = m_slots[slot];
     s.filed = true;
     ++m_filed;
+    s.top = bounds.top;
+    s.bottom = bounds.bottom;
+    s.shifts = 0;
     const bool large = [&] {
         if (!IsFinite(bounds))
             return true;
@@ -150,11 +198,24 @@ void CQNDHitIndex::File(std::uint32_t slot, const CQNRect& bounds)
         return;
     }
     s.largeAt = -1;
+    FileRows(slot);
+}
+
+void CQNDHitIndex::FileRows(std::uint32_t slot)
+{
+    const Slot& s = m_slots[slot];
     // Inverted bounds file nowhere, as the walk finds them nowhere.
-    if (s.x2 < s.x1)
+    if (s.x2 < s.x1 || s.y2 < s.y1)
         return;
-    for (std::int32_t cy = s.y1; cy <= s.y2; ++cy)
-        RowAt(cy)->cells.push_back({slot, s.x1, s.x2});
+    auto row = RowAt(s.y1);
+    for (std::int32_t cy = s.y1;;) {
+        row->cells.push_back({slot, s.x1, s.x2});
+        if (++cy > s.y2)
+            break;
+        ++row;
+        if (row == m_rows.end() || row->y != cy)
+            row = RowAt(cy);
+    }
 }
 
 void CQNDHitIndex::Unfile(std::uint32_t slot)

@@ -638,7 +638,8 @@ TEST(DrawManagerHitTest, FindDrawingAtSkipsSelectedAndOtherClasses)
 // Rows of boxes with links between them, as a chart lays them out: every drawing at or below
 // a row moved by one distance without a note of its own, then handed to NoteDrawingsShifted.
 // The index, the extent and the document size then answer what a fresh build answers, also
-// after the undo of the shift.
+// after the undo of the shift. The index moves what it filed by the distance, so a distance
+// that does not add up exactly must still file each drawing where a fresh measure does.
 TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
 {
     struct Case {
@@ -647,6 +648,8 @@ TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
         double dy;
         bool links;
         bool walks; // the extent unites its kept rectangles again
+        double top = 0.0; // of the first row
+        int times = 1;    // shifts in a row, each its own command
     } cases[] = {
         {"rows below the middle down", 20, 20, true, false},
         {"rows below the middle up", 20, -20, true, true},
@@ -654,6 +657,12 @@ TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
         {"the last row up, off the bottom edge", 39, -20, false, true},
         {"far down, across many cells", 10, 700, true, false},
         {"far up, above the first row", 30, -900, true, true},
+        {"every row down onto cell edges", 0, 5, true, true},
+        // Row 6's box sits at 136.7: moved by 0.3 its grab margin's top is 128 measured and
+        // just under 128 summed.
+        {"a distance that rounds: an edge lands on a cell edge", 0, 0.3, true, true, 12.7},
+        {"a tenth down ten times: the sums drift off the cell edges measured", 5, 0.1, true, false, 0.0, 10},
+        {"a third up ten times", 5, -1.0 / 3.0, true, true, 0.0, 10},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -661,7 +670,7 @@ TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
         CQNDDrawManager& m = f.Manager();
         std::vector<std::vector<CQNDActiveZone*>> rows(40);
         for (int i = 0; i < 40; ++i) {
-            const double x = (i * 37) % 300, y = i * 20.0;
+            const double x = (i * 37) % 300, y = c.top + i * 20.0;
             rows[static_cast<std::size_t>(i)].push_back(f.Box("bar", {x, y + 4, x + 60, y + 16}));
             // A link runs from the bar two rows up down to this one.
             if (c.links && i >= 2)
@@ -677,23 +686,27 @@ TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
                     ASSERT_EQ(m.HitTest({x, y}), ScannedHit(m, {x, y})) << stage << " at " << x << "," << y;
         };
         check("built");
-        std::vector<CQNDActiveZone*> moved;
+        std::vector<CQNDDrawManager::SShifted> moved;
         for (std::size_t i = static_cast<std::size_t>(c.fromRow); i < rows.size(); ++i)
-            moved.insert(moved.end(), rows[i].begin(), rows[i].end());
-        const auto walks = m.GetExtentTracker().GetWalkCount();
-        {
-            CQNUpdateBracket<CQNDObject> update(m);
-            for (CQNDActiveZone* d : moved)
-                d->CQNDActiveZone::SetOrigin({d->GetOrigin().x, d->GetOrigin().y + c.dy});
-            m.NoteDrawingsShifted(moved, c.dy);
+            for (CQNDActiveZone* d : rows[i])
+                moved.push_back({d, c.dy});
+        for (int time = 1; time <= c.times; ++time) {
+            const std::string stage = "shifted " + std::to_string(time);
+            const auto walks = m.GetExtentTracker().GetWalkCount();
+            {
+                CQNUpdateBracket<CQNDObject> update(m);
+                for (const CQNDDrawManager::SShifted& d : moved)
+                    d.drawing->CQNDActiveZone::SetOrigin({d.drawing->GetOrigin().x, d.drawing->GetOrigin().y + c.dy});
+                m.NoteDrawingsShifted(moved);
+            }
+            CQNRect extent;
+            m.GetDrawingsExtent(extent, false);
+            EXPECT_EQ(m.GetExtentTracker().GetWalkCount() - walks, c.walks ? 1u : 0u) << stage;
+            CQNRect size = extent;
+            m.GetView().ScaleRect(size, false);
+            EXPECT_EQ(f.host.content, size) << stage << ": the document size follows";
+            check(stage);
         }
-        CQNRect extent;
-        m.GetDrawingsExtent(extent, false);
-        EXPECT_EQ(m.GetExtentTracker().GetWalkCount() - walks, c.walks ? 1u : 0u);
-        CQNRect size = extent;
-        m.GetView().ScaleRect(size, false);
-        EXPECT_EQ(f.host.content, size) << "the document size follows";
-        check("shifted");
         f.Undo().Undo();
         check("undone");
         m.MarkHitIndexStale();

@@ -42,6 +42,7 @@ struct ChartPicture {
 
 std::ostream& operator<<(std::ostream& out, const ChartPicture& p)
 {
+    out.precision(17); // two pictures may differ in the last digits only
     for (const auto& [id, bar] : p.bars)
         out << "\n bar " << id << (bar.shown ? "" : " hidden") << " (" << bar.rect.left << "," << bar.rect.top
             << "," << bar.rect.right << "," << bar.rect.bottom << ") hit " << bar.hitMiddle << " " << bar.hitEnd;
@@ -99,8 +100,9 @@ ChartPicture Picture(CGTGanttController& chart)
 }
 
 // A second chart of the same project built from the model as an opened plan builds it, with
-// the phases of collapsed closed as in the chart the test drives.
-ChartPicture FreshPicture(GanttWorkspace& g, const std::vector<IGTTask*>& collapsed = {})
+// the phases of collapsed closed and the rows of tall as high as in the chart the test drives.
+ChartPicture FreshPicture(GanttWorkspace& g, const std::vector<IGTTask*>& collapsed = {},
+                          const std::map<IGTTask*, double>& tall = {})
 {
     CQNStateUndoManager* undo = g.w.doc->GetStateUndoManager();
     auto gridKernel = std::make_unique<CQNGridKernel>(undo);
@@ -115,6 +117,9 @@ ChartPicture FreshPicture(GanttWorkspace& g, const std::vector<IGTTask*>& collap
         chart->SetupView();
         chart->SetProject(g.project);
         chart->RebuildAllItems();
+        for (const auto& [task, height] : tall)
+            if (const SGTGanttItemEntry* entry = chart->FindItemEntry(task)) // not when deleted
+                entry->node->GetRow()->SetHeight(height);
         for (IGTTask* phase : collapsed)
             gridKernel->GetGridControl()->SetNodeExpanded(chart->FindItemEntry(phase)->node, false);
     }
@@ -156,6 +161,15 @@ struct Plan {
         collapsed.push_back(phase);
     }
 
+    // Rows made as high, in the chart and in the fresh one.
+    std::map<IGTTask*, double> tall;
+    void SetRowHeight(IGTTask* task, double height)
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        g.Entry(task)->node->GetRow()->SetHeight(height);
+        tall[task] = height;
+    }
+
     void Select(const std::vector<IGTTask*>& selected)
     {
         std::vector<CGTTreeItem*> items;
@@ -175,6 +189,13 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
     };
     const auto closeFirstPhase = [](Plan& p) { p.Collapse(p.phases[0]); };
     const auto closeMiddlePhase = [](Plan& p) { p.Collapse(p.phases[1]); };
+    // Heights with fractions: the bars below a change move by a distance with a fraction
+    // and across the hit index's cell edges. (Binary fractions: rows summed in another order
+    // still meet a fresh layout exactly.)
+    const auto oddHeights = [](Plan& p) {
+        for (std::size_t i = 0; i < p.tasks.size(); ++i)
+            p.SetRowHeight(p.tasks[i], 19.25 + 0.75 * static_cast<double>(i % 4));
+    };
     const Case cases[] = {
         {"insert", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().InsertTask(); }},
         {"insert at the top", [](Plan& p) { p.Select({p.phases[0]}); p.g.controller->Commands().InsertTask(); }},
@@ -200,6 +221,21 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
          [](Plan& p) { p.Select({p.tasks[2]}); p.g.controller->Commands().Indent(); }, closeMiddlePhase},
         {"outdent below a closed phase",
          [](Plan& p) { p.Select({p.tasks[9]}); p.g.controller->Commands().Outdent(); }, closeFirstPhase},
+        {"delete a row of a height with a fraction",
+         [](Plan& p) { p.Select({p.tasks[2]}); p.g.controller->Commands().DeleteSelectedTasks(); }, oddHeights},
+        {"insert above rows of heights with fractions",
+         [](Plan& p) { p.Select({p.tasks[2]}); p.g.controller->Commands().InsertTask(); }, oddHeights},
+        {"outdent among rows of heights with fractions",
+         [](Plan& p) { p.Select({p.tasks[3]}); p.g.controller->Commands().Outdent(); }, oddHeights},
+        {"delete below a closed phase, the rows of heights with fractions",
+         [](Plan& p) {
+             p.Select({p.tasks[6]});
+             p.g.controller->Commands().DeleteSelectedTasks();
+         },
+         [&](Plan& p) {
+             oddHeights(p);
+             closeFirstPhase(p);
+         }},
         {"typed duration above a closed phase",
          [](Plan& p) {
              CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
@@ -214,7 +250,7 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
             c.before(p);
         p.g.w.doc->GetUndoManager()->ClearAll();
         const ChartPicture before = Picture(*p.g.controller);
-        ASSERT_EQ(before, FreshPicture(p.g, p.collapsed));
+        ASSERT_EQ(before, FreshPicture(p.g, p.collapsed, p.tall));
         ASSERT_FALSE(before.routes.empty());
 
         c.command(p);
@@ -226,7 +262,7 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
         EXPECT_EQ(Picture(*p.g.controller), before);
         ASSERT_TRUE(p.g.w.doc->Redo());
         EXPECT_EQ(Picture(*p.g.controller), after);
-        EXPECT_EQ(after, FreshPicture(p.g, p.collapsed));
+        EXPECT_EQ(after, FreshPicture(p.g, p.collapsed, p.tall));
     }
 }
 

@@ -160,29 +160,31 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         ++m_shiftSerial;
     // Every bar moves and is marked before the links are looked at, so that a link knows
     // whether its other end moved along.
-    std::vector<CQNDActiveZone*> shifted;
+    std::vector<SShifted> shifted;
     shifted.reserve(bars.size());
-    for (const SBarTop& moved : bars)
-        if (moved.bar->SetOriginQuietly({moved.bar->GetOrigin().x, moved.top})) {
+    for (const SBarTop& moved : bars) {
+        const CQNPoint was = moved.bar->GetOrigin();
+        if (moved.bar->SetOriginQuietly({was.x, moved.top})) {
             moved.bar->m_shift = m_shiftSerial;
-            shifted.push_back(moved.bar);
+            shifted.push_back({moved.bar, moved.top - was.y});
         }
+    }
     const auto movedHere = [this](const CQNDDrawing* end) {
         return end && end->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing) &&
                static_cast<const CNBDTaskDrawing*>(end)->m_shift == m_shiftSerial;
     };
     const std::size_t barCount = shifted.size();
     for (std::size_t i = 0; i < barCount; ++i)
-        ForEachLinkOf(*static_cast<CNBDTaskDrawing*>(shifted[i]), [&](CNBDGanttLink& link) {
+        ForEachLinkOf(*static_cast<CNBDTaskDrawing*>(shifted[i].drawing), [&](CNBDGanttLink& link) {
             if (link.m_shift == m_shiftSerial)
                 return; // seen from its other end
             link.m_shift = m_shiftSerial;
             if (!movedHere(link.GetStart()) || !movedHere(link.GetEnd()))
                 link.MarkRouteStale();
             else if (!link.m_routeStale && link.SetOriginQuietly({link.GetOrigin().x, link.GetOrigin().y + dy}))
-                shifted.push_back(&link);
+                shifted.push_back({&link, dy});
         });
-    NoteDrawingsShifted(shifted, dy);
+    NoteDrawingsShifted(shifted);
 }
 
 void CNBGanttDrawManager::NoteBarPlaced(const CNBDTaskDrawing& bar)
