@@ -130,16 +130,20 @@ ChartPicture FreshPicture(GanttWorkspace& g, const std::vector<IGTTask*>& collap
     return picture;
 }
 
-// Three phases of four tasks; each task after the first of the plan follows the one before
-// it, and every third also an earlier one two rows up, so links span the rows a command moves.
+// Phases (three unless asked) of four tasks; each task after the first of the plan follows
+// the one before it, and every third also an earlier one two rows up, so links span the rows
+// a command moves.
 struct Plan {
     GanttWorkspace g;
     std::vector<IGTTask*> phases;
     std::vector<IGTTask*> tasks; // in row order, phases left out
 
-    Plan()
+    explicit Plan(int phaseCount = 3)
     {
-        phases = g.AddTasks({u"P1", u"P2", u"P3"});
+        std::vector<std::u16string> names;
+        for (int i = 1; i <= phaseCount; ++i)
+            names.push_back(u"P" + std::u16string(1, static_cast<char16_t>(u'0' + i % 10)));
+        phases = g.AddTasks(names);
         for (IGTTask* phase : phases)
             for (IGTTask* task : g.AddTasks({u"a", u"b", u"c", u"d"}, phase))
                 tasks.push_back(task);
@@ -186,6 +190,14 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
         const char* name;
         std::function<void(Plan&)> command;
         std::function<void(Plan&)> before = nullptr; // the chart's state the command meets
+        // More than a few dozen bars moved at once are placed in bulk, quietly.
+        int phaseCount = 3;
+    };
+    // A deadline shown on a bar far below: its marker keeps its date while the bar moves.
+    const auto deadlineOnTheLast = [](Plan& p) {
+        CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+        p.tasks.back()->SetDeadline(p.tasks.back()->GetDesignFinish() + 2.0);
+        p.tasks.back()->SetHasDeadline(true);
     };
     const auto closeFirstPhase = [](Plan& p) { p.Collapse(p.phases[0]); };
     const auto closeMiddlePhase = [](Plan& p) { p.Collapse(p.phases[1]); };
@@ -242,10 +254,24 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
              p.tasks[1]->SetDurationInUnit(5.0, GTDurationDays);
          },
          closeMiddlePhase},
+        {"typed duration that moves every bar below in bulk",
+         [](Plan& p) {
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             p.tasks[0]->SetDurationInUnit(9.0, GTDurationDays);
+         },
+         deadlineOnTheLast, 16},
+        {"outdent early in a large plan", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().Outdent(); },
+         deadlineOnTheLast, 16},
+        {"typed duration in bulk above a closed phase",
+         [](Plan& p) {
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             p.tasks[1]->SetDurationInUnit(7.0, GTDurationDays);
+         },
+         closeMiddlePhase, 16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Plan p;
+        Plan p(c.phaseCount);
         if (c.before)
             c.before(p);
         p.g.w.doc->GetUndoManager()->ClearAll();

@@ -357,14 +357,15 @@ void CNBDGanttLink::DrawArrowHead(ITMGraphics& g, const CQNPoint& from, const CQ
 
 bool CNBDGanttLink::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification)
 {
-    auto* message = dynamic_cast<CQNDInnerMessage*>(notification);
+    // By class record: deleting or moving thousands of bars tells each of their links.
+    const auto is = [notification](const ClassID* kind) { return notification && notification->IsKindOf(kind); };
+    auto* message = is(&QN_CLASS_RECORD(CQNDInnerMessage)) ? static_cast<CQNDInnerMessage*>(notification) : nullptr;
     const CQNDObject* sender = message ? message->GetSender() : nullptr;
     CQNDDrawing* start = GetStart();
     CQNDDrawing* end = GetEnd();
     const bool fromEnd = sender && (sender == start || sender == end);
     if (fromEnd) {
-        if (dynamic_cast<CQNDInnerMessageAZChangeSize*>(notification) ||
-            dynamic_cast<CQNDInnerMessageAZChangeOrigin*>(notification)) {
+        if (is(&QN_CLASS_RECORD(CQNDInnerMessageAZChangeSize)) || is(&QN_CLASS_RECORD(CQNDInnerMessageAZChangeOrigin))) {
             // Inside an update of the drawing the old and the new place are repainted now,
             // and the manager lays the route once at the update's end: an edit that moves
             // every task moves both ends of every link, each by its start and its size.
@@ -380,9 +381,9 @@ bool CNBDGanttLink::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notif
                 RecalcRoute();
                 InvalidateOwnArea();
             }
-        } else if (dynamic_cast<CQNDInnerMessageChangeVisible*>(notification)) {
+        } else if (is(&QN_CLASS_RECORD(CQNDInnerMessageChangeVisible))) {
             SetVisible(start && end && start->IsVisible() && end->IsVisible());
-        } else if (dynamic_cast<CQNDInnerMessageDeleteDrawing*>(notification)) {
+        } else if (is(&QN_CLASS_RECORD(CQNDInnerMessageDeleteDrawing))) {
             // Nothing is painted towards a deleted end.
             InvalidateOwnArea();
             MarkRouteStale();

@@ -68,6 +68,8 @@ public:
     static constexpr double kArrowSize = 5.0;
 
     using CQNDConnector::CQNDConnector;
+    // The link behind the chart's face (the one class that has it), without a cross cast.
+    static CNBDGanttLink* Of(INBDGanttLink* link) { return static_cast<CNBDGanttLink*>(link); }
 
     std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
     // Origin, size and visibility outside the history, type none, disabled.

@@ -45,6 +45,30 @@ void Polygon(ITMGraphics& g, const std::vector<CQNPoint>& points)
 
 } // namespace
 
+template <class F>
+void CNBDTaskDrawing::ForEachHandle(std::initializer_list<const ClassID*> classes, F&& f) const
+{
+    // The first zone of each class, as FindZoneOfClass answers it.
+    const CQNDDrawingProp* r = ReadD();
+    if (!r)
+        return;
+    std::uint32_t seen = 0;
+    for (const auto& ref : r->zones) {
+        CQNDActiveZone* zone = ref.Get();
+        if (!zone)
+            continue;
+        std::uint32_t bit = 1;
+        for (const ClassID* cls : classes) {
+            if (zone->GetClassID() == cls && !(seen & bit)) {
+                seen |= bit;
+                f(*zone);
+                break;
+            }
+            bit <<= 1;
+        }
+    }
+}
+
 // ---- set-up and stored form ----------------------------------------------------------------
 
 void CNBDTaskDrawing::Init()
@@ -128,13 +152,15 @@ void CNBDTaskDrawing::KeepHandlesLive()
     // The handles sit on the bar, whose geometry stays out of the history: so does theirs.
     // Recorded, they would stay behind when undo leaves the bar where it is, and placing them
     // again afterwards would file a step of its own (and end the redo history).
-    for (const ClassID* cls : {&QN_CLASS_RECORD(CQNDHLActiveZone), &QN_CLASS_RECORD(CQNDHRActiveZone),
-                               &QN_CLASS_RECORD(CNBDTaskCompleteActiveZone), &QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)})
-        if (CQNDActiveZone* zone = FindZoneOfClass(cls)) {
-            zone->SetOriginUnrecorded(true);
-            zone->SetSizeUnrecorded(true);
-        }
+    // One pass over the zones: every placement of every moved bar comes through here.
+    ForEachHandle({&QN_CLASS_RECORD(CQNDHLActiveZone), &QN_CLASS_RECORD(CQNDHRActiveZone),
+                   &QN_CLASS_RECORD(CNBDTaskCompleteActiveZone), &QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)},
+                  [](CQNDActiveZone& zone) {
+                      zone.SetOriginUnrecorded(true);
+                      zone.SetSizeUnrecorded(true);
+                  });
 }
+
 
 void CNBDTaskDrawing::SetBounds(double xStart, double xFinish, double yCentre)
 {
@@ -190,10 +216,9 @@ void CNBDTaskDrawing::EnableKindHandles(std::int32_t kind)
 {
     // Only a plain task bar is resized or has its completion dragged.
     const bool on = kind == kTask;
-    for (const ClassID* cls : {&QN_CLASS_RECORD(CQNDHLActiveZone), &QN_CLASS_RECORD(CQNDHRActiveZone),
-                               &QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)})
-        if (CQNDActiveZone* zone = FindZoneOfClass(cls))
-            zone->SetEnabled(on);
+    ForEachHandle({&QN_CLASS_RECORD(CQNDHLActiveZone), &QN_CLASS_RECORD(CQNDHRActiveZone),
+                   &QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)},
+                  [on](CQNDActiveZone& zone) { zone.SetEnabled(on); });
 }
 
 void CNBDTaskDrawing::SetCompleteX(double x, double maxWidth)
@@ -223,7 +248,8 @@ void CNBDTaskDrawing::SetDeadline(double x, bool shown)
     // Every relayout places the deadline again: a record is written only when it moved.
     const double offset = x - GetOrigin().x;
     const Prop* r = ReadT();
-    if (!r || r->deadlineOffset != offset || r->deadlineShown != shown)
+    const bool changed = !r || r->deadlineOffset != offset || r->deadlineShown != shown;
+    if (changed)
         if (Prop* p = WriteT()) {
             p->deadlineOffset = offset;
             p->deadlineShown = shown;
@@ -232,7 +258,9 @@ void CNBDTaskDrawing::SetDeadline(double x, bool shown)
         PlaceHandles();
     if (CQNDActiveZone* handle = DeadlineHandle())
         handle->SetEnabled(shown);
-    MarkHitIndexStale();
+    // Thousands of bars laid out again keep their deadlines: their hit bounds stand.
+    if (changed || shown)
+        MarkHitIndexStale();
 }
 
 double CNBDTaskDrawing::GetDeadlineOffset() const
@@ -414,7 +442,7 @@ void CNBDTaskDrawing::DrawContent(ITMGraphics& g)
                     {p + 2.5, 5.0}});
         g.FillAndStrokePath(pen, brush);
     }
-    const auto* gantt = dynamic_cast<const CNBGanttDrawManager*>(GetDrawManager());
+    const CNBGanttDrawManager* gantt = CNBGanttDrawManager::Of(GetDrawManager());
     if (gantt ? gantt->ShowsCriticalOutline(*this) : r->critical) {
         AddRoundedBar(g, -1.0, -1.0, w + 1.0, h + 1.0);
         g.StrokePath(CTMPen(TM_COLOR::FromArgb(1, 0, 240, 130, 130), 3.0));
@@ -463,9 +491,12 @@ void CNBDTaskDrawing::SetContainerStyle(IQNStyle* style)
 
 bool CNBDTaskDrawing::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification)
 {
-    auto* zone = dynamic_cast<CQNDActiveZone*>(broadcaster);
-    auto* move = dynamic_cast<CQNDInnerMessageAZChangeOrigin*>(notification);
-    if (zone && move && zone->GetOwner() == this && !dynamic_cast<CQNDDrawing*>(zone)) {
+    // The message's class record first: a bar hears every move and deletion of its links.
+    auto* move = notification && notification->IsKindOf(&QN_CLASS_RECORD(CQNDInnerMessageAZChangeOrigin))
+                     ? static_cast<CQNDInnerMessageAZChangeOrigin*>(notification)
+                     : nullptr;
+    auto* zone = move ? dynamic_cast<CQNDActiveZone*>(broadcaster) : nullptr;
+    if (zone && zone->GetOwner() == this && !zone->IsKindOf(&QN_CLASS_RECORD(CQNDDrawing))) {
         if (zone->IsKindOf(&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone))) {
             OnCompleteHandleMoved(move->GetDX());
             return true;

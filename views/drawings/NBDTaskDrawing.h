@@ -18,6 +18,7 @@
 #include "framework/QNStyle.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 
 QN_DECLARE_CLASS_RECORD(CNBDTaskDrawing);
@@ -99,6 +100,9 @@ public:
     static constexpr double kLabelGap = 6.0;
 
     using CQNDDrawing::CQNDDrawing;
+    // The bar behind the chart's face (the one class that has it), without a cross cast:
+    // block commands ask it for thousands of bars.
+    static CNBDTaskDrawing* Of(INBDTaskDrawing* bar) { return static_cast<CNBDTaskDrawing*>(bar); }
 
     std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
     void Init() override;
@@ -150,6 +154,9 @@ private:
     CQNDActiveZone* CompleteHandle() const { return FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)); }
     CQNDActiveZone* DeadlineHandle() const { return FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)); }
     void EnableKindHandles(std::int32_t kind);
+    // f on the first zone of each of the classes (at most 32), in one pass over the zones.
+    template <class F>
+    void ForEachHandle(std::initializer_list<const ClassID*> classes, F&& f) const;
     void Place(double xStart, double xFinish, double top);
     void OnCompleteHandleMoved(double dx);
     void OnDeadlineHandleMoved(double dx);

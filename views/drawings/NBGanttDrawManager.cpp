@@ -24,6 +24,13 @@ namespace {
 constexpr std::int32_t kStateLiveMove = 3;
 constexpr std::int32_t kStateUserDrag = 6;
 
+// A drawing just made for the class, by its class record (a paste or Link Tasks makes thousands).
+template <class T>
+T* MadeOf(CQNDDrawing* drawing)
+{
+    return drawing && drawing->IsKindOf(T::StaticClassID()) ? static_cast<T*>(drawing) : nullptr;
+}
+
 bool IsTaskDrawing(const CQNDDrawing* drawing)
 {
     return drawing && drawing->IsKindOf(&QN_CLASS_RECORD(CNBDTaskDrawing));
@@ -34,7 +41,7 @@ bool IsTaskDrawing(const CQNDDrawing* drawing)
 CNBDTaskDrawing* CNBGanttDrawManager::CreateTaskDrawing()
 {
     // CreateDrawing puts it on top and in the current layer.
-    auto* drawing = dynamic_cast<CNBDTaskDrawing*>(CreateDrawing(&QN_CLASS_RECORD(CNBDTaskDrawing)));
+    auto* drawing = MadeOf<CNBDTaskDrawing>(CreateDrawing(&QN_CLASS_RECORD(CNBDTaskDrawing)));
     if (drawing)
         drawing->Invalidate();
     return drawing;
@@ -82,7 +89,7 @@ void CNBGanttDrawManager::ResetInteraction()
 CNBDGanttLink* CNBGanttDrawManager::CreateGanttLink(std::int32_t type, CQNDDrawing* start, CQNDDrawing* end)
 {
     CQNUpdateBracket<CQNDObject> update(*this);
-    auto* link = dynamic_cast<CNBDGanttLink*>(CreateDrawing(&QN_CLASS_RECORD(CNBDGanttLink)));
+    auto* link = MadeOf<CNBDGanttLink>(CreateDrawing(&QN_CLASS_RECORD(CNBDGanttLink)));
     if (!link)
         return nullptr;
     link->SetLink(type, start, end);

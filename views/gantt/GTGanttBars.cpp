@@ -91,7 +91,7 @@ void CGTGanttBars::DeleteStaleConnectors()
                 if (!(mark.bits & CGTGanttController::kDelete) || !task)
                     continue;
                 for (IteratorT<IGTLink> it = links->GetLinksOf(task); !it.IsEnd(); it.Next())
-                    suspects.push_back(dynamic_cast<CGTLink*>(it.GetCurrent()));
+                    suspects.push_back(GTExactCast<CGTLink>(it.GetCurrent()));
             }
         for (CGTLink* link : suspects)
             if (link && maps->links.find(link->GetID()) && (link->IsDeleted() || !m_owner.BothEndsHere(link)))
@@ -110,7 +110,7 @@ void CGTGanttBars::DeleteStaleConnectors()
 
 void CGTGanttBars::DeleteBar(INBDTaskDrawing* bar)
 {
-    auto* drawing = dynamic_cast<CNBDTaskDrawing*>(bar);
+    auto* drawing = CNBDTaskDrawing::Of(bar);
     if (CNBGanttDrawManager* manager = m_owner.GetDrawManager(); drawing && manager && !drawing->IsDeleted())
         manager->Delete(drawing);
     m_owner.m_itemOfBar.erase(bar);
@@ -151,13 +151,21 @@ void CGTGanttBars::ReconnectLinks()
 
 void CGTGanttBars::UpdateTaskDrawing(INBDTaskDrawing* bar, CGTTreeItem* item)
 {
-    IGTTask* task = item ? item->GetTask() : nullptr;
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
+    const SGTGanttItemEntry* entry = maps && item ? maps->items.find(item->GetID()) : nullptr;
+    UpdateTaskDrawing(SGTGanttItemEntry{item, bar, entry ? entry->node : nullptr});
+}
+
+void CGTGanttBars::UpdateTaskDrawing(const SGTGanttItemEntry& entry)
+{
+    INBDTaskDrawing* bar = entry.bar;
+    IGTTask* task = entry.item ? entry.item->GetTask() : nullptr;
     if (!bar || !task)
         return;
     bar->SetKind(task->IsMilestone() ? INBDTaskDrawing::kMilestone
                                      : task->IsPhase() ? INBDTaskDrawing::kSummary : INBDTaskDrawing::kTask);
     CGTTimeScale* timeScale = m_owner.GetProjectTimeScale();
-    LayoutTaskBar(bar, item, timeScale);
+    LayoutTaskBar(entry, timeScale);
     if (!task->IsPhase())
         bar->SetLabel(BuildBarLabel(*task));
     if (!task->IsMilestone()) {
@@ -172,8 +180,10 @@ void CGTGanttBars::UpdateTaskDrawing(INBDTaskDrawing* bar, CGTTreeItem* item)
     bar->SetCritical(m_owner.m_showCritical && task->IsCritical());
 }
 
-void CGTGanttBars::LayoutTaskBar(INBDTaskDrawing* bar, CGTTreeItem* item, CGTTimeScale* timeScale)
+void CGTGanttBars::LayoutTaskBar(const SGTGanttItemEntry& entry, CGTTimeScale* timeScale)
 {
+    INBDTaskDrawing* bar = entry.bar;
+    CGTTreeItem* item = entry.item;
     IGTTask* task = item ? item->GetTask() : nullptr;
     if (!bar || !task || !timeScale)
         return;
@@ -185,14 +195,12 @@ void CGTGanttBars::LayoutTaskBar(INBDTaskDrawing* bar, CGTTreeItem* item, CGTTim
         xs = timeScale->DateToOffset(finish);
     // A bar of a shown row keeps the height its row placed it at; any other stands at 0 until
     // its row is shown.
-    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
-    const SGTGanttItemEntry* entry = maps ? maps->items.find(item->GetID()) : nullptr;
-    const CQNGridControlRow* row = entry && IsLive(entry->node) ? entry->node->GetRow() : nullptr;
+    const CQNGridControlRow* row = IsLive(entry.node) ? entry.node->GetRow() : nullptr;
     if (row && row->GetVisibleIndex() >= 0) {
         bar->SetSpan(xs, xf);
     } else {
         bar->SetBounds(xs, xf, 0.0);
-        if (maps && m_laidOut.size() < maps->items.size())
+        if (const CGTGanttControllerFields* maps = m_owner.ReadMaps(); maps && m_laidOut.size() < maps->items.size())
             m_laidOut.push_back(item->GetID());
         else
             m_showAll = true;
@@ -234,7 +242,7 @@ CNBDTaskDrawing* CGTGanttBars::BarOfRow(const CQNGridControlRow& row, std::int32
     if (!entry || !entry->item)
         return nullptr;
     itemId = entry->item->GetID();
-    return dynamic_cast<CNBDTaskDrawing*>(entry->bar);
+    return CNBDTaskDrawing::Of(entry->bar);
 }
 
 void CGTGanttBars::ShowAsRow(std::int32_t itemId)
@@ -341,9 +349,9 @@ void CGTGanttBars::RelayoutAllBars()
     const CNBGanttBulkMove bulk(m_owner.GetDrawManager());
     if (const CGTGanttControllerFields* maps = m_owner.ReadMaps())
         for (const auto& [id, entry] : maps->items) {
-            if (auto* drawing = dynamic_cast<CNBDTaskDrawing*>(entry.bar))
+            if (CNBDTaskDrawing* drawing = CNBDTaskDrawing::Of(entry.bar))
                 drawing->ResetLabelWidth();
-            LayoutTaskBar(entry.bar, entry.item, timeScale);
+            LayoutTaskBar(entry, timeScale);
         }
 }
 
@@ -362,8 +370,9 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
         // A block command's undo restores thousands of cells and drawings: the family picks
         // the few kinds read here without a failing cross cast each.
         if (object->GetFamily() == CQNStateUndoObject::EFamily::kDraw) {
-            if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(object))
-                bar->ResetLabelWidth(); // its label may be back: measured again at the next paint
+            // The draw family is made of draw objects only.
+            if (auto* drawing = static_cast<CQNDObject*>(object); drawing->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing))
+                static_cast<CNBDTaskDrawing*>(drawing)->ResetLabelWidth(); // its label may be back: measured again at the next paint
             continue;
         }
         CQNKernelObject* model = AsKernelObject(object);
@@ -381,10 +390,13 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
     const CGTGanttControllerFields* maps = m_owner.ReadMaps();
     if (!maps)
         return;
+    // A task and its item both restored name one bar: it is laid out once.
+    std::sort(items.begin(), items.end(), [](const CGTTreeItem* a, const CGTTreeItem* b) { return a->GetID() < b->GetID(); });
+    items.erase(std::unique(items.begin(), items.end()), items.end());
     const CNBGanttBulkMove bulk(m_owner.GetDrawManager());
     for (CGTTreeItem* item : items)
         if (const SGTGanttItemEntry* entry = maps->items.find(item->GetID()); entry && entry->item == item) {
-            LayoutTaskBar(entry->bar, item, timeScale);
+            LayoutTaskBar(*entry, timeScale);
             ShowAsRow(item->GetID()); // the rows stand: a bar back in a closed phase hides now
         }
     m_laidOut.clear();
@@ -459,7 +471,7 @@ std::int32_t CGTGanttBars::LinkTypeToConnectorKind(std::int32_t linkType)
 CQNDDrawing* CGTGanttBars::BarOfTask(const IGTTask* task) const
 {
     const SGTGanttItemEntry* entry = m_owner.FindItemEntry(task);
-    return entry ? dynamic_cast<CQNDDrawing*>(entry->bar) : nullptr;
+    return entry ? CNBDTaskDrawing::Of(entry->bar) : nullptr;
 }
 
 INBDGanttLink* CGTGanttBars::MakeConnector(CGTLink* link)
@@ -489,7 +501,7 @@ void CGTGanttBars::ConnectConnector(INBDGanttLink* connector, CGTLink* link)
 
 void CGTGanttBars::DeleteConnector(INBDGanttLink* connector)
 {
-    auto* drawing = dynamic_cast<CQNDDrawing*>(connector);
+    CNBDGanttLink* drawing = CNBDGanttLink::Of(connector);
     CNBGanttDrawManager* manager = m_owner.GetDrawManager();
     if (drawing && manager && !drawing->IsDeleted())
         manager->Delete(drawing);

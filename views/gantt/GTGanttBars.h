@@ -33,6 +33,7 @@ class CQNDDrawing;
 class IGTTask;
 class INBDGanttLink;
 class INBDTaskDrawing;
+struct SGTGanttItemEntry;
 
 class CGTGanttBars {
 public:
@@ -43,8 +44,10 @@ public:
 
     // ---- bars ----
     void UpdateTaskDrawing(INBDTaskDrawing* bar, CGTTreeItem* item);
-    // Places the bar on the time scale; its centre stays where its row put it.
-    void LayoutTaskBar(INBDTaskDrawing* bar, CGTTreeItem* item, CGTTimeScale* timeScale);
+    // The same for an entry of the items map as it stands (its node spares a lookup).
+    void UpdateTaskDrawing(const SGTGanttItemEntry& entry);
+    // Places the entry's bar on the time scale; its centre stays where its row put it.
+    void LayoutTaskBar(const SGTGanttItemEntry& entry, CGTTimeScale* timeScale);
     // Every bar whose row moved, appeared or left the layout since the last time.
     void RepositionBars();
     // The next RepositionBars places every bar (its rows may be other objects now: a load).

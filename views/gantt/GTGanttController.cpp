@@ -26,6 +26,7 @@
 #include "model/GTClassID.h"
 #include "model/GTDocument.h"
 #include "model/GTEvents.h"
+#include "model/GTExactCast.h"
 #include "model/GTLink.h"
 #include "model/GTLinkManager.h"
 #include "model/GTNotificationDocumentMessage.h"
@@ -221,7 +222,8 @@ CGTTreeItem* CGTGanttController::ItemOfTask(const IGTTask* task) const
 {
     if (!task || !m_project)
         return nullptr;
-    return dynamic_cast<CGTTreeItem*>(task->FindTreeItemOf(m_project));
+    // Asked twice per link by block commands: the exact class spares the cross cast.
+    return GTExactCast<CGTTreeItem>(task->FindTreeItemOf(m_project));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -336,7 +338,9 @@ void CGTGanttController::RefreshMarkedItems()
             entry = maps->items.find(id);
         }
         m_taskGrid.FillRow(entry->node, entry->item);
-        if (IsLive(entry->node) && entry->node->GetRow())
+        // Beyond that many rows the bulk move below repaints the whole view.
+        if (refreshed.size() <= CQNDDrawManager::kMaxSeparateInvalidations && IsLive(entry->node) &&
+            entry->node->GetRow())
             m_bars.InvalidateRowBand(entry->node->GetRow()->GetIndex());
         refreshed.push_back(*entry);
         m_fillProgress.Step();
@@ -359,7 +363,7 @@ void CGTGanttController::RefreshMarkedItems()
         bulk.emplace(GetDrawManager());
     for (const SGTGanttItemEntry& entry : refreshed) {
         place(entry);
-        m_bars.UpdateTaskDrawing(entry.bar, entry.item);
+        m_bars.UpdateTaskDrawing(entry);
     }
 }
 
