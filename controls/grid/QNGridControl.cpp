@@ -201,18 +201,20 @@ bool CQNGridControl::RowComesBefore(CQNGridControlRow* a, CQNGridControlRow* b, 
 
 void CQNGridControl::NoteTreeChanged(CQNGridControlNode* node)
 {
-    // More changes than this make one walk cheaper than a splice each.
-    constexpr std::size_t kMostSplices = 16;
+    // A block under a few parents notes a node per row; past this many, one walk is cheaper.
+    constexpr std::size_t kMostNoted = 4096;
     if (!m_fullListDirty && !GetLayoutFlags()[kGridRowsLayoutDirty]) {
         m_rowsSpliceable = true;
         m_notedNodes.clear();
     }
     m_fullListDirty = true;
     m_treeChanged = true;
-    // A block of rows moved under one parent notes the same two nodes over and over.
-    if (m_rowsSpliceable && std::find(m_notedNodes.begin(), m_notedNodes.end(), node) != m_notedNodes.end())
+    // A block of rows moved under one parent notes the same two nodes over and over; other
+    // repeats go at the rebuild.
+    const auto recent = m_notedNodes.end() - static_cast<std::ptrdiff_t>(std::min<std::size_t>(m_notedNodes.size(), 4));
+    if (m_rowsSpliceable && std::find(recent, m_notedNodes.end(), node) != m_notedNodes.end())
         return;
-    if (m_rowsSpliceable && node && m_notedNodes.size() < kMostSplices) {
+    if (m_rowsSpliceable && node && m_notedNodes.size() < kMostNoted) {
         m_notedNodes.push_back(node);
         return;
     }
@@ -367,6 +369,7 @@ void CQNGridControl::WalkTree(bool fullList, double* top)
                          }
                      });
     if (fullList) {
+        m_fullNumbers.Reset();
         for (std::size_t i = 0; i < m_fullRows.size(); ++i)
             m_fullRows[i]->SetIndex(static_cast<int>(i));
         m_fullListDirty = false;
@@ -378,34 +381,56 @@ bool CQNGridControl::SpliceNotedChanges(int& firstChanged)
     CQNGridControlRoot* root = GetRoot();
     if (!root || m_fullLevels.size() != m_fullRows.size())
         return false;
-    // Nodes still in the tree, the highest first: a subtree walked again for a node above
-    // holds the changes below it already.
-    std::vector<std::pair<int, CQNGridControlNode*>> noted;
-    for (CQNGridControlNode* node : m_notedNodes) {
+    // More splices than this make one walk cheaper: each moves the lists' tails.
+    constexpr int kMostSplices = 16;
+    // Nodes still in the tree, the highest first (same depths in row order, so the rows
+    // renumbered between two splices stay few): a subtree walked again for a node above holds
+    // the changes below it already.
+    struct CNoted {
+        int depth;
+        std::size_t place;
+        CQNGridControlNode* node;
+    };
+    std::vector<CQNGridControlNode*> sortedNoted(m_notedNodes);
+    std::sort(sortedNoted.begin(), sortedNoted.end());
+    sortedNoted.erase(std::unique(sortedNoted.begin(), sortedNoted.end()), sortedNoted.end());
+    const auto isNoted = [&](const CQNGridControlNode* n) {
+        return std::binary_search(sortedNoted.begin(), sortedNoted.end(), n);
+    };
+    std::vector<CNoted> noted;
+    int topmost = 0;
+    for (CQNGridControlNode* node : sortedNoted) {
         int depth = 0;
+        bool underNoted = false;
         const CQNGridControlNode* n = node;
         while (n && n != root && !n->IsDeleted()) {
             n = n->GetParent();
+            underNoted = underNoted || isNoted(n);
             ++depth;
         }
-        if (n == root)
-            noted.emplace_back(depth, node);
+        if (n != root)
+            continue;
+        // A node with no noted node above it is spliced for sure.
+        if (!underNoted && ++topmost > kMostSplices)
+            return false;
+        noted.push_back({depth, PlaceInFullList(node->GetRow()), node});
     }
-    std::sort(noted.begin(), noted.end());
-    noted.erase(std::unique(noted.begin(), noted.end()), noted.end());
-    std::vector<const CQNGridControlNode*> walked;
-    for (const auto& [depth, node] : noted) {
-        const bool covered = std::any_of(walked.begin(), walked.end(),
-                                         [node = node](const CQNGridControlNode* top) { return node->IsUnder(top); });
-        if (!covered && !SpliceChildren(*node, walked, firstChanged))
+    std::sort(noted.begin(), noted.end(), [](const CNoted& a, const CNoted& b) {
+        return a.depth != b.depth ? a.depth < b.depth : a.place < b.place;
+    });
+    const std::uint32_t before = m_walkStamp;
+    int splices = 0;
+    for (const CNoted& entry : noted) {
+        if (entry.node->WalkedSince(before, m_walkStamp))
+            continue;
+        if (++splices > kMostSplices || !SpliceChildren(*entry.node, firstChanged))
             return false;
     }
     m_fullListDirty = false;
     return true;
 }
 
-bool CQNGridControl::SpliceChildren(CQNGridControlNode& node, std::vector<const CQNGridControlNode*>& walked,
-                                    int& firstChanged)
+bool CQNGridControl::SpliceChildren(CQNGridControlNode& node, int& firstChanged)
 {
     const std::size_t size = m_fullRows.size();
     // The run of the node's rows in the full list: [begin, end), its children at level + 1.
@@ -474,8 +499,6 @@ bool CQNGridControl::SpliceChildren(CQNGridControlNode& node, std::vector<const 
             to -= runEnd - at;
         }
     }
-    for (std::size_t k = firstChild; k < lastChild; ++k)
-        walked.push_back(childAt(k));
     return ReplaceFullRows(from, to, firstChanged, [&](std::vector<CQNGridControlRow*>& rows, std::vector<int>& levels) {
         bool tidy = true;
         WalkChildren(node, firstChild, lastChild, level + 1, shown, true, [&](CQNGridControlNode& child, int depth, bool show) {
@@ -496,10 +519,8 @@ bool CQNGridControl::SpliceChildren(CQNGridControlNode& node, std::vector<const 
 
 std::size_t CQNGridControl::PlaceInFullList(const CQNGridControlRow* row) const
 {
-    const int at = row && row->IsAlive() ? row->GetIndex() : -1;
-    return at >= 0 && static_cast<std::size_t>(at) < m_fullRows.size() && m_fullRows[static_cast<std::size_t>(at)] == row
-               ? static_cast<std::size_t>(at)
-               : m_fullRows.size();
+    const int at = row && row->IsAlive() ? FullIndexOf(*row) : -1;
+    return at >= 0 ? static_cast<std::size_t>(at) : m_fullRows.size();
 }
 
 std::size_t CQNGridControl::RunEnd(std::size_t from, int level) const
@@ -522,9 +543,12 @@ bool CQNGridControl::ReplaceFullRows(std::size_t from, std::size_t to, int& firs
     std::vector<int> levels;
     if (!fill(rows, levels))
         return false;
+    // Rows below keep their order: their indexes follow when read.
+    m_fullNumbers.Splice(from, to, rows.size(), m_fullRows.size(), [this](std::size_t i, int delta) {
+        m_fullRows[i]->SetIndex(m_fullRows[i]->GetStoredIndex() + delta);
+    });
     const auto at = static_cast<std::ptrdiff_t>(from);
-    const bool sameCount = rows.size() == to - from;
-    if (sameCount) {
+    if (rows.size() == to - from) {
         std::copy(rows.begin(), rows.end(), m_fullRows.begin() + at);
         std::copy(levels.begin(), levels.end(), m_fullLevels.begin() + at);
     } else {
@@ -533,18 +557,9 @@ bool CQNGridControl::ReplaceFullRows(std::size_t from, std::size_t to, int& firs
         m_fullLevels.erase(m_fullLevels.begin() + at, m_fullLevels.begin() + static_cast<std::ptrdiff_t>(to));
         m_fullLevels.insert(m_fullLevels.begin() + at, levels.begin(), levels.end());
     }
-    const std::size_t below = from + rows.size();
-    for (std::size_t i = from; i < below; ++i)
-        m_fullRows[i]->SetIndex(static_cast<int>(i));
-    const int moved = ReplaceLayoutRows(layoutFirst, layoutLast, rows);
-    // Rows below keep their order: their indexes and layout places move in one pass.
-    if (!sameCount || moved != 0)
-        for (std::size_t i = below; i < m_fullRows.size(); ++i) {
-            CQNGridControlRow* row = m_fullRows[i];
-            row->SetIndex(static_cast<int>(i));
-            if (const int place = row->GetVisibleIndex(); place >= 0)
-                row->SetVisibleIndex(place + moved);
-        }
+    for (std::size_t i = from; i < from + rows.size(); ++i)
+        m_fullRows[i]->SetIndex(m_fullNumbers.StoredFor(i));
+    ReplaceLayoutRows(layoutFirst, layoutLast, rows);
     firstChanged = std::min(firstChanged, static_cast<int>(layoutFirst));
     return true;
 }

@@ -128,8 +128,9 @@ private:
     // are then rebuilt whole).
     bool SpliceNotedChanges(int& firstChanged);
     // The node's children as the list holds them against its children now: the rows of the
-    // children between the unchanged ones at either end are walked again and replace theirs.
-    bool SpliceChildren(CQNGridControlNode& node, std::vector<const CQNGridControlNode*>& walked, int& firstChanged);
+    // children between the unchanged ones at either end are walked again (their nodes take
+    // the walk's stamp) and replace theirs.
+    bool SpliceChildren(CQNGridControlNode& node, int& firstChanged);
     // Full rows [from, to) become what fill gives (rows and their levels, walked after the old
     // rows were let go), the layout with them; false when fill refuses.
     template <typename Fill>

@@ -291,6 +291,7 @@ void CQNGridControlCustom::ClearLayoutRows()
         if (entry.row)
             entry.row->SetVisibleIndex(-1);
     m_layoutRows.clear();
+    m_layoutNumbers.Reset();
 }
 
 void CQNGridControlCustom::AddVisibleRow(CQNGridControlRow* row, double& top)
@@ -298,18 +299,18 @@ void CQNGridControlCustom::AddVisibleRow(CQNGridControlRow* row, double& top)
     const int index = static_cast<int>(m_layoutRows.size());
     const double height = row->GetHeight();
     m_layoutRows.push_back({row, top});
-    row->SetVisibleIndex(index);
+    row->SetVisibleIndex(m_layoutNumbers.StoredFor(static_cast<std::size_t>(index)));
     top += height;
 }
 
 std::size_t CQNGridControlCustom::LayoutPositionOf(int fullIndex) const
 {
     const auto at = std::lower_bound(m_layoutRows.begin(), m_layoutRows.end(), fullIndex,
-                                     [](const CQNGridLayoutRow& entry, int index) { return entry.row->GetIndex() < index; });
+                                     [this](const CQNGridLayoutRow& entry, int index) { return FullIndexOf(*entry.row) < index; });
     return static_cast<std::size_t>(std::distance(m_layoutRows.begin(), at));
 }
 
-int CQNGridControlCustom::ReplaceLayoutRows(std::size_t first, std::size_t last, const std::vector<CQNGridControlRow*>& rows)
+void CQNGridControlCustom::ReplaceLayoutRows(std::size_t first, std::size_t last, const std::vector<CQNGridControlRow*>& rows)
 {
     const std::size_t size = m_layoutRows.size();
     const double top = first < size ? m_layoutRows[first].top : GetContentBottom();
@@ -324,6 +325,11 @@ int CQNGridControlCustom::ReplaceLayoutRows(std::size_t first, std::size_t last,
                 shown.push_back({row, bottom});
                 bottom += height;
             }
+    // The places of the rows after them follow when read.
+    m_layoutNumbers.Splice(first, last, shown.size(), size, [this](std::size_t i, int delta) {
+        CQNGridControlRow* row = m_layoutRows[i].row;
+        row->SetVisibleIndex(row->GetStoredVisibleIndex() + delta);
+    });
     const auto at = m_layoutRows.begin() + static_cast<std::ptrdiff_t>(first);
     if (shown.size() == last - first) {
         std::copy(shown.begin(), shown.end(), at);
@@ -332,11 +338,10 @@ int CQNGridControlCustom::ReplaceLayoutRows(std::size_t first, std::size_t last,
         m_layoutRows.insert(m_layoutRows.begin() + static_cast<std::ptrdiff_t>(first), shown.begin(), shown.end());
     }
     for (std::size_t i = first; i < first + shown.size(); ++i)
-        m_layoutRows[i].row->SetVisibleIndex(static_cast<int>(i));
+        m_layoutRows[i].row->SetVisibleIndex(m_layoutNumbers.StoredFor(i));
     if (const double dy = bottom - oldBottom; dy != 0.0)
         for (std::size_t i = first + shown.size(); i < m_layoutRows.size(); ++i)
             m_layoutRows[i].top += dy;
-    return static_cast<int>(shown.size()) - static_cast<int>(last - first);
 }
 
 CQNGridControlRow* CQNGridControlCustom::GetLayoutRow(int visibleIndex) const

@@ -22,6 +22,7 @@
 #include "kernel/QNGeometry.h"
 #include "kernel/QNUpdaterBase.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -50,6 +51,53 @@ struct CQNGridControlCustomFields {
     bool operator==(const CQNGridControlCustomFields&) const = default;
 };
 using CQNGridControlCustomProp = TQNPropT<CQNGridControlHeaderManagerProp, CQNGridControlCustomFields>;
+
+// Row numbers (full index or layout place) kept lazily: a splice does not renumber the rows
+// below it. Places before `from` store their number; places at or after it store their number
+// less `shift`. A later splice first brings the rows between it and `from` into the form of the
+// side they end up on, so it costs the rows between two splices, not every row below.
+struct CQNGridLazyNumbers {
+    std::size_t from = 0;
+    int shift = 0;
+
+    // What an entry put at the place stores.
+    int StoredFor(std::size_t place) const
+    {
+        return static_cast<int>(place) - (place >= from ? shift : 0);
+    }
+    // The entry's place from its stored number, when isAt(place) confirms it; -1 otherwise.
+    template <typename IsAt>
+    int PlaceOf(int stored, std::size_t size, IsAt&& isAt) const
+    {
+        if (stored >= 0 && static_cast<std::size_t>(stored) < size && isAt(static_cast<std::size_t>(stored)))
+            return stored;
+        const long long at = static_cast<long long>(stored) + shift;
+        return shift != 0 && at >= 0 && static_cast<std::size_t>(at) < size && isAt(static_cast<std::size_t>(at))
+                   ? static_cast<int>(at)
+                   : -1;
+    }
+    // Before places [first, last) of a list of size entries become count new ones (the caller
+    // numbers them with StoredFor afterwards): adjust(place, delta) adds delta to the number
+    // stored at that place.
+    template <typename Adjust>
+    void Splice(std::size_t first, std::size_t last, std::size_t count, std::size_t size, Adjust&& adjust)
+    {
+        const int moved = static_cast<int>(count) - static_cast<int>(last - first);
+        if (moved == 0)
+            return;
+        if (shift != 0) {
+            if (from >= last)
+                for (std::size_t i = last; i < std::min(from, size); ++i)
+                    adjust(i, -shift);
+            else
+                for (std::size_t i = from; i < first; ++i)
+                    adjust(i, shift);
+        }
+        shift += moved;
+        from = first + count;
+    }
+    void Reset() { shift = 0; }
+};
 
 // One shown row of the layout and its top (content coordinates).
 struct CQNGridLayoutRow {
@@ -91,6 +139,18 @@ public:
     bool IsUpdateSuspended() const { return IsInEnd(); }
 
     // ---- rows ----
+    // The row's place in the full list and in the layout (-1 when not listed): what
+    // CQNGridControlRow::GetIndex and GetVisibleIndex answer.
+    int FullIndexOf(const CQNGridControlRow& row) const
+    {
+        return m_fullNumbers.PlaceOf(row.GetStoredIndex(), m_fullRows.size(),
+                                     [&](std::size_t at) { return m_fullRows[at] == &row; });
+    }
+    int LayoutIndexOf(const CQNGridControlRow& row) const
+    {
+        return m_layoutNumbers.PlaceOf(row.GetStoredVisibleIndex(), m_layoutRows.size(),
+                                       [&](std::size_t at) { return m_layoutRows[at].row == &row; });
+    }
     // Row by full index (0: the header row); null outside the list.
     CQNGridControlRow* GetRow(int fullIndex) const;
     int GetFullRowCount() const { return static_cast<int>(m_fullRows.size()); }
@@ -380,11 +440,12 @@ protected:
     // the full list's order while the tree is shown).
     std::size_t LayoutPositionOf(int fullIndex) const;
     // Layout rows [first, last) become the given rows that show (visible, not of height 0);
-    // the rows after them move down by the change of height. Answers how many places the rows
-    // after them move: the caller renumbers those, with their full indexes in the same pass.
-    int ReplaceLayoutRows(std::size_t first, std::size_t last, const std::vector<CQNGridControlRow*>& rows);
+    // the tops of the rows after them move by the change of height (a pass over the layout
+    // alone); their places follow when read.
+    void ReplaceLayoutRows(std::size_t first, std::size_t last, const std::vector<CQNGridControlRow*>& rows);
 
     std::vector<CQNGridControlRow*> m_fullRows;
+    CQNGridLazyNumbers m_fullNumbers;
     bool m_fullListDirty = false;
     // Every change since the last rebuild was noted where it happened: the lists may be
     // spliced there instead of walked again.
@@ -396,6 +457,7 @@ private:
         double width;
     };
     std::vector<CQNGridLayoutRow> m_layoutRows;
+    CQNGridLazyNumbers m_layoutNumbers;
     std::vector<CQNGridLayoutColumn> m_layoutColumns;
     std::map<double, CColumnPos> m_columnIndex;
     double m_scrollX = 0.0;

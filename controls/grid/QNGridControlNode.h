@@ -55,6 +55,11 @@ public:
         m_walkStamp = stamp;
         return true;
     }
+    // Reached by a walk that took its stamp after `stamp` (stamps wrap around).
+    bool WalkedSince(std::uint32_t stamp, std::uint32_t latest) const
+    {
+        return m_walkStamp - stamp - 1u < latest - stamp;
+    }
     // One update of the node; the grid rebuilds its rows (SetNodeExpanded, or after undo).
     void SetExpandedFlag(bool expanded);
 

@@ -20,6 +20,18 @@ CQNGridControlCustom* CQNGridControlRow::GetGrid() const
     return GetGridContext().GetGrid();
 }
 
+int CQNGridControlRow::GetIndex() const
+{
+    const CQNGridControlCustom* grid = GetGrid();
+    return grid ? grid->FullIndexOf(*this) : m_fullIndex;
+}
+
+int CQNGridControlRow::GetVisibleIndex() const
+{
+    const CQNGridControlCustom* grid = GetGrid();
+    return grid ? grid->LayoutIndexOf(*this) : m_visibleIndex;
+}
+
 void CQNGridControlRow::Init()
 {
     CQNGridControlCustom* grid = GetGrid();
@@ -204,7 +216,7 @@ void CQNGridControlRow::SetHeight(double height)
         p->height = height;
     GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
     GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
-    CQNNotificationMessage message(1, m_fullIndex, reinterpret_cast<std::intptr_t>(&old));
+    CQNNotificationMessage message(1, GetIndex(), reinterpret_cast<std::intptr_t>(&old));
     BroadcastNotification(&message);
     update.End(); // while the message and the old height still exist
 }
@@ -257,7 +269,7 @@ IQNStyle* CQNGridControlRow::GetStyle()
 
 void CQNGridControlRow::OnStyleChanged()
 {
-    if (m_fullIndex >= 0)
+    if (GetIndex() >= 0)
         if (CQNGridControlCustom* grid = GetGrid())
             grid->InvalidateRow(this);
 }
@@ -286,7 +298,7 @@ void CQNGridControlRow::OnDelete()
 
 bool CQNGridControlRow::OnNotify(CQNBroadcaster*, CQNNotification* notification)
 {
-    if (notification && notification->IsKindOf(&QN_CLASS_RECORD(CQNGridControlStyleNotification)) && m_fullIndex >= 0)
+    if (notification && notification->IsKindOf(&QN_CLASS_RECORD(CQNGridControlStyleNotification)) && GetIndex() >= 0)
         if (CQNGridControlCustom* grid = GetGrid())
             grid->InvalidateRow(this);
     return false;

@@ -85,9 +85,14 @@ public:
     void SetContainer(CQNGridControlRowContainer* container) { m_container = container; }
     bool IsVisible() const { return m_visible; }
     void SetVisible(bool visible);
-    int GetIndex() const { return m_fullIndex; }
+    // The row's place in the full list and in the layout, -1 when not listed: read through
+    // the grid, which renumbers the rows a splice moved only when they are read.
+    int GetIndex() const;
+    int GetVisibleIndex() const;
+    // The numbers as the grid stored them (see CQNGridLazyNumbers); set by the grid only.
+    int GetStoredIndex() const { return m_fullIndex; }
     void SetIndex(int index) { m_fullIndex = index; }
-    int GetVisibleIndex() const { return m_visibleIndex; }
+    int GetStoredVisibleIndex() const { return m_visibleIndex; }
     void SetVisibleIndex(int index) { m_visibleIndex = index; }
     // The grid's fill epoch when the owner last wrote the cells (see IsRowStale).
     std::uint32_t GetFilledEpoch() const { return m_filledEpoch; }

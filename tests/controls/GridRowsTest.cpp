@@ -310,11 +310,44 @@ std::string RowLists(CQNGridControl& grid)
     return out.str();
 }
 
+// Rows answer the places the lists hold them at: rows a splice moved are renumbered when
+// read, so a read right after one must see the move.
+std::string PlacesNotAsListed(CQNGridControl& grid)
+{
+    std::ostringstream out;
+    int laidOut = 0;
+    for (int i = 0; i < grid.GetFullRowCount(); ++i) {
+        CQNGridControlRow* row = grid.GetRow(i);
+        if (row->GetIndex() != i)
+            out << "full row " << i << " answers " << row->GetIndex() << "\n";
+        if (const int place = row->GetVisibleIndex(); place >= 0) {
+            ++laidOut;
+            if (grid.GetLayoutRow(place) != row)
+                out << "full row " << i << " claims layout place " << place << "\n";
+        }
+    }
+    for (int i = 0; i < grid.GetLayoutRowCount(); ++i)
+        if (grid.GetLayoutRow(i)->GetVisibleIndex() != i)
+            out << "layout row " << i << " answers " << grid.GetLayoutRow(i)->GetVisibleIndex() << "\n";
+    if (laidOut != grid.GetLayoutRowCount())
+        out << laidOut << " rows claim a layout place of " << grid.GetLayoutRowCount() << "\n";
+    return out.str();
+}
+
 // Random inserts, removals, moves, collapses and blocks of them, with undo and redo between:
-// after each step the lists equal what a rebuild from the tree gives.
+// after each step every row answers its place, and the lists equal what a rebuild from the
+// tree gives (after every step, or only now and then so that splices follow splices).
 TEST_F(RowsFixture, RandomTreeEditsWithUndoAndRedoLeaveTheRowsAsARebuildLaysThem)
 {
-    for (const unsigned seed : {1u, 2u, 3u, 4u}) {
+    struct Case {
+        unsigned seed;
+        int rebuildEvery;
+        // Some blocks are a subtree pasted whole: many nodes noted, one splice.
+        bool pastes;
+    };
+    for (const Case c : {Case{1, 1, false}, Case{2, 1, false}, Case{3, 1, false}, Case{4, 1, false}, Case{5, 9, true},
+                         Case{6, 9, true}, Case{7, 40, true}, Case{8, 1, true}}) {
+        const unsigned seed = c.seed;
         SCOPED_TRACE(seed);
         GridFixture g;
         g.AddColumns(2, 1);
@@ -367,6 +400,14 @@ TEST_F(RowsFixture, RandomTreeEditsWithUndoAndRedoLeaveTheRowsAsARebuildLaysThem
                 grid.BeginUpdate();
                 edit();
                 grid.EndUpdate();
+            } else if (what <= 6 && c.pastes && pick(2) == 0) {
+                grid.BeginUpdate();
+                CQNGridControlNode* parent = anyLiveNode();
+                CQNGridControlNode* pasted = parent->InsertChild(pick(parent->GetChildCount() + 1));
+                for (int i = 0; i < 20; ++i)
+                    for (CQNGridControlNode* child = pasted->InsertChild(-1); child->GetChildCount() < 2;)
+                        child->InsertChild(-1);
+                grid.EndUpdate();
             } else if (what <= 6) {
                 // A block: a few edits, or more than are worth a splice each.
                 const int count = pick(3) == 0 ? 20 : 2 + pick(3);
@@ -382,6 +423,9 @@ TEST_F(RowsFixture, RandomTreeEditsWithUndoAndRedoLeaveTheRowsAsARebuildLaysThem
                 g.Undo().Redo();
             }
             SCOPED_TRACE(step);
+            ASSERT_EQ(PlacesNotAsListed(grid), "");
+            if (step % c.rebuildEvery != 0)
+                continue;
             const std::string kept = RowLists(grid);
             grid.RebuildRowsNow();
             ASSERT_EQ(kept, RowLists(grid));

@@ -158,6 +158,23 @@ TEST(GanttGridRows, AfterEachCommandAndItsUndoTheRowsEqualAFreshBuild)
         {"indent a block of tasks", -1, [](GanttWorkspace&, CGTGanttCommands& c) { c.Indent(); }, select({B, C, D})},
         {"delete a block of tasks across a phase", -1,
          [](GanttWorkspace&, CGTGanttCommands& c) { c.DeleteSelectedTasks(); }, select({A, P1, P2a, C})},
+        // The rows moved by an earlier command are renumbered only when read.
+        {"insert at the top after an insert lower down", A, [](GanttWorkspace&, CGTGanttCommands& c) { c.InsertTask(); },
+         [](GanttWorkspace& g, const std::vector<IGTTask*>& tasks) {
+             g.controller->TaskGrid().SelectItems({g.controller->ItemOfTask(tasks[C])}, g.controller->ItemOfTask(tasks[C]));
+             g.controller->Commands().InsertTask();
+         }},
+        {"delete inside a phase after a delete lower down", P1, [](GanttWorkspace&, CGTGanttCommands& c) { c.DeleteSelectedTasks(); },
+         [](GanttWorkspace& g, const std::vector<IGTTask*>& tasks) {
+             g.controller->TaskGrid().SelectItems({g.controller->ItemOfTask(tasks[C])}, g.controller->ItemOfTask(tasks[C]));
+             g.controller->Commands().DeleteSelectedTasks();
+         }},
+        {"delete a block of tasks across a collapsed phase", -1,
+         [](GanttWorkspace&, CGTGanttCommands& c) { c.DeleteSelectedTasks(); },
+         [select, collapse](GanttWorkspace& g, const std::vector<IGTTask*>& tasks) {
+             collapse(Phase)(g, tasks);
+             select({A, Phase, C})(g, tasks);
+         }},
         {"insert at the top of a scrolled grid", A, [](GanttWorkspace&, CGTGanttCommands& c) { c.InsertTask(); },
          [](GanttWorkspace& g, const std::vector<IGTTask*>&) {
              g.Grid().ScrollToCell(g.Grid().GetLayoutRowCount() - 1, GTTaskColumnName, true);
