@@ -485,7 +485,7 @@ public:
     // Listens to the parent the record names, and to nothing else.
     void Relink()
     {
-        std::vector<CQNBroadcaster*> heard(this->GetBroadcasters().begin(), this->GetBroadcasters().end());
+        std::vector<CQNBroadcaster*> heard = this->GetBroadcasters();
         TQNStyleT* parent = this->IsDeleted() ? nullptr : GetParentStyle();
         for (CQNBroadcaster* b : heard)
             if (b != parent)

@@ -1,16 +1,15 @@
 #include "kernel/QNBroadcaster.h"
 
-#include <utility>
-#include <vector>
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <memory>
 
 CQNBroadcaster::~CQNBroadcaster()
 {
-    if (!m_state)
-        return;
-    auto& listeners = m_state->listeners;
-    while (!listeners.empty()) {
-        CQNListener* listener = listeners.begin()->first;
-        listeners.erase(listeners.begin());
+    while (!m_listeners.empty()) {
+        CQNListener* listener = m_listeners.begin()->peer;
+        m_listeners.Remove(listener);
         listener->ForgetBroadcaster(this);
     }
 }
@@ -30,9 +29,8 @@ void CQNBroadcaster::AddListener(CQNListener* listener)
 {
     if (!listener || HasListener(listener) || IsSameObject(this, listener))
         return;
-    if (!m_state)
-        m_state = std::make_unique<State>();
-    m_state->listeners.emplace(listener, m_state->nextSerial++);
+    State& state = m_listeners.MakeHeader();
+    m_listeners.Add(Attached{listener, ++state.lastSerial});
     listener->AddBroadcaster(this);
 }
 
@@ -40,14 +38,8 @@ void CQNBroadcaster::RemoveListener(CQNListener* listener)
 {
     if (!listener)
         return;
-    if (m_state)
-        m_state->listeners.erase(listener);
+    m_listeners.Remove(listener);
     listener->ForgetBroadcaster(this);
-}
-
-bool CQNBroadcaster::HasListener(const CQNListener* listener) const
-{
-    return m_state && m_state->listeners.count(const_cast<CQNListener*>(listener)) != 0;
 }
 
 bool CQNBroadcaster::SendNotification(CQNNotification* notification)
@@ -68,7 +60,7 @@ struct CQNBroadcaster::ActiveCall {
 
 void CQNBroadcaster::OnListenerDestroyed(CQNListener* listener)
 {
-    for (ActiveCall* call = m_state ? m_state->activeCalls : nullptr; call; call = call->outer)
+    for (ActiveCall* call = IsSending() ? m_listeners.Header()->activeCalls : nullptr; call; call = call->outer)
         if (call->listener == listener)
             call->listenerDestroyed = true;
     RemoveListener(listener);
@@ -77,60 +69,68 @@ void CQNBroadcaster::OnListenerDestroyed(CQNListener* listener)
 bool CQNBroadcaster::Send(CQNNotification* notification, bool stopAtFirstHandled)
 {
     // Nobody to tell: nobody can see the sending either.
-    if (!m_state || m_state->listeners.empty())
+    if (m_listeners.empty())
         return false;
-    State& state = *m_state;
-    ++state.sending;
-    const std::vector<std::pair<CQNListener*, std::uint64_t>> snapshot(state.listeners.begin(),
-                                                                        state.listeners.end());
+    // The set is unordered and may move while listeners add others: the sending walks a copy,
+    // in address order as listeners have always been told. Most sendings reach a few.
+    constexpr std::size_t kOnStack = 4;
+    const std::size_t count = m_listeners.size();
+    std::array<Attached, kOnStack> few;
+    std::unique_ptr<Attached[]> many;
+    Attached* snapshot = count <= kOnStack ? few.data() : (many = std::make_unique<Attached[]>(count)).get();
+    std::copy(m_listeners.begin(), m_listeners.end(), snapshot);
+    std::sort(snapshot, snapshot + count,
+              [](const Attached& a, const Attached& b) { return std::less<CQNListener*>()(a.peer, b.peer); });
+
+    ++m_listeners.Header()->sending;
     bool answer = false;
-    for (const auto& [listener, serial] : snapshot) {
+    for (std::size_t i = 0; i < count; ++i) {
+        CQNListener* listener = snapshot[i].peer;
         // A listener removed or destroyed by an earlier call of this sending is skipped:
         // its pointer may no longer name a live object.
-        const auto it = state.listeners.find(listener);
-        if (it == state.listeners.end() || it->second != serial)
+        const Attached* held = m_listeners.Find(listener);
+        if (!held || held->serial != snapshot[i].serial)
             continue;
         if (!listener->m_enabled)
             continue;
-        ActiveCall call{listener, false, state.activeCalls};
-        state.activeCalls = &call;
+        ActiveCall call{listener, false, m_listeners.Header()->activeCalls};
+        m_listeners.Header()->activeCalls = &call;
         ++listener->m_busy;
         answer = listener->OnNotify(this, notification);
-        state.activeCalls = call.outer;
+        m_listeners.Header()->activeCalls = call.outer;
         // The listener may have destroyed itself inside the call.
         if (!call.listenerDestroyed)
             --listener->m_busy;
         if (stopAtFirstHandled && answer)
             break;
     }
-    --state.sending;
+    --m_listeners.Header()->sending;
     return stopAtFirstHandled ? answer : false;
 }
 
 CQNListener::~CQNListener()
 {
-    if (!m_broadcasters)
-        return;
-    while (!m_broadcasters->empty()) {
-        CQNBroadcaster* broadcaster = *m_broadcasters->begin();
-        m_broadcasters->erase(m_broadcasters->begin());
+    while (!m_broadcasters.empty()) {
+        CQNBroadcaster* broadcaster = m_broadcasters.begin()->peer;
+        m_broadcasters.Remove(broadcaster);
         broadcaster->OnListenerDestroyed(this);
     }
 }
 
-const std::set<CQNBroadcaster*>& CQNListener::GetBroadcasters() const
+std::vector<CQNBroadcaster*> CQNListener::GetBroadcasters() const
 {
-    // Never destroyed: a listener that outlives static destruction may still ask.
-    static const auto* const none = new std::set<CQNBroadcaster*>();
-    return m_broadcasters ? *m_broadcasters : *none;
+    std::vector<CQNBroadcaster*> heard;
+    heard.reserve(m_broadcasters.size());
+    for (const Heard& entry : m_broadcasters)
+        heard.push_back(entry.peer);
+    std::sort(heard.begin(), heard.end(), std::less<CQNBroadcaster*>());
+    return heard;
 }
 
 void CQNListener::AddBroadcaster(CQNBroadcaster* broadcaster)
 {
-    if (!broadcaster || (m_broadcasters && m_broadcasters->count(broadcaster)) || IsSameObject(broadcaster, this))
+    if (!broadcaster || m_broadcasters.Find(broadcaster) || IsSameObject(broadcaster, this))
         return;
-    if (!m_broadcasters)
-        m_broadcasters = std::make_unique<std::set<CQNBroadcaster*>>();
-    m_broadcasters->insert(broadcaster);
+    m_broadcasters.Add(Heard{broadcaster});
     broadcaster->AddListener(this);
 }

@@ -10,15 +10,15 @@
 // sending; a listener removed (or destroyed) meanwhile is not called again.
 //
 // Memory: most objects of the grid and draw kernels are both, and most never have a listener
-// or hear anybody. Each side keeps its set in a record made at its first attachment, so an
-// object that never attaches costs one pointer per side.
+// or hear anybody. Each side keeps its set in one block made at its first attachment
+// (QNBroadcasterPeers.h), so an object that never attaches costs one pointer per side.
 
+#include "kernel/QNBroadcasterPeers.h"
 #include "kernel/RTTIObject.h"
 
+#include <cstddef>
 #include <cstdint>
-#include <map>
-#include <memory>
-#include <set>
+#include <vector>
 
 class CQNListener;
 class CQNNotification;
@@ -39,26 +39,32 @@ public:
     // Hands the notification to every enabled listener.
     virtual void BroadcastNotification(CQNNotification* notification);
 
-    bool HasListener(const CQNListener* listener) const;
-    std::size_t GetListenerCount() const { return m_state ? m_state->listeners.size() : 0; }
-    bool IsSending() const { return m_state && m_state->sending > 0; }
+    bool HasListener(const CQNListener* listener) const { return m_listeners.Find(listener) != nullptr; }
+    std::size_t GetListenerCount() const { return m_listeners.size(); }
+    bool IsSending() const
+    {
+        const State* state = m_listeners.Header();
+        return state && state->sending > 0;
+    }
 
 private:
     friend class CQNListener;
     struct ActiveCall; // one per sending in progress, innermost first
-    // Made at the first attachment and kept: a sending in progress may still point into it.
+    // The serial tells a listener attached after a sending began (possibly at the address of
+    // a destroyed one) from the one the sending copied.
+    struct Attached {
+        CQNListener* peer;
+        std::uint64_t serial;
+    };
     struct State {
-        // Listener -> attachment serial. The serial tells a listener attached after a sending
-        // began (possibly at the address of a destroyed one) from the one the sending copied.
-        std::map<CQNListener*, std::uint64_t> listeners;
-        std::uint64_t nextSerial = 1;
-        int sending = 0;
-        ActiveCall* activeCalls = nullptr;
+        std::uint64_t lastSerial;
+        ActiveCall* activeCalls;
+        int sending;
     };
     bool Send(CQNNotification* notification, bool stopAtFirstHandled);
     void OnListenerDestroyed(CQNListener* listener);
 
-    std::unique_ptr<State> m_state;
+    CQNBroadcasterPeersT<Attached, State> m_listeners;
 };
 
 class CQNListener : public virtual RTTIObject {
@@ -77,17 +83,19 @@ public:
     void AddBroadcaster(CQNBroadcaster* broadcaster);
     void Enable(bool enabled) { m_enabled = enabled; }
     bool IsEnabled() const { return m_enabled; }
-    const std::set<CQNBroadcaster*>& GetBroadcasters() const;
+    // The broadcasters heard, ordered by address.
+    std::vector<CQNBroadcaster*> GetBroadcasters() const;
+    std::size_t GetBroadcasterCount() const { return m_broadcasters.size(); }
 
 private:
     friend class CQNBroadcaster;
-    void ForgetBroadcaster(CQNBroadcaster* broadcaster)
-    {
-        if (m_broadcasters)
-            m_broadcasters->erase(broadcaster);
-    }
+    void ForgetBroadcaster(CQNBroadcaster* broadcaster) { m_broadcasters.Remove(broadcaster); }
 
-    std::unique_ptr<std::set<CQNBroadcaster*>> m_broadcasters; // made at the first attachment
+    struct Heard {
+        CQNBroadcaster* peer;
+    };
+    struct NoState {};
+    CQNBroadcasterPeersT<Heard, NoState> m_broadcasters;
     int m_busy = 0;
     bool m_enabled = true;
 };

@@ -2,8 +2,9 @@
 // The snapshot records one state-undo object owns, ascending by snapshot id.
 //
 // Nearly every object holds one or two records (committed and current, shared after a load),
-// so those sit inline: a loaded object costs no allocation here. A longer history (an object
-// edited again and again with its undo steps kept) moves every record to a heap array.
+// so those sit inline, in two words: a loaded object costs no allocation here. A longer
+// history (an object edited again and again with its undo steps kept) moves every record to a
+// heap block, named by the first word with its lowest bit set (records are at least 2-aligned).
 
 #include <algorithm>
 #include <cstddef>
@@ -20,72 +21,121 @@ public:
     CQNStateRecordListT& operator=(const CQNStateRecordListT&) = delete;
     ~CQNStateRecordListT() { clear(); }
 
-    std::size_t size() const { return m_count; }
+    std::size_t size() const
+    {
+        if (Block* block = Heap())
+            return block->count;
+        return (m_words[0] != 0) + (m_words[1] != 0);
+    }
 
     // Takes a record whose id is larger than every id held.
     void push_back(std::unique_ptr<TRecord> record)
     {
-        if (m_count == Capacity()) {
-            const std::uint32_t capacity = 2 * m_count;
-            auto** heap = new TRecord*[capacity];
-            std::copy(Data(), Data() + m_count, heap);
-            if (m_capacity)
-                delete[] m_heap;
-            m_heap = heap;
-            m_capacity = capacity;
+        const auto word = reinterpret_cast<std::uintptr_t>(record.get());
+        Block* block = Heap();
+        if (!block) {
+            if (m_words[0] == 0) {
+                m_words[0] = word;
+            } else if (m_words[1] == 0) {
+                m_words[1] = word;
+            } else {
+                block = Allocate(4);
+                Records(block)[0] = Inline(0);
+                Records(block)[1] = Inline(1);
+                block->count = 2;
+                SetHeap(block);
+            }
+        } else if (block->count == block->capacity) {
+            Block* grown = Allocate(2 * block->capacity);
+            std::copy(Records(block), Records(block) + block->count, Records(grown));
+            grown->count = block->count;
+            ::operator delete(block);
+            SetHeap(block = grown);
         }
-        Data()[m_count++] = record.release();
+        if (block)
+            Records(block)[block->count++] = record.get();
+        record.release();
     }
     // The record with the id, or null.
     TRecord* find(std::int32_t id) const
     {
-        TRecord* const* first = Data();
-        TRecord* const* last = first + m_count;
-        TRecord* const* it = std::lower_bound(first, last, id, [](const TRecord* r, std::int32_t v) {
-            return r->GetSnapshotID() < v;
-        });
-        return it != last && (*it)->GetSnapshotID() == id ? *it : nullptr;
+        if (Block* block = Heap()) {
+            TRecord* const* first = Records(block);
+            TRecord* const* last = first + block->count;
+            TRecord* const* it = std::lower_bound(first, last, id, IdLess);
+            return it != last && (*it)->GetSnapshotID() == id ? *it : nullptr;
+        }
+        for (int i = 0; i < 2; ++i)
+            if (TRecord* record = Inline(i); record && record->GetSnapshotID() == id)
+                return record;
+        return nullptr;
     }
     // Deletes the record with the id, if held.
     void erase(std::int32_t id)
     {
-        TRecord** first = Data();
-        TRecord** last = first + m_count;
-        TRecord** it = std::lower_bound(first, last, id, [](const TRecord* r, std::int32_t v) {
-            return r->GetSnapshotID() < v;
-        });
-        if (it == last || (*it)->GetSnapshotID() != id)
+        TRecord* record = nullptr;
+        if (Block* block = Heap()) {
+            TRecord** first = Records(block);
+            TRecord** last = first + block->count;
+            TRecord** it = std::lower_bound(first, last, id, IdLess);
+            if (it == last || (*it)->GetSnapshotID() != id)
+                return;
+            record = *it;
+            std::move(it + 1, last, it);
+            --block->count;
+        } else if (Inline(0) && Inline(0)->GetSnapshotID() == id) {
+            record = Inline(0);
+            m_words[0] = m_words[1]; // the later id stays second
+            m_words[1] = 0;
+        } else if (Inline(1) && Inline(1)->GetSnapshotID() == id) {
+            record = Inline(1);
+            m_words[1] = 0;
+        } else {
             return;
-        TRecord* record = *it;
-        std::move(it + 1, last, it);
-        --m_count;
+        }
         delete record;
     }
     void clear()
     {
-        TRecord** first = Data();
-        for (std::uint32_t i = 0; i < m_count; ++i)
-            delete first[i];
-        if (m_capacity)
-            delete[] m_heap;
-        m_inline[0] = m_inline[1] = nullptr;
-        m_count = 0;
-        m_capacity = 0;
+        if (Block* block = Heap()) {
+            for (std::uint32_t i = 0; i < block->count; ++i)
+                delete Records(block)[i];
+            ::operator delete(block);
+        } else {
+            delete Inline(0);
+            delete Inline(1);
+        }
+        m_words[0] = m_words[1] = 0;
     }
 
 private:
-    static constexpr std::uint32_t kInline = 2;
-
-    std::uint32_t Capacity() const { return m_capacity ? m_capacity : kInline; }
-    TRecord** Data() { return m_capacity ? m_heap : m_inline; }
-    TRecord* const* Data() const { return m_capacity ? m_heap : m_inline; }
-
-    union {
-        TRecord* m_inline[kInline] = {};
-        TRecord** m_heap; // once more than kInline were held at once
+    // Followed by room for capacity records.
+    struct Block {
+        std::uint32_t count;
+        std::uint32_t capacity;
     };
-    std::uint32_t m_count = 0;
-    std::uint32_t m_capacity = 0; // of m_heap; 0 while the records sit inline
+    static_assert(sizeof(Block) % alignof(TRecord*) == 0);
+
+    static bool IdLess(const TRecord* r, std::int32_t v) { return r->GetSnapshotID() < v; }
+    static Block* Allocate(std::uint32_t capacity)
+    {
+        void* raw = ::operator new(sizeof(Block) + capacity * sizeof(TRecord*));
+        Block* block = static_cast<Block*>(raw);
+        block->count = 0;
+        block->capacity = capacity;
+        return block;
+    }
+    static TRecord** Records(Block* block) { return reinterpret_cast<TRecord**>(block + 1); }
+    Block* Heap() const { return m_words[0] & 1 ? reinterpret_cast<Block*>(m_words[0] & ~std::uintptr_t{1}) : nullptr; }
+    void SetHeap(Block* block)
+    {
+        m_words[0] = reinterpret_cast<std::uintptr_t>(block) | 1;
+        m_words[1] = 0;
+    }
+    TRecord* Inline(int i) const { return reinterpret_cast<TRecord*>(m_words[i]); }
+
+    // Inline: up to two records, the smaller id first, 0 for none. Heap: the block | 1.
+    std::uintptr_t m_words[2] = {0, 0};
 };
 
 using CQNStateRecordList = CQNStateRecordListT<CQNStateUndoObjectData>;

@@ -7,6 +7,21 @@
 #include <bit>
 #include <utility>
 
+namespace {
+
+// A block command restores or records tens of thousands of objects, each in its own cold
+// cache line: the walk asks for the object a few entries ahead while it works on this one.
+constexpr std::size_t kPrefetchAhead = 8;
+
+void PrefetchTracked(const std::vector<CQNStateUndoObject*>& tracked, std::uint64_t serial)
+{
+    const auto slot = static_cast<std::uint32_t>(serial);
+    if (slot < tracked.size())
+        __builtin_prefetch(tracked[slot]);
+}
+
+} // namespace
+
 // ---- CQNStateUndoCommand ---------------------------------------------------------------
 
 CQNStateUndoCommand::~CQNStateUndoCommand()
@@ -52,15 +67,23 @@ void CQNStateUndoCommand::Release(const Entry& entry)
 
 bool CQNStateUndoCommand::Undo()
 {
-    for (auto it = m_entries.rbegin(); it != m_entries.rend(); ++it)
-        Restore(*it, true);
+    const std::size_t count = m_entries.size();
+    for (std::size_t i = count; i-- > 0;) {
+        if (i >= kPrefetchAhead)
+            PrefetchTracked(m_manager.m_tracked, m_entries[i - kPrefetchAhead].serial);
+        Restore(m_entries[i], true);
+    }
     return true;
 }
 
 bool CQNStateUndoCommand::Redo()
 {
-    for (const Entry& entry : m_entries)
-        Restore(entry, false);
+    const std::size_t count = m_entries.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kPrefetchAhead < count)
+            PrefetchTracked(m_manager.m_tracked, m_entries[i + kPrefetchAhead].serial);
+        Restore(m_entries[i], false);
+    }
     return true;
 }
 
@@ -168,7 +191,7 @@ CQNStateUndoObject* CQNStateUndoManager::FindTracked(std::uint64_t serial) const
 void CQNStateUndoManager::MarkDirty(CQNStateUndoObject* object)
 {
     object->m_dirty = true;
-    object->m_dirtyIndex = m_dirty.size();
+    object->m_dirtyIndex = static_cast<std::uint32_t>(m_dirty.size());
     m_dirty.push_back({object->m_serial, object});
 }
 
@@ -299,8 +322,11 @@ void CQNStateUndoManager::RecordChanges()
         TakeDirty(objects);
         auto step = std::make_unique<CQNStateUndoCommand>(*this);
         step->Reserve(objects.size());
-        for (CQNStateUndoObject* object : objects)
-            RecordOne(*object, *step);
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            if (i + kPrefetchAhead < objects.size())
+                __builtin_prefetch(objects[i + kPrefetchAhead]);
+            RecordOne(*objects[i], *step);
+        }
         if (step->HasContent()) {
             step->Trim();
             File(std::move(step));
@@ -340,7 +366,6 @@ void CQNStateUndoManager::RecordOne(CQNStateUndoObject& o, CQNStateUndoCommand& 
         if (!o.FirstAccess())
             return;
         step.Add(o, nullptr, nullptr, o.m_current, o.m_current);
-        o.Assign(o.m_creation, nullptr);
     }
     // The written record is now history; edits go on in a fresh copy.
     o.Assign(o.m_committed, o.m_current);
@@ -358,14 +383,12 @@ void CQNStateUndoManager::CommitOne(CQNStateUndoObject& o)
         // history that named them is cleared.
         o.Assign(o.m_current, nullptr);
         o.Assign(o.m_committed, nullptr);
-        o.Assign(o.m_creation, nullptr);
         return;
     }
     if (!o.m_current && !o.FirstAccess())
         return;
     // The current record becomes the committed one too; the next write splits them.
     o.Assign(o.m_committed, o.m_current);
-    o.Assign(o.m_creation, nullptr);
 }
 
 void CQNStateUndoManager::File(std::unique_ptr<CQNStateUndoCommand> step)

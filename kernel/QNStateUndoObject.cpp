@@ -13,7 +13,7 @@ CQNStateUndoObject::~CQNStateUndoObject()
 {
     if (m_manager)
         m_manager->UnregisterObject(this);
-    m_creation = m_committed = m_current = nullptr;
+    m_committed = m_current = nullptr;
     m_records.clear();
 }
 
@@ -32,9 +32,7 @@ CQNStateUndoObjectData* CQNStateUndoObject::FirstAccess()
     if (m_deleted)
         return nullptr;
     if (!m_current) {
-        if (!m_creation)
-            Assign(m_creation, CreateState());
-        Assign(m_current, m_creation);
+        Assign(m_current, CreateState());
     } else if (m_current == m_committed) {
         // Shared since a commit without history: no command names the record, so the
         // current one may go on being written while the committed slot takes a copy.
@@ -66,7 +64,7 @@ CQNStateUndoObjectData* CQNStateUndoObject::FindRecord(std::int32_t id) const
         return nullptr;
     // Recording and restoring name mostly the records the object points at; those answer
     // without walking the tree (whose nodes are cold after a large edit).
-    for (CQNStateUndoObjectData* held : {m_current, m_committed, m_creation})
+    for (CQNStateUndoObjectData* held : {m_current, m_committed})
         if (held && held->m_snapshotId == id)
             return held;
     return m_records.find(id);

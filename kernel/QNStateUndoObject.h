@@ -18,8 +18,7 @@
 // names it (else into a fresh one). An update committed without history (a load) leaves the
 // current record shared with the committed one instead; the first write then gives the
 // committed slot a copy, so the record a reader already holds stays the current one. A record
-// lives while a command or the object's committed, current or creation pointer names it
-// (counted), so the undo history keeps exactly the records it can still restore.
+// lives while a command or the object's committed or current pointer names it (counted), so the undo history keeps exactly the records it can still restore.
 //
 // A record class over a plain field struct (fields compared with ==, copied by assignment):
 //     struct CTaskFields { double start = 0; CQNCowList<int32_t> children; bool operator==(const CTaskFields&) const = default; };
@@ -162,14 +161,14 @@ private:
     // object's own current record where nothing else names it.
     void PutBackCurrent(const CQNStateUndoObjectData* source);
 
+    // Every grid cell, drawing and model object carries these fields: they are packed.
     CQNStateUndoManager* m_manager = nullptr;
-    CQNStateUndoObjectData* m_creation = nullptr;
     CQNStateUndoObjectData* m_committed = nullptr;
-    CQNStateUndoObjectData* m_current = nullptr;
+    CQNStateUndoObjectData* m_current = nullptr; // also the record a creation made
     CQNStateRecordList m_records;
-    std::int32_t m_nextSnapshotId = 1;
     std::uint64_t m_serial = 0; // identity within the manager; 0 while untracked
-    std::size_t m_dirtyIndex = 0; // place in the manager's dirty list while m_dirty
+    std::int32_t m_nextSnapshotId = 1;
+    std::uint32_t m_dirtyIndex = 0; // place in the manager's dirty list while m_dirty
     bool m_deleted = false;
     bool m_dirty = false; // in the manager's dirty list
     bool m_new = false;   // registered during the update that is still open

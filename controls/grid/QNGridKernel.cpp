@@ -158,7 +158,7 @@ void CQNGridKernel::SweepOrphans()
     for (CQNGridControlObject* o : orphans) {
         m_undo->UnregisterObject(o);
         o->MarkDeleted();
-        const std::vector<CQNBroadcaster*> heard(o->GetBroadcasters().begin(), o->GetBroadcasters().end());
+        const std::vector<CQNBroadcaster*> heard = o->GetBroadcasters();
         for (CQNBroadcaster* b : heard)
             b->RemoveListener(o);
     }

@@ -91,9 +91,9 @@ void TQNGridStyleHolder<TProp>::Resubscribe()
     }
     if (style && style == GridDefaultStyle(*this))
         style = nullptr; // the grid control hears the default style for everyone
-    if (!style && GetBroadcasters().empty())
+    if (!style && GetBroadcasterCount() == 0)
         return; // most cells after a load
-    const std::vector<CQNBroadcaster*> heard(GetBroadcasters().begin(), GetBroadcasters().end());
+    const std::vector<CQNBroadcaster*> heard = GetBroadcasters();
     for (CQNBroadcaster* b : heard)
         if (b != style)
             b->RemoveListener(this);

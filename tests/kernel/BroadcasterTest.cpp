@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
+#include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -198,6 +202,82 @@ TEST(Notification, MessageClassesAnswerTheirRecords)
     } responder;
     EXPECT_TRUE(responder.IsKindOf(&QN_CLASS_RECORD(CQNListener)));
     EXPECT_TRUE(responder.IsKindOf(&QN_CLASS_RECORD(CQNBroadcaster)));
+}
+
+// The attachment sets against plain ordered sets over random histories: a draw manager hears
+// tens of thousands of drawings and a shared style tells as many, so the sets grow well past
+// the few entries most objects hold, shrink again and lose peers that are destroyed.
+TEST(Broadcaster, RandomAttachmentsMatchPlainSetsSmallAndLarge)
+{
+    // Notes, in the order told, who heard a sending.
+    struct Heard : CQNListener {
+        std::vector<const CQNListener*>* reached = nullptr;
+        bool OnNotify(CQNBroadcaster*, CQNNotification*) override
+        {
+            if (reached)
+                reached->push_back(this);
+            return false;
+        }
+    };
+    struct Case {
+        std::size_t broadcasters;
+        std::size_t listeners;
+    } const cases[] = {{3, 3}, {4, 40}, {4, 300}, {300, 4}};
+    for (const Case& c : cases) {
+        const std::size_t listenerCount = c.listeners;
+        std::mt19937 random(static_cast<unsigned>(c.broadcasters * 1000 + c.listeners));
+        std::vector<std::unique_ptr<CQNBroadcaster>> broadcasters(c.broadcasters);
+        std::vector<std::unique_ptr<Heard>> listeners(c.listeners);
+        for (auto& b : broadcasters)
+            b = std::make_unique<CQNBroadcaster>();
+        for (auto& l : listeners)
+            l = std::make_unique<Heard>();
+        std::set<std::pair<const CQNBroadcaster*, const CQNListener*>> expected;
+        for (int step = 0; step < 3000; ++step) {
+            auto& b = broadcasters[random() % broadcasters.size()];
+            auto& l = listeners[random() % listeners.size()];
+            const unsigned op = random() % 10;
+            if (op < 6) {
+                if (op < 3)
+                    b->AddListener(l.get());
+                else
+                    l->AddBroadcaster(b.get());
+                expected.insert({b.get(), l.get()});
+            } else if (op < 9) {
+                b->RemoveListener(l.get());
+                expected.erase({b.get(), l.get()});
+            } else if (random() % 2) {
+                std::erase_if(expected, [&](const auto& pair) { return pair.second == l.get(); });
+                l = std::make_unique<Heard>();
+            } else {
+                std::erase_if(expected, [&](const auto& pair) { return pair.first == b.get(); });
+                b = std::make_unique<CQNBroadcaster>();
+            }
+        }
+        std::map<const CQNBroadcaster*, std::vector<const CQNListener*>> toldBy;
+        std::map<const CQNListener*, std::vector<CQNBroadcaster*>> heardBy;
+        for (const auto& [b, l] : expected) {
+            toldBy[b].push_back(l);
+            heardBy[l].push_back(const_cast<CQNBroadcaster*>(b));
+        }
+        for (const auto& b : broadcasters) {
+            const std::vector<const CQNListener*>& told = toldBy[b.get()];
+            EXPECT_EQ(b->GetListenerCount(), told.size()) << listenerCount;
+            // A broadcast reaches every attached listener once, in address order.
+            std::vector<const CQNListener*> reached;
+            for (const auto& l : listeners) {
+                EXPECT_EQ(b->HasListener(l.get()), std::binary_search(told.begin(), told.end(), l.get()));
+                l->reached = &reached;
+            }
+            b->BroadcastNotification(nullptr);
+            EXPECT_EQ(reached, told) << listenerCount;
+        }
+        for (const auto& l : listeners) {
+            std::vector<CQNBroadcaster*> heard = heardBy[l.get()];
+            EXPECT_EQ(l->GetBroadcasters(), heard) << listenerCount;
+            EXPECT_EQ(l->GetBroadcasterCount(), heard.size());
+        }
+    }
 }
 
 } // namespace
