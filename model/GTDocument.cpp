@@ -22,11 +22,13 @@
 #include "model/GTEvents.h"
 #include "model/GTGanttListManager.h"
 #include "model/GTKernelClassIDDecoder.h"
+#include "model/GTLinkManager.h"
 #include "model/GTModelKernel.h"
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTResourceManager.h"
 #include "model/GTTask.h"
+#include "model/GTTaskManager.h"
 
 #include <string>
 
@@ -330,6 +332,12 @@ void CGTDocument::FinishImport()
     m_netDiagramOutOfDate = true;
     if (CQNStateUndoManager* undo = GetStateUndoManager())
         undo->ClearAll();
+    // The import's reschedule of every task left work arrays sized for the whole plan; an
+    // open leaves none, and the next edit builds what it needs.
+    if (auto* tasks = ManagerOf<CGTTaskManager>(m_kernel.get(), kGTClassTaskManager))
+        tasks->ReleaseWorkMemory();
+    if (auto* links = ManagerOf<CGTLinkManager>(m_kernel.get(), kGTClassLinkManager))
+        links->ReleaseWorkMemory();
 }
 
 namespace {
