@@ -28,7 +28,6 @@
 #include "model/GTProjectManager.h"
 #include "model/GTResourceManager.h"
 #include "model/GTTask.h"
-#include "model/GTTaskManager.h"
 
 #include <string>
 
@@ -332,10 +331,8 @@ void CGTDocument::FinishImport()
     m_netDiagramOutOfDate = true;
     if (CQNStateUndoManager* undo = GetStateUndoManager())
         undo->ClearAll();
-    // The import's reschedule of every task left work arrays sized for the whole plan; an
-    // open leaves none, and the next edit builds what it needs.
-    if (auto* tasks = ManagerOf<CGTTaskManager>(m_kernel.get(), kGTClassTaskManager))
-        tasks->ReleaseWorkMemory();
+    // The import filed every link in per-task lists as it made them; an open leaves none, and
+    // the next use builds them again.
     if (auto* links = ManagerOf<CGTLinkManager>(m_kernel.get(), kGTClassLinkManager))
         links->ReleaseWorkMemory();
 }

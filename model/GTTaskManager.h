@@ -198,9 +198,6 @@ public:
     void CalcCriticalPath();
     // Runs so far (each run counts, also one that found nothing to change).
     std::uint64_t GetCriticalPathRunCount() const { return m_criticalPathRuns; }
-    // Gives back the critical path's and the propagation's work arrays, as an open leaves
-    // them: the next run reads everything. Outside any dispatch.
-    void ReleaseWorkMemory();
 
     // Listener side: the model's events mark the tasks they affect; at the end of each batch
     // of the outermost update's dispatch the marked tasks and whatever follows them are

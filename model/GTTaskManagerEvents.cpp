@@ -659,14 +659,6 @@ void CGTTaskManager::NeedCriticalPathOfGraph()
         m_criticalPath->NoteGraphChanged();
 }
 
-void CGTTaskManager::ReleaseWorkMemory()
-{
-    if (!QN_ASSERT(!GetKernel() || !GetKernel()->IsDispatching()))
-        return;
-    m_criticalPath.reset();
-    m_propagation = std::make_unique<Propagation>();
-}
-
 void CGTTaskManager::CalcCriticalPath()
 {
     CQNKernel* kernel = GetKernel();

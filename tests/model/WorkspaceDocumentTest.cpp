@@ -695,9 +695,10 @@ TEST(WorkspaceImport, AnImportedWorkspaceSavedAndReopenedSavesTheSameBytes)
     }
 }
 
-// An import reschedules every task it reads and then gives back the work arrays of that pass:
-// the edits after it must still follow every link, as in a workspace built by hand.
-TEST(WorkspaceImport, EditsAfterAnImportFollowItsLinksAsInAWorkspaceBuiltByHand)
+// An import reschedules every task it reads and then gives back the memory of that pass (the
+// link index): the edits after it must still follow every link, as on the same plan built in
+// one update without the import's finish.
+TEST(WorkspaceImport, EditsAfterAnImportGiveWhatTheyGiveOnThePlanBuiltInOneUpdate)
 {
     struct ChainImport : RecordingOperations {
         GTImportResult ImportMSProjectXML(CGTDocument& document, std::u16string_view) override
@@ -729,7 +730,10 @@ TEST(WorkspaceImport, EditsAfterAnImportFollowItsLinksAsInAWorkspaceBuiltByHand)
         imported.doc->SetOperations(&operations);
         ASSERT_TRUE(imported.doc->ImportMSProjectXML(u"in.xml").ok());
         DocumentWorkspace byHand(settings);
-        const std::vector<IGTTask*> handChain = byHand.AddChain({u"A", u"B", u"C", u"D"});
+        ChainImport built;
+        built.workspace = &byHand;
+        ASSERT_TRUE(built.ImportMSProjectXML(*byHand.doc, u"in.xml").ok());
+        const std::vector<IGTTask*> handChain = built.chain;
         byHand.doc->GetStateUndoManager()->ClearAll();
         const std::string before = byHand.Picture();
         ASSERT_EQ(imported.Picture(), before);
@@ -739,8 +743,10 @@ TEST(WorkspaceImport, EditsAfterAnImportFollowItsLinksAsInAWorkspaceBuiltByHand)
         EXPECT_NE(byHand.Picture(), before);
         EXPECT_EQ(imported.Picture(), byHand.Picture());
         ASSERT_TRUE(imported.doc->Undo());
-        EXPECT_EQ(imported.Picture(), before);
+        ASSERT_TRUE(byHand.doc->Undo());
+        EXPECT_EQ(imported.Picture(), byHand.Picture());
         ASSERT_TRUE(imported.doc->Redo());
+        ASSERT_TRUE(byHand.doc->Redo());
         EXPECT_EQ(imported.Picture(), byHand.Picture());
     }
 }
