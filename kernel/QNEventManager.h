@@ -207,6 +207,11 @@ public:
                 entry.listener->m_suspended = false;
         }
         m_queues.front().clear(); // posted in the last pass of a non-repeating manager
+        // A dispatch of a load or a large edit leaves buffers sized for it; the edits that
+        // follow are mostly small, so only a small buffer is kept for them.
+        ReleaseIfLarge(m_queues.front());
+        ReleaseIfLarge(m_spare);
+        ReleaseIfLarge(m_batch);
         m_ending = false;
         m_dispatching = false;
     }
@@ -232,6 +237,14 @@ private:
         Listener* listener;
         std::uint64_t serial; // tells a re-attached listener (or a new one at a reused address) apart
     };
+
+    static constexpr std::size_t kKeptCapacity = 4096;
+    template <class T>
+    static void ReleaseIfLarge(std::vector<T>& buffer)
+    {
+        if (buffer.capacity() > kKeptCapacity)
+            std::vector<T>().swap(buffer);
+    }
 
     bool IsStillAttached(const Entry& entry) const
     {

@@ -124,6 +124,15 @@ void CGTDependencyGraph::RemoveEdge(const CGTTask* source, const CGTTask* target
         EraseEdgeSlot(it->second);
 }
 
+void CGTDependencyGraph::RemoveOutEdges(const CGTTask* task)
+{
+    const std::uint32_t n = FindNode(task);
+    if (n == kNoNode)
+        return;
+    while (!m_nodes[n].out.empty())
+        EraseEdgeSlot(m_nodes[n].out.front());
+}
+
 void CGTDependencyGraph::RemoveNode(const CGTTask* task)
 {
     const std::uint32_t n = FindNode(task);
@@ -146,6 +155,18 @@ void CGTDependencyGraph::Reserve(std::size_t nodes, std::size_t edges)
     m_taskIndex.reserve(nodes);
     m_edges.reserve(edges);
     m_pairs.reserve(edges);
+}
+
+void CGTDependencyGraph::ReserveMoreEdges(std::size_t more)
+{
+    // Only where the tables would grow anyway, and at least twofold, so that a run of small
+    // batches keeps the tables' own amortised growth.
+    const std::size_t pairs = m_pairs.size() + more;
+    if (static_cast<double>(pairs) > static_cast<double>(m_pairs.bucket_count()) * m_pairs.max_load_factor())
+        m_pairs.reserve(std::max(pairs, 2 * m_pairs.size()));
+    const std::size_t slots = m_edges.size() + (more > m_freeEdges.size() ? more - m_freeEdges.size() : 0);
+    if (slots > m_edges.capacity())
+        m_edges.reserve(std::max(slots, 2 * m_edges.capacity()));
 }
 
 void CGTDependencyGraph::Clear()

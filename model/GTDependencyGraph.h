@@ -81,12 +81,16 @@ public:
     // Nothing when an edge source -> target exists, whatever its link.
     bool AddEdge(CGTTask* source, CGTTask* target, CGTLink* link);
     void RemoveEdge(const CGTTask* source, const CGTTask* target);
+    // Every edge out of the task's node, in list order.
+    void RemoveOutEdges(const CGTTask* task);
     // The node and every edge in which it is source or target.
     void RemoveNode(const CGTTask* task);
     // Empties the graph; the edge numbers keep counting.
     void Clear();
     // Room for a whole build, so that building a large graph does not rehash as it grows.
     void Reserve(std::size_t nodes, std::size_t edges);
+    // Room for that many edges more, where the graph would otherwise grow as they come.
+    void ReserveMoreEdges(std::size_t more);
 
 private:
     struct Node {

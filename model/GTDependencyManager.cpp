@@ -190,6 +190,13 @@ void CGTDependencyManager::ConnectTask(CGTTask* task)
 
 void CGTDependencyManager::AddLinkEdges(CGTTask* from, CGTTask* to, CGTLink* link)
 {
+    // Most links end at a leaf: one edge, no stack.
+    if (!to)
+        return;
+    if (!HasChildren(to) || IsTaskBelow(from, to)) {
+        m_graph.AddEdge(from, to, link);
+        return;
+    }
     // Down to the leaves with a stack (a phase may be as deep as the tree), children in order.
     std::vector<CGTTask*> stack{to};
     while (!stack.empty()) {
@@ -340,19 +347,13 @@ bool CGTDependencyManager::BuildGraph(bool force)
 
 void CGTDependencyManager::ReconnectSource(CGTTask* task)
 {
-    const std::uint32_t node = m_graph.FindNode(task);
-    if (node != CGTDependencyGraph::kNoNode) {
-        std::vector<CGTTask*> targets;
-        for (std::uint32_t e : m_graph.GetOutEdges(node))
-            targets.push_back(m_graph.GetEdge(e).target);
-        for (CGTTask* target : targets)
-            m_graph.RemoveEdge(task, target);
-    }
+    m_graph.RemoveOutEdges(task);
     // As BuildGraph makes them: the structural edges first, then the links in list order (the
     // first link that gives an edge carries it).
     ConnectTask(task);
     if (CGTLinkManager* links = GetLinkManager()) {
-        const std::vector<CGTLink*> from = links->GetLinksFromTask(task);
+        // Making edges changes the graph only, never the link lists.
+        const std::vector<CGTLink*>& from = links->GetLinksFromTask(task);
         for (CGTLink* link : from)
             if (IsLive(link) && IsLive(link->GetToTask()))
                 AddLinkEdges(task, link->GetToTask(), link);
@@ -822,6 +823,9 @@ int CGTDependencyManager::OnEndEvents(const EventList&)
         if (IsLive(change.oldFrom) && IsLive(change.oldTo))
             RemoveLinkEdges(change.oldFrom, change.oldTo);
     }
+    // A batch of new links (Link Tasks on a large selection) makes its edges without growing
+    // the graph's tables step by step.
+    m_graph.ReserveMoreEdges(changes.size());
     for (const auto& [link, change] : changes) {
         if (change.flags & 2 || !IsLive(link))
             continue;

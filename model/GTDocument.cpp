@@ -22,6 +22,7 @@
 #include "model/GTEvents.h"
 #include "model/GTGanttListManager.h"
 #include "model/GTKernelClassIDDecoder.h"
+#include "model/GTLinkManager.h"
 #include "model/GTModelKernel.h"
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
@@ -330,6 +331,10 @@ void CGTDocument::FinishImport()
     m_netDiagramOutOfDate = true;
     if (CQNStateUndoManager* undo = GetStateUndoManager())
         undo->ClearAll();
+    // The import filed every link in per-task lists as it made them; an open leaves none, and
+    // the next use builds them again.
+    if (auto* links = ManagerOf<CGTLinkManager>(m_kernel.get(), kGTClassLinkManager))
+        links->ReleaseWorkMemory();
 }
 
 namespace {

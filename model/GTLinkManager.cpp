@@ -304,6 +304,11 @@ const CGTLinkManager::Index& CGTLinkManager::GetIndex() const
     return m_index;
 }
 
+void CGTLinkManager::ReleaseWorkMemory()
+{
+    m_index = Index{};
+}
+
 void CGTLinkManager::IndexAdd(CGTLink* link, const CGTTask* from, const CGTTask* to)
 {
     const auto* p = ReadStateT<CGTLinkManagerProp>();

@@ -207,6 +207,8 @@ public:
 
     // A link joins the list unless a reference with its id is there (the link's Init).
     void AddToList(CGTLink* link);
+    // Gives back the per-task lists; they are built again at their next use.
+    void ReleaseWorkMemory();
 
     static CGTLinkManager* Find(CQNKernel* kernel);
 

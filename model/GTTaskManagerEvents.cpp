@@ -108,6 +108,17 @@ public:
             }
         }
     }
+    // Gives back a table grown past a small edit's size (a load's or a large edit's).
+    void Release()
+    {
+        if (m_slots.size() <= kKeptSlots) {
+            Clear();
+            return;
+        }
+        std::vector<Slot>().swap(m_slots);
+        m_mask = 0;
+        m_used = 0;
+    }
     void Clear()
     {
         if (m_used == 0)
@@ -122,6 +133,7 @@ public:
     }
 
 private:
+    static constexpr std::size_t kKeptSlots = 1024;
     struct Slot {
         const CGTTask* task = nullptr;
         std::uint32_t stamp = 0;
@@ -172,6 +184,16 @@ struct CGTTaskManager::Propagation {
     SettledTable settled;
     // Every dispatch starts with none settled.
     void ResetSettled() { settled.Clear(); }
+    // After a dispatch: the table and the walk's lists of one that reached a large part of
+    // the plan go back to the heap; the per-node stamps stay for the next edit.
+    void EndDispatch()
+    {
+        settled.Release();
+        for (std::vector<std::uint32_t>* list : {&region, &queue})
+            if (list->capacity() > kKeptList)
+                std::vector<std::uint32_t>().swap(*list);
+    }
+    static constexpr std::size_t kKeptList = 4096;
     // Cycle search over the nodes left when the topological walk stalls.
     std::vector<std::int32_t> index, low;
     std::vector<std::uint32_t> sccStack, callNode, callEdge;
@@ -319,7 +341,7 @@ int CGTTaskManager::OnBeginDispatch()
 
 int CGTTaskManager::OnEndDispatch()
 {
-    m_propagation->ResetSettled();
+    m_propagation->EndDispatch();
     CQNKernel* kernel = GetKernel();
     if (IsDeleted() || !kernel || !kernel->IsDispatching())
         return 0;

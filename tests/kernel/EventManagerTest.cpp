@@ -205,6 +205,53 @@ TEST(EventManager, ARepeatingDispatchEndsAtThePassLimitWithOneReport)
     EXPECT_EQ(alive, 0);
 }
 
+// A dispatch far larger than an edit's gives its buffers back at its end; the dispatches after
+// it, large or small, each deliver their own events once, in order, and delete them.
+TEST(EventManager, DispatchesAfterALargeOneDeliverOnlyTheirOwnEvents)
+{
+    const struct {
+        const char* name;
+        bool repeat;
+        std::vector<int> sizes; // events posted before each dispatch
+    } cases[] = {
+        {"large then small", false, {20000, 3, 0, 5}},
+        {"small then large then small", false, {2, 9000, 1}},
+        {"repeating: each event of a large pass posts one more", true, {6000, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        int alive = 0;
+        Manager m(false, c.repeat);
+        Log l;
+        int posted = 0; // answers posted in the current dispatch
+        l.onEvent = [&](CQNEventT<TestEventEnum>* e) {
+            if (c.repeat && e->GetID() == kA) {
+                m.QueueEvent(std::make_unique<Ev>(kB, &alive));
+                ++posted;
+            }
+        };
+        m.AddListener(&l);
+        for (const int size : c.sizes) {
+            l.seen.clear();
+            posted = 0;
+            for (int i = 0; i < size; ++i)
+                m.QueueEvent(std::make_unique<Ev>(i % 2 ? kB : kA, &alive));
+            m.DispatchEvents();
+            std::vector<std::string> expected{"before", "batch" + std::to_string(size)};
+            for (int i = 0; i < size; ++i)
+                expected.push_back(i % 2 ? "ev2" : "ev1");
+            if (posted > 0) {
+                expected.push_back("batch" + std::to_string(posted));
+                expected.insert(expected.end(), static_cast<std::size_t>(posted), "ev2");
+            }
+            expected.push_back("after");
+            EXPECT_EQ(l.seen, expected);
+            EXPECT_EQ(alive, 0);
+            EXPECT_EQ(m.GetQueuedCount(), 0u);
+        }
+    }
+}
+
 TEST(EventManager, DiscardDeletesUndelivered)
 {
     int alive = 0;

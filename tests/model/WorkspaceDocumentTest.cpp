@@ -695,6 +695,62 @@ TEST(WorkspaceImport, AnImportedWorkspaceSavedAndReopenedSavesTheSameBytes)
     }
 }
 
+// An import reschedules every task it reads and then gives back the memory of that pass (the
+// link index): the edits after it must still follow every link, as on the same plan built in
+// one update without the import's finish.
+TEST(WorkspaceImport, EditsAfterAnImportGiveWhatTheyGiveOnThePlanBuiltInOneUpdate)
+{
+    struct ChainImport : RecordingOperations {
+        GTImportResult ImportMSProjectXML(CGTDocument& document, std::u16string_view) override
+        {
+            CQNUpdateBracket<CQNKernel> update(*document.GetKernel());
+            chain = workspace->AddChain({u"A", u"B", u"C", u"D"});
+            return std::string();
+        }
+        DocumentWorkspace* workspace = nullptr;
+        std::vector<IGTTask*> chain;
+    };
+    using Edit = std::function<void(DocumentWorkspace&, const std::vector<IGTTask*>&)>;
+    const struct {
+        const char* name;
+        Edit edit;
+    } cases[] = {
+        {"first task longer", [](DocumentWorkspace&, const auto& c) { c[0]->SetDuration(2.0, GTDurationDays); }},
+        {"middle task shorter", [](DocumentWorkspace&, const auto& c) { c[2]->SetDuration(0.1, GTDurationDays); }},
+        {"link with a lag", [](DocumentWorkspace& w, const auto& c) {
+             w.links().AddLink(c[0], c[3], GTLinkFinishStart, 3.0, GTDurationDays, false);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestApplicationSettings settings;
+        DocumentWorkspace imported(settings);
+        ChainImport operations;
+        operations.workspace = &imported;
+        imported.doc->SetOperations(&operations);
+        ASSERT_TRUE(imported.doc->ImportMSProjectXML(u"in.xml").ok());
+        DocumentWorkspace byHand(settings);
+        ChainImport built;
+        built.workspace = &byHand;
+        ASSERT_TRUE(built.ImportMSProjectXML(*byHand.doc, u"in.xml").ok());
+        const std::vector<IGTTask*> handChain = built.chain;
+        byHand.doc->GetStateUndoManager()->ClearAll();
+        const std::string before = byHand.Picture();
+        ASSERT_EQ(imported.Picture(), before);
+
+        c.edit(imported, operations.chain);
+        c.edit(byHand, handChain);
+        EXPECT_NE(byHand.Picture(), before);
+        EXPECT_EQ(imported.Picture(), byHand.Picture());
+        ASSERT_TRUE(imported.doc->Undo());
+        ASSERT_TRUE(byHand.doc->Undo());
+        EXPECT_EQ(imported.Picture(), byHand.Picture());
+        ASSERT_TRUE(imported.doc->Redo());
+        ASSERT_TRUE(byHand.doc->Redo());
+        EXPECT_EQ(imported.Picture(), byHand.Picture());
+    }
+}
+
 TEST(WorkspaceImport, ExportsAndReportsGoToTheInstalledOperations)
 {
     TestApplicationSettings settings;
