@@ -11,12 +11,6 @@
 //
 // Ownership: an archive made over a path or over memory owns its file and deletes it; one
 // made over a given file only uses it (the file must outlive the archive).
-//
-// Loading reads through a window (a load reads one value at a time, and a call into the file
-// per value cost more than the values): a memory file's own bytes, or the next 64 KB of a
-// disk file. Read, Tell and a Seek inside the window stay in it; any other operation on the
-// file first puts the file where the archive is and drops the window. An archive over a given
-// file leaves it where the archive stopped.
 
 #include "kernel/QNBaseFileStream.h"
 #include "kernel/QNBlockSerializer.h"
@@ -86,19 +80,19 @@ public:
 
     // --- raw file operations, forwarded ---
     bool IsOpen() const override { return m_file->IsOpen(); }
-    bool IsEOF() const override;
+    bool IsEOF() const override { return m_file->IsEOF(); }
     int64_t GetLength() override { return m_file->GetLength(); }
     size_t Read(void* buffer, size_t byteCount, int sizeCode) override;
     size_t Write(const void* buffer, size_t byteCount, int sizeCode) override;
-    char16_t ReadChar() override { return File().ReadChar(); }
-    bool UngetChar(char16_t c) override { return File().UngetChar(c); }
-    bool WriteChar(char16_t c) override { return File().WriteChar(c); }
-    size_t ReadLine(char16_t* buffer, size_t count) override { return File().ReadLine(buffer, count); }
-    size_t WriteText(const char16_t* text) override { return File().WriteText(text); }
+    char16_t ReadChar() override { return m_file->ReadChar(); }
+    bool UngetChar(char16_t c) override { return m_file->UngetChar(c); }
+    bool WriteChar(char16_t c) override { return m_file->WriteChar(c); }
+    size_t ReadLine(char16_t* buffer, size_t count) override { return m_file->ReadLine(buffer, count); }
+    size_t WriteText(const char16_t* text) override { return m_file->WriteText(text); }
     bool Flush() override;
-    bool Seek(int64_t offset, int origin) override;
-    int64_t Tell() override;
-    void Close() override { File().Close(); }
+    bool Seek(int64_t offset, int origin) override { return m_file->Seek(offset, origin); }
+    int64_t Tell() override { return m_file->Tell(); }
+    void Close() override { m_file->Close(); }
 
     // The lock is the file's.
     bool Lock(uint32_t timeout) override { return m_file->Lock(timeout); }
@@ -112,24 +106,6 @@ protected:
     void OnBlockError() override { SetFailure(EQNArchFailure::BlockOverrun); }
 
 private:
-    // The file, put where the archive is, without a window.
-    IQNBaseFileStream& File();
-    void DropWindow();
-    // Starts a window at the file's position; false when the file cannot give one.
-    bool OpenWindow();
-    // Reads what the window cannot give at once, moving the window along a disk file.
-    size_t ReadPastWindow(uint8_t* buffer, size_t byteCount);
-    void CountRead(size_t got);
-
-    struct Window {
-        const uint8_t* bytes = nullptr; // null: no window
-        size_t size = 0;                // bytes in the window
-        size_t at = 0;                  // the archive's place in it
-        int64_t offset = 0;             // the file's offset of bytes[0]
-        bool whole = false;             // a memory file's bytes: nothing lies past the end
-    } m_window;
-    std::unique_ptr<uint8_t[]> m_windowBuffer; // a disk file's window
-
     std::unique_ptr<IQNBaseFileStream> m_ownedFile;
     IQNBaseFileStream* m_file = nullptr;
     bool m_storing = false;

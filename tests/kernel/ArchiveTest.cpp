@@ -144,10 +144,10 @@ TEST(ArchiveCounts, DiskArchivesBoundCountsToo)
     EXPECT_EQ(in.GetFailure(), EQNArchFailure::CountTooLarge);
 }
 
-// A load reads through a window: the memory file's bytes, or the next stretch of a disk file.
-// Every step must read what the bytes at its place hold, wherever the window stands, and a
-// given file is left where the archive stopped.
-TEST(ArchiveWindow, ReadsAndSeeksGiveTheBytesAtTheirPlaceFromDiskAndMemory)
+// A disk file is read through a buffer of its next stretch. Every step must read what the
+// bytes at its place hold, wherever the buffer stands, as an archive over memory does, and
+// the file stands where the archive stopped.
+TEST(ArchiveBufferedReads, ReadsAndSeeksGiveTheBytesAtTheirPlaceFromDiskAndMemory)
 {
     std::vector<uint8_t> bytes(200 * 1024 + 3);
     for (size_t i = 0; i < bytes.size(); ++i)
