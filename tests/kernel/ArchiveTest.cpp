@@ -187,6 +187,8 @@ TEST(ArchiveBufferedReads, ReadsAndSeeksGiveTheBytesAtTheirPlaceFromDiskAndMemor
                 std::unique_ptr<CQNArch> archive =
                     disk ? std::make_unique<CQNArch>(file, true)
                          : std::make_unique<CQNArch>(static_cast<const void*>(bytes.data()), bytes.size(), true);
+                // As a load does first; the length is then known and asked no more.
+                EXPECT_EQ(archive->GetBytesLeft(), size);
                 for (const Step& step : c.steps) {
                     switch (step.op) {
                     case Op::Read: {
