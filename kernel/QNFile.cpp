@@ -3,7 +3,9 @@
 #include "kernel/QNText.h"
 #include "kernel/QNThreadManager.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <cstdlib>
 #include <stdio.h> // fread_unlocked, fwrite_unlocked
 #include <string>
@@ -80,12 +82,13 @@ bool CQNFile::Open(const char16_t* path, uint32_t mode)
     return IsOpen();
 }
 
-bool CQNFile::IsEOF() const { return m_handle && std::feof(m_handle); }
+bool CQNFile::IsEOF() const { return m_handle && m_readAt == m_readSize && std::feof(m_handle); }
 
 int64_t CQNFile::GetLength()
 {
     if (!m_handle)
         return 0;
+    DropReadBuffer();
     const int64_t here = Tell();
     if (::fseeko(m_handle, 0, SEEK_END) != 0)
         return 0;
@@ -102,20 +105,66 @@ void CQNFile::SwitchTo(LastOp op)
     m_lastOp = op;
 }
 
+namespace {
+constexpr size_t kReadBufferBytes = 64 * 1024;
+} // namespace
+
+void CQNFile::DropReadBuffer()
+{
+    const size_t unread = m_readSize - m_readAt;
+    m_readAt = m_readSize = 0;
+    if (unread > 0 && m_handle) {
+        ::fseeko(m_handle, -static_cast<off_t>(unread), SEEK_CUR);
+        m_lastOp = LastOp::None;
+    }
+}
+
 size_t CQNFile::Read(void* buffer, size_t byteCount, int /*sizeCode*/)
 {
     if (!m_handle || !buffer || byteCount == 0)
         return 0;
+    if (byteCount <= m_readSize - m_readAt) {
+        std::memcpy(buffer, m_readBuffer.get() + m_readAt, byteCount);
+        m_readAt += byteCount;
+        return byteCount;
+    }
+    return ReadPastBuffer(static_cast<uint8_t*>(buffer), byteCount);
+}
+
+size_t CQNFile::ReadPastBuffer(uint8_t* buffer, size_t byteCount)
+{
+    size_t got = m_readSize - m_readAt;
+    if (got > 0)
+        std::memcpy(buffer, m_readBuffer.get() + m_readAt, got);
+    m_readAt = m_readSize = 0;
     SwitchTo(LastOp::Read);
-    // A file belongs to one thread: the stream's lock on each of a load's many small reads
-    // cost a fifth of an open.
-    return ::fread_unlocked(buffer, 1, byteCount, m_handle);
+    // A file belongs to one thread: the stream's lock is not taken.
+    if (byteCount - got >= kReadBufferBytes)
+        return got + ::fread_unlocked(buffer + got, 1, byteCount - got, m_handle);
+    if (!m_readBuffer)
+        m_readBuffer = std::make_unique<uint8_t[]>(kReadBufferBytes);
+    const size_t filled = ::fread_unlocked(m_readBuffer.get(), 1, kReadBufferBytes, m_handle);
+    const int64_t end = ::ftello(m_handle);
+    if (end < 0) {
+        // A stream that cannot tell its place keeps nothing buffered.
+        const size_t rest = std::min(byteCount - got, filled);
+        std::memcpy(buffer + got, m_readBuffer.get(), rest);
+        if (filled > rest)
+            ::fseeko(m_handle, -static_cast<off_t>(filled - rest), SEEK_CUR);
+        return got + rest;
+    }
+    m_readEnd = end;
+    m_readSize = filled;
+    m_readAt = std::min(byteCount - got, filled);
+    std::memcpy(buffer + got, m_readBuffer.get(), m_readAt);
+    return got + m_readAt;
 }
 
 size_t CQNFile::Write(const void* buffer, size_t byteCount, int /*sizeCode*/)
 {
     if (!m_handle || !buffer || byteCount == 0)
         return 0;
+    DropReadBuffer();
     SwitchTo(LastOp::Write);
     const size_t written = ::fwrite_unlocked(buffer, 1, byteCount, m_handle);
     if (written != byteCount)
@@ -132,6 +181,7 @@ char16_t CQNFile::ReadChar()
 bool CQNFile::UngetChar(char16_t /*c*/)
 {
     // Only the unit just read is ever pushed back, so stepping back over it is enough.
+    DropReadBuffer();
     if (!m_handle || Tell() < 2)
         return false;
     m_lastOp = LastOp::None;
@@ -160,6 +210,7 @@ bool CQNFile::Flush()
 {
     if (!m_handle)
         return false;
+    DropReadBuffer();
     if (std::fflush(m_handle) == 0 && !std::ferror(m_handle))
         return true;
     m_lastError = errno;
@@ -187,6 +238,16 @@ bool CQNFile::Seek(int64_t offset, int origin)
     case kQNSeekEnd: whence = SEEK_END; break;
     default: return false;
     }
+    // Blocks end with a seek to where the reader mostly is already.
+    if (m_readSize > 0 && origin != kQNSeekEnd) {
+        const int64_t start = m_readEnd - static_cast<int64_t>(m_readSize);
+        const int64_t target = origin == kQNSeekCurrent ? start + static_cast<int64_t>(m_readAt) + offset : offset;
+        if (target >= start && target <= m_readEnd) {
+            m_readAt = static_cast<size_t>(target - start);
+            return true;
+        }
+    }
+    DropReadBuffer();
     m_lastOp = LastOp::None;
     return ::fseeko(m_handle, offset, whence) == 0;
 }
@@ -195,6 +256,8 @@ int64_t CQNFile::Tell()
 {
     if (!m_handle)
         return -1;
+    if (m_readSize > 0)
+        return m_readEnd - static_cast<int64_t>(m_readSize - m_readAt);
     return ::ftello(m_handle);
 }
 
@@ -207,6 +270,7 @@ bool CQNFile::CloseChecked()
         m_lastError = errno;
     m_handle = nullptr;
     m_lastOp = LastOp::None;
+    m_readAt = m_readSize = 0;
     return ok;
 }
 

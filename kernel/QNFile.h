@@ -9,6 +9,10 @@
 // Paths are UTF-16 and go to the system as UTF-8. Character operations work on UTF-16 units
 // stored little-endian whatever the mode says (there is no text-mode conversion here).
 //
+// Reads come from a buffer of the next 64 KB of the file (a load reads one value at a time,
+// and a runtime-library call per value cost more than the value): Read, Tell and a Seek inside
+// the buffer stay in it; any other operation first puts the stream where the reader is.
+//
 // Saving over an existing file goes through CQNFileSaver (kernel/QNFileSaver.h), which writes
 // a temporary file beside the target and renames it over the target only when all went well.
 
@@ -82,12 +86,20 @@ private:
     void SwitchTo(LastOp op);
     // Closes the handle; false when the close reported an error (unwritten data).
     bool CloseChecked();
+    // Puts the stream where the reader is and empties the read buffer.
+    void DropReadBuffer();
+    // Reads what the buffer cannot give at once.
+    size_t ReadPastBuffer(uint8_t* buffer, size_t byteCount);
 
     std::FILE* m_handle = nullptr;
     std::optional<std::u16string> m_path;
     uint32_t m_mode = 0;
     int m_lastError = 0;
     LastOp m_lastOp = LastOp::None;
+    std::unique_ptr<uint8_t[]> m_readBuffer;
+    size_t m_readAt = 0;   // the reader's place in the buffer
+    size_t m_readSize = 0; // bytes in the buffer; 0 when it is empty
+    int64_t m_readEnd = 0; // the stream's offset: just past the buffered bytes
 };
 
 // A new disk file on which Open (path, mode) was called, whether or not it succeeded.

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <filesystem>
 #include <vector>
 
@@ -139,6 +142,90 @@ TEST(ArchiveCounts, DiskArchivesBoundCountsToo)
     uint32_t count = 0;
     EXPECT_FALSE(in.ReadCount(count, 4));
     EXPECT_EQ(in.GetFailure(), EQNArchFailure::CountTooLarge);
+}
+
+// A disk file is read through a buffer of its next stretch. Every step must read what the
+// bytes at its place hold, wherever the buffer stands, as an archive over memory does, and
+// the file stands where the archive stopped.
+TEST(ArchiveBufferedReads, ReadsAndSeeksGiveTheBytesAtTheirPlaceFromDiskAndMemory)
+{
+    std::vector<uint8_t> bytes(200 * 1024 + 3);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 251);
+    const auto size = static_cast<int64_t>(bytes.size());
+    qn::test::TempDir dir;
+    const auto path = qn::Utf8ToUtf16((dir / "w.bin").string());
+    {
+        CQNFile out(path.c_str(), kQNFileWrite | kQNFileBinary | kQNFileCreate);
+        ASSERT_EQ(out.Write(bytes.data(), bytes.size(), 0), bytes.size());
+    }
+    enum class Op { Read, SeekBegin, SeekCurrent, Char };
+    struct Step {
+        Op op;
+        int64_t n;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"values across the window's edge", {{Op::SeekBegin, 65536 - 3}, {Op::Read, 4}, {Op::Read, 4}, {Op::Read, 2}}},
+        {"a read longer than the window", {{Op::Read, 10}, {Op::Read, 140000}, {Op::Read, 8}}},
+        {"back before the window", {{Op::Read, 70000}, {Op::SeekBegin, 100}, {Op::Read, 16}}},
+        {"forward past the window", {{Op::Read, 8}, {Op::SeekCurrent, 150000}, {Op::Read, 16}}},
+        {"back inside the window", {{Op::Read, 300}, {Op::SeekCurrent, -200}, {Op::Read, 4}}},
+        {"a text unit between values", {{Op::Read, 65535}, {Op::Char, 0}, {Op::Read, 4}}},
+        {"past the end of the data", {{Op::SeekBegin, size - 5}, {Op::Read, 8}}},
+    };
+    for (const Case& c : cases) {
+        for (const bool disk : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (disk ? " (disk)" : " (memory)"));
+            CQNFile file(path.c_str(), kQNFileRead | kQNFileBinary);
+            ASSERT_TRUE(file.IsOpen());
+            int64_t at = 0;
+            {
+                std::unique_ptr<CQNArch> archive =
+                    disk ? std::make_unique<CQNArch>(file, true)
+                         : std::make_unique<CQNArch>(static_cast<const void*>(bytes.data()), bytes.size(), true);
+                // As a load does first; the length is then known and asked no more.
+                EXPECT_EQ(archive->GetBytesLeft(), size);
+                for (const Step& step : c.steps) {
+                    switch (step.op) {
+                    case Op::Read: {
+                        std::vector<uint8_t> got(static_cast<size_t>(step.n));
+                        const size_t n = archive->Read(got.data(), got.size(), 0);
+                        const auto expected = static_cast<size_t>(std::min(step.n, size - at));
+                        ASSERT_EQ(n, expected);
+                        EXPECT_TRUE(std::equal(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(n),
+                                               bytes.begin() + at));
+                        EXPECT_EQ(archive->IsFailed(), n < got.size());
+                        at += static_cast<int64_t>(n);
+                        break;
+                    }
+                    case Op::SeekBegin:
+                        EXPECT_TRUE(archive->Seek(step.n, kQNSeekBegin));
+                        at = step.n;
+                        break;
+                    case Op::SeekCurrent:
+                        EXPECT_TRUE(archive->Seek(step.n, kQNSeekCurrent));
+                        at += step.n;
+                        break;
+                    case Op::Char:
+                        EXPECT_EQ(archive->ReadChar(),
+                                  static_cast<char16_t>(bytes[static_cast<size_t>(at)] |
+                                                        bytes[static_cast<size_t>(at) + 1] << 8));
+                        at += 2;
+                        break;
+                    }
+                    EXPECT_EQ(archive->Tell(), at);
+                    EXPECT_EQ(archive->GetBytesLeft(), size - at);
+                }
+            }
+            if (disk) {
+                EXPECT_EQ(file.Tell(), at);
+            }
+        }
+    }
 }
 
 // --- blocks ---
