@@ -154,6 +154,8 @@ struct BenchProgram {
                 break;
             }
             QApplication::processEvents();
+            Frame()->GetGridPane()->viewport()->repaint();
+            Frame()->GetDrawingPane()->viewport()->repaint();
             state.PauseTiming();
             app->CloseAllDocuments();
             QApplication::processEvents();

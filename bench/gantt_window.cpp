@@ -44,6 +44,9 @@ CGTGanttFrame* OpenPlan(int tasks)
     if (!p.app->OpenDocumentFile(p.file) || !p.Frame())
         return nullptr;
     QApplication::processEvents();
+    // Painted as the user sees it, so the first command does not pay the open's first paint.
+    p.Frame()->GetGridPane()->viewport()->repaint();
+    p.Frame()->GetDrawingPane()->viewport()->repaint();
     open = tasks;
     return p.Frame();
 }
@@ -232,6 +235,9 @@ const std::vector<WindowCommand>& BlockCommands()
          [](CGTGanttFrame& frame) {
              if (!SelectPhases(2, 100, true)(frame))
                  return false;
+             // Copy is enabled by the selection only once the commands are updated, as a
+             // menu about to show would.
+             TheProgram().app->GetCommands().UpdateAll();
              Run(frame, ID_EDIT_COPY);
              return SelectRow(2, -1)(frame);
          },
