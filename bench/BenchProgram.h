@@ -30,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMessageBox>
+#include <QPointer>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -37,6 +38,13 @@
 #include <memory>
 #include <random>
 #include <vector>
+
+// Both panes of the window painted now, as the user sees them after a command.
+inline void RepaintPanes(CGTGanttFrame& frame)
+{
+    frame.GetGridPane()->viewport()->repaint();
+    frame.GetDrawingPane()->viewport()->repaint();
+}
 
 struct BenchProgram {
     QTemporaryDir folder;
@@ -153,9 +161,10 @@ struct BenchProgram {
                 state.SkipWithError("the workspace did not open into its Gantt window");
                 break;
             }
+            const QPointer<CGTGanttFrame> opened = Frame();
             QApplication::processEvents();
-            Frame()->GetGridPane()->viewport()->repaint();
-            Frame()->GetDrawingPane()->viewport()->repaint();
+            if (opened)
+                RepaintPanes(*opened);
             state.PauseTiming();
             app->CloseAllDocuments();
             QApplication::processEvents();

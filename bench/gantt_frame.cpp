@@ -42,8 +42,7 @@ void BM_PageDownInTheGanttWindow(benchmark::State& state)
             state.ResumeTiming();
         }
         bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
-        frame->GetGridPane()->viewport()->repaint();
-        frame->GetDrawingPane()->viewport()->repaint();
+        RepaintPanes(*frame);
     }
     p.app->CloseAllDocuments();
     QApplication::processEvents();

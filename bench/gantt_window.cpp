@@ -43,10 +43,11 @@ CGTGanttFrame* OpenPlan(int tasks)
     p.SaveLinkedPlan(tasks);
     if (!p.app->OpenDocumentFile(p.file) || !p.Frame())
         return nullptr;
+    const QPointer<CGTGanttFrame> opened = p.Frame();
     QApplication::processEvents();
     // Painted as the user sees it, so the first command does not pay the open's first paint.
-    p.Frame()->GetGridPane()->viewport()->repaint();
-    p.Frame()->GetDrawingPane()->viewport()->repaint();
+    if (opened)
+        RepaintPanes(*opened);
     open = tasks;
     return p.Frame();
 }
@@ -57,8 +58,7 @@ void Run(CGTGanttFrame& frame, int command)
     if (QAction* action = TheProgram().app->GetCommands().Action(command))
         action->trigger();
     QApplication::processEvents();
-    frame.GetGridPane()->viewport()->repaint();
-    frame.GetDrawingPane()->viewport()->repaint();
+    RepaintPanes(frame);
 }
 
 // The task of phase `phase` (from 0), row `row` in it (from 0).
@@ -181,8 +181,7 @@ const std::vector<WindowCommand>& OneTaskCommands()
                  task->SetDurationInUnit(task->GetDesignDurationInUnit() + 3.0, GTDurationDays);
              }
              QApplication::processEvents();
-             frame.GetGridPane()->viewport()->repaint();
-             frame.GetDrawingPane()->viewport()->repaint();
+             RepaintPanes(frame);
          }},
     };
     return commands;
