@@ -161,7 +161,6 @@ void CNBDTaskDrawing::KeepHandlesLive()
                   });
 }
 
-
 void CNBDTaskDrawing::SetBounds(double xStart, double xFinish, double yCentre)
 {
     Place(xStart, xFinish, yCentre - kBarHeight / 2.0);
