@@ -168,6 +168,7 @@ const std::vector<WindowCommand>& OneTaskCommands()
         {"DeleteTask", SelectRow(2, 3), Menu(ID_TASK_DELETE)},
         {"IndentTask", SelectRow(2, 3), Menu(ID_TASK_INDENT)},
         {"OutdentTask", SelectRow(2, 8), Menu(ID_TASK_OUTDENT)},
+        {"MoveTaskUp", SelectRow(2, 3), Menu(ID_TASK_MOVE_UP)},
         {"LinkTwoTasks", SelectTwoToLink, Menu(ID_TASK_LINK)},
         {"Milestone", SelectRow(2, 3), Menu(ID_TASK_MILESTONE)},
         // The value a typed duration commits: one setter in one update, then the events and a
