@@ -152,16 +152,19 @@ private:
 // manager; a queued reference that is copied queues its copy too and leaves the queue when
 // destroyed, so references may move (vector growth, copy-on-write lists, record copies)
 // between being read and being re-linked. CQNObjectPtrT<T> (QNObjectPtr.h) is the typed form.
+// A reference has no vtable (a drawing, a cell and a link hold several each): the queue keeps
+// the function that re-links it by its own type's rule.
 template <class K>
 class CQNObjectPtrBaseT {
 public:
     using Object = CQNObjectT<K>;
+    using Rebinder = void (*)(CQNObjectPtrBaseT&, Object*);
 
     CQNObjectPtrBaseT() = default;
     CQNObjectPtrBaseT(const CQNObjectPtrBaseT& other) : m_object(other.m_object), m_id(other.m_id)
     {
         if (other.m_queue)
-            other.m_queue->QueueObjectRef(*this);
+            other.m_queue->QueueCopy(*this, other);
     }
     CQNObjectPtrBaseT& operator=(const CQNObjectPtrBaseT& other)
     {
@@ -171,36 +174,31 @@ public:
         m_object = other.m_object;
         m_id = other.m_id;
         if (other.m_queue)
-            other.m_queue->QueueObjectRef(*this);
+            other.m_queue->QueueCopy(*this, other);
         return *this;
     }
-    virtual ~CQNObjectPtrBaseT() { Leave(); }
+    ~CQNObjectPtrBaseT() { Leave(); }
 
     std::int32_t GetID() const { return m_id; }
     Object* GetObject() const { return m_object; }
     bool IsNone() const { return m_object == nullptr; }
 
-    // Points at object (none for null, or for an object the reference's type does not
-    // accept), taking its current id.
+    // Points at object (none for null), taking its current id. The typed form hides it with
+    // one that takes only objects of its type.
     void Bind(Object* object)
     {
-        if (object && Accept(object)) {
-            m_object = object;
-            m_id = object->GetID();
-        } else {
-            Accept(nullptr);
-            m_object = nullptr;
-            m_id = -1;
-        }
+        m_object = object;
+        m_id = object ? object->GetID() : -1;
     }
     void Reset() { Bind(nullptr); }
     // Loading: the id as stored, not yet pointing anywhere.
     void SetStoredID(std::int32_t id)
     {
-        Accept(nullptr);
         m_object = nullptr;
         m_id = id;
     }
+    // The queue's way to Bind a reference of this type (the typed form hides it too).
+    static void Rebind(CQNObjectPtrBaseT& ref, Object* object) { ref.Bind(object); }
     bool IsQueued() const { return m_queue != nullptr; }
 
     // Same target and id (records compare their references this way).
@@ -208,10 +206,6 @@ public:
     {
         return m_object == other.m_object && m_id == other.m_id;
     }
-
-protected:
-    // The typed form takes the object if it is of its type; null clears it.
-    virtual bool Accept(Object* /*object*/) { return true; }
 
 private:
     friend class CQNObjectManagerT<K>;
@@ -689,24 +683,26 @@ public:
         return m_remap.insert(storedId, newId);
     }
 
-    // While recording, queues the reference for ResolveObjectPtrs.
-    void QueueObjectRef(CQNObjectPtrBaseT<K>& ref)
+    // While recording, queues the reference for ResolveObjectPtrs, which re-links it by the
+    // rule of its type Ref (a CQNObjectPtrBaseT<K> or a typed form).
+    template <class Ref>
+    void QueueObjectRef(Ref& ref)
     {
-        if (!m_recordingIds || ref.m_queue == this)
-            return;
-        if (ref.m_queue)
-            ref.m_queue->ForgetObjectRef(ref);
-        ref.m_queue = this;
-        ref.m_queueIndex = static_cast<std::uint32_t>(m_refs.size());
-        m_refs.push_back(&ref);
+        Queue(ref, &Ref::Rebind);
+    }
+    // A copy of a queued reference is queued under the original's rule.
+    void QueueCopy(CQNObjectPtrBaseT<K>& copy, const CQNObjectPtrBaseT<K>& original)
+    {
+        if (QN_ASSERT(original.m_queue == this && original.m_queueIndex < m_refs.size()))
+            Queue(copy, m_refs[original.m_queueIndex].rebind);
     }
     void ForgetObjectRef(CQNObjectPtrBaseT<K>& ref)
     {
         if (ref.m_queue != this || !QN_ASSERT(ref.m_queueIndex < m_refs.size()))
             return;
-        CQNObjectPtrBaseT<K>* last = m_refs.back();
+        const QueuedRef last = m_refs.back();
         m_refs[ref.m_queueIndex] = last;
-        last->m_queueIndex = ref.m_queueIndex;
+        last.ref->m_queueIndex = ref.m_queueIndex;
         m_refs.pop_back();
         ref.m_queue = nullptr;
     }
@@ -718,11 +714,11 @@ public:
     void ResolveObjectPtrs()
     {
         m_recordingIds = false;
-        std::vector<CQNObjectPtrBaseT<K>*> refs;
+        std::vector<QueuedRef> refs;
         refs.swap(m_refs);
-        for (CQNObjectPtrBaseT<K>* ref : refs) {
-            ref->m_queue = nullptr;
-            ref->Bind(ref->m_id == -1 ? nullptr : FindStoredObject(ref->m_id));
+        for (const QueuedRef& queued : refs) {
+            queued.ref->m_queue = nullptr;
+            queued.rebind(*queued.ref, queued.ref->m_id == -1 ? nullptr : FindStoredObject(queued.ref->m_id));
         }
     }
 
@@ -749,7 +745,8 @@ public:
     // Reads a reference's stored id. While a load records, it is queued for re-linking;
     // otherwise (an item read after the objects) it is re-linked at once through the remap
     // table.
-    void ReadObjectRef(CQNArch& archive, CQNObjectPtrBaseT<K>& ref)
+    template <class Ref>
+    void ReadObjectRef(CQNArch& archive, Ref& ref)
     {
         std::int32_t id = -1;
         archive.ReadInt(id);
@@ -943,9 +940,19 @@ public:
 private:
     void ClearObjectRefs()
     {
-        for (CQNObjectPtrBaseT<K>* ref : m_refs)
-            ref->m_queue = nullptr;
+        for (const QueuedRef& queued : m_refs)
+            queued.ref->m_queue = nullptr;
         m_refs.clear();
+    }
+    void Queue(CQNObjectPtrBaseT<K>& ref, typename CQNObjectPtrBaseT<K>::Rebinder rebind)
+    {
+        if (!m_recordingIds || ref.m_queue == this)
+            return;
+        if (ref.m_queue)
+            ref.m_queue->ForgetObjectRef(ref);
+        ref.m_queue = this;
+        ref.m_queueIndex = static_cast<std::uint32_t>(m_refs.size());
+        m_refs.push_back({&ref, rebind});
     }
 
     struct ManagerEntry {
@@ -1014,7 +1021,11 @@ private:
     std::string m_className;      // ReadClassID's buffer
     K m_lastClass{};              // ReadClassID's last answer
     CQNIDRemap m_remap;
-    std::vector<CQNObjectPtrBaseT<K>*> m_refs; // queued for re-linking; each knows its index
+    struct QueuedRef {
+        CQNObjectPtrBaseT<K>* ref;
+        typename CQNObjectPtrBaseT<K>::Rebinder rebind;
+    };
+    std::vector<QueuedRef> m_refs; // queued for re-linking; each knows its index
     Context* m_context = nullptr;
     CQNClassIDDecoderT<K>* m_decoder = nullptr;
     std::int32_t m_nextId = 0;

@@ -21,6 +21,8 @@
 // Any reference of the project-model kernel.
 using CQNObjectPtr = CQNObjectPtrBaseT<nb_ClassID>;
 
+// T derives from the kernel's object class without a virtual step, so the object pointer the
+// base keeps gives the typed one by a fixed offset: a reference is the base's 24 bytes.
 template <class T, class K = nb_ClassID>
 class CQNObjectPtrT : public CQNObjectPtrBaseT<K> {
 public:
@@ -31,35 +33,25 @@ public:
     CQNObjectPtrT(T* object) { Set(object); }
 
     // Points at object (none for null) and takes its id.
-    void Set(T* object)
-    {
-        if constexpr (std::is_base_of_v<Object, T>)
-            Base::Bind(static_cast<Object*>(object));
-        else
-            Base::Bind(dynamic_cast<Object*>(object));
-    }
+    void Set(T* object) { Base::Bind(object); }
     CQNObjectPtrT& operator=(T* object)
     {
         Set(object);
         return *this;
     }
+    // Points at object when it is a T; none otherwise.
+    void Bind(Object* object) { Base::Bind(object && IsOfType(*object) ? object : nullptr); }
+    static void Rebind(Base& ref, Object* object) { static_cast<CQNObjectPtrT&>(ref).Bind(object); }
 
-    T* Get() const { return m_typed; }
-    T* operator->() const { return m_typed; }
-    T& operator*() const { return *m_typed; }
-    explicit operator bool() const { return m_typed != nullptr; }
-
-protected:
-    bool Accept(Object* object) override
+    T* Get() const
     {
-        if constexpr (std::is_base_of_v<Object, T> && std::is_same_v<std::remove_cv_t<T>, Object>)
-            m_typed = object;
-        else if constexpr (requires(Object* o) { static_cast<T*>(o); })
-            m_typed = object && IsOfType(*object) ? static_cast<T*>(object) : nullptr;
-        else
-            m_typed = object ? dynamic_cast<T*>(object) : nullptr;
-        return m_typed != nullptr || object == nullptr;
+        // Checked here, where T is complete (a record may name a class declared later).
+        static_assert(requires(Object* o) { static_cast<T*>(o); }, "T must derive from the kernel's object class");
+        return static_cast<T*>(Base::GetObject());
     }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    explicit operator bool() const { return !Base::IsNone(); }
 
 private:
     // A load re-links hundreds of thousands of references to objects of a handful of classes,
@@ -67,21 +59,23 @@ private:
     // kept, per thread, for the last few classes met.
     static bool IsOfType(Object& object)
     {
-        struct Known {
-            const std::type_info* type = nullptr;
-            bool isT = false;
-        };
-        static thread_local std::array<Known, 8> known;
-        static thread_local std::size_t next = 0;
-        const std::type_info* type = &typeid(object);
-        for (const Known& k : known)
-            if (k.type == type)
-                return k.isT;
-        const bool isT = dynamic_cast<T*>(&object) != nullptr;
-        known[next] = {type, isT};
-        next = (next + 1) % known.size();
-        return isT;
+        if constexpr (std::is_same_v<std::remove_cv_t<T>, Object>) {
+            return true;
+        } else {
+            struct Known {
+                const std::type_info* type = nullptr;
+                bool isT = false;
+            };
+            static thread_local std::array<Known, 8> known;
+            static thread_local std::size_t next = 0;
+            const std::type_info* type = &typeid(object);
+            for (const Known& k : known)
+                if (k.type == type)
+                    return k.isT;
+            const bool isT = dynamic_cast<T*>(&object) != nullptr;
+            known[next] = {type, isT};
+            next = (next + 1) % known.size();
+            return isT;
+        }
     }
-
-    T* m_typed = nullptr;
 };

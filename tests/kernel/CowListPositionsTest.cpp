@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -31,13 +33,16 @@ TEST(CowListPositions, AnswersAsAScanThroughRandomEditsAndRestoredCopies)
     std::mt19937 random(20261215);
     for (const std::size_t start : {0u, 5u, 300u}) {
         SCOPED_TRACE("start " + std::to_string(start));
-        List list;
+        // Each committed version goes on in a new list object, as a record's copy does after
+        // an update; older ones are put back into the current object, as undo and redo do.
+        std::deque<List> records(1);
         for (std::size_t i = 0; i < start; ++i)
-            list.push_back(static_cast<std::int32_t>(i));
+            records.back().push_back(static_cast<std::int32_t>(i));
         std::int32_t next = static_cast<std::int32_t>(start);
         std::vector<List> saved;
         Positions positions;
         for (int step = 0; step < 3000; ++step) {
+            List& list = records.back();
             const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
             const int op = static_cast<int>(random() % 16);
             if (op < 5 && !list.empty()) {
@@ -51,6 +56,7 @@ TEST(CowListPositions, AnswersAsAScanThroughRandomEditsAndRestoredCopies)
                 list.insert(pick(list.size()), next++);
             } else if (op == 11) {
                 saved.push_back(list);
+                records.push_back(list);
             } else if (op == 12 && !saved.empty()) {
                 list = saved[pick(saved.size())]; // a restored record
             } else if (op == 13 && !list.empty()) {
@@ -64,7 +70,89 @@ TEST(CowListPositions, AnswersAsAScanThroughRandomEditsAndRestoredCopies)
             }
         }
         for (std::int32_t key = 0; key < next; ++key)
-            ASSERT_EQ(positions.Find(list, key), Scan(list, key)) << "key " << key;
+            ASSERT_EQ(positions.Find(records.back(), key), Scan(records.back(), key)) << "key " << key;
+    }
+}
+
+void ExpectAnswersAsAScan(const Positions& positions, const List& list)
+{
+    // Every key the cases list, and some never listed.
+    std::vector<std::int32_t> keys = {-1, 3000, 3001, 5000, 5001};
+    for (std::int32_t key = 0; key < 310; ++key)
+        keys.insert(keys.end(), {key, 1000 + key / 8, 2000 + key / 8});
+    for (const std::int32_t key : keys) {
+        ASSERT_EQ(positions.Find(list, key), Scan(list, key)) << "key " << key;
+        ASSERT_EQ(positions.Contains(list, key), Scan(list, key) >= 0) << "key " << key;
+    }
+}
+
+// An update's changes to a record's list, then undo and redo in turn as the undo manager puts
+// records back (into the one current record), each read right after the restore; a change
+// after an undo drops the newer version, which is then put back once more.
+TEST(CowListPositions, UndoAndRedoOfAnUpdateAnswerAsAScan)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Positions&, List&)> change;
+    };
+    const Case cases[] = {
+        {"erased in the middle",
+         [](Positions& p, List& l) {
+             for (std::size_t i = 0; i < 40; ++i)
+                 p.Erase(l, 100 + i);
+         }},
+        {"erased to nothing",
+         [](Positions& p, List& l) {
+             while (!l.empty())
+                 p.Erase(l, l.size() / 2);
+         }},
+        {"both ends grown and erased",
+         [](Positions& p, List& l) {
+             for (std::int32_t i = 0; i < 30; ++i) {
+                 p.PushBack(l, 1000 + i);
+                 p.PushFront(l, 2000 + i);
+                 p.Erase(l, static_cast<std::size_t>(7 * i) % l.size());
+             }
+         }},
+        {"moved to the front and back",
+         [](Positions& p, List& l) {
+             p.Erase(l, 150);
+             p.PushFront(l, 150);
+             p.Erase(l, 20);
+             p.PushBack(l, 19); // index 20 held 19 after the move
+         }},
+        {"inserted in the middle behind its back",
+         [](Positions& p, List& l) {
+             p.Erase(l, 10);
+             l.insert(50, 3000);
+             p.Erase(l, 60);
+         }},
+        {"a repeated key appended", [](Positions& p, List& l) { p.PushBack(l, 42); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        List before;
+        for (std::int32_t i = 0; i < 300; ++i)
+            before.push_back(i);
+        Positions positions;
+        List current = before;
+        ExpectAnswersAsAScan(positions, current);
+        c.change(positions, current);
+        const List after = current;
+        for (int round = 0; round < 2; ++round) {
+            current = before;
+            ExpectAnswersAsAScan(positions, current);
+            current = after;
+            ExpectAnswersAsAScan(positions, current);
+        }
+        current = before;
+        positions.PushBack(current, 5000);
+        positions.Erase(current, 3);
+        ExpectAnswersAsAScan(positions, current);
+        current = after;
+        ExpectAnswersAsAScan(positions, current);
+        current = before;
+        ExpectAnswersAsAScan(positions, current);
     }
 }
 

@@ -554,31 +554,50 @@ TEST(ObjectStore, DecoderTranslatesStoredClassIdsByVersion)
     EXPECT_EQ(failure, EQNArchFailure::UnknownClass);
 }
 
+// A copy is re-linked by its own type's rule too: a Node reference to a mark stays none,
+// an untyped one takes it.
 TEST(ObjectStore, QueuedReferencesFollowTheirCopies)
 {
     NodeModel m;
     Node* a = m.Add(1);
     auto& objects = m.objects();
+    CQNObjectT<nb_ClassID>* mark = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*m.kernel);
+        mark = objects.CreateObject(kMarkID);
+    }
+    ASSERT_NE(mark, nullptr);
     objects.BeginLoad();
     ASSERT_TRUE(objects.RecordRemappedID(5, a->GetID()));
     EXPECT_FALSE(objects.RecordRemappedID(5, a->GetID() + 1)); // the first entry stays
+    ASSERT_TRUE(objects.RecordRemappedID(6, mark->GetID()));
     std::vector<CQNObjectPtrT<Node>> refs;
+    std::vector<CQNObjectPtr> untyped;
     for (int i = 0; i < 100; ++i) { // growth copies the queued references and drops the old ones
         refs.emplace_back();
-        refs.back().SetStoredID(5);
+        refs.back().SetStoredID(i % 10 == 9 ? 6 : 5);
         objects.QueueObjectRef(refs.back());
+        untyped.emplace_back();
+        untyped.back().SetStoredID(6);
+        objects.QueueObjectRef(untyped.back());
     }
+    CQNObjectPtrT<Node> assigned;
+    assigned = refs[9];
     {
         CQNObjectPtrT<Node> dropped;
         dropped.SetStoredID(5);
         objects.QueueObjectRef(dropped);
-        EXPECT_EQ(objects.GetQueuedRefCount(), 101u);
+        EXPECT_EQ(objects.GetQueuedRefCount(), 202u);
     }
-    EXPECT_EQ(objects.GetQueuedRefCount(), 100u);
+    EXPECT_EQ(objects.GetQueuedRefCount(), 201u);
     objects.ResolveObjectPtrs();
     objects.EndLoad();
-    for (const auto& ref : refs)
-        EXPECT_EQ(ref.Get(), a);
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        EXPECT_EQ(refs[i].Get(), i % 10 == 9 ? nullptr : a) << i;
+        EXPECT_EQ(refs[i].GetID(), i % 10 == 9 ? -1 : a->GetID()) << i;
+        EXPECT_EQ(untyped[i].GetObject(), mark) << i;
+    }
+    EXPECT_TRUE(assigned.IsNone());
     EXPECT_EQ(objects.GetQueuedRefCount(), 0u);
     objects.GetIDRemap().clear();
 }
