@@ -3,7 +3,7 @@
 // pending events and a repaint of both panes, and its Undo the same way (counter undo_ms), at
 // 1,000, 10,000 and 100,000 tasks; a few commands on large selections at 10,000; the saved
 // plan opened into the window and its MS Project XML imported into it; and the heap the plan
-// holds in its window after an open and after an import. The commands act near the top of the plan, where a change moves the most
+// holds in its window after an open and after an import, and the most it took on the way. The commands act near the top of the plan, where a change moves the most
 // rows and bars below it.
 #include "bench/BenchProgram.h"
 #include "appdata/GTCommandIds.h"
@@ -21,9 +21,12 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -268,8 +271,54 @@ void BM_ImportLinkedPlan(benchmark::State& state)
     p.TimeOpenings(state);
 }
 
+// Heap in use, large blocks that malloc maps on their own included (a peak is often one).
+double HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+}
+
+// The most heap in use while it lives, sampled every millisecond by a thread of its own
+// (malloc keeps no peak): a spike shorter than that can be missed.
+class HeapPeak {
+public:
+    HeapPeak()
+        : m_peak(HeapInUse()), m_sampler([this] {
+              while (!m_stop.load(std::memory_order_relaxed)) {
+                  Sample();
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+    ~HeapPeak() { Stop(); }
+    double Stop()
+    {
+        if (m_sampler.joinable()) {
+            m_stop = true;
+            m_sampler.join();
+            Sample();
+        }
+        return m_peak.load();
+    }
+
+private:
+    void Sample()
+    {
+        const double now = HeapInUse();
+        double peak = m_peak.load();
+        while (now > peak && !m_peak.compare_exchange_weak(peak, now)) {
+        }
+    }
+
+    std::atomic<double> m_peak;
+    std::atomic<bool> m_stop{false};
+    std::thread m_sampler;
+};
+
 // The heap in use that the plan adds with its Gantt window (counter heap_kb_per_task), opened
-// from the saved workspace (second argument 0) or imported from its MS Project XML (1).
+// from the saved workspace (second argument 0) or imported from its MS Project XML (1); and
+// the most it added on the way (peak_kb_per_task, counting large mapped blocks too).
 void BM_HeapPerTask(benchmark::State& state)
 {
     BenchProgram& p = TheProgram();
@@ -286,6 +335,8 @@ void BM_HeapPerTask(benchmark::State& state)
     for (auto _ : state) {
         malloc_trim(0);
         const double before = static_cast<double>(mallinfo2().uordblks);
+        const double beforeAll = HeapInUse();
+        HeapPeak peak;
         if (!p.app->OpenDocumentFile(path) || !p.Frame()) {
             state.SkipWithError("the plan did not open into its Gantt window");
             break;
@@ -293,6 +344,7 @@ void BM_HeapPerTask(benchmark::State& state)
         QApplication::processEvents();
         const double after = static_cast<double>(mallinfo2().uordblks);
         state.counters["heap_kb_per_task"] = (after - before) / 1024.0 / tasks;
+        state.counters["peak_kb_per_task"] = (peak.Stop() - beforeAll) / 1024.0 / tasks;
         state.PauseTiming();
         p.app->CloseAllDocuments();
         QApplication::processEvents();

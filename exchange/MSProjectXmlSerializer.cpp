@@ -209,6 +209,9 @@ bool CMSProjectXmlSerializer::Import(CNewXmlArch& archive, CQNKernel& kernel, IN
             RefuseForeignRoot(archive);
         if (error == CNewXmlArch::kErrNone && !m_refused) {
             FinishImport(archive);
+            // The update's end fills the views, where an import's heap peaks: the lookup
+            // tables are done with by then.
+            ReleaseTables();
             update.End();
             kept = true;
         } else {
@@ -221,6 +224,16 @@ bool CMSProjectXmlSerializer::Import(CNewXmlArch& archive, CQNKernel& kernel, IN
     m_kernel = nullptr;
     m_format = nullptr;
     return kept;
+}
+
+void CMSProjectXmlSerializer::ReleaseTables()
+{
+    m_levels = {};
+    m_tasks = {};
+    m_resourceMap = {};
+    m_calendarMap = {};
+    m_linkRecords = {};
+    m_taskLinks = {};
 }
 
 void CMSProjectXmlSerializer::BeginImport()

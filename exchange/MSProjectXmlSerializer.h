@@ -122,6 +122,7 @@ private:
 
     void BeginImport();
     void FinishImport(CNewXmlArch& archive);
+    void ReleaseTables();
     void SkipLink(CNewXmlArch& archive, const LinkRecord& record, const char16_t* why);
     // Refuses a document whose outermost element is not MS Project's Project.
     void RefuseForeignRoot(CNewXmlArch& archive);

@@ -315,4 +315,5 @@ private:
     int m_parserLine = -1;
     int m_parserColumn = -1;
     std::u16string m_scratch;
+    std::u16string m_wideName; // the element being opened or closed, for its delegate
 };

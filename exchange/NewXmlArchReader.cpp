@@ -271,13 +271,12 @@ void CNewXmlArch::OnStartElement(const char* name, const char** attributes)
     m_tagStack.push_back(tag);
     if (IsSkipping(nullptr))
         return;
-    std::u16string wideName;
-    WidenName(name, wideName);
+    WidenName(name, m_wideName);
     if (tag->AllowsParent(parent)) {
         tag->NewValueCell(CNewParamCell(attributes));
         if (CTagDelegateVoid* delegate = tag->GetDelegate())
-            delegate->OnStart(wideName.c_str());
-    } else if (StartSkipping(wideName.c_str())) {
+            delegate->OnStart(m_wideName.c_str());
+    } else if (StartSkipping(m_wideName.c_str())) {
         NoteSkippedElement();
     }
 }
@@ -303,13 +302,13 @@ void CNewXmlArch::OnEndElement(const char* name)
     }
     if (m_tagStack.empty())
         return;
-    CTagItem* tag = m_handler->FindTagNarrow(name);
-    if (!tag || tag != m_tagStack.back())
+    // Names are unique in the table: only the innermost open tag's name can close it.
+    CTagItem* tag = m_tagStack.back();
+    if (!m_handler->Matches(tag, name))
         return;
-    std::u16string wideName;
-    WidenName(name, wideName);
+    WidenName(name, m_wideName);
     if (IsSkipping(nullptr)) {
-        if (IsSkipping(wideName.c_str())) {
+        if (IsSkipping(m_wideName.c_str())) {
             m_skipName.clear();
             m_skipIndex = -1;
         }
@@ -318,7 +317,7 @@ void CNewXmlArch::OnEndElement(const char* name)
     }
     m_tagStack.pop_back();
     if (CTagDelegateVoid* delegate = tag->GetDelegate())
-        delegate->OnEnd(wideName.c_str());
+        delegate->OnEnd(m_wideName.c_str());
 }
 
 void CNewXmlArch::OnCharacters(const char* text, int length)

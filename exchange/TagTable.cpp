@@ -130,6 +130,16 @@ CTagItem* CTagTable::FindTag(const char16_t* name)
 {
     if (!name)
         return nullptr;
+    // Called for every value an import reads, and tag names are ASCII: such a name is
+    // narrowed on the stack as far as a lookup reads it, with no string made per call.
+    char narrow[CHashItem::kMaxNameLength + 1];
+    size_t n = 0;
+    for (; n < CHashItem::kMaxNameLength && name[n] != 0 && name[n] < 0x80; ++n)
+        narrow[n] = static_cast<char>(name[n]);
+    if (n == CHashItem::kMaxNameLength || name[n] == 0) {
+        narrow[n] = '\0';
+        return FindTagNarrow(narrow);
+    }
     return FindTagNarrow(qn::Utf16ToUtf8(name).c_str());
 }
 

@@ -354,15 +354,22 @@ public:
     virtual K ReadClassID(CQNArch& archive)
     {
         if constexpr (std::is_pointer_v<K>) {
-            // Runs once per stored object: the name's buffer is kept, and a table names the
-            // same class many times in a row (cells of a grid), so the last answer is kept too.
-            m_className.clear();
-            archive.ReadString(m_className);
-            if (archive.IsFailed() || m_className.empty())
+            // Runs once per stored object, and a table holds a handful of classes: the name's
+            // bytes are matched against the classes already met, and only a new name goes to
+            // the registry.
+            std::uint32_t length = 0;
+            if (!archive.ReadCount(length, 1) || length == 0)
                 return nullptr;
-            if (!m_lastClass || m_className != m_lastClass->GetName())
-                m_lastClass = FindClassIDByName(m_className.c_str());
-            return m_lastClass;
+            m_className.resize(length);
+            if (archive.Read(m_className.data(), m_className.size(), kQNSizeBytes) != m_className.size())
+                return nullptr;
+            for (const auto& [known, size] : m_classesByName)
+                if (size == m_className.size() && std::memcmp(known->GetName(), m_className.data(), size) == 0)
+                    return known;
+            K found = FindClassIDByName(m_className.c_str());
+            if (found && m_classesByName.size() < kClassesKept)
+                m_classesByName.emplace_back(found, std::strlen(found->GetName()));
+            return found;
         } else {
             std::uint32_t value = 0;
             archive.ReadUInt(value);
@@ -410,16 +417,12 @@ public:
     {
         // A load asks for the same class many times in a row, and class records compare by
         // name: the last class's answers are kept.
-        if (!m_lastMade.known || m_lastMade.classId != classId) {
-            const auto factory = m_factories.find(classId);
-            m_lastMade = {classId, factory == m_factories.end() ? nullptr : factory->second,
-                          m_managerClasses.count(classId) != 0, true};
-        }
-        const bool single = m_lastMade.single;
+        const LastMade made = ClassToMake(classId);
+        const bool single = made.single;
         if (single)
             if (Object* existing = FindSingleton(classId))
                 return existing;
-        const Factory factory = m_lastMade.factory;
+        const Factory factory = made.factory;
         if (!factory || !QN_ASSERT(m_context))
             return nullptr;
         Object* object = factory(*m_context).release(); // filed in the table by its constructor
@@ -438,13 +441,13 @@ public:
         if (m_factories.count(classId) || m_managers.count(classId) || !factory)
             return false;
         m_factories.emplace(classId, factory);
-        m_lastMade = {};
+        ForgetClassesMade();
         Object* object = CreateObject(classId);
         Manager* manager = dynamic_cast<Manager*>(object);
         QN_ASSERT(manager && "a manager class must make an object with a manager face");
         m_managers[classId] = {object, manager};
         m_managerClasses.insert(classId);
-        m_lastMade = {};
+        ForgetClassesMade();
         if (object) {
             m_managerObjects.insert(object);
             m_singletons[classId] = object;
@@ -454,7 +457,7 @@ public:
             manager->GetObjectClasses(classes);
             for (const auto& [id, f] : classes)
                 m_factories.emplace(id, f); // an existing factory is kept
-            m_lastMade = {};
+            ForgetClassesMade();
             manager->OnRegistered();
         }
         return true;
@@ -464,7 +467,7 @@ public:
     void AddManagerClass(K classId)
     {
         m_managerClasses.insert(classId);
-        m_lastMade = {};
+        ForgetClassesMade();
     }
     bool IsManagerClass(K classId) const { return m_managerClasses.count(classId) != 0; }
     bool HasFactory(K classId) const { return m_factories.count(classId) != 0; }
@@ -1012,14 +1015,39 @@ private:
         K classId{};
         Factory factory = nullptr;
         bool single = false;
-        bool known = false;
-    } m_lastMade; // CreateObject's last class
+    };
+    // A load alternates among a handful of classes, and class records compare by name: the
+    // answers for the classes met last are kept.
+    LastMade ClassToMake(K classId)
+    {
+        for (const LastMade& made : m_lastMade)
+            if (made.classId == classId)
+                return made;
+        const auto factory = m_factories.find(classId);
+        const LastMade made{classId, factory == m_factories.end() ? nullptr : factory->second,
+                            m_managerClasses.count(classId) != 0};
+        if (m_lastMade.size() < kClassesKept) {
+            m_lastMade.push_back(made);
+        } else {
+            m_lastMade[m_nextReplaced] = made;
+            m_nextReplaced = (m_nextReplaced + 1) % kClassesKept;
+        }
+        return made;
+    }
+    void ForgetClassesMade()
+    {
+        m_lastMade.clear();
+        m_nextReplaced = 0;
+    }
+    static constexpr std::size_t kClassesKept = 16;
+    std::vector<LastMade> m_lastMade; // CreateObject's classes met last
+    std::size_t m_nextReplaced = 0;
     // The table: ids come from the counter, so a slot per id answers FindObject and keeps id
     // order without a node per object.
     std::vector<Object*> m_byId; // null where no object is filed
     std::size_t m_objectCount = 0;
-    std::string m_className;      // ReadClassID's buffer
-    K m_lastClass{};              // ReadClassID's last answer
+    std::string m_className;                            // ReadClassID's buffer
+    std::vector<std::pair<K, std::size_t>> m_classesByName; // ReadClassID's classes met, name lengths
     CQNIDRemap m_remap;
     struct QueuedRef {
         CQNObjectPtrBaseT<K>* ref;

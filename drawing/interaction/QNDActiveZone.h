@@ -129,7 +129,8 @@ public:
     virtual bool IsOn() const { return false; }
     virtual std::int32_t GetValue() const { return 0; }
     // After a load: each stored listener reference joins the zone's broadcaster again; an
-    // empty one stands for the fallback (the interaction state manager), when given.
+    // empty one stands for the fallback (the interaction state manager), when given. The
+    // zone's own only: the load visits each zone it read once.
     virtual void ReattachListeners(CQNListener* fallback);
 
     // Recomputes the view origin from the owner chain (public: owners call it after they

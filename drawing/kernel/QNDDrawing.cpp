@@ -378,15 +378,6 @@ void CQNDDrawing::ReattachListeners(CQNListener* fallback)
     CQNDActiveZone::ReattachListeners(fallback);
     if (CQNDStyle* style = GetStyle(false))
         style->AddListener(this);
-    const Prop* r = ReadD();
-    if (!r)
-        return;
-    for (const auto& zone : r->zones)
-        if (zone.Get())
-            zone.Get()->ReattachListeners(fallback);
-    for (const auto& child : r->items)
-        if (child.Get())
-            child.Get()->ReattachListeners(fallback);
 }
 
 // ---- children ------------------------------------------------------------------------------

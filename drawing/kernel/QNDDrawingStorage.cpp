@@ -2,7 +2,7 @@
 
 #include "drawing/interaction/QNDActiveZone.h"
 
-#include <unordered_set>
+#include <algorithm>
 
 std::size_t CQNDDrawingStorage::Count() const
 {
@@ -180,10 +180,19 @@ void CQNDDrawingStorage::ResolveStorage(CQNDObject& container)
     if (!r || r->items.empty())
         return;
     CQNCowList<CQNObjectRefT<CQNDActiveZone>> kept;
-    std::unordered_set<std::int32_t> seen;
-    for (CQNObjectRefT<CQNDActiveZone> ref : r->items)
-        if (container.ResolveRef(ref) && seen.insert(ref.GetID()).second)
+    // Ids are table slots: a bit per id finds a repeat without a node per drawing.
+    std::vector<bool> seen;
+    for (CQNObjectRefT<CQNDActiveZone> ref : r->items) {
+        if (!container.ResolveRef(ref) || ref.GetID() < 0)
+            continue;
+        const auto id = static_cast<std::size_t>(ref.GetID());
+        if (id >= seen.size())
+            seen.resize(std::max(id + 1, 2 * seen.size()));
+        if (!seen[id]) {
+            seen[id] = true;
             kept.push_back(ref);
+        }
+    }
     if (CQNDDrawingStorageFields* f = WriteStorage())
         f->items = kept;
 }

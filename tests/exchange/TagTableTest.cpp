@@ -142,6 +142,34 @@ TEST(TagTable, FindingUsesTheCacheAndForgetsRemovedItems)
     EXPECT_EQ(tags.FindTag(u"NotATag"), nullptr);
 }
 
+// A wide name finds the tag its UTF-8 form finds, also where the 63-byte cut falls inside
+// a character or past a long ASCII run.
+TEST(TagTable, WideNamesFindWhatTheirUtf8Finds)
+{
+    const std::u16string x62(62, u'x'), x63(63, u'x');
+    const struct {
+        std::u16string name;
+        const char* why;
+    } cases[] = {
+        {u"Task", "short ASCII"},
+        {x63, "ASCII as long as the cut"},
+        {x63 + u"tail", "ASCII past the cut"},
+        {u"Gr\u00f6\u00dfe", "not ASCII"},
+        {x62 + u"\u00e9", "the cut falls inside the last character"},
+        {x63 + u"\u00e9", "a character past the cut"},
+    };
+    for (const auto& c : cases) {
+        TestTags tags;
+        tags.RegisterTag("Other", nullptr, nullptr, 0, nullptr, nullptr, 0);
+        const std::string utf8 = qn::Utf16ToUtf8(c.name);
+        ASSERT_TRUE(tags.Insert(utf8.c_str())) << c.why;
+        CTagItem* tag = tags.FindTagNarrow(utf8.c_str());
+        ASSERT_NE(tag, nullptr) << c.why;
+        tags.FindTag(u"Other");
+        EXPECT_EQ(tags.FindTag(c.name.c_str()), tag) << c.why;
+    }
+}
+
 TEST(TagTable, TemplateCellsMergeWithEachOccurrence)
 {
     TestTags tags;
