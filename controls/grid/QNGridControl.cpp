@@ -40,8 +40,23 @@ void CQNGridControl::InitManager()
     RebuildRows(true);
 }
 
+void CQNGridControl::AfterPaste(const std::vector<std::int32_t>& pastedIds)
+{
+    CQNObjectManager_RTTIObject* table = GetTable();
+    TQNCastByClass<CQNGridControlStyle> asStyle;
+    TQNCastByClass<CQNGridControlStyleAttrib> asAttrib;
+    m_pastedStylesOnly = table && std::all_of(pastedIds.begin(), pastedIds.end(), [&](std::int32_t id) {
+        auto* object = table->FindObject(id);
+        return asStyle(object) || asAttrib(object);
+    });
+}
+
 void CQNGridControl::OnLoadEnded()
 {
+    // A task paste brings its rows' styles here: walking every row of the plan for them made
+    // the paste cost the plan, and filled every stale row on the way.
+    if (std::exchange(m_pastedStylesOnly, false))
+        return;
     CQNGridControlHeaderManager::OnLoadEnded();
     RepairTree();
     TranslateStyleIds();

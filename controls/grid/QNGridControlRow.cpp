@@ -150,6 +150,11 @@ CQNGridControlCell* CQNGridControlRow::GetCell(int index) const
 {
     if (CQNGridControlCustom* grid = GetGrid(); grid && grid->IsRowStale(*this))
         grid->FillStaleRow(const_cast<CQNGridControlRow&>(*this));
+    return GetWrittenCell(index);
+}
+
+CQNGridControlCell* CQNGridControlRow::GetWrittenCell(int index) const
+{
     const Prop* p = Read();
     if (!p || index < 0 || static_cast<std::size_t>(index) >= p->cells.size())
         return nullptr;
@@ -173,6 +178,16 @@ void CQNGridControlRow::RenumberCells()
             ref.Get()->SetColumnIndex(index);
         ++index;
     }
+}
+
+void CQNGridControlRow::ReattachCells()
+{
+    Resubscribe();
+    RenumberCells();
+    if (const Prop* p = Read())
+        for (const auto& ref : p->cells)
+            if (CQNGridControlCell* cell = ref.Get())
+                cell->Resubscribe();
 }
 
 double CQNGridControlRow::GetHeight() const

@@ -69,8 +69,13 @@ public:
     CQNGridControlObject* GetChild(int index) const override;
     int GetChildCount() const override;
     CQNGridControlCell* GetCell(int index) const;
+    // The cell as last written, a stale row not filled first: for the owner's fill itself.
+    CQNGridControlCell* GetWrittenCell(int index) const;
     // Each cell's column index becomes its place in the list.
     void RenumberCells();
+    // After a load: the row and its cells listen to their styles again and the cells are
+    // renumbered. A stale row is not filled for it.
+    void ReattachCells();
 
     // ---- size ----
     double GetHeight() const;
