@@ -43,12 +43,17 @@ void CQNGridControl::InitManager()
 void CQNGridControl::AfterPaste(const std::vector<std::int32_t>& pastedIds)
 {
     CQNObjectManager_RTTIObject* table = GetTable();
+    TQNCastByClass<CQNGridControlRow> asRow;
     TQNCastByClass<CQNGridControlStyle> asStyle;
     TQNCastByClass<CQNGridControlStyleAttrib> asAttrib;
-    m_pastedStylesOnly = table && std::all_of(pastedIds.begin(), pastedIds.end(), [&](std::int32_t id) {
-        auto* object = table->FindObject(id);
-        return asStyle(object) || asAttrib(object);
-    });
+    m_pastedStylesOnly = table != nullptr;
+    for (std::int32_t id : pastedIds) {
+        auto* object = table ? table->FindObject(id) : nullptr;
+        if (CQNGridControlRow* row = asRow(object))
+            row->TakeLoadedCells();
+        if (!asStyle(object) && !asAttrib(object))
+            m_pastedStylesOnly = false;
+    }
 }
 
 void CQNGridControl::OnLoadEnded()
