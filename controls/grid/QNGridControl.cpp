@@ -40,8 +40,28 @@ void CQNGridControl::InitManager()
     RebuildRows(true);
 }
 
+void CQNGridControl::AfterPaste(const std::vector<std::int32_t>& pastedIds)
+{
+    CQNObjectManager_RTTIObject* table = GetTable();
+    TQNCastByClass<CQNGridControlRow> asRow;
+    TQNCastByClass<CQNGridControlStyle> asStyle;
+    TQNCastByClass<CQNGridControlStyleAttrib> asAttrib;
+    m_pastedStylesOnly = table != nullptr;
+    for (std::int32_t id : pastedIds) {
+        auto* object = table ? table->FindObject(id) : nullptr;
+        if (CQNGridControlRow* row = asRow(object))
+            row->TakeLoadedCells();
+        if (!asStyle(object) && !asAttrib(object))
+            m_pastedStylesOnly = false;
+    }
+}
+
 void CQNGridControl::OnLoadEnded()
 {
+    // A task paste brings its rows' styles here: walking every row of the plan for them made
+    // the paste cost the plan, and filled every stale row on the way.
+    if (std::exchange(m_pastedStylesOnly, false))
+        return;
     CQNGridControlHeaderManager::OnLoadEnded();
     RepairTree();
     TranslateStyleIds();

@@ -30,8 +30,10 @@ public:
     void RegisterClasses(FactoryMap& classes) override;
     // Creates the header row and the root, then rebuilds the rows.
     void InitManager() override;
-    // Header upgrade, tree repair, style ids, Reattach, then a forced rebuild.
+    // Header upgrade, tree repair, style ids, Reattach, then a forced rebuild; nothing after a
+    // paste that brought styles only.
     void OnLoadEnded() override;
+    void AfterPaste(const std::vector<std::int32_t>& pastedIds) override;
 
     CQNGridControlRoot* GetRoot() const { return m_root.Get(); }
 
@@ -153,4 +155,6 @@ private:
     std::vector<CQNGridControlNode*> m_notedNodes;
     // Rows of the tree changed since the last rebuild (noted or not).
     bool m_treeChanged = false;
+    // The paste now ending brought styles only: the tree, its rows and cells are as they were.
+    bool m_pastedStylesOnly = false;
 };

@@ -190,13 +190,8 @@ void CQNGridControlHeaderManager::OnLoadEnded()
         }
     }
     SetContainerRow(header);
-    if (header) {
-        header->Resubscribe();
-        header->RenumberCells();
-        for (int i = 0; i < header->GetChildCount(); ++i)
-            if (auto* cell = dynamic_cast<CQNGridControlCell*>(header->GetChild(i)))
-                cell->Resubscribe();
-    }
+    if (header)
+        header->ReattachCells();
     // The stored order may name columns that did not load, or name one twice.
     RenumberColumns();
     const int count = GetColumnCount();

@@ -189,12 +189,7 @@ void CQNGridControlNode::Reattach()
             continue;
         if (CQNGridControlRow* row = node->GetRow()) {
             row->SetContainer(node);
-            row->Resubscribe();
-            row->RenumberCells();
-            const int cells = row->GetChildCount();
-            for (int i = 0; i < cells; ++i)
-                if (CQNGridControlCell* cell = row->GetCell(i))
-                    cell->Resubscribe();
+            row->ReattachCells();
         }
         if (const auto* children = node->ReadChildren())
             for (const auto& child : *children)

@@ -48,7 +48,7 @@ void CQNGridControlRow::Init()
             if (!cell)
                 break;
             cell->SetOwner(this);
-            p->cells.push_back(MakeObjectRef(cell));
+            p->cells.push_back(cell);
         }
     RenumberCells();
     GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
@@ -67,8 +67,8 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
             return;
         }
         archive.WriteUInt(static_cast<std::uint32_t>(p->cells.size()));
-        for (const auto& cell : p->cells)
-            WriteRef(archive, cell);
+        for (CQNGridControlCell* cell : p->cells)
+            WriteRef(archive, MakeObjectRef(cell));
         const CQNGridControlRowRareFields& rare = p->rare.Get();
         archive.WriteBool(rare.spareFlag);
         archive.WriteDouble(p->height);
@@ -88,11 +88,10 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
     std::uint32_t count = 0;
     if (!archive.ReadCount(count, 4))
         return;
-    for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
-        CQNObjectRefT<CQNGridControlCell> ref;
-        ReadRef(archive, ref);
-        p->cells.push_back(ref);
-    }
+    // Queued references must not move while the table links them: a deque keeps them put.
+    m_loadedCells = std::make_unique<std::deque<CQNObjectRefT<CQNGridControlCell>>>();
+    for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i)
+        ReadRef(archive, m_loadedCells->emplace_back());
     // Read aside: the rare fields get a record of their own only when the file sets one.
     CQNGridControlRowRareFields rare;
     archive.ReadBool(rare.spareFlag);
@@ -119,7 +118,7 @@ CQNGridControlCell* CQNGridControlRow::InsertCell(int index)
         cell->SetOwner(this);
         if (Prop* p = Write()) {
             const std::size_t at = index < 0 ? 0 : static_cast<std::size_t>(index);
-            p->cells.insert(at, MakeObjectRef(cell));
+            p->cells.insert(at, cell);
         }
         RenumberCells();
         cell->Resubscribe();
@@ -134,7 +133,7 @@ void CQNGridControlRow::RemoveCell(int index)
         return;
     CQNUpdateBracket<CQNGridControlRow> update(*this);
     if (Prop* p = Write()) {
-        if (CQNGridControlCell* cell = p->cells[static_cast<std::size_t>(index)].Get())
+        if (CQNGridControlCell* cell = p->cells[static_cast<std::size_t>(index)])
             cell->MarkDeleted();
         p->cells.erase(static_cast<std::size_t>(index));
     }
@@ -150,10 +149,15 @@ CQNGridControlCell* CQNGridControlRow::GetCell(int index) const
 {
     if (CQNGridControlCustom* grid = GetGrid(); grid && grid->IsRowStale(*this))
         grid->FillStaleRow(const_cast<CQNGridControlRow&>(*this));
+    return GetWrittenCell(index);
+}
+
+CQNGridControlCell* CQNGridControlRow::GetWrittenCell(int index) const
+{
     const Prop* p = Read();
     if (!p || index < 0 || static_cast<std::size_t>(index) >= p->cells.size())
         return nullptr;
-    return p->cells[static_cast<std::size_t>(index)].Get();
+    return p->cells[static_cast<std::size_t>(index)];
 }
 
 int CQNGridControlRow::GetChildCount() const
@@ -168,11 +172,21 @@ void CQNGridControlRow::RenumberCells()
     if (!p)
         return;
     int index = 0;
-    for (const auto& ref : p->cells) {
-        if (ref.Get())
-            ref.Get()->SetColumnIndex(index);
+    for (CQNGridControlCell* cell : p->cells) {
+        if (cell)
+            cell->SetColumnIndex(index);
         ++index;
     }
+}
+
+void CQNGridControlRow::ReattachCells()
+{
+    Resubscribe();
+    RenumberCells();
+    if (const Prop* p = Read())
+        for (CQNGridControlCell* cell : p->cells)
+            if (cell)
+                cell->Resubscribe();
 }
 
 double CQNGridControlRow::GetHeight() const
@@ -289,9 +303,9 @@ void CQNGridControlRow::OnDelete()
     if (IsSweeping())
         return;
     if (const Prop* p = Read()) {
-        for (const auto& cell : p->cells)
-            if (cell.Get())
-                cell.Get()->MarkDeleted();
+        for (CQNGridControlCell* cell : p->cells)
+            if (cell)
+                cell->MarkDeleted();
         RemoveOwnStyle(*p);
     }
 }
@@ -307,30 +321,30 @@ bool CQNGridControlRow::OnNotify(CQNBroadcaster*, CQNNotification* notification)
 void CQNGridControlRow::ResolveRefs()
 {
     CQNGridControlObject::ResolveRefs();
-    Prop* p = Write();
+    TakeLoadedCells();
+    if (Prop* p = Write())
+        ResolveOwnStyle(*p);
+}
+
+void CQNGridControlRow::TakeLoadedCells()
+{
+    const std::unique_ptr<std::deque<CQNObjectRefT<CQNGridControlCell>>> loaded = std::move(m_loadedCells);
+    Prop* p = loaded ? Write() : nullptr;
     if (!p)
         return;
     // Cells that did not load are dropped: painting and GetChild never meet a null cell.
-    // Rows of a sound file lose none and keep their list.
-    const auto loaded = [](CQNObjectRefT<CQNGridControlCell> ref) { return ResolveRef(ref); };
-    if (std::all_of(p->cells.begin(), p->cells.end(), loaded)) {
-        ResolveOwnStyle(*p);
-        return;
-    }
-    CQNCowList<CQNObjectRefT<CQNGridControlCell>> kept;
-    for (CQNObjectRefT<CQNGridControlCell> ref : p->cells)
+    p->cells.clear();
+    for (CQNObjectRefT<CQNGridControlCell>& ref : *loaded)
         if (ResolveRef(ref))
-            kept.push_back(ref);
-    p->cells = kept;
-    ResolveOwnStyle(*p);
+            p->cells.push_back(ref.Get());
 }
 
 void CQNGridControlRow::CollectRefs(std::vector<CQNGridControlObject*>& refs) const
 {
     CQNGridControlObject::CollectRefs(refs);
     if (const Prop* p = Read()) {
-        for (const auto& cell : p->cells)
-            refs.push_back(cell.Get());
+        for (CQNGridControlCell* cell : p->cells)
+            refs.push_back(cell);
         CollectStyleRefs(*p, refs);
     }
 }

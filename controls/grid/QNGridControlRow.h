@@ -10,6 +10,8 @@
 #include "kernel/QNCowList.h"
 
 #include <cstdint>
+#include <deque>
+#include <memory>
 
 class CQNGridControlCell;
 class CQNGridControlCustom;
@@ -42,7 +44,9 @@ struct CQNGridControlRowRareFields {
 };
 
 struct CQNGridControlRowFields {
-    CQNCowList<CQNObjectRefT<CQNGridControlCell>> cells; // one per column index; owned
+    // One per column index; owned. Plain pointers: a task grid holds a list per row, and a
+    // cell never leaves its row (a load reads the ids aside, see TakeLoadedCells).
+    CQNCowList<CQNGridControlCell*> cells;
     double height = 0.0;
     CQNInplaceEditBaseData* dataObject = nullptr; // the owner's row data; not owned, not stored
     double minHeight = 6.0; // -1: none
@@ -69,8 +73,13 @@ public:
     CQNGridControlObject* GetChild(int index) const override;
     int GetChildCount() const override;
     CQNGridControlCell* GetCell(int index) const;
+    // The cell as last written, a stale row not filled first: for the owner's fill itself.
+    CQNGridControlCell* GetWrittenCell(int index) const;
     // Each cell's column index becomes its place in the list.
     void RenumberCells();
+    // After a load: the row and its cells listen to their styles again and the cells are
+    // renumbered. A stale row is not filled for it.
+    void ReattachCells();
 
     // ---- size ----
     double GetHeight() const;
@@ -106,6 +115,10 @@ public:
     virtual IQNStyle* GetStyle();
     IQNStyle* GetContainerStyle() override { return GetStyle(); }
 
+    // The cells a load or paste read as stored ids, once the kernel linked them: those that
+    // loaded become the row's cells (ResolveRefs, or the grid after a paste).
+    void TakeLoadedCells();
+
     void OnDelete() override;
     // A height put back moves the rows below; a row made or dropped again changes the list.
     void OnStateRestored(std::int32_t kind) override;
@@ -125,6 +138,8 @@ private:
     int m_visibleIndex = -1;
     std::uint32_t m_filledEpoch = 0;
     bool m_visible = false;
+    // While a load links references: the cells as read (queued with the kernel's table).
+    std::unique_ptr<std::deque<CQNObjectRefT<CQNGridControlCell>>> m_loadedCells;
 };
 
 // The row at full index 0; its cells answer the captions of the columns.

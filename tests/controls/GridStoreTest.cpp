@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <random>
 
 using qn::test::DescribeTree;
@@ -475,6 +476,36 @@ TEST(GridStore, AnEditedDefaultCellStoresTheSameBytesThroughUndoRedoAndReopen)
         EXPECT_EQ(DescribeTree(reopened.Grid()), tree);
         EXPECT_EQ(HashOf(StoreGrid(reopened.kernel)), c.reopened) << std::hex << HashOf(StoreGrid(reopened.kernel));
     }
+}
+
+// A paste links its references through the table, with no ResolveRefs after it: a pasted
+// row holds its pasted cells in their order, and drops one the copy left out.
+TEST(GridStore, APastedRowHoldsThePastedCellsOfItsList)
+{
+    GridFixture source;
+    source.AddColumns(3);
+    source.Grid().BeginUpdate();
+    CQNGridControlRow& row = *source.Root().InsertChild(-1)->GetRow();
+    for (int c = 0; c < 3; ++c)
+        static_cast<CQNGridControlCell*>(row.GetChild(c))->SetText(u"c" + GridFixture::Utf16Number(c));
+    source.Grid().EndUpdate();
+    auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 16);
+    {
+        CQNArch out(*file, false);
+        ASSERT_TRUE(source.kernel.GetObjectManager().CopyObjects(
+            out, {row.GetID(), row.GetChild(0)->GetID(), row.GetChild(2)->GetID()}));
+        out.Flush();
+    }
+    GridFixture target;
+    target.AddColumns(3);
+    CQNArch in(static_cast<const void*>(file->GetBuffer()), static_cast<std::size_t>(file->Tell()), true);
+    std::map<std::int32_t, std::int32_t> remap;
+    ASSERT_TRUE(target.kernel.GetObjectManager().PasteObjects(in, remap, {}));
+    auto* pasted = dynamic_cast<CQNGridControlRow*>(target.kernel.GetObjectManager().FindObject(remap.at(row.GetID())));
+    ASSERT_NE(pasted, nullptr);
+    ASSERT_EQ(pasted->GetChildCount(), 2);
+    EXPECT_EQ(static_cast<CQNGridControlCell*>(pasted->GetChild(0))->GetText(), u"c0");
+    EXPECT_EQ(static_cast<CQNGridControlCell*>(pasted->GetChild(1))->GetText(), u"c2");
 }
 
 // Fields no editor sets are kept as a file gave them.

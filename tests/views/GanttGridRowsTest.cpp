@@ -4,8 +4,10 @@
 
 #include "tests/views/GanttWorkspace.h"
 
+#include "platform/WQNClipboardController.h"
 #include "views/gantt/GTGanttCommands.h"
 #include "views/gantt/GTGanttTaskGrid.h"
+#include "views/gantt/GTTaskClipboard.h"
 
 #include <gtest/gtest.h>
 
@@ -179,7 +181,26 @@ TEST(GanttGridRows, AfterEachCommandAndItsUndoTheRowsEqualAFreshBuild)
          [](GanttWorkspace& g, const std::vector<IGTTask*>&) {
              g.Grid().ScrollToCell(g.Grid().GetLayoutRowCount() - 1, GTTaskColumnName, true);
          }},
+        // The paste brings the styled row's style into the grid, with rows left stale by an
+        // edit before it: they are written when read, the pasted row keeps its style.
+        {"paste a phase whose row has its own style", D,
+         [](GanttWorkspace& g, CGTGanttCommands&) {
+             ASSERT_TRUE(g.controller->Clipboard().PasteTasks());
+             int styled = 0;
+             for (CQNGridControlRow* row : g.Grid().GetFullRows())
+                 styled += row->HasOwnStyle() ? 1 : 0;
+             EXPECT_EQ(styled, 2);
+         },
+         [](GanttWorkspace& g, const std::vector<IGTTask*>& tasks) {
+             g.controller->FindItemEntry(tasks[Phase])->node->GetRow()->GetOwnStyle()->SetName(u"styled");
+             g.controller->TaskGrid().SelectItems({g.controller->ItemOfTask(tasks[Phase])},
+                                                  g.controller->ItemOfTask(tasks[Phase]));
+             g.controller->Clipboard().CopyTasks();
+             CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+             tasks[A]->SetDurationInUnit(3.0, GTDurationDays);
+         }},
     };
+    InstallClipboardController();
     // Rows read after the command (painted) and rows first read only after its undo.
     for (const bool readAfterCommand : {true, false}) {
         for (const Case& c : cases) {

@@ -43,11 +43,6 @@ CGTTreeItem* ItemOfRow(const CQNGridControlRow* row)
     return dynamic_cast<CGTTreeItem*>(item);
 }
 
-CQNGridControlCell* CellOf(CQNGridControlRow* row, int column)
-{
-    return row ? dynamic_cast<CQNGridControlCell*>(row->GetChild(column)) : nullptr;
-}
-
 const CGTTaskData* TaskRowOf(const CQNGridControlRow* row)
 {
     return row ? dynamic_cast<const CGTTaskData*>(row->GetDataObject()) : nullptr;
@@ -207,7 +202,7 @@ void CGTGanttTaskGrid::FillStaleRow(CQNGridControlRow& row)
     const SGTTaskCell cell = CellValues(*item, *task);
     for (int c = 0; c < GTTaskColumnCount; ++c) {
         const SGTTaskColumn& column = kGTTaskColumns[c];
-        CQNGridControlCell* gridCell = CellOf(&row, c);
+        CQNGridControlCell* gridCell = row.GetWrittenCell(c);
         if (!gridCell)
             continue;
         gridCell->SetText(column.text(cell));
