@@ -260,7 +260,7 @@ private:
     CGTWorkTimeIndex m_workTime;
 };
 
-// Where the results go: the task manager's result setters, which store and post inside the
+// Where the results go: the task manager's result setters, which store them inside the
 // caller's update. CGTCriticalPath calls a date or slack setter only for a value that moved by
 // more than 1e-6, and the critical setter only for a flag that changed, so an unchanged
 // workspace posts nothing and the views refresh only the rows that changed.

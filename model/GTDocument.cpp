@@ -468,6 +468,7 @@ void CGTDocument::OnEvents()
         CGTEventTaskUpdateDesignESEFSlack::kID,
         CGTEventTaskUpdateDesignLSLFSlack::kID,
         CGTEventTaskUpdateDesignIsCriticalPath::kID,
+        static_cast<std::int32_t>(CGTEventTaskDatesChanged::kID), // also the critical path's results
         CGTEventTreeItemChangeParent::kID,
         CGTEventLinkAdd::kID,
         CGTEventLinkDel::kID,

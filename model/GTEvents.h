@@ -176,7 +176,8 @@ GT_EVENT_PLAIN(CGTEventTaskUpdateDesignIsCriticalPath, CGTEventTaskUpdate, 0x104
 // The coalesced notice of an update: every task whose schedule moved in it (design start,
 // finish or duration, early or late dates, slacks, critical flag), each once, in the order of
 // their first change, deleted tasks left out. Posted once at the end of the update's last
-// pass, after the critical path, beside the per-field events above; it reaches the second
+// pass, after the critical path, beside the per-field design events above (the critical
+// path's results post no event of their own: the notice is their only one); it reaches the second
 // event manager only (the views' side), so that a view repaints once per update, not once
 // per field. It is no task-family event: IsKindOf(CGTEventTask::kID) is false. The list is
 // shared between the event and its clones.

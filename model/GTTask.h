@@ -265,9 +265,14 @@ public:
     // The task manager's number of the dates notice that lists the task already (transient).
     std::uint64_t GetDatesNotice() const { return m_datesNotice; }
     void SetDatesNotice(std::uint64_t notice) { m_datesNotice = notice; }
+    // Its place in the task manager's table of what tasks handed on in a dispatch (transient;
+    // the table checks that the entry there is the task's).
+    std::uint32_t GetSettledPlace() const { return m_settledPlace; }
+    void SetSettledPlace(std::uint32_t place) { m_settledPlace = place; }
 
 private:
     std::uint64_t m_datesNotice = 0;
     bool m_forwardMark = false;
     bool m_backwardMark = false;
+    std::uint32_t m_settledPlace = UINT32_MAX; // in the padding after the marks
 };

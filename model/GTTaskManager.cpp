@@ -341,16 +341,29 @@ void CGTTaskManager::SetTaskHasDeadline(CGTTask* task, bool hasDeadline)
 
 // ---- result setters ----
 
+bool CGTTaskManager::WriteResult(CGTTask* task, double CGTTaskFields::*field, double value)
+{
+    // A result that is not finite is never near the old one: it would be written on every pass.
+    if (!Editable(task) || !Finite(value) || Near(task->Fields().*field, value))
+        return false;
+    static_cast<CGTTaskFields&>(*task->GetStateT<CGTTaskProp>()).*field = value;
+    return true;
+}
+
 template <class TPost>
 void CGTTaskManager::SetResult(CGTTask* task, double CGTTaskFields::*field, double value, TPost post)
 {
-    // A result that is not finite is never near the old one: it would post on every pass.
-    if (!Editable(task) || !Finite(value) || Near(task->Fields().*field, value))
+    if (!WriteResult(task, field, value))
         return;
-    static_cast<CGTTaskFields&>(*task->GetStateT<CGTTaskProp>()).*field = value;
     if (CGTEventManager* events = Events())
         (events->*post)(task);
     NoteDatesChanged(task);
+}
+
+void CGTTaskManager::SetPathResult(CGTTask* task, double CGTTaskFields::*field, double value)
+{
+    if (WriteResult(task, field, value))
+        NoteDatesChanged(task);
 }
 
 void CGTTaskManager::NoteDatesChanged(CGTTask* task)
@@ -405,32 +418,32 @@ void CGTTaskManager::SetTaskDesignDuration(CGTTask* task, double days)
 
 void CGTTaskManager::SetTaskEarlyStart(CGTTask* task, double date)
 {
-    SetResult(task, &CGTTaskFields::earlyStart, date, &CGTEventManager::PostTaskUpdateDesignEarlyStart);
+    SetPathResult(task, &CGTTaskFields::earlyStart, date);
 }
 
 void CGTTaskManager::SetTaskEarlyFinish(CGTTask* task, double date)
 {
-    SetResult(task, &CGTTaskFields::earlyFinish, date, &CGTEventManager::PostTaskUpdateDesignEarlyFinish);
+    SetPathResult(task, &CGTTaskFields::earlyFinish, date);
 }
 
 void CGTTaskManager::SetTaskLateStart(CGTTask* task, double date)
 {
-    SetResult(task, &CGTTaskFields::lateStart, date, &CGTEventManager::PostTaskUpdateDesignLateStart);
+    SetPathResult(task, &CGTTaskFields::lateStart, date);
 }
 
 void CGTTaskManager::SetTaskLateFinish(CGTTask* task, double date)
 {
-    SetResult(task, &CGTTaskFields::lateFinish, date, &CGTEventManager::PostTaskUpdateDesignLateFinish);
+    SetPathResult(task, &CGTTaskFields::lateFinish, date);
 }
 
 void CGTTaskManager::SetTaskStartSlack(CGTTask* task, double days)
 {
-    SetResult(task, &CGTTaskFields::startSlack, days, &CGTEventManager::PostTaskUpdateDesignESEFSlack);
+    SetPathResult(task, &CGTTaskFields::startSlack, days);
 }
 
 void CGTTaskManager::SetTaskFinishSlack(CGTTask* task, double days)
 {
-    SetResult(task, &CGTTaskFields::finishSlack, days, &CGTEventManager::PostTaskUpdateDesignLSLFSlack);
+    SetPathResult(task, &CGTTaskFields::finishSlack, days);
 }
 
 void CGTTaskManager::SetTaskCritical(CGTTask* task, bool critical)
@@ -440,8 +453,6 @@ void CGTTaskManager::SetTaskCritical(CGTTask* task, bool critical)
     if (!Editable(task) || task->Fields().critical == critical)
         return;
     task->GetStateT<CGTTaskProp>()->critical = critical;
-    if (CGTEventManager* events = Events())
-        events->PostTaskUpdateDesignIsCriticalPath(task);
     NoteDatesChanged(task);
 }
 

@@ -174,7 +174,10 @@ public:
     void MoveTaskBy(CGTTask* task, double days);
 
     // Result setters (no bracket: callers hold the update). Within 1e-6 counts as unchanged;
-    // an unchanged critical flag writes and posts nothing either.
+    // an unchanged critical flag writes nothing either. The design values post their event;
+    // the critical path's (early and late dates, slacks, critical flag) only join the
+    // update's dates notice: a run over a large plan writes several a task, the views
+    // follow the notice, and nothing reads them one by one.
     void SetTaskDesignStart(CGTTask* task, double date);
     void SetTaskDesignFinish(CGTTask* task, double date);
     void SetTaskDesignDuration(CGTTask* task, double days);
@@ -220,9 +223,12 @@ private:
     std::size_t IndexOfTask(const CGTTask* task) const;
     void RemoveFromList(CGTTask* task);
     CGTEventManager* Events() const;
-    // Double setters without a bracket: write when beyond 1e-6 and post.
+    // Double setters without a bracket: write when beyond 1e-6 (true), then post and list
+    // the task in the dates notice, or only list it.
+    bool WriteResult(CGTTask* task, double CGTTaskFields::*field, double value);
     template <class TPost>
     void SetResult(CGTTask* task, double CGTTaskFields::*field, double value, TPost post);
+    void SetPathResult(CGTTask* task, double CGTTaskFields::*field, double value);
     // Bracketed double setters.
     template <class TPost>
     void SetPlain(CGTTask* task, double CGTTaskFields::*field, double value, TPost post);
@@ -257,7 +263,7 @@ private:
     void OnTaskStartAndFinishSet(CGTTask* task, double start, double finish);
 
     std::unique_ptr<CGTTaskRecalcStrategyFactory> m_strategies;
-    // Every result setter posts through it.
+    // The setters post through it.
     CGTKeptManager<CGTEventManager> m_events{kGTClassEventManager};
     // Marked tasks by id, with their keep-assignments flag. Ids, not pointers: marks
     // collected in an update that is then cancelled may name tasks the cancel destroyed.

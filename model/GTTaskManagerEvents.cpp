@@ -74,95 +74,43 @@ void MarkIn(std::map<std::int32_t, bool>& marks, std::int32_t id, bool keepAssig
 constexpr std::int32_t kPropHoursPerDay = 258;
 constexpr std::int32_t kPropDaysPerMonth = 260;
 
-// What tasks handed on, by task: open addressing over a power-of-two array whose slots count
-// only under the current stamp, so that a dispatch (a forced one per link added, too) starts
-// empty in O(1) and a move of every task allocates nothing per task.
+// What tasks handed on, by task: entries in the order they were settled, each task holding
+// the place of its own (model/GTTask.h), so that a dispatch (a forced one per link added, too)
+// starts empty in O(1) and a move of every task neither hashes nor fills a table per task.
+// A place is believed only where its entry names the task.
 class SettledTable {
 public:
     const SHandedOn* Find(const CGTTask* task) const
     {
-        if (m_used == 0)
-            return nullptr;
-        for (std::size_t i = Home(task);; i = (i + 1) & m_mask) {
-            const Slot& slot = m_slots[i];
-            if (slot.stamp != m_stamp)
-                return nullptr;
-            if (slot.task == task)
-                return &slot.value;
-        }
+        const std::uint32_t place = task->GetSettledPlace();
+        return place < m_entries.size() && m_entries[place].task == task ? &m_entries[place].value : nullptr;
     }
-    void Set(const CGTTask* task, const SHandedOn& value)
+    void Set(CGTTask* task, const SHandedOn& value)
     {
-        if (2 * (m_used + 1) > m_slots.size())
-            Grow();
-        for (std::size_t i = Home(task);; i = (i + 1) & m_mask) {
-            Slot& slot = m_slots[i];
-            if (slot.stamp != m_stamp) {
-                slot = {task, m_stamp, value};
-                ++m_used;
-                return;
-            }
-            if (slot.task == task) {
-                slot.value = value;
-                return;
-            }
+        const std::uint32_t place = task->GetSettledPlace();
+        if (place < m_entries.size() && m_entries[place].task == task) {
+            m_entries[place].value = value;
+            return;
         }
+        task->SetSettledPlace(static_cast<std::uint32_t>(m_entries.size()));
+        m_entries.push_back({task, value});
     }
-    // Gives back a table grown past a small edit's size (a load's or a large edit's).
+    // Gives back the entries of a dispatch past a small edit's size (a load's or a large edit's).
     void Release()
     {
-        if (m_slots.size() <= kKeptSlots) {
-            Clear();
-            return;
-        }
-        std::vector<Slot>().swap(m_slots);
-        m_mask = 0;
-        m_used = 0;
+        if (m_entries.capacity() > kKeptEntries)
+            std::vector<Entry>().swap(m_entries);
+        m_entries.clear();
     }
-    void Clear()
-    {
-        if (m_used == 0)
-            return;
-        m_used = 0;
-        if (++m_stamp == 0) {
-            // After 2^32 dispatches the stamps start over.
-            for (Slot& slot : m_slots)
-                slot.stamp = 0;
-            m_stamp = 1;
-        }
-    }
+    void Clear() { m_entries.clear(); }
 
 private:
-    static constexpr std::size_t kKeptSlots = 1024;
-    struct Slot {
-        const CGTTask* task = nullptr;
-        std::uint32_t stamp = 0;
+    static constexpr std::size_t kKeptEntries = 1024;
+    struct Entry {
+        const CGTTask* task;
         SHandedOn value;
     };
-    std::size_t Home(const CGTTask* task) const
-    {
-        // Objects sit at least 16 bytes apart; the multiplier spreads the rest.
-        return static_cast<std::size_t>((reinterpret_cast<std::uintptr_t>(task) >> 4) * 0x9E3779B97F4A7C15ull >> 20)
-               & m_mask;
-    }
-    void Grow()
-    {
-        std::vector<Slot> old;
-        old.swap(m_slots);
-        m_slots.assign(std::max<std::size_t>(64, 2 * old.size()), Slot{});
-        m_mask = m_slots.size() - 1;
-        const std::uint32_t stamp = m_stamp;
-        m_stamp = 1;
-        m_used = 0;
-        for (const Slot& slot : old)
-            if (slot.stamp == stamp)
-                Set(slot.task, slot.value);
-    }
-
-    std::vector<Slot> m_slots;
-    std::size_t m_mask = 0;
-    std::size_t m_used = 0;
-    std::uint32_t m_stamp = 1;
+    std::vector<Entry> m_entries;
 };
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <set>
 #include <string>
 
 namespace {
@@ -1029,27 +1030,43 @@ TEST_F(CriticalPathOfWorkspace, ResultsUndoWithTheUpdateThatWroteThem)
     EXPECT_EQ(snapshot(), after);
 }
 
-// Through the task manager's own result setters: each posts its task's event, so a run posts
-// the critical-flag event only for the tasks whose flag moved, and nothing at all when the
-// workspace did not change.
-TEST_F(CriticalPathOfWorkspace, TaskManagerPostsOnlyWhatMoved)
+// Through the task manager's own result setters: a run posts no event per result; the
+// update's dates notice lists the tasks whose results moved, and a run over a workspace that
+// did not change leaves no notice at all.
+TEST_F(CriticalPathOfWorkspace, TaskManagerListsOnlyWhatMoved)
 {
+    struct Notices : CGTTaskDatesListener {
+        std::vector<std::vector<CGTTask*>> lists;
+        void OnTaskDatesChanged(const std::vector<CGTTask*>& tasks) override { lists.push_back(tasks); }
+    } notices;
+    w.kernel->GetSecondEventManager()->AddListener(&notices);
     auto run = [&] {
         w.log.ids.clear();
+        w.second.ids.clear();
+        notices.lists.clear();
         CQNUpdateBracket<CQNKernel> update(*w.kernel);
         CGTCriticalPathResultsT<CGTTaskManager> results(w.tasks());
         return path.Run(results);
     };
+    const auto noResultEvents = [&] {
+        for (std::int32_t id = CGTEventTaskUpdateDesignEarlyStart::kID;
+             id <= CGTEventTaskUpdateDesignIsCriticalPath::kID; ++id)
+            EXPECT_EQ(w.log.Count(id) + w.second.Count(id), 0) << std::hex << id;
+    };
     ASSERT_TRUE(run());
+    noResultEvents();
+    ASSERT_EQ(notices.lists.size(), 1u);
+    const std::set<CGTTask*> listed(notices.lists.front().begin(), notices.lists.front().end());
     // A2, A, B, C and P1's summary become critical.
-    EXPECT_EQ(w.log.Count(CGTEventTaskUpdateDesignIsCriticalPath::kID), 5);
-    EXPECT_TRUE(w.b->IsCritical());
+    for (CGTTask* task : {w.a2, w.a, w.b, w.c, w.p1->GetSummary()}) {
+        EXPECT_TRUE(task->IsCritical()) << Narrow(task->GetName());
+        EXPECT_TRUE(listed.count(task)) << Narrow(task->GetName());
+    }
     EXPECT_NEAR(w.c->GetEarlyStart(), At(2, 9), kTol);
 
     ASSERT_TRUE(run());
-    for (std::int32_t id = CGTEventTaskUpdateDesignEarlyStart::kID; id <= CGTEventTaskUpdateDesignIsCriticalPath::kID;
-         ++id)
-        EXPECT_EQ(w.log.Count(id), 0) << std::hex << id;
+    noResultEvents();
+    EXPECT_TRUE(notices.lists.empty());
 }
 
 // A kept path sums working time once and keeps the sums while the standard calendar stands:

@@ -1,5 +1,6 @@
 // The coalesced dates notice of an update: one CGTEventTaskDatesChanged on the views' side per
-// update that moved any schedule, listing exactly the tasks the per-field events named.
+// update that moved any schedule, listing exactly the tasks whose schedule values moved (the
+// critical path's results post no event of their own: the notice is the views' only word).
 #include "tests/model/TaskPlan.h"
 
 #include "model/GTLinkManager.h"
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <map>
 #include <set>
 #include <vector>
 
@@ -14,30 +17,11 @@ using namespace plan;
 
 namespace {
 
-// What the views hear: the notices, and the tasks each per-field schedule event named.
+// What the views hear: the notices.
 struct ViewSide : CGTTaskDatesListener {
     std::vector<std::vector<CGTTask*>> notices;
-    std::set<const CGTTask*> fieldEvents;
 
     void OnTaskDatesChanged(const std::vector<CGTTask*>& tasks) override { notices.push_back(tasks); }
-    int OnOtherEvent(CQNEventT<CQNEventEnum>* event) override
-    {
-        static const std::int32_t kScheduleIds[] = {
-            CGTEventTaskUpdateDesignStartDate::kID,  CGTEventTaskUpdateDesignFinishDate::kID,
-            CGTEventTaskUpdateDesignDuration::kID,   CGTEventTaskUpdateDesignEarlyStart::kID,
-            CGTEventTaskUpdateDesignEarlyFinish::kID, CGTEventTaskUpdateDesignLateStart::kID,
-            CGTEventTaskUpdateDesignLateFinish::kID, CGTEventTaskUpdateDesignESEFSlack::kID,
-            CGTEventTaskUpdateDesignLSLFSlack::kID,  CGTEventTaskUpdateDesignIsCriticalPath::kID};
-        const auto id = static_cast<std::int32_t>(event->GetID());
-        if (std::find(std::begin(kScheduleIds), std::end(kScheduleIds), id) != std::end(kScheduleIds))
-            fieldEvents.insert(static_cast<CGTEventTask*>(event)->GetTask());
-        return 0;
-    }
-    void Clear()
-    {
-        notices.clear();
-        fieldEvents.clear();
-    }
 };
 
 // A chain of leaves under two phases, linked finish to start.
@@ -66,6 +50,31 @@ struct Chain : TaskPlan {
     }
     ~Chain() { kernel->GetSecondEventManager()->RemoveListener(&views); }
 
+    // Every live task's schedule values: design dates, early and late dates, slacks, flag.
+    std::map<const CGTTask*, std::vector<double>> Schedules()
+    {
+        std::map<const CGTTask*, std::vector<double>> all;
+        for (std::size_t i = 0; i < tasks().GetTaskCount(); ++i) {
+            const CGTTask* t = tasks().GetTaskAt(i);
+            const CGTTaskFields& f = t->Fields();
+            all[t] = {f.designStart, f.designFinish, f.designDuration, f.earlyStart, f.earlyFinish, f.lateStart,
+                      f.lateFinish, f.startSlack, f.finishSlack, f.critical ? 1.0 : 0.0};
+        }
+        return all;
+    }
+    // The live tasks whose schedule moved beyond the setters' tolerance since before.
+    std::set<const CGTTask*> MovedSince(const std::map<const CGTTask*, std::vector<double>>& before)
+    {
+        std::set<const CGTTask*> moved;
+        for (const auto& [task, now] : Schedules()) {
+            const auto was = before.find(task);
+            if (was == before.end() || !std::equal(now.begin(), now.end(), was->second.begin(),
+                                                   [](double a, double b) { return std::fabs(a - b) <= kGTTaskEps; }))
+                moved.insert(task);
+        }
+        return moved;
+    }
+
     std::set<const CGTTask*> LastNotice() const
     {
         return views.notices.empty() ? std::set<const CGTTask*>{}
@@ -76,6 +85,7 @@ struct Chain : TaskPlan {
 TEST(TaskDatesNotice, OneNoticePerUpdateNamesEveryMovedTaskOnce)
 {
     Chain w;
+    const auto before = w.Schedules();
     {
         CQNUpdateBracket<CQNKernel> update(*w.kernel);
         w.leaves.front()->MoveBy(7.0);
@@ -84,7 +94,7 @@ TEST(TaskDatesNotice, OneNoticePerUpdateNamesEveryMovedTaskOnce)
     ASSERT_EQ(w.views.notices.size(), 1u);
     const std::vector<CGTTask*>& listed = w.views.notices.front();
     EXPECT_EQ(std::set<CGTTask*>(listed.begin(), listed.end()).size(), listed.size()) << "each task once";
-    EXPECT_EQ(w.LastNotice(), w.views.fieldEvents);
+    EXPECT_EQ(w.LastNotice(), w.MovedSince(before));
     // The whole chain moved, the phases and the summary with it.
     for (CGTTask* leaf : w.leaves)
         EXPECT_TRUE(w.LastNotice().count(leaf));
@@ -113,9 +123,10 @@ TEST(TaskDatesNotice, ACancelledUpdateLeavesNothingForTheNext)
         update.Cancel();
     }
     EXPECT_TRUE(w.views.notices.empty());
+    const auto before = w.Schedules();
     w.leaves.back()->SetDuration(2 * kDay8h, GTDurationDays);
     ASSERT_EQ(w.views.notices.size(), 1u);
-    EXPECT_EQ(w.LastNotice(), w.views.fieldEvents);
+    EXPECT_EQ(w.LastNotice(), w.MovedSince(before));
     for (const CGTTask* task : w.LastNotice())
         EXPECT_FALSE(task->IsDeleted());
 }

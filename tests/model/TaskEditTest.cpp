@@ -321,6 +321,7 @@ TEST(TaskResultSetters, SkipUnchangedValues)
 {
     TaskPlan p;
     CGTTask* task = p.NewTask();
+    p.second.ids.clear();
     {
         CQNUpdateBracket<CQNKernel> update(*p.kernel);
         task->SetDesignStart(task->GetDesignStart() + 1e-7);
@@ -329,14 +330,17 @@ TEST(TaskResultSetters, SkipUnchangedValues)
         task->SetCritical(task->IsCritical());
     }
     EXPECT_TRUE(p.log.ids.empty());
+    EXPECT_TRUE(p.second.ids.empty());
 
+    // A critical-path result posts no event of its own: the update's dates notice tells.
     const bool flag = !task->IsCritical();
     {
         CQNUpdateBracket<CQNKernel> update(*p.kernel);
         task->SetCritical(flag);
     }
     EXPECT_EQ(task->IsCritical(), flag);
-    EXPECT_EQ(p.log.Count(kEvCritical), 1);
+    EXPECT_EQ(p.log.Count(kEvCritical) + p.second.Count(kEvCritical), 0);
+    EXPECT_EQ(p.second.Count(static_cast<std::int32_t>(CGTEventTaskDatesChanged::kID)), 1);
 }
 
 TEST(TaskRecalc, DeletedTaskIsLeftAlone)
