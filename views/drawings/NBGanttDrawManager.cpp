@@ -165,33 +165,50 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
     const CNBGanttBulkMove bulk(this);
     if (++m_shiftSerial == 0)
         ++m_shiftSerial;
-    // Every bar moves and is marked before the links are looked at, so that a link knows
-    // whether its other end moved along.
-    std::vector<SShifted> shifted;
-    shifted.reserve(bars.size());
-    for (const SBarTop& moved : bars) {
-        const CQNPoint was = moved.bar->GetOrigin();
-        if (moved.bar->SetOriginQuietly({was.x, moved.top})) {
-            moved.bar->m_shift = m_shiftSerial;
-            shifted.push_back({moved.bar, moved.top - was.y});
-        }
+    // Each bar is moved, noted and its links gathered in one visit, while it is in the cache.
+    // The links are judged once every bar is marked, so that a link knows whether its other
+    // end moved along.
+    bool moved = false;
+    std::vector<CNBDGanttLink*> links;
+    links.reserve(bars.size() * 2);
+    constexpr std::size_t kSelfAhead = 12;
+    constexpr std::size_t kPartsAhead = 6;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        if (i + kSelfAhead < bars.size())
+            bars[i + kSelfAhead].bar->PrefetchSelf();
+        if (i + kPartsAhead < bars.size())
+            bars[i + kPartsAhead].bar->PrefetchParts();
+        const SBarTop& placed = bars[i];
+        CNBDTaskDrawing& bar = *placed.bar;
+        const CQNPoint was = bar.GetOrigin();
+        if (!bar.SetOriginQuietly({was.x, placed.top}))
+            continue;
+        bar.m_shift = m_shiftSerial;
+        moved |= NoteDrawingShifted(&bar, placed.top - was.y);
+        ForEachLinkOf(bar, [&](CNBDGanttLink& link) {
+            if (link.m_shift != m_shiftSerial) {
+                link.m_shift = m_shiftSerial;
+                links.push_back(&link);
+            }
+        });
     }
     const auto movedHere = [this](const CQNDDrawing* end) {
         return end && end->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing) &&
                static_cast<const CNBDTaskDrawing*>(end)->m_shift == m_shiftSerial;
     };
-    const std::size_t barCount = shifted.size();
-    for (std::size_t i = 0; i < barCount; ++i)
-        ForEachLinkOf(*static_cast<CNBDTaskDrawing*>(shifted[i].drawing), [&](CNBDGanttLink& link) {
-            if (link.m_shift == m_shiftSerial)
-                return; // seen from its other end
-            link.m_shift = m_shiftSerial;
-            if (!movedHere(link.GetStart()) || !movedHere(link.GetEnd()))
-                link.MarkRouteStale();
-            else if (!link.m_routeStale && link.SetOriginQuietly({link.GetOrigin().x, link.GetOrigin().y + dy}))
-                shifted.push_back({&link, dy});
-        });
-    NoteDrawingsShifted(shifted);
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (i + kSelfAhead < links.size())
+            links[i + kSelfAhead]->PrefetchSelf();
+        if (i + kPartsAhead < links.size())
+            links[i + kPartsAhead]->PrefetchParts();
+        CNBDGanttLink* link = links[i];
+        if (!movedHere(link->GetStart()) || !movedHere(link->GetEnd()))
+            link->MarkRouteStale();
+        else if (!link->m_routeStale && link->SetOriginQuietly({link->GetOrigin().x, link->GetOrigin().y + dy}))
+            moved |= NoteDrawingShifted(link, dy);
+    }
+    if (moved)
+        UpdateDocumentSizeNowOrAtEnd();
 }
 
 void CNBGanttDrawManager::NoteBarPlaced(const CNBDTaskDrawing& bar)
