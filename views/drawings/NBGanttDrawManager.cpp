@@ -7,6 +7,7 @@
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "graphics/TMGraphics.h"
 #include "graphics/TMPen.h"
+#include "kernel/QNObjectManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "drawing/kernel/QNDStyleManager.h"
 #include "views/drawings/NBDGanttLink.h"
@@ -29,6 +30,18 @@ template <class T>
 T* MadeOf(CQNDDrawing* drawing)
 {
     return drawing && drawing->IsKindOf(T::StaticClassID()) ? static_cast<T*>(drawing) : nullptr;
+}
+
+// Whether the link is the object filed under the id in its kernel's table: compared by
+// address, so a link gone since is not read (nor cast across, which a lookup by id would).
+bool IsFiledAs(const CQNDObject& manager, std::int32_t id, const CNBDGanttLink* link)
+{
+    CQNObjectManager_RTTIObject* table = manager.GetTable();
+    if (!table || !link)
+        return false;
+    const auto& objects = table->GetObjects();
+    const auto it = objects.find(id);
+    return it != objects.end() && it->second == static_cast<const CQNObject_RTTIObject*>(link);
 }
 
 bool IsTaskDrawing(const CQNDDrawing* drawing)
@@ -110,21 +123,25 @@ INBDGanttLink* CNBGanttDrawManager::CreateGanttLinkInterface(std::int32_t type, 
 
 void CNBGanttDrawManager::NoteStaleRoute(const CNBDGanttLink& link)
 {
-    m_staleRoutes.push_back(link.GetID());
+    m_staleRoutes.push_back({link.GetID(), const_cast<CNBDGanttLink*>(&link)});
 }
 
 void CNBGanttDrawManager::RouteStaleLinks(bool invalidate)
 {
-    std::vector<std::int32_t> ids;
-    ids.swap(m_staleRoutes);
-    for (std::int32_t id : ids) {
-        CQNDObject* object = FindKernelObject(id);
-        if (!object || object->GetClassID() != &QN_CLASS_RECORD(CNBDGanttLink))
+    std::vector<SStaleRoute> stale;
+    stale.swap(m_staleRoutes);
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < stale.size(); ++i) {
+        // By address only (a prefetch never faults): a link gone since is not touched.
+        if (i + kAhead < stale.size())
+            __builtin_prefetch(stale[i + kAhead].link);
+        const SStaleRoute noted = stale[i];
+        if (!IsFiledAs(*this, noted.id, noted.link) || noted.link->GetClassID() != &QN_CLASS_RECORD(CNBDGanttLink))
             continue;
-        auto* link = static_cast<CNBDGanttLink*>(object);
+        CNBDGanttLink* link = noted.link;
         if (invalidate && link->m_routeCount == 0) {
             // Never laid (just loaded, or towards a deleted end): it waits for its first use.
-            m_staleRoutes.push_back(id);
+            m_staleRoutes.push_back(noted);
             continue;
         }
         link->m_staleNoted = false;
