@@ -167,6 +167,22 @@ public:
             if (HasListener(listener))
                 f(listener);
     }
+    // A move of thousands of zones in one pass waits on memory for each in turn: these ask
+    // for what a quiet move reads ahead of it. PrefetchSelf some zones ahead, PrefetchParts
+    // nearer (it reads what PrefetchSelf brought in: the record and listener list addresses).
+    void PrefetchSelf() const
+    {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_liveOrigin);
+        __builtin_prefetch(&m_listenerOrder);
+    }
+    void PrefetchParts() const
+    {
+        if (IsDeleted())
+            return;
+        __builtin_prefetch(ReadState());
+        __builtin_prefetch(m_listenerOrder.data());
+    }
 
 protected:
     const Prop* Read() const { return ReadStateT<Prop>(); }

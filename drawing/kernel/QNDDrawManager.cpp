@@ -932,27 +932,30 @@ void CQNDDrawManager::RefreshHitIndex()
 void CQNDDrawManager::NoteDrawingsShifted(const std::vector<SShifted>& drawings)
 {
     bool moved = false;
-    for (const SShifted& shifted : drawings) {
-        CQNDActiveZone* zone = shifted.drawing;
-        if (!zone || shifted.dy == 0.0)
-            continue;
-        moved = true;
-        const std::uint32_t slot = m_topSlots.Find(*zone);
-        if (slot == CQNDTopSlots::kNone) {
-            // Not known as listed: filed and measured the plain way.
-            NoteTopLevel(zone);
-            NoteDrawingChanged(zone);
-            continue;
-        }
-        CQNDTopSlots::Slot& s = m_topSlots[slot];
-        // A noted drawing is filed at the next query anyway, and nothing is filed while the
-        // whole index waits to be filed anew.
-        if (!m_hitRefile && s.listed && !s.noted && !m_hitIndex.Shift(slot, shifted.dy))
-            m_hitIndex.Place(slot, HitBoundsOf(s));
-        m_extent.NoteMoved(slot);
-    }
+    for (const SShifted& shifted : drawings)
+        moved |= NoteDrawingShifted(shifted.drawing, shifted.dy);
     if (moved)
         UpdateDocumentSizeNowOrAtEnd();
+}
+
+bool CQNDDrawManager::NoteDrawingShifted(CQNDActiveZone* zone, double dy)
+{
+    if (!zone || dy == 0.0)
+        return false;
+    const std::uint32_t slot = m_topSlots.Find(*zone);
+    if (slot == CQNDTopSlots::kNone) {
+        // Not known as listed: filed and measured the plain way.
+        NoteTopLevel(zone);
+        NoteDrawingChanged(zone);
+        return true;
+    }
+    CQNDTopSlots::Slot& s = m_topSlots[slot];
+    // A noted drawing is filed at the next query anyway, and nothing is filed while the
+    // whole index waits to be filed anew.
+    if (!m_hitRefile && s.listed && !s.noted && !m_hitIndex.Shift(slot, dy))
+        m_hitIndex.Place(slot, HitBoundsOf(s));
+    m_extent.NoteMoved(slot);
+    return true;
 }
 
 void CQNDDrawManager::WalkHitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDActiveZone*>& out) const

@@ -156,6 +156,10 @@ public:
         double dy = 0.0;
     };
     void NoteDrawingsShifted(const std::vector<SShifted>& drawings);
+    // The same for one drawing, while the caller still has it at hand; the caller updates
+    // the document size once after the last (UpdateDocumentSizeNowOrAtEnd). False when it
+    // did not move.
+    bool NoteDrawingShifted(CQNDActiveZone* drawing, double dy);
     // The document size is recomputed at most once per outermost bracket.
     void SetExtentDirty() { m_extentDirty = true; }
     bool IsExtentDirty() const { return m_extentDirty; }

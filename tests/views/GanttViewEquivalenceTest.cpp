@@ -262,6 +262,13 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
          deadlineOnTheLast, 16},
         {"outdent early in a large plan", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().Outdent(); },
          deadlineOnTheLast, 16},
+        // Shifts of many bars at once, with links whose ends move together or apart.
+        {"insert early in a large plan", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().InsertTask(); },
+         deadlineOnTheLast, 16},
+        {"delete early in a large plan",
+         [](Plan& p) { p.Select({p.tasks[2]}); p.g.controller->Commands().DeleteSelectedTasks(); }, deadlineOnTheLast, 16},
+        {"delete a phase early in a large plan",
+         [](Plan& p) { p.Select({p.phases[1]}); p.g.controller->Commands().DeleteSelectedTasks(); }, deadlineOnTheLast, 16},
         {"typed duration in bulk above a closed phase",
          [](Plan& p) {
              CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());

@@ -7,6 +7,7 @@
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "graphics/TMGraphics.h"
 #include "graphics/TMPen.h"
+#include "kernel/QNObjectManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "drawing/kernel/QNDStyleManager.h"
 #include "views/drawings/NBDGanttLink.h"
@@ -29,6 +30,18 @@ template <class T>
 T* MadeOf(CQNDDrawing* drawing)
 {
     return drawing && drawing->IsKindOf(T::StaticClassID()) ? static_cast<T*>(drawing) : nullptr;
+}
+
+// Whether the link is the object filed under the id in its kernel's table: compared by
+// address, so a link gone since is not read (nor cast across, which a lookup by id would).
+bool IsFiledAs(const CQNDObject& manager, std::int32_t id, const CNBDGanttLink* link)
+{
+    CQNObjectManager_RTTIObject* table = manager.GetTable();
+    if (!table || !link)
+        return false;
+    const auto& objects = table->GetObjects();
+    const auto it = objects.find(id);
+    return it != objects.end() && it->second == static_cast<const CQNObject_RTTIObject*>(link);
 }
 
 bool IsTaskDrawing(const CQNDDrawing* drawing)
@@ -110,21 +123,25 @@ INBDGanttLink* CNBGanttDrawManager::CreateGanttLinkInterface(std::int32_t type, 
 
 void CNBGanttDrawManager::NoteStaleRoute(const CNBDGanttLink& link)
 {
-    m_staleRoutes.push_back(link.GetID());
+    m_staleRoutes.push_back({link.GetID(), const_cast<CNBDGanttLink*>(&link)});
 }
 
 void CNBGanttDrawManager::RouteStaleLinks(bool invalidate)
 {
-    std::vector<std::int32_t> ids;
-    ids.swap(m_staleRoutes);
-    for (std::int32_t id : ids) {
-        CQNDObject* object = FindKernelObject(id);
-        if (!object || object->GetClassID() != &QN_CLASS_RECORD(CNBDGanttLink))
+    std::vector<SStaleRoute> stale;
+    stale.swap(m_staleRoutes);
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t i = 0; i < stale.size(); ++i) {
+        // By address only (a prefetch never faults): a link gone since is not touched.
+        if (i + kAhead < stale.size())
+            __builtin_prefetch(stale[i + kAhead].link);
+        const SStaleRoute noted = stale[i];
+        if (!IsFiledAs(*this, noted.id, noted.link) || noted.link->GetClassID() != &QN_CLASS_RECORD(CNBDGanttLink))
             continue;
-        auto* link = static_cast<CNBDGanttLink*>(object);
+        CNBDGanttLink* link = noted.link;
         if (invalidate && link->m_routeCount == 0) {
             // Never laid (just loaded, or towards a deleted end): it waits for its first use.
-            m_staleRoutes.push_back(id);
+            m_staleRoutes.push_back(noted);
             continue;
         }
         link->m_staleNoted = false;
@@ -165,33 +182,50 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
     const CNBGanttBulkMove bulk(this);
     if (++m_shiftSerial == 0)
         ++m_shiftSerial;
-    // Every bar moves and is marked before the links are looked at, so that a link knows
-    // whether its other end moved along.
-    std::vector<SShifted> shifted;
-    shifted.reserve(bars.size());
-    for (const SBarTop& moved : bars) {
-        const CQNPoint was = moved.bar->GetOrigin();
-        if (moved.bar->SetOriginQuietly({was.x, moved.top})) {
-            moved.bar->m_shift = m_shiftSerial;
-            shifted.push_back({moved.bar, moved.top - was.y});
-        }
+    // Each bar is moved, noted and its links gathered in one visit, while it is in the cache.
+    // The links are judged once every bar is marked, so that a link knows whether its other
+    // end moved along.
+    bool moved = false;
+    std::vector<CNBDGanttLink*> links;
+    links.reserve(bars.size() * 2);
+    constexpr std::size_t kSelfAhead = 12;
+    constexpr std::size_t kPartsAhead = 6;
+    for (std::size_t i = 0; i < bars.size(); ++i) {
+        if (i + kSelfAhead < bars.size())
+            bars[i + kSelfAhead].bar->PrefetchSelf();
+        if (i + kPartsAhead < bars.size())
+            bars[i + kPartsAhead].bar->PrefetchParts();
+        const SBarTop& placed = bars[i];
+        CNBDTaskDrawing& bar = *placed.bar;
+        const CQNPoint was = bar.GetOrigin();
+        if (!bar.SetOriginQuietly({was.x, placed.top}))
+            continue;
+        bar.m_shift = m_shiftSerial;
+        moved |= NoteDrawingShifted(&bar, placed.top - was.y);
+        ForEachLinkOf(bar, [&](CNBDGanttLink& link) {
+            if (link.m_shift != m_shiftSerial) {
+                link.m_shift = m_shiftSerial;
+                links.push_back(&link);
+            }
+        });
     }
     const auto movedHere = [this](const CQNDDrawing* end) {
         return end && end->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing) &&
                static_cast<const CNBDTaskDrawing*>(end)->m_shift == m_shiftSerial;
     };
-    const std::size_t barCount = shifted.size();
-    for (std::size_t i = 0; i < barCount; ++i)
-        ForEachLinkOf(*static_cast<CNBDTaskDrawing*>(shifted[i].drawing), [&](CNBDGanttLink& link) {
-            if (link.m_shift == m_shiftSerial)
-                return; // seen from its other end
-            link.m_shift = m_shiftSerial;
-            if (!movedHere(link.GetStart()) || !movedHere(link.GetEnd()))
-                link.MarkRouteStale();
-            else if (!link.m_routeStale && link.SetOriginQuietly({link.GetOrigin().x, link.GetOrigin().y + dy}))
-                shifted.push_back({&link, dy});
-        });
-    NoteDrawingsShifted(shifted);
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (i + kSelfAhead < links.size())
+            links[i + kSelfAhead]->PrefetchSelf();
+        if (i + kPartsAhead < links.size())
+            links[i + kPartsAhead]->PrefetchParts();
+        CNBDGanttLink* link = links[i];
+        if (!movedHere(link->GetStart()) || !movedHere(link->GetEnd()))
+            link->MarkRouteStale();
+        else if (!link->m_routeStale && link->SetOriginQuietly({link->GetOrigin().x, link->GetOrigin().y + dy}))
+            moved |= NoteDrawingShifted(link, dy);
+    }
+    if (moved)
+        UpdateDocumentSizeNowOrAtEnd();
 }
 
 void CNBGanttDrawManager::NoteBarPlaced(const CNBDTaskDrawing& bar)

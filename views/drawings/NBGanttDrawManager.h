@@ -136,7 +136,13 @@ private:
     CQNDDrawing* DrawingHitAt(const CQNPoint& point);
 
     std::int32_t m_ndStyleId = -1; // found again by id: the object table owns the style
-    std::vector<std::int32_t> m_staleRoutes;
+    // A noted link by id and address: the address may be gone by the time it is routed, so
+    // it is only compared with what the id names, and asked for ahead.
+    struct SStaleRoute {
+        std::int32_t id = -1;
+        CNBDGanttLink* link = nullptr;
+    };
+    std::vector<SStaleRoute> m_staleRoutes;
     std::uint32_t m_shiftSerial = 0; // of the last shift
     std::vector<CQNDHitIndex::Entry> m_paintCandidates; // kept to spare an allocation per paint
     CQNPoint m_dragPoint{0.0, 0.0};

@@ -393,13 +393,32 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
     // A task and its item both restored name one bar: it is laid out once.
     std::sort(items.begin(), items.end(), [](const CGTTreeItem* a, const CGTTreeItem* b) { return a->GetID() < b->GetID(); });
     items.erase(std::unique(items.begin(), items.end()), items.end());
-    const CNBGanttBulkMove bulk(m_owner.GetDrawManager());
+    std::vector<SGTGanttItemEntry> entries;
+    entries.reserve(items.size());
     for (CGTTreeItem* item : items)
-        if (const SGTGanttItemEntry* entry = maps->items.find(item->GetID()); entry && entry->item == item) {
-            LayoutTaskBar(*entry, timeScale);
-            ShowAsRow(item->GetID()); // the rows stand: a bar back in a closed phase hides now
-        }
+        if (const SGTGanttItemEntry* entry = maps->items.find(item->GetID()); entry && entry->item == item)
+            entries.push_back(*entry);
+    const CNBGanttBulkMove bulk(m_owner.GetDrawManager());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        PrefetchBars(entries, i);
+        LayoutTaskBar(entries[i], timeScale);
+        ShowAsRow(entries[i].item->GetID()); // the rows stand: a bar back in a closed phase hides now
+    }
     m_laidOut.clear();
+}
+
+void CGTGanttBars::PrefetchBars(const std::vector<SGTGanttItemEntry>& entries, std::size_t i)
+{
+    constexpr std::size_t kSelfAhead = 8;
+    constexpr std::size_t kPartsAhead = 4;
+    if (i + kSelfAhead < entries.size())
+        if (const CNBDTaskDrawing* bar = CNBDTaskDrawing::Of(entries[i + kSelfAhead].bar)) {
+            bar->PrefetchSelf();
+            __builtin_prefetch(entries[i + kSelfAhead].item);
+        }
+    if (i + kPartsAhead < entries.size())
+        if (const CNBDTaskDrawing* bar = CNBDTaskDrawing::Of(entries[i + kPartsAhead].bar))
+            bar->PrefetchParts();
 }
 
 void CGTGanttBars::InvalidateRowBand(std::int32_t fullRow)

@@ -57,6 +57,8 @@ public:
     // to their rows' centres): the bars of the tasks and items it restored are laid out again,
     // every bar only when it restored the time scale.
     void FollowRestored(const CQNStateRestoreList& restored);
+    // Asks the memory for the bars some entries after the i-th of a list laid out in turn.
+    static void PrefetchBars(const std::vector<SGTGanttItemEntry>& entries, std::size_t i);
     void InvalidateRowBand(std::int32_t fullRow);
     void DeleteBar(INBDTaskDrawing* bar);
     CGTTreeItem* FindItemOfDrawing(const INBDTaskDrawing* bar);

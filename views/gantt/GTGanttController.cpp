@@ -361,9 +361,10 @@ void CGTGanttController::RefreshMarkedItems()
     std::optional<CNBGanttBulkMove> bulk;
     if (refreshed.size() > CQNDDrawManager::kMaxSeparateInvalidations)
         bulk.emplace(GetDrawManager());
-    for (const SGTGanttItemEntry& entry : refreshed) {
-        place(entry);
-        m_bars.UpdateTaskDrawing(entry);
+    for (std::size_t i = 0; i < refreshed.size(); ++i) {
+        m_bars.PrefetchBars(refreshed, i);
+        place(refreshed[i]);
+        m_bars.UpdateTaskDrawing(refreshed[i]);
     }
 }
 
