@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -144,6 +145,62 @@ double MaxWidth(const std::vector<TextLine>& lines, size_t count)
 }
 
 int Round(double v) { return int(std::lround(std::clamp(v, -kMaxDevice, kMaxDevice))); }
+
+// How a text breaks into lines, and the font's line metrics, for one device: measuring shapes
+// the text, and a repaint would otherwise measure every visible cell's text again.
+struct TextLayout {
+    std::vector<TextLine> lines;
+    double lineHeight = 0.0;
+    double ascent = 0.0;
+};
+
+class TextLayoutCache {
+public:
+    static constexpr std::size_t kMaxEntries = 8192;
+
+    // The layout, measured and kept on first use; the reference lasts until the next call.
+    const TextLayout& Get(const QString& s, const QFont& font, const QPaintDevice* device, double width, bool wrap,
+                          bool trailing)
+    {
+        Key key{s, font, device->devType(), device->logicalDpiX(), device->logicalDpiY(), wrap ? width : 0.0, wrap,
+                trailing};
+        if (const auto it = m_layouts.find(key); it != m_layouts.end())
+            return it->second;
+        if (m_layouts.size() >= kMaxEntries)
+            m_layouts.clear();
+        const QFontMetricsF fm(font, device);
+        TextLayout layout{BreakLines(s, font, device, fm, width, wrap, trailing), fm.lineSpacing(), fm.ascent()};
+        return m_layouts.emplace(std::move(key), std::move(layout)).first->second;
+    }
+
+private:
+    struct Key {
+        QString text;
+        QFont font;
+        int device = 0;
+        int dpiX = 0;
+        int dpiY = 0;
+        double width = 0.0;
+        bool wrap = false;
+        bool trailing = false;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const
+        {
+            std::size_t h = qHash(k.text, qHash(k.font));
+            return qHashMulti(h, k.device, k.dpiX, k.dpiY, k.width, int(k.wrap), int(k.trailing));
+        }
+    };
+    std::unordered_map<Key, TextLayout, KeyHash> m_layouts;
+};
+
+// Painting runs on the GUI thread; a report drawn on another keeps its own.
+TextLayoutCache& Layouts()
+{
+    thread_local TextLayoutCache cache;
+    return cache;
+}
 
 } // namespace
 
@@ -653,11 +710,12 @@ int CTMGdiPlusDraw::DrawString(double x, double y, double w, double h, const cha
     const QString s = PrepareText(text, n);
     const QFont qfont = FontFor(font);
     const QPaintDevice* device = m_painter->device();
-    const QFontMetricsF fm(qfont, device);
-    const double lineHeight = fm.lineSpacing();
-    const auto lines = BreakLines(s, qfont, device, fm, w, wrap, trailing);
+    const TextLayout& layout = Layouts().Get(s, qfont, device, w, wrap, trailing);
+    const auto& lines = layout.lines;
+    const double lineHeight = layout.lineHeight;
 
     if (flags & TM_TEXT_GROW_HEIGHT) {
+        const QFontMetricsF fm(qfont, device);
         // Only whole lines count as laid out in the rectangle: a rectangle lower than one
         // line measures 0, and then gets as many line heights as the wrapped text needs.
         const size_t fitting = h > 0.0 ? size_t(std::max(0.0, std::floor(h / lineHeight))) : lines.size();
@@ -679,7 +737,7 @@ int CTMGdiPlusDraw::DrawString(double x, double y, double w, double h, const cha
 
     m_painter->setPen(QPen(qbrush, 0));
     m_painter->setFont(qfont);
-    const double ascent = fm.ascent();
+    const double ascent = layout.ascent;
     for (size_t i = 0; i < lines.size(); ++i) {
         const TextLine& line = lines[i];
         if (line.length == 0)
@@ -781,4 +839,322 @@ void CTMGdiPlusDraw::DrawPath(const TMRecordedPath* path, CQNPoint origin, CQNSi
 {
     if (path)
         ReplayRecordedPath(*this, *path, origin, size, pen, brush);
+}
+
+// --- layers ---------------------------------------------------------------------------
+
+namespace {
+
+// Writes each call of a painter into a key: two runs that give the same key draw the same
+// pixels on surfaces in the same state. Measures are asked of the surface itself; a call
+// whose effect the key cannot hold (images, recorded paths) makes the run unrepeatable.
+class CallRecorder final : public ITMGraphics {
+public:
+    CallRecorder(ITMGraphics& surface, std::string& key) : m_surface(surface), m_key(key) {}
+
+    bool IsRepeatable() const { return m_repeatable; }
+
+    void SetAntiAlias(bool on) override { Put('a', on); }
+    double GetDpiY() const override { return m_surface.GetDpiY(); }
+    bool IsPrinting() const override { return m_printing; }
+    void SetPrinting(bool printing) override
+    {
+        m_printing = printing;
+        Put('P', printing);
+    }
+    void SetFontDpi(double dpi) override { Put('d', dpi); }
+
+    void BeginPath() override
+    {
+        m_pathOpen = true;
+        Put('b');
+    }
+    void StartFigure(bool close) override { Put('f', close); }
+    bool IsPathOpen() const override { return m_pathOpen; }
+    void StrokePath(const CTMPen& pen) override
+    {
+        Put('s');
+        PutPen(pen);
+    }
+    void FillPath(const CTMBrush& brush) override
+    {
+        Put('F');
+        PutBrush(brush);
+    }
+    CQNPoint GetLastPoint() const override
+    {
+        m_repeatable = false;
+        return {};
+    }
+    void FillAndStrokePath(const CTMPen& pen, const CTMBrush& brush) override
+    {
+        Put('S');
+        PutPen(pen);
+        PutBrush(brush);
+    }
+    void AddLine(double x1, double y1, double x2, double y2) override { Put('l', x1, y1, x2, y2); }
+    void AddLines(const CQNPoint* points, int count) override
+    {
+        Put('L', count);
+        for (int i = 0; points && i < count; ++i)
+            Put(points[i].x, points[i].y);
+    }
+    void AddRectangle(double x, double y, double w, double h) override { Put('r', x, y, w, h); }
+    void AddEllipse(double x, double y, double w, double h) override { Put('e', x, y, w, h); }
+    void AddArc(double x, double y, double w, double h, double start, double sweep) override
+    {
+        Put('A', x, y, w, h, start, sweep);
+    }
+    void AddBezier(double x1, double y1, double x2, double y2, double x3, double y3, double x4, double y4) override
+    {
+        Put('z', x1, y1, x2, y2, x3, y3, x4, y4);
+    }
+
+    void Translate(double dx, double dy) override { Put('t', dx, dy); }
+    void Rotate(double degrees) override { Put('o', degrees); }
+    void RotateAt(double degrees, double cx, double cy) override { Put('O', degrees, cx, cy); }
+    void Scale(double sx, double sy) override { Put('x', sx, sy); }
+    void PushTransform() override { Put('['); }
+    void PopTransform() override { Put(']'); }
+
+    void DrawImage(double, double, const TMBMContext&, const CQNRect*) override { m_repeatable = false; }
+    void DrawImage(double, double, const CTMBitmapPtr&, const CQNRect*) override { m_repeatable = false; }
+    void DrawImage(double, double, double, double, const TMBMContext&, const CQNRect*) override
+    {
+        m_repeatable = false;
+    }
+    void DrawImage(double, double, double, double, const CTMBitmapPtr&, const CQNRect*) override
+    {
+        m_repeatable = false;
+    }
+
+    int DrawString(double x, double y, double w, double h, const char16_t* text, int length, const CTMFont& font,
+                   const CTMBrush& brush, uint32_t flags) override
+    {
+        Put('T', x, y, w, h, flags);
+        PutText(text, length);
+        PutFont(font);
+        PutBrush(brush);
+        return TM_OK;
+    }
+    int DrawStringAt(double x, double y, const char16_t* text, int length, const CTMFont& font, const CTMBrush* brush,
+                     double* width) override
+    {
+        Put('W', x, y, brush != nullptr);
+        PutText(text, length);
+        PutFont(font);
+        if (brush)
+            PutBrush(*brush);
+        // Without a brush the surface only measures.
+        return width ? m_surface.DrawStringAt(x, y, text, length, font, nullptr, width) : TM_OK;
+    }
+    int GetCharWidths(const char16_t* text, int length, const CTMFont& font, double* widths, int max) override
+    {
+        return m_surface.GetCharWidths(text, length, font, widths, max);
+    }
+    int GetFontMetrics(const CTMFont& font, TMFontMetrics* metrics) override
+    {
+        return m_surface.GetFontMetrics(font, metrics);
+    }
+
+    void DrawPath(const TMRecordedPath*, CQNPoint, CQNSize, const CTMPen*, const CTMBrush*) override
+    {
+        m_repeatable = false;
+    }
+
+    void PushClipRect(double x, double y, double w, double h) override { Put('c', x, y, w, h); }
+    void PopClip() override { Put('C'); }
+
+private:
+    template <class... T>
+    void Put(const T&... values)
+    {
+        (PutBytes(&values, sizeof(values)), ...);
+    }
+    void PutBytes(const void* bytes, std::size_t size) { m_key.append(static_cast<const char*>(bytes), size); }
+    void PutText(const char16_t* text, int length)
+    {
+        const int n = text ? TMTextLength(text, length) : 0;
+        Put(n);
+        if (n > 0)
+            PutBytes(text, std::size_t(n) * sizeof(char16_t));
+    }
+    void PutPen(const CTMPen& pen)
+    {
+        Put(pen.GetStyle(), pen.GetWidth(), pen.GetColor().ToArgb(), pen.GetDashes().size());
+        for (double d : pen.GetDashes())
+            Put(d);
+    }
+    void PutBrush(const CTMBrush& brush)
+    {
+        Put(brush.GetType(), brush.GetColor1().ToArgb(), brush.GetColor2().ToArgb(), brush.GetHatchIndex(),
+            brush.GetStartPoint().x, brush.GetStartPoint().y, brush.GetEndPoint().x, brush.GetEndPoint().y,
+            brush.GetPattern() != nullptr);
+        if (brush.GetPattern())
+            PutBytes(brush.GetPattern(), 8);
+    }
+    void PutFont(const CTMFont& font)
+    {
+        Put(font.GetSize(), font.GetStyle(), font.GetUnit(), font.GetFace().size());
+        PutBytes(font.GetFace().data(), font.GetFace().size() * sizeof(char16_t));
+    }
+
+    ITMGraphics& m_surface;
+    std::string& m_key;
+    bool m_printing = false;
+    bool m_pathOpen = false;
+    mutable bool m_repeatable = true;
+};
+
+void PutTransform(std::string& key, const QTransform& t)
+{
+    for (const double v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
+        key.append(reinterpret_cast<const char*>(&v), sizeof(v));
+}
+
+// The pixels of a picture on a transparent base that are covered wholly and in part, as
+// rectangles of rows with the same runs (a picture's edges make few of them).
+void CoverageOf(const QImage& image, QRegion& opaque, QRegion& partial)
+{
+    opaque = QRegion();
+    partial = QRegion();
+    using Runs = std::vector<std::pair<int, int>>;
+    Runs lastOpaque, lastPartial;
+    int from = 0;
+    auto flush = [&](int to) {
+        for (const auto& [x1, x2] : lastOpaque)
+            opaque += QRect(x1, from, x2 - x1, to - from);
+        for (const auto& [x1, x2] : lastPartial)
+            partial += QRect(x1, from, x2 - x1, to - from);
+    };
+    for (int y = 0; y < image.height(); ++y) {
+        Runs rowOpaque, rowPartial;
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width();) {
+            const int alpha = qAlpha(line[x]);
+            int end = x + 1;
+            const auto kind = [](int a) { return a == 255 ? 2 : a == 0 ? 0 : 1; };
+            while (end < image.width() && kind(qAlpha(line[end])) == kind(alpha))
+                ++end;
+            if (alpha == 255)
+                rowOpaque.emplace_back(x, end);
+            else if (alpha != 0)
+                rowPartial.emplace_back(x, end);
+            x = end;
+        }
+        if (rowOpaque != lastOpaque || rowPartial != lastPartial) {
+            flush(y);
+            lastOpaque = std::move(rowOpaque);
+            lastPartial = std::move(rowPartial);
+            from = y;
+        }
+    }
+    flush(image.height());
+}
+
+constexpr QPainter::RenderHint kRenderHints[] = {
+    QPainter::Antialiasing,        QPainter::TextAntialiasing,           QPainter::SmoothPixmapTransform,
+    QPainter::VerticalSubpixelPositioning, QPainter::LosslessImageRendering, QPainter::NonCosmeticBrushPatterns,
+};
+
+} // namespace
+
+CTMPaintLayer::CTMPaintLayer() = default;
+
+CTMPaintLayer::~CTMPaintLayer() = default;
+
+void CTMPaintLayer::Paint(ITMGraphics& graphics, const std::function<void(ITMGraphics&)>& paint)
+{
+    m_reused = false;
+    auto* surface = dynamic_cast<CTMGdiPlusDraw*>(&graphics);
+    if (!surface || !surface->PaintThroughLayer(*this, paint))
+        paint(graphics);
+}
+
+bool CTMGdiPlusDraw::PaintThroughLayer(CTMPaintLayer& layer, const std::function<void(ITMGraphics&)>& paint)
+{
+    // Only an image whose pixels can be left transparent, painted plainly: the copy must put
+    // back exactly what the painter would have drawn.
+    if (!m_painter || m_printing || !m_painter->device() || m_painter->device()->devType() != QInternal::Image)
+        return false;
+    const auto& device = *static_cast<const QImage*>(m_painter->device());
+    if (device.format() != QImage::Format_ARGB32_Premultiplied || m_painter->opacity() != 1.0 ||
+        m_painter->compositionMode() != QPainter::CompositionMode_SourceOver || !m_painter->brushOrigin().isNull() ||
+        m_painter->backgroundMode() != Qt::TransparentMode)
+        return false;
+
+    std::string key;
+    auto put = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof(value)); };
+    put(device.width());
+    put(device.height());
+    put(device.dotsPerMeterX());
+    put(device.dotsPerMeterY());
+    put(device.devicePixelRatio());
+    PutTransform(key, m_world);
+    PutTransform(key, m_base);
+    put(m_antiAlias);
+    put(m_fontDpi);
+    for (const QPainter::RenderHint hint : kRenderHints)
+        put(m_painter->testRenderHint(hint));
+    CallRecorder recorder(*this, key);
+    paint(recorder);
+    if (!recorder.IsRepeatable()) {
+        layer.m_key.clear();
+        return false;
+    }
+
+    layer.m_reused = key == layer.m_key && !layer.m_image.isNull();
+    if (!layer.m_reused) {
+        if (layer.m_image.size() != device.size())
+            layer.m_image = QImage(device.size(), QImage::Format_ARGB32_Premultiplied);
+        if (layer.m_image.isNull()) {
+            layer.m_key.clear();
+            return false;
+        }
+        layer.m_image.setDotsPerMeterX(device.dotsPerMeterX());
+        layer.m_image.setDotsPerMeterY(device.dotsPerMeterY());
+        layer.m_image.setDevicePixelRatio(device.devicePixelRatio());
+        layer.m_image.fill(Qt::transparent);
+        CTMGdiPlusDraw picture(&layer.m_image);
+        if (!picture.m_painter) {
+            layer.m_key.clear();
+            return false;
+        }
+        for (const QPainter::RenderHint hint : kRenderHints)
+            picture.m_painter->setRenderHint(hint, m_painter->testRenderHint(hint));
+        picture.m_world = m_world;
+        picture.m_base = m_base;
+        picture.m_pixelShift = m_pixelShift;
+        picture.m_antiAlias = m_antiAlias;
+        picture.m_fontDpi = m_fontDpi;
+        picture.ApplyTransform();
+        paint(picture);
+        picture.m_painter->end();
+        CoverageOf(layer.m_image, layer.m_opaque, layer.m_partial);
+        layer.m_key = std::move(key);
+    }
+    // The wholly covered pixels from the picture, on whole device pixels.
+    const std::optional<QRegion> clip = m_clip;
+    const QTransform saved = m_painter->transform();
+    m_painter->setTransform(QTransform());
+    m_painter->setClipRegion(clip ? clip->intersected(layer.m_opaque) : layer.m_opaque);
+    m_painter->drawImage(QPointF(0.0, 0.0), layer.m_image);
+    m_painter->setTransform(saved);
+    // The partly covered ones drawn over what is there: a band at a time keeps each clip a
+    // rectangle, which Qt handles fastest; many bands go in one.
+    constexpr int kMaxBands = 8;
+    const bool oneGo = layer.m_partial.rectCount() > kMaxBands;
+    for (const QRect& band : layer.m_partial) {
+        const QRegion part = oneGo ? layer.m_partial : QRegion(band);
+        m_clip = clip ? clip->intersected(part) : part;
+        if (!m_clip->isEmpty()) {
+            ApplyClip();
+            paint(*this);
+        }
+        if (oneGo)
+            break;
+    }
+    m_clip = clip;
+    ApplyClip();
+    return true;
 }

@@ -20,11 +20,43 @@
 #include <QTransform>
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 class QPaintDevice;
+class CTMGdiPlusDraw;
+
+// A picture of what one painter draws, kept from one paint to the next (the chart's
+// background, which most edits leave as it was). Paint runs the painter through it: on a
+// screen image it first records the painter's calls, and while those calls and the surface's
+// transform, size and settings are the ones of the last time, it copies the picture instead
+// of drawing again; otherwise it draws into the picture and copies that. The picture starts
+// transparent: only the pixels the painter covers wholly are copied; those it covers in part
+// (a smoothed edge) depend on what was there, so the painter draws them itself, clipped to
+// them, and those it leaves alone stay as they were. Printing and surfaces that are not
+// images always draw directly.
+class CTMPaintLayer {
+public:
+    CTMPaintLayer();
+    ~CTMPaintLayer();
+    CTMPaintLayer(const CTMPaintLayer&) = delete;
+    CTMPaintLayer& operator=(const CTMPaintLayer&) = delete;
+
+    void Paint(ITMGraphics& graphics, const std::function<void(ITMGraphics&)>& paint);
+    // Whether the last Paint copied the picture without drawing it (for tests).
+    bool WasReused() const { return m_reused; }
+
+private:
+    friend class CTMGdiPlusDraw;
+    QImage m_image;
+    QRegion m_opaque;  // device pixels m_image covers wholly
+    QRegion m_partial; // device pixels it covers in part
+    std::string m_key; // the surface's state and the painter's calls that drew m_image
+    bool m_reused = false;
+};
 
 class CTMGdiPlusDraw : public ITMGraphics {
 public:
@@ -94,6 +126,10 @@ public:
 
     void PushClipRect(double x, double y, double w, double h) override;
     void PopClip() override;
+
+    // Runs paint through the layer; false when this surface cannot hold one (the caller
+    // draws directly then).
+    bool PaintThroughLayer(CTMPaintLayer& layer, const std::function<void(ITMGraphics&)>& paint);
 
     // For tests and hit tests: the current path in world coordinates.
     const QPainterPath& GetPath() const { return m_path; }

@@ -7,6 +7,7 @@
 #include "controls/grid/QNGridKernel.h"
 #include "drawing/kernel/QNDDrawView.h"
 #include "kernel/QNDateTime.h"
+#include "model/GTCalendarMS.h"
 #include "platform/WQNView.h"
 #include "platform/WQNViewWin.h"
 #include "tests/drawing/RecordingViewHost.h"
@@ -28,6 +29,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -432,64 +434,82 @@ public:
     }
 };
 
+// A chart in a real view window: header, hatching, today, six bars and five links, the row
+// of docs selected.
+struct PictureChart {
+    PictureChart()
+    {
+        BuildTaskGrid(grid, 12);
+        scale.SetCalendar(model.calendars().GetStandardCalendar());
+        scale.SetOrigin(Today() - 10.0);
+        day = scale.DateToOffset(scale.GetOrigin() + 1.0);
+        painter.emplace(grid.GetGridControl(), &f.Manager());
+        painter->SetTimeScale(&scale);
+        CNBGanttDrawManager& m = f.Manager();
+        m.SetBackgroundPainter(&*painter);
+        m.AddListener(&origin);
+        m.SetTopBandHeight(kHeader);
+        {
+            CQNUpdateBracket<CQNDObject> update(m);
+            CNBDTaskDrawing* phase = f.Bar(1 * day, 12 * day, row(0), INBDTaskDrawing::kSummary);
+            CNBDTaskDrawing* design = f.Bar(1 * day, 4 * day, row(1));
+            CNBDTaskDrawing* build = f.Bar(6 * day, 11 * day, row(2));
+            CNBDTaskDrawing* test = f.Bar(7 * day, 9 * day, row(3));
+            CNBDTaskDrawing* docs = f.Bar(2 * day, 5 * day, row(4));
+            CNBDTaskDrawing* release = f.Bar(12 * day, 12 * day, row(5), INBDTaskDrawing::kMilestone);
+            phase->SetCompleteX(5 * day, -1);
+            design->SetCompleteX(4 * day, -1);
+            build->SetCompleteX(8 * day, -1);
+            build->SetCritical(true);
+            build->SetDeadline(13 * day, true);
+            design->SetLabel(u"Design");
+            build->SetLabel(u"Build");
+            release->SetLabel(u"Release");
+            m.CreateGanttLink(INBDGanttLink::kFinishToStart, design, build);
+            m.CreateGanttLink(INBDGanttLink::kStartToStart, build, test);
+            m.CreateGanttLink(INBDGanttLink::kFinishToFinish, test, docs);
+            m.CreateGanttLink(INBDGanttLink::kStartToFinish, docs, design);
+            m.CreateGanttLink(INBDGanttLink::kFinishToStart, build, release);
+        }
+        grid.GetGridControl()->AddRow(5); // the row of docs is selected
+        window.resize(static_cast<int>(16 * day), 320);
+        window.show();
+        QApplication::processEvents();
+        window.GetView()->AddListener(&m.GetView());
+        m.UpdateDocumentSize();
+        QApplication::processEvents();
+    }
+    ~PictureChart()
+    {
+        window.GetView()->RemoveListener(&f.Manager().GetView());
+        f.Manager().RemoveListener(&origin);
+        f.Manager().SetBackgroundPainter(nullptr);
+    }
+
+    QImage Grab() { return window.viewport()->grab().toImage(); }
+    double row(int i) const { return 39.0 + i * kRow + kRow / 2; }
+
+    ModelKernel model;
+    GanttKernel f;
+    CQNGridKernel grid;
+    CGTTimeScale scale;
+    double day = 0.0;
+    std::optional<CGTBkgrDraw> painter; // once the grid has its control
+    ChartFromOrigin origin;
+    CWQNViewWin window;
+};
+
 } // namespace
 
 // The whole chart in a real view window: header, hatching, today, bars and the four links.
 TEST(GanttChartPicture, BarsLinksHeaderAndToday)
 {
     TempDir temp;
-    ModelKernel model;
-    GanttKernel f;
-    CQNGridKernel grid;
-    BuildTaskGrid(grid, 12);
-    CGTTimeScale scale;
-    scale.SetCalendar(model.calendars().GetStandardCalendar());
-    scale.SetOrigin(Today() - 10.0);
-    const double day = scale.DateToOffset(scale.GetOrigin() + 1.0);
-    CGTBkgrDraw painter(grid.GetGridControl(), &f.Manager());
-    painter.SetTimeScale(&scale);
-    CNBGanttDrawManager& m = f.Manager();
-    m.SetBackgroundPainter(&painter);
-    ChartFromOrigin origin;
-    m.AddListener(&origin);
-    m.SetTopBandHeight(kHeader);
-
-    auto row = [](int i) { return 39.0 + i * kRow + kRow / 2; };
-    {
-        CQNUpdateBracket<CQNDObject> update(m);
-        CNBDTaskDrawing* phase = f.Bar(1 * day, 12 * day, row(0), INBDTaskDrawing::kSummary);
-        CNBDTaskDrawing* design = f.Bar(1 * day, 4 * day, row(1));
-        CNBDTaskDrawing* build = f.Bar(6 * day, 11 * day, row(2));
-        CNBDTaskDrawing* test = f.Bar(7 * day, 9 * day, row(3));
-        CNBDTaskDrawing* docs = f.Bar(2 * day, 5 * day, row(4));
-        CNBDTaskDrawing* release = f.Bar(12 * day, 12 * day, row(5), INBDTaskDrawing::kMilestone);
-        phase->SetCompleteX(5 * day, -1);
-        design->SetCompleteX(4 * day, -1);
-        build->SetCompleteX(8 * day, -1);
-        build->SetCritical(true);
-        build->SetDeadline(13 * day, true);
-        design->SetLabel(u"Design");
-        build->SetLabel(u"Build");
-        release->SetLabel(u"Release");
-        m.CreateGanttLink(INBDGanttLink::kFinishToStart, design, build);
-        m.CreateGanttLink(INBDGanttLink::kStartToStart, build, test);
-        m.CreateGanttLink(INBDGanttLink::kFinishToFinish, test, docs);
-        m.CreateGanttLink(INBDGanttLink::kStartToFinish, docs, design);
-        m.CreateGanttLink(INBDGanttLink::kFinishToStart, build, release);
-    }
-    grid.GetGridControl()->AddRow(5); // the row of docs is selected
-
-    CWQNViewWin window;
-    window.resize(static_cast<int>(16 * day), 320);
-    window.show();
-    QApplication::processEvents();
-    window.GetView()->AddListener(&m.GetView());
-    m.UpdateDocumentSize();
-    QApplication::processEvents();
-    const QImage image = window.viewport()->grab().toImage();
-    window.GetView()->RemoveListener(&m.GetView());
-    m.RemoveListener(&origin);
-    m.SetBackgroundPainter(nullptr);
+    PictureChart chart;
+    const QImage image = chart.Grab();
+    const CGTTimeScale& scale = chart.scale;
+    const double day = chart.day;
+    auto row = [&chart](int i) { return chart.row(i); };
 
     // VANTREL_VIEW_PICTURES keeps the picture for a look.
     const char* keep = std::getenv("VANTREL_VIEW_PICTURES");
@@ -524,4 +544,55 @@ TEST(GanttChartPicture, BarsLinksHeaderAndToday)
     // Each link ends in a filled arrow head: the one into the milestone, left of its diamond.
     const QColor head = at(12 * day - 8, row(5));
     EXPECT_LT(head.red() + head.green() + head.blue(), 3 * 100);
+}
+
+// The screen keeps the chart's background as a picture between paints: after each change the
+// window shows what a painter that never painted before shows.
+TEST(GanttChartPicture, KeptBackgroundShowsEachChangeAsAFreshPainterDoes)
+{
+    PictureChart chart;
+    CNBGanttDrawManager& m = chart.f.Manager();
+    IGTCalendarMS* calendar = chart.model.calendars().GetStandardCalendar();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}},
+        {"a weekday without work", [&] { calendar->SetWeekDayWorking(3, false); }},
+        {"the weekday works again", [&] { calendar->SetWeekDayWorking(3, true); }},
+        {"the origin moves", [&] { chart.scale.SetOrigin(chart.scale.GetOrigin() - 2.0); }},
+        {"a row added", [&] {
+             CQNGridControl& g = *chart.grid.GetGridControl();
+             g.BeginUpdate();
+             g.InsertNode(g.GetRoot(), -1);
+             g.EndUpdate();
+         }},
+        {"made smaller", [&] { chart.window.resize(int(6 * chart.day), 120); }},
+        {"scrolled", [&] { chart.window.GetView()->ScrollTo(3 * chart.day, 30.0); }},
+        {"another row selected", [&] { chart.grid.GetGridControl()->AddRow(2); }},
+        {"zoomed out", [&] { chart.scale.ZoomOut(); }},
+    };
+    // The window fill covers the top row and the left column of pixels by half, over what the
+    // window showed before: they change from paint to paint and are left out.
+    auto grab = [&chart] {
+        const QImage image = chart.Grab();
+        return image.copy(1, 1, image.width() - 1, image.height() - 1);
+    };
+    QImage before = grab();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        QApplication::processEvents();
+        const QImage kept = grab();
+        CGTBkgrDraw fresh(chart.grid.GetGridControl(), &m);
+        fresh.SetTimeScale(&chart.scale);
+        m.SetBackgroundPainter(&fresh);
+        const QImage drawn = grab();
+        m.SetBackgroundPainter(&*chart.painter);
+        EXPECT_TRUE(kept == drawn);
+        // Each change shows, or a picture that missed it would pass unseen.
+        EXPECT_EQ(drawn == before, std::string(step.name) == "nothing");
+        before = drawn;
+    }
 }

@@ -9,6 +9,7 @@
 #include "graphics/TMGraphics.h"
 #include "graphics/TMPen.h"
 #include "kernel/QNDateTime.h"
+#include "platform/TMGdiPlusDraw.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,7 +58,10 @@ bool CountsForHatching(GTTimeScaleUnits unit)
 
 } // namespace
 
-CGTBkgrDraw::CGTBkgrDraw(CQNGridControlCustom* grid, CQNDDrawManager* manager) : m_grid(grid), m_manager(manager) {}
+CGTBkgrDraw::CGTBkgrDraw(CQNGridControlCustom* grid, CQNDDrawManager* manager)
+    : m_grid(grid), m_manager(manager), m_layer(std::make_unique<CTMPaintLayer>())
+{
+}
 
 CGTBkgrDraw::~CGTBkgrDraw() = default;
 
@@ -144,15 +148,20 @@ void CGTBkgrDraw::DrawBackground(ITMGraphics& g, const CQNRect& docRect, const C
     CQNDDrawView& view = m_manager->GetView();
     Paint p(docRect, viewRect, g.IsPrinting(), view.GetViewService(), m_grid ? m_grid->GetFixedRowsHeight() : 0.0);
     p.SetTop(p.printing ? p.U.top : view.GetScrollPosition().y);
-    DrawHeaderFrame(g, p);
-    if (!m_timeScale)
-        return;
-    m_timeScale->BuildHeaderLabels(p.majorRow, p.minorRow, p.U.left, p.U.right);
-    DrawMinorTier(g, p);
-    DrawMajorTier(g, p);
-    DrawToday(g, p);
-    if (m_grid)
-        DrawRows(g, p);
+    if (m_timeScale)
+        m_timeScale->BuildHeaderLabels(p.majorRow, p.minorRow, p.U.left, p.U.right);
+    // Filling the hatched bands and stroking the row lines cost most of a repaint, and most
+    // edits of tasks change none of this: it is drawn again only when its calls differ.
+    m_layer->Paint(g, [&](ITMGraphics& layer) {
+        DrawHeaderFrame(layer, p);
+        if (!m_timeScale)
+            return;
+        DrawMinorTier(layer, p);
+        DrawMajorTier(layer, p);
+        DrawToday(layer, p);
+        if (m_grid)
+            DrawRows(layer, p);
+    });
 }
 
 void CGTBkgrDraw::DrawHeaderFrame(ITMGraphics& g, const Paint& p) const

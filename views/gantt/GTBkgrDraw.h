@@ -18,11 +18,17 @@
 // whose top is y = 0.
 //
 // Cost: labels are built only across the repainted area, and rows are visited from the first
-// one the repainted area reaches (the grid's row lookup) to the first one below it.
+// one the repainted area reaches (the grid's row lookup) to the first one below it. On the
+// screen the whole background is kept as a picture (CTMPaintLayer) and drawn again only when
+// its drawing calls differ from the last paint's: a scroll, a resize, a time-scale or
+// calendar change, rows added, removed or selected, a new day. Printing always draws.
 
 #include "drawing/kernel/QNDDrawManager.h"
 
+#include <memory>
+
 class CGTTimeScale;
+class CTMPaintLayer;
 class CQNGridControlCustom;
 class CTMPen;
 
@@ -60,4 +66,5 @@ private:
     CQNGridControlCustom* m_grid;
     CQNDDrawManager* m_manager;
     const CGTTimeScale* m_timeScale = nullptr;
+    std::unique_ptr<CTMPaintLayer> m_layer;
 };
