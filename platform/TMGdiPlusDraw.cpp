@@ -845,6 +845,17 @@ void CTMGdiPlusDraw::DrawPath(const TMRecordedPath* path, CQNPoint origin, CQNSi
 
 namespace {
 
+void AppendBytes(std::string& key, const void* bytes, std::size_t size)
+{
+    key.append(static_cast<const char*>(bytes), size);
+}
+
+template <class... T>
+void AppendValues(std::string& key, const T&... values)
+{
+    (AppendBytes(key, &values, sizeof(values)), ...);
+}
+
 // Writes each call of a painter into a key: two runs that give the same key draw the same
 // pixels on surfaces in the same state. Measures are asked of the surface itself; a call
 // whose effect the key cannot hold (images, recorded paths) makes the run unrepeatable.
@@ -969,9 +980,9 @@ private:
     template <class... T>
     void Put(const T&... values)
     {
-        (PutBytes(&values, sizeof(values)), ...);
+        AppendValues(m_key, values...);
     }
-    void PutBytes(const void* bytes, std::size_t size) { m_key.append(static_cast<const char*>(bytes), size); }
+    void PutBytes(const void* bytes, std::size_t size) { AppendBytes(m_key, bytes, size); }
     void PutText(const char16_t* text, int length)
     {
         const int n = text ? TMTextLength(text, length) : 0;
@@ -1008,8 +1019,7 @@ private:
 
 void PutTransform(std::string& key, const QTransform& t)
 {
-    for (const double v : {t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33()})
-        key.append(reinterpret_cast<const char*>(&v), sizeof(v));
+    AppendValues(key, t.m11(), t.m12(), t.m13(), t.m21(), t.m22(), t.m23(), t.m31(), t.m32(), t.m33());
 }
 
 // The pixels of a picture on a transparent base that are covered wholly and in part, as
@@ -1084,18 +1094,13 @@ bool CTMGdiPlusDraw::PaintThroughLayer(CTMPaintLayer& layer, const std::function
         return false;
 
     std::string key;
-    auto put = [&key](const auto& value) { key.append(reinterpret_cast<const char*>(&value), sizeof(value)); };
-    put(device.width());
-    put(device.height());
-    put(device.dotsPerMeterX());
-    put(device.dotsPerMeterY());
-    put(device.devicePixelRatio());
+    AppendValues(key, device.width(), device.height(), device.dotsPerMeterX(), device.dotsPerMeterY(),
+                 device.devicePixelRatio());
     PutTransform(key, m_world);
     PutTransform(key, m_base);
-    put(m_antiAlias);
-    put(m_fontDpi);
+    AppendValues(key, m_antiAlias, m_fontDpi);
     for (const QPainter::RenderHint hint : kRenderHints)
-        put(m_painter->testRenderHint(hint));
+        AppendValues(key, m_painter->testRenderHint(hint));
     CallRecorder recorder(*this, key);
     paint(recorder);
     if (!recorder.IsRepeatable()) {
