@@ -117,7 +117,7 @@ void BM_AddLinksAsBatch(benchmark::State& state)
 {
     AddNearLinks(state, LinkWay::Batch);
 }
-BENCHMARK(BM_AddLinksAsBatch)->Args({10000, 20000})->Args({100000, 200000})->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_AddLinksAsBatch)->Args({10000, 20000})->Args({30000, 60000})->Args({100000, 200000})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A chain T0 -> T1 -> ... -> T(n-1); checking T(n-1) -> T0 walks the whole chain.
 void BM_CheckAgainstChain(benchmark::State& state)

@@ -11,8 +11,7 @@ const std::vector<std::uint32_t> kNoEdges;
 
 std::uint32_t CGTDependencyGraph::FindNode(const CGTTask* task) const
 {
-    const auto it = m_taskIndex.find(task);
-    return it == m_taskIndex.end() ? kNoNode : it->second;
+    return m_taskIndex.Find(task);
 }
 
 const std::vector<std::uint32_t>& CGTDependencyGraph::GetOutEdges(std::uint32_t node) const
@@ -31,14 +30,14 @@ const CGTGraphItem* CGTDependencyGraph::FindEdge(const CGTTask* source, const CG
     const std::uint32_t t = FindNode(target);
     if (s == kNoNode || t == kNoNode)
         return nullptr;
-    const auto it = m_pairs.find(PairKey(s, t));
-    return it == m_pairs.end() ? nullptr : &m_edges[it->second];
+    const std::uint32_t slot = m_pairs.Find(PairKey(s, t));
+    return slot == kNoNode ? nullptr : &m_edges[slot];
 }
 
 std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> CGTDependencyGraph::GetEdgeKeys() const
 {
     std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> keys;
-    keys.reserve(m_pairs.size());
+    keys.reserve(GetEdgeCount());
     for (const CGTGraphItem& e : m_edges)
         if (e.alive)
             keys.emplace_back(e.source->GetID(), e.target->GetID(), e.link ? e.link->GetID() : -1);
@@ -50,9 +49,8 @@ std::uint32_t CGTDependencyGraph::AddNode(CGTTask* task)
 {
     if (!task)
         return kNoNode;
-    const auto [it, added] = m_taskIndex.emplace(task, 0);
-    if (!added)
-        return it->second;
+    if (const std::uint32_t known = m_taskIndex.Find(task); known != kNoNode)
+        return known;
     ++m_revision;
     std::uint32_t node;
     if (!m_freeNodes.empty()) {
@@ -63,7 +61,7 @@ std::uint32_t CGTDependencyGraph::AddNode(CGTTask* task)
         m_nodes.emplace_back();
     }
     m_nodes[node].task = task;
-    it->second = node;
+    m_taskIndex.Insert(task, node);
     return node;
 }
 
@@ -73,8 +71,7 @@ bool CGTDependencyGraph::AddEdge(CGTTask* source, CGTTask* target, CGTLink* link
         return false;
     const std::uint32_t s = AddNode(source);
     const std::uint32_t t = AddNode(target);
-    const auto [it, added] = m_pairs.emplace(PairKey(s, t), 0);
-    if (!added)
+    if (m_pairs.Find(PairKey(s, t)) != kNoNode)
         return false;
     std::uint32_t slot;
     if (!m_freeEdges.empty()) {
@@ -85,7 +82,7 @@ bool CGTDependencyGraph::AddEdge(CGTTask* source, CGTTask* target, CGTLink* link
         m_edges.emplace_back();
     }
     ++m_revision;
-    it->second = slot;
+    m_pairs.Insert(PairKey(s, t), slot);
     m_edges[slot] = CGTGraphItem{source, target, link, s, t, m_nextNumber++, true};
     // Appending keeps both lists in edge-number order: numbers only grow.
     m_nodes[s].out.push_back(slot);
@@ -108,7 +105,7 @@ void CGTDependencyGraph::EraseEdgeSlot(std::uint32_t slot)
     drop(m_nodes[e.targetNode].in);
     if (e.link)
         --m_nodes[e.targetNode].linkIn;
-    m_pairs.erase(PairKey(e.sourceNode, e.targetNode));
+    m_pairs.Erase(PairKey(e.sourceNode, e.targetNode));
     e = CGTGraphItem{};
     m_freeEdges.push_back(slot);
 }
@@ -119,9 +116,8 @@ void CGTDependencyGraph::RemoveEdge(const CGTTask* source, const CGTTask* target
     const std::uint32_t t = FindNode(target);
     if (s == kNoNode || t == kNoNode)
         return;
-    const auto it = m_pairs.find(PairKey(s, t));
-    if (it != m_pairs.end())
-        EraseEdgeSlot(it->second);
+    if (const std::uint32_t slot = m_pairs.Find(PairKey(s, t)); slot != kNoNode)
+        EraseEdgeSlot(slot);
 }
 
 void CGTDependencyGraph::RemoveOutEdges(const CGTTask* task)
@@ -145,28 +141,40 @@ void CGTDependencyGraph::RemoveNode(const CGTTask* task)
     ++m_revision;
     m_nodes[n].task = nullptr;
     m_nodes[n].linkIn = 0;
-    m_taskIndex.erase(task);
+    m_taskIndex.Erase(task);
     m_freeNodes.push_back(n);
 }
 
 void CGTDependencyGraph::Reserve(std::size_t nodes, std::size_t edges)
 {
     m_nodes.reserve(nodes);
-    m_taskIndex.reserve(nodes);
     m_edges.reserve(edges);
-    m_pairs.reserve(edges);
+    // Only an empty graph is given room here (a build): the tables start at that size.
+    if (GetLiveNodeCount() == 0)
+        m_taskIndex.Reset(nodes);
+    if (GetEdgeCount() == 0)
+        RoomForPairs(edges);
 }
 
 void CGTDependencyGraph::ReserveMoreEdges(std::size_t more)
 {
     // Only where the tables would grow anyway, and at least twofold, so that a run of small
-    // batches keeps the tables' own amortised growth.
-    const std::size_t pairs = m_pairs.size() + more;
-    if (static_cast<double>(pairs) > static_cast<double>(m_pairs.bucket_count()) * m_pairs.max_load_factor())
-        m_pairs.reserve(std::max(pairs, 2 * m_pairs.size()));
+    // batches keeps their own amortised growth.
+    const std::size_t pairs = GetEdgeCount() + more;
+    if (pairs > m_pairRoom)
+        RoomForPairs(std::max(pairs, 2 * GetEdgeCount()));
     const std::size_t slots = m_edges.size() + (more > m_freeEdges.size() ? more - m_freeEdges.size() : 0);
     if (slots > m_edges.capacity())
         m_edges.reserve(std::max(slots, 2 * m_edges.capacity()));
+}
+
+void CGTDependencyGraph::RoomForPairs(std::size_t pairs)
+{
+    m_pairs.Reset(pairs);
+    m_pairRoom = pairs;
+    for (std::uint32_t slot = 0, n = GetEdgeSlotCount(); slot < n; ++slot)
+        if (const CGTGraphItem& e = m_edges[slot]; e.alive)
+            m_pairs.Insert(PairKey(e.sourceNode, e.targetNode), slot);
 }
 
 void CGTDependencyGraph::Clear()
@@ -174,8 +182,8 @@ void CGTDependencyGraph::Clear()
     ++m_revision;
     m_nodes.clear();
     m_freeNodes.clear();
-    m_taskIndex.clear();
+    m_taskIndex.Reset(0);
     m_edges.clear();
     m_freeEdges.clear();
-    m_pairs.clear();
+    RoomForPairs(0);
 }

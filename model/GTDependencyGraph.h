@@ -21,9 +21,10 @@
 // The graph is owned by the dependency manager (model/GTDependencyManager.h) and is not part
 // of any snapshot: the manager rebuilds it after loading, undo, redo and a cancelled update.
 
+#include "kernel/QNCowListPositions.h"
+
 #include <cstdint>
 #include <tuple>
-#include <unordered_map>
 #include <vector>
 
 class CGTTask;
@@ -62,8 +63,8 @@ public:
     const CGTGraphItem& GetEdge(std::uint32_t slot) const { return m_edges[slot]; }
     // Edge slots (live or free); GetEdge(slot).alive tells which.
     std::uint32_t GetEdgeSlotCount() const { return static_cast<std::uint32_t>(m_edges.size()); }
-    std::size_t GetEdgeCount() const { return m_pairs.size(); }
-    std::size_t GetLiveNodeCount() const { return m_taskIndex.size(); }
+    std::size_t GetEdgeCount() const { return m_edges.size() - m_freeEdges.size(); }
+    std::size_t GetLiveNodeCount() const { return m_nodes.size() - m_freeNodes.size(); }
     // The edge source -> target, or null.
     const CGTGraphItem* FindEdge(const CGTTask* source, const CGTTask* target) const;
     std::uint32_t GetNextNumber() const { return m_nextNumber; }
@@ -101,13 +102,17 @@ private:
     };
     static std::uint64_t PairKey(std::uint32_t s, std::uint32_t t) { return (std::uint64_t(s) << 32) | t; }
     void EraseEdgeSlot(std::uint32_t slot);
+    // The pair table made again with room for that many edges.
+    void RoomForPairs(std::size_t pairs);
 
+    // Flat tables, no node per entry: a batch of links used to pay an allocation per edge.
     std::vector<Node> m_nodes;
     std::vector<std::uint32_t> m_freeNodes;
-    std::unordered_map<const CGTTask*, std::uint32_t> m_taskIndex;
+    CQNKeySlotTable<const CGTTask*, std::hash<const CGTTask*>> m_taskIndex;
     std::vector<CGTGraphItem> m_edges;
     std::vector<std::uint32_t> m_freeEdges;
-    std::unordered_map<std::uint64_t, std::uint32_t> m_pairs; // (source node, target node) -> slot
+    CQNKeySlotTable<std::uint64_t, std::hash<std::uint64_t>> m_pairs; // (source node, target node) -> slot
+    std::size_t m_pairRoom = 0; // pairs the table took at its last Reset (it may have grown since)
     std::uint32_t m_nextNumber = 0;
     std::uint64_t m_revision = 0;
 };

@@ -1,6 +1,7 @@
 #include "model/GTLinkManager.h"
 
 #include "kernel/QNArch.h"
+#include "kernel/QNCowListPositions.h"
 #include "kernel/QNDateTime.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
@@ -15,7 +16,6 @@
 #include "model/GTTreeItemManager.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace {
 
@@ -309,6 +309,33 @@ void CGTLinkManager::ReleaseWorkMemory()
     m_index = Index{};
 }
 
+void CGTLinkManager::ReserveIndex(const std::vector<const CGTTask*>& fromTo)
+{
+    const auto* p = ReadStateT<CGTLinkManagerProp>();
+    if (!p || m_index.revision != p->revision || fromTo.empty())
+        return; // a stale index is built anew, each list at once
+    std::size_t top = 0;
+    for (const CGTTask* task : fromTo)
+        top = std::max(top, static_cast<std::size_t>(task->GetID()));
+    for (LinksByTask* lists : {&m_index.from, &m_index.to})
+        if (lists->size() <= top)
+            lists->resize(top + 1);
+    // Counted in the lists' own room: each list grows once, not step by step.
+    std::vector<std::uint32_t> more(top + 1, 0);
+    for (std::size_t side = 0; side < 2; ++side) {
+        LinksByTask& lists = side == 0 ? m_index.from : m_index.to;
+        for (std::size_t k = side; k < fromTo.size(); k += 2)
+            ++more[static_cast<std::size_t>(fromTo[k]->GetID())];
+        for (std::size_t k = side; k < fromTo.size(); k += 2) {
+            const auto id = static_cast<std::size_t>(fromTo[k]->GetID());
+            if (more[id] == 0)
+                continue;
+            lists[id].reserve(lists[id].size() + more[id]);
+            more[id] = 0;
+        }
+    }
+}
+
 void CGTLinkManager::IndexAdd(CGTLink* link, const CGTTask* from, const CGTTask* to)
 {
     const auto* p = ReadStateT<CGTLinkManagerProp>();
@@ -519,7 +546,12 @@ std::vector<std::int32_t> CGTLinkManager::CreateLinks(const std::vector<SGTNewLi
     std::vector<std::size_t> checked;
     std::vector<bool> makes;
     std::vector<double> lags(links.size(), 0.0);
-    std::unordered_map<const CGTTask*, std::vector<std::size_t>> madeFrom;
+    // The first link of the batch to be made between two tasks, by their ids.
+    CQNKeySlotTable<std::uint64_t, std::hash<std::uint64_t>> toBeMade;
+    const auto pairOf = [](const SGTNewLink& link) {
+        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(link.from->GetID())) << 32)
+               | static_cast<std::uint32_t>(link.to->GetID());
+    };
     for (std::size_t i = 0; i < links.size(); ++i) {
         const SGTNewLink& link = links[i];
         if (!IsLive(link.from) || !IsLive(link.to)) {
@@ -530,11 +562,8 @@ std::vector<std::int32_t> CGTLinkManager::CreateLinks(const std::vector<SGTNewLi
             codes[i] = GTLinkExists;
             continue;
         }
-        std::vector<std::size_t>& fromHere = madeFrom[link.from];
-        const auto same = std::find_if(fromHere.begin(), fromHere.end(),
-                                       [&](std::size_t j) { return links[j].to == link.to; });
-        if (same != fromHere.end()) {
-            sameAs[i] = *same;
+        if (const std::uint32_t same = toBeMade.Find(pairOf(link)); same != toBeMade.kNone) {
+            sameAs[i] = same;
             continue;
         }
         codes[i] = CheckLinkEnds(link.from, link.to);
@@ -543,7 +572,7 @@ std::vector<std::int32_t> CGTLinkManager::CreateLinks(const std::vector<SGTNewLi
         lags[i] = link.lag;
         const bool lagFits = LagInDays(lags[i], link.unit, link.lagInUnit);
         if (lagFits)
-            fromHere.push_back(i);
+            toBeMade.Insert(pairOf(link), static_cast<std::uint32_t>(i));
         checked.push_back(i);
         makes.push_back(lagFits);
     }
@@ -553,6 +582,13 @@ std::vector<std::int32_t> CGTLinkManager::CreateLinks(const std::vector<SGTNewLi
         pairs.emplace_back(links[i].from, links[i].to);
     const std::vector<std::int32_t> cycles =
         m_checker ? m_checker->CheckLinks(pairs, makes) : std::vector<std::int32_t>(pairs.size(), 0);
+    std::vector<const CGTTask*> filed;
+    for (std::size_t k = 0; k < checked.size(); ++k)
+        if (cycles[k] == 0 && makes[k]) {
+            filed.push_back(links[checked[k]].from);
+            filed.push_back(links[checked[k]].to);
+        }
+    ReserveIndex(filed);
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     for (std::size_t k = 0; k < checked.size(); ++k) {
         const std::size_t i = checked[k];

@@ -225,6 +225,8 @@ private:
     // The index, rebuilt first when the record moved away from it.
     const Index& GetIndex() const;
     void IndexAdd(CGTLink* link, const CGTTask* from, const CGTTask* to);
+    // Room in the current index's lists for the links to be filed: each from task, to task.
+    void ReserveIndex(const std::vector<const CGTTask*>& fromTo);
     void IndexRemove(CGTLink* link);
     // Writes a fresh revision into the record; the index follows it when it was current and
     // the caller keeps it so.

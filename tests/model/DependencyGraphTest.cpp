@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <map>
 #include <random>
+#include <set>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -36,6 +40,59 @@ TEST(DependencyGraph, EdgeBasics)
     g.Clear();
     EXPECT_EQ(g.GetEdgeCount(), 0u);
     EXPECT_EQ(g.GetNodeCount(), 0u);
+}
+
+// The graph's lookups (node by task, edge by its two ends) against a plain map, through
+// edges added twice, removed, nodes removed with their edges, room made for more edges
+// (the pair table made again) and clears.
+TEST(DependencyGraph, LookupsAnswerAsAPlainMapThroughRandomEdits)
+{
+    constexpr int kTasks = 120;
+    std::vector<std::max_align_t> storage(kTasks); // tasks only as addresses
+    const auto task = [&](int i) { return reinterpret_cast<CGTTask*>(&storage[static_cast<std::size_t>(i)]); };
+    const auto link = [&](int i) { return reinterpret_cast<CGTLink*>(&storage[static_cast<std::size_t>(i)]); };
+    CGTDependencyGraph g;
+    std::map<std::pair<int, int>, int> edges; // ends -> the link of the first edge added
+    std::set<int> nodes;
+    std::mt19937 random(7);
+    for (int step = 0; step < 4000; ++step) {
+        const int a = static_cast<int>(random() % kTasks);
+        const int b = static_cast<int>(random() % kTasks);
+        const unsigned op = random() % 100;
+        if (op < 60) {
+            const bool added = edges.emplace(std::make_pair(a, b), b).second;
+            ASSERT_EQ(g.AddEdge(task(a), task(b), link(b)), added) << "step " << step;
+            nodes.insert({a, b});
+        } else if (op < 85) {
+            g.RemoveEdge(task(a), task(b));
+            edges.erase({a, b});
+        } else if (op < 93) {
+            g.RemoveNode(task(a));
+            std::erase_if(edges, [&](const auto& e) { return e.first.first == a || e.first.second == a; });
+            nodes.erase(a);
+        } else if (op < 99) {
+            g.ReserveMoreEdges(random() % 300);
+        } else {
+            g.Clear();
+            edges.clear();
+            nodes.clear();
+        }
+        ASSERT_EQ(g.GetEdgeCount(), edges.size()) << "step " << step;
+        ASSERT_EQ(g.GetLiveNodeCount(), nodes.size()) << "step " << step;
+        for (const auto& [ends, via] : edges) {
+            const CGTGraphItem* edge = g.FindEdge(task(ends.first), task(ends.second));
+            ASSERT_TRUE(edge && edge->alive) << "step " << step << ": " << ends.first << ">" << ends.second;
+            ASSERT_EQ(edge->link, link(via));
+            ASSERT_EQ(g.GetNodeTask(edge->sourceNode), task(ends.first));
+            ASSERT_EQ(g.GetNodeTask(edge->targetNode), task(ends.second));
+        }
+        for (int i = 0; i < 10; ++i) {
+            const int x = static_cast<int>(random() % kTasks);
+            const int y = static_cast<int>(random() % kTasks);
+            ASSERT_EQ(g.FindEdge(task(x), task(y)) != nullptr, edges.count({x, y}) == 1) << "step " << step;
+            ASSERT_EQ(g.HasNode(task(x)), nodes.count(x) == 1) << "step " << step;
+        }
+    }
 }
 
 TEST(DependencyGraph, LinksIntoAPhaseGoToItsLeaves)
