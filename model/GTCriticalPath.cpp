@@ -7,6 +7,7 @@
 #include "model/GTDependencyManager.h"
 #include "model/GTExactCast.h"
 #include "model/GTLink.h"
+#include "model/GTPrefetch.h"
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
@@ -885,6 +886,10 @@ bool CGTCriticalPath::Collect()
     // The graph's nodes are every live task (a full build connects each one); walking them
     // saves a lookup per task.
     for (std::uint32_t node = 0; node < nodeCount; ++node) {
+        if (node + 2 * kGTPrefetchAhead < nodeCount)
+            GTPrefetchObject(graph.GetNodeTask(node + 2 * static_cast<std::uint32_t>(kGTPrefetchAhead)));
+        if (node + kGTPrefetchAhead < nodeCount)
+            GTPrefetchRecord(graph.GetNodeTask(node + static_cast<std::uint32_t>(kGTPrefetchAhead)));
         CGTTask* task = graph.GetNodeTask(node);
         const std::int32_t index = !task || task->IsDeleted() ? -1 : static_cast<std::int32_t>(count);
         if (m_nodeIndex[node] != index) {
@@ -921,7 +926,11 @@ bool CGTCriticalPath::Collect()
 
     if (sameNodes) {
         bool moved = false;
-        for (std::size_t i = 0; i < m_edgeLinks.size(); ++i) {
+        for (std::size_t i = 0, n = m_edgeLinks.size(); i < n; ++i) {
+            if (i + 2 * kGTPrefetchAhead < n)
+                GTPrefetchObject(m_edgeLinks[i + 2 * kGTPrefetchAhead]);
+            if (i + kGTPrefetchAhead < n)
+                GTPrefetchRecord(m_edgeLinks[i + kGTPrefetchAhead]);
             if (const CGTLink* link = m_edgeLinks[i]) {
                 const CGTLinkFields& fields = link->Fields();
                 SGTCriticalPathEdge& edge = m_input.edges[i];
@@ -1066,9 +1075,15 @@ void CGTCriticalPath::RunWhole(const CGTCalendarMS& calendar, IGTCriticalPathRes
 {
     m_engine.Run(calendar, m_input, m_output);
     m_ran = true;
-    for (std::size_t i = 0; i < m_tasks.size(); ++i)
+    for (std::size_t i = 0, n = m_tasks.size(); i < n; ++i) {
+        // Where a result moved, its setter writes the task's record.
+        if (i + 2 * kGTPrefetchAhead < n)
+            GTPrefetchObject(m_tasks[i + 2 * kGTPrefetchAhead]);
+        if (i + kGTPrefetchAhead < n)
+            GTPrefetchRecord(m_tasks[i + kGTPrefetchAhead]);
         if (!m_output.tasks[i].onCycle)
             Write(i, m_input.tasks[i], results);
+    }
 }
 
 void CGTCriticalPath::NoteGraphChanged()
@@ -1175,6 +1190,8 @@ bool CGTCriticalPath::RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathR
             continue;
         m_changedMark[static_cast<std::size_t>(index)] = 1;
         m_changedNodes.push_back(index);
+        if (m_changedNodes.size() > m_tasks.size() / 4)
+            break; // a run over everything, below: the rest of the notes need not be read
     }
     for (const std::int32_t index : m_changedNodes)
         m_changedMark[static_cast<std::size_t>(index)] = 0;

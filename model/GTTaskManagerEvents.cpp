@@ -14,6 +14,7 @@
 #include "model/GTEventManager.h"
 #include "model/GTExactCast.h"
 #include "model/GTLink.h"
+#include "model/GTPrefetch.h"
 #include "model/GTResource.h"
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
@@ -142,6 +143,30 @@ struct CGTTaskManager::Propagation {
                 std::vector<std::uint32_t>().swap(*list);
     }
     static constexpr std::size_t kKeptList = 4096;
+    // The batch being delivered, and how far: a task event asks for its task and record a
+    // few events ahead (a large edit's events name thousands of tasks, each a cache miss).
+    const CGTTaskManager::EventList* batch = nullptr;
+    std::size_t delivered = 0;
+    void PrefetchAhead()
+    {
+        if (!batch)
+            return;
+        const std::size_t at = delivered++;
+        const auto taskOf = [this](std::size_t i) -> const CGTTask* {
+            CQNEventT<CQNEventEnum>* event = i < batch->size() ? (*batch)[i] : nullptr;
+            return event && event->IsKindOf(CGTEventTask::kID) ? static_cast<CGTEventTask*>(event)->GetTask() : nullptr;
+        };
+        GTPrefetchObject(taskOf(at + 2 * kGTPrefetchAhead));
+        GTPrefetchRecord(taskOf(at + kGTPrefetchAhead));
+    }
+    // A node's task some steps before the walk comes to it.
+    static void PrefetchNode(const CGTDependencyGraph& graph, const std::vector<std::uint32_t>& order, std::size_t at)
+    {
+        if (at + 2 * kGTPrefetchAhead < order.size())
+            GTPrefetchObject(graph.GetNodeTask(order[at + 2 * kGTPrefetchAhead]));
+        if (at + kGTPrefetchAhead < order.size())
+            GTPrefetchRecord(graph.GetNodeTask(order[at + kGTPrefetchAhead]));
+    }
     // Cycle search over the nodes left when the topological walk stalls.
     std::vector<std::int32_t> index, low;
     std::vector<std::uint32_t> sccStack, callNode, callEdge;
@@ -301,9 +326,11 @@ int CGTTaskManager::OnEndDispatch()
     return 0;
 }
 
-int CGTTaskManager::OnBeginEvents(const EventList&)
+int CGTTaskManager::OnBeginEvents(const EventList& events)
 {
     // The marks of deliveries forced earlier in the update are still waiting.
+    m_propagation->batch = &events;
+    m_propagation->delivered = 0;
     return 0;
 }
 
@@ -311,6 +338,7 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
 {
     if (!event)
         return -1;
+    m_propagation->PrefetchAhead();
     if (event->IsKindOf(CGTEventResource::kID)) {
         HandleResourceEvent(event);
         return 0;
@@ -413,6 +441,7 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
 
 int CGTTaskManager::OnEndEvents(const EventList&)
 {
+    m_propagation->batch = nullptr;
     CQNKernel* kernel = GetKernel();
     if (!kernel || !kernel->IsDispatching())
         return 0; // a forced delivery inside an open update: the marks wait for its end
@@ -515,8 +544,14 @@ void CGTTaskManager::Propagate()
             // Tasks on a cycle (or deleted) have no rank: they keep their dates.
             if ((*rank)[node] < 0)
                 return;
-            if (p.Visit(node))
+            if (p.Visit(node)) {
                 next.emplace((*rank)[node], node);
+                // Only what the graph holds the address of (reading an object to find its
+                // record would wait for it): the task, the links into it.
+                GTPrefetchObject(graph.GetNodeTask(node));
+                for (std::uint32_t e : graph.GetInEdges(node))
+                    GTPrefetchObject(graph.GetEdge(e).link);
+            }
             p.state[node] |= flags;
         };
         for (const auto& [id, keep] : recalc) {
@@ -566,6 +601,7 @@ void CGTTaskManager::Propagate()
     std::size_t done = 0;
     for (std::size_t head = 0;;) {
         for (; head < p.queue.size(); ++head) {
+            Propagation::PrefetchNode(graph, p.queue, head);
             const std::uint32_t v = p.queue[head];
             p.state[v] |= Propagation::kDone;
             ++done;

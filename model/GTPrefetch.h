@@ -1,0 +1,40 @@
+#pragma once
+// Cache prefetches for passes over many model objects (tasks, links) in an order their memory
+// does not follow: at 100,000 tasks each object, and then its record, is a cache miss of its
+// own. A pass asks for an object some steps ahead and for its record (whose address only the
+// object knows) a few steps later, when the object has arrived.
+//
+//     for (std::size_t i = 0; i < tasks.size(); ++i) {
+//         if (i + 2 * kGTPrefetchAhead < tasks.size()) GTPrefetchObject(tasks[i + 2 * kGTPrefetchAhead]);
+//         if (i + kGTPrefetchAhead < tasks.size()) GTPrefetchRecord(tasks[i + kGTPrefetchAhead]);
+//         ... tasks[i] ...
+//     }
+
+#include "kernel/QNStateUndoObject.h"
+
+#include <cstddef>
+
+inline constexpr std::size_t kGTPrefetchAhead = 8;
+
+// The object's first line (its type) and its undo part (record pointers, deleted mark).
+template <class T>
+void GTPrefetchObject(const T* object)
+{
+    if (!object)
+        return;
+    __builtin_prefetch(object);
+    __builtin_prefetch(static_cast<const CQNStateUndoObject*>(object));
+}
+
+// The first lines of the object's current record (a task's dates and results lie there).
+template <class T>
+void GTPrefetchRecord(const T* object)
+{
+    const CQNStateUndoObjectData* record =
+        object ? static_cast<const CQNStateUndoObject*>(object)->GetCurrentRecord() : nullptr;
+    if (!record)
+        return;
+    const auto* bytes = reinterpret_cast<const char*>(record);
+    for (std::size_t line = 0; line < 5; ++line)
+        __builtin_prefetch(bytes + 64 * line);
+}
