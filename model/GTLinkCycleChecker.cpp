@@ -21,10 +21,9 @@ CGTProject* OwnProject(const CGTTask* task)
     return item ? item->GetOwnerProject() : nullptr;
 }
 
-// The graph nodes of the leaves below the task (the task itself when it has none).
-std::vector<std::uint32_t> LeafNodes(const CGTDependencyGraph& graph, CGTTask* task)
+// Appends the graph nodes of the leaves below the task (the task itself when it has none).
+void AppendLeafNodes(const CGTDependencyGraph& graph, CGTTask* task, std::vector<std::uint32_t>& nodes)
 {
-    std::vector<std::uint32_t> nodes;
     GTWalkTasksBelow(task, [&](CGTTask* t) {
         if (t->GetChildCount() > 0)
             return true;
@@ -32,7 +31,6 @@ std::vector<std::uint32_t> LeafNodes(const CGTDependencyGraph& graph, CGTTask* t
             nodes.push_back(node);
         return false;
     });
-    return nodes;
 }
 
 constexpr std::uint32_t kNoExtra = UINT32_MAX;
@@ -332,29 +330,36 @@ std::vector<std::int32_t> CGTLinkCycleCheckerEx::CheckLinks(const std::vector<st
         return result;
     const CGTDependencyGraph& graph = dependencies->GetGraph();
     const auto made = [&](std::size_t i) { return i < makes.size() && makes[i]; };
-    // The tree's refusals; the rest take their edges into the pass.
-    std::vector<std::vector<std::uint32_t>> leaves(links.size());
+    // The tree's refusals; the rest take their edges into the pass. The leaves of every
+    // link's successor lie in one list (a list per link was an allocation per link): link i's
+    // are leafNodes[leafBegin[i] .. leafBegin[i + 1]), handed on through a reused copy.
+    std::vector<std::uint32_t> leafNodes, leafBegin(links.size() + 1, 0), copy, one(1);
+    const auto leaves = [&](std::size_t i) -> const std::vector<std::uint32_t>& {
+        copy.assign(leafNodes.begin() + leafBegin[i], leafNodes.begin() + leafBegin[i + 1]);
+        return copy;
+    };
     std::vector<std::uint32_t> fromNodes(links.size(), CGTDependencyGraph::kNoNode);
-    std::vector<std::uint32_t> roots;
     ClearExtraEdges(graph.GetNodeCount());
     for (std::size_t i = 0; i < links.size(); ++i) {
         const auto [from, to] = links[i];
         if (!QN_ASSERT(from && to) || from == to || dependencies->IsTaskBelow(from, to)
             || dependencies->IsTaskBelow(to, from)) {
             result[i] = 1;
-            continue;
+        } else {
+            AppendLeafNodes(graph, to, leafNodes);
+            fromNodes[i] = graph.FindNode(from);
         }
-        leaves[i] = LeafNodes(graph, to);
-        fromNodes[i] = graph.FindNode(from);
-        AddExtraEdges(fromNodes[i], leaves[i]);
-        roots.insert(roots.end(), leaves[i].begin(), leaves[i].end());
+        leafBegin[i + 1] = static_cast<std::uint32_t>(leafNodes.size());
+        if (result[i] == 0)
+            AddExtraEdges(fromNodes[i], leaves(i));
     }
-    MarkNodesReachingCycles(graph, roots);
+    // Every leaf of the batch is a root.
+    MarkNodesReachingCycles(graph, leafNodes);
     std::vector<std::uint8_t> nearCycle(links.size(), 0);
     bool anyNear = false;
     for (std::size_t i = 0; i < links.size(); ++i)
-        for (std::uint32_t leaf : leaves[i])
-            if (result[i] == 0 && m_reachesCycle[leaf]) {
+        for (std::uint32_t k = leafBegin[i]; k < leafBegin[i + 1]; ++k)
+            if (result[i] == 0 && m_reachesCycle[leafNodes[k]]) {
                 nearCycle[i] = 1;
                 anyNear = true;
                 break;
@@ -364,16 +369,16 @@ std::vector<std::int32_t> CGTLinkCycleCheckerEx::CheckLinks(const std::vector<st
     ClearExtraEdges(graph.GetNodeCount());
     for (std::size_t i = 0; i < links.size(); ++i)
         if (result[i] == 0 && !nearCycle[i] && made(i))
-            AddExtraEdges(fromNodes[i], leaves[i]);
+            AddExtraEdges(fromNodes[i], leaves(i));
     if (!OrderNodes(graph)) {
         // A cycle the batch does not close: the links near it are searched one by one.
         for (std::size_t i = 0; i < links.size(); ++i) {
             if (!nearCycle[i])
                 continue;
-            if (ReachesOrCycles(graph, leaves[i], fromNodes[i]))
+            if (ReachesOrCycles(graph, leaves(i), fromNodes[i]))
                 result[i] = 1;
             else if (made(i))
-                AddExtraEdges(fromNodes[i], leaves[i]);
+                AddExtraEdges(fromNodes[i], leaves(i));
         }
         return result;
     }
@@ -382,15 +387,16 @@ std::vector<std::int32_t> CGTLinkCycleCheckerEx::CheckLinks(const std::vector<st
     for (std::size_t i = 0; i < links.size(); ++i) {
         if (!nearCycle[i] || fromNodes[i] >= m_position.size())
             continue; // nothing leads to a task without a node
-        if (ReachesInOrder(graph, leaves[i], fromNodes[i])) {
+        if (ReachesInOrder(graph, leaves(i), fromNodes[i])) {
             result[i] = 1;
             continue;
         }
         if (!made(i))
             continue;
-        for (std::uint32_t leaf : leaves[i]) {
-            AddExtraEdges(fromNodes[i], {leaf});
-            KeepOrderAfterEdge(graph, fromNodes[i], leaf);
+        for (std::uint32_t k = leafBegin[i]; k < leafBegin[i + 1]; ++k) {
+            one[0] = leafNodes[k];
+            AddExtraEdges(fromNodes[i], one);
+            KeepOrderAfterEdge(graph, fromNodes[i], leafNodes[k]);
         }
     }
     return result;
