@@ -388,8 +388,9 @@ TEST(StateUndoWithoutHistory, ObjectsMadeInsideAreCommittedOrRolledBackWhereverT
         }
         EXPECT_EQ(after->Value(), 3);
         EXPECT_EQ(kept->Value(), 5);
-        if (before)
+        if (before) {
             EXPECT_EQ(before->Value(), 2);
+        }
         EXPECT_TRUE(next->IsDeleted());
     }
 }
