@@ -3,10 +3,10 @@
 // objects of a handful of classes: in id order (the table is a slot per id), with a cast asked
 // once per class.
 
-#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <typeinfo>
-#include <utility>
 #include <vector>
 
 // Every filed object in id order. The walk holds a slot index, so objects removed or filed
@@ -20,7 +20,9 @@ void QNForEachObjectById(const TTable& table, TVisit&& visit)
 
 // dynamic_cast<T*>, asked once per dynamic type: a walk over a table of a handful of classes
 // casts each class once; the objects of a class known to be a T after that are converted
-// statically where the language allows it.
+// statically where the language allows it. The answers sit in a small table keyed by the
+// type's address, so a walk over a million objects does not search a list per object; two
+// classes that meet in one cell only cast again.
 template <class T>
 class TQNCastByClass {
 public:
@@ -30,13 +32,13 @@ public:
         if (!object)
             return nullptr;
         const std::type_info* type = &typeid(*object);
-        auto known = std::find_if(m_kinds.begin(), m_kinds.end(), [&](const auto& k) { return k.first == type; });
-        if (known == m_kinds.end()) {
+        Kind& kind = m_kinds[(reinterpret_cast<std::uintptr_t>(type) * 0x9E3779B97F4A7C15ull) >> (64 - kKindBits)];
+        if (kind.type != type) {
             T* cast = dynamic_cast<T*>(object);
-            m_kinds.emplace_back(type, cast != nullptr);
+            kind = Kind{type, cast != nullptr};
             return cast;
         }
-        if (!known->second)
+        if (!kind.isT)
             return nullptr;
         if constexpr (requires(TBase* o) { static_cast<T*>(o); })
             return static_cast<T*>(object);
@@ -45,7 +47,12 @@ public:
     }
 
 private:
-    std::vector<std::pair<const std::type_info*, bool>> m_kinds;
+    static constexpr unsigned kKindBits = 5;
+    struct Kind {
+        const std::type_info* type = nullptr;
+        bool isT = false;
+    };
+    std::array<Kind, std::size_t{1} << kKindBits> m_kinds{};
 };
 
 // The live styles of a table in id order, the order RepairAfterLoad cuts parent loops in.

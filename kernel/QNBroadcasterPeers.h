@@ -2,22 +2,25 @@
 // The attachment set of one side of the broadcaster/listener pairing (QNBroadcaster.h).
 //
 // Most objects of the grid and draw kernels have one to three peers; a few (a draw manager,
-// the undo manager, a shared style) have tens of thousands. A set is one heap block, made at
-// the first attachment: a header, the side's own bookkeeping (THeader) and the entries,
-// unordered. Past kIndexFrom entries a hash index by peer joins it, so finding and removing a
-// peer stays constant time in the large sets while a small set costs a single allocation.
-// Removal moves the last entry into the gap: callers that need an order sort a copy.
+// the interaction state manager, the undo manager, a shared style) have hundreds of thousands
+// after a large load. A set is one heap block, made at the first attachment: a header, the
+// side's own bookkeeping (THeader) and the entries, unordered. Past kIndexFrom entries a flat
+// hash index by peer joins it (open addressing, one array of 8-byte cells, no node per peer),
+// so finding and removing a peer stays constant time in the large sets while a small set
+// costs a single allocation. Removal moves the last entry into the gap: callers that need an
+// order sort a copy.
 //
 // TEntry names its peer in a member `peer`. The block moves when it grows: nothing may keep
 // a pointer into it across an Add.
 
+#include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <type_traits>
-#include <unordered_map>
+#include <vector>
 
 template <class TEntry, class THeader>
 class CQNBroadcasterPeersT {
@@ -50,8 +53,8 @@ public:
             return nullptr;
         const TEntry* entries = Entries(m_block);
         if (m_block->index) {
-            const auto it = m_block->index->find(peer);
-            return it == m_block->index->end() ? nullptr : entries + it->second;
+            const std::uint32_t at = m_block->index->Find(peer, entries);
+            return at == Index::kNone ? nullptr : entries + at;
         }
         for (std::uint32_t i = 0; i < m_block->size; ++i)
             if (entries[i].peer == peer)
@@ -69,11 +72,12 @@ public:
             m_block = grown;
         }
         const std::uint32_t at = m_block->size++;
-        Entries(m_block)[at] = entry;
+        TEntry* entries = Entries(m_block);
+        entries[at] = entry;
         if (m_block->index)
-            m_block->index->emplace(entry.peer, at);
+            m_block->index->Insert(entry.peer, at, entries);
         else if (m_block->size > kIndexFrom)
-            BuildIndex();
+            m_block->index = new Index(entries, m_block->size);
     }
     // False when the peer was not held.
     bool Remove(const void* peer)
@@ -85,17 +89,107 @@ public:
         const auto at = static_cast<std::uint32_t>(found - entries);
         const std::uint32_t last = --m_block->size;
         if (m_block->index)
-            m_block->index->erase(peer);
+            m_block->index->Erase(peer, entries);
         if (at != last) {
-            entries[at] = entries[last];
             if (m_block->index)
-                (*m_block->index)[entries[at].peer] = at;
+                m_block->index->Renumber(entries[last].peer, last, at);
+            entries[at] = entries[last];
         }
         return true;
     }
 
 private:
-    using Index = std::unordered_map<const void*, std::uint32_t>;
+    // Peer -> place in the entries, by linear probing with erasure by backward shift. A cell
+    // holds the place and the upper half of the peer's hash, so a probe reads the entries only
+    // on a matching hash and a cell's home is known without reading its entry.
+    class Index {
+    public:
+        static constexpr std::uint32_t kNone = UINT32_MAX;
+
+        Index(const TEntry* entries, std::uint32_t size) { Rebuild(entries, size); }
+        std::uint32_t Find(const void* peer, const TEntry* entries) const
+        {
+            const std::uint32_t tag = Tag(peer);
+            for (std::size_t i = Home(tag);; i = Next(i)) {
+                const Cell cell = m_cells[i];
+                if (cell.place == kNone)
+                    return kNone;
+                if (cell.tag == tag && entries[cell.place].peer == peer)
+                    return cell.place;
+            }
+        }
+        // entries[place] is the peer, not held yet; entries holds size entries up to it.
+        void Insert(const void* peer, std::uint32_t place, const TEntry* entries)
+        {
+            if (2 * (std::size_t{place} + 1) > m_cells.size()) {
+                Rebuild(entries, place + 1);
+                return;
+            }
+            Put(Tag(peer), place);
+        }
+        void Erase(const void* peer, const TEntry* entries)
+        {
+            const std::uint32_t tag = Tag(peer);
+            std::size_t hole = Home(tag);
+            for (;; hole = Next(hole)) {
+                if (m_cells[hole].place == kNone)
+                    return;
+                if (m_cells[hole].tag == tag && entries[m_cells[hole].place].peer == peer)
+                    break;
+            }
+            // Moves back each later cell of the run whose home is not between the hole and it.
+            for (std::size_t i = Next(hole); m_cells[i].place != kNone; i = Next(i)) {
+                const std::size_t home = Home(m_cells[i].tag);
+                const bool stays = hole < i ? hole < home && home <= i : hole < home || home <= i;
+                if (!stays) {
+                    m_cells[hole] = m_cells[i];
+                    hole = i;
+                }
+            }
+            m_cells[hole] = Cell{};
+        }
+        // The peer's entry moves from place from to place to.
+        void Renumber(const void* peer, std::uint32_t from, std::uint32_t to)
+        {
+            const std::uint32_t tag = Tag(peer);
+            for (std::size_t i = Home(tag); m_cells[i].place != kNone; i = Next(i))
+                if (m_cells[i].place == from) {
+                    m_cells[i].place = to;
+                    return;
+                }
+        }
+
+    private:
+        struct Cell {
+            std::uint32_t place = kNone;
+            std::uint32_t tag = 0;
+        };
+        static std::uint32_t Tag(const void* peer)
+        {
+            return static_cast<std::uint32_t>((reinterpret_cast<std::uintptr_t>(peer) * 0x9E3779B97F4A7C15ull) >> 32);
+        }
+        std::size_t Home(std::uint32_t tag) const { return tag >> m_shift; }
+        std::size_t Next(std::size_t i) const { return (i + 1) & (m_cells.size() - 1); }
+        void Put(std::uint32_t tag, std::uint32_t place)
+        {
+            std::size_t i = Home(tag);
+            while (m_cells[i].place != kNone)
+                i = Next(i);
+            m_cells[i] = Cell{place, tag};
+        }
+        // Room for twice as many entries as held, so a set that keeps growing rebuilds rarely.
+        void Rebuild(const TEntry* entries, std::uint32_t size)
+        {
+            const std::size_t cells = std::bit_ceil(std::max<std::size_t>(64, 4 * std::size_t{size}));
+            m_cells.assign(cells, Cell{});
+            m_shift = 32 - std::countr_zero(cells);
+            for (std::uint32_t i = 0; i < size; ++i)
+                Put(Tag(entries[i].peer), i);
+        }
+
+        std::vector<Cell> m_cells;
+        int m_shift = 0;
+    };
     static constexpr std::uint32_t kFirstCapacity = 2;
     static constexpr std::uint32_t kIndexFrom = 32;
 
@@ -130,15 +224,5 @@ private:
         block->~Block();
         ::operator delete(block);
     }
-    void BuildIndex()
-    {
-        auto index = std::make_unique<Index>();
-        index->reserve(2 * m_block->size);
-        const TEntry* entries = Entries(m_block);
-        for (std::uint32_t i = 0; i < m_block->size; ++i)
-            index->emplace(entries[i].peer, i);
-        m_block->index = index.release();
-    }
-
     Block* m_block = nullptr;
 };

@@ -18,6 +18,7 @@
 // K must be hashable with std::hash and ordered by Less; V comparable with ==.
 // Not thread-safe (the model is single-threaded).
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -127,6 +128,31 @@ public:
         return erased;
     }
 
+    // The map of entries given in any order; of a repeated key the last entry counts, as when
+    // inserted one by one. Each node is made once, where inserting copies a path per entry:
+    // a load fills maps of a hundred thousand entries.
+    static CQNCowMap FromEntries(std::vector<value_type> entries)
+    {
+        const auto below = [](const value_type& a, const value_type& b) { return Less()(a.first, b.first); };
+        const auto notBelow = [&](const value_type& a, const value_type& b) { return !below(a, b); };
+        if (std::adjacent_find(entries.begin(), entries.end(), notBelow) != entries.end()) {
+            std::stable_sort(entries.begin(), entries.end(), below);
+            // The last of each run of equal keys is kept.
+            auto out = entries.begin();
+            for (auto it = entries.begin(); it != entries.end(); ++it) {
+                if (std::next(it) != entries.end() && !below(*it, *std::next(it)))
+                    continue;
+                if (out != it)
+                    *out = std::move(*it);
+                ++out;
+            }
+            entries.erase(out, entries.end());
+        }
+        CQNCowMap map;
+        map.m_root = BuildAscending(entries);
+        return map;
+    }
+
     // True when the two maps share their whole structure (a copy not changed since).
     bool SharesWith(const CQNCowMap& other) const { return m_root == other.m_root; }
 
@@ -230,6 +256,56 @@ private:
         }
         erased = true;
         return Merge(node->left, node->right);
+    }
+
+    // The treap of entries ascending by key, each key once: the tree of their priorities
+    // (Cartesian tree, built along its right spine), then its nodes children first.
+    static NodePtr BuildAscending(std::vector<value_type>& entries)
+    {
+        constexpr std::size_t kNone = SIZE_MAX;
+        const std::size_t count = entries.size();
+        std::vector<std::uint64_t> priority(count);
+        for (std::size_t i = 0; i < count; ++i)
+            priority[i] = PriorityOf(entries[i].first);
+        const auto above = [&](std::size_t a, std::size_t b) {
+            return priority[a] != priority[b] ? priority[a] > priority[b] : Less()(entries[a].first, entries[b].first);
+        };
+        std::vector<std::size_t> left(count, kNone), right(count, kNone), spine;
+        for (std::size_t i = 0; i < count; ++i) {
+            std::size_t under = kNone;
+            while (!spine.empty() && above(i, spine.back())) {
+                under = spine.back();
+                spine.pop_back();
+            }
+            left[i] = under;
+            if (!spine.empty())
+                right[spine.back()] = i;
+            spine.push_back(i);
+        }
+        if (spine.empty())
+            return nullptr;
+        std::vector<NodePtr> made(count);
+        const auto take = [&](std::size_t i) { return i == kNone ? NodePtr() : std::move(made[i]); };
+        std::vector<std::pair<std::size_t, bool>> todo{{spine.front(), false}};
+        while (!todo.empty()) {
+            const auto [i, childrenMade] = todo.back();
+            todo.pop_back();
+            if (!childrenMade) {
+                todo.push_back({i, true});
+                for (const std::size_t child : {left[i], right[i]})
+                    if (child != kNone)
+                        todo.push_back({child, false});
+                continue;
+            }
+            auto node = std::make_shared<Node>();
+            node->entry = std::move(entries[i]);
+            node->priority = priority[i];
+            node->left = take(left[i]);
+            node->right = take(right[i]);
+            node->size = 1 + (node->left ? node->left->size : 0) + (node->right ? node->right->size : 0);
+            made[i] = std::move(node);
+        }
+        return std::move(made[spine.front()]);
     }
 
     static bool Equal(const Node* a, const Node* b)

@@ -143,8 +143,9 @@ void CQNStateUndoManager::RegisterObject(CQNStateUndoObject* object)
     if (!QN_ASSERT(object->m_manager == nullptr))
         return;
     object->m_manager = this;
+    const bool unlisted = m_unlistedFrom != kNoUnlisted;
     std::uint32_t slot;
-    if (m_freeSlots.empty()) {
+    if (m_freeSlots.empty() || unlisted) {
         slot = static_cast<std::uint32_t>(m_tracked.size());
         m_tracked.push_back(object);
     } else {
@@ -155,7 +156,13 @@ void CQNStateUndoManager::RegisterObject(CQNStateUndoObject* object)
     ++m_trackedCount;
     object->m_serial = (m_nextSerial++ << kSlotBits) | slot;
     object->m_new = true;
-    MarkDirty(object); // its creation is a change of this update
+    // Its creation is a change of this update.
+    if (unlisted) {
+        object->m_dirty = true;
+        object->m_dirtyIndex = CQNStateUndoObject::kUnlisted;
+    } else {
+        MarkDirty(object);
+    }
 }
 
 void CQNStateUndoManager::UnregisterObject(CQNStateUndoObject* object)
@@ -197,12 +204,29 @@ void CQNStateUndoManager::MarkDirty(CQNStateUndoObject* object)
 
 void CQNStateUndoManager::RemoveDirty(CQNStateUndoObject* object)
 {
+    object->m_dirty = false;
+    if (object->m_dirtyIndex == CQNStateUndoObject::kUnlisted)
+        return;
     // Swap with the last entry: O(1), so destroying many written objects stays linear.
     const DirtyEntry last = m_dirty.back();
     m_dirty[object->m_dirtyIndex] = last;
     last.object->m_dirtyIndex = object->m_dirtyIndex;
     m_dirty.pop_back();
-    object->m_dirty = false;
+}
+
+template <class TVisit>
+void CQNStateUndoManager::TakeUnlisted(TVisit&& visit)
+{
+    const std::size_t from = std::exchange(m_unlistedFrom, kNoUnlisted);
+    for (std::size_t slot = from; slot < m_tracked.size(); ++slot) {
+        if (slot + kPrefetchAhead < m_tracked.size())
+            __builtin_prefetch(m_tracked[slot + kPrefetchAhead]);
+        CQNStateUndoObject* object = m_tracked[slot];
+        if (object && object->m_dirty) {
+            object->m_dirty = false;
+            visit(*object);
+        }
+    }
 }
 
 void CQNStateUndoManager::BeginUpdate(const char16_t* name)
@@ -236,12 +260,16 @@ void CQNStateUndoManager::OnBeginUpdate()
 {
     m_pending.clear();
     m_withoutHistory = false;
+    m_unlistedFrom = kNoUnlisted;
 }
 
 void CQNStateUndoManager::CommitWithoutHistory()
 {
-    if (QN_ASSERT(GetUpdateCount() > 0 && m_phase == Phase::Idle))
-        m_withoutHistory = true;
+    if (!QN_ASSERT(GetUpdateCount() > 0 && m_phase == Phase::Idle))
+        return;
+    m_withoutHistory = true;
+    if (m_unlistedFrom == kNoUnlisted)
+        m_unlistedFrom = m_tracked.size();
 }
 
 namespace {
@@ -316,6 +344,7 @@ void CQNStateUndoManager::RecordChanges()
         dirty.clear();
         if (m_dirty.empty())
             m_dirty.swap(dirty); // keeps the buffer
+        TakeUnlisted([this](CQNStateUndoObject& object) { CommitOne(object); });
         DeleteUndoCommands();
         ClearRedo(); // objects only the redo history could bring back go at the end
     } else {
@@ -412,6 +441,7 @@ void CQNStateUndoManager::RollbackChanges()
     TakeDirty(objects);
     for (CQNStateUndoObject* object : objects)
         RollbackOne(*object);
+    TakeUnlisted([this](CQNStateUndoObject& object) { RollbackOne(object); });
     objects.clear();
     m_taken.swap(objects);
     ReleaseLarge(m_dirty, m_dirtySorted, m_taken);

@@ -23,6 +23,7 @@
 #include "kernel/QNStateUndoObject.h"
 #include "kernel/QNUpdaterBase.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -120,7 +121,8 @@ public:
     // an undo step, and the history before it is cleared (its steps would restore states that
     // no longer connect). For loads and imports into an empty workspace, whose history would
     // be cleared anyway: recording every loaded object only to discard it costs a quarter of
-    // an open. A cancel still rolls the update back.
+    // an open. A cancel still rolls the update back. The objects made after the call are not
+    // listed as dirty: they take the slots after the last one and are found there at the end.
     void CommitWithoutHistory();
 
     bool Undo() override;
@@ -155,6 +157,10 @@ private:
 
     void MarkDirty(CQNStateUndoObject* object);
     void RemoveDirty(CQNStateUndoObject* object);
+    // The objects registered since CommitWithoutHistory, in registration order; the walk ends
+    // the range.
+    template <class TVisit>
+    void TakeUnlisted(TVisit&& visit);
     CQNStateUndoObject* FindTracked(std::uint64_t serial) const;
     // Moves the dirty objects into objects (emptied first), in registration order; clears
     // the list and the flags.
@@ -186,5 +192,8 @@ private:
     std::uint64_t m_nextSerial = 1;
     Phase m_phase = Phase::Idle;
     bool m_withoutHistory = false; // the open update commits without an undo step
+    // While it does, objects it makes take slots from here on, marked dirty but not listed.
+    static constexpr std::size_t kNoUnlisted = SIZE_MAX;
+    std::size_t m_unlistedFrom = kNoUnlisted;
     std::uint64_t m_rollbacks = 0;
 };

@@ -168,9 +168,12 @@ private:
     CQNStateRecordList m_records;
     std::uint64_t m_serial = 0; // identity within the manager; 0 while untracked
     std::int32_t m_nextSnapshotId = 1;
-    std::uint32_t m_dirtyIndex = 0; // place in the manager's dirty list while m_dirty
+    // Place in the manager's dirty list while m_dirty; kUnlisted for an object made in an
+    // update without history, which the manager finds by its slot.
+    static constexpr std::uint32_t kUnlisted = UINT32_MAX;
+    std::uint32_t m_dirtyIndex = 0;
     bool m_deleted = false;
-    bool m_dirty = false; // in the manager's dirty list
+    bool m_dirty = false; // to be recorded when the update ends
     bool m_new = false;   // registered during the update that is still open
     EFamily m_family = EFamily::kOther;
 };

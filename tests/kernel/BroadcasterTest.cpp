@@ -206,7 +206,8 @@ TEST(Notification, MessageClassesAnswerTheirRecords)
 
 // The attachment sets against plain ordered sets over random histories: a draw manager hears
 // tens of thousands of drawings and a shared style tells as many, so the sets grow well past
-// the few entries most objects hold, shrink again and lose peers that are destroyed.
+// the few entries most objects hold (their index rebuilt several times over), shrink again and
+// lose peers that are destroyed.
 TEST(Broadcaster, RandomAttachmentsMatchPlainSetsSmallAndLarge)
 {
     // Notes, in the order told, who heard a sending.
@@ -222,7 +223,7 @@ TEST(Broadcaster, RandomAttachmentsMatchPlainSetsSmallAndLarge)
     struct Case {
         std::size_t broadcasters;
         std::size_t listeners;
-    } const cases[] = {{3, 3}, {4, 40}, {4, 300}, {300, 4}};
+    } const cases[] = {{3, 3}, {4, 40}, {4, 300}, {300, 4}, {1, 2000}, {2000, 1}};
     for (const Case& c : cases) {
         const std::size_t listenerCount = c.listeners;
         std::mt19937 random(static_cast<unsigned>(c.broadcasters * 1000 + c.listeners));

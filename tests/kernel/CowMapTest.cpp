@@ -132,6 +132,37 @@ TEST(CowMap, SortedKeysAtScale)
     EXPECT_TRUE(copy == map);
 }
 
+// A map built at once from a load's entries is the one inserting them one by one gives: the
+// same entries, the last of a repeated key, and the same shape (equality walks it node by node,
+// sizes included), so later edits and comparisons with edited copies behave alike.
+TEST(CowMap, BuiltFromEntriesEqualsInsertingThemOneByOne)
+{
+    std::mt19937 random(99);
+    std::vector<std::pair<std::int32_t, std::int32_t>> ascending, shuffledWithRepeats, descending;
+    for (std::int32_t k = 0; k < 3000; ++k)
+        ascending.emplace_back(k * 3, k);
+    for (int i = 0; i < 3000; ++i)
+        shuffledWithRepeats.emplace_back(static_cast<std::int32_t>(random() % 1000), i);
+    descending.assign(ascending.rbegin(), ascending.rend());
+    const std::vector<std::pair<std::int32_t, std::int32_t>> cases[] = {
+        {}, {{5, 1}}, {{5, 1}, {5, 2}}, ascending, shuffledWithRepeats, descending};
+    for (const auto& entries : cases) {
+        SCOPED_TRACE(entries.size());
+        Map expected;
+        for (const auto& [key, value] : entries)
+            expected.insert_or_assign(key, value);
+        Map built = Map::FromEntries(entries);
+        EXPECT_TRUE(built == expected);
+        EXPECT_EQ(Contents(built), Contents(expected));
+        EXPECT_EQ(built.size(), expected.size());
+        built.insert_or_assign(-1, 0);
+        expected.insert_or_assign(-1, 0);
+        built.erase(3);
+        expected.erase(3);
+        EXPECT_TRUE(built == expected);
+    }
+}
+
 } // namespace
 
 #include "kernel/QNStateUndoManager.h"

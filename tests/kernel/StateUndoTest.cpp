@@ -321,6 +321,80 @@ TEST_F(StateUndo, CancelledUpdateWithoutHistoryRollsBackAndTheNextOneRecords)
     EXPECT_EQ(undo.GetUndoCount(), 2);
 }
 
+// An update without history finds the objects it made by their slots, not in the dirty list:
+// with slots freed before it (which it must not reuse), with objects made before the call
+// (which are listed), with one made and deleted inside it, committed or cancelled.
+TEST(StateUndoWithoutHistory, ObjectsMadeInsideAreCommittedOrRolledBackWhereverTheySit)
+{
+    struct Case {
+        const char* name;
+        bool slotsFreedBefore;
+        bool madeBeforeTheCall;
+        bool cancel;
+    } const cases[] = {
+        {"plain", false, false, false},
+        {"freed slots", true, false, false},
+        {"made before the call", false, true, false},
+        {"freed slots, made before, cancelled", true, true, true},
+        {"cancelled", false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model m;
+        Thing* kept = m.Create(1);
+        if (c.slotsFreedBefore) {
+            for (int i = 0; i < 3; ++i)
+                m.Create(9);
+            for (int i = 0; i < 3; ++i)
+                m.undo.Undo();
+            m.undo.ClearRedo(); // destroys them: their slots are free
+        }
+        const std::size_t objects = m.objects().GetObjectCount();
+        const auto make = [&](int value) {
+            auto* thing = static_cast<Thing*>(m.objects().CreateObject(kt::kThingID));
+            thing->GetStateT<ThingProp>()->value = value;
+            return thing;
+        };
+        Thing* before = nullptr;
+        Thing* after = nullptr;
+        {
+            CQNUpdateBracket<CQNKernel> update(*m.kernel);
+            if (c.madeBeforeTheCall)
+                before = make(2);
+            m.undo.CommitWithoutHistory();
+            after = make(3);
+            make(4)->MarkDeleted();
+            kept->SetValue(5);
+            if (c.cancel)
+                update.Cancel();
+        }
+        EXPECT_EQ(m.undo.GetDirtyCount(), 0u);
+        if (c.cancel) {
+            EXPECT_EQ(m.objects().GetObjectCount(), objects);
+            EXPECT_EQ(kept->Value(), 1);
+            EXPECT_EQ(m.undo.GetUndoCount(), 1); // the history before it stays
+            continue;
+        }
+        EXPECT_FALSE(m.undo.HasUndo());
+        EXPECT_EQ(m.objects().GetObjectCount(), objects + (c.madeBeforeTheCall ? 2 : 1));
+        EXPECT_EQ(after->Value(), 3);
+        // What the update left is committed: later edits undo back to it, and an object made
+        // by the next update is recorded again.
+        after->SetValue(6);
+        if (before)
+            before->SetValue(7);
+        Thing* next = m.Create(8);
+        while (m.undo.Undo()) {
+        }
+        EXPECT_EQ(after->Value(), 3);
+        EXPECT_EQ(kept->Value(), 5);
+        if (before) {
+            EXPECT_EQ(before->Value(), 2);
+        }
+        EXPECT_TRUE(next->IsDeleted());
+    }
+}
+
 TEST_F(StateUndo, ClearingRedoDestroysObjectsOnlyItCouldRecreate)
 {
     const std::size_t objects = m.objects().GetObjectCount();

@@ -16,6 +16,7 @@
 #include "kernel/QNArch.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTDocument.h"
+#include "model/GTExactCast.h"
 #include "model/GTLink.h"
 #include "model/GTProject.h"
 #include "model/GTTask.h"
@@ -604,9 +605,12 @@ bool CGTGanttTaskGrid::SerializeRowViewState(CQNArch& archive)
         return false;
     }
     state->items.clear();
+    state->links.clear();
     std::uint32_t count = 0;
     if (!archive.ReadCount(count, 12))
         return false;
+    std::vector<std::pair<std::int32_t, SGTGanttItemEntry>> items;
+    items.reserve(count);
     for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
         std::uint32_t itemId = 0, barId = 0, nodeId = 0;
         archive.ReadUInt(itemId);
@@ -615,20 +619,24 @@ bool CGTGanttTaskGrid::SerializeRowViewState(CQNArch& archive)
         if (archive.IsFailed())
             return false;
         SGTGanttItemEntry entry;
-        entry.item = dynamic_cast<CGTTreeItem*>(model(itemId));
-        entry.bar = dynamic_cast<INBDTaskDrawing*>(drawKernel->FindStoredObject(static_cast<std::int32_t>(barId)));
-        entry.node = dynamic_cast<CQNGridControlNode*>(gridKernel->FindObject(static_cast<std::int32_t>(nodeId)));
-        // Only what resolves to the right kinds is filed; the rest is made again.
+        entry.item = GTExactCast<CGTTreeItem>(model(itemId));
+        entry.bar = GTExactCast<CNBDTaskDrawing>(drawKernel->FindStoredObject(static_cast<std::int32_t>(barId)));
+        entry.node = GTExactCast<CQNGridControlNode>(gridKernel->FindObject(static_cast<std::int32_t>(nodeId)));
+        // Only what resolves to the right kinds is filed; the rest is made again. The exact
+        // classes the view makes are checked first: a cross cast per entry cost a tenth of
+        // opening a large plan.
         if (!entry.item || !entry.bar || !entry.node || !m_owner.BelongsHere(entry.item)) {
             whole = false;
             m_owner.Bars().DeleteBar(entry.bar);
             continue;
         }
-        state->items.insert_or_assign(entry.item->GetID(), entry);
+        items.emplace_back(entry.item->GetID(), entry);
     }
-    state->links.clear();
+    state->items = CQNCowMap<std::int32_t, SGTGanttItemEntry>::FromEntries(std::move(items));
     if (!archive.ReadCount(count, 8))
         return false;
+    std::vector<std::pair<std::int32_t, SGTGanttLinkEntry>> links;
+    links.reserve(count);
     for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
         std::uint32_t linkId = 0, connectorId = 0;
         archive.ReadUInt(linkId);
@@ -636,15 +644,16 @@ bool CGTGanttTaskGrid::SerializeRowViewState(CQNArch& archive)
         if (archive.IsFailed())
             return false;
         SGTGanttLinkEntry entry;
-        entry.link = dynamic_cast<CGTLink*>(model(linkId));
+        entry.link = GTExactCast<CGTLink>(model(linkId));
         entry.connector =
-            dynamic_cast<INBDGanttLink*>(drawKernel->FindStoredObject(static_cast<std::int32_t>(connectorId)));
+            GTExactCast<CNBDGanttLink>(drawKernel->FindStoredObject(static_cast<std::int32_t>(connectorId)));
         if (!entry.link || !entry.connector) {
             whole = false;
             m_owner.Bars().DeleteConnector(entry.connector);
             continue;
         }
-        state->links.insert_or_assign(entry.link->GetID(), entry);
+        links.emplace_back(entry.link->GetID(), entry);
     }
+    state->links = CQNCowMap<std::int32_t, SGTGanttLinkEntry>::FromEntries(std::move(links));
     return whole;
 }
