@@ -153,6 +153,16 @@ public:
         return map;
     }
 
+    // Erases every key of an ascending list; answers how many there were. One walk takes
+    // them all out, copying each path once, where erasing one at a time copies a path per
+    // key (a block delete erases thousands of keys, often all of them).
+    std::size_t erase_sorted(const std::vector<K>& keys)
+    {
+        const std::size_t before = size();
+        m_root = EraseSorted(m_root, keys.data(), keys.data() + keys.size());
+        return before - size();
+    }
+
     // True when the two maps share their whole structure (a copy not changed since).
     bool SharesWith(const CQNCowMap& other) const { return m_root == other.m_root; }
 
@@ -306,6 +316,22 @@ private:
             made[i] = std::move(node);
         }
         return std::move(made[spine.front()]);
+    }
+
+    static NodePtr EraseSorted(const NodePtr& node, const K* first, const K* last)
+    {
+        if (!node || first == last)
+            return node;
+        const K* mid = std::lower_bound(first, last, node->entry.first, Less());
+        const bool here = mid != last && !Less()(node->entry.first, *mid);
+        NodePtr left = EraseSorted(node->left, first, mid);
+        NodePtr right = EraseSorted(node->right, here ? mid + 1 : mid, last);
+        // What is left keeps its heap order, so the shape is the one the key set has.
+        if (here)
+            return Merge(left, right);
+        if (left == node->left && right == node->right)
+            return node;
+        return Make(*node, std::move(left), std::move(right));
     }
 
     static bool Equal(const Node* a, const Node* b)

@@ -61,6 +61,9 @@ void CQNStateUndoCommand::Release(const Entry& entry)
     // way back any more.
     if (m_manager.m_phase == CQNStateUndoManager::Phase::ClearingRedo && entry.IsCreation() && object->IsDeleted())
         m_manager.m_pending.push_back(entry.serial);
+    // A deleted object's spare is kept for the step that can bring it back.
+    if (object->m_deleted && (entry.IsCreation() || entry.IsDeletion()))
+        object->Assign(object->m_current, nullptr);
     for (CQNStateUndoObjectData* record : {entry.undoOld, entry.undoCurrent, entry.redoOld, entry.redoCurrent})
         object->ReleaseRecord(record);
 }
@@ -381,8 +384,12 @@ void CQNStateUndoManager::RecordOne(CQNStateUndoObject& o, CQNStateUndoCommand& 
         if (!o.m_current)
             return;
         step.Add(o, o.m_committed, o.m_committed ? o.m_committed : o.m_current, nullptr, nullptr);
-        // Only the step keeps the records now: once it is gone, a deleted object holds none.
-        o.Assign(o.m_current, nullptr);
+        // The step keeps the records it names. The current record, which nothing else names
+        // when it differs from the committed one, stays (unread: reads of a deleted object
+        // answer null) as the spare an undo writes over, so a block delete and its undo free
+        // and allocate no record per object. It goes with the step (Release).
+        if (!o.m_committed || o.m_current == o.m_committed)
+            o.Assign(o.m_current, nullptr);
         o.Assign(o.m_committed, nullptr);
         return;
     }
@@ -525,7 +532,7 @@ void CQNStateUndoManager::CheckDirtyListCoversChanges() const
         if (!object || object->m_dirty)
             continue;
         const bool clean = object->m_deleted
-                               ? object->m_current == nullptr
+                               ? object->m_committed == nullptr
                                : object->m_committed && object->m_current &&
                                      object->m_current->IsEqual(*object->m_committed);
         QN_ASSERT(clean && "object changed without GetState");

@@ -103,5 +103,12 @@ void CQNStateUndoObject::PutBackCurrent(const CQNStateUndoObjectData* source)
         m_current->CopyFrom(*source);
         return;
     }
-    Assign(m_current, source ? CopyOf(*source) : nullptr);
+    // No record to put back: the object is deleted (again). Its own record stays, unread,
+    // as the spare the next undo writes over (see RecordOne); one anything else names goes.
+    if (!source) {
+        if (m_current && (m_current == m_committed || m_current->m_refs != 1))
+            Assign(m_current, nullptr);
+        return;
+    }
+    Assign(m_current, CopyOf(*source));
 }

@@ -163,6 +163,48 @@ TEST(CowMap, BuiltFromEntriesEqualsInsertingThemOneByOne)
     }
 }
 
+// Erasing a sorted list of keys in one walk leaves what erasing them one at a time leaves,
+// and the map it was copied from keeps every entry.
+TEST(CowMap, ErasingSortedKeysAtOnceEqualsErasingEachInTurn)
+{
+    Map map;
+    for (std::int32_t k = 0; k < 5000; k += 2)
+        map.insert_or_assign(k, k + 1);
+    std::vector<std::int32_t> every;
+    for (std::int32_t k = -10; k < 5010; ++k)
+        every.push_back(k);
+    std::vector<std::int32_t> random;
+    std::mt19937 draw(99);
+    for (std::int32_t k = 0; k < 5000; ++k)
+        if (draw() % 5 == 0)
+            random.push_back(k);
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> keys;
+    } const cases[] = {
+        {"none", {}},
+        {"absent keys only", {-3, 1, 4999, 7001}},
+        {"one", {2500}},
+        {"first and last", {0, 4998}},
+        {"a fifth at random, present or not", random},
+        {"every key and more", every},
+    };
+    const Reference before = Contents(map);
+    for (const Case& c : cases) {
+        Map oneByOne = map;
+        std::size_t present = 0;
+        for (std::int32_t k : c.keys)
+            present += oneByOne.erase(k) ? 1 : 0;
+        Map atOnce = map;
+        EXPECT_EQ(atOnce.erase_sorted(c.keys), present) << c.name;
+        EXPECT_TRUE(atOnce == oneByOne) << c.name;
+        EXPECT_EQ(Contents(atOnce), Contents(oneByOne)) << c.name;
+        EXPECT_EQ(atOnce.size(), oneByOne.size()) << c.name;
+        EXPECT_EQ(atOnce.SharesWith(map), present == 0) << c.name;
+        EXPECT_EQ(Contents(map), before) << c.name;
+    }
+}
+
 } // namespace
 
 #include "kernel/QNStateUndoManager.h"

@@ -265,6 +265,68 @@ TEST_F(StateUndo, DeletedObjectHoldsNoRecordsOnceHistoryForgetsIt)
     EXPECT_FALSE(t->IsAlive());
 }
 
+// A deleted object keeps its own record for the undo that brings it back to write over:
+// whatever is written after, every undo and redo still finds the values of its step, and
+// once the history is forgotten a deleted object holds no record.
+TEST_F(StateUndo, RecordsOfDeletedObjectsAreReusedWithoutChangingTheHistory)
+{
+    struct Op {
+        char what; // D delete, S set value, U undo, R redo
+        int value; // S: the value written; then the value read after the op (-1: deleted)
+        int expected;
+    };
+    struct Case {
+        const char* name;
+        bool loaded; // made in an update without history: current and committed shared
+        int limit;   // undo levels, 0 for no limit
+        std::vector<Op> ops;
+    } const cases[] = {
+        {"deleted, brought back and written", false, 0,
+         {{'D', 0, -1}, {'U', 0, 4}, {'S', 8, 8}, {'U', 0, 4}, {'R', 0, 8}, {'U', 0, 4}, {'U', 0, -1}, {'R', 0, 4},
+          {'R', 0, 8}}},
+        {"deletion undone and redone in turn", false, 0,
+         {{'S', 5, 5}, {'D', 0, -1}, {'U', 0, 5}, {'R', 0, -1}, {'U', 0, 5}, {'R', 0, -1}, {'U', 0, 5}, {'U', 0, 4}}},
+        {"creation undone, redone and written", false, 0,
+         {{'U', 0, -1}, {'R', 0, 4}, {'S', 6, 6}, {'U', 0, 4}, {'U', 0, -1}, {'R', 0, 4}, {'R', 0, 6}}},
+        {"loaded, then deleted and brought back", true, 0,
+         {{'D', 0, -1}, {'U', 0, 4}, {'S', 9, 9}, {'U', 0, 4}, {'R', 0, 9}}},
+        {"the creation's step dropped by the limit, the deletion undone", false, 1,
+         {{'D', 0, -1}, {'U', 0, 4}, {'R', 0, -1}}},
+    };
+    for (const Case& c : cases) {
+        kt::Model model;
+        CQNStateUndoManager& history = model.undo;
+        if (c.limit > 0) {
+            ASSERT_TRUE(history.SetLimit(c.limit));
+        }
+        Thing* t = nullptr;
+        {
+            CQNUpdateBracket<CQNKernel> update(*model.kernel);
+            if (c.loaded)
+                history.CommitWithoutHistory();
+            t = static_cast<Thing*>(model.objects().CreateObject(kt::kThingID));
+            t->GetStateT<ThingProp>()->value = 4;
+        }
+        for (std::size_t i = 0; i < c.ops.size(); ++i) {
+            const Op& op = c.ops[i];
+            switch (op.what) {
+            case 'D': {
+                CQNUpdateBracket<CQNKernel> update(*model.kernel);
+                t->MarkDeleted();
+                break;
+            }
+            case 'S': t->SetValue(op.value); break;
+            case 'U': EXPECT_TRUE(history.Undo()) << c.name << " op " << i; break;
+            case 'R': EXPECT_TRUE(history.Redo()) << c.name << " op " << i; break;
+            }
+            EXPECT_EQ(t->IsAlive() ? t->Value() : -1, op.expected) << c.name << " op " << i;
+        }
+        history.ClearAll();
+        const std::size_t held = !t->IsAlive() ? 0u : t->GetCurrentRecord() == t->GetCommittedRecord() ? 1u : 2u;
+        EXPECT_EQ(t->GetRecordCount(), held) << c.name;
+    }
+}
+
 // A load: what it makes and writes becomes the committed state with no step of its own, the
 // history before it goes, and the edits after it undo back to what it left.
 TEST_F(StateUndo, UpdateWithoutHistoryFilesNoStepAndLaterEditsUndoToIt)

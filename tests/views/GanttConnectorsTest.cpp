@@ -189,8 +189,10 @@ TEST(GanttConnectors, BlockCommandsAndTheirUndoLeaveTheChartAsARebuildShowsIt)
          }},
     };
     InstallClipboardController();
+    // Undo and redo in turn reuse the records the first undo put back.
+    const char* const stages[] = {"done", "undone", "redone", "undone again"};
     for (const Case& c : cases)
-        for (const bool undone : {false, true}) {
+        for (int stage = 0; stage < 4; ++stage) {
             SCOPED_TRACE(c.name);
             GanttWorkspace g;
             const std::vector<IGTTask*> tasks = BuildPlan(g);
@@ -205,11 +207,15 @@ TEST(GanttConnectors, BlockCommandsAndTheirUndoLeaveTheChartAsARebuildShowsIt)
             c.run(g, tasks);
             ASSERT_FALSE(HasFatalFailure());
             ASSERT_NE(linkIds(), before) << "the command changed no connector";
-            if (undone) {
-                ASSERT_TRUE(g.w.doc->Undo());
+            const std::vector<std::int32_t> after = linkIds();
+            for (int step = 1; step <= stage; ++step)
+                ASSERT_TRUE(step % 2 == 1 ? g.w.doc->Undo() : g.w.doc->Redo()) << stages[step];
+            if (stage % 2 == 1) {
                 EXPECT_EQ(g.controller->ReadMaps()->links.size(), linksBefore);
+            } else {
+                EXPECT_EQ(linkIds(), after);
             }
-            ExpectAsRebuilt(g, undone ? "undone" : "done");
+            ExpectAsRebuilt(g, stages[stage]);
         }
 }
 

@@ -97,6 +97,7 @@ void CGTGanttBars::DeleteStaleConnectors()
             if (link && maps->links.find(link->GetID()) && (link->IsDeleted() || !m_owner.BothEndsHere(link)))
                 m_owner.Marks().MarkLink(link, CGTGanttController::kDelete);
     }
+    std::vector<std::int32_t> goneIds; // ascending, as the marks are
     for (const auto& [id, mark] : m_owner.m_linkMarks) {
         if (!(mark.bits & CGTGanttController::kDelete))
             continue;
@@ -104,8 +105,10 @@ void CGTGanttBars::DeleteStaleConnectors()
         if (!entry)
             continue;
         DeleteConnector(entry->connector);
-        m_owner.GetCurrentState()->links.erase(id);
+        goneIds.push_back(id);
     }
+    if (!goneIds.empty())
+        m_owner.GetCurrentState()->links.erase_sorted(goneIds);
 }
 
 void CGTGanttBars::DeleteBar(INBDTaskDrawing* bar)

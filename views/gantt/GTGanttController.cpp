@@ -265,6 +265,7 @@ void CGTGanttController::ApplyPendingUpdates()
 void CGTGanttController::DeleteMarkedItems()
 {
     std::vector<std::pair<int, CQNGridControlNode*>> nodes;
+    std::vector<std::int32_t> goneIds; // ascending, as the marks are
     for (const auto& [id, mark] : m_itemMarks) {
         if (!(mark.bits & kDelete))
             continue;
@@ -276,8 +277,10 @@ void CGTGanttController::DeleteMarkedItems()
         m_bars.DeleteBar(gone.bar);
         if (IsLive(gone.node) && gone.node->GetRow())
             nodes.emplace_back(gone.node->GetRow()->GetIndex(), gone.node);
-        GetCurrentState()->items.erase(id);
+        goneIds.push_back(id);
     }
+    if (!goneIds.empty())
+        GetCurrentState()->items.erase_sorted(goneIds);
     // Highest row first: removing a node never shifts one still to be removed.
     std::stable_sort(nodes.begin(), nodes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<CQNGridControlNode*> ordered;
