@@ -403,6 +403,9 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
     const CGTGanttControllerFields* maps = m_owner.ReadMaps();
     if (!maps)
         return;
+    // Most steps bring no bar back: their thousands of moved items are not even looked up.
+    if (barsBack.empty())
+        std::erase_if(items, [](const SRestoredItem& restoredItem) { return restoredItem.placeOnly; });
     // A task and its item both restored name one bar: it is laid out once, and for the task.
     std::sort(items.begin(), items.end(), [](const SRestoredItem& a, const SRestoredItem& b) {
         const std::int32_t ida = a.item->GetID(), idb = b.item->GetID();
