@@ -9,9 +9,11 @@
 #include "views/gantt/GTGanttBars.h"
 #include "views/gantt/GTGanttCommands.h"
 #include "views/gantt/GTGanttTaskGrid.h"
+#include "views/gantt/GTGanttViewManager.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <memory>
@@ -99,23 +101,23 @@ ChartPicture Picture(CGTGanttController& chart)
     return picture;
 }
 
-// A second chart of the same project built from the model as an opened plan builds it, with
-// the phases of collapsed closed and the rows of tall as high as in the chart the test drives.
-ChartPicture FreshPicture(GanttWorkspace& g, const std::vector<IGTTask*>& collapsed = {},
-                          const std::map<IGTTask*, double>& tall = {})
+// A second chart of the project built from the model as an opened plan builds it, with the
+// phases of collapsed closed and the rows of tall as high as in the chart the test drives.
+ChartPicture FreshPicture(DocumentWorkspace& w, CGTDocumentViews& views, CGTProject* project,
+                          const std::vector<IGTTask*>& collapsed = {}, const std::map<IGTTask*, double>& tall = {})
 {
-    CQNStateUndoManager* undo = g.w.doc->GetStateUndoManager();
+    CQNStateUndoManager* undo = w.doc->GetStateUndoManager();
     auto gridKernel = std::make_unique<CQNGridKernel>(undo);
     gridKernel->Init();
     auto drawKernel = std::make_unique<CNBDrawKernel>(undo);
     drawKernel->InitDefaultStyle();
     std::unique_ptr<CGTGanttController> chart;
     {
-        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
-        chart = std::make_unique<CGTGanttController>(g.w.doc.get(), g.views.GetTaskRows(), g.views.GetProjectRows());
+        CQNUpdateBracket<CQNKernel> update(w.kernel());
+        chart = std::make_unique<CGTGanttController>(w.doc.get(), views.GetTaskRows(), views.GetProjectRows());
         chart->AttachKernels(drawKernel.get(), gridKernel.get());
         chart->SetupView();
-        chart->SetProject(g.project);
+        chart->SetProject(project);
         chart->RebuildAllItems();
         for (const auto& [task, height] : tall)
             if (const SGTGanttItemEntry* entry = chart->FindItemEntry(task)) // not when deleted
@@ -126,8 +128,14 @@ ChartPicture FreshPicture(GanttWorkspace& g, const std::vector<IGTTask*>& collap
     ChartPicture picture = Picture(*chart);
     chart.reset();
     // The fresh chart's making is no step of the history the test walks.
-    g.w.doc->GetUndoManager()->ClearAll();
+    w.doc->GetUndoManager()->ClearAll();
     return picture;
+}
+
+ChartPicture FreshPicture(GanttWorkspace& g, const std::vector<IGTTask*>& collapsed = {},
+                          const std::map<IGTTask*, double>& tall = {})
+{
+    return FreshPicture(g.w, g.views, g.project, collapsed, tall);
 }
 
 // Phases (three unless asked) of four tasks; each task after the first of the plan follows
@@ -269,6 +277,20 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
          [](Plan& p) { p.Select({p.tasks[2]}); p.g.controller->Commands().DeleteSelectedTasks(); }, deadlineOnTheLast, 16},
         {"delete a phase early in a large plan",
          [](Plan& p) { p.Select({p.phases[1]}); p.g.controller->Commands().DeleteSelectedTasks(); }, deadlineOnTheLast, 16},
+        // Items that only change their place in the tree (every item below a row inserted or
+        // removed) keep their bars; rows that close and open with them still show or hide them.
+        {"indent a phase under the closed phase above it",
+         [](Plan& p) { p.Select({p.phases[2]}); p.g.controller->Commands().Indent(); }, closeMiddlePhase},
+        {"a date move below bars shifted before",
+         [](Plan& p) {
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             p.tasks[20]->SetDurationInUnit(4.0, GTDurationDays);
+         },
+         [](Plan& p) {
+             p.Select({p.tasks[1]});
+             p.g.controller->Commands().InsertTask();
+         },
+         16},
         {"typed duration in bulk above a closed phase",
          [](Plan& p) {
              CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
@@ -297,6 +319,66 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
         EXPECT_EQ(Picture(*p.g.controller), after);
         EXPECT_EQ(after, FreshPicture(p.g, p.collapsed, p.tall));
     }
+}
+
+// A chart read back from its file holds the bars and handles it stored. A row inserted above
+// them moves them along outside the history, as it moves bars placed since the file was read:
+// the undo puts back nothing of the bars below, and the chart after the command, its undo and
+// its redo shows what a fresh chart shows.
+TEST(GanttViewEquivalence, BarsReadFromTheFileMoveBelowAnInsertedRowOutsideTheHistory)
+{
+    qn::test::TestApplicationSettings settings;
+    CGTApplicationData app{false};
+    SetApplicationData(&app);
+    std::vector<std::uint8_t> bytes;
+    {
+        CGTDocumentViews views;
+        DocumentWorkspace written(settings, &views);
+        written.AddChain(std::vector<std::u16string>(24, u"t"));
+        bytes = written.Save();
+        ASSERT_FALSE(bytes.empty());
+    }
+    CGTDocumentViews views;
+    DocumentWorkspace w(settings, &views);
+    ASSERT_TRUE(w.Load(bytes));
+    CGTProject* project = dynamic_cast<CGTProject*>(w.projects().GetProjects().GetCurrent());
+    ASSERT_NE(project, nullptr);
+    CGTGanttController* chart = views.GetGanttViews()->GetController(project->GetID());
+    ASSERT_NE(chart, nullptr);
+    std::vector<IGTTask*> tasks;
+    for (std::int32_t i = 0; i < project->GetSummary()->GetChildCount(); ++i)
+        tasks.push_back(project->GetSummary()->GetChild(i));
+    ASSERT_EQ(tasks.size(), 24u);
+    std::vector<const CQNDActiveZone*> below;
+    for (std::size_t i = 2; i < tasks.size(); ++i)
+        below.push_back(CNBDTaskDrawing::Of(chart->FindItemEntry(tasks[i])->bar));
+
+    w.doc->GetUndoManager()->ClearAll();
+    const ChartPicture before = Picture(*chart);
+    ASSERT_EQ(before, FreshPicture(w, views, project));
+    ASSERT_FALSE(before.routes.empty());
+
+    CGTGanttTaskGrid& grid = chart->TaskGrid();
+    chart->GetGridControl()->RebuildRowsNow();
+    grid.SelectItems({chart->ItemOfTask(tasks[2])}, chart->ItemOfTask(tasks[2]));
+    chart->Commands().InsertTask();
+    const ChartPicture after = Picture(*chart);
+    EXPECT_NE(after, before);
+
+    ASSERT_TRUE(w.doc->Undo());
+    EXPECT_EQ(Picture(*chart), before);
+    for (const auto& [kind, object] : w.doc->GetStateUndoManager()->GetRestoreList()) {
+        const auto* zone = object && object->GetFamily() == CQNStateUndoObject::EFamily::kDraw
+                               ? static_cast<CQNDObject*>(object)->AsActiveZone()
+                               : nullptr;
+        const CQNDActiveZone* bar = zone ? zone->GetOwnerDrawing() : nullptr;
+        EXPECT_EQ(std::find(below.begin(), below.end(), bar), below.end())
+            << zone->GetClassID()->GetName() << " of a bar below the new row was put back";
+    }
+    ASSERT_TRUE(w.doc->Redo());
+    EXPECT_EQ(Picture(*chart), after);
+    EXPECT_EQ(after, FreshPicture(w, views, project));
+    SetApplicationData(nullptr);
 }
 
 } // namespace

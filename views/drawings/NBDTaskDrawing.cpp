@@ -161,6 +161,12 @@ void CNBDTaskDrawing::KeepHandlesLive()
                   });
 }
 
+void CNBDTaskDrawing::ReattachListeners(CQNListener* fallback)
+{
+    CQNDDrawing::ReattachListeners(fallback);
+    KeepHandlesLive();
+}
+
 void CNBDTaskDrawing::SetBounds(double xStart, double xFinish, double yCentre)
 {
     Place(xStart, xFinish, yCentre - kBarHeight / 2.0);

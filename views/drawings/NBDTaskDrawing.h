@@ -114,6 +114,9 @@ public:
     void SetSpan(double xStart, double xFinish) override;
     // The handles' places follow the bar outside the history, as the bar's own do.
     void KeepHandlesLive();
+    // After a load the stored handles are made to follow the bar as placed ones do: left in
+    // the history, every shift of the bar would write a record for each of them.
+    void ReattachListeners(CQNListener* fallback) override;
     void SetKind(std::int32_t kind) override;
     std::int32_t GetKind() const override;
     void SetCompleteX(double x, double maxWidth) override;

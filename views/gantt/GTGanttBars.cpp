@@ -361,9 +361,17 @@ void CGTGanttBars::RelayoutAllBars()
 void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
 {
     CGTTimeScale* timeScale = m_owner.GetProjectTimeScale();
-    std::vector<CGTTreeItem*> items;
+    // A bar is laid out again when its task or its item came back or changed what the layout
+    // reads. An item that only changed its place in the tree (a row inserted above renumbers
+    // every item below) keeps its task, whose bar stands where its row put it: those are laid
+    // out only when their bar itself came back.
+    struct SRestoredItem {
+        CGTTreeItem* item;
+        bool placeOnly;
+    };
+    std::vector<SRestoredItem> items;
+    std::vector<const CQNDObject*> barsBack;
     for (const auto& [kind, object] : restored) {
-        (void)kind;
         if (!object || object->IsDeleted())
             continue;
         if (object == timeScale) {
@@ -374,8 +382,11 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
         // the few kinds read here without a failing cross cast each.
         if (object->GetFamily() == CQNStateUndoObject::EFamily::kDraw) {
             // The draw family is made of draw objects only.
-            if (auto* drawing = static_cast<CQNDObject*>(object); drawing->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing))
+            if (auto* drawing = static_cast<CQNDObject*>(object); drawing->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing)) {
                 static_cast<CNBDTaskDrawing*>(drawing)->ResetLabelWidth(); // its label may be back: measured again at the next paint
+                if (kind != CQNStateUndoObject::kRestoredChanged)
+                    barsBack.push_back(drawing);
+            }
             continue;
         }
         CQNKernelObject* model = AsKernelObject(object);
@@ -383,24 +394,41 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
             continue;
         const nb_ClassID id = model->GetClassID();
         if (id == kGTClassTreeItem) {
+            // An item's task is set in the step that makes the item or the task, so a change
+            // of task brings the task into the list as well.
             if (auto* item = GTExactCast<CGTTreeItem>(model); item && m_owner.BelongsHere(item))
-                items.push_back(item);
+                items.push_back({item, kind == CQNStateUndoObject::kRestoredChanged});
         } else if (id == kGTClassTask) {
             if (CGTTreeItem* itemOfTask = m_owner.ItemOfTask(GTExactCast<CGTTask>(model)))
-                items.push_back(itemOfTask);
+                items.push_back({itemOfTask, false});
         }
     }
     const CGTGanttControllerFields* maps = m_owner.ReadMaps();
     if (!maps)
         return;
-    // A task and its item both restored name one bar: it is laid out once.
-    std::sort(items.begin(), items.end(), [](const CGTTreeItem* a, const CGTTreeItem* b) { return a->GetID() < b->GetID(); });
-    items.erase(std::unique(items.begin(), items.end()), items.end());
+    // Most steps bring no bar back: their thousands of moved items are not even looked up.
+    if (barsBack.empty())
+        std::erase_if(items, [](const SRestoredItem& restoredItem) { return restoredItem.placeOnly; });
+    // A task and its item both restored name one bar: it is laid out once, and for the task.
+    std::sort(items.begin(), items.end(), [](const SRestoredItem& a, const SRestoredItem& b) {
+        const std::int32_t ida = a.item->GetID(), idb = b.item->GetID();
+        return ida != idb ? ida < idb : a.placeOnly < b.placeOnly;
+    });
+    items.erase(std::unique(items.begin(), items.end(),
+                            [](const SRestoredItem& a, const SRestoredItem& b) { return a.item == b.item; }),
+                items.end());
+    std::sort(barsBack.begin(), barsBack.end());
     std::vector<SGTGanttItemEntry> entries;
     entries.reserve(items.size());
-    for (CGTTreeItem* item : items)
-        if (const SGTGanttItemEntry* entry = maps->items.find(item->GetID()); entry && entry->item == item)
-            entries.push_back(*entry);
+    for (const SRestoredItem& restoredItem : items) {
+        const SGTGanttItemEntry* entry = maps->items.find(restoredItem.item->GetID());
+        if (!entry || entry->item != restoredItem.item)
+            continue;
+        if (restoredItem.placeOnly &&
+            !std::binary_search(barsBack.begin(), barsBack.end(), static_cast<const CQNDObject*>(CNBDTaskDrawing::Of(entry->bar))))
+            continue;
+        entries.push_back(*entry);
+    }
     const CNBGanttBulkMove bulk(m_owner.GetDrawManager());
     for (std::size_t i = 0; i < entries.size(); ++i) {
         PrefetchBars(entries, i);

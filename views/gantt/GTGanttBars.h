@@ -54,8 +54,9 @@ public:
     void ForgetPlacedRows();
     void RelayoutAllBars();
     // After an undo or redo, once the rows stand as it left them (their rebuild moved the bars
-    // to their rows' centres): the bars of the tasks and items it restored are laid out again,
-    // every bar only when it restored the time scale.
+    // to their rows' centres): the bars of the tasks it restored and of the items it brought
+    // back are laid out again, every bar only when it restored the time scale. An item that
+    // only moved in the tree keeps its bar, unless the bar itself came back.
     void FollowRestored(const CQNStateRestoreList& restored);
     // Asks the memory for the bars some entries after the i-th of a list laid out in turn.
     static void PrefetchBars(const std::vector<SGTGanttItemEntry>& entries, std::size_t i);
