@@ -34,6 +34,10 @@ struct ChartPicture {
         // hit when it is this bar's, "elsewhere" when another drawing's, empty when none.
         std::string hitMiddle;
         std::string hitEnd;
+        // Where the bar shows its deadline marker (chart x, 0 when none), and what a press
+        // finds there.
+        double deadlineX = 0.0;
+        std::string hitDeadline;
         bool operator==(const Bar&) const = default;
     };
     std::map<std::int32_t, Bar> bars;                         // task id
@@ -47,7 +51,8 @@ std::ostream& operator<<(std::ostream& out, const ChartPicture& p)
     out.precision(17); // two pictures may differ in the last digits only
     for (const auto& [id, bar] : p.bars)
         out << "\n bar " << id << (bar.shown ? "" : " hidden") << " (" << bar.rect.left << "," << bar.rect.top
-            << "," << bar.rect.right << "," << bar.rect.bottom << ") hit " << bar.hitMiddle << " " << bar.hitEnd;
+            << "," << bar.rect.right << "," << bar.rect.bottom << ") hit " << bar.hitMiddle << " " << bar.hitEnd << " deadline "
+            << bar.deadlineX << " " << bar.hitDeadline;
     for (const auto& [id, route] : p.routes) {
         out << "\n link " << id << ":";
         for (const CQNPoint& at : route)
@@ -76,7 +81,7 @@ ChartPicture Picture(CGTGanttController& chart)
         if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(entry.bar); bar && entry.item && entry.item->GetTask()) {
             const CQNRect rect = bar->GetBoundingRect();
             ChartPicture::Bar& shown = picture.bars[entry.item->GetTask()->GetID()];
-            shown = {rect, bar->IsVisible(), {}, {}};
+            shown = {rect, bar->IsVisible(), {}, {}, 0.0, {}};
             // A hidden bar's height is not shown: its row places it when the row shows.
             if (!shown.shown)
                 shown.rect.top = shown.rect.bottom = 0.0;
@@ -84,6 +89,10 @@ ChartPicture Picture(CGTGanttController& chart)
                 const double middle = (rect.top + rect.bottom) / 2.0;
                 shown.hitMiddle = HitAt(*drawing, *bar, {(rect.left + rect.right) / 2.0, middle});
                 shown.hitEnd = HitAt(*drawing, *bar, {rect.right - 1.0, middle});
+                if (bar->IsDeadlineShown()) {
+                    shown.deadlineX = bar->GetOrigin().x + bar->GetDeadlineOffset();
+                    shown.hitDeadline = HitAt(*drawing, *bar, {shown.deadlineX, middle});
+                }
             }
         }
     drawing->GetDrawingsExtent(picture.extent, false);
@@ -207,6 +216,13 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
         p.tasks.back()->SetDeadline(p.tasks.back()->GetDesignFinish() + 2.0);
         p.tasks.back()->SetHasDeadline(true);
     };
+    // Half done, a task below a duration edit: its completion handle rides on a bar that
+    // moves and is laid out again in bulk.
+    const auto deadlineAndProgressBelow = [&](Plan& p) {
+        deadlineOnTheLast(p);
+        CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+        p.tasks[p.tasks.size() / 2]->SetComplete(0.5);
+    };
     const auto closeFirstPhase = [](Plan& p) { p.Collapse(p.phases[0]); };
     const auto closeMiddlePhase = [](Plan& p) { p.Collapse(p.phases[1]); };
     // Heights with fractions: the bars below a change move by a distance with a fraction
@@ -289,6 +305,28 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
          [](Plan& p) {
              p.Select({p.tasks[1]});
              p.g.controller->Commands().InsertTask();
+         },
+         16},
+        {"typed duration in bulk above a half done task",
+         [](Plan& p) {
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             p.tasks[0]->SetDurationInUnit(4.0, GTDurationDays);
+         },
+         deadlineAndProgressBelow, 16},
+        // The marker moves beyond its bar, which stays: the bar's hit bounds grow with it.
+        {"deadline moved later",
+         [](Plan& p) {
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             p.tasks.back()->SetDeadline(p.tasks.back()->GetDeadline() + 5.0);
+         },
+         deadlineOnTheLast},
+        // The bars a date move laid out in bulk, then shifted a row by an insert above them.
+        {"insert after a typed duration in bulk",
+         [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().InsertTask(); },
+         [&](Plan& p) {
+             deadlineAndProgressBelow(p);
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             p.tasks[0]->SetDurationInUnit(9.0, GTDurationDays);
          },
          16},
         {"typed duration in bulk above a closed phase",

@@ -269,6 +269,15 @@ void CNBDGanttLink::RecalcRoute()
     m_routeStale = false;
 }
 
+void CNBDGanttLink::PrefetchEnds() const
+{
+    if (IsDeleted())
+        return;
+    for (const CQNDDrawing* end : {GetStart(), GetEnd()})
+        if (end)
+            end->PrefetchSelf();
+}
+
 void CNBDGanttLink::InvalidateNewRoute()
 {
     CQNDDrawing* start = GetStart();

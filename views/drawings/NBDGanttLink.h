@@ -104,6 +104,8 @@ public:
     // From the type and the ends' bounding rectangles; sets origin and size to the route's
     // box. A deleted end leaves the route empty and stale, and origin and size as they were.
     void RecalcRoute();
+    // Asks the memory for the two bars a route is laid between (read after PrefetchParts).
+    void PrefetchEnds() const;
 
     // Showing it again re-routes before the next use (its ends may have moved meanwhile).
     void SetVisible(bool visible);

@@ -77,6 +77,7 @@ void CNBDTaskDrawing::Init()
     SetOriginUnrecorded(true);
     SetSizeUnrecorded(true);
     SetVisibilityOverride(true);
+    m_handlesLive = false;
     m_labelWidth = 0.0;
     m_labelMeasured = true; // nothing to measure yet
     CQNDDrawing::Init();
@@ -152,13 +153,19 @@ void CNBDTaskDrawing::KeepHandlesLive()
     // The handles sit on the bar, whose geometry stays out of the history: so does theirs.
     // Recorded, they would stay behind when undo leaves the bar where it is, and placing them
     // again afterwards would file a step of its own (and end the redo history).
-    // One pass over the zones: every placement of every moved bar comes through here.
+    // Every placement of every moved bar comes through here: once all four are out, later
+    // placements skip the walk over the zones.
+    if (m_handlesLive)
+        return;
+    int found = 0;
     ForEachHandle({&QN_CLASS_RECORD(CQNDHLActiveZone), &QN_CLASS_RECORD(CQNDHRActiveZone),
                    &QN_CLASS_RECORD(CNBDTaskCompleteActiveZone), &QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)},
-                  [](CQNDActiveZone& zone) {
+                  [&found](CQNDActiveZone& zone) {
                       zone.SetOriginUnrecorded(true);
                       zone.SetSizeUnrecorded(true);
+                      ++found;
                   });
+    m_handlesLive = found == 4;
 }
 
 void CNBDTaskDrawing::ReattachListeners(CQNListener* fallback)
@@ -243,9 +250,12 @@ void CNBDTaskDrawing::SetCompleteX(double x, double maxWidth)
 double CNBDTaskDrawing::GetCompleteX() const
 {
     const CQNDActiveZone* handle = CompleteHandle();
-    if (!handle)
-        return 0.0;
-    return std::clamp(handle->GetOrigin().x + kHandleWidth / 2.0, 0.0, GetSize().cx);
+    return handle ? CompleteXOf(*handle) : 0.0;
+}
+
+double CNBDTaskDrawing::CompleteXOf(const CQNDActiveZone& handle) const
+{
+    return std::clamp(handle.GetOrigin().x + kHandleWidth / 2.0, 0.0, GetSize().cx);
 }
 
 void CNBDTaskDrawing::SetDeadline(double x, bool shown)
@@ -254,6 +264,7 @@ void CNBDTaskDrawing::SetDeadline(double x, bool shown)
     const double offset = x - GetOrigin().x;
     const Prop* r = ReadT();
     const bool changed = !r || r->deadlineOffset != offset || r->deadlineShown != shown;
+    const bool wasShown = r && r->deadlineShown;
     if (changed)
         if (Prop* p = WriteT()) {
             p->deadlineOffset = offset;
@@ -263,8 +274,10 @@ void CNBDTaskDrawing::SetDeadline(double x, bool shown)
         PlaceHandles();
     if (CQNDActiveZone* handle = DeadlineHandle())
         handle->SetEnabled(shown);
-    // Thousands of bars laid out again keep their deadlines: their hit bounds stand.
-    if (changed || shown)
+    // Thousands of bars laid out again keep their deadlines: their hit bounds stand. A hidden
+    // marker's offset, which follows every move of its bar, reaches no hit bounds (its handle
+    // moves only with the others, which notes the bar): a bar moved whole stays unmeasured.
+    if (!r || shown || wasShown)
         MarkHitIndexStale();
 }
 
@@ -333,12 +346,17 @@ void CNBDTaskDrawing::CopyProperties(const CQNDDrawing& source)
 void CNBDTaskDrawing::PlaceHandles()
 {
     CQNDDrawing::PlaceHandles();
-    CQNDActiveZone* complete = CompleteHandle();
-    CQNDActiveZone* deadline = DeadlineHandle();
+    // Both found in one walk over the zones: a bar resized by a reschedule comes through here.
+    CQNDActiveZone* complete = nullptr;
+    CQNDActiveZone* deadline = nullptr;
+    ForEachHandle({&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone), &QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)},
+                  [&](CQNDActiveZone& zone) {
+                      (zone.GetClassID() == &QN_CLASS_RECORD(CNBDTaskCompleteActiveZone) ? complete : deadline) = &zone;
+                  });
     if (!complete || !deadline)
         return;
     const double h = GetSize().cy;
-    complete->SetOrigin({GetCompleteX() - kHandleWidth / 2.0, 0.0});
+    complete->SetOrigin({CompleteXOf(*complete) - kHandleWidth / 2.0, 0.0});
     complete->SetSize({kHandleWidth, h});
     deadline->SetOrigin({GetDeadlineOffset() - kHandleWidth / 2.0, 0.0});
     deadline->SetSize({kHandleWidth, h});

@@ -161,6 +161,8 @@ private:
     template <class F>
     void ForEachHandle(std::initializer_list<const ClassID*> classes, F&& f) const;
     void Place(double xStart, double xFinish, double top);
+    // GetCompleteX through the completion handle already found.
+    double CompleteXOf(const CQNDActiveZone& handle) const;
     void OnCompleteHandleMoved(double dx);
     void OnDeadlineHandleMoved(double dx);
     // What WidenArea adds on the left (negative) and right of the bar.
@@ -169,6 +171,9 @@ private:
 
     double m_labelWidth = 0.0;
     bool m_labelMeasured = false;
+    // Every handle is out of the history (KeepHandlesLive found all four): a bar keeps its
+    // zones for its life, so later placements need not walk them for that.
+    bool m_handlesLive = false;
     // The draw manager's shift this bar takes part in (CNBGanttDrawManager::ShiftBars).
     std::uint32_t m_shift = 0;
 

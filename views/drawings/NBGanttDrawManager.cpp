@@ -130,13 +130,24 @@ void CNBGanttDrawManager::RouteStaleLinks(bool invalidate)
 {
     std::vector<SStaleRoute> stale;
     stale.swap(m_staleRoutes);
-    constexpr std::size_t kAhead = 8;
+    // Links gone since are dropped first, by address only, so that the links still filed can
+    // be read ahead: a date move routes thousands, each waiting on memory for itself, its
+    // record and its two bars.
+    stale.erase(std::remove_if(stale.begin(), stale.end(),
+                               [this](const SStaleRoute& noted) { return !IsFiledAs(*this, noted.id, noted.link); }),
+                stale.end());
+    constexpr std::size_t kSelfAhead = 12;
+    constexpr std::size_t kPartsAhead = 6;
+    constexpr std::size_t kEndsAhead = 3;
     for (std::size_t i = 0; i < stale.size(); ++i) {
-        // By address only (a prefetch never faults): a link gone since is not touched.
-        if (i + kAhead < stale.size())
-            __builtin_prefetch(stale[i + kAhead].link);
+        if (i + kSelfAhead < stale.size())
+            stale[i + kSelfAhead].link->PrefetchSelf();
+        if (i + kPartsAhead < stale.size())
+            stale[i + kPartsAhead].link->PrefetchParts();
+        if (i + kEndsAhead < stale.size())
+            stale[i + kEndsAhead].link->PrefetchEnds();
         const SStaleRoute noted = stale[i];
-        if (!IsFiledAs(*this, noted.id, noted.link) || noted.link->GetClassID() != &QN_CLASS_RECORD(CNBDGanttLink))
+        if (noted.link->GetClassID() != &QN_CLASS_RECORD(CNBDGanttLink))
             continue;
         CNBDGanttLink* link = noted.link;
         if (invalidate && link->m_routeCount == 0) {

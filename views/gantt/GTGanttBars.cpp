@@ -251,9 +251,14 @@ CNBDTaskDrawing* CGTGanttBars::BarOfRow(const CQNGridControlRow& row, std::int32
 void CGTGanttBars::ShowAsRow(std::int32_t itemId)
 {
     const CGTGanttControllerFields* maps = m_owner.ReadMaps();
-    const SGTGanttItemEntry* entry = maps ? maps->items.find(itemId) : nullptr;
-    if (entry && entry->bar && IsLive(entry->node) && entry->node->GetRow())
-        entry->bar->SetShown(entry->node->GetRow()->IsVisible());
+    if (const SGTGanttItemEntry* entry = maps ? maps->items.find(itemId) : nullptr)
+        ShowAsRow(*entry);
+}
+
+void CGTGanttBars::ShowAsRow(const SGTGanttItemEntry& entry)
+{
+    if (entry.bar && IsLive(entry.node) && entry.node->GetRow())
+        entry.bar->SetShown(entry.node->GetRow()->IsVisible());
 }
 
 void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
@@ -433,7 +438,7 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
     for (std::size_t i = 0; i < entries.size(); ++i) {
         PrefetchBars(entries, i);
         LayoutTaskBar(entries[i], timeScale);
-        ShowAsRow(entries[i].item->GetID()); // the rows stand: a bar back in a closed phase hides now
+        ShowAsRow(entries[i]); // the rows stand: a bar back in a closed phase hides now
     }
     m_laidOut.clear();
 }

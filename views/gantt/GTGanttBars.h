@@ -101,6 +101,7 @@ private:
     CNBDTaskDrawing* BarOfRow(const CQNGridControlRow& row, std::int32_t& itemId) const;
     // The bar shown as its item's row is (a row in a closed phase or filtered out hides it).
     void ShowAsRow(std::int32_t itemId);
+    void ShowAsRow(const SGTGanttItemEntry& entry);
     void RebuildReverseMap();
     // The bar of the task's item in this chart, or null.
     CQNDDrawing* BarOfTask(const IGTTask* task) const;
