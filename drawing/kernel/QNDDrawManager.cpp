@@ -938,9 +938,11 @@ void CQNDDrawManager::NoteDrawingsShifted(const std::vector<SShifted>& drawings)
         UpdateDocumentSizeNowOrAtEnd();
 }
 
-bool CQNDDrawManager::NoteDrawingShifted(CQNDActiveZone* zone, double dy)
+bool CQNDDrawManager::NoteDrawingShifted(CQNDActiveZone* zone, double dy) { return NoteDrawingMoved(zone, 0.0, dy); }
+
+bool CQNDDrawManager::NoteDrawingMoved(CQNDActiveZone* zone, double dx, double dy)
 {
-    if (!zone || dy == 0.0)
+    if (!zone || (dx == 0.0 && dy == 0.0))
         return false;
     const std::uint32_t slot = m_topSlots.Find(*zone);
     if (slot == CQNDTopSlots::kNone) {
@@ -952,7 +954,7 @@ bool CQNDDrawManager::NoteDrawingShifted(CQNDActiveZone* zone, double dy)
     CQNDTopSlots::Slot& s = m_topSlots[slot];
     // A noted drawing is filed at the next query anyway, and nothing is filed while the
     // whole index waits to be filed anew.
-    if (!m_hitRefile && s.listed && !s.noted && !m_hitIndex.Shift(slot, dy))
+    if (!m_hitRefile && s.listed && !s.noted && !m_hitIndex.Move(slot, dx, dy))
         m_hitIndex.Place(slot, HitBoundsOf(s));
     m_extent.NoteMoved(slot);
     return true;
