@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -1145,8 +1146,43 @@ bool CTMGdiPlusDraw::PaintThroughLayer(CTMPaintLayer& layer, const std::function
     m_painter->setClipRegion(clip ? clip->intersected(layer.m_opaque) : layer.m_opaque);
     m_painter->drawImage(QPointF(0.0, 0.0), layer.m_image);
     m_painter->setTransform(saved);
-    // The partly covered ones drawn over what is there: a band at a time keeps each clip a
-    // rectangle, which Qt handles fastest; many bands go in one.
+    PaintLayerEdges(layer, clip, paint);
+    return true;
+}
+
+void CTMGdiPlusDraw::PaintLayerEdges(CTMPaintLayer& layer, const std::optional<QRegion>& clip,
+                                     const std::function<void(ITMGraphics&)>& paint)
+{
+    const auto& device = *static_cast<const QImage*>(m_painter->device());
+    const QRegion edges = clip ? clip->intersected(layer.m_partial) : layer.m_partial;
+    auto sameAsUnder = [&device](const CTMPaintLayer::Edge& edge) {
+        const auto bytes = std::size_t(edge.rect.width()) * sizeof(QRgb);
+        for (int y = 0; y < edge.rect.height(); ++y)
+            if (std::memcmp(device.constScanLine(edge.rect.top() + y) + std::size_t(edge.rect.left()) * sizeof(QRgb),
+                            edge.under.constScanLine(y), bytes) != 0)
+                return false;
+        return true;
+    };
+    layer.m_edgesReused = layer.m_reused && !edges.isEmpty() && edges == layer.m_edgeRegion &&
+                          std::all_of(layer.m_edges.begin(), layer.m_edges.end(), sameAsUnder);
+    if (layer.m_edgesReused) {
+        const QTransform saved = m_painter->transform();
+        m_painter->setTransform(QTransform());
+        m_painter->setClipRegion(edges);
+        m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+        for (const CTMPaintLayer::Edge& edge : layer.m_edges)
+            m_painter->drawImage(QPointF(edge.rect.topLeft()) / device.devicePixelRatio(), edge.over);
+        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_painter->setTransform(saved);
+        ApplyClip();
+        return;
+    }
+    layer.m_edgeRegion = edges;
+    layer.m_edges.clear();
+    for (const QRect& rect : edges)
+        layer.m_edges.push_back({rect, device.copy(rect), QImage()});
+    // Drawn over what is there: a band at a time keeps each clip a rectangle, which Qt
+    // handles fastest; many bands go in one.
     constexpr int kMaxBands = 8;
     const bool oneGo = layer.m_partial.rectCount() > kMaxBands;
     for (const QRect& band : layer.m_partial) {
@@ -1161,5 +1197,6 @@ bool CTMGdiPlusDraw::PaintThroughLayer(CTMPaintLayer& layer, const std::function
     }
     m_clip = clip;
     ApplyClip();
-    return true;
+    for (CTMPaintLayer::Edge& edge : layer.m_edges)
+        edge.over = device.copy(edge.rect);
 }

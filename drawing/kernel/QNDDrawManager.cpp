@@ -249,11 +249,13 @@ void CQNDDrawManager::Paint(ITMGraphics& graphics, const CQNRect* viewRect)
     if (m_background) {
         CQNRect client = m_view->GetClientRect();
         m_view->ClientToViewRect(client);
-        m_background->DrawBackground(graphics, doc, client);
+        // The back buffer may be larger than the window: what the background would leave
+        // beyond the window changes from paint to paint, and its kept edges would never match.
         if (!printing) {
             graphics.PushClipRect(client.left, client.top, client.Width(), client.Height());
             clipped = true;
         }
+        m_background->DrawBackground(graphics, doc, client);
     } else if (!printing) {
         IQNViewService* service = m_view->GetViewService();
         const TM_COLOR window = service ? service->GetSystemColor(0) : TM_COLOR::FromArgb(2, 255, 255, 255, 255);
