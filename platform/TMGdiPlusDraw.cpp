@@ -4,6 +4,7 @@
 #include "platform/TMQtImage.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPen>
@@ -153,15 +154,36 @@ struct TextLayout {
     std::vector<TextLine> lines;
     double lineHeight = 0.0;
     double ascent = 0.0;
+    // Each line shaped into glyphs, on first use: drawing glyphs saves shaping the text again
+    // at every paint (a grid's visible cells), and gives drawText's pixels where the painter
+    // only translates.
+    struct Shaped {
+        QList<QGlyphRun> runs;
+        double ascent = 0.0; // of the shaped line: the runs' origin lies this far above the baseline
+    };
+    std::vector<Shaped> shaped;
 };
+
+// The line of text as drawText shapes it, on a device of the layout's resolution.
+TextLayout::Shaped ShapeLine(const QString& text, const QFont& font, QPaintDevice* device)
+{
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    return {layout.glyphRuns(), line.isValid() ? line.ascent() : 0.0};
+}
 
 class TextLayoutCache {
 public:
     static constexpr std::size_t kMaxEntries = 8192;
 
     // The layout, measured and kept on first use; the reference lasts until the next call.
-    const TextLayout& Get(const QString& s, const QFont& font, const QPaintDevice* device, double width, bool wrap,
-                          bool trailing)
+    TextLayout& Get(const QString& s, const QFont& font, const QPaintDevice* device, double width, bool wrap,
+                    bool trailing)
     {
         Key key{s, font, device->devType(), device->logicalDpiX(), device->logicalDpiY(), wrap ? width : 0.0, wrap,
                 trailing};
@@ -170,7 +192,7 @@ public:
         if (m_layouts.size() >= kMaxEntries)
             m_layouts.clear();
         const QFontMetricsF fm(font, device);
-        TextLayout layout{BreakLines(s, font, device, fm, width, wrap, trailing), fm.lineSpacing(), fm.ascent()};
+        TextLayout layout{BreakLines(s, font, device, fm, width, wrap, trailing), fm.lineSpacing(), fm.ascent(), {}};
         return m_layouts.emplace(std::move(key), std::move(layout)).first->second;
     }
 
@@ -711,7 +733,7 @@ int CTMGdiPlusDraw::DrawString(double x, double y, double w, double h, const cha
     const QString s = PrepareText(text, n);
     const QFont qfont = FontFor(font);
     const QPaintDevice* device = m_painter->device();
-    const TextLayout& layout = Layouts().Get(s, qfont, device, w, wrap, trailing);
+    TextLayout& layout = Layouts().Get(s, qfont, device, w, wrap, trailing);
     const auto& lines = layout.lines;
     const double lineHeight = layout.lineHeight;
 
@@ -738,6 +760,13 @@ int CTMGdiPlusDraw::DrawString(double x, double y, double w, double h, const cha
 
     m_painter->setPen(QPen(qbrush, 0));
     m_painter->setFont(qfont);
+    // Only on images, and where the painter only translates: glyphs drawn under a scale, or
+    // into a PDF, may land otherwise than drawText's.
+    const bool glyphs = device->devType() == QInternal::Image &&
+                        m_painter->combinedTransform().type() <= QTransform::TxTranslate &&
+                        m_painter->layoutDirection() == Qt::LeftToRight;
+    if (glyphs && layout.shaped.size() != lines.size())
+        layout.shaped.assign(lines.size(), {});
     const double ascent = layout.ascent;
     for (size_t i = 0; i < lines.size(); ++i) {
         const TextLine& line = lines[i];
@@ -749,10 +778,16 @@ int CTMGdiPlusDraw::DrawString(double x, double y, double w, double h, const cha
         else if (hAlign == 2)
             left = x + w - line.width;
         const QPointF baseline(left, top + double(i) * lineHeight + ascent);
-        if (line.start == 0 && line.length == s.size())
-            m_painter->drawText(baseline, s);
-        else
-            m_painter->drawText(baseline, s.mid(line.start, line.length));
+        const QString text = line.start == 0 && line.length == s.size() ? s : s.mid(line.start, line.length);
+        if (!glyphs) {
+            m_painter->drawText(baseline, text);
+            continue;
+        }
+        TextLayout::Shaped& shaped = layout.shaped[i];
+        if (shaped.runs.isEmpty())
+            shaped = ShapeLine(text, qfont, m_painter->device());
+        for (const QGlyphRun& run : shaped.runs)
+            m_painter->drawGlyphRun(baseline - QPointF(0.0, shaped.ascent), run);
     }
     return TM_OK;
 }
