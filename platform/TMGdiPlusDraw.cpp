@@ -158,23 +158,30 @@ struct TextLayout {
     // at every paint (a grid's visible cells), and gives drawText's pixels where the painter
     // only translates.
     struct Shaped {
-        QList<QGlyphRun> runs;
+        QList<QGlyphRun> runs; // none: drawn as text (right-to-left runs may land otherwise)
         double ascent = 0.0; // of the shaped line: the runs' origin lies this far above the baseline
+        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+        bool done = false;
     };
     std::vector<Shaped> shaped;
 };
 
 // The line of text as drawText shapes it, on a device of the layout's resolution.
-TextLayout::Shaped ShapeLine(const QString& text, const QFont& font, QPaintDevice* device)
+TextLayout::Shaped ShapeLine(const QString& text, const QFont& font, QPaintDevice* device,
+                             Qt::LayoutDirection direction)
 {
     QTextLayout layout(text, font, device);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
     layout.setTextOption(option);
     layout.beginLayout();
     const QTextLine line = layout.createLine();
     layout.endLayout();
-    return {layout.glyphRuns(), line.isValid() ? line.ascent() : 0.0};
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    if (std::any_of(runs.begin(), runs.end(), [](const QGlyphRun& run) { return run.isRightToLeft(); }))
+        runs.clear();
+    return {std::move(runs), line.isValid() ? line.ascent() : 0.0, direction, true};
 }
 
 class TextLayoutCache {
@@ -763,8 +770,8 @@ int CTMGdiPlusDraw::DrawString(double x, double y, double w, double h, const cha
     // Only on images, and where the painter only translates: glyphs drawn under a scale, or
     // into a PDF, may land otherwise than drawText's.
     const bool glyphs = device->devType() == QInternal::Image &&
-                        m_painter->combinedTransform().type() <= QTransform::TxTranslate &&
-                        m_painter->layoutDirection() == Qt::LeftToRight;
+                        m_painter->combinedTransform().type() <= QTransform::TxTranslate;
+    const Qt::LayoutDirection direction = m_painter->layoutDirection();
     if (glyphs && layout.shaped.size() != lines.size())
         layout.shaped.assign(lines.size(), {});
     const double ascent = layout.ascent;
@@ -779,15 +786,15 @@ int CTMGdiPlusDraw::DrawString(double x, double y, double w, double h, const cha
             left = x + w - line.width;
         const QPointF baseline(left, top + double(i) * lineHeight + ascent);
         const QString text = line.start == 0 && line.length == s.size() ? s : s.mid(line.start, line.length);
-        if (!glyphs) {
+        TextLayout::Shaped* shaped = glyphs ? &layout.shaped[i] : nullptr;
+        if (shaped && (!shaped->done || shaped->direction != direction))
+            *shaped = ShapeLine(text, qfont, m_painter->device(), direction);
+        if (!shaped || shaped->runs.isEmpty()) {
             m_painter->drawText(baseline, text);
             continue;
         }
-        TextLayout::Shaped& shaped = layout.shaped[i];
-        if (shaped.runs.isEmpty())
-            shaped = ShapeLine(text, qfont, m_painter->device());
-        for (const QGlyphRun& run : shaped.runs)
-            m_painter->drawGlyphRun(baseline - QPointF(0.0, shaped.ascent), run);
+        for (const QGlyphRun& run : shaped->runs)
+            m_painter->drawGlyphRun(baseline - QPointF(0.0, shaped->ascent), run);
     }
     return TM_OK;
 }

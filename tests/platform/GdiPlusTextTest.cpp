@@ -63,7 +63,8 @@ TEST_F(GdiPlusText, TextWrapsAtWordsAndOverflowsUnclipped)
 TEST_F(GdiPlusText, LineHasDrawTextPixelsFirstAndWhenDrawnAgain)
 {
     const std::u16string texts[] = {u"Task 12", u"Mon 16/12/26", u"AVAWAy fi ffl", u"a  b\tc", u"\u00dcn\u00efc\u00f6d\u00e9 \u00df",
-                                    u"  lead", u"\u2192 \u2713 fallback"};
+                                    u"  lead", u"\u2192 \u2713 fallback",
+                                    u"\u05e9\u05dc\u05d5\u05dd abc", u"abc \u05e9\u05dc\u05d5\u05dd"};
     struct Surface {
         const char* name;
         double dx, dy, scale;
@@ -85,6 +86,7 @@ TEST_F(GdiPlusText, LineHasDrawTextPixelsFirstAndWhenDrawnAgain)
                 m_graphics->Translate(surface.dx, surface.dy);
                 m_graphics->Scale(surface.scale, surface.scale);
                 const QTransform transform = m_graphics->GetPainter()->transform();
+                const Qt::LayoutDirection direction = m_graphics->GetPainter()->layoutDirection();
                 Draw(5.3, 6.0, 0.0, 0.0, text, TM_TEXT_NO_WRAP);
                 Finish();
                 QImage expected(220, 40, QImage::Format_ARGB32_Premultiplied);
@@ -93,6 +95,7 @@ TEST_F(GdiPlusText, LineHasDrawTextPixelsFirstAndWhenDrawnAgain)
                     QPainter p(&expected);
                     p.setRenderHint(QPainter::Antialiasing, surface.smooth);
                     p.setTransform(transform);
+                    p.setLayoutDirection(direction);
                     p.setPen(QPen(QBrush(Qt::black), 0));
                     const QFont font = TMResolveFont(kArial, expected.logicalDpiY());
                     p.setFont(font);
