@@ -1205,40 +1205,47 @@ void CTMGdiPlusDraw::PaintLayerEdges(CTMPaintLayer& layer, const std::optional<Q
                 return false;
         return true;
     };
-    layer.m_edgesReused = layer.m_reused && !edges.isEmpty() && edges == layer.m_edgeRegion &&
-                          std::all_of(layer.m_edges.begin(), layer.m_edges.end(), sameAsUnder);
-    if (layer.m_edgesReused) {
+    if (!layer.m_reused || edges != layer.m_edgeRegion) {
+        layer.m_edgeRegion = edges;
+        layer.m_edges.clear();
+        for (const QRect& rect : edges)
+            layer.m_edges.push_back({rect, QImage(), QImage()});
+    }
+    // A rectangle whose pixels are still what it was drawn over is copied back; the others
+    // (their picture not kept yet) are drawn again.
+    QRegion stale;
+    for (CTMPaintLayer::Edge& edge : layer.m_edges)
+        if (edge.over.isNull() || !sameAsUnder(edge)) {
+            stale += edge.rect;
+            edge.under = device.copy(edge.rect);
+            edge.over = QImage();
+        }
+    layer.m_edgesReused = !edges.isEmpty() && stale.isEmpty();
+    if (stale != edges) {
         const QTransform saved = m_painter->transform();
         m_painter->setTransform(QTransform());
-        m_painter->setClipRegion(edges);
+        m_painter->setClipRegion(edges.subtracted(stale));
         m_painter->setCompositionMode(QPainter::CompositionMode_Source);
         for (const CTMPaintLayer::Edge& edge : layer.m_edges)
-            m_painter->drawImage(QPointF(edge.rect.topLeft()) / device.devicePixelRatio(), edge.over);
+            if (!edge.over.isNull())
+                m_painter->drawImage(QPointF(edge.rect.topLeft()) / device.devicePixelRatio(), edge.over);
         m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
         m_painter->setTransform(saved);
-        ApplyClip();
-        return;
     }
-    layer.m_edgeRegion = edges;
-    layer.m_edges.clear();
-    for (const QRect& rect : edges)
-        layer.m_edges.push_back({rect, device.copy(rect), QImage()});
-    // Drawn over what is there: a band at a time keeps each clip a rectangle, which Qt
-    // handles fastest; many bands go in one.
+    // Drawn over what is there: a rectangle at a time keeps each clip a rectangle, which Qt
+    // handles fastest; many go in one.
     constexpr int kMaxBands = 8;
-    const bool oneGo = layer.m_partial.rectCount() > kMaxBands;
-    for (const QRect& band : layer.m_partial) {
-        const QRegion part = oneGo ? layer.m_partial : QRegion(band);
-        m_clip = clip ? clip->intersected(part) : part;
-        if (!m_clip->isEmpty()) {
-            ApplyClip();
-            paint(*this);
-        }
+    const bool oneGo = stale.rectCount() > kMaxBands;
+    for (const QRect& band : stale) {
+        m_clip = oneGo ? stale : QRegion(band);
+        ApplyClip();
+        paint(*this);
         if (oneGo)
             break;
     }
     m_clip = clip;
     ApplyClip();
     for (CTMPaintLayer::Edge& edge : layer.m_edges)
-        edge.over = device.copy(edge.rect);
+        if (edge.over.isNull())
+            edge.over = device.copy(edge.rect);
 }
