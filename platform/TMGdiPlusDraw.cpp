@@ -4,6 +4,7 @@
 #include "platform/TMQtImage.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QLinearGradient>
 #include <QPaintDevice>
 #include <QPen>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -152,15 +154,43 @@ struct TextLayout {
     std::vector<TextLine> lines;
     double lineHeight = 0.0;
     double ascent = 0.0;
+    // Each line shaped into glyphs, on first use: drawing glyphs saves shaping the text again
+    // at every paint (a grid's visible cells), and gives drawText's pixels where the painter
+    // only translates.
+    struct Shaped {
+        QList<QGlyphRun> runs; // none: drawn as text (right-to-left runs may land otherwise)
+        double ascent = 0.0; // of the shaped line: the runs' origin lies this far above the baseline
+        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+        bool done = false;
+    };
+    std::vector<Shaped> shaped;
 };
+
+// The line of text as drawText shapes it, on a device of the layout's resolution.
+TextLayout::Shaped ShapeLine(const QString& text, const QFont& font, QPaintDevice* device,
+                             Qt::LayoutDirection direction)
+{
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(direction);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const QTextLine line = layout.createLine();
+    layout.endLayout();
+    QList<QGlyphRun> runs = layout.glyphRuns();
+    if (std::any_of(runs.begin(), runs.end(), [](const QGlyphRun& run) { return run.isRightToLeft(); }))
+        runs.clear();
+    return {std::move(runs), line.isValid() ? line.ascent() : 0.0, direction, true};
+}
 
 class TextLayoutCache {
 public:
     static constexpr std::size_t kMaxEntries = 8192;
 
     // The layout, measured and kept on first use; the reference lasts until the next call.
-    const TextLayout& Get(const QString& s, const QFont& font, const QPaintDevice* device, double width, bool wrap,
-                          bool trailing)
+    TextLayout& Get(const QString& s, const QFont& font, const QPaintDevice* device, double width, bool wrap,
+                    bool trailing)
     {
         Key key{s, font, device->devType(), device->logicalDpiX(), device->logicalDpiY(), wrap ? width : 0.0, wrap,
                 trailing};
@@ -169,7 +199,7 @@ public:
         if (m_layouts.size() >= kMaxEntries)
             m_layouts.clear();
         const QFontMetricsF fm(font, device);
-        TextLayout layout{BreakLines(s, font, device, fm, width, wrap, trailing), fm.lineSpacing(), fm.ascent()};
+        TextLayout layout{BreakLines(s, font, device, fm, width, wrap, trailing), fm.lineSpacing(), fm.ascent(), {}};
         return m_layouts.emplace(std::move(key), std::move(layout)).first->second;
     }
 
@@ -710,7 +740,7 @@ int CTMGdiPlusDraw::DrawString(double x, double y, double w, double h, const cha
     const QString s = PrepareText(text, n);
     const QFont qfont = FontFor(font);
     const QPaintDevice* device = m_painter->device();
-    const TextLayout& layout = Layouts().Get(s, qfont, device, w, wrap, trailing);
+    TextLayout& layout = Layouts().Get(s, qfont, device, w, wrap, trailing);
     const auto& lines = layout.lines;
     const double lineHeight = layout.lineHeight;
 
@@ -737,6 +767,13 @@ int CTMGdiPlusDraw::DrawString(double x, double y, double w, double h, const cha
 
     m_painter->setPen(QPen(qbrush, 0));
     m_painter->setFont(qfont);
+    // Only on images, and where the painter only translates: glyphs drawn under a scale, or
+    // into a PDF, may land otherwise than drawText's.
+    const bool glyphs = device->devType() == QInternal::Image &&
+                        m_painter->combinedTransform().type() <= QTransform::TxTranslate;
+    const Qt::LayoutDirection direction = m_painter->layoutDirection();
+    if (glyphs && layout.shaped.size() != lines.size())
+        layout.shaped.assign(lines.size(), {});
     const double ascent = layout.ascent;
     for (size_t i = 0; i < lines.size(); ++i) {
         const TextLine& line = lines[i];
@@ -748,10 +785,16 @@ int CTMGdiPlusDraw::DrawString(double x, double y, double w, double h, const cha
         else if (hAlign == 2)
             left = x + w - line.width;
         const QPointF baseline(left, top + double(i) * lineHeight + ascent);
-        if (line.start == 0 && line.length == s.size())
-            m_painter->drawText(baseline, s);
-        else
-            m_painter->drawText(baseline, s.mid(line.start, line.length));
+        const QString text = line.start == 0 && line.length == s.size() ? s : s.mid(line.start, line.length);
+        TextLayout::Shaped* shaped = glyphs ? &layout.shaped[i] : nullptr;
+        if (shaped && (!shaped->done || shaped->direction != direction))
+            *shaped = ShapeLine(text, qfont, m_painter->device(), direction);
+        if (!shaped || shaped->runs.isEmpty()) {
+            m_painter->drawText(baseline, text);
+            continue;
+        }
+        for (const QGlyphRun& run : shaped->runs)
+            m_painter->drawGlyphRun(baseline - QPointF(0.0, shaped->ascent), run);
     }
     return TM_OK;
 }
@@ -1145,21 +1188,64 @@ bool CTMGdiPlusDraw::PaintThroughLayer(CTMPaintLayer& layer, const std::function
     m_painter->setClipRegion(clip ? clip->intersected(layer.m_opaque) : layer.m_opaque);
     m_painter->drawImage(QPointF(0.0, 0.0), layer.m_image);
     m_painter->setTransform(saved);
-    // The partly covered ones drawn over what is there: a band at a time keeps each clip a
-    // rectangle, which Qt handles fastest; many bands go in one.
-    constexpr int kMaxBands = 8;
-    const bool oneGo = layer.m_partial.rectCount() > kMaxBands;
-    for (const QRect& band : layer.m_partial) {
-        const QRegion part = oneGo ? layer.m_partial : QRegion(band);
-        m_clip = clip ? clip->intersected(part) : part;
-        if (!m_clip->isEmpty()) {
-            ApplyClip();
-            paint(*this);
+    PaintLayerEdges(layer, clip, paint);
+    return true;
+}
+
+void CTMGdiPlusDraw::PaintLayerEdges(CTMPaintLayer& layer, const std::optional<QRegion>& clip,
+                                     const std::function<void(ITMGraphics&)>& paint)
+{
+    const auto& device = *static_cast<const QImage*>(m_painter->device());
+    const QRegion edges = clip ? clip->intersected(layer.m_partial) : layer.m_partial;
+    auto sameAsUnder = [&device](const CTMPaintLayer::Edge& edge) {
+        const auto bytes = std::size_t(edge.rect.width()) * sizeof(QRgb);
+        for (int y = 0; y < edge.rect.height(); ++y)
+            if (std::memcmp(device.constScanLine(edge.rect.top() + y) + std::size_t(edge.rect.left()) * sizeof(QRgb),
+                            edge.under.constScanLine(y), bytes) != 0)
+                return false;
+        return true;
+    };
+    if (!layer.m_reused || edges != layer.m_edgeRegion) {
+        layer.m_edgeRegion = edges;
+        layer.m_edges.clear();
+        for (const QRect& rect : edges)
+            layer.m_edges.push_back({rect, QImage(), QImage()});
+    }
+    // A rectangle whose pixels are still what it was drawn over is copied back; the others
+    // (their picture not kept yet) are drawn again.
+    QRegion stale;
+    for (CTMPaintLayer::Edge& edge : layer.m_edges)
+        if (edge.over.isNull() || !sameAsUnder(edge)) {
+            stale += edge.rect;
+            edge.under = device.copy(edge.rect);
+            edge.over = QImage();
         }
+    layer.m_edgesReused = !edges.isEmpty() && stale.isEmpty();
+    if (stale != edges) {
+        const QTransform saved = m_painter->transform();
+        m_painter->setTransform(QTransform());
+        m_painter->setClipRegion(edges.subtracted(stale));
+        m_painter->setCompositionMode(QPainter::CompositionMode_Source);
+        for (const CTMPaintLayer::Edge& edge : layer.m_edges)
+            if (!edge.over.isNull())
+                m_painter->drawImage(QPointF(edge.rect.topLeft()) / device.devicePixelRatio(), edge.over);
+        m_painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+        m_painter->setTransform(saved);
+    }
+    // Drawn over what is there: a rectangle at a time keeps each clip a rectangle, which Qt
+    // handles fastest; many go in one.
+    constexpr int kMaxBands = 8;
+    const bool oneGo = stale.rectCount() > kMaxBands;
+    for (const QRect& band : stale) {
+        m_clip = oneGo ? stale : QRegion(band);
+        ApplyClip();
+        paint(*this);
         if (oneGo)
             break;
     }
     m_clip = clip;
     ApplyClip();
-    return true;
+    for (CTMPaintLayer::Edge& edge : layer.m_edges)
+        if (edge.over.isNull())
+            edge.over = device.copy(edge.rect);
 }

@@ -36,8 +36,9 @@ class CTMGdiPlusDraw;
 // of drawing again; otherwise it draws into the picture and copies that. The picture starts
 // transparent: only the pixels the painter covers wholly are copied; those it covers in part
 // (a smoothed edge) depend on what was there, so the painter draws them itself, clipped to
-// them, and those it leaves alone stay as they were. Printing and surfaces that are not
-// images always draw directly.
+// them, and those it leaves alone stay as they were. What those edge pixels showed before and
+// after are kept too: the same calls over the same pixels copy them back without running the
+// painter. Printing and surfaces that are not images always draw directly.
 class CTMPaintLayer {
 public:
     CTMPaintLayer();
@@ -46,16 +47,28 @@ public:
     CTMPaintLayer& operator=(const CTMPaintLayer&) = delete;
 
     void Paint(ITMGraphics& graphics, const std::function<void(ITMGraphics&)>& paint);
-    // Whether the last Paint copied the picture without drawing it (for tests).
+    // Whether the last Paint copied the picture without drawing it, and its partly covered
+    // pixels as well (for tests).
     bool WasReused() const { return m_reused; }
+    bool EdgesWereReused() const { return m_edgesReused; }
 
 private:
     friend class CTMGdiPlusDraw;
+    // A rectangle of partly covered pixels: the surface's pixels before and after the
+    // painter drew over them.
+    struct Edge {
+        QRect rect;
+        QImage under;
+        QImage over;
+    };
     QImage m_image;
     QRegion m_opaque;  // device pixels m_image covers wholly
     QRegion m_partial; // device pixels it covers in part
     std::string m_key; // the surface's state and the painter's calls that drew m_image
+    QRegion m_edgeRegion; // the partly covered pixels m_edges were drawn in, under m_key
+    std::vector<Edge> m_edges;
     bool m_reused = false;
+    bool m_edgesReused = false;
 };
 
 class CTMGdiPlusDraw : public ITMGraphics {
@@ -136,6 +149,10 @@ public:
 
 private:
     void Init(bool printing);
+    // The layer's partly covered pixels inside the clip: copied back when what is under them
+    // is what they were drawn over, drawn by paint otherwise.
+    void PaintLayerEdges(CTMPaintLayer& layer, const std::optional<QRegion>& clip,
+                         const std::function<void(ITMGraphics&)>& paint);
     QTransform PainterTransform() const;
     void ApplyTransform();
     void ApplyClip();

@@ -249,11 +249,13 @@ void CQNDDrawManager::Paint(ITMGraphics& graphics, const CQNRect* viewRect)
     if (m_background) {
         CQNRect client = m_view->GetClientRect();
         m_view->ClientToViewRect(client);
-        m_background->DrawBackground(graphics, doc, client);
+        // The back buffer may be larger than the window: what the background would leave
+        // beyond the window changes from paint to paint, and its kept edges would never match.
         if (!printing) {
             graphics.PushClipRect(client.left, client.top, client.Width(), client.Height());
             clipped = true;
         }
+        m_background->DrawBackground(graphics, doc, client);
     } else if (!printing) {
         IQNViewService* service = m_view->GetViewService();
         const TM_COLOR window = service ? service->GetSystemColor(0) : TM_COLOR::FromArgb(2, 255, 255, 255, 255);
@@ -938,9 +940,11 @@ void CQNDDrawManager::NoteDrawingsShifted(const std::vector<SShifted>& drawings)
         UpdateDocumentSizeNowOrAtEnd();
 }
 
-bool CQNDDrawManager::NoteDrawingShifted(CQNDActiveZone* zone, double dy)
+bool CQNDDrawManager::NoteDrawingShifted(CQNDActiveZone* zone, double dy) { return NoteDrawingMoved(zone, 0.0, dy); }
+
+bool CQNDDrawManager::NoteDrawingMoved(CQNDActiveZone* zone, double dx, double dy)
 {
-    if (!zone || dy == 0.0)
+    if (!zone || (dx == 0.0 && dy == 0.0))
         return false;
     const std::uint32_t slot = m_topSlots.Find(*zone);
     if (slot == CQNDTopSlots::kNone) {
@@ -952,7 +956,7 @@ bool CQNDDrawManager::NoteDrawingShifted(CQNDActiveZone* zone, double dy)
     CQNDTopSlots::Slot& s = m_topSlots[slot];
     // A noted drawing is filed at the next query anyway, and nothing is filed while the
     // whole index waits to be filed anew.
-    if (!m_hitRefile && s.listed && !s.noted && !m_hitIndex.Shift(slot, dy))
+    if (!m_hitRefile && s.listed && !s.noted && !m_hitIndex.Move(slot, dx, dy))
         m_hitIndex.Place(slot, HitBoundsOf(s));
     m_extent.NoteMoved(slot);
     return true;

@@ -160,6 +160,11 @@ public:
     // the document size once after the last (UpdateDocumentSizeNowOrAtEnd). False when it
     // did not move.
     bool NoteDrawingShifted(CQNDActiveZone* drawing, double dy);
+    // The same for a drawing moved by (dx, dy), all of it (zones, children and what its hit
+    // bounds hold, such as a label), quietly: a bar whose dates moved keeps its size. One
+    // whose size changed, or a part of which stayed (a handle placed at a date of its own),
+    // is noted the plain way (CQNDDrawing::NoteMovedQuietly).
+    bool NoteDrawingMoved(CQNDActiveZone* drawing, double dx, double dy);
     // The document size is recomputed at most once per outermost bracket.
     void SetExtentDirty() { m_extentDirty = true; }
     bool IsExtentDirty() const { return m_extentDirty; }

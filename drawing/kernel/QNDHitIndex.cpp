@@ -126,7 +126,9 @@ void CQNDHitIndex::Place(std::uint32_t slot, const CQNRect& bounds)
         const std::int32_t y1 = CellOf(bounds.top), y2 = CellOf(bounds.bottom);
         // Most moves stay inside the cells the drawing was filed in.
         if (x1 == s.x1 && x2 == s.x2 && y1 == s.y1 && y2 == s.y2) {
+            s.left = bounds.left;
             s.top = bounds.top;
+            s.right = bounds.right;
             s.bottom = bounds.bottom;
             s.shifts = 0;
             return;
@@ -145,21 +147,24 @@ void CQNDHitIndex::Erase(std::uint32_t slot)
     m_slots[slot] = Slot();
 }
 
-bool CQNDHitIndex::Shift(std::uint32_t slot, double dy)
+bool CQNDHitIndex::Move(std::uint32_t slot, double dx, double dy)
 {
     if (slot >= m_slots.size())
         return false;
     Slot& s = m_slots[slot];
     if (!s.filed || s.largeAt >= 0 || s.x2 < s.x1 || s.shifts >= kMaxShifts)
         return false;
-    const double top = s.top + dy, bottom = s.bottom + dy;
-    if (!std::isfinite(top) || !std::isfinite(bottom) || NearCellEdge(top) || NearCellEdge(bottom))
+    const double left = s.left + dx, top = s.top + dy, right = s.right + dx, bottom = s.bottom + dy;
+    // An edge that does not move stays in its cell; one that moves must land clear of a
+    // cell's edge.
+    auto unsure = [](double v, double d) { return d != 0.0 && (!std::isfinite(v) || NearCellEdge(v)); };
+    if (unsure(left, dx) || unsure(right, dx) || unsure(top, dy) || unsure(bottom, dy))
         return false;
-    const std::int32_t y1 = CellOf(top), y2 = CellOf(bottom);
-    if (y1 != s.y1 || y2 != s.y2) {
-        if ((std::int64_t{s.x2} - s.x1 + 1) * (std::int64_t{y2} - y1 + 1) > kMaxCellsPerEntry)
+    const std::int32_t x1 = dx != 0.0 ? CellOf(left) : s.x1, x2 = dx != 0.0 ? CellOf(right) : s.x2;
+    const std::int32_t y1 = dy != 0.0 ? CellOf(top) : s.y1, y2 = dy != 0.0 ? CellOf(bottom) : s.y2;
+    if (x1 != s.x1 || x2 != s.x2 || y1 != s.y1 || y2 != s.y2) {
+        if ((std::int64_t{x2} - x1 + 1) * (std::int64_t{y2} - y1 + 1) > kMaxCellsPerEntry)
             return false;
-        const std::int32_t x1 = s.x1, x2 = s.x2;
         Unfile(slot);
         s.filed = true;
         ++m_filed;
@@ -169,7 +174,9 @@ bool CQNDHitIndex::Shift(std::uint32_t slot, double dy)
         s.y2 = y2;
         FileRows(slot);
     }
+    s.left = left;
     s.top = top;
+    s.right = right;
     s.bottom = bottom;
     ++s.shifts;
     return true;
@@ -180,7 +187,9 @@ void CQNDHitIndex::File(std::uint32_t slot, const CQNRect& bounds)
     Slot& s = m_slots[slot];
     s.filed = true;
     ++m_filed;
+    s.left = bounds.left;
     s.top = bounds.top;
+    s.right = bounds.right;
     s.bottom = bounds.bottom;
     s.shifts = 0;
     const bool large = [&] {

@@ -93,12 +93,13 @@ public:
     void Place(std::uint32_t slot, const CQNRect& bounds);
     // Takes the slot out; nothing when it is not filed.
     void Erase(std::uint32_t slot);
-    // The slot's drawing moved by dy vertically, all of it: its bounds as last filed move
-    // along without the drawing being read. False, with nothing changed, where the moved
-    // bounds might round into other cells than a fresh measure (an edge next to a cell's
-    // edge, or many shifts since the last measure) or are not filed in cells: the caller
-    // measures it and places it then.
-    bool Shift(std::uint32_t slot, double dy);
+    // The slot's drawing moved by (dx, dy), all of it: its bounds as last filed move along
+    // without the drawing being read. False, with nothing changed, where the moved bounds
+    // might round into other cells than a fresh measure (an edge next to a cell's edge, or
+    // many moves since the last measure) or are not filed in cells: the caller measures it
+    // and places it then.
+    bool Move(std::uint32_t slot, double dx, double dy);
+    bool Shift(std::uint32_t slot, double dy) { return Move(slot, 0.0, dy); }
 
     // Every slot filed where the query looks, each once, in no particular order.
     void Candidates(const Query& query, std::vector<std::uint32_t>& out) const;
@@ -110,8 +111,8 @@ private:
     struct Slot {
         std::int32_t largeAt = -1; // its place in m_large, or -1: filed in its cells
         std::int32_t x1 = 0, x2 = -1, y1 = 0, y2 = -1; // the cells it is filed in
-        double top = 0.0, bottom = 0.0; // of the bounds filed, moved along by Shift
-        std::uint16_t shifts = 0; // since the bounds were last measured
+        double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0; // of the bounds filed, moved along by Move
+        std::uint16_t shifts = 0; // moves since the bounds were last measured
         bool filed = false;
     };
     struct Cells {

@@ -636,9 +636,10 @@ TEST(DrawManagerHitTest, FindDrawingAtSkipsSelectedAndOtherClasses)
 }
 
 // Rows of boxes with links between them, as a chart lays them out: every drawing at or below
-// a row moved by one distance without a note of its own, then handed to NoteDrawingsShifted.
+// a row moved by one distance without a note of its own, then handed to NoteDrawingsShifted
+// (or, moved in x as well, to NoteDrawingMoved one by one, as bars whose dates move are).
 // The index, the extent and the document size then answer what a fresh build answers, also
-// after the undo of the shift. The index moves what it filed by the distance, so a distance
+// after the undo of the move. The index moves what it filed by the distance, so a distance
 // that does not add up exactly must still file each drawing where a fresh measure does.
 TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
 {
@@ -650,6 +651,7 @@ TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
         bool walks; // the extent unites its kept rectangles again
         double top = 0.0; // of the first row
         int times = 1;    // shifts in a row, each its own command
+        double dx = 0.0;
     } cases[] = {
         {"rows below the middle down", 20, 20, true, false},
         {"rows below the middle up", 20, -20, true, true},
@@ -663,6 +665,11 @@ TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
         {"a distance that rounds: an edge lands on a cell edge", 0, 0.3, true, true, 12.7},
         {"a tenth down ten times: the sums drift off the cell edges measured", 5, 0.1, true, false, 0.0, 10},
         {"a third up ten times", 5, -1.0 / 3.0, true, true, 0.0, 10},
+        {"rows below the middle right, across cells", 20, 0, true, false, 0.0, 1, 300},
+        {"every row left: the left edge moves", 0, 0, true, true, 0.0, 1, -40},
+        // Row 4's box sits at x 148: moved by -11.3 its grab margin's left edge lies on 128.
+        {"a distance in x that rounds onto a cell edge", 0, 0, true, true, 0.0, 1, -11.3},
+        {"a tenth right and a third up ten times", 5, -1.0 / 3.0, true, true, 0.0, 10, 0.1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -682,7 +689,7 @@ TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
             m.GetDrawingsExtent(extent, false);
             EXPECT_EQ(extent, CQNDDrawingsExtent::Scan(*m.ReadStorage(), false)) << stage;
             for (double y = -960; y < 1600; y += 14.5)
-                for (double x = -20; x < 380; x += 17)
+                for (double x = -60; x < 700; x += 17)
                     ASSERT_EQ(m.HitTest({x, y}), ScannedHit(m, {x, y})) << stage << " at " << x << "," << y;
         };
         check("built");
@@ -696,8 +703,15 @@ TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
             {
                 CQNUpdateBracket<CQNDObject> update(m);
                 for (const CQNDDrawManager::SShifted& d : moved)
-                    d.drawing->CQNDActiveZone::SetOrigin({d.drawing->GetOrigin().x, d.drawing->GetOrigin().y + c.dy});
-                m.NoteDrawingsShifted(moved);
+                    d.drawing->CQNDActiveZone::SetOrigin(
+                        {d.drawing->GetOrigin().x + c.dx, d.drawing->GetOrigin().y + c.dy});
+                if (c.dx == 0.0) {
+                    m.NoteDrawingsShifted(moved);
+                } else {
+                    for (const CQNDDrawManager::SShifted& d : moved)
+                        m.NoteDrawingMoved(d.drawing, c.dx, d.dy);
+                    m.UpdateDocumentSizeNowOrAtEnd();
+                }
             }
             CQNRect extent;
             m.GetDrawingsExtent(extent, false);

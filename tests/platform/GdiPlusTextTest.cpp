@@ -3,6 +3,7 @@
 #include "tests/support/TestSupport.h"
 
 #include <QFontMetricsF>
+#include <QPainter>
 #include <QPrinter>
 
 namespace {
@@ -54,6 +55,55 @@ TEST_F(GdiPlusText, TextWrapsAtWordsAndOverflowsUnclipped)
     EXPECT_LE(ink.right(), 91) << "wrapped inside the width";
     EXPECT_GT(ink.bottom(), 10 + 3 * LineHeight()) << "lines below the rectangle are drawn, not clipped";
     EXPECT_GT(CountPainted(10, 30, 90, 120), 0);
+}
+
+// A line is drawn with the pixels QPainter::drawText gives it, the first time and again when
+// its shaped glyphs are kept from an earlier paint, under a shift, a scale and with or
+// without smoothing.
+TEST_F(GdiPlusText, LineHasDrawTextPixelsFirstAndWhenDrawnAgain)
+{
+    const std::u16string texts[] = {u"Task 12", u"Mon 16/12/26", u"AVAWAy fi ffl", u"a  b\tc", u"\u00dcn\u00efc\u00f6d\u00e9 \u00df",
+                                    u"  lead", u"\u2192 \u2713 fallback",
+                                    u"\u05e9\u05dc\u05d5\u05dd abc", u"abc \u05e9\u05dc\u05d5\u05dd"};
+    struct Surface {
+        const char* name;
+        double dx, dy, scale;
+        bool smooth;
+    } const surfaces[] = {
+        {"plain", 0.0, 0.0, 1.0, true},
+        {"shifted by fractions", 3.25, 0.77, 1.0, true},
+        {"shifted back", -0.3, 7.5, 1.0, true},
+        {"without smoothing", 0.4, 0.6, 1.0, false},
+        {"scaled", 0.0, 0.0, 1.25, true},
+    };
+    for (const Surface& surface : surfaces)
+        for (const std::u16string& text : texts)
+            for (int time = 0; time < 2; ++time) {
+                SCOPED_TRACE(std::string(surface.name) + " " + QString::fromStdU16String(text).toStdString() +
+                             (time ? " again" : ""));
+                Open(220, 40);
+                m_graphics->SetAntiAlias(surface.smooth);
+                m_graphics->Translate(surface.dx, surface.dy);
+                m_graphics->Scale(surface.scale, surface.scale);
+                const QTransform transform = m_graphics->GetPainter()->transform();
+                const Qt::LayoutDirection direction = m_graphics->GetPainter()->layoutDirection();
+                Draw(5.3, 6.0, 0.0, 0.0, text, TM_TEXT_NO_WRAP);
+                Finish();
+                QImage expected(220, 40, QImage::Format_ARGB32_Premultiplied);
+                expected.fill(Qt::white);
+                {
+                    QPainter p(&expected);
+                    p.setRenderHint(QPainter::Antialiasing, surface.smooth);
+                    p.setTransform(transform);
+                    p.setLayoutDirection(direction);
+                    p.setPen(QPen(QBrush(Qt::black), 0));
+                    const QFont font = TMResolveFont(kArial, expected.logicalDpiY());
+                    p.setFont(font);
+                    p.drawText(QPointF(5.3, 6.0 + QFontMetricsF(font, &expected).ascent()),
+                               QString::fromStdU16String(text));
+                }
+                EXPECT_TRUE(WrapBitmap(m_bitmap) == expected);
+            }
 }
 
 TEST_F(GdiPlusText, NoWrapFlagKeepsOneLine)

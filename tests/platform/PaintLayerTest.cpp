@@ -70,7 +70,7 @@ void Render(TMBMContext& canvas, const Surface& s, const std::function<void(ITMG
     g.Scale(s.scale, s.scale);
     g.Translate(-s.dx, 0.0);
     if (s.clipped)
-        g.PushClipRect(20.0, 10.0, 30.0, 40.0);
+        g.PushClipRect(2.0, 10.0, 30.0, 40.0); // across the fill's left edge
     paint(g);
     if (s.clipped)
         g.PopClip();
@@ -89,24 +89,35 @@ void ExpectSamePixels(const TMBMContext& a, const TMBMContext& b)
 
 TEST(PaintLayer, KeptPictureGivesTheDirectPixelsAndIsDrawnAgainOnEveryChange)
 {
+    // What the canvas holds before a paint, against the one before the last paint.
+    enum class Canvas { Same, OnePixelUnderAnEdge, Other };
     struct Step {
         const char* name;
         std::function<void(Scene&, Surface&)> change;
+        Canvas canvas;
         bool reused;
+        bool edgesReused; // the partly covered pixels copied back too
     };
+    const auto none = [](Scene&, Surface&) {};
     const Step steps[] = {
-        {"first paint", [](Scene&, Surface&) {}, false},
-        {"nothing changed", [](Scene&, Surface&) {}, true},
-        {"a band moves", [](Scene& s, Surface&) { s.bandX += 0.4; }, false},
-        {"a label changes", [](Scene& s, Surface&) { s.text = u"Tue 17"; }, false},
-        {"a colour changes", [](Scene& s, Surface&) { s.fill = TM_COLOR::Rgb(255, 255, 255); }, false},
-        {"nothing changed again", [](Scene&, Surface&) {}, true},
-        {"scrolled", [](Scene&, Surface& f) { f.dx = 7.0; }, false},
-        {"zoomed", [](Scene&, Surface& f) { f.scale = 1.25; }, false},
-        {"without smoothing", [](Scene&, Surface& f) { f.antiAlias = false; }, false},
-        {"resized", [](Scene&, Surface& f) { f.width = 120; }, false},
-        {"clipped by the caller", [](Scene&, Surface& f) { f.clipped = true; }, true},
-        {"printing", [](Scene&, Surface& f) { f.printing = true; }, false},
+        {"first paint", none, Canvas::Other, false, false},
+        {"nothing changed", none, Canvas::Other, true, false},
+        {"nothing changed on the same canvas", none, Canvas::Same, true, true},
+        {"a pixel under an edge differs", none, Canvas::OnePixelUnderAnEdge, true, false},
+        {"that pixel as it was", none, Canvas::Same, true, false},
+        {"a band moves", [](Scene& s, Surface&) { s.bandX += 0.4; }, Canvas::Same, false, false},
+        {"a label changes", [](Scene& s, Surface&) { s.text = u"Tue 17"; }, Canvas::Same, false, false},
+        {"a colour changes", [](Scene& s, Surface&) { s.fill = TM_COLOR::Rgb(255, 255, 255); }, Canvas::Same, false,
+         false},
+        {"nothing changed again", none, Canvas::Same, true, true},
+        {"clipped by the caller", [](Scene&, Surface& f) { f.clipped = true; }, Canvas::Same, true, false},
+        {"clipped the same way", none, Canvas::Same, true, true},
+        {"unclipped", [](Scene&, Surface& f) { f.clipped = false; }, Canvas::Same, true, false},
+        {"scrolled", [](Scene&, Surface& f) { f.dx = 7.0; }, Canvas::Same, false, false},
+        {"zoomed", [](Scene&, Surface& f) { f.scale = 1.25; }, Canvas::Same, false, false},
+        {"without smoothing", [](Scene&, Surface& f) { f.antiAlias = false; }, Canvas::Same, false, false},
+        {"resized", [](Scene&, Surface& f) { f.width = 120; }, Canvas::Other, false, false},
+        {"printing", [](Scene&, Surface& f) { f.printing = true; }, Canvas::Same, false, false},
     };
     CTMPaintLayer layer;
     Scene scene;
@@ -115,14 +126,22 @@ TEST(PaintLayer, KeptPictureGivesTheDirectPixelsAndIsDrawnAgainOnEveryChange)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.change(scene, surface);
+        if (step.canvas == Canvas::Other)
+            ++seed;
         TMBMContext kept, direct;
-        FillCanvas(kept, surface, ++seed);
+        FillCanvas(kept, surface, seed);
         FillCanvas(direct, surface, seed);
+        if (step.canvas == Canvas::OnePixelUnderAnEdge) {
+            // The fill's left edge covers the column x = 4 by half.
+            kept.Data()[30 * surface.width + 4] ^= 0x00010000u;
+            direct.Data()[30 * surface.width + 4] ^= 0x00010000u;
+        }
         Render(kept, surface, [&](ITMGraphics& g) {
             layer.Paint(g, [&](ITMGraphics& inner) { PaintScene(inner, scene); });
         });
         Render(direct, surface, [&](ITMGraphics& g) { PaintScene(g, scene); });
         EXPECT_EQ(layer.WasReused(), step.reused);
+        EXPECT_EQ(layer.EdgesWereReused(), step.edgesReused);
         ExpectSamePixels(kept, direct);
     }
 }
