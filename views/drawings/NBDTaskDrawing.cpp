@@ -197,13 +197,15 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
     // the kernel takes one note and the links are routed once at the end of the move.
     CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager());
     if (manager && manager->AreMovesQuiet() && IsOriginUnrecorded() && IsSizeUnrecorded()) {
-        bool moved = SetOriginQuietly(origin);
+        const CQNPoint was = GetOrigin();
+        const bool moved = SetOriginQuietly(origin);
         if (SetSizeQuietly(size)) {
             PlaceHandles();
-            moved = true;
-        }
-        if (moved)
             manager->NoteBarPlaced(*this);
+        } else if (moved) {
+            // The same size: the bar and its handles moved as one.
+            manager->NoteBarMoved(*this, origin.x - was.x, origin.y - was.y);
+        }
         return;
     }
     SetOrigin(origin);

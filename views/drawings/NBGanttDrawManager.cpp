@@ -245,6 +245,13 @@ void CNBGanttDrawManager::NoteBarPlaced(const CNBDTaskDrawing& bar)
     ForEachLinkOf(bar, [](CNBDGanttLink& link) { link.MarkRouteStale(); });
 }
 
+void CNBGanttDrawManager::NoteBarMoved(CNBDTaskDrawing& bar, double dx, double dy)
+{
+    NoteDrawingMoved(&bar, dx, dy);
+    SetExtentDirty();
+    ForEachLinkOf(bar, [](CNBDGanttLink& link) { link.MarkRouteStale(); });
+}
+
 CNBGanttBulkMove::CNBGanttBulkMove(CNBGanttDrawManager* manager) : m_manager(manager)
 {
     if (m_manager)

@@ -98,6 +98,9 @@ public:
     // A bar placed again quietly inside a bulk move: the kernel's notes for it, and its links
     // routed again when the move ends.
     void NoteBarPlaced(const CNBDTaskDrawing& bar);
+    // The same for a bar that kept its size and moved by (dx, dy): the hit index moves what
+    // it filed instead of measuring the bar again at the next paint.
+    void NoteBarMoved(CNBDTaskDrawing& bar, double dx, double dy);
 
     void RegisterClasses(FactoryMap& classes) override;
     // The kernel's reset, then the network-diagram style (the kernel's one, made when missing)
