@@ -886,10 +886,7 @@ bool CGTCriticalPath::Collect()
     // The graph's nodes are every live task (a full build connects each one); walking them
     // saves a lookup per task.
     for (std::uint32_t node = 0; node < nodeCount; ++node) {
-        if (node + 2 * kGTPrefetchAhead < nodeCount)
-            GTPrefetchObject(graph.GetNodeTask(node + 2 * static_cast<std::uint32_t>(kGTPrefetchAhead)));
-        if (node + kGTPrefetchAhead < nodeCount)
-            GTPrefetchRecord(graph.GetNodeTask(node + static_cast<std::uint32_t>(kGTPrefetchAhead)));
+        GTPrefetchAhead(node, nodeCount, [&](std::size_t j) { return graph.GetNodeTask(static_cast<std::uint32_t>(j)); });
         CGTTask* task = graph.GetNodeTask(node);
         const std::int32_t index = !task || task->IsDeleted() ? -1 : static_cast<std::int32_t>(count);
         if (m_nodeIndex[node] != index) {
@@ -927,10 +924,7 @@ bool CGTCriticalPath::Collect()
     if (sameNodes) {
         bool moved = false;
         for (std::size_t i = 0, n = m_edgeLinks.size(); i < n; ++i) {
-            if (i + 2 * kGTPrefetchAhead < n)
-                GTPrefetchObject(m_edgeLinks[i + 2 * kGTPrefetchAhead]);
-            if (i + kGTPrefetchAhead < n)
-                GTPrefetchRecord(m_edgeLinks[i + kGTPrefetchAhead]);
+            GTPrefetchAhead(i, n, [this](std::size_t j) { return m_edgeLinks[j]; });
             if (const CGTLink* link = m_edgeLinks[i]) {
                 const CGTLinkFields& fields = link->Fields();
                 SGTCriticalPathEdge& edge = m_input.edges[i];
@@ -1077,10 +1071,7 @@ void CGTCriticalPath::RunWhole(const CGTCalendarMS& calendar, IGTCriticalPathRes
     m_ran = true;
     for (std::size_t i = 0, n = m_tasks.size(); i < n; ++i) {
         // Where a result moved, its setter writes the task's record.
-        if (i + 2 * kGTPrefetchAhead < n)
-            GTPrefetchObject(m_tasks[i + 2 * kGTPrefetchAhead]);
-        if (i + kGTPrefetchAhead < n)
-            GTPrefetchRecord(m_tasks[i + kGTPrefetchAhead]);
+        GTPrefetchAhead(i, n, [this](std::size_t j) { return m_tasks[j]; });
         if (!m_output.tasks[i].onCycle)
             Write(i, m_input.tasks[i], results);
     }

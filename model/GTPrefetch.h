@@ -5,8 +5,7 @@
 // object knows) a few steps later, when the object has arrived.
 //
 //     for (std::size_t i = 0; i < tasks.size(); ++i) {
-//         if (i + 2 * kGTPrefetchAhead < tasks.size()) GTPrefetchObject(tasks[i + 2 * kGTPrefetchAhead]);
-//         if (i + kGTPrefetchAhead < tasks.size()) GTPrefetchRecord(tasks[i + kGTPrefetchAhead]);
+//         GTPrefetchAhead(i, tasks.size(), [&](std::size_t j) { return tasks[j]; });
 //         ... tasks[i] ...
 //     }
 
@@ -37,4 +36,15 @@ void GTPrefetchRecord(const T* object)
     const auto* bytes = reinterpret_cast<const char*>(record);
     for (std::size_t line = 0; line < 5; ++line)
         __builtin_prefetch(bytes + 64 * line);
+}
+
+// At step i of a pass over n objects, where at(j) answers the j-th: the object some steps
+// ahead, and the record of one nearer, whose object has arrived by then.
+template <class TAt>
+void GTPrefetchAhead(std::size_t i, std::size_t n, TAt&& at)
+{
+    if (i + 2 * kGTPrefetchAhead < n)
+        GTPrefetchObject(at(i + 2 * kGTPrefetchAhead));
+    if (i + kGTPrefetchAhead < n)
+        GTPrefetchRecord(at(i + kGTPrefetchAhead));
 }

@@ -151,21 +151,15 @@ struct CGTTaskManager::Propagation {
     {
         if (!batch)
             return;
-        const std::size_t at = delivered++;
-        const auto taskOf = [this](std::size_t i) -> const CGTTask* {
-            CQNEventT<CQNEventEnum>* event = i < batch->size() ? (*batch)[i] : nullptr;
+        GTPrefetchAhead(delivered++, batch->size(), [this](std::size_t i) -> const CGTTask* {
+            CQNEventT<CQNEventEnum>* event = (*batch)[i];
             return event && event->IsKindOf(CGTEventTask::kID) ? static_cast<CGTEventTask*>(event)->GetTask() : nullptr;
-        };
-        GTPrefetchObject(taskOf(at + 2 * kGTPrefetchAhead));
-        GTPrefetchRecord(taskOf(at + kGTPrefetchAhead));
+        });
     }
     // A node's task some steps before the walk comes to it.
     static void PrefetchNode(const CGTDependencyGraph& graph, const std::vector<std::uint32_t>& order, std::size_t at)
     {
-        if (at + 2 * kGTPrefetchAhead < order.size())
-            GTPrefetchObject(graph.GetNodeTask(order[at + 2 * kGTPrefetchAhead]));
-        if (at + kGTPrefetchAhead < order.size())
-            GTPrefetchRecord(graph.GetNodeTask(order[at + kGTPrefetchAhead]));
+        GTPrefetchAhead(at, order.size(), [&](std::size_t i) { return graph.GetNodeTask(order[i]); });
     }
     // Cycle search over the nodes left when the topological walk stalls.
     std::vector<std::int32_t> index, low;
