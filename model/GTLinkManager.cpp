@@ -11,6 +11,7 @@
 #include "model/GTExactCast.h"
 #include "model/GTLinkCycleChecker.h"
 #include "model/GTModelKernel.h"
+#include "model/GTPrefetch.h"
 #include "model/GTProject.h"
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
@@ -289,16 +290,44 @@ const CGTLinkManager::Index& CGTLinkManager::GetIndex() const
     for (LinksByTask* lists : {&m_index.from, &m_index.to})
         for (std::vector<CGTLink*>& list : *lists)
             list.clear();
-    if (p)
-        for (const CGTLinkRef& ref : p->links) {
-            CGTLink* link = ref.Get();
+    if (p) {
+        // Counted first, so that each list takes its room once (after an open every list
+        // starts empty and would grow step by step, an allocation each).
+        std::vector<CGTLink*> live;
+        live.reserve(p->links.size());
+        std::vector<std::uint32_t> fromCount, toCount;
+        const auto count = [](std::vector<std::uint32_t>& counts, std::int32_t id) {
+            const auto at = static_cast<std::size_t>(id);
+            if (at >= counts.size())
+                counts.resize(std::max(at + 1, 2 * counts.size()), 0);
+            ++counts[at];
+        };
+        for (std::size_t i = 0, n = p->links.size(); i < n; ++i) {
+            GTPrefetchAhead(i, n, [p](std::size_t j) { return p->links[j].Get(); });
+            CGTLink* link = p->links[i].Get();
             if (!IsLive(link) || !link->GetFromTask() || !link->GetToTask())
                 continue;
-            SlotOf(m_index.from, link->GetFromTask()).push_back(link);
-            SlotOf(m_index.to, link->GetToTask()).push_back(link);
+            live.push_back(link);
             link->m_filedFrom = link->GetFromTask()->GetID();
             link->m_filedTo = link->GetToTask()->GetID();
+            count(fromCount, link->m_filedFrom);
+            count(toCount, link->m_filedTo);
         }
+        const auto reserve = [](LinksByTask& lists, const std::vector<std::uint32_t>& counts) {
+            for (std::size_t id = counts.size(); id-- > 0;)
+                if (counts[id] > 0) {
+                    if (id >= lists.size())
+                        lists.resize(id + 1);
+                    lists[id].reserve(counts[id]);
+                }
+        };
+        reserve(m_index.from, fromCount);
+        reserve(m_index.to, toCount);
+        for (CGTLink* link : live) {
+            m_index.from[static_cast<std::size_t>(link->m_filedFrom)].push_back(link);
+            m_index.to[static_cast<std::size_t>(link->m_filedTo)].push_back(link);
+        }
+    }
     m_index.revision = revision;
     NoteRevisionSeen(revision);
     return m_index;
