@@ -37,6 +37,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class CGTCriticalPath;
@@ -76,6 +77,27 @@ public:
     {
         return std::make_unique<CTaskAlgorithmTaskOnly>(*this);
     }
+};
+
+// Tasks marked for recalculation, by id, each with its keep-assignments flag: a flag per id
+// and the ids in marking order, so that marking a whole plan allocates nothing per task.
+class CGTRecalcMarks {
+public:
+    // A task marked again keeps its assignments only when both marks say so.
+    void Mark(std::int32_t id, bool keepAssignments);
+    bool IsEmpty() const { return m_ids.empty(); }
+    // The marks in ascending id order into out; none are left.
+    void Take(std::vector<std::pair<std::int32_t, bool>>& out);
+    void Swap(CGTRecalcMarks& other) noexcept
+    {
+        m_ids.swap(other.m_ids);
+        m_flags.swap(other.m_flags);
+    }
+
+private:
+    enum : std::uint8_t { kUnmarked = 0, kMarked = 1, kMarkedKeeping = 2 };
+    std::vector<std::int32_t> m_ids;
+    std::vector<std::uint8_t> m_flags; // by id
 };
 
 class CGTTaskManager : public IGTTaskManager, public CQNKernelManager, public CQNEventListener {
@@ -267,7 +289,7 @@ private:
     CGTKeptManager<CGTEventManager> m_events{kGTClassEventManager};
     // Marked tasks by id, with their keep-assignments flag. Ids, not pointers: marks
     // collected in an update that is then cancelled may name tasks the cancel destroyed.
-    std::map<std::int32_t, bool> m_recalc;
+    CGTRecalcMarks m_recalc;
     // Tasks whose graph successors (all, or only those reached through a link) join the marks
     // when they are processed, once the graph has taken every change before.
     std::vector<std::int32_t> m_markSuccessors;

@@ -22,7 +22,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <map>
 #include <queue>
 
 namespace {
@@ -62,15 +61,6 @@ struct SHandedOn {
     }
 };
 
-// A task marked twice keeps its assignments only when both marks say so: a link or a lost
-// assignment must re-place it even when an assignment change in the same batch asked it to
-// follow its assignments.
-void MarkIn(std::map<std::int32_t, bool>& marks, std::int32_t id, bool keepAssignments)
-{
-    const auto [it, added] = marks.emplace(id, keepAssignments);
-    if (!added)
-        it->second = it->second && keepAssignments;
-}
 
 constexpr std::int32_t kPropHoursPerDay = 258;
 constexpr std::int32_t kPropDaysPerMonth = 260;
@@ -131,6 +121,8 @@ struct CGTTaskManager::Propagation {
     // its recalculation posted come back in the next pass, and its successors have already
     // been carried. A task that moved again since then is carried again.
     SettledTable settled;
+    // The marks being carried through; kept, so that their flags by id are not made anew.
+    CGTRecalcMarks marks;
     // Every dispatch starts with none settled.
     void ResetSettled() { settled.Clear(); }
     // After a dispatch: the table and the walk's lists of one that reached a large part of
@@ -270,6 +262,45 @@ std::size_t CGTTaskManager::Propagation::MarkCycles(const CGTDependencyGraph& gr
     return fresh.size();
 }
 
+// A task marked twice keeps its assignments only when both marks say so: a link or a lost
+// assignment must re-place it even when an assignment change in the same batch asked it to
+// follow its assignments.
+void CGTRecalcMarks::Mark(std::int32_t id, bool keepAssignments)
+{
+    if (id < 0)
+        return;
+    const auto at = static_cast<std::size_t>(id);
+    if (at >= m_flags.size())
+        m_flags.resize(std::max(at + 1, 2 * m_flags.size()), kUnmarked);
+    std::uint8_t& flag = m_flags[at];
+    if (flag == kUnmarked)
+        m_ids.push_back(id);
+    if (flag == kUnmarked || !keepAssignments)
+        flag = keepAssignments && flag != kMarked ? kMarkedKeeping : kMarked;
+}
+
+void CGTRecalcMarks::Take(std::vector<std::pair<std::int32_t, bool>>& out)
+{
+    out.clear();
+    out.reserve(m_ids.size());
+    // Many marks read the flags in order; a few are sorted.
+    if (m_ids.size() > m_flags.size() / 16) {
+        for (std::size_t id = 0; id < m_flags.size(); ++id)
+            if (m_flags[id] != kUnmarked) {
+                out.emplace_back(static_cast<std::int32_t>(id), m_flags[id] == kMarkedKeeping);
+                m_flags[id] = kUnmarked;
+            }
+    } else {
+        std::sort(m_ids.begin(), m_ids.end());
+        for (const std::int32_t id : m_ids) {
+            std::uint8_t& flag = m_flags[static_cast<std::size_t>(id)];
+            out.emplace_back(id, flag == kMarkedKeeping);
+            flag = kUnmarked;
+        }
+    }
+    m_ids.clear();
+}
+
 CGTTaskManager::CGTTaskManager(CQNKernelContext& context)
     : CQNKernelManager(context), m_propagation(std::make_unique<Propagation>())
 {
@@ -281,7 +312,7 @@ void CGTTaskManager::MarkTask(CGTTask* task, bool keepAssignments)
 {
     if (!Live(task))
         return;
-    MarkIn(m_recalc, task->GetID(), keepAssignments);
+    m_recalc.Mark(task->GetID(), keepAssignments);
 }
 
 void CGTTaskManager::MarkLinkSuccessor(CGTTask* task)
@@ -467,16 +498,20 @@ int CGTTaskManager::OnEndEvents(const EventList&)
 void CGTTaskManager::Propagate()
 {
     // Taken out first: a mark made while these are processed waits for the next batch.
-    std::map<std::int32_t, bool> recalc;
+    Propagation& p = *m_propagation;
+    CGTRecalcMarks& marks = p.marks;
     std::vector<std::int32_t> successorsOf, linkSuccessorsOf;
-    recalc.swap(m_recalc);
+    marks.Swap(m_recalc);
     successorsOf.swap(m_markSuccessors);
     linkSuccessorsOf.swap(m_markLinkSuccessors);
-    if (recalc.empty() && successorsOf.empty() && linkSuccessorsOf.empty())
+    if (marks.IsEmpty() && successorsOf.empty() && linkSuccessorsOf.empty())
         return;
     auto* objects = GetContext().GetObjectManager();
-    if (!objects)
+    std::vector<std::pair<std::int32_t, bool>> recalc;
+    if (!objects) {
+        marks.Take(recalc);
         return;
+    }
     // One search for the standard calendar serves every task below.
     const CGTRecalcCalendarHold calendar(GetKernelContext());
     const auto taskOf = [objects](std::int32_t id) {
@@ -485,6 +520,7 @@ void CGTTaskManager::Propagate()
     };
     CGTDependencyManager* dependencies = CGTDependencyManager::Find(GetKernel());
     if (!dependencies) {
+        marks.Take(recalc);
         for (const auto& [id, keep] : recalc)
             if (CGTTask* task = taskOf(id))
                 task->RecalcIfAlive(keep);
@@ -499,7 +535,7 @@ void CGTTaskManager::Propagate()
                 continue;
             for (std::uint32_t e : graph.GetOutEdges(node))
                 if (CGTTask* target = graph.GetEdge(e).target; (!linksOnly || graph.GetEdge(e).link) && Live(target))
-                    MarkIn(recalc, target->GetID(), false);
+                    marks.Mark(target->GetID(), false);
         }
     };
     // Each event of a task lists it again (a move posts several): marking its successors once
@@ -510,8 +546,8 @@ void CGTTaskManager::Propagate()
     }
     markTargets(successorsOf, false);
     markTargets(linkSuccessorsOf, true);
+    marks.Take(recalc);
 
-    Propagation& p = *m_propagation;
     p.Begin(graph.GetNodeCount());
     // Each node once, after every node before it: recalculated when it was marked or something
     // before it moved; what it hands on decides whether the nodes after it follow.

@@ -96,6 +96,47 @@ void ExpectDesign(const CGTTask* task, double start, double finish)
     EXPECT_NEAR(task->GetDesignFinish(), finish, kTol);
 }
 
+// The marks a batch collects come back in id order, each task once, keeping its assignments
+// only when every mark asked for that; a few ids among many are sorted, many are read off the
+// flags, and a take leaves no flag behind for the next batch.
+TEST(RecalcMarks, TakenInIdOrderKeepingOnlyWhereEveryMarkKeeps)
+{
+    using Marks = std::vector<std::pair<std::int32_t, bool>>;
+    struct Case {
+        const char* name;
+        Marks marks;
+        Marks taken;
+    };
+    Marks dense, denseTaken;
+    for (std::int32_t id = 19; id >= 0; --id)
+        dense.emplace_back(id, id % 3 == 0);
+    for (std::int32_t id = 0; id < 20; id += 2)
+        dense.emplace_back(id, true);
+    dense.emplace_back(3, false);
+    for (std::int32_t id = 0; id < 20; ++id)
+        denseTaken.emplace_back(id, id % 3 == 0 && id != 3);
+    const Case cases[] = {
+        {"few ids far apart",
+         {{900, true}, {5, false}, {900, true}, {40, true}, {5, true}, {40, false}},
+         {{5, false}, {40, false}, {900, true}}},
+        {"every id up to twenty", dense, denseTaken},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CGTRecalcMarks marks;
+        for (const auto& [id, keep] : c.marks)
+            marks.Mark(id, keep);
+        Marks taken;
+        marks.Take(taken);
+        EXPECT_EQ(taken, c.taken);
+        EXPECT_TRUE(marks.IsEmpty());
+        // A task that lost its keep flag in the last batch keeps its assignments in the next.
+        marks.Mark(c.taken.front().first, true);
+        marks.Take(taken);
+        EXPECT_EQ(taken, (Marks{{c.taken.front().first, true}}));
+    }
+}
+
 TEST(TaskPropagation, LagChangeMovesTheWholeChainInOneUpdate)
 {
     Network w;
