@@ -70,6 +70,7 @@ bool ByID(const CGTLink* a, const CGTLink* b)
 }
 
 constexpr int kMaxStepDeletions = 64;
+constexpr std::size_t kKeptChanges = 1024;
 // The first format whose tasks store their critical-path results.
 constexpr std::int32_t kFirstVersionWithCriticalPath = 10;
 
@@ -653,6 +654,11 @@ bool CGTDependencyManager::IsTaskBelow(const CGTTask* a, const CGTTask* b) const
 int CGTDependencyManager::OnBeginEvents(const EventList&)
 {
     m_toConnect.clear();
+    // A large batch's lists go back to the heap; a small edit's are kept.
+    if (m_changedLinks.capacity() > kKeptChanges) {
+        std::vector<ChangedLink>().swap(m_changedLinks);
+        std::vector<std::uint32_t>().swap(m_changedPlace);
+    }
     m_changedLinks.clear();
     m_moved.clear();
     m_moveParents.clear();
@@ -711,12 +717,6 @@ int CGTDependencyManager::OnEvent(CQNEventT<CQNEventEnum>* event)
     if (!m_upkeep || m_rebuildAtEnd)
         return 0; // the build at the end of the batch covers the rest
     const auto id = static_cast<std::int32_t>(event->GetID());
-    auto changed = [this](CGTLink* link) -> ChangedLink& {
-        ChangedLink& entry = m_changedLinks[link];
-        if (entry.flags == 0)
-            entry.order = m_changeOrder++;
-        return entry;
-    };
     switch (id) {
     case CGTEventTaskAdd::kID: {
         CGTTask* task = static_cast<CGTEventTaskAdd*>(event)->GetTask();
@@ -752,11 +752,11 @@ int CGTDependencyManager::OnEvent(CQNEventT<CQNEventEnum>* event)
         break;
     }
     case CGTEventLinkAdd::kID:
-        changed(static_cast<CGTEventLinkAdd*>(event)->GetLink()).flags |= 1;
+        ChangeOf(static_cast<CGTEventLinkAdd*>(event)->GetLink()).flags |= 1;
         break;
     case CGTEventLinkDel::kID: {
         auto* e = static_cast<CGTEventLinkDel*>(event);
-        ChangedLink& entry = changed(e->GetLink());
+        ChangedLink& entry = ChangeOf(e->GetLink());
         // The tasks the link joined before this batch.
         if (!(entry.flags & 4))
             entry.oldFrom = e->GetPredecessor();
@@ -767,7 +767,7 @@ int CGTDependencyManager::OnEvent(CQNEventT<CQNEventEnum>* event)
     }
     case CGTEventLinkUpdateFrom::kID: {
         auto* e = static_cast<CGTEventLinkUpdateFrom*>(event);
-        ChangedLink& entry = changed(e->GetLink());
+        ChangedLink& entry = ChangeOf(e->GetLink());
         if (!(entry.flags & 4))
             entry.oldFrom = e->GetOldPredecessor();
         entry.flags |= 4;
@@ -775,7 +775,7 @@ int CGTDependencyManager::OnEvent(CQNEventT<CQNEventEnum>* event)
     }
     case CGTEventLinkUpdateTo::kID: {
         auto* e = static_cast<CGTEventLinkUpdateTo*>(event);
-        ChangedLink& entry = changed(e->GetLink());
+        ChangedLink& entry = ChangeOf(e->GetLink());
         if (!(entry.flags & 8))
             entry.oldTo = e->GetOldSuccessor();
         entry.flags |= 8;
@@ -785,6 +785,26 @@ int CGTDependencyManager::OnEvent(CQNEventT<CQNEventEnum>* event)
         break;
     }
     return 0;
+}
+
+CGTDependencyManager::ChangedLink& CGTDependencyManager::ChangeOf(CGTLink* link)
+{
+    const std::int32_t id = link ? link->GetID() : -1;
+    if (id < 0) {
+        for (ChangedLink& entry : m_changedLinks)
+            if (entry.link == link)
+                return entry;
+    } else {
+        const auto at = static_cast<std::size_t>(id);
+        if (at >= m_changedPlace.size())
+            m_changedPlace.resize(std::max(at + 1, 2 * m_changedPlace.size()), UINT32_MAX);
+        const std::uint32_t place = m_changedPlace[at];
+        if (place < m_changedLinks.size() && m_changedLinks[place].link == link)
+            return m_changedLinks[place];
+        m_changedPlace[at] = static_cast<std::uint32_t>(m_changedLinks.size());
+    }
+    m_changedLinks.push_back(ChangedLink{link});
+    return m_changedLinks.back();
 }
 
 int CGTDependencyManager::OnEndEvents(const EventList&)
@@ -802,7 +822,8 @@ int CGTDependencyManager::OnEndEvents(const EventList&)
         // The links' edges are made again from their predecessors, before and now, with the
         // tree as it stands: removing them one by one would walk the tree they were made in.
         std::unordered_set<CGTTask*> sources;
-        for (const auto& [link, change] : m_changedLinks) {
+        for (const ChangedLink& change : m_changedLinks) {
+            CGTLink* link = change.link;
             if (IsLive(change.oldFrom))
                 sources.insert(change.oldFrom);
             if (IsLive(link) && IsLive(link->GetFromTask()))
@@ -813,10 +834,8 @@ int CGTDependencyManager::OnEndEvents(const EventList&)
         NoteSettled();
         return 0;
     }
-    std::vector<std::pair<CGTLink*, ChangedLink>> changes(m_changedLinks.begin(), m_changedLinks.end());
-    std::sort(changes.begin(), changes.end(),
-              [](const auto& a, const auto& b) { return a.second.order < b.second.order; });
-    for (const auto& [link, change] : changes) {
+    const std::vector<ChangedLink>& changes = m_changedLinks;
+    for (const ChangedLink& change : changes) {
         if (!(change.flags & 2))
             continue;
         // Edges of tasks deleted meanwhile went with their nodes.
@@ -826,7 +845,8 @@ int CGTDependencyManager::OnEndEvents(const EventList&)
     // A batch of new links (Link Tasks on a large selection) makes its edges without growing
     // the graph's tables step by step.
     m_graph.ReserveMoreEdges(changes.size());
-    for (const auto& [link, change] : changes) {
+    for (const ChangedLink& change : changes) {
+        CGTLink* link = change.link;
         if (change.flags & 2 || !IsLive(link))
             continue;
         CGTTask* from = link->GetFromTask();

@@ -127,11 +127,13 @@ public:
 
 private:
     struct ChangedLink {
+        CGTLink* link = nullptr;
         std::uint32_t flags = 0; // 1 added, 2 deleted, 4 predecessor changed, 8 successor changed
         CGTTask* oldFrom = nullptr;
         CGTTask* oldTo = nullptr;
-        std::uint64_t order = 0;
     };
+    // The batch's entry of the link, made at its first change.
+    ChangedLink& ChangeOf(CGTLink* link);
 
     void ConnectTask(CGTTask* task);
     void AddLinkEdges(CGTTask* from, CGTTask* to, CGTLink* link);
@@ -173,8 +175,11 @@ private:
     std::vector<CGTTask*> m_toConnect;
     // Tasks moved between two live parents in the batch, and those parents.
     std::vector<CGTTask*> m_moved, m_moveParents;
-    std::unordered_map<CGTLink*, ChangedLink> m_changedLinks;
-    std::uint64_t m_changeOrder = 0;
+    // The links changed in the batch, in the order of their first change (the order their
+    // edges are made again in), and each one's place there by link id: no entry of its own
+    // on the heap per link. A place is believed only where its entry names the link.
+    std::vector<ChangedLink> m_changedLinks;
+    std::vector<std::uint32_t> m_changedPlace;
     std::unique_ptr<CGTDependencyManagerUndoRedoListener> m_undoListener;
     CGTKeptManager<class CGTLinkManager> m_links{kGTClassLinkManager};
 };
