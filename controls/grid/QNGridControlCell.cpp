@@ -9,14 +9,14 @@
 
 void CQNGridControlCell::Serialize(CQNArch& archive)
 {
-    CQNGridControlObject::Serialize(archive);
     if (archive.IsStoring()) {
+        WriteRef(archive, MakeObjectRef(static_cast<CQNGridControlObject*>(GetRow())));
         const Prop* p = Read();
         const CQNGridControlCellFields empty;
         const CQNGridControlCellFields& f = p ? static_cast<const CQNGridControlCellFields&>(*p) : empty;
         const CQNGridControlCellRareFields& rare = f.rare.Get();
         archive.WriteUInt(f.flags);
-        archive.WriteWString(f.text);
+        archive.WriteWString(f.text.View());
         archive.WriteDouble(rare.spare1);
         archive.WriteDouble(rare.spare2);
         archive.WriteInt(rare.spareNumber);
@@ -24,12 +24,16 @@ void CQNGridControlCell::Serialize(CQNArch& archive)
         WriteRef(archive, rare.style.ownStyle);
         return;
     }
+    // The stored owner is the row that lists the cell, which takes it once the load links it.
+    std::int32_t owner = -1;
+    archive.ReadInt(owner);
     Prop* p = Write();
     if (!p)
         return;
     archive.ReadUInt(p->flags);
-    p->text.clear();
-    archive.ReadWString(p->text);
+    std::u16string text;
+    archive.ReadWString(text);
+    p->text = CQNGridCellText(text);
     // Read aside: the rare fields get a record of their own only when the file sets one.
     CQNGridControlCellRareFields rare;
     archive.ReadDouble(rare.spare1);
@@ -49,12 +53,12 @@ std::u16string CQNGridControlCell::GetText() const
     CQNGridControlRow* row = GetRow();
     if (row && row->IsKindOf(&QN_CLASS_RECORD(CQNGridControlHeaderRow))) {
         if (CQNGridControlCustom* grid = GetGridContext().GetGrid())
-            if (CQNGridControlColumnHeader* column = grid->GetColumn(m_columnIndex))
+            if (CQNGridControlColumnHeader* column = grid->GetColumn(GetColumnIndex()))
                 return column->GetCaption();
         return std::u16string();
     }
     const Prop* p = Read();
-    return p ? p->text : std::u16string();
+    return p ? std::u16string(p->text.View()) : std::u16string();
 }
 
 void CQNGridControlCell::SetText(const std::u16string& text)
@@ -64,7 +68,7 @@ void CQNGridControlCell::SetText(const std::u16string& text)
         return;
     CQNUpdateBracket<CQNGridControlCell> update(*this);
     if (Prop* p = Write())
-        p->text = text;
+        p->text = CQNGridCellText(text);
 }
 
 std::uint32_t CQNGridControlCell::GetFlags() const
@@ -112,9 +116,20 @@ CQNGridControlCell::CExtras& CQNGridControlCell::Extras()
     return *m_extras;
 }
 
-CQNGridControlRow* CQNGridControlCell::GetRow() const
+void CQNGridControlCell::SetOwner(CQNGridControlObject* owner)
 {
-    return dynamic_cast<CQNGridControlRow*>(GetOwner());
+    m_row = dynamic_cast<CQNGridControlRow*>(owner);
+}
+
+CQNGridControlObject* CQNGridControlCell::GetOwner() const
+{
+    return GetRow();
+}
+
+int CQNGridControlCell::GetColumnIndex() const
+{
+    const CQNGridControlRow* row = GetRow();
+    return row ? row->IndexOfCell(this) : -1;
 }
 
 IQNStyle* CQNGridControlCell::GetStyle(bool parentOnly)
@@ -149,7 +164,7 @@ bool CQNGridControlCell::OnNotify(CQNBroadcaster*, CQNNotification* notification
 {
     if (notification && notification->IsKindOf(&QN_CLASS_RECORD(CQNGridControlStyleNotification)))
         if (CQNGridControlRow* row = GetRow())
-            if (row->GetIndex() >= 0 && m_columnIndex >= 0)
+            if (row->GetIndex() >= 0 && GetColumnIndex() >= 0)
                 if (CQNGridControlCustom* grid = GetGridContext().GetGrid())
                     grid->InvalidateCell(this);
     return false;
@@ -157,7 +172,7 @@ bool CQNGridControlCell::OnNotify(CQNBroadcaster*, CQNNotification* notification
 
 void CQNGridControlCell::ResolveRefs()
 {
-    CQNGridControlObject::ResolveRefs();
+    // No owner reference to resolve: the row that lists the cell sets it.
     if (Prop* p = Write())
         ResolveOwnStyle(*p);
 }

@@ -3,9 +3,14 @@
 // read-only (flags 0x41); owners clear bit 64 to make it editable. The cells of the header
 // row answer the captions of their columns whatever text they store.
 //
+// A cell never leaves its row, so its owner is kept by the cell, not in its record (a task
+// grid holds sixteen cells a row): the row sets it when it makes a cell or takes the cells a
+// load or paste read. The owner's id is stored first, as every grid object stores it.
+//
 // Flag word: bits 0-1 horizontal alignment (1 left, 2 right, 3 centre), bits 2-3 vertical
 // alignment (0 or 1 top, 2 bottom, 3 centre), 64 read-only, 128 checked.
 
+#include "controls/grid/QNGridCellText.h"
 #include "controls/grid/QNGridStyleHolder.h"
 
 #include <array>
@@ -38,13 +43,13 @@ struct CQNGridControlCellRareFields {
 
 struct CQNGridControlCellFields {
     std::uint32_t flags = 0x41;
-    std::u16string text;
+    CQNGridCellText text;
     TQNGridRareFields<CQNGridControlCellRareFields> rare;
     const CQNGridStyleRefs& Style() const { return rare->style; }
     CQNGridStyleRefs& EditStyle() { return rare.Edit().style; }
     bool operator==(const CQNGridControlCellFields&) const = default;
 };
-using CQNGridControlCellProp = TQNPropT<CQNGridControlObjectProp, CQNGridControlCellFields>;
+using CQNGridControlCellProp = CQNStateRecordT<CQNGridControlCellFields>;
 
 class CQNGridControlCell : public TQNGridStyleHolder<CQNGridControlCellProp> {
 public:
@@ -52,6 +57,9 @@ public:
     using TQNGridStyleHolder::TQNGridStyleHolder;
 
     void Serialize(CQNArch& archive) override;
+    // Only a row owns a cell; null once the cell is deleted.
+    void SetOwner(CQNGridControlObject* owner) override;
+    CQNGridControlObject* GetOwner() const override;
 
     std::u16string GetText() const;
     void SetText(const std::u16string& text);
@@ -65,9 +73,9 @@ public:
     bool IsReadOnly() const { return (GetFlags() & kGridCellReadOnly) != 0; }
     bool IsChecked() const override { return (GetFlags() & kGridCellChecked) != 0; }
 
-    CQNGridControlRow* GetRow() const;
-    int GetColumnIndex() const { return m_columnIndex; }
-    void SetColumnIndex(int index) { m_columnIndex = index; }
+    CQNGridControlRow* GetRow() const { return IsDeleted() ? nullptr : m_row; }
+    // Its place in its row's list, -1 out of one.
+    int GetColumnIndex() const;
     // Width of the text as last painted.
     double GetTextExtent() const { return m_textExtent; }
     void SetTextExtent(double extent) { m_textExtent = extent; }
@@ -103,7 +111,7 @@ public:
     void CollectRefs(std::vector<CQNGridControlObject*>& refs) const override;
 
 private:
-    int m_columnIndex = -1;
+    CQNGridControlRow* m_row = nullptr;
     double m_textExtent = 0.0;
     // What few cells have, made on first use: a task grid holds hundreds of thousands of cells.
     struct CExtras {

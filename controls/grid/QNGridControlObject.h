@@ -51,7 +51,8 @@ QN_DECLARE_CLASS_RECORD(CQNGridControlStyleNotification);
 
 class CQNGridControlObject;
 
-// The record of every grid object: the owner reference.
+// The record of every grid object but the cell (which keeps its row itself): the owner
+// reference.
 class CQNGridControlObjectProp : public CQNStateUndoObjectData {
 public:
     CQNObjectRefT<CQNGridControlObject> owner;

@@ -50,7 +50,6 @@ void CQNGridControlRow::Init()
             cell->SetOwner(this);
             p->cells.push_back(cell);
         }
-    RenumberCells();
     GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
     GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
     update.End();
@@ -120,7 +119,6 @@ CQNGridControlCell* CQNGridControlRow::InsertCell(int index)
             const std::size_t at = index < 0 ? 0 : static_cast<std::size_t>(index);
             p->cells.insert(at, cell);
         }
-        RenumberCells();
         cell->Resubscribe();
     }
     return cell;
@@ -137,7 +135,6 @@ void CQNGridControlRow::RemoveCell(int index)
             cell->MarkDeleted();
         p->cells.erase(static_cast<std::size_t>(index));
     }
-    RenumberCells();
 }
 
 CQNGridControlObject* CQNGridControlRow::GetChild(int index) const
@@ -166,23 +163,23 @@ int CQNGridControlRow::GetChildCount() const
     return p ? static_cast<int>(p->cells.size()) : 0;
 }
 
-void CQNGridControlRow::RenumberCells()
+int CQNGridControlRow::IndexOfCell(const CQNGridControlCell* cell) const
 {
     const Prop* p = Read();
-    if (!p)
-        return;
+    if (!p || !cell)
+        return -1;
     int index = 0;
-    for (CQNGridControlCell* cell : p->cells) {
-        if (cell)
-            cell->SetColumnIndex(index);
+    for (const CQNGridControlCell* held : p->cells) {
+        if (held == cell)
+            return index;
         ++index;
     }
+    return -1;
 }
 
 void CQNGridControlRow::ReattachCells()
 {
     Resubscribe();
-    RenumberCells();
     if (const Prop* p = Read())
         for (CQNGridControlCell* cell : p->cells)
             if (cell)
@@ -335,8 +332,10 @@ void CQNGridControlRow::TakeLoadedCells()
     // Cells that did not load are dropped: painting and GetChild never meet a null cell.
     p->cells.clear();
     for (CQNObjectRefT<CQNGridControlCell>& ref : *loaded)
-        if (ResolveRef(ref))
+        if (ResolveRef(ref)) {
+            ref.Get()->SetOwner(this);
             p->cells.push_back(ref.Get());
+        }
 }
 
 void CQNGridControlRow::CollectRefs(std::vector<CQNGridControlObject*>& refs) const

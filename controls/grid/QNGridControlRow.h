@@ -75,10 +75,10 @@ public:
     CQNGridControlCell* GetCell(int index) const;
     // The cell as last written, a stale row not filled first: for the owner's fill itself.
     CQNGridControlCell* GetWrittenCell(int index) const;
-    // Each cell's column index becomes its place in the list.
-    void RenumberCells();
-    // After a load: the row and its cells listen to their styles again and the cells are
-    // renumbered. A stale row is not filled for it.
+    // The cell's place in the list as last written, -1 when it is not there.
+    int IndexOfCell(const CQNGridControlCell* cell) const;
+    // After a load: the row and its cells listen to their styles again. A stale row is not
+    // filled for it.
     void ReattachCells();
 
     // ---- size ----
@@ -116,7 +116,7 @@ public:
     IQNStyle* GetContainerStyle() override { return GetStyle(); }
 
     // The cells a load or paste read as stored ids, once the kernel linked them: those that
-    // loaded become the row's cells (ResolveRefs, or the grid after a paste).
+    // loaded become the row's cells, owned by it (ResolveRefs, or the grid after a paste).
     void TakeLoadedCells();
 
     void OnDelete() override;

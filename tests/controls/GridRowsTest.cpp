@@ -278,6 +278,47 @@ TEST_F(RowsFixture, AddingAColumnGivesEveryRowACell)
     }
 }
 
+// A cell names its row and its place in the row's list as the list stands: after a column
+// put in before it, the undo and redo of that, its node removed and brought back, a reload.
+TEST_F(RowsFixture, ACellNamesItsRowAndPlaceAsTheRowListsIt)
+{
+    CQNGridControlNode* node = Insert(&f.Root());
+    CQNGridControlRow* row = node->GetRow();
+    CQNGridControlCell* cell = Cell(node, 1);
+    f.Grid().BeginUpdate();
+    cell->SetText(u"mine");
+    f.Grid().EndUpdate();
+    const auto place = [&] { return std::pair(cell->GetRow(), cell->GetColumnIndex()); };
+    const auto step = [&](void (*edit)(GridFixture&, CQNGridControlNode*), const char* name,
+                          std::pair<CQNGridControlRow*, int> expected) {
+        SCOPED_TRACE(name);
+        if (edit) {
+            f.Grid().BeginUpdate();
+            edit(f, node);
+            f.Grid().EndUpdate();
+        }
+        EXPECT_EQ(place(), expected);
+    };
+    step([](GridFixture& g, CQNGridControlNode*) { g.Grid().InsertColumn(0, 30.0, u"first"); }, "column before it",
+         {row, 2});
+    ASSERT_TRUE(f.Undo().Undo());
+    step(nullptr, "that undone", {row, 1});
+    ASSERT_TRUE(f.Undo().Redo());
+    step(nullptr, "redone", {row, 2});
+    step([](GridFixture& g, CQNGridControlNode*) { g.Root().RemoveChild(0); }, "node removed", {nullptr, -1});
+    ASSERT_TRUE(f.Undo().Undo());
+    step(nullptr, "removal undone", {row, 2});
+
+    GridFixture read;
+    ASSERT_TRUE(qn::test::LoadGrid(read.kernel, qn::test::StoreGrid(f.kernel)));
+    CQNGridControlRow* loaded = read.Root().GetChildNode(0)->GetRow();
+    auto* loadedCell = static_cast<CQNGridControlCell*>(loaded->GetChild(2));
+    EXPECT_EQ(loadedCell->GetText(), u"mine");
+    EXPECT_EQ(loadedCell->GetRow(), loaded);
+    EXPECT_EQ(loadedCell->GetColumnIndex(), 2);
+    EXPECT_EQ(qn::test::StoreGrid(read.kernel).size(), qn::test::StoreGrid(f.kernel).size());
+}
+
 TEST_F(RowsFixture, DeepChainsNeedNoRecursion)
 {
     f.Grid().BeginUpdate();

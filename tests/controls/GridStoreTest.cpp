@@ -559,4 +559,51 @@ TEST(GridStore, CollapsedNodeAndRowLimitsComeBack)
     EXPECT_EQ(loaded->GetChildNode(0)->GetParent(), loaded);
 }
 
+// Cells of one text share one string, and a string lives exactly while a cell, a step of the
+// undo history or a loaded copy names it: edits, undo, redo and a reload neither lose a text
+// nor keep one that nothing names any more.
+TEST(GridStore, EqualCellTextsShareOneStringThatGoesWithTheLastRecordNamingIt)
+{
+    const auto cellAt = [](GridFixture& f, int row, int column) {
+        return static_cast<CQNGridControlCell*>(f.Root().GetChildNode(row)->GetRow()->GetChild(column));
+    };
+    const std::size_t before = CQNGridCellText::GetPoolSize();
+    {
+        GridFixture f;
+        f.AddColumns(3);
+        f.Grid().BeginUpdate();
+        for (int i = 0; i < 4; ++i) {
+            f.Root().InsertChild(-1);
+            cellAt(f, i, 0)->SetText(u"same text in every row");
+            cellAt(f, i, 1)->SetText(u"row " + GridFixture::Utf16Number(i));
+        }
+        f.Grid().EndUpdate();
+        const std::size_t filled = CQNGridCellText::GetPoolSize();
+        EXPECT_EQ(filled - before, 1u + 4u) << "one string for the shared text, one per row text";
+        const std::string tree = DescribeTree(f.Grid());
+
+        f.Grid().BeginUpdate();
+        cellAt(f, 0, 0)->SetText(u"edited");
+        cellAt(f, 3, 1)->SetText(u"same text in every row");
+        f.Grid().EndUpdate();
+        EXPECT_EQ(CQNGridCellText::GetPoolSize(), filled + 1) << "the undo step keeps \"row 3\"";
+        const std::string edited = DescribeTree(f.Grid());
+        ASSERT_TRUE(f.Undo().Undo());
+        EXPECT_EQ(DescribeTree(f.Grid()), tree);
+        ASSERT_TRUE(f.Undo().Redo());
+        EXPECT_EQ(DescribeTree(f.Grid()), edited);
+
+        {
+            GridFixture read;
+            ASSERT_TRUE(LoadGrid(read.kernel, StoreGrid(f.kernel)));
+            EXPECT_EQ(DescribeTree(read.Grid()), edited);
+            EXPECT_EQ(CQNGridCellText::GetPoolSize(), filled + 1) << "a loaded table adds no string";
+            EXPECT_EQ(StoreGrid(read.kernel).size(), StoreGrid(f.kernel).size());
+        }
+        f.Undo().ClearAll();
+        EXPECT_EQ(CQNGridCellText::GetPoolSize(), filled) << "\"row 3\" went with the history";
+    }
+    EXPECT_EQ(CQNGridCellText::GetPoolSize(), before);
+}
+
 } // namespace
