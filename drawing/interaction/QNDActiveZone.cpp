@@ -134,7 +134,8 @@ void CQNDActiveZone::RemoveListener(CQNListener* listener)
 void CQNDActiveZone::Assign(const CQNDActiveZone& other)
 {
     m_liveOrigin = other.m_liveOrigin;
-    m_liveViewOrigin = other.m_liveViewOrigin;
+    m_liveViewOrigin = other.GetViewOrigin();
+    m_viewFollowsOwner = false; // the copy's own chain is summed below
     m_liveSize = other.m_liveSize;
     m_originUnrecorded = other.m_originUnrecorded;
     m_sizeUnrecorded = other.m_sizeUnrecorded;
@@ -234,7 +235,7 @@ CQNPoint CQNDActiveZone::GetOrigin() const
 CQNPoint CQNDActiveZone::GetViewOrigin() const
 {
     if (m_originUnrecorded)
-        return m_liveViewOrigin;
+        return m_viewFollowsOwner ? ChainViewOrigin() : m_liveViewOrigin;
     const Prop* p = Read();
     return p ? p->viewOrigin : CQNPoint();
 }
@@ -381,8 +382,13 @@ void CQNDActiveZone::ReattachListeners(CQNListener* fallback)
 
 void CQNDActiveZone::UpdateViewOrigin()
 {
-    if (IsDeleted())
+    if (IsDeleted() || IsViewFollowingOwner())
         return;
+    SetViewOrigin(ChainViewOrigin());
+}
+
+CQNPoint CQNDActiveZone::ChainViewOrigin() const
+{
     CQNPoint view = GetOrigin();
     // Iterative walk: nesting depth is the caller's business, not the stack's.
     std::int32_t steps = 0;
@@ -395,12 +401,27 @@ void CQNDActiveZone::UpdateViewOrigin()
         view.y += o.y;
         owner = zone->GetOwner();
     }
-    SetViewOrigin(view);
+    return view;
+}
+
+bool CQNDActiveZone::SetViewFollowsOwner(bool on)
+{
+    if (on == m_viewFollowsOwner)
+        return true;
+    if (on) {
+        const CQNPoint view = ChainViewOrigin();
+        if (!m_originUnrecorded || IsDeleted() || view.x != m_liveViewOrigin.x || view.y != m_liveViewOrigin.y)
+            return false;
+    } else if (m_originUnrecorded) {
+        m_liveViewOrigin = ChainViewOrigin();
+    }
+    m_viewFollowsOwner = on;
+    return true;
 }
 
 void CQNDActiveZone::UpdateViewOriginUnder(const CQNPoint& ownerOrigin)
 {
-    if (IsDeleted())
+    if (IsDeleted() || IsViewFollowingOwner())
         return;
     CQNPoint view = GetOrigin();
     view.x += ownerOrigin.x;

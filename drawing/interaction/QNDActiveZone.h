@@ -13,7 +13,9 @@
 // The view origin is the origin in view coordinates: the zone's origin plus the origins of
 // its owner chain for as long as the owners are zones. It is kept where the origin is (the
 // record, so undo puts it back with the origin, or the run-time field) and recomputed by
-// UpdateViewOrigin after every origin change.
+// UpdateViewOrigin after every origin change. A zone with an unrecorded origin may instead
+// follow its owner (SetViewFollowsOwner): its view origin is then summed up from the owner
+// chain when read, so moving the owner writes nothing into the zone.
 
 #include "drawing/kernel/QNDObject.h"
 #include "kernel/QNGeometry.h"
@@ -139,6 +141,11 @@ public:
     // The same, for a zone whose owner is a zone at the top of its chain, from the owner's
     // origin: the sum UpdateViewOrigin makes, without walking the chain.
     void UpdateViewOriginUnder(const CQNPoint& ownerOrigin);
+    // With an unrecorded origin, the view origin is the owner chain's sum at every read (the
+    // same sum UpdateViewOrigin keeps), not a kept copy. Refused (false) unless the kept copy
+    // is that sum now, so that the zone reads and stores as it did before.
+    bool SetViewFollowsOwner(bool on);
+    bool IsViewFollowingOwner() const { return m_viewFollowsOwner && m_originUnrecorded; }
 
     // The origin and the size outside the undo history (see the header comment).
     bool IsOriginUnrecorded() const { return m_originUnrecorded; }
@@ -193,12 +200,14 @@ protected:
 
 private:
     void SetViewOrigin(const CQNPoint& view);
+    CQNPoint ChainViewOrigin() const;
 
     CQNPoint m_liveOrigin{0.0, 0.0};
     CQNPoint m_liveViewOrigin{0.0, 0.0};
     CQNSize m_liveSize{2.0, 2.0};
     bool m_originUnrecorded = false;
     bool m_sizeUnrecorded = false;
+    bool m_viewFollowsOwner = false;
     mutable std::uint32_t m_topSlot = ~0u; // bookkeeping of the manager, not the zone's state
     std::vector<CQNObjectRefT<CQNDObject>> m_storedListeners;
     std::vector<CQNListener*> m_listenerOrder;

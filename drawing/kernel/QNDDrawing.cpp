@@ -199,7 +199,8 @@ bool CQNDDrawing::SetOriginQuietly(const CQNPoint& origin)
     if (IsDeleted() || !IsOriginUnrecorded() || GetOrigin() == origin)
         return false;
     CQNDActiveZone::SetOrigin(origin);
-    RenewSubtreeViewOrigins();
+    if (!ZonesFollowOrigin())
+        RenewSubtreeViewOrigins();
     return true;
 }
 

@@ -85,6 +85,9 @@ public:
     bool SetSizeQuietly(const CQNSize& size);
     // The draw manager's notes of a drawing moved quietly, one by one (hit index, extent).
     void NoteMovedQuietly() const;
+    // Whether every attached zone follows the drawing by itself (SetViewFollowsOwner) and
+    // there are no children: a quiet move then writes into the drawing alone.
+    virtual bool ZonesFollowOrigin() const { return false; }
     virtual void ResizeTo(const CQNSize& size);
     virtual CQNSize GetMinSize() const { return {2.0, 2.0}; }
 

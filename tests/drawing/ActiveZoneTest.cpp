@@ -315,6 +315,41 @@ TEST(DrawZones, UnrecordedOriginAndSizeStayOutOfUndo)
     EXPECT_EQ(bar->GetSize(), CQNSize(70, 9));
 }
 
+// A zone that follows its owner is read where the owner's chain puts it, also after the
+// owner moved without renewing it; it takes the follow only when what it keeps is that sum
+// already, so that what it stores stays what it stored before.
+TEST(DrawZones, ZoneFollowingItsOwnerIsReadWhereTheOwnerStands)
+{
+    DrawKernelFixture f;
+    CTestDrawing* bar = f.Drawing({10, 20}, {30, 8});
+    bar->SetOriginUnrecorded(true);
+    CQNDActiveZone* handle = nullptr;
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        handle = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDClicableActiveZone));
+        ASSERT_NE(handle, nullptr);
+        handle->SetOwner(bar);
+        handle->SetOrigin({4, 1});
+    }
+    EXPECT_FALSE(handle->SetViewFollowsOwner(true)); // a recorded origin keeps its own copy
+    handle->SetOriginUnrecorded(true);
+    ASSERT_TRUE(handle->SetViewFollowsOwner(true));
+    EXPECT_TRUE(handle->IsViewFollowingOwner());
+
+    bar->SetOrigin({10, 57.25}); // a zone's move renews nothing under it
+    EXPECT_EQ(handle->GetViewOrigin(), CQNPoint(14, 58.25));
+    // Let go, it keeps the place it was read at until it is renewed.
+    ASSERT_TRUE(handle->SetViewFollowsOwner(false));
+    bar->SetOrigin({10, 30});
+    EXPECT_EQ(handle->GetViewOrigin(), CQNPoint(14, 58.25));
+    handle->UpdateViewOrigin();
+    EXPECT_EQ(handle->GetViewOrigin(), CQNPoint(14, 31));
+    // A kept place that is no longer the sum stays kept (a file stores it as it was read).
+    bar->SetOrigin({10, 40});
+    EXPECT_FALSE(handle->SetViewFollowsOwner(true));
+    EXPECT_EQ(handle->GetViewOrigin(), CQNPoint(14, 31));
+}
+
 TEST(DrawZones, AssignCopiesGeometryButNotCursorOrOwner)
 {
     DrawKernelFixture f;

@@ -78,6 +78,7 @@ void CNBDTaskDrawing::Init()
     SetSizeUnrecorded(true);
     SetVisibilityOverride(true);
     m_handlesLive = false;
+    m_handlesFollow = false;
     m_labelWidth = 0.0;
     m_labelMeasured = true; // nothing to measure yet
     CQNDDrawing::Init();
@@ -158,14 +159,27 @@ void CNBDTaskDrawing::KeepHandlesLive()
     if (m_handlesLive)
         return;
     int found = 0;
+    int following = 0;
     ForEachHandle({&QN_CLASS_RECORD(CQNDHLActiveZone), &QN_CLASS_RECORD(CQNDHRActiveZone),
                    &QN_CLASS_RECORD(CNBDTaskCompleteActiveZone), &QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)},
-                  [&found](CQNDActiveZone& zone) {
+                  [&](CQNDActiveZone& zone) {
                       zone.SetOriginUnrecorded(true);
                       zone.SetSizeUnrecorded(true);
                       ++found;
+                      if (zone.GetOwner() == this && zone.SetViewFollowsOwner(true))
+                          ++following;
                   });
     m_handlesLive = found == 4;
+    m_handlesFollow = m_handlesLive && following == 4;
+}
+
+bool CNBDTaskDrawing::ZonesFollowOrigin() const
+{
+    if (!m_handlesFollow)
+        return false;
+    // Only the four handles, no other zone or child that would wait for a renewal.
+    const CQNDDrawingProp* r = ReadD();
+    return r && r->items.empty() && r->zones.size() == 4;
 }
 
 void CNBDTaskDrawing::ReattachListeners(CQNListener* fallback)

@@ -112,8 +112,11 @@ public:
     std::u16string GetLabel() const override;
     void SetBounds(double xStart, double xFinish, double yCentre) override;
     void SetSpan(double xStart, double xFinish) override;
-    // The handles' places follow the bar outside the history, as the bar's own do.
+    // The handles' places follow the bar outside the history, as the bar's own do, and
+    // their view origins are read through the bar: a bar shifted with its row writes into
+    // the bar alone.
     void KeepHandlesLive();
+    bool ZonesFollowOrigin() const override;
     // After a load the stored handles are made to follow the bar as placed ones do: left in
     // the history, every shift of the bar would write a record for each of them.
     void ReattachListeners(CQNListener* fallback) override;
@@ -174,6 +177,9 @@ private:
     // Every handle is out of the history (KeepHandlesLive found all four): a bar keeps its
     // zones for its life, so later placements need not walk them for that.
     bool m_handlesLive = false;
+    // All four handles read their view origins through the bar (a loaded handle whose stored
+    // view origin was not its bar's sum keeps it, and the bar renews it on every move).
+    bool m_handlesFollow = false;
     // The draw manager's shift this bar takes part in (CNBGanttDrawManager::ShiftBars).
     std::uint32_t m_shift = 0;
 
