@@ -717,6 +717,8 @@ void CQNDDrawManager::Add(CQNDActiveZone* zone)
     if (drawing->GetOwner() == this || drawing->IsDeleted())
         return;
     CQNUpdateBracket<CQNDObject> update(*this);
+    // A drawing removed in the open batch may come back: the lists must not name it twice.
+    FlushBatchRemoval();
     if (CQNDDrawingStorage* holder = drawing->GetOwnerStorage())
         holder->Remove(drawing);
     const CQNDDrawingStorageFields* before = ReadStorage();
@@ -755,6 +757,25 @@ bool CQNDDrawManager::Remove(CQNDActiveZone* zone)
     CQNUpdateBracket<CQNDObject> update(*this);
     drawing->Invalidate();
     const std::uint32_t slot = m_topSlots.Find(*drawing);
+    if (m_batchRemoval > 0 && m_batchEager > 0) {
+        --m_batchEager;
+    } else if (m_batchRemoval > 0) {
+        // Listed until the batch ends; the rest of the parting happens now.
+        m_batchRemoved.emplace_back(drawing, drawing->GetID());
+        m_extent.Invalidate();
+        DropTopSlot(slot);
+        if (CQNDLayer* layer = drawing->CQNDDrawing::GetLayer()) {
+            if (std::none_of(m_batchLayers.begin(), m_batchLayers.end(),
+                             [layer](const CQNObjectRefT<CQNDLayer>& ref) { return ref.Get() == layer; }))
+                m_batchLayers.push_back(MakeObjectRef(layer));
+            drawing->ClearLayerRecord();
+        }
+        drawing->RemoveListener(this);
+        drawing->SetOwner(nullptr);
+        drawing->SetFollowsOwner(0);
+        m_extentDirty = true;
+        return true;
+    }
     const CQNDDrawingStorageFields* before = ReadStorage();
     const bool described = before && m_extent.ReleaseBeforeChange(*before);
     const bool removed = CQNDDrawingStorage::Remove(drawing);
@@ -785,9 +806,44 @@ bool CQNDDrawManager::Delete(CQNDActiveZone* drawing)
     return true;
 }
 
+void CQNDDrawManager::BeginBatchRemoval()
+{
+    BeginUpdate();
+    // A batch of a few keeps the plain removal, which keeps the extent without a walk.
+    if (m_batchRemoval++ == 0)
+        m_batchEager = Count() / 16;
+}
+
+void CQNDDrawManager::EndBatchRemoval()
+{
+    if (m_batchRemoval <= 0)
+        return;
+    if (--m_batchRemoval == 0)
+        FlushBatchRemoval();
+    EndUpdate();
+}
+
+void CQNDDrawManager::FlushBatchRemoval()
+{
+    std::vector<std::pair<CQNDActiveZone*, std::int32_t>> removed;
+    removed.swap(m_batchRemoved);
+    std::vector<CQNObjectRefT<CQNDLayer>> layers;
+    layers.swap(m_batchLayers);
+    if (removed.empty())
+        return;
+    CQNUpdateBracket<CQNDObject> update(*this);
+    RemoveListed(removed);
+    for (const auto& layer : layers)
+        if (CQNDLayer* listing = layer.Get(); listing && !listing->IsDeleted())
+            listing->RemoveListed(removed);
+}
+
 void CQNDDrawManager::Clear()
 {
     CQNUpdateBracket<CQNDObject> update(*this);
+    // Its loop needs every removal to leave the list at once.
+    const std::int32_t batch = std::exchange(m_batchRemoval, 0);
+    FlushBatchRemoval();
     while (CQNDActiveZone* first = At(0)) {
         if (Remove(first))
             continue;
@@ -795,6 +851,7 @@ void CQNDDrawManager::Clear()
             break;
         DropTopSlot(m_topSlots.Find(*first));
     }
+    m_batchRemoval = batch;
 }
 
 std::vector<CQNDActiveZone*>& CQNDDrawManager::CollectZonesInRect(std::vector<CQNDActiveZone*>& list,
@@ -906,7 +963,18 @@ void CQNDDrawManager::RefreshHitIndex()
     }
     if (m_hitNoted.empty())
         return;
-    for (const std::uint32_t slot : m_hitNoted) {
+    // After a block command thousands are filed, each waiting on memory for the drawing and
+    // its record: they are asked for ahead. Only a listed drawing is sure to be alive to read.
+    constexpr std::size_t kSelfAhead = 12;
+    constexpr std::size_t kPartsAhead = 6;
+    for (std::size_t i = 0; i < m_hitNoted.size(); ++i) {
+        if (i + kSelfAhead < m_hitNoted.size())
+            if (const CQNDTopSlots::Slot& ahead = m_topSlots[m_hitNoted[i + kSelfAhead]]; ahead.listed && ahead.zone)
+                ahead.zone->PrefetchSelf();
+        if (i + kPartsAhead < m_hitNoted.size())
+            if (const CQNDTopSlots::Slot& ahead = m_topSlots[m_hitNoted[i + kPartsAhead]]; ahead.listed && ahead.zone)
+                ahead.zone->PrefetchParts();
+        const std::uint32_t slot = m_hitNoted[i];
         CQNDTopSlots::Slot& s = m_topSlots[slot];
         if (!s.noted)
             continue; // let go and taken again since
@@ -1382,4 +1450,16 @@ void CQNDDrawManager::CollectRefs(std::vector<CQNDObject*>& refs) const
 {
     CQNDLayerManager::CollectRefs(refs);
     CollectStorageRefs(refs);
+}
+
+CQNDBatchRemoval::CQNDBatchRemoval(CQNDDrawManager* manager) : m_manager(manager)
+{
+    if (m_manager)
+        m_manager->BeginBatchRemoval();
+}
+
+CQNDBatchRemoval::~CQNDBatchRemoval()
+{
+    if (m_manager)
+        m_manager->EndBatchRemoval();
 }

@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 class CQNDDrawView;
@@ -53,6 +54,19 @@ class CQNCustomInplaceEdit;
 class CQNStateUndoManager;
 class CQNView;
 class ITMGraphics;
+
+class CQNDDrawManager;
+// A batch removal of the draw manager for the scope; none for a null manager.
+class CQNDBatchRemoval {
+public:
+    explicit CQNDBatchRemoval(CQNDDrawManager* manager);
+    ~CQNDBatchRemoval();
+    CQNDBatchRemoval(const CQNDBatchRemoval&) = delete;
+    CQNDBatchRemoval& operator=(const CQNDBatchRemoval&) = delete;
+
+private:
+    CQNDDrawManager* m_manager;
+};
 
 struct CQNDDrawManagerFields : CQNDDrawingStorageFields {
     bool operator==(const CQNDDrawManagerFields&) const = default;
@@ -318,6 +332,13 @@ public:
     bool Remove(CQNDActiveZone* drawing) override;
     // A top-level drawing is marked deleted (its deletion takes it out of the list).
     bool Delete(CQNDActiveZone* drawing) override;
+    // Between these (in an update of their own), drawings removed or deleted beyond the
+    // first sixteenth of the list leave the top-level list and their layers' lists at the
+    // outermost end, each list made anew in one pass instead of a search and an erase per
+    // drawing (Select All and Delete takes thousands). Meanwhile the lists still name them,
+    // so only removals and deletions belong in between; an Add ends the wait first.
+    void BeginBatchRemoval();
+    void EndBatchRemoval();
     // Removes every top-level drawing, in one bracket.
     void Clear() override;
     // From the top layer down, the visible and enabled layers' zones.
@@ -425,6 +446,12 @@ private:
     mutable CQNDDrawingsExtent m_extent{m_topSlots};
     bool m_invalidationSuspended = false;
     std::int32_t m_quietMoves = 0;
+    std::int32_t m_batchRemoval = 0;
+    std::size_t m_batchEager = 0; // removals of the batch still made at once
+    // Drawings of the open batch removal by address and id (an id names the list entry), and
+    // the layers that listed them.
+    std::vector<std::pair<CQNDActiveZone*, std::int32_t>> m_batchRemoved;
+    std::vector<CQNObjectRefT<CQNDLayer>> m_batchLayers;
     std::uint32_t m_lastModifiers = 0;
     CQNRect m_printable;
     CQNRect m_page;
@@ -443,6 +470,8 @@ private:
     // Compares the table of slots with the list: slots of drawings no longer listed go,
     // drawings listed anew are noted.
     void SweepTopSlots();
+    // Takes the drawings of the batch removal out of the lists that still name them.
+    void FlushBatchRemoval();
     // The plain walk over the list that the hit index answers for (debug checks).
     void WalkHitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDActiveZone*>& out) const;
 

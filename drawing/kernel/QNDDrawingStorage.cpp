@@ -86,6 +86,48 @@ bool CQNDDrawingStorage::Remove(CQNDActiveZone* drawing)
     return true;
 }
 
+void CQNDDrawingStorage::RemoveListed(const std::vector<std::pair<CQNDActiveZone*, std::int32_t>>& drawings)
+{
+    const CQNDDrawingStorageFields* r = ReadStorage();
+    if (!r || r->items.empty() || drawings.empty())
+        return;
+    // A new list costs the whole list here and in the undo record, an erase a path of it.
+    if (drawings.size() * 16 < r->items.size()) {
+        for (const auto& [drawing, id] : drawings)
+            if (const std::int32_t at = IndexOfListed(drawing, id); at >= 0)
+                if (CQNDDrawingStorageFields* f = WriteStorage())
+                    m_positions.Erase(f->items, static_cast<std::size_t>(at));
+        return;
+    }
+    // Ids are table slots: the drawing removed under each id, in a flat table.
+    std::vector<const CQNDActiveZone*> goneById;
+    for (const auto& [drawing, id] : drawings) {
+        if (id < 0)
+            continue;
+        const auto at = static_cast<std::size_t>(id);
+        if (at >= goneById.size())
+            goneById.resize(std::max(at + 1, 2 * goneById.size()));
+        goneById[at] = drawing;
+    }
+    const auto gone = [&goneById](const CQNObjectRefT<CQNDActiveZone>& ref) {
+        const std::int32_t id = ref.GetID();
+        return id >= 0 && static_cast<std::size_t>(id) < goneById.size() &&
+               goneById[static_cast<std::size_t>(id)] == ref.Get() && ref.Get();
+    };
+    CQNCowList<CQNObjectRefT<CQNDActiveZone>> kept;
+    bool any = false;
+    for (const auto& ref : r->items) {
+        if (gone(ref))
+            any = true;
+        else
+            kept.push_back(ref);
+    }
+    if (!any)
+        return;
+    if (CQNDDrawingStorageFields* f = WriteStorage())
+        f->items = std::move(kept);
+}
+
 bool CQNDDrawingStorage::Delete(CQNDActiveZone* drawing)
 {
     return Remove(drawing);

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CQNDActiveZone;
@@ -54,6 +55,10 @@ public:
     // Appends on top; nothing for null or a drawing already listed.
     virtual void Add(CQNDActiveZone* drawing);
     virtual bool Remove(CQNDActiveZone* drawing);
+    // Takes out the listed ones of the drawings, each known by address and id (it may be gone:
+    // it is never read). Few against the list are erased one by one; many make the list anew
+    // in one pass, so that a batch of thousands is not a search and an erase each.
+    void RemoveListed(const std::vector<std::pair<CQNDActiveZone*, std::int32_t>>& drawings);
     // The same as Remove here; drawings and the draw manager mark the drawing deleted.
     virtual bool Delete(CQNDActiveZone* drawing);
     virtual void SendToBack(CQNDActiveZone* drawing);

@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <string>
 
 using namespace qn::test;
 
@@ -136,6 +138,96 @@ TEST(DrawManagerStorage, AddingOwnsListsOnceAndTakesADrawingFromItsParent)
     EXPECT_FALSE(layer->Contains(child));
     EXPECT_EQ(child->GetOwner(), other);
     EXPECT_FALSE(child->IsDeleted());
+}
+
+TEST(DrawManagerStorage, BatchRemovalLeavesTheListsAsRemovalsOneByOneDo)
+{
+    // Which of the 100 boxes go, and whether one of them is put back on top before the end.
+    struct Case {
+        const char* name;
+        std::function<bool(int)> goes;
+        bool putBack;
+    };
+    const Case cases[] = {
+        {"a few of many: removed at once", [](int i) { return i == 3 || i == 50 || i == 99; }, false},
+        {"just past a sixteenth: the last few erased at the end", [](int i) { return i % 12 == 0; }, false},
+        {"most: the lists made anew", [](int i) { return i % 5 != 0; }, false},
+        {"all", [](int) { return true; }, false},
+        {"most, one of them added back", [](int i) { return i % 5 != 0; }, true},
+    };
+    const auto names = [](const CQNDDrawingStorage& storage) {
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < storage.Count(); ++i)
+            out.push_back(dynamic_cast<CPaintBox*>(storage.At(i))->name);
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawManagerFixture f;
+        CQNDDrawManager& m = f.Manager();
+        CQNDLayer* first = m.GetCurrentLayer();
+        CQNDLayer* second = nullptr;
+        std::vector<CPaintBox*> boxes;
+        {
+            CQNUpdateBracket<CQNDObject> update(m);
+            second = m.NewLayer();
+            // Every third box in the second layer, so both layers lose some.
+            for (int i = 0; i < 100; ++i) {
+                m.SetCurrentLayer(i % 3 == 0 ? second : first);
+                const double x = 20.0 * (i % 10), y = 20.0 * (i / 10);
+                boxes.push_back(f.Box("d" + std::to_string(i), {x, y, x + 10.0, y + 10.0}));
+            }
+            m.SetCurrentLayer(first);
+        }
+        f.Undo().ClearAll();
+        const std::vector<std::string> before[] = {names(m), names(*first), names(*second)};
+        std::vector<std::string> after[3];
+        for (int k = 0; k < 3; ++k)
+            for (const std::string& name : before[k])
+                if (!c.goes(std::stoi(name.substr(1))))
+                    after[k].push_back(name);
+        CPaintBox* back = c.putBack ? boxes[1] : nullptr;
+        if (back) {
+            after[0].push_back(back->name);
+            after[1].push_back(back->name);
+        }
+        {
+            const CQNDBatchRemoval removal(&m);
+            for (int i = 0; i < 100; ++i)
+                if (c.goes(i)) {
+                    if (boxes[static_cast<std::size_t>(i)] == back)
+                        EXPECT_TRUE(m.Remove(back));
+                    else
+                        EXPECT_TRUE(m.Delete(boxes[static_cast<std::size_t>(i)]));
+                }
+            if (back)
+                m.Add(back);
+        }
+        EXPECT_EQ(names(m), after[0]);
+        EXPECT_EQ(names(*first), after[1]);
+        EXPECT_EQ(names(*second), after[2]);
+        for (int i = 0; i < 100; ++i) {
+            CPaintBox* box = boxes[static_cast<std::size_t>(i)];
+            const bool listed = !c.goes(i) || box == back;
+            EXPECT_EQ(box->IsDeleted(), !listed) << box->name;
+            const CQNPoint centre = box->GetBoundingRect().GetCenter();
+            EXPECT_EQ(m.HitTest(centre), ScannedHit(m, centre)) << box->name;
+            EXPECT_EQ(m.HitTest(centre) == box, listed) << box->name;
+        }
+        CQNRect kept;
+        m.GetDrawingsExtent(kept, false);
+        EXPECT_EQ(kept, CQNDDrawingsExtent::Scan(*m.ReadStorage(), false));
+
+        ASSERT_TRUE(f.Undo().Undo());
+        EXPECT_EQ(names(m), before[0]);
+        EXPECT_EQ(names(*first), before[1]);
+        EXPECT_EQ(names(*second), before[2]);
+        EXPECT_EQ(m.HitTest(boxes[50]->GetBoundingRect().GetCenter()), boxes[50]);
+        ASSERT_TRUE(f.Undo().Redo());
+        EXPECT_EQ(names(m), after[0]);
+        EXPECT_EQ(names(*first), after[1]);
+        EXPECT_EQ(names(*second), after[2]);
+    }
 }
 
 TEST(DrawManagerBracket, OneBracketIsOneUndoStepAndItsInvalidationsArriveTogetherAtTheEnd)

@@ -1,5 +1,6 @@
 // Commands that make or remove connectors by the thousand (Link Tasks on every row, a paste of
-// linked tasks, Select All and Delete, an update that removes some and makes others) and their
+// linked tasks, Select All and Delete, an update that removes some and makes others, a phase
+// deleted while other tasks are linked) and their
 // undo leave the chart as a chart built afresh from the plan shows
 // it: every connector on the same route, every bar in the same place, and every part of the
 // chart painted with the same drawings.
@@ -181,6 +182,15 @@ TEST(GanttConnectors, BlockCommandsAndTheirUndoLeaveTheChartAsARebuildShowsIt)
              g.controller->Commands().DeleteSelectedTasks();
          }},
         {"links removed and made in one update", MixedLinkBatch},
+        // The second phase goes with the links into and out of it, in the same update that
+        // links loose tasks: bars and connectors leave in a batch while others are made.
+        {"a phase deleted with its links while other tasks are linked",
+         [](GanttWorkspace& g, const std::vector<IGTTask*>& tasks) {
+             CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+             g.project->GetSummary()->DeleteChild(1);
+             for (std::size_t i = 23; i < tasks.size(); i += 2)
+                 g.w.links().AddLink(tasks[i - 2], tasks[i], GTLinkFinishFinish, 0.0, GTDurationDays, false);
+         }},
         // The chart's bulk move is open around the whole batch, as around a first fill.
         {"the same inside a bulk move of the chart",
          [](GanttWorkspace& g, const std::vector<IGTTask*>& tasks) {

@@ -98,14 +98,18 @@ void CGTGanttBars::DeleteStaleConnectors()
                 m_owner.Marks().MarkLink(link, CGTGanttController::kDelete);
     }
     std::vector<std::int32_t> goneIds; // ascending, as the marks are
-    for (const auto& [id, mark] : m_owner.m_linkMarks) {
-        if (!(mark.bits & CGTGanttController::kDelete))
-            continue;
-        const SGTGanttLinkEntry* entry = m_owner.ReadMaps()->links.find(id);
-        if (!entry)
-            continue;
-        DeleteConnector(entry->connector);
-        goneIds.push_back(id);
+    {
+        // Select All and Delete takes every connector: the lists are made again once.
+        const CQNDBatchRemoval removal(m_owner.GetDrawManager());
+        for (const auto& [id, mark] : m_owner.m_linkMarks) {
+            if (!(mark.bits & CGTGanttController::kDelete))
+                continue;
+            const SGTGanttLinkEntry* entry = m_owner.ReadMaps()->links.find(id);
+            if (!entry)
+                continue;
+            DeleteConnector(entry->connector);
+            goneIds.push_back(id);
+        }
     }
     if (!goneIds.empty())
         m_owner.GetCurrentState()->links.erase_sorted(goneIds);

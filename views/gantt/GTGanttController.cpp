@@ -266,18 +266,21 @@ void CGTGanttController::DeleteMarkedItems()
 {
     std::vector<std::pair<int, CQNGridControlNode*>> nodes;
     std::vector<std::int32_t> goneIds; // ascending, as the marks are
-    for (const auto& [id, mark] : m_itemMarks) {
-        if (!(mark.bits & kDelete))
-            continue;
-        const CGTGanttControllerFields* maps = ReadMaps();
-        const SGTGanttItemEntry* entry = maps ? maps->items.find(id) : nullptr;
-        if (!entry)
-            continue;
-        const SGTGanttItemEntry gone = *entry;
-        m_bars.DeleteBar(gone.bar);
-        if (IsLive(gone.node) && gone.node->GetRow())
-            nodes.emplace_back(gone.node->GetRow()->GetIndex(), gone.node);
-        goneIds.push_back(id);
+    {
+        const CQNDBatchRemoval removal(GetDrawManager());
+        for (const auto& [id, mark] : m_itemMarks) {
+            if (!(mark.bits & kDelete))
+                continue;
+            const CGTGanttControllerFields* maps = ReadMaps();
+            const SGTGanttItemEntry* entry = maps ? maps->items.find(id) : nullptr;
+            if (!entry)
+                continue;
+            const SGTGanttItemEntry gone = *entry;
+            m_bars.DeleteBar(gone.bar);
+            if (IsLive(gone.node) && gone.node->GetRow())
+                nodes.emplace_back(gone.node->GetRow()->GetIndex(), gone.node);
+            goneIds.push_back(id);
+        }
     }
     if (!goneIds.empty())
         GetCurrentState()->items.erase_sorted(goneIds);
