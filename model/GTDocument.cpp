@@ -360,7 +360,7 @@ GTImportResult CGTDocument::ImportMSProjectXML(std::u16string_view path)
         return NoImport();
     // The import is its own outermost update, so that a refused file is cancelled whole. The
     // views of the projects it adds are made and filled from the model at the end of that
-    // update (OnEndEvents); the others heard its events.
+    // update (OnEndDispatch); the others heard its events.
     GTImportResult imported = m_operations->ImportMSProjectXML(*this, path);
     AddMissingResourceCalendars();
     FinishImport();
@@ -481,7 +481,7 @@ void CGTDocument::OnEvents()
         m_handlers[id] = &CGTDocument::OnNetworkChanged;
 }
 
-int CGTDocument::OnBeginEvents(const EventList& /*events*/)
+int CGTDocument::OnBeginDispatch()
 {
     m_projectMarks.clear();
     return 0;
@@ -498,8 +498,10 @@ int CGTDocument::OnEvent(Event* event)
     return 0;
 }
 
-int CGTDocument::OnEndEvents(const EventList& /*events*/)
+int CGTDocument::OnEndDispatch()
 {
+    // Here and not at the batch's end: the batch's events (and the model's, which share their
+    // memory) are gone by now, so a large import does not hold them while its views fill.
     // Dropped views first, so that a project id reused in the same batch gets fresh ones.
     for (const auto& [id, bits] : m_projectMarks)
         if ((bits & 2) && m_views)

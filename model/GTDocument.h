@@ -187,9 +187,11 @@ public:
     // The project added by the latest event batch that added one, or 0.
     std::int32_t GetLastAddedProjectID() const { return m_lastAddedProject; }
 
-    int OnBeginEvents(const EventList& events) override;
-    int OnEndEvents(const EventList& events) override;
+    // A dispatch's added and deleted projects are noted per event; their views are made and
+    // dropped once the dispatch has delivered (and deleted) its events.
+    int OnBeginDispatch() override;
     int OnEvent(Event* event) override;
+    int OnEndDispatch() override;
 
 private:
     using Handler = void (CGTDocument::*)(Event&);

@@ -688,7 +688,22 @@ void CQNGridControl::RepairTree()
     if (!root)
         return;
     root->SetLoadedParent(nullptr);
-    std::unordered_set<const CQNGridControlNode*> seen{root};
+    // Ids come from the table's counter: a flag per id costs far less than a set with a node
+    // per grid node. An id outside the counter's span (never made by this table) falls back
+    // to the set.
+    CQNObjectManager_RTTIObject* table = GetTable();
+    std::vector<bool> seenIds(table ? static_cast<std::size_t>(std::max(table->PeekNextID(), 0)) : 0);
+    std::unordered_set<const CQNGridControlNode*> seenOthers;
+    const auto firstMeeting = [&](const CQNGridControlNode* node) {
+        const std::int32_t id = node->GetID();
+        if (id < 0 || static_cast<std::size_t>(id) >= seenIds.size())
+            return seenOthers.insert(node).second;
+        if (seenIds[static_cast<std::size_t>(id)])
+            return false;
+        seenIds[static_cast<std::size_t>(id)] = true;
+        return true;
+    };
+    firstMeeting(root);
     std::vector<CQNGridControlNode*> stack{root};
     while (!stack.empty()) {
         CQNGridControlNode* node = stack.back();
@@ -699,7 +714,7 @@ void CQNGridControl::RepairTree()
         CQNCowList<CQNObjectRefT<CQNGridControlNode>> kept;
         bool changed = false;
         for (const auto& child : *children) {
-            if (!child.Get() || child.Get()->IsDeleted() || !seen.insert(child.Get()).second) {
+            if (!child.Get() || child.Get()->IsDeleted() || !firstMeeting(child.Get())) {
                 changed = true; // a node met twice, or a loop back up the tree
                 continue;
             }

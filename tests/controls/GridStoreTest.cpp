@@ -335,6 +335,57 @@ TEST(GridStore, ReferencesThatDoNotLoadAreDropped)
     EXPECT_EQ(row->GetChild(0), nullptr);
 }
 
+// A damaged tree: the root lists node 10 twice and node 11 once, node 10 lists the root and
+// node 11 and names 11 its parent, node 11 lists node 10. Each node stays once, under the
+// first parent that reaches it from the root, and names that parent.
+TEST(GridStore, LoadedTreeKeepsEachNodeOnceUnderItsFirstParent)
+{
+    const auto node = [](TableWriter& w, const char* name, std::int32_t id, std::int32_t row, std::int32_t parent,
+                         std::initializer_list<std::int32_t> children) {
+        w.Object(name, id, -1);
+        w.Arch().WriteInt(row);
+        w.Arch().WriteBool(true);
+        w.Arch().WriteInt(parent);
+        w.Arch().WriteUInt(static_cast<std::uint32_t>(children.size()));
+        for (std::int32_t child : children)
+            w.Arch().WriteInt(child);
+    };
+    const auto row = [](TableWriter& w, std::int32_t id, std::int32_t owner, double height) {
+        w.Object("CQNGridControlRow", id, owner);
+        w.Arch().WriteUInt(0);
+        w.Arch().WriteBool(false);
+        w.Arch().WriteDouble(height);
+        w.Arch().WriteInt(0);
+        w.Arch().WriteBool(true);
+        w.Arch().WriteDouble(6);
+        w.Arch().WriteDouble(-1);
+        w.Arch().WriteInt(-1);
+        w.Arch().WriteInt(-1);
+    };
+    TableWriter w;
+    w.Header(5);
+    node(w, "CQNGridControlRoot", 9, -1, -1, {10, 11, 10});
+    node(w, "CQNGridControlNode", 10, 20, 11, {9, 11});
+    node(w, "CQNGridControlNode", 11, 21, -1, {10});
+    row(w, 20, 10, 21.0);
+    row(w, 21, 11, 31.0);
+    GridFixture f;
+    ASSERT_TRUE(LoadGrid(f.kernel, w.Bytes()));
+    ASSERT_EQ(f.Root().GetChildCount(), 2);
+    EXPECT_EQ(f.Root().GetParent(), nullptr);
+    const double heights[] = {21.0, 31.0};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        CQNGridControlNode* child = f.Root().GetChildNode(i);
+        ASSERT_NE(child, nullptr);
+        EXPECT_EQ(child->GetParent(), &f.Root());
+        EXPECT_EQ(child->GetChildCount(), 0);
+        ASSERT_NE(child->GetRow(), nullptr);
+        EXPECT_DOUBLE_EQ(child->GetRow()->GetHeight(), heights[i]);
+    }
+    EXPECT_EQ(f.Grid().GetFullRowCount(), 3) << "the header row and one row per node";
+}
+
 TEST(GridStore, VersionOneHeaderRowIsUpgraded)
 {
     TableWriter w;
