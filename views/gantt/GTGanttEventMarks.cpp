@@ -176,12 +176,14 @@ void CGTGanttEventMarks::OnItemParentChanged(CQNEventListener::Event& event)
         MarkItem(old, CGTGanttController::kRefill);
 }
 
-// The item and the siblings that came under it were each heard with their new parent (and
-// the old one); the rows between keep their order, numbers and content, and a summary whose
-// dates moved is heard with the dates.
 void CGTGanttEventMarks::OnItemShiftedLeft(CQNEventListener::Event& event)
 {
-    MarkItem(static_cast<CGTEventTreeItem&>(event).GetTreeItem(), CGTGanttController::kRefill);
+    CGTTreeItem* item = static_cast<CGTEventTreeItem&>(event).GetTreeItem();
+    IGTTreeItem* parent = item ? item->GetParent() : nullptr;
+    if (!parent)
+        return;
+    for (std::int32_t i = 0; i < parent->GetChildCount(); ++i)
+        MarkItem(parent->GetChild(i), CGTGanttController::kRefill);
 }
 
 void CGTGanttEventMarks::OnItemShiftedRight(CQNEventListener::Event& event)
