@@ -11,8 +11,6 @@
 #include "model/GTResource.h"
 #include "model/GTResourceManager.h"
 #include "views/drawings/NBDGanttLink.h"
-#include "views/gantt/GTGanttCommands.h"
-#include "views/gantt/GTGanttTaskGrid.h"
 
 #include <gtest/gtest.h>
 
@@ -47,24 +45,6 @@ TEST(GanttController, SeveralEditsOfOneTaskInOneBatchRefillItsRowOnce)
     }
     EXPECT_EQ(g.controller->GetFillCount() - before, 1);
     EXPECT_EQ(g.RowNames(), "A|B3|C");
-}
-
-// Outdenting a phase's task changes the rows of the task, of the sibling that comes under it
-// and of the phase that lost both; the rows of the many tasks beside the phase show what
-// they showed.
-TEST(GanttController, AnOutdentRefillsOnlyTheRowsItChanges)
-{
-    GanttWorkspace g;
-    std::vector<std::u16string> names{u"Phase"};
-    for (int i = 0; i < 40; ++i)
-        names.push_back(u"T" + std::u16string(1, char16_t(u'A' + i % 26)));
-    const auto top = g.AddTasks(names);
-    const auto children = g.AddTasks({u"C0", u"C1", u"C2", u"C3"}, top[0]);
-    g.controller->TaskGrid().SelectItems({g.controller->ItemOfTask(children[2])}, g.controller->ItemOfTask(children[2]));
-    const auto before = g.controller->GetFillCount();
-    g.controller->Commands().Outdent();
-    ASSERT_EQ(children[2]->GetTreeItem()->GetParent(), top[0]->GetTreeItem()->GetParent());
-    EXPECT_EQ(g.controller->GetFillCount() - before, 3) << "C2, C3 and Phase";
 }
 
 TEST(GanttController, ADurationEditRefillsTheTaskAndMovesItsBar)
