@@ -546,6 +546,13 @@ void CQNGridControlCustom::ScrollToCell(int row, int column, bool layoutCoordina
         if (view.top + height > cell.top)
             y = cell.top - height;
     }
+    ScrollViewTo(x, y);
+}
+
+void CQNGridControlCustom::ScrollViewTo(double x, double y)
+{
+    const double sx = GetScrollX();
+    const double sy = GetScrollY();
     if (!HasHost()) {
         m_scrollX = x;
         m_scrollY = y;

@@ -313,6 +313,8 @@ public:
     // Scrolls so that the cell is in view (fixed rows and columns never move their axis).
     // Layout row and display position unless byIndex is false (full-list row, column index).
     virtual void ScrollToCell(int row, int column, bool layoutCoordinates);
+    // Scrolls to the content point (view units); listeners hear each axis that was asked to move.
+    void ScrollViewTo(double x, double y);
 
     // ---- selection (layout coordinates unless byIndex is false) ----
     int GetFixedRowCount() const override { return GetHeaderRowCount(); }
@@ -417,6 +419,9 @@ public:
     void OnArrowDown(std::int32_t modifiers) override;
     // Focus to the cell; Shift (1) selects the range from the anchor, otherwise the cell.
     void MoveFocusTo(int row, int position, std::int32_t modifiers);
+    // Page Up, Page Down, Home and End (Ctrl+Home, Ctrl+End), from key down; 0 for a key
+    // combination left to others.
+    std::int32_t OnNavigationKey(std::int32_t key, std::int32_t modifiers);
     void SetExtendedDataHub(CQNGridExtendedDataHub* hub) { m_dataHub = hub; }
     CQNGridExtendedDataHub* GetExtendedDataHub() const { return m_dataHub; }
     void SetEnterMovesDown(bool on) { m_enterMovesDown = on; }
@@ -474,6 +479,9 @@ private:
     // Set by a character call that the grid took, to drop the key-down call of the same
     // press; key down always clears it, so it never reaches the next press.
     bool m_keyHandled = false;
+    // Set by the character call, cleared by key down: the press gave a character, so its code
+    // is that character's, not a key's.
+    bool m_pressGaveCharacter = false;
     bool m_enterMovesDown = true;
     CQNGridExtendedDataHub* m_dataHub = nullptr; // not owned
     std::uint32_t m_fillEpoch = 0; // a row filled in another epoch is stale
@@ -504,5 +512,8 @@ private:
     double MeasureText(ITMGraphics& graphics, const std::u16string& text, const CTMFont& font);
     // Layout rows whose band meets [top, bottom] (content coordinates): [first, end).
     void RowsInBand(double top, double bottom, int& first, int& end) const;
+    // The layout row a page above or below the row: the one at the row's top moved by the height
+    // under the fixed rows, at least one row on; the first or last row past either end.
+    int PageRow(int row, bool down) const;
     void PositionsInBand(double left, double right, int& first, int& end) const;
 };

@@ -9,18 +9,28 @@
 // edit also arrives as the key down of the same press (the letter 'q' and F2 share the code
 // 113), so the character call marks the press handled and key down drops it. The mark never
 // outlives its press: key down always clears it, and the first calls of a press start clean.
+//
+// Page Up and Page Down move the focus by the height of the scrolling area and scroll the view
+// by as much, so the focus keeps its place on the screen; Home and End go to the row's first
+// and last shown column, with Ctrl to the first and the last row as well.
 
 #include "controls/grid/QNGridControlCustom.h"
 #include "controls/grid/QNGridExtendedDataHub.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
 constexpr std::int32_t kModShift = 1;
 constexpr std::int32_t kModCtrl = 2;
+constexpr std::int32_t kModAlt = 4;
 constexpr std::int32_t kKeyEnter = 13;
 constexpr std::int32_t kKeySpace = 32;
+constexpr std::int32_t kKeyPageUp = 33;
+constexpr std::int32_t kKeyPageDown = 34;
+constexpr std::int32_t kKeyEnd = 35;
+constexpr std::int32_t kKeyHome = 36;
 constexpr std::int32_t kKeyF2 = 113;
 
 // Letters and digits of Latin-1, and every character beyond it, start an edit.
@@ -41,8 +51,12 @@ std::int32_t CQNGridControlCustom::OnKeyDown(std::int32_t key, std::int32_t modi
     int row = -1;
     int position = -1;
     GetFocusCell(row, position);
+    // '!' to '$' share their codes with the page keys, Home and End.
+    const bool character = std::exchange(m_pressGaveCharacter, false);
     if (std::exchange(m_keyHandled, false))
         return 1;
+    if (!character && key >= kKeyPageUp && key <= kKeyHome)
+        return OnNavigationKey(key, modifiers);
     if (modifiers & kModCtrl)
         return 0;
     if (!IsValidCell(row, position)) {
@@ -69,6 +83,7 @@ std::int32_t CQNGridControlCustom::OnKeyDown(std::int32_t key, std::int32_t modi
 std::int32_t CQNGridControlCustom::OnChar(std::int32_t character, std::int32_t modifiers)
 {
     m_keyHandled = false;
+    m_pressGaveCharacter = true;
     int row = -1;
     int position = -1;
     GetFocusCell(row, position);
@@ -166,6 +181,68 @@ void CQNGridControlCustom::OnArrowDown(std::int32_t modifiers)
     }
     if (row >= 0)
         MoveFocusTo(row, position, modifiers);
+}
+
+std::int32_t CQNGridControlCustom::OnNavigationKey(std::int32_t key, std::int32_t modifiers)
+{
+    const bool ctrl = (modifiers & kModCtrl) != 0;
+    const bool page = key == kKeyPageUp || key == kKeyPageDown;
+    if ((ctrl && page) || (modifiers & kModAlt))
+        return 0;
+    const int firstRow = GetFixedRowCount();
+    const int lastRow = GetLayoutRowCount() - 1;
+    const int firstPosition = GetFixedColumnCount();
+    int lastPosition = GetDisplayColumnCount() - 1;
+    // Columns narrowed to nothing are passed over, as the eye passes over them.
+    const std::vector<CQNGridLayoutColumn>& columns = GetLayoutColumns();
+    while (lastPosition > firstPosition && lastPosition < static_cast<int>(columns.size()) &&
+           columns[static_cast<std::size_t>(lastPosition)].width <= 0.0)
+        --lastPosition;
+    if (lastRow < firstRow || lastPosition < firstPosition)
+        return 1;
+    int row = -1;
+    int position = -1;
+    GetFocusCell(row, position);
+    if (row < firstRow) {
+        row = firstRow;
+        position = firstPosition;
+    }
+    if (key == kKeyHome || key == kKeyEnd) {
+        position = key == kKeyHome ? firstPosition : lastPosition;
+        if (ctrl)
+            row = key == kKeyHome ? firstRow : lastRow;
+        MoveFocusTo(row, position, modifiers);
+        return 1;
+    }
+    const int target = PageRow(row, key == kKeyPageDown);
+    double fromTop = 0.0;
+    double toTop = 0.0;
+    if (target != row && GetLayoutRowAt(row, fromTop) && GetLayoutRowAt(target, toTop))
+        ScrollViewTo(GetScrollX(), GetScrollY() + (toTop - fromTop));
+    MoveFocusTo(target, position, modifiers);
+    return 1;
+}
+
+int CQNGridControlCustom::PageRow(int row, bool down) const
+{
+    const int firstRow = GetFixedRowCount();
+    const int lastRow = GetLayoutRowCount() - 1;
+    double top = 0.0;
+    const CQNGridControlRow* from = GetLayoutRowAt(row, top);
+    if (!from)
+        return row;
+    // The rows that fit below the header, but always at least one.
+    const double page = GetClientViewRect().Height() - GetFixedRowsHeight();
+    const double y = down ? top + std::max(page, from->GetHeight()) : top - std::max(page, 1.0);
+    int target = -1;
+    RowFromPoint(y, target, true);
+    if (down)
+        return target > row ? target : lastRow;
+    // Up, the row cut by the page's edge is not wholly in the page: the one below it is.
+    double targetTop = 0.0;
+    if (GetLayoutRowAt(target, targetTop) && targetTop < y - 1e-6)
+        ++target;
+    return std::max(std::min(target, row - 1), firstRow);
 }
 
 void CQNGridControlCustom::MoveFocusTo(int row, int position, std::int32_t modifiers)

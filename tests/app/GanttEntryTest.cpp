@@ -10,6 +10,8 @@
 #include "kernel/QNUpdateBracket.h"
 #include "platform/WQNViewWin.h"
 #include "views/GTCellEditors.h"
+#include "drawing/kernel/QNDDrawView.h"
+#include "views/drawings/NBGanttDrawManager.h"
 
 #include <QAction>
 #include <QApplication>
@@ -147,6 +149,106 @@ TEST_F(GanttEntry, LookingAroundLeavesTheWorkspaceUnmodified)
     goTo->trigger();
     QApplication::processEvents();
     EXPECT_FALSE(document->IsModified()) << "Go To Selected Task";
+    EXPECT_EQ(UndoSteps(), 0);
+}
+
+// A plan several pages long: the page keys, Home and End move the focus cell and the view
+// follows, the chart with the grid.
+class GanttKeys : public GanttEntry {
+protected:
+    void SetUp() override
+    {
+        GanttEntry::SetUp();
+        {
+            CQNUpdateBracket<CQNKernel> update(*Kernel());
+            IGTTask* root = project->GetSummaryTask();
+            while (root->GetChildCount() < 120)
+                root->InsertChild(-1);
+        }
+        Settle();
+        model->GetStateUndoManager()->ClearAll();
+    }
+
+    int FocusRow() const { return grid->GetFocusRow(); }
+    int FocusColumn() const
+    {
+        int row = -1;
+        int column = -1;
+        grid->GetFocusCell(row, column);
+        return column;
+    }
+    // Where the focus row's top is on the screen, below the header.
+    double FocusOnScreen() const
+    {
+        double top = 0.0;
+        grid->GetLayoutRowAt(FocusRow(), top);
+        return top - grid->GetScrollY();
+    }
+    double ChartScrollY() const { return controller->GetDrawManager()->GetView().GetScrollPosition().y; }
+};
+
+TEST_F(GanttKeys, PageKeysHomeAndEndMoveTheFocusAndTheViewFollows)
+{
+    const int firstRow = grid->GetFixedRowCount();
+    const int lastRow = grid->GetLayoutRowCount() - 1;
+    const int lastColumn = GTTaskColumnCount - 1;
+    ASSERT_NE(grid->GetLayoutRow(firstRow), nullptr);
+    const double rowHeight = grid->GetLayoutRow(firstRow)->GetHeight();
+    ASSERT_GT(rowHeight, 0.0);
+    // A page is the rows wholly shown under the header.
+    const int page = int((grid->GetClientViewRect().Height() - grid->GetFixedRowsHeight()) / rowHeight);
+    ASSERT_GT(page, 2);
+    ASSERT_GT(lastRow - firstRow, 3 * page) << "the plan is several pages long";
+
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int row;
+        int column;
+        bool keepsScreenPlace; // the view scrolled by as much as the focus moved
+        int selectedFrom;      // with Shift, the range from this row; otherwise -1
+    };
+    const Step steps[] = {
+        {"page down", Qt::Key_PageDown, Qt::NoModifier, firstRow + page, GTTaskColumnName, true, -1},
+        {"page down again", Qt::Key_PageDown, Qt::NoModifier, firstRow + 2 * page, GTTaskColumnName, true, -1},
+        {"page up", Qt::Key_PageUp, Qt::NoModifier, firstRow + page, GTTaskColumnName, true, -1},
+        {"end", Qt::Key_End, Qt::NoModifier, firstRow + page, lastColumn, false, -1},
+        // '$' has the code of Home, '!' of Page Up.
+        {"a typed $", Qt::Key_Dollar, Qt::NoModifier, firstRow + page, lastColumn, false, -1},
+        {"a typed !", Qt::Key_Exclam, Qt::NoModifier, firstRow + page, lastColumn, false, -1},
+        {"home", Qt::Key_Home, Qt::NoModifier, firstRow + page, GTTaskColumnName, false, -1},
+        {"ctrl+end", Qt::Key_End, Qt::ControlModifier, lastRow, lastColumn, false, -1},
+        {"page down on the last row", Qt::Key_PageDown, Qt::NoModifier, lastRow, lastColumn, false, -1},
+        {"ctrl+home", Qt::Key_Home, Qt::ControlModifier, firstRow, GTTaskColumnName, false, -1},
+        {"page up on the first row", Qt::Key_PageUp, Qt::NoModifier, firstRow, GTTaskColumnName, false, -1},
+        {"shift+page down", Qt::Key_PageDown, Qt::ShiftModifier, firstRow + page, GTTaskColumnName, true, firstRow},
+        {"ctrl+end again", Qt::Key_End, Qt::ControlModifier, lastRow, lastColumn, false, -1},
+        {"page up from the last row", Qt::Key_PageUp, Qt::NoModifier, lastRow - page, lastColumn, true, -1},
+    };
+    ClickCell(Task(0), GTTaskColumnName);
+    ASSERT_EQ(FocusRow(), firstRow);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        const double before = FocusOnScreen();
+        Press(step.key, step.modifiers);
+        EXPECT_EQ(FocusRow(), step.row);
+        EXPECT_EQ(FocusColumn(), step.column);
+        std::vector<int> selected;
+        for (int row = step.selectedFrom < 0 ? step.row : step.selectedFrom; row <= step.row; ++row)
+            selected.push_back(row);
+        EXPECT_EQ(SelectedRows(), selected);
+        // The focus cell is shown whole below the header, and the chart shows the same rows.
+        CQNRect cell;
+        ASSERT_TRUE(grid->GetCellRect(FocusRow(), FocusColumn(), cell));
+        const CQNRect client = grid->GetClientViewRect();
+        EXPECT_GE(cell.top, client.top + grid->GetFixedRowsHeight());
+        EXPECT_LE(cell.bottom, client.bottom);
+        EXPECT_EQ(ChartScrollY(), grid->GetScrollY());
+        if (step.keepsScreenPlace) {
+            EXPECT_EQ(FocusOnScreen(), before);
+        }
+    }
     EXPECT_EQ(UndoSteps(), 0);
 }
 

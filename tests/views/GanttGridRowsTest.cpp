@@ -107,6 +107,7 @@ TEST(GanttGridRows, AfterEachCommandAndItsUndoTheRowsEqualAFreshBuild)
         {"indent a task", 5, [](GanttWorkspace&, CGTGanttCommands& c) { c.Indent(); }},
         {"indent the task after a phase", 4, [](GanttWorkspace&, CGTGanttCommands& c) { c.Indent(); }},
         {"outdent a phase's task", 3, [](GanttWorkspace&, CGTGanttCommands& c) { c.Outdent(); }},
+        {"outdent a phase's first task", P1, [](GanttWorkspace&, CGTGanttCommands& c) { c.Outdent(); }},
         {"collapse a phase", 1, [](GanttWorkspace&, CGTGanttCommands& c) { c.ShowSubtasks(false); }},
         {"milestone", 2, [](GanttWorkspace&, CGTGanttCommands& c) { c.ToggleMilestone(); }},
         {"move a task up", 5, [](GanttWorkspace&, CGTGanttCommands& c) { c.MoveUp(); }},
@@ -158,6 +159,7 @@ TEST(GanttGridRows, AfterEachCommandAndItsUndoTheRowsEqualAFreshBuild)
         {"insert with the rows sorted by name", C, [](GanttWorkspace&, CGTGanttCommands& c) { c.InsertTask(); },
          [](GanttWorkspace& g, const std::vector<IGTTask*>&) { g.Grid().SortByColumn(GTTaskColumnName); }},
         {"indent a block of tasks", -1, [](GanttWorkspace&, CGTGanttCommands& c) { c.Indent(); }, select({B, C, D})},
+        {"outdent a phase's only task", -1, [](GanttWorkspace&, CGTGanttCommands& c) { c.Outdent(); }, select({P2a})},
         {"delete a block of tasks across a phase", -1,
          [](GanttWorkspace&, CGTGanttCommands& c) { c.DeleteSelectedTasks(); }, select({A, P1, P2a, C})},
         // The rows moved by an earlier command are renumbered only when read.
