@@ -764,16 +764,7 @@ bool CQNDDrawManager::Remove(CQNDActiveZone* zone)
         m_batchRemoved.emplace_back(drawing, drawing->GetID());
         m_extent.Invalidate();
         DropTopSlot(slot);
-        if (CQNDLayer* layer = drawing->CQNDDrawing::GetLayer()) {
-            if (std::none_of(m_batchLayers.begin(), m_batchLayers.end(),
-                             [layer](const CQNObjectRefT<CQNDLayer>& ref) { return ref.Get() == layer; }))
-                m_batchLayers.push_back(MakeObjectRef(layer));
-            drawing->ClearLayerRecord();
-        }
-        drawing->RemoveListener(this);
-        drawing->SetOwner(nullptr);
-        drawing->SetFollowsOwner(0);
-        m_extentDirty = true;
+        Part(*drawing, true);
         return true;
     }
     const CQNDDrawingStorageFields* before = ReadStorage();
@@ -784,15 +775,24 @@ bool CQNDDrawManager::Remove(CQNDActiveZone* zone)
     else
         m_extent.Invalidate();
     DropTopSlot(slot);
-    if (CQNDLayer* layer = drawing->CQNDDrawing::GetLayer()) {
-        layer->Remove(drawing);
-        drawing->ClearLayerRecord();
-    }
-    drawing->RemoveListener(this);
-    drawing->SetOwner(nullptr);
-    drawing->SetFollowsOwner(0);
-    m_extentDirty = true;
+    Part(*drawing, false);
     return true;
+}
+
+void CQNDDrawManager::Part(CQNDDrawing& drawing, bool layerListLater)
+{
+    if (CQNDLayer* layer = drawing.CQNDDrawing::GetLayer()) {
+        if (!layerListLater)
+            layer->Remove(&drawing);
+        else if (std::none_of(m_batchLayers.begin(), m_batchLayers.end(),
+                              [layer](const CQNObjectRefT<CQNDLayer>& ref) { return ref.Get() == layer; }))
+            m_batchLayers.push_back(MakeObjectRef(layer));
+        drawing.ClearLayerRecord();
+    }
+    drawing.RemoveListener(this);
+    drawing.SetOwner(nullptr);
+    drawing.SetFollowsOwner(0);
+    m_extentDirty = true;
 }
 
 bool CQNDDrawManager::Delete(CQNDActiveZone* drawing)

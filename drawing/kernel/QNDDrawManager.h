@@ -467,6 +467,9 @@ private:
     void NoteSlot(std::uint32_t slot);
     // The zone's slot is let go: the zone left the list (it may be gone by now).
     void DropTopSlot(std::uint32_t slot);
+    // The rest of a removal once the drawing has left the top list: out of its layer (or the
+    // layer noted, to leave its list when the batch ends), no longer heard nor owned.
+    void Part(CQNDDrawing& drawing, bool layerListLater);
     // Compares the table of slots with the list: slots of drawings no longer listed go,
     // drawings listed anew are noted.
     void SweepTopSlots();
