@@ -61,7 +61,6 @@ struct SHandedOn {
     }
 };
 
-
 constexpr std::int32_t kPropHoursPerDay = 258;
 constexpr std::int32_t kPropDaysPerMonth = 260;
 
