@@ -103,6 +103,18 @@ void CQNGridControlCell::SetFlagField(std::uint32_t mask, std::uint32_t value, i
         p->flags = word;
 }
 
+double CQNGridControlCell::GetTextExtent() const
+{
+    const CQNGridControlRow* row = GetRow();
+    return row ? row->GetCellTextExtent(*this) : 0.0;
+}
+
+void CQNGridControlCell::SetTextExtent(double extent)
+{
+    if (CQNGridControlRow* row = GetRow())
+        row->SetCellTextExtent(*this, extent);
+}
+
 const std::vector<const TMBMContext*>& CQNGridControlCell::GetImages() const
 {
     static const std::vector<const TMBMContext*> none;

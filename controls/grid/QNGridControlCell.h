@@ -76,9 +76,9 @@ public:
     CQNGridControlRow* GetRow() const { return IsDeleted() ? nullptr : m_row; }
     // Its place in its row's list, -1 out of one.
     int GetColumnIndex() const;
-    // Width of the text as last painted.
-    double GetTextExtent() const { return m_textExtent; }
-    void SetTextExtent(double extent) { m_textExtent = extent; }
+    // Width of the text as last painted (kept by the row); 0 when not painted since.
+    double GetTextExtent() const;
+    void SetTextExtent(double extent);
 
     // The cell's own editor, used instead of its column's (owned by the grid's owner,
     // attached to the grid as its host; not stored).
@@ -103,16 +103,17 @@ public:
     // Own style; else null with parentOnly; else the row's style (or the default style) for a
     // style id of 0 or less, else the style of that id.
     virtual IQNStyle* GetStyle(bool parentOnly = false);
-    IQNStyle* GetContainerStyle() override { return GetStyle(); }
 
     void OnDelete() override;
     bool OnNotify(CQNBroadcaster* sender, CQNNotification* notification) override;
     void ResolveRefs() override;
     void CollectRefs(std::vector<CQNGridControlObject*>& refs) const override;
 
+protected:
+    IQNStyle* GetStyleInUse() override { return GetStyle(); }
+
 private:
     CQNGridControlRow* m_row = nullptr;
-    double m_textExtent = 0.0;
     // What few cells have, made on first use: a task grid holds hundreds of thousands of cells.
     struct CExtras {
         CQNCustomInplaceEdit* inplaceEdit = nullptr; // not owned

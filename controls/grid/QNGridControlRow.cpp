@@ -186,6 +186,38 @@ void CQNGridControlRow::ReattachCells()
                 cell->Resubscribe();
 }
 
+double CQNGridControlRow::GetCellTextExtent(const CQNGridControlCell& cell) const
+{
+    if (m_textExtents)
+        for (const SCellExtent& held : *m_textExtents)
+            if (held.cellId == cell.GetID())
+                return held.extent;
+    return 0.0;
+}
+
+void CQNGridControlRow::SetCellTextExtent(const CQNGridControlCell& cell, double extent)
+{
+    if (!m_textExtents)
+        m_textExtents = std::make_unique<std::vector<SCellExtent>>();
+    std::vector<SCellExtent>& held = *m_textExtents;
+    const std::int32_t id = cell.GetID();
+    for (SCellExtent& entry : held)
+        if (entry.cellId == id) {
+            entry.extent = extent;
+            return;
+        }
+    // Widths of cells that left the row go before the list grows past the row's cells.
+    const Prop* p = Read();
+    if (p && held.size() >= p->cells.size())
+        std::erase_if(held, [p](const SCellExtent& entry) {
+            for (const CQNGridControlCell* listed : p->cells)
+                if (listed && listed->GetID() == entry.cellId)
+                    return false;
+            return true;
+        });
+    held.push_back(SCellExtent{id, extent});
+}
+
 double CQNGridControlRow::GetHeight() const
 {
     const Prop* p = Read();

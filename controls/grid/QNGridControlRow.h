@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <vector>
 
 class CQNGridControlCell;
 class CQNGridControlCustom;
@@ -57,7 +58,7 @@ struct CQNGridControlRowFields {
 };
 using CQNGridControlRowProp = TQNPropT<CQNGridControlObjectProp, CQNGridControlRowFields>;
 
-class CQNGridControlRow : public TQNGridStyleHolder<CQNGridControlRowProp> {
+class CQNGridControlRow : public TQNGridStyleHolder<CQNGridControlRowProp>, public IQNStyleContainer {
 public:
     QN_RTTI_CLASS(CQNGridControlRow)
     using TQNGridStyleHolder::TQNGridStyleHolder;
@@ -80,6 +81,10 @@ public:
     // After a load: the row and its cells listen to their styles again. A stale row is not
     // filled for it.
     void ReattachCells();
+    // Width of a cell's text as last painted, 0 when not painted; kept here for the cells (by
+    // cell id, which the table never gives out twice): only painted rows hold any.
+    double GetCellTextExtent(const CQNGridControlCell& cell) const;
+    void SetCellTextExtent(const CQNGridControlCell& cell, double extent);
 
     // ---- size ----
     double GetHeight() const;
@@ -113,7 +118,10 @@ public:
 
     // ---- styles ----
     virtual IQNStyle* GetStyle();
+    // The face the format pane edits a row's style through.
     IQNStyle* GetContainerStyle() override { return GetStyle(); }
+    void SetContainerStyle(IQNStyle* style) override { SetStyle(style); }
+    IQNStyle* GetContainerOwnStyle() override { return GetOwnStyle(); }
 
     // The cells a load or paste read as stored ids, once the kernel linked them: those that
     // loaded become the row's cells, owned by it (ResolveRefs, or the grid after a paste).
@@ -129,6 +137,7 @@ public:
     CQNGridControlCustom* GetGrid() const;
 
 protected:
+    IQNStyle* GetStyleInUse() override { return GetStyle(); }
     // Repaints the row when it is laid out.
     void OnStyleChanged() override;
 
@@ -140,6 +149,11 @@ private:
     bool m_visible = false;
     // While a load links references: the cells as read (queued with the kernel's table).
     std::unique_ptr<std::deque<CQNObjectRefT<CQNGridControlCell>>> m_loadedCells;
+    struct SCellExtent {
+        std::int32_t cellId;
+        double extent;
+    };
+    std::unique_ptr<std::vector<SCellExtent>> m_textExtents; // made at the first paint
 };
 
 // The row at full index 0; its cells answer the captions of the columns.

@@ -69,7 +69,7 @@ IQNStyle* TQNGridStyleHolder<TProp>::GetOwnStyle()
     if (!manager)
         return nullptr;
     CQNUpdateBracket<CQNGridControlObject> update(*this);
-    auto* base = dynamic_cast<CQNGridControlStyle*>(GetContainerStyle());
+    auto* base = dynamic_cast<CQNGridControlStyle*>(GetStyleInUse());
     CQNGridControlStyle* own = manager->CreateStyle(base, true);
     if (TProp* p = Write())
         p->EditStyle().ownStyle = MakeObjectRef(own);

@@ -7,6 +7,8 @@
 // control, instead of reaching every row and cell.
 //
 // TProp is the holder's record; Style() reads its CQNGridStyleRefs, EditStyle() writes them.
+// Only rows offer their style to the format pane (IQNStyleContainer): a cell pays no interface
+// of its own, a task grid holding sixteen a row.
 
 #include "controls/grid/QNGridControlObject.h"
 #include "controls/styles/QNGridControlStyle.h"
@@ -24,7 +26,7 @@ struct CQNGridStyleRefs {
 };
 
 template <class TProp>
-class TQNGridStyleHolder : public CQNGridControlObject, public IQNStyleContainer {
+class TQNGridStyleHolder : public CQNGridControlObject {
 public:
     using Prop = TProp;
 
@@ -38,8 +40,6 @@ public:
     virtual void SetStyleId(std::int32_t id);
     // The own style, made from the style in use when there is none yet.
     virtual IQNStyle* GetOwnStyle();
-    void SetContainerStyle(IQNStyle* style) override { SetStyle(style); }
-    IQNStyle* GetContainerOwnStyle() override { return GetOwnStyle(); }
     // Listens to its own or shared style (nothing when that is the default style) and to
     // nothing else.
     void Resubscribe();
@@ -52,6 +52,8 @@ protected:
     const TProp* Read() const { return ReadStateT<TProp>(); }
     TProp* Write() { return GetStateT<TProp>(); }
 
+    // The style the holder paints with (the base of an own style made by GetOwnStyle).
+    virtual IQNStyle* GetStyleInUse() = 0;
     // Inside the update of SetStyle and SetStyleId, after the holder resubscribed.
     virtual void OnStyleChanged() {}
     // The parts of OnDelete, ResolveRefs and CollectRefs that concern the style.

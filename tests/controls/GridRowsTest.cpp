@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 #include <sstream>
 
@@ -317,6 +318,42 @@ TEST_F(RowsFixture, ACellNamesItsRowAndPlaceAsTheRowListsIt)
     EXPECT_EQ(loadedCell->GetRow(), loaded);
     EXPECT_EQ(loadedCell->GetColumnIndex(), 2);
     EXPECT_EQ(qn::test::StoreGrid(read.kernel).size(), qn::test::StoreGrid(f.kernel).size());
+}
+
+// The widths painting measured stay with their cells while cells come and go in the row: a
+// cell never answers another's width, nor one of the cell of the same place in another row,
+// and a new cell answers none until painted.
+TEST_F(RowsFixture, PaintedTextWidthsStayWithTheirCells)
+{
+    CQNGridControlRow* row = Insert(&f.Root())->GetRow();
+    CQNGridControlRow* other = Insert(&f.Root())->GetRow();
+    std::map<const CQNGridControlCell*, double> painted; // the last width set per cell
+    std::mt19937 random(1217);
+    for (int step = 0; step < 300; ++step) {
+        const int count = row->GetChildCount();
+        const unsigned pick = random() % 4;
+        f.Grid().BeginUpdate();
+        if (pick == 0 && count < 12)
+            row->InsertCell(static_cast<int>(random() % static_cast<unsigned>(count + 1)));
+        else if (pick == 1 && count > 1)
+            row->RemoveCell(static_cast<int>(random() % static_cast<unsigned>(count)));
+        f.Grid().EndUpdate();
+        if (pick >= 2 && row->GetChildCount() > 0) {
+            const int c = static_cast<int>(random() % static_cast<unsigned>(row->GetChildCount()));
+            auto* cell = static_cast<CQNGridControlCell*>(row->GetChild(c));
+            const double width = 1.0 + step;
+            cell->SetTextExtent(width);
+            painted[cell] = width;
+        }
+        for (int c = 0; c < row->GetChildCount(); ++c) {
+            auto* cell = static_cast<CQNGridControlCell*>(row->GetChild(c));
+            const auto held = painted.find(cell);
+            ASSERT_EQ(cell->GetTextExtent(), held == painted.end() ? 0.0 : held->second)
+                << "step " << step << ", cell " << c;
+        }
+    }
+    for (int c = 0; c < other->GetChildCount(); ++c)
+        EXPECT_EQ(static_cast<CQNGridControlCell*>(other->GetChild(c))->GetTextExtent(), 0.0);
 }
 
 TEST_F(RowsFixture, DeepChainsNeedNoRecursion)
