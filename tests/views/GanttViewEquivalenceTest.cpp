@@ -5,6 +5,7 @@
 
 #include "GanttWorkspace.h"
 
+#include "tests/support/RecordingGraphics.h"
 #include "views/drawings/NBDGanttLink.h"
 #include "views/gantt/GTGanttBars.h"
 #include "views/gantt/GTGanttCommands.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -357,6 +359,91 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
         EXPECT_EQ(Picture(*p.g.controller), after);
         EXPECT_EQ(after, FreshPicture(p.g, p.collapsed, p.tall));
     }
+}
+
+// What a paint of each part of the chart draws, call by call. A paint takes its drawings from
+// the hit index, so a bar or connector filed where it no longer lies shows here.
+std::vector<std::string> PaintedAreas(CNBGanttDrawManager& drawing)
+{
+    qn::test::RecordingGraphics all;
+    drawing.PaintDrawings(all, nullptr); // bars measure their labels when first painted
+    CQNRect extent;
+    drawing.GetDrawingsExtent(extent, false);
+    std::vector<std::string> painted;
+    for (double y = extent.top - 40.0; y < extent.bottom + 40.0; y += 150.0)
+        for (double x = extent.left - 40.0; x < extent.right + 40.0; x += 230.0) {
+            const CQNRect area(x, y, x + 230.0, y + 150.0);
+            qn::test::RecordingGraphics g;
+            drawing.PaintDrawings(g, &area);
+            std::ostringstream out;
+            for (const qn::test::GraphicsCall& call : g.Calls()) {
+                out << call.op;
+                for (double v : call.args)
+                    out << ' ' << v;
+                out << ';';
+            }
+            painted.push_back(out.str());
+        }
+    return painted;
+}
+
+// Rows inserted or removed above linked bars move the bars below, and the connectors between
+// two of them along with them, without routing those again. Every part of the chart then
+// paints as the chart rebuilt from the plan paints it, and after the undo as it painted before.
+TEST(GanttViewEquivalence, EveryPartOfTheChartPaintsAsARebuiltChartAfterRowsMoveBelowAnEdit)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Plan&)> command;
+        std::function<void(Plan&)> before = nullptr;
+    };
+    // The bars below move by distances with fractions, across the hit index's cell edges.
+    const auto oddHeights = [](Plan& p) {
+        for (std::size_t i = 0; i < p.tasks.size(); ++i)
+            p.SetRowHeight(p.tasks[i], 19.25 + 0.75 * static_cast<double>(i % 4));
+    };
+    const Case cases[] = {
+        {"insert", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().InsertTask(); }},
+        {"delete", [](Plan& p) { p.Select({p.tasks[2]}); p.g.controller->Commands().DeleteSelectedTasks(); }},
+        {"delete a phase", [](Plan& p) { p.Select({p.phases[1]}); p.g.controller->Commands().DeleteSelectedTasks(); }},
+        {"insert above rows of heights with fractions",
+         [](Plan& p) { p.Select({p.tasks[2]}); p.g.controller->Commands().InsertTask(); }, oddHeights},
+        {"delete above rows of heights with fractions",
+         [](Plan& p) { p.Select({p.tasks[5]}); p.g.controller->Commands().DeleteSelectedTasks(); }, oddHeights},
+        {"insert below a closed phase",
+         [](Plan& p) { p.Select({p.tasks[5]}); p.g.controller->Commands().InsertTask(); },
+         [](Plan& p) { p.Collapse(p.phases[0]); }},
+    };
+    const char* const stages[] = {"done", "undone", "redone"};
+    for (const Case& c : cases)
+        for (int stage = 0; stage < 3; ++stage) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(stages[stage]);
+            Plan p(16);
+            if (c.before)
+                c.before(p);
+            p.g.w.doc->GetUndoManager()->ClearAll();
+            const std::vector<std::string> before = PaintedAreas(p.g.Drawing());
+            c.command(p);
+            for (int step = 1; step <= stage; ++step)
+                ASSERT_TRUE(step == 1 ? p.g.w.doc->Undo() : p.g.w.doc->Redo());
+            const std::vector<std::string> kept = PaintedAreas(p.g.Drawing());
+            if (stage == 1) {
+                EXPECT_EQ(kept, before);
+                continue;
+            }
+            EXPECT_NE(kept, before);
+            {
+                CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+                p.g.controller->RebuildAllItems();
+                for (const auto& [task, height] : p.tall)
+                    if (const SGTGanttItemEntry* entry = p.g.Entry(task)) // not when deleted
+                        entry->node->GetRow()->SetHeight(height);
+                for (IGTTask* phase : p.collapsed)
+                    p.g.Grid().SetNodeExpanded(p.g.Entry(phase)->node, false);
+            }
+            EXPECT_EQ(kept, PaintedAreas(p.g.Drawing()));
+        }
 }
 
 // A chart read back from its file holds the bars and handles it stored. A row inserted above

@@ -143,8 +143,10 @@ private:
     bool m_routeStale = true;
     // Filed with the draw manager, which routes stale links before it paints.
     bool m_staleNoted = false;
-    // The last shift of bars this link was settled in (CNBGanttDrawManager::ShiftBars).
+    // The last shift of bars that reached this link (CNBGanttDrawManager::ShiftBars), and
+    // where that shift keeps it among the links it reached.
     std::uint32_t m_shift = 0;
+    std::uint32_t m_shiftAt = 0;
 
     friend class CNBGanttDrawManager;
 };

@@ -194,11 +194,20 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
     if (++m_shiftSerial == 0)
         ++m_shiftSerial;
     // Each bar is moved, noted and its links gathered in one visit, while it is in the cache.
-    // The links are judged once every bar is marked, so that a link knows whether its other
-    // end moved along.
+    // A link reached from both its ends has both moving by dy: it moves along there and then,
+    // while it is in the cache too, with no look at its two bars. The links reached once (one
+    // end stays, or both ends are one bar) are judged once every bar is marked.
+    struct SReached {
+        CNBDGanttLink* link;
+        const CNBDTaskDrawing* from; // the bar it was first reached from; null once settled
+    };
     bool moved = false;
-    std::vector<CNBDGanttLink*> links;
-    links.reserve(bars.size() * 2);
+    std::vector<SReached> reached;
+    reached.reserve(bars.size() * 2);
+    const auto moveAlong = [&](CNBDGanttLink& link) {
+        if (!link.m_routeStale && link.SetOriginQuietly({link.GetOrigin().x, link.GetOrigin().y + dy}))
+            moved |= NoteDrawingShifted(&link, dy);
+    };
     constexpr std::size_t kSelfAhead = 12;
     constexpr std::size_t kPartsAhead = 6;
     for (std::size_t i = 0; i < bars.size(); ++i) {
@@ -216,7 +225,20 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         ForEachLinkOf(bar, [&](CNBDGanttLink& link) {
             if (link.m_shift != m_shiftSerial) {
                 link.m_shift = m_shiftSerial;
-                links.push_back(&link);
+                link.m_shiftAt = static_cast<std::uint32_t>(reached.size());
+                reached.push_back({&link, &bar});
+                return;
+            }
+            // Reached again: settled here when its ends are the two bars that reached it (a
+            // link may still be heard by a bar it no longer ends at).
+            SReached& first = reached[link.m_shiftAt];
+            if (!first.from || first.from == &bar)
+                return;
+            const CQNDDrawing* start = link.GetStart();
+            const CQNDDrawing* end = link.GetEnd();
+            if ((start == first.from && end == &bar) || (start == &bar && end == first.from)) {
+                first.from = nullptr;
+                moveAlong(link);
             }
         });
     }
@@ -224,16 +246,17 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         return end && end->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing) &&
                static_cast<const CNBDTaskDrawing*>(end)->m_shift == m_shiftSerial;
     };
-    for (std::size_t i = 0; i < links.size(); ++i) {
-        if (i + kSelfAhead < links.size())
-            links[i + kSelfAhead]->PrefetchSelf();
-        if (i + kPartsAhead < links.size())
-            links[i + kPartsAhead]->PrefetchParts();
-        CNBDGanttLink* link = links[i];
+    std::erase_if(reached, [](const SReached& r) { return !r.from; });
+    for (std::size_t i = 0; i < reached.size(); ++i) {
+        if (i + kSelfAhead < reached.size())
+            reached[i + kSelfAhead].link->PrefetchSelf();
+        if (i + kPartsAhead < reached.size())
+            reached[i + kPartsAhead].link->PrefetchParts();
+        CNBDGanttLink* link = reached[i].link;
         if (!movedHere(link->GetStart()) || !movedHere(link->GetEnd()))
             link->MarkRouteStale();
-        else if (!link->m_routeStale && link->SetOriginQuietly({link->GetOrigin().x, link->GetOrigin().y + dy}))
-            moved |= NoteDrawingShifted(link, dy);
+        else
+            moveAlong(*link);
     }
     if (moved)
         UpdateDocumentSizeNowOrAtEnd();
