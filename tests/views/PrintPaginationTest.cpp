@@ -385,7 +385,6 @@ TEST_F(PaginationFixture, GanttPrintRangesChooseTheChartPart)
     std::vector<IGTTask*> tasks = ws.AddTasks({u"Design", u"Build"});
     IGTTask* summary = ws.project->GetSummaryTask();
     const double start = summary->GetStart();
-    const double finish = summary->GetFinish();
     CGTGanttController& gantt = *ws.controller;
     const double gridWidth = ws.Grid().GetContentRight();
     ASSERT_GT(gridWidth, 0.0);
@@ -403,11 +402,12 @@ TEST_F(PaginationFixture, GanttPrintRangesChooseTheChartPart)
     EXPECT_DOUBLE_EQ(gantt.GetDrawingExtent().right, gantt.DateToX(start + 10.0));
     EXPECT_EQ(gantt.GetDrawingExtent().bottom, gantt.GetGridExtent().bottom);
 
-    // All: the project's days and one more day on either side (days are the minor unit).
+    // All: the project's scheduled days and one more day on either side (days are the minor
+    // unit). Scheduled, not entered: made on a weekend, the work starts on the Monday.
     settings().SetPrintRange(CGTPrintingProperties::RangeAll);
     gantt.GetPageCount(pages);
-    EXPECT_DOUBLE_EQ(gantt.GetDrawingExtent().left, gantt.DateToX(std::floor(start) - 1.0));
-    EXPECT_DOUBLE_EQ(gantt.GetDrawingExtent().right, gantt.DateToX(std::floor(finish) + 1.0));
+    EXPECT_DOUBLE_EQ(gantt.GetDrawingExtent().left, gantt.DateToX(std::floor(summary->GetDesignStart()) - 1.0));
+    EXPECT_DOUBLE_EQ(gantt.GetDrawingExtent().right, gantt.DateToX(std::floor(summary->GetDesignFinish()) + 1.0));
     EXPECT_GT(gantt.GetColumnBreaks().back(), gridWidth);
     EXPECT_EQ(pages, gantt.GetPagesAcross() * gantt.GetPagesDown());
     (void)tasks;
