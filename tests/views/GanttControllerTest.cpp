@@ -49,8 +49,11 @@ TEST(GanttController, SeveralEditsOfOneTaskInOneBatchRefillItsRowOnce)
 
 TEST(GanttController, ADurationEditRefillsTheTaskAndMovesItsBar)
 {
+    // On a Monday, so that three working days span three days of the chart whatever today is.
+    constexpr double kMonday = 46426; // 8 Feb 2027
     GanttWorkspace g;
     const auto tasks = g.AddTasks({u"A"});
+    tasks[0]->SetStart(kMonday + 8.0 / 24);
     CNBDTaskDrawing* bar = g.Bar(tasks[0]);
     ASSERT_NE(bar, nullptr);
     const double width = bar->GetSize().cx;
