@@ -1025,9 +1025,10 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
             continue;
         }
         // Their records hold nothing a run reads (a calendar's working time is compared by
-        // value at the next run).
+        // value at the next run; the workspace settings, whose name counters every task made
+        // under its default name moves, reach a run only through the tasks they change).
         const bool unread = kind == CQNStateUndoObject::kRestoredChanged &&
-                            (id == kGTClassResource || id == kGTClassResourceManager ||
+                            (id == kGTClassKernelProperty || id == kGTClassResource || id == kGTClassResourceManager ||
                              id == kGTClassAssignment || id == kGTClassAssignmentManager ||
                              id == kGTClassCalendarMS || id == kGTClassWPCalendarMS ||
                              id == kGTClassCalendarManagerMS);

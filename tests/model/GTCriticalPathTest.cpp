@@ -1,7 +1,9 @@
 #include "model/GTCriticalPath.h"
 
+#include "kernel/QNKernelProperty.h"
 #include "model/GTCalendarMSData.h"
 #include "model/GTEvents.h"
+#include "model/GTModelKernel.h"
 #include "model/GTWorkingTime.h"
 #include "tests/model/CalendarFixtures.h"
 #include "tests/model/LinkWorkspace.h"
@@ -1229,6 +1231,60 @@ TEST(CriticalPathKeptByTheTaskManager, EveryStepLeavesWhatAFreshRunFinds)
             ASSERT_TRUE(fresh.Run(results));
             ASSERT_THAT(setters.calls, ::testing::IsEmpty()) << "step " << step;
         }
+    }
+}
+
+// The workspace settings (units, default-name counters) share the undo history with the
+// tasks: after an undo puts them back, the path the task manager keeps still computes what a
+// fresh one finds at the next edit, the edit of the graph included.
+TEST(CriticalPathKeptByTheTaskManager, UndoneSettingsLeaveWhatAFreshRunFinds)
+{
+    LinkWorkspace w;
+    w.Link(w.a1, w.b);
+    w.Link(w.b, w.c);
+    w.undo.ClearAll();
+    CQNKernelProperty* settings = GTGetKernelProperty(w.kernel.get());
+    ASSERT_NE(settings, nullptr);
+    const struct Step {
+        const char* name;
+        std::function<void()> apply;
+    } steps[] = {
+        {"a task made under its default name",
+         [&] {
+             CQNUpdateBracket<CQNKernel> update(*w.kernel);
+             w.p1->GetSummary()->InsertChild(-1)->SetDurationInUnit(3.0, GTDurationDays);
+         }},
+        {"undo of the task", [&] { ASSERT_TRUE(w.undo.Undo()); }},
+        {"a link made after the undo", [&] { w.Link(w.c, w.d); }},
+        {"hours per day changed",
+         [&] {
+             CQNUpdateBracket<CQNKernel> update(*w.kernel);
+             settings->SetDouble(kGTPropHoursPerDay, 6.0);
+         }},
+        {"undo of the hours", [&] { ASSERT_TRUE(w.undo.Undo()); }},
+        {"a duration changed after the undo", [&] { w.b->SetDurationInUnit(4.0, GTDurationDays); }},
+        {"a task deleted",
+         [&] {
+             CQNUpdateBracket<CQNKernel> update(*w.kernel);
+             w.a2->Delete();
+         }},
+        {"redo of the hours after the undo of the deletion",
+         [&] {
+             ASSERT_TRUE(w.undo.Undo());
+             ASSERT_TRUE(w.undo.Undo());
+             ASSERT_TRUE(w.undo.Redo());
+         }},
+        {"a link made after the redo", [&] { w.Link(w.a2, w.d); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply();
+        RecordingSetters setters;
+        CGTCriticalPath fresh(*w.kernel);
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        CGTCriticalPathResultsT<RecordingSetters> results(setters);
+        ASSERT_TRUE(fresh.Run(results));
+        EXPECT_THAT(setters.calls, ::testing::IsEmpty());
     }
 }
 
