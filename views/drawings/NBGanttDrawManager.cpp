@@ -121,6 +121,28 @@ INBDGanttLink* CNBGanttDrawManager::CreateGanttLinkInterface(std::int32_t type, 
     return CreateGanttLink(type, from, to);
 }
 
+std::vector<CNBDGanttLink*> CNBGanttDrawManager::CreateGanttLinks(const std::vector<SNewLink>& links)
+{
+    std::vector<CNBDGanttLink*> made;
+    made.reserve(links.size());
+    if (links.empty())
+        return made;
+    CQNUpdateBracket<CQNDObject> update(*this);
+    // Made with their ends but unrouted: the bulk move's end routes them all in one pass.
+    const CNBGanttBulkMove bulk(this);
+    for (const SNewLink& wanted : links) {
+        auto* link = wanted.start && wanted.end ? MadeOf<CNBDGanttLink>(CreateDrawing(&QN_CLASS_RECORD(CNBDGanttLink)))
+                                                : nullptr;
+        if (link) {
+            link->SetLinkTypeEx(wanted.type, false);
+            link->SetStartDrawingEx(wanted.start, false);
+            link->SetEndDrawingEx(wanted.end, false);
+        }
+        made.push_back(link);
+    }
+    return made;
+}
+
 void CNBGanttDrawManager::NoteStaleRoute(const CNBDGanttLink& link)
 {
     m_staleRoutes.push_back({link.GetID(), const_cast<CNBDGanttLink*>(&link)});
