@@ -128,15 +128,21 @@ std::vector<CNBDGanttLink*> CNBGanttDrawManager::CreateGanttLinks(const std::vec
     if (links.empty())
         return made;
     CQNUpdateBracket<CQNDObject> update(*this);
-    // Made with their ends but unrouted: the bulk move's end routes them all in one pass.
+    // Made together, then given their ends unrouted: the bulk move's end routes them all in
+    // one pass.
     const CNBGanttBulkMove bulk(this);
-    for (const SNewLink& wanted : links) {
-        auto* link = wanted.start && wanted.end ? MadeOf<CNBDGanttLink>(CreateDrawing(&QN_CLASS_RECORD(CNBDGanttLink)))
-                                                : nullptr;
+    const auto wanted = static_cast<std::size_t>(
+        std::count_if(links.begin(), links.end(), [](const SNewLink& l) { return l.start && l.end; }));
+    const std::vector<CQNDDrawing*> drawings = CreateDrawings(&QN_CLASS_RECORD(CNBDGanttLink), wanted);
+    auto next = drawings.begin();
+    for (const SNewLink& request : links) {
+        CNBDGanttLink* link = nullptr;
+        if (request.start && request.end && next != drawings.end())
+            link = MadeOf<CNBDGanttLink>(*next++);
         if (link) {
-            link->SetLinkTypeEx(wanted.type, false);
-            link->SetStartDrawingEx(wanted.start, false);
-            link->SetEndDrawingEx(wanted.end, false);
+            link->SetLinkTypeEx(request.type, false);
+            link->SetStartDrawingEx(request.start, false);
+            link->SetEndDrawingEx(request.end, false);
         }
         made.push_back(link);
     }
