@@ -153,6 +153,24 @@ public:
         return map;
     }
 
+    // Enters every entry, of a repeated key the last, as inserting them one by one does. A
+    // batch large against the map makes the map anew in one pass, each node once, where
+    // inserting copies a path per entry (Link Tasks on every row enters thousands); a small
+    // one is inserted entry by entry.
+    void insert_many(std::vector<value_type> entries)
+    {
+        if (entries.size() * kPathPerInsert < size()) {
+            for (value_type& entry : entries)
+                insert_or_assign(entry.first, std::move(entry.second));
+            return;
+        }
+        std::vector<value_type> all;
+        all.reserve(size() + entries.size());
+        all.insert(all.end(), begin(), end());
+        all.insert(all.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+        *this = FromEntries(std::move(all));
+    }
+
     // Erases every key of an ascending list; answers how many there were. One walk takes
     // them all out, copying each path once, where erasing one at a time copies a path per
     // key (a block delete erases thousands of keys, often all of them).
@@ -171,6 +189,9 @@ public:
     friend bool operator==(const CQNCowMap& a, const CQNCowMap& b) { return Equal(a.m_root.get(), b.m_root.get()); }
 
 private:
+    // About the nodes one insert copies in a map of some thousand entries (the depth of its
+    // path): past size / this many entries, one pass over the whole map costs less.
+    static constexpr std::size_t kPathPerInsert = 16;
     static std::uint64_t PriorityOf(const K& key)
     {
         // splitmix64 finaliser: std::hash of an integer is the integer itself, and sorted

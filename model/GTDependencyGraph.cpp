@@ -34,6 +34,11 @@ const CGTGraphItem* CGTDependencyGraph::FindEdge(const CGTTask* source, const CG
     return slot == kNoNode ? nullptr : &m_edges[slot];
 }
 
+std::uint32_t CGTDependencyGraph::FirstEdgeOfLink(const CGTLink* link) const
+{
+    return link ? m_linkEdges.Find(link) : kNoEdge;
+}
+
 std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> CGTDependencyGraph::GetEdgeKeys() const
 {
     std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> keys;
@@ -84,6 +89,19 @@ bool CGTDependencyGraph::AddEdge(CGTTask* source, CGTTask* target, CGTLink* link
     ++m_revision;
     m_pairs.Insert(PairKey(s, t), slot);
     m_edges[slot] = CGTGraphItem{source, target, link, s, t, m_nextNumber++, true};
+    if (link) {
+        // Second in the link's chain when it has one, so that the table keeps its entry.
+        if (const std::uint32_t first = m_linkEdges.Find(link); first != kNoEdge) {
+            CGTGraphItem& head = m_edges[first];
+            m_edges[slot].prevOfLink = first;
+            m_edges[slot].nextOfLink = head.nextOfLink;
+            if (head.nextOfLink != kNoEdge)
+                m_edges[head.nextOfLink].prevOfLink = slot;
+            head.nextOfLink = slot;
+        } else {
+            m_linkEdges.Insert(link, slot);
+        }
+    }
     // Appending keeps both lists in edge-number order: numbers only grow.
     m_nodes[s].out.push_back(slot);
     m_nodes[t].in.push_back(slot);
@@ -103,8 +121,18 @@ void CGTDependencyGraph::EraseEdgeSlot(std::uint32_t slot)
     };
     drop(m_nodes[e.sourceNode].out);
     drop(m_nodes[e.targetNode].in);
-    if (e.link)
+    if (e.link) {
         --m_nodes[e.targetNode].linkIn;
+        if (e.nextOfLink != kNoEdge)
+            m_edges[e.nextOfLink].prevOfLink = e.prevOfLink;
+        if (e.prevOfLink != kNoEdge) {
+            m_edges[e.prevOfLink].nextOfLink = e.nextOfLink;
+        } else {
+            m_linkEdges.Erase(e.link);
+            if (e.nextOfLink != kNoEdge)
+                m_linkEdges.Insert(e.link, e.nextOfLink);
+        }
+    }
     m_pairs.Erase(PairKey(e.sourceNode, e.targetNode));
     e = CGTGraphItem{};
     m_freeEdges.push_back(slot);
@@ -186,4 +214,5 @@ void CGTDependencyGraph::Clear()
     m_edges.clear();
     m_freeEdges.clear();
     RoomForPairs(0);
+    m_linkEdges.Reset(0);
 }

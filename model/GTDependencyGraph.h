@@ -11,7 +11,9 @@
 // vector under dense indexes 0 .. GetNodeCount() - 1; a removed node leaves an empty slot
 // (GetNodeTask answers null) that a later node reuses. Each node lists its outgoing and
 // incoming edges as edge slots in edge-number order (the order the edges were made). Edge
-// numbers count from 0 and are never reused while the graph lives; slots are.
+// numbers count from 0 and are never reused while the graph lives; slots are. The edges of
+// one link are chained through their slots, so that the edges a link carries are found
+// without a pass over every edge (an undo of one link asks where its edges were).
 //
 //     for (std::uint32_t n = 0; n < graph.GetNodeCount(); ++n)
 //         for (std::uint32_t e : graph.GetOutEdges(n)) {
@@ -38,11 +40,15 @@ struct CGTGraphItem {
     std::uint32_t targetNode = 0;
     std::uint32_t number = 0;
     bool alive = false;
+    // The neighbouring edges of the same link (UINT32_MAX: none).
+    std::uint32_t prevOfLink = UINT32_MAX;
+    std::uint32_t nextOfLink = UINT32_MAX;
 };
 
 class CGTDependencyGraph {
 public:
     static constexpr std::uint32_t kNoNode = UINT32_MAX;
+    static constexpr std::uint32_t kNoEdge = UINT32_MAX;
 
     CGTDependencyGraph() = default;
     CGTDependencyGraph(const CGTDependencyGraph&) = delete;
@@ -67,6 +73,9 @@ public:
     std::size_t GetLiveNodeCount() const { return m_nodes.size() - m_freeNodes.size(); }
     // The edge source -> target, or null.
     const CGTGraphItem* FindEdge(const CGTTask* source, const CGTTask* target) const;
+    // The slot of one edge carrying the link, or kNoEdge; the others follow through
+    // nextOfLink. The cost is the link's own edges.
+    std::uint32_t FirstEdgeOfLink(const CGTLink* link) const;
     std::uint32_t GetNextNumber() const { return m_nextNumber; }
     // Counts every change of nodes or edges: while it stands, so do the layout and every
     // edge's ends and link.
@@ -112,6 +121,7 @@ private:
     std::vector<CGTGraphItem> m_edges;
     std::vector<std::uint32_t> m_freeEdges;
     CQNKeySlotTable<std::uint64_t, std::hash<std::uint64_t>> m_pairs; // (source node, target node) -> slot
+    CQNKeySlotTable<const CGTLink*, std::hash<const CGTLink*>> m_linkEdges; // link -> its first edge's slot
     std::size_t m_pairRoom = 0; // pairs the table took at its last Reset (it may have grown since)
     std::uint32_t m_nextNumber = 0;
     std::uint64_t m_revision = 0;

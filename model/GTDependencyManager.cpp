@@ -427,14 +427,12 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
                 out.push_back(m_graph.GetEdge(e).target);
     };
     // The links' predecessors before (the sources of the edges they carry) and now.
-    if (!restoredLinks.empty()) {
-        const std::unordered_set<const CGTLink*> restoredSet(restoredLinks.begin(), restoredLinks.end());
-        for (std::uint32_t e = 0, n = m_graph.GetEdgeSlotCount(); e < n; ++e)
-            if (const CGTGraphItem& edge = m_graph.GetEdge(e); edge.alive && edge.link && restoredSet.count(edge.link))
-                sources.insert(edge.source);
-        for (CGTLink* link : restoredLinks)
-            if (IsLive(link) && IsLive(link->GetFromTask()))
-                sources.insert(link->GetFromTask());
+    for (CGTLink* link : restoredLinks) {
+        for (std::uint32_t e = m_graph.FirstEdgeOfLink(link); e != CGTDependencyGraph::kNoEdge;
+             e = m_graph.GetEdge(e).nextOfLink)
+            sources.insert(m_graph.GetEdge(e).source);
+        if (IsLive(link) && IsLive(link->GetFromTask()))
+            sources.insert(link->GetFromTask());
     }
     for (CGTTask* task : deleted) {
         oldParents(task, changedParents);

@@ -701,6 +701,59 @@ CQNDDrawing* CQNDDrawManager::CreateDrawing(const ClassID* drawingClass)
     return drawing;
 }
 
+std::vector<CQNDDrawing*> CQNDDrawManager::CreateDrawings(const ClassID* drawingClass, std::size_t count)
+{
+    std::vector<CQNDDrawing*> made;
+    if (count == 0)
+        return made;
+    CQNUpdateBracket<CQNDObject> update(*this);
+    FlushBatchRemoval();
+    made.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        CQNDObject* object = CreateKernelObject(drawingClass);
+        auto* drawing = dynamic_cast<CQNDDrawing*>(object);
+        if (!drawing) {
+            // A class that is no drawing makes none: what was made goes again.
+            if (object)
+                object->MarkDeleted();
+            for (CQNDDrawing* unlisted : made)
+                unlisted->MarkDeleted();
+            return {};
+        }
+        made.push_back(drawing);
+    }
+    const std::vector<CQNDActiveZone*> zones(made.begin(), made.end());
+    const CQNDDrawingStorageFields* before = ReadStorage();
+    const bool described = before && m_extent.ReleaseBeforeChange(*before);
+    CQNDDrawingStorage::AppendNew(zones);
+    std::vector<std::uint32_t> madeSlots;
+    madeSlots.reserve(made.size());
+    for (CQNDDrawing* drawing : made) {
+        const std::uint32_t slot = m_topSlots.Of(*drawing);
+        m_topSlots[slot].listed = true;
+        madeSlots.push_back(slot);
+    }
+    if (const CQNDDrawingStorageFields* after = ReadStorage(); described && after)
+        m_extent.NoteAppended(*after, madeSlots);
+    else
+        m_extent.Invalidate();
+    CQNDLayer* layer = GetCurrentLayer();
+    if (!layer && HasNoLayers())
+        SetCurrentLayer(layer = NewLayer());
+    if (layer)
+        layer->AppendNew(zones);
+    for (CQNDDrawing* drawing : made) {
+        drawing->AddListener(this);
+        drawing->SetOwner(this);
+        if (layer)
+            drawing->SetLayerRecord(layer);
+    }
+    m_extentDirty = true;
+    for (const std::uint32_t slot : madeSlots)
+        NoteSlot(slot);
+    return made;
+}
+
 void CQNDDrawManager::Add(CQNDActiveZone* zone)
 {
     CQNDDrawing* drawing = AsDrawing(zone);

@@ -325,6 +325,11 @@ public:
     // A new drawing of the class, on top of the top-level list and in the current layer;
     // null (and nothing made) for a class that is no drawing.
     virtual CQNDDrawing* CreateDrawing(const ClassID* drawingClass);
+    // Count new drawings of the class, as CreateDrawing makes them one by one (on top of the
+    // list in order, in the current layer), in one update: the top-level list, the layer's
+    // list and the extent take them in one pass each, and the hit index files them at its
+    // next query. Empty (nothing made) for a class that is no drawing.
+    std::vector<CQNDDrawing*> CreateDrawings(const ClassID* drawingClass, std::size_t count);
     // Takes a drawing from wherever it is listed into the top-level list and the current
     // layer; nothing for a drawing this draw manager already owns.
     void Add(CQNDActiveZone* drawing) override;

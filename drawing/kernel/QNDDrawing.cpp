@@ -1161,6 +1161,14 @@ void CQNDDrawing::ClearLayerRecord()
         p->layer.Reset();
 }
 
+void CQNDDrawing::SetLayerRecord(CQNDLayer* layer)
+{
+    CQNUpdateBracket<CQNDObject> update(*this);
+    if (Prop* p = WriteD())
+        p->layer = MakeObjectRef(layer);
+    Invalidate();
+}
+
 CQNRect CQNDDrawing::GetHitBounds() const
 {
     // Handles stick out of the drawing and shape drawings are grabbed with a margin.

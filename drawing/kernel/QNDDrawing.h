@@ -119,6 +119,9 @@ public:
     virtual CQNDLayer* GetLayer() const;
     // Drops the layer the record names (the draw manager's Remove).
     void ClearLayerRecord();
+    // Names the layer in the record of a drawing the layer's list has just taken in (the
+    // draw manager's batch of new drawings), and repaints it as SetLayer does.
+    void SetLayerRecord(CQNDLayer* layer);
     // -1 (and nothing) for a layer the draw manager does not list; else 0.
     virtual std::int32_t SetLayer(CQNDLayer* layer);
 

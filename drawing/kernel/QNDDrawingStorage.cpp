@@ -1,6 +1,7 @@
 #include "drawing/kernel/QNDDrawingStorage.h"
 
 #include "drawing/interaction/QNDActiveZone.h"
+#include "kernel/QNAssert.h"
 
 #include <algorithm>
 
@@ -72,6 +73,19 @@ void CQNDDrawingStorage::Add(CQNDActiveZone* drawing)
     if (!f)
         return;
     m_positions.PushBack(f->items, MakeObjectRef(drawing));
+}
+
+void CQNDDrawingStorage::AppendNew(const std::vector<CQNDActiveZone*>& drawings)
+{
+    CQNDDrawingStorageFields* f = drawings.empty() ? nullptr : WriteStorage();
+    if (!f)
+        return;
+    for (CQNDActiveZone* drawing : drawings) {
+#ifdef QN_DEBUG_CHECKS
+        QN_ASSERT(drawing && !Contains(drawing));
+#endif
+        m_positions.PushBack(f->items, MakeObjectRef(drawing));
+    }
 }
 
 bool CQNDDrawingStorage::Remove(CQNDActiveZone* drawing)

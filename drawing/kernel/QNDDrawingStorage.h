@@ -54,6 +54,9 @@ public:
     virtual void Clear();
     // Appends on top; nothing for null or a drawing already listed.
     virtual void Add(CQNDActiveZone* drawing);
+    // Appends on top, in order, drawings just made (none null, none listed anywhere yet),
+    // without asking the list for each whether it holds it: a batch of new drawings.
+    void AppendNew(const std::vector<CQNDActiveZone*>& drawings);
     virtual bool Remove(CQNDActiveZone* drawing);
     // Takes out the listed ones of the drawings, each known by address and id (it may be gone:
     // it is never read). Few against the list are erased one by one; many make the list anew

@@ -80,21 +80,32 @@ bool CQNDDrawingsExtent::ReleaseBeforeChange(const CQNDDrawingStorageFields& fie
 
 void CQNDDrawingsExtent::NoteAppended(const CQNDDrawingStorageFields& fields, std::uint32_t slot)
 {
+    NoteAppended(fields, std::span<const std::uint32_t>(&slot, 1));
+}
+
+void CQNDDrawingsExtent::NoteAppended(const CQNDDrawingStorageFields& fields, std::span<const std::uint32_t> appended)
+{
     if (!m_valid)
         return;
-    if (slot == CQNDTopSlots::kNone || fields.items.size() != m_listSize + 1 ||
-        fields.items[m_listSize].Get() != m_slots[slot].zone || Listed(slot)) {
+    // The new items sit at the end of the list, in the order given.
+    bool atEnd = fields.items.size() == m_listSize + appended.size();
+    for (std::size_t i = 0; atEnd && i < appended.size(); ++i)
+        atEnd = appended[i] != CQNDTopSlots::kNone && fields.items[m_listSize + i].Get() == m_slots[appended[i]].zone &&
+                !Listed(appended[i]);
+    if (!atEnd) {
         Invalidate();
         return;
     }
     Describe(fields);
-    if (slot >= m_entries.size())
-        m_entries.resize(static_cast<std::size_t>(slot) + 1);
-    Entry& entry = m_entries[slot]; // counts for nothing until measured
-    entry = Entry();
-    entry.listed = true;
-    entry.noted = true;
-    m_noted.push_back(slot);
+    for (const std::uint32_t slot : appended) {
+        if (slot >= m_entries.size())
+            m_entries.resize(static_cast<std::size_t>(slot) + 1);
+        Entry& entry = m_entries[slot]; // counts for nothing until measured
+        entry = Entry();
+        entry.listed = true;
+        entry.noted = true;
+        m_noted.push_back(slot);
+    }
 }
 
 void CQNDDrawingsExtent::NoteRemoved(const CQNDDrawingStorageFields& fields, std::uint32_t slot)

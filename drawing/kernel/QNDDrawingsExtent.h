@@ -25,6 +25,7 @@
 #include "kernel/QNGeometry.h"
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 class CQNDActiveZone;
@@ -49,6 +50,8 @@ public:
     bool ReleaseBeforeChange(const CQNDDrawingStorageFields& fields);
     // Right after appending the slot's drawing as the last item of the list released before.
     void NoteAppended(const CQNDDrawingStorageFields& fields, std::uint32_t slot);
+    // The same for the slots' drawings appended in that order as the last items.
+    void NoteAppended(const CQNDDrawingStorageFields& fields, std::span<const std::uint32_t> appended);
     // Right after taking the slot's drawing out of the list released before. Only a drawing
     // that lay on the union's edge makes the next Get unite the rest again.
     void NoteRemoved(const CQNDDrawingStorageFields& fields, std::uint32_t slot);

@@ -230,6 +230,106 @@ TEST(DrawManagerStorage, BatchRemovalLeavesTheListsAsRemovalsOneByOneDo)
     }
 }
 
+// Drawings made in one batch stand as the same drawings made one by one: in the top-level
+// list and the current layer's list in order, owned, found by hit tests where a walk over the
+// list finds them, counted in the extent; one undo takes the batch away and redo brings it back.
+TEST(DrawManagerStorage, DrawingsMadeInOneBatchStandAsThoseMadeOneByOne)
+{
+    struct Case {
+        const char* name;
+        int before;      // drawings already listed
+        bool otherLayer; // the batch goes into a layer made after them
+    };
+    const Case cases[] = {
+        {"into an empty diagram", 0, false},
+        {"on top of drawings of the same layer", 5, false},
+        {"on top of drawings, into another layer", 5, true},
+    };
+    const auto describe = [](CQNDDrawManager& m) {
+        std::vector<std::string> out;
+        const auto nameOf = [](const CQNDActiveZone* zone) {
+            const auto* box = dynamic_cast<const CPaintBox*>(zone);
+            return box ? box->name : std::string("?");
+        };
+        for (std::size_t i = 0; i < m.Count(); ++i) {
+            auto* drawing = dynamic_cast<CQNDDrawing*>(m.At(i));
+            out.push_back(nameOf(drawing) + (drawing->GetOwner() == &m ? "" : " unowned") + " in layer " +
+                          std::to_string(m.IndexOfLayer(drawing->GetLayer())));
+        }
+        for (std::size_t k = 0; k < m.GetLayerCount(); ++k)
+            for (std::size_t i = 0; i < m.GetLayer(k)->Count(); ++i)
+                out.push_back("layer " + std::to_string(k) + ": " + nameOf(m.GetLayer(k)->At(i)));
+        return out;
+    };
+    constexpr int kMade = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawManagerFixture single, batch;
+        std::vector<std::string> before;
+        for (DrawManagerFixture* f : {&single, &batch}) {
+            CQNDDrawManager& m = f->Manager();
+            {
+                CQNUpdateBracket<CQNDObject> update(m);
+                for (int i = 0; i < c.before; ++i)
+                    f->Box("old" + std::to_string(i), {15.0 * i, 0.0, 15.0 * i + 10.0, 10.0});
+                if (c.otherLayer)
+                    m.SetCurrentLayer(m.NewLayer());
+            }
+            f->Undo().ClearAll();
+            before = describe(m);
+            // The hit index is filed by now: the batch must note what it adds.
+            EXPECT_EQ(m.HitTest({-100.0, -100.0}), nullptr);
+            CQNUpdateBracket<CQNDObject> update(m);
+            std::vector<CQNDDrawing*> made;
+            if (f == &batch)
+                made = m.CreateDrawings(&QN_CLASS_RECORD(CPaintBox), kMade);
+            else
+                for (int i = 0; i < kMade; ++i)
+                    made.push_back(m.CreateDrawing(&QN_CLASS_RECORD(CPaintBox)));
+            ASSERT_EQ(made.size(), static_cast<std::size_t>(kMade));
+            for (int i = 0; i < kMade; ++i) {
+                auto* box = dynamic_cast<CPaintBox*>(made[static_cast<std::size_t>(i)]);
+                ASSERT_NE(box, nullptr);
+                box->name = "new" + std::to_string(i);
+                box->log = &f->paintLog;
+                // The last stays where it was made: nothing but its making files it.
+                if (i == kMade - 1)
+                    continue;
+                const double x = 15.0 * (i % 8), y = 30.0 + 15.0 * (i / 8);
+                box->SetOrigin({x, y});
+                box->SetSize({10.0, 10.0});
+            }
+        }
+        const auto standsAsMadeOneByOne = [&]() {
+            EXPECT_EQ(describe(batch.Manager()), describe(single.Manager()));
+            for (int i = 0; i < kMade; ++i) {
+                const CQNPoint centre = i == kMade - 1 ? batch.Manager().At(batch.Manager().Count() - 1)->GetBoundingRect().GetCenter()
+                                                       : CQNPoint{15.0 * (i % 8) + 5.0, 30.0 + 15.0 * (i / 8) + 5.0};
+                CQNDActiveZone* hit = batch.Manager().HitTest(centre);
+                EXPECT_EQ(hit, ScannedHit(batch.Manager(), centre)) << i;
+                ASSERT_NE(hit, nullptr) << i;
+                EXPECT_EQ(dynamic_cast<CPaintBox*>(hit)->name, "new" + std::to_string(i));
+            }
+            CQNRect kept, alone;
+            batch.Manager().GetDrawingsExtent(kept, false);
+            single.Manager().GetDrawingsExtent(alone, false);
+            EXPECT_EQ(kept, CQNDDrawingsExtent::Scan(*batch.Manager().ReadStorage(), false));
+            EXPECT_EQ(kept, alone);
+        };
+        standsAsMadeOneByOne();
+        ASSERT_TRUE(batch.Undo().Undo());
+        EXPECT_EQ(describe(batch.Manager()), before) << "one undo step took the batch";
+        EXPECT_EQ(batch.Manager().HitTest({5.0, 35.0}), nullptr);
+        ASSERT_TRUE(batch.Undo().Redo());
+        standsAsMadeOneByOne();
+    }
+    // A class that is no drawing makes none.
+    DrawManagerFixture f;
+    CQNUpdateBracket<CQNDObject> update(f.Manager());
+    EXPECT_TRUE(f.Manager().CreateDrawings(&QN_CLASS_RECORD(CQNDLayer), 3).empty());
+    EXPECT_EQ(f.Manager().Count(), 0u);
+}
+
 TEST(DrawManagerBracket, OneBracketIsOneUndoStepAndItsInvalidationsArriveTogetherAtTheEnd)
 {
     DrawManagerFixture f;

@@ -7,6 +7,7 @@
 #include <map>
 #include <numeric>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -202,6 +203,49 @@ TEST(CowMap, ErasingSortedKeysAtOnceEqualsErasingEachInTurn)
         EXPECT_EQ(atOnce.size(), oneByOne.size()) << c.name;
         EXPECT_EQ(atOnce.SharesWith(map), present == 0) << c.name;
         EXPECT_EQ(Contents(map), before) << c.name;
+    }
+}
+
+// Entering a batch at once leaves what inserting each entry in turn leaves, whether the batch
+// is small against the map (entered one by one) or large (the map made anew), and the map it
+// was copied from keeps its entries.
+TEST(CowMap, InsertingManyAtOnceEqualsInsertingEachInTurn)
+{
+    Map map;
+    for (std::int32_t k = 0; k < 5000; k += 2)
+        map.insert_or_assign(k, k + 1);
+    std::vector<std::pair<std::int32_t, std::int32_t>> fresh, mixed;
+    for (std::int32_t k = 5001; k < 8000; k += 2)
+        fresh.emplace_back(k, -k);
+    std::mt19937 draw(7);
+    for (int i = 0; i < 2000; ++i)
+        mixed.emplace_back(static_cast<std::int32_t>(draw() % 6000) - 100, i);
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::int32_t, std::int32_t>> entries;
+    } const cases[] = {
+        {"none", {}},
+        {"one new key", {{5001, 1}}},
+        {"one present key given another value", {{2500, -1}}},
+        {"a key twice: the last counts", {{7, 1}, {7, 2}}},
+        {"many new keys above the map", fresh},
+        {"many keys at random, present, new and repeated", mixed},
+    };
+    for (const bool empty : {false, true}) {
+        const Map start = empty ? Map() : map;
+        const Reference before = Contents(start);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (empty ? ", into an empty map" : ""));
+            Map oneByOne = start;
+            for (const auto& [key, value] : c.entries)
+                oneByOne.insert_or_assign(key, value);
+            Map atOnce = start;
+            atOnce.insert_many(c.entries);
+            EXPECT_TRUE(atOnce == oneByOne);
+            EXPECT_EQ(Contents(atOnce), Contents(oneByOne));
+            EXPECT_EQ(atOnce.size(), oneByOne.size());
+            EXPECT_EQ(Contents(start), before);
+        }
     }
 }
 

@@ -92,6 +92,24 @@ TEST(DependencyGraph, LookupsAnswerAsAPlainMapThroughRandomEdits)
             ASSERT_EQ(g.FindEdge(task(x), task(y)) != nullptr, edges.count({x, y}) == 1) << "step " << step;
             ASSERT_EQ(g.HasNode(task(x)), nodes.count(x) == 1) << "step " << step;
         }
+        // The edges a link carries, found through its chain, are those the map gives it.
+        for (int i = 0; i < 10; ++i) {
+            const int via = static_cast<int>(random() % kTasks);
+            std::set<std::pair<int, int>> expected, chained;
+            for (const auto& [ends, carried] : edges)
+                if (carried == via)
+                    expected.insert(ends);
+            std::size_t walked = 0;
+            for (std::uint32_t e = g.FirstEdgeOfLink(link(via)); e != CGTDependencyGraph::kNoEdge;
+                 e = g.GetEdge(e).nextOfLink) {
+                const CGTGraphItem& edge = g.GetEdge(e);
+                ASSERT_TRUE(edge.alive && edge.link == link(via)) << "step " << step;
+                ASSERT_LE(++walked, edges.size()) << "step " << step << ": the chain loops";
+                chained.emplace(static_cast<int>(reinterpret_cast<std::max_align_t*>(edge.source) - storage.data()),
+                                static_cast<int>(reinterpret_cast<std::max_align_t*>(edge.target) - storage.data()));
+            }
+            ASSERT_EQ(chained, expected) << "step " << step << " link " << via;
+        }
     }
 }
 
@@ -198,6 +216,82 @@ TEST(DependencyGraph, UndoAndRedoOfLinkEditsGiveTheFreshGraph)
     // Between undo steps the upkeep goes on step by step again.
     ASSERT_EQ(w.Link(w.d, w.a), GTLinkValid);
     EXPECT_EQ(w.KeptEdges(), w.FreshEdges());
+}
+
+// One link edit undone, then redone: the graph is patched from the edges the restored links
+// carried, and must be what a fresh build gives; a date move made after it must ripple through
+// the plan as it does in a workspace that never went through the undo.
+TEST(DependencyGraph, UndoAndRedoOfOneLinkEditLeaveTheGraphAndScheduleOfAFreshBuild)
+{
+    using Dates = std::map<std::string, std::tuple<double, double, bool>>;
+    const auto datesOf = [](LinkWorkspace& w) {
+        Dates dates;
+        for (std::size_t i = 0; i < w.tasks().GetTaskCount(); ++i)
+            if (const CGTTask* t = w.tasks().GetTaskAt(i); !t->IsDeleted())
+                dates[LinkWorkspace::Name(t)] = {t->GetDesignStart(), t->GetDesignFinish(), t->IsCritical()};
+        return dates;
+    };
+    // B > C > D; A (a phase) and X stand apart.
+    const auto base = [](LinkWorkspace& w) {
+        ASSERT_EQ(w.Link(w.b, w.c), GTLinkValid);
+        ASSERT_EQ(w.Link(w.c, w.d), GTLinkValid);
+        w.undo.ClearAll();
+        w.deps().GetGraph();
+    };
+    const auto move = [](LinkWorkspace& w) {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        w.b->MoveBy(3.0);
+        w.a1->MoveBy(2.0);
+    };
+    struct Case {
+        const char* name;
+        void (*edit)(LinkWorkspace&);
+    };
+    const Case cases[] = {
+        {"link added", [](LinkWorkspace& w) { w.Link(w.b, w.d); }},
+        {"link into a phase added", [](LinkWorkspace& w) { w.Link(w.d, w.a); }},
+        {"link retargeted", [](LinkWorkspace& w) { w.links().FindLinkBetween(w.b, w.c)->SetTo(w.d); }},
+        {"link retargeted into a phase", [](LinkWorkspace& w) { w.links().FindLinkBetween(w.c, w.d)->SetTo(w.a); }},
+        {"link given another predecessor", [](LinkWorkspace& w) { w.links().FindLinkBetween(w.b, w.c)->SetFrom(w.a1); }},
+        {"link deleted", [](LinkWorkspace& w) { w.links().DeleteLink(w.c, w.d, GTLinkFinishStart); }},
+        {"task deleted with its links",
+         [](LinkWorkspace& w) {
+             CQNUpdateBracket<CQNKernel> update(*w.kernel);
+             w.c->Delete();
+         }},
+    };
+    for (const Case& c : cases) {
+        for (const bool redo : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (redo ? ", redone" : ", undone"));
+            LinkWorkspace w;
+            base(w);
+            const auto edgesBefore = w.FreshEdges();
+            const Dates datesBefore = datesOf(w);
+            c.edit(w);
+            ASSERT_EQ(w.undo.GetUndoCount(), 1);
+            const auto edgesAfter = w.FreshEdges();
+            const Dates datesAfter = datesOf(w);
+            ASSERT_NE(edgesAfter, edgesBefore) << "the edit changed the graph";
+            ASSERT_TRUE(w.undo.Undo());
+            EXPECT_TRUE(w.deps().IsGraphCurrent()) << "patched, not left for a build";
+            EXPECT_EQ(w.KeptEdges(), edgesBefore);
+            EXPECT_EQ(datesOf(w), datesBefore);
+            if (redo) {
+                ASSERT_TRUE(w.undo.Redo());
+                EXPECT_TRUE(w.deps().IsGraphCurrent()) << "patched, not left for a build";
+                EXPECT_EQ(w.KeptEdges(), edgesAfter);
+                EXPECT_EQ(datesOf(w), datesAfter);
+            }
+            move(w);
+            EXPECT_EQ(w.KeptEdges(), w.FreshEdges());
+            LinkWorkspace fresh;
+            base(fresh);
+            if (redo)
+                c.edit(fresh);
+            move(fresh);
+            EXPECT_EQ(datesOf(w), datesOf(fresh));
+        }
+    }
 }
 
 TEST(DependencyGraph, DeletingManyTasksAtOnceLeavesTheFreshGraph)

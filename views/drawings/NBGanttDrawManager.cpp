@@ -121,6 +121,34 @@ INBDGanttLink* CNBGanttDrawManager::CreateGanttLinkInterface(std::int32_t type, 
     return CreateGanttLink(type, from, to);
 }
 
+std::vector<CNBDGanttLink*> CNBGanttDrawManager::CreateGanttLinks(const std::vector<SNewLink>& links)
+{
+    std::vector<CNBDGanttLink*> made;
+    made.reserve(links.size());
+    if (links.empty())
+        return made;
+    CQNUpdateBracket<CQNDObject> update(*this);
+    // Made together, then given their ends unrouted: the bulk move's end routes them all in
+    // one pass.
+    const CNBGanttBulkMove bulk(this);
+    const auto wanted = static_cast<std::size_t>(
+        std::count_if(links.begin(), links.end(), [](const SNewLink& l) { return l.start && l.end; }));
+    const std::vector<CQNDDrawing*> drawings = CreateDrawings(&QN_CLASS_RECORD(CNBDGanttLink), wanted);
+    auto next = drawings.begin();
+    for (const SNewLink& request : links) {
+        CNBDGanttLink* link = nullptr;
+        if (request.start && request.end && next != drawings.end())
+            link = MadeOf<CNBDGanttLink>(*next++);
+        if (link) {
+            link->SetLinkTypeEx(request.type, false);
+            link->SetStartDrawingEx(request.start, false);
+            link->SetEndDrawingEx(request.end, false);
+        }
+        made.push_back(link);
+    }
+    return made;
+}
+
 void CNBGanttDrawManager::NoteStaleRoute(const CNBDGanttLink& link)
 {
     m_staleRoutes.push_back({link.GetID(), const_cast<CNBDGanttLink*>(&link)});

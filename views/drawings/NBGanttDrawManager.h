@@ -68,6 +68,15 @@ public:
     CNBDGanttLink* CreateGanttLink(std::int32_t type, CQNDDrawing* start, CQNDDrawing* end);
     // The same for two ends that must both be drawings: null, and nothing made, otherwise.
     INBDGanttLink* CreateGanttLinkInterface(std::int32_t type, CQNDActiveZone* start, CQNDActiveZone* end);
+    // Links made in one batch, each of its type between its two drawings (neither null), one
+    // answer per request (null where none could be made). They are routed together, once, and
+    // the view is repainted once (Link Tasks on every row makes tens of thousands).
+    struct SNewLink {
+        std::int32_t type = 0;
+        CQNDDrawing* start = nullptr;
+        CQNDDrawing* end = nullptr;
+    };
+    std::vector<CNBDGanttLink*> CreateGanttLinks(const std::vector<SNewLink>& links);
 
     // A link whose route must be recomputed before it is painted (kept by object id).
     void NoteStaleRoute(const CNBDGanttLink& link);

@@ -125,21 +125,38 @@ void CGTGanttBars::DeleteBar(INBDTaskDrawing* bar)
 
 void CGTGanttBars::CreateMarkedLinks()
 {
+    m_madeLinks.clear();
     CNBGanttDrawManager* manager = m_owner.GetDrawManager();
-    if (!manager)
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
+    if (!manager || !maps)
         return;
-    // One batch: each connector is made with its ends but unrouted (MakeConnector), and the
-    // bulk move's end routes them all in one pass and repaints the view once (a first fill or
-    // Link Tasks on every row makes tens of thousands).
-    const CNBGanttBulkMove bulk(manager);
+    // The connectors wanted, each with the bars of its ends, then made in one batch (a first
+    // fill or Link Tasks on every row makes tens of thousands).
+    std::vector<CNBGanttDrawManager::SNewLink> wanted;
+    std::vector<std::pair<std::int32_t, CGTLink*>> links;
     for (const auto& [id, mark] : m_owner.m_linkMarks) {
         if (!(mark.bits & CGTGanttController::kCreate) || (mark.bits & CGTGanttController::kDelete) || !mark.link || mark.link->IsDeleted())
             continue;
-        if (!m_owner.BothEndsHere(mark.link) || m_owner.ReadMaps()->links.find(id))
+        if (maps->links.find(id))
             continue;
-        if (INBDGanttLink* connector = MakeConnector(mark.link))
-            m_owner.GetCurrentState()->links.insert_or_assign(id, SGTGanttLinkEntry{mark.link, connector});
+        CQNDDrawing* from = BarOfTask(mark.link->GetFrom());
+        CQNDDrawing* to = from ? BarOfTask(mark.link->GetTo()) : nullptr;
+        if (!to)
+            continue;
+        wanted.push_back({LinkTypeToConnectorKind(mark.link->GetType()), from, to});
+        links.emplace_back(id, mark.link);
     }
+    if (wanted.empty())
+        return;
+    const std::vector<CNBDGanttLink*> made = manager->CreateGanttLinks(wanted);
+    std::vector<std::pair<std::int32_t, SGTGanttLinkEntry>> entries;
+    entries.reserve(made.size());
+    for (std::size_t i = 0; i < made.size(); ++i)
+        if (made[i]) {
+            entries.push_back({links[i].first, SGTGanttLinkEntry{links[i].second, made[i]}});
+            m_madeLinks.push_back(links[i].first);
+        }
+    m_owner.GetCurrentState()->links.insert_many(std::move(entries));
 }
 
 void CGTGanttBars::ReconnectLinks()
@@ -147,13 +164,21 @@ void CGTGanttBars::ReconnectLinks()
     const CGTGanttControllerFields* maps = m_owner.ReadMaps();
     if (!maps)
         return;
+    // The connectors just made stand on their links' ends and type already, and follow their
+    // bars from here on: joining them again would route each a second time.
+    auto made = m_madeLinks.begin();
     for (const auto& [id, mark] : m_owner.m_linkMarks) {
         if (mark.bits & CGTGanttController::kDelete)
+            continue;
+        while (made != m_madeLinks.end() && *made < id)
+            ++made;
+        if (made != m_madeLinks.end() && *made == id)
             continue;
         const SGTGanttLinkEntry* entry = maps->links.find(id);
         if (entry && entry->connector && m_owner.BothEndsHere(mark.link))
             ConnectConnector(entry->connector, mark.link);
     }
+    m_madeLinks.clear();
 }
 
 void CGTGanttBars::UpdateTaskDrawing(INBDTaskDrawing* bar, CGTTreeItem* item)
@@ -531,23 +556,6 @@ CQNDDrawing* CGTGanttBars::BarOfTask(const IGTTask* task) const
 {
     const SGTGanttItemEntry* entry = m_owner.FindItemEntry(task);
     return entry ? CNBDTaskDrawing::Of(entry->bar) : nullptr;
-}
-
-INBDGanttLink* CGTGanttBars::MakeConnector(CGTLink* link)
-{
-    CNBGanttDrawManager* manager = m_owner.GetDrawManager();
-    CQNDDrawing* from = link ? BarOfTask(link->GetFrom()) : nullptr;
-    CQNDDrawing* to = link ? BarOfTask(link->GetTo()) : nullptr;
-    if (!manager || !from || !to)
-        return nullptr;
-    // Made without ends, then given them unrouted: the route is laid when the stale links
-    // are routed (the end of CreateMarkedLinks' bulk move), once for the whole batch.
-    CNBDGanttLink* connector = manager->CreateGanttLink(LinkTypeToConnectorKind(link->GetType()), nullptr, nullptr);
-    if (!connector)
-        return nullptr;
-    connector->SetStartDrawingEx(from, false);
-    connector->SetEndDrawingEx(to, false);
-    return connector;
 }
 
 void CGTGanttBars::ConnectConnector(INBDGanttLink* connector, CGTLink* link)

@@ -70,7 +70,6 @@ public:
 
     // ---- link connectors: the one place of making, connecting and deleting them ----
     static std::int32_t LinkTypeToConnectorKind(std::int32_t linkType);
-    INBDGanttLink* MakeConnector(CGTLink* link);
     void ConnectConnector(INBDGanttLink* connector, CGTLink* link);
     void DeleteConnector(INBDGanttLink* connector);
     // Steps of the end-of-batch pass.
@@ -114,4 +113,7 @@ private:
     std::vector<std::int32_t> m_laidOut;
     // Every bar is shown or hidden as its row is at the next placement.
     bool m_showAll = true;
+    // The links whose connectors the pass's CreateMarkedLinks made, ascending by id: its
+    // ReconnectLinks leaves them as they were made.
+    std::vector<std::int32_t> m_madeLinks;
 };

@@ -141,7 +141,7 @@ void CGTGanttCommands::EditTimescale()
 
 bool CGTGanttCommands::CanLinkTasks() const
 {
-    return m_owner.IsIdle() && m_owner.TaskGrid().GetSelectedItems().size() >= 2;
+    return m_owner.IsIdle() && m_owner.TaskGrid().HasTwoSelectedItems();
 }
 
 void CGTGanttCommands::LinkTasks()

@@ -250,11 +250,12 @@ void CGTGanttController::ApplyPendingUpdates()
         m_bars.DeleteStaleConnectors();
         DeleteMarkedItems();
         CreateMarkedItems(newItems);
-        m_bars.CreateMarkedLinks();
     }
     {
         CQNUpdateBracket<CQNGridControl> gridUpdate(GetGridControl());
         RefreshMarkedItems();
+        // After the bars stand where the batch put them: new connectors are routed once.
+        m_bars.CreateMarkedLinks();
         m_bars.ReconnectLinks();
     }
     if (CGTViewController::GetActive() == this)

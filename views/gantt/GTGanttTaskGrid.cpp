@@ -433,6 +433,25 @@ std::vector<CGTTreeItem*> CGTGanttTaskGrid::GetSelectedItems() const
     return items;
 }
 
+bool CGTGanttTaskGrid::HasTwoSelectedItems() const
+{
+    CQNGridControl* grid = GetGridControl();
+    std::vector<int> rows;
+    if (!grid || !grid->GetSelectedRows(rows))
+        return false;
+    // In any order: two shown rows of different items make two, whatever lies between.
+    const CGTTreeItem* first = nullptr;
+    for (int index : rows) {
+        CQNGridControlRow* row = index >= grid->GetFixedRowCount() ? grid->GetLayoutRow(index) : nullptr;
+        if (const CGTTreeItem* item = row && row->IsVisible() ? ItemOfTaskRow(row) : nullptr) {
+            if (first && item != first)
+                return true;
+            first = item;
+        }
+    }
+    return false;
+}
+
 void CGTGanttTaskGrid::SelectItems(const std::vector<CGTTreeItem*>& items, CGTTreeItem* focus)
 {
     CQNGridControl* grid = GetGridControl();

@@ -75,6 +75,9 @@ public:
     // ---- selection ----
     // The items of the selected rows that are shown, in row order; the item of the focus row.
     std::vector<CGTTreeItem*> GetSelectedItems() const;
+    // Whether GetSelectedItems holds two items or more, told without making the list: every
+    // update of the commands asks it, also with every row of a large plan selected.
+    bool HasTwoSelectedItems() const;
     CGTTreeItem* GetFocusItem() const;
     CGTTreeItem* ItemOfTaskRow(const CQNGridControlRow* row) const;
     // Selects the item's row (its ancestors expanded) and scrolls the chart to its start.
