@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 namespace qn::test {
 
@@ -18,6 +19,18 @@ std::vector<std::string> RecordingGraphics::Ops() const
     for (const auto& c : m_calls)
         ops.push_back(c.op);
     return ops;
+}
+
+std::string RecordingGraphics::Transcript() const
+{
+    std::ostringstream out;
+    for (const auto& c : m_calls) {
+        out << c.op;
+        for (double v : c.args)
+            out << ' ' << v;
+        out << ';';
+    }
+    return out.str();
 }
 
 int RecordingGraphics::Count(const std::string& op) const

@@ -33,6 +33,8 @@ public:
     int Count(const std::string& op) const;
     // The calls of one operation, in order.
     std::vector<GraphicsCall> CallsOf(const std::string& op) const;
+    // Every call with its numbers, "op a b;op c;": two paintings compare as one string.
+    std::string Transcript() const;
 
     int TransformDepth() const { return m_transformDepth; }
     int ClipDepth() const { return m_clipDepth; }

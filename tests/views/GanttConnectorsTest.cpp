@@ -24,7 +24,6 @@
 
 #include <functional>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -43,14 +42,7 @@ std::string PaintOf(CNBGanttDrawManager& drawing, const CQNRect& area)
 {
     qn::test::RecordingGraphics g;
     drawing.PaintDrawings(g, &area);
-    std::ostringstream out;
-    for (const qn::test::GraphicsCall& call : g.Calls()) {
-        out << call.op;
-        for (double v : call.args)
-            out << ' ' << v;
-        out << ';';
-    }
-    return out.str();
+    return g.Transcript();
 }
 
 // Areas over the chart's content and a margin around it.

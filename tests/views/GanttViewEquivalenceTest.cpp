@@ -19,7 +19,6 @@
 #include <map>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -375,14 +374,7 @@ std::vector<std::string> PaintedAreas(CNBGanttDrawManager& drawing)
             const CQNRect area(x, y, x + 230.0, y + 150.0);
             qn::test::RecordingGraphics g;
             drawing.PaintDrawings(g, &area);
-            std::ostringstream out;
-            for (const qn::test::GraphicsCall& call : g.Calls()) {
-                out << call.op;
-                for (double v : call.args)
-                    out << ' ' << v;
-                out << ';';
-            }
-            painted.push_back(out.str());
+            painted.push_back(g.Transcript());
         }
     return painted;
 }
