@@ -255,6 +255,39 @@ TEST_F(TaskInfoSheet, AnUncheckedDeadlineStoresNoDate)
     EXPECT_EQ(controller.GetData()->GetState(9), ValueStateUnchanged);
 }
 
+// Ticking the deadline box and pressing OK gives the task a deadline after its finish, as the
+// task pane's box does, and the picker shows the finish: not the picker's empty date, nor a
+// date an earlier deadline left.
+TEST_F(TaskInfoSheet, ATickedDeadlineBoxGivesADeadlineAfterTheFinish)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    const Case cases[] = {
+        {"a task that never had one", [] {}},
+        {"a task whose deadline was turned off",
+         [this] {
+             c->SetHasDeadline(true);
+             c->SetDeadline(qn::test::Day(2020, 1, 1));
+             c->SetHasDeadline(false);
+         }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        c->SetHasDeadline(false);
+        test.before();
+        script.Then([&](QDialog& d) {
+            EXPECT_EQ(Control<QDateEdit>(d, 1015).date(), Control<QDateEdit>(d, 1013).date());
+            Control<QCheckBox>(d, 1014).click();
+            Click(d, "OK");
+        });
+        Show({c}, 0);
+        ASSERT_TRUE(c->HasDeadline());
+        EXPECT_DOUBLE_EQ(c->GetDeadline(), c->GetDesignFinish() + 0.703);
+    }
+}
+
 TEST_F(TaskInfoSheet, ANoteTypedIsStoredByAnImmediateOK)
 {
     script.Then([&](QDialog& d) {
