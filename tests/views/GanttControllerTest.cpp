@@ -51,6 +51,8 @@ TEST(GanttController, ADurationEditRefillsTheTaskAndMovesItsBar)
 {
     GanttWorkspace g;
     const auto tasks = g.AddTasks({u"A"});
+    // From a Monday its three days keep clear of the weekend whatever day the test runs on.
+    tasks[0]->SetStart(46426 + 8.0 / 24); // 8 Feb 2027
     CNBDTaskDrawing* bar = g.Bar(tasks[0]);
     ASSERT_NE(bar, nullptr);
     const double width = bar->GetSize().cx;
