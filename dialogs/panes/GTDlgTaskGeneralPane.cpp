@@ -161,7 +161,7 @@ void CGTDlgTaskGeneralPane::FillControls(CNBDlgData* base)
     f.m_deadline->GetWidget()->setEnabled(data->hasDeadline.Get());
     if (formats) {
         f.SetFormatManager(formats);
-        f.Fill(*data, formats, true);
+        f.Fill(*data, formats);
         f.m_duration->Enable(kind == StateTaskTask);
         f.m_complete->Enable(kind == StateTaskTask);
         f.m_baseCost->Enable(kind != StateTaskPhase);

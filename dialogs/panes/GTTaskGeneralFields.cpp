@@ -86,7 +86,7 @@ void CGTTaskGeneralFields::SetFormatManager(INBFormatManager* formats)
     m_baseCost->SetFormatManager(formats, NBNumberCost);
 }
 
-void CGTTaskGeneralFields::Fill(const CGTTaskInfoDlgData& data, INBFormatManager* formats, bool deadlineDate)
+void CGTTaskGeneralFields::Fill(const CGTTaskInfoDlgData& data, INBFormatManager* formats)
 {
     if (!IsMade())
         return;
@@ -95,8 +95,7 @@ void CGTTaskGeneralFields::Fill(const CGTTaskInfoDlgData& data, INBFormatManager
     m_deadlineBox->setChecked(data.hasDeadline.Get());
     m_start->SetDate(data.start.Get());
     m_finish->SetDate(data.finish.Get());
-    if (deadlineDate)
-        m_deadline->SetDate(data.deadline.Get());
+    m_deadline->SetDate(data.deadline.Get());
     if (formats)
         m_total->setText(QString::fromStdU16String(formats->FormatCost(data.cost.Get())));
     m_duration->SetValue(data.duration.Get(), data.durationUnit.Get());

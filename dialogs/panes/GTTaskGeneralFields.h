@@ -43,7 +43,7 @@ public:
     void SetFormatManager(INBFormatManager* formats);
 
     // Sets the value controls from the data (not the enabling).
-    void Fill(const CGTTaskInfoDlgData& data, INBFormatManager* formats, bool deadlineDate);
+    void Fill(const CGTTaskInfoDlgData& data, INBFormatManager* formats);
     // The kind the milestone box stands for: 2 when checked, 1 when unchecked on a milestone,
     // else as it was.
     eStateTask ReadKind(const CGTTaskInfoDlgData& data) const;

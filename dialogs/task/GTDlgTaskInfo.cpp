@@ -126,7 +126,9 @@ void CGTTaskGeneralPage::FillPage()
     CGTTaskGeneralFields& f = m_fields;
     f.SetFormatManager(Formats());
     const bool deadline = data->hasDeadline.Get();
-    f.Fill(*data, Formats(), deadline);
+    // Without a deadline the picker shows the finish, as the pane's does: left at its empty
+    // date, a tick then OK stored that date.
+    f.Fill(*data, Formats());
     f.m_deadline->GetWidget()->setEnabled(deadline);
 
     const eStateTask kind = data->kind.Get();

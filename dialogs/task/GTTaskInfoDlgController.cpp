@@ -239,11 +239,15 @@ void CGTTaskInfoDlgController::OnValueChanged(CBaseValueState*, int id)
             if (plainTask)
                 task->SetFinish(EndOfDay(data->finish.Get()));
             break;
-        case 8:
+        case 8: {
+            // Only a task that gets its deadline here takes a new date: ticked over a selection,
+            // the box keeps the deadlines the others already had.
+            const bool given = data->hasDeadline.Get() && !task->HasDeadline();
             task->SetHasDeadline(data->hasDeadline.Get());
-            if (data->hasDeadline.Get())
+            if (given)
                 task->SetDeadline(task->GetDesignFinish() + kDeadlineAfterFinish);
             break;
+        }
         case 9:
             if (data->hasDeadline.Get())
                 task->SetDeadline(data->deadline.Get());
