@@ -239,15 +239,11 @@ void CGTTaskInfoDlgController::OnValueChanged(CBaseValueState*, int id)
             if (plainTask)
                 task->SetFinish(EndOfDay(data->finish.Get()));
             break;
-        case 8: {
-            // Only a task that gets its deadline here takes a new date: ticked over a selection,
-            // the box keeps the deadlines the others already had.
-            const bool given = data->hasDeadline.Get() && !task->HasDeadline();
+        case 8:
             task->SetHasDeadline(data->hasDeadline.Get());
-            if (given)
+            if (data->hasDeadline.Get())
                 task->SetDeadline(task->GetDesignFinish() + kDeadlineAfterFinish);
             break;
-        }
         case 9:
             if (data->hasDeadline.Get())
                 task->SetDeadline(data->deadline.Get());

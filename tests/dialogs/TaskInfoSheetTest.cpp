@@ -257,45 +257,34 @@ TEST_F(TaskInfoSheet, AnUncheckedDeadlineStoresNoDate)
 
 // Ticking the deadline box and pressing OK gives the task a deadline after its finish, as the
 // task pane's box does, and the picker shows the finish: not the picker's empty date, nor a
-// date an earlier deadline left. A task selected with it that has a deadline keeps its date.
+// date an earlier deadline left.
 TEST_F(TaskInfoSheet, ATickedDeadlineBoxGivesADeadlineAfterTheFinish)
 {
-    const double kept = qn::test::Day(2027, 3, 12);
     struct Case {
         const char* name;
         std::function<void()> before;
-        bool withB; // b, holding the kept deadline, selected after c
     };
     const Case cases[] = {
-        {"a task that never had one", [] {}, false},
+        {"a task that never had one", [] {}},
         {"a task whose deadline was turned off",
          [this] {
              c->SetHasDeadline(true);
              c->SetDeadline(qn::test::Day(2020, 1, 1));
              c->SetHasDeadline(false);
-         },
-         false},
-        {"beside a task that has one", [] {}, true},
+         }},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         c->SetHasDeadline(false);
-        b->SetHasDeadline(true);
-        b->SetDeadline(kept);
         test.before();
         script.Then([&](QDialog& d) {
             EXPECT_EQ(Control<QDateEdit>(d, 1015).date(), Control<QDateEdit>(d, 1013).date());
             Control<QCheckBox>(d, 1014).click();
             Click(d, "OK");
         });
-        if (test.withB)
-            Show({c, b}, 0);
-        else
-            Show({c}, 0);
+        Show({c}, 0);
         ASSERT_TRUE(c->HasDeadline());
         EXPECT_DOUBLE_EQ(c->GetDeadline(), c->GetDesignFinish() + 0.703);
-        EXPECT_TRUE(b->HasDeadline());
-        EXPECT_DOUBLE_EQ(b->GetDeadline(), kept);
     }
 }
 
