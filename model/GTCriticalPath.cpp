@@ -1269,3 +1269,9 @@ const std::vector<std::int32_t>* CGTCriticalPath::GetGraphNodeRanks(const CGTDep
     }
     return &m_graphNodeRank;
 }
+
+const std::vector<std::int32_t>* CGTCriticalPath::GetGraphOrderOfAll(const CGTDependencyGraph& graph)
+{
+    const std::vector<std::int32_t>* ranks = GetGraphNodeRanks(graph);
+    return ranks && m_engine.GetOrder().size() == graph.GetLiveNodeCount() ? ranks : nullptr;
+}

@@ -333,6 +333,9 @@ public:
     // a cycle or of a deleted task), so that a pass over a few tasks can take them in order
     // without ordering the graph itself; null when the graph changed since that run.
     const std::vector<std::int32_t>* GetGraphNodeRanks(const CGTDependencyGraph& graph);
+    // The same ranks only while they order every node of the graph (none lies on a cycle or
+    // is a deleted task's), so that every edge of the graph leads to a higher rank; else null.
+    const std::vector<std::int32_t>* GetGraphOrderOfAll(const CGTDependencyGraph& graph);
 
 private:
     bool Collect();

@@ -7,6 +7,7 @@
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
+#include "model/GTTaskManager.h"
 #include "model/GTTaskWalk.h"
 #include "model/GTTreeItem.h"
 #include "model/GTTreeItemManager.h"
@@ -339,7 +340,6 @@ std::vector<std::int32_t> CGTLinkCycleCheckerEx::CheckLinks(const std::vector<st
         return copy;
     };
     std::vector<std::uint32_t> fromNodes(links.size(), CGTDependencyGraph::kNoNode);
-    ClearExtraEdges(graph.GetNodeCount());
     for (std::size_t i = 0; i < links.size(); ++i) {
         const auto [from, to] = links[i];
         if (!QN_ASSERT(from && to) || from == to || dependencies->IsTaskBelow(from, to)
@@ -350,9 +350,19 @@ std::vector<std::int32_t> CGTLinkCycleCheckerEx::CheckLinks(const std::vector<st
             fromNodes[i] = graph.FindNode(from);
         }
         leafBegin[i + 1] = static_cast<std::uint32_t>(leafNodes.size());
+    }
+    // A single link over a graph that holds no cycle closes one only through itself: the
+    // order the critical path left answers it without a pass over what the leaves reach.
+    if (links.size() == 1 && result[0] == 0)
+        if (const std::vector<std::int32_t>* rank = FindOrderOfAll(graph))
+            if (const std::optional<bool> reaches = ReachesInRanks(graph, *rank, leafNodes, fromNodes[0])) {
+                result[0] = *reaches ? 1 : 0;
+                return result;
+            }
+    ClearExtraEdges(graph.GetNodeCount());
+    for (std::size_t i = 0; i < links.size(); ++i)
         if (result[i] == 0)
             AddExtraEdges(fromNodes[i], leaves(i));
-    }
     // Every leaf of the batch is a root.
     MarkNodesReachingCycles(graph, leafNodes);
     std::vector<std::uint8_t> nearCycle(links.size(), 0);
@@ -400,6 +410,76 @@ std::vector<std::int32_t> CGTLinkCycleCheckerEx::CheckLinks(const std::vector<st
         }
     }
     return result;
+}
+
+const std::vector<std::int32_t>* CGTLinkCycleCheckerEx::FindOrderOfAll(const CGTDependencyGraph& graph) const
+{
+    auto* objects = GetKernelContext().GetObjectManager();
+    auto* tasks = objects ? dynamic_cast<CGTTaskManager*>(objects->GetManagerObject(kGTClassTaskManager)) : nullptr;
+    const std::vector<std::int32_t>* rank = tasks ? tasks->GetGraphOrderOfAll(graph) : nullptr;
+    return rank && rank->size() == graph.GetNodeCount() ? rank : nullptr;
+}
+
+std::optional<bool> CGTLinkCycleCheckerEx::ReachesInRanks(const CGTDependencyGraph& graph,
+                                                          const std::vector<std::int32_t>& rank,
+                                                          const std::vector<std::uint32_t>& leaves,
+                                                          std::uint32_t fromNode)
+{
+    if (fromNode >= rank.size())
+        return false; // nothing leads to a task without a node
+    // Every edge leads to a higher rank: a path from a leaf to the predecessor stays between
+    // their ranks, so each side searches only there.
+    const std::int32_t high = rank[fromNode];
+    std::int32_t low = high;
+    for (std::uint32_t leaf : leaves) {
+        if (leaf == fromNode)
+            return true;
+        low = std::min(low, rank[leaf]);
+    }
+    if (low < 0 || high < 0)
+        return std::nullopt;
+    const std::uint32_t forward = BeginSearchMarks(graph.GetNodeCount());
+    const std::uint32_t backward = forward + 1;
+    m_found.clear();
+    m_foundBack.clear();
+    for (std::uint32_t leaf : leaves)
+        if (rank[leaf] < high && m_searchMark[leaf] != forward) {
+            m_searchMark[leaf] = forward;
+            m_found.push_back(leaf);
+        }
+    m_searchMark[fromNode] = backward;
+    m_foundBack.push_back(fromNode);
+    // Breadth first from both ends, the side with fewer nodes waiting first: a side that runs
+    // out has met all it can reach, and a path would have brought it to the other's marks.
+    std::size_t nextForward = 0, nextBackward = 0;
+    while (nextForward < m_found.size() && nextBackward < m_foundBack.size()) {
+        if (m_found.size() - nextForward <= m_foundBack.size() - nextBackward) {
+            for (std::uint32_t e : graph.GetOutEdges(m_found[nextForward++])) {
+                const std::uint32_t w = graph.GetEdge(e).targetNode;
+                if (m_searchMark[w] == backward)
+                    return true;
+                if (rank[w] < 0)
+                    return std::nullopt;
+                if (rank[w] < high && m_searchMark[w] != forward) {
+                    m_searchMark[w] = forward;
+                    m_found.push_back(w);
+                }
+            }
+        } else {
+            for (std::uint32_t e : graph.GetInEdges(m_foundBack[nextBackward++])) {
+                const std::uint32_t w = graph.GetEdge(e).sourceNode;
+                if (m_searchMark[w] == forward)
+                    return true;
+                if (rank[w] < 0)
+                    return std::nullopt;
+                if (rank[w] > low && m_searchMark[w] != backward) {
+                    m_searchMark[w] = backward;
+                    m_foundBack.push_back(w);
+                }
+            }
+        }
+    }
+    return false;
 }
 
 bool CGTLinkCycleCheckerEx::OrderNodes(const CGTDependencyGraph& graph)

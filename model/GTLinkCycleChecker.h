@@ -16,6 +16,8 @@
 // path that a search may take). When that graph is acyclic the searches keep a topological
 // order of it (mended after each backward edge, only between the edge's ends), so each search
 // walks only the tasks between a link's ends in that order, not all that the successor reaches.
+// A batch of one link, while the graph is as the last critical path ordered it and holds no
+// cycle, needs no such pass: its ranks bound a search from both ends of the link at once.
 //
 // The search walks outgoing edges (structural edges to parents included) depth first with an
 // explicit stack and three states per node: unseen, on the current path (met again: a cycle),
@@ -26,6 +28,7 @@
 #include "model/GTClassID.h"
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <utility>
 #include <vector>
@@ -153,10 +156,17 @@ private:
                         std::uint32_t fromNode);
     // Mends the order after the extra edge from -> to was added (it closes no cycle).
     void KeepOrderAfterEdge(const CGTDependencyGraph& graph, std::uint32_t fromNode, std::uint32_t toNode);
+    // The last critical path's ranks while they order the whole graph as it stands, or null.
+    const std::vector<std::int32_t>* FindOrderOfAll(const CGTDependencyGraph& graph) const;
+    // Whether a walk from the leaves meets the node from, over the graph alone, in the order
+    // of rank (every edge leads to a higher one); nullopt when a node met has no rank.
+    std::optional<bool> ReachesInRanks(const CGTDependencyGraph& graph, const std::vector<std::int32_t>& rank,
+                                       const std::vector<std::uint32_t>& leaves, std::uint32_t fromNode);
     void DeliverQueuedEvents();
     std::vector<std::uint32_t> m_position;
     std::vector<std::uint32_t> m_atPosition;
     std::vector<std::uint32_t> m_found;
+    std::vector<std::uint32_t> m_foundBack;
     std::vector<std::uint32_t> m_extraHead;
     std::vector<ExtraEdge> m_extra;
     std::vector<std::uint8_t> m_reachesCycle;

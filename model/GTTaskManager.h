@@ -41,6 +41,7 @@
 #include <vector>
 
 class CGTCriticalPath;
+class CGTDependencyGraph;
 class CGTEventManager;
 class CGTProject;
 class CGTTreeItem;
@@ -223,6 +224,9 @@ public:
     void CalcCriticalPath();
     // Runs so far (each run counts, also one that found nothing to change).
     std::uint64_t GetCriticalPathRunCount() const { return m_criticalPathRuns; }
+    // The last critical path's rank of every node of the graph while the graph is as that run
+    // found it and the ranks order all of its nodes (model/GTCriticalPath.h); else null.
+    const std::vector<std::int32_t>* GetGraphOrderOfAll(const CGTDependencyGraph& graph);
 
     // Listener side: the model's events mark the tasks they affect; at the end of each batch
     // of the outermost update's dispatch the marked tasks and whatever follows them are

@@ -672,6 +672,11 @@ void CGTTaskManager::NeedCriticalPathOfGraph()
         m_criticalPath->NoteGraphChanged();
 }
 
+const std::vector<std::int32_t>* CGTTaskManager::GetGraphOrderOfAll(const CGTDependencyGraph& graph)
+{
+    return m_criticalPath ? m_criticalPath->GetGraphOrderOfAll(graph) : nullptr;
+}
+
 void CGTTaskManager::CalcCriticalPath()
 {
     CQNKernel* kernel = GetKernel();

@@ -153,4 +153,79 @@ TEST(LinkBatch, NearBackwardLinksGiveTheCodesOfOneByOne)
     EXPECT_GT(made, 600) << "the batches made links";
 }
 
+// One link at a time, each as a batch of its own over a graph the critical path has just
+// ordered: random trees with phases, random pairs (backwards ones among them); the code must be
+// the one the link check of a single link gives just before.
+TEST(LinkBatch, SingleLinksGiveTheCodesOfTheLinkCheck)
+{
+    int cycles = 0, made = 0;
+    for (unsigned seed = 1; seed <= 30; ++seed) {
+        SCOPED_TRACE(seed);
+        LinkWorkspace w;
+        std::mt19937 random(seed);
+        std::vector<CGTTask*> tasks{w.x, w.a, w.a1, w.a2, w.b, w.c, w.d};
+        {
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            for (int i = 0; i < 25; ++i) {
+                CGTTask* parent = random() % 4 == 0 ? w.p1->GetSummary() : tasks[1 + random() % (tasks.size() - 1)];
+                tasks.push_back(LinkWorkspace::Add(parent, (u"T" + std::u16string(1, char16_t(u'a' + i))).c_str()));
+            }
+        }
+        for (int i = 0; i < 40; ++i) {
+            SCOPED_TRACE(i);
+            CGTTask* from = tasks[random() % tasks.size()];
+            CGTTask* to = tasks[random() % tasks.size()];
+            const std::int32_t expected = w.links().ValidateLink(from, to, GTLinkFinishStart, nullptr);
+            EXPECT_EQ(w.links().CreateLinks({{from, to, GTLinkFinishStart, 0.0, GTDurationDays, false}}),
+                      std::vector<std::int32_t>{expected});
+            cycles += expected == GTLinkCycle;
+            made += expected == GTLinkValid;
+        }
+        EXPECT_EQ(w.KeptEdges(), w.FreshEdges());
+    }
+    EXPECT_GT(cycles, 100) << "the links met cycles";
+    EXPECT_GT(made, 300) << "links were made";
+}
+
+// A cycle read from a damaged file: a single link whose successor reaches it, straight or
+// through tasks the predecessor does not reach, is refused; the rest of the plan still takes
+// links.
+TEST(LinkBatch, SingleLinksNearACycleAlreadyThere)
+{
+    LinkWorkspace w;
+    CGTTask* e = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        e = LinkWorkspace::Add(w.p1->GetSummary(), u"E");
+    }
+    for (const auto& [from, to] : {std::pair{w.b, w.c}, {w.c, w.a1}, {w.a2, w.d}, {w.d, w.b}})
+        ASSERT_EQ(w.Link(from, to), GTLinkValid);
+    {
+        // C -> A1 made C -> B, past the link checks: B -> C -> B, and A2 -> D -> B leads there.
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        for (std::size_t i = 0; i < w.links().GetLinkCount(); ++i)
+            if (CGTLink* link = w.links().GetLinkAt(i); link->GetFromTask() == w.c && link->GetToTask() == w.a1)
+                link->GetStateT<CGTLinkProp>()->to = CQNObjectPtrT<CGTTask>(w.b);
+    }
+    w.deps().BuildGraph(true);
+    w.tasks().CalcCriticalPath();
+    const struct Case {
+        const char* name;
+        CGTTask* from;
+        CGTTask* to;
+        std::int32_t expected;
+    } cases[] = {
+        {"into the cycle", w.a1, w.b, GTLinkCycle},
+        {"to a task that leads into the cycle", e, w.a2, GTLinkCycle},
+        {"from the cycle to a task past it", w.c, e, GTLinkValid},
+        {"to a phase whose leaf reaches the predecessor", w.d, w.a, GTLinkCycle},
+        {"away from the cycle", w.a2, w.a1, GTLinkValid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(w.links().CreateLinks({{c.from, c.to, GTLinkFinishStart, 0.0, GTDurationDays, false}}),
+                  std::vector<std::int32_t>{c.expected});
+    }
+}
+
 } // namespace link_batch_test
