@@ -173,6 +173,24 @@ TEST(GanttGridRows, AfterEachCommandAndItsUndoTheRowsEqualAFreshBuild)
              g.controller->TaskGrid().SelectItems({g.controller->ItemOfTask(tasks[C])}, g.controller->ItemOfTask(tasks[C]));
              g.controller->Commands().DeleteSelectedTasks();
          }},
+        // Rows renumbered by an insert in the same update as an edit of their own, a second
+        // insert or a move: each row is written once from what its task holds at the end.
+        {"an insert above a task renamed in the same update", -1,
+         [](GanttWorkspace& g, CGTGanttCommands&) {
+             IGTTask* summary = g.project->GetSummary();
+             CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+             summary->InsertChild(0)->SetName(u"New");
+             summary->GetChild(3)->SetName(u"Renamed");
+         }},
+        {"inserts above and below a phase in one update", -1,
+         [](GanttWorkspace& g, CGTGanttCommands&) {
+             IGTTask* summary = g.project->GetSummary();
+             CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+             summary->InsertChild(2)->SetName(u"Below");
+             summary->InsertChild(0)->SetName(u"Above");
+             summary->GetChild(2)->InsertChild(0)->SetName(u"Inside");
+         }},
+        {"move a phase down", 1, [](GanttWorkspace&, CGTGanttCommands& c) { c.MoveDown(); }},
         {"delete a block of tasks across a collapsed phase", -1,
          [](GanttWorkspace&, CGTGanttCommands& c) { c.DeleteSelectedTasks(); },
          [select, collapse](GanttWorkspace& g, const std::vector<IGTTask*>& tasks) {

@@ -208,6 +208,7 @@ void CGTGanttController::ClearPendingMarks()
 {
     m_itemMarks.clear();
     m_linkMarks.clear();
+    m_renumberedIds.clear();
 }
 
 bool CGTGanttController::BelongsHere(const IGTTreeItem* item) const
@@ -323,19 +324,29 @@ void CGTGanttController::RefreshMarkedItems()
     const CGTGanttControllerFields* maps = ReadMaps();
     if (!maps)
         return;
+    // Thousands of rows below an insert change only their number (written when the row is
+    // read); a moved task's row also changes its place. In id order, as the marks go.
+    std::sort(m_renumberedIds.begin(), m_renumberedIds.end());
+    m_renumberedIds.erase(std::unique(m_renumberedIds.begin(), m_renumberedIds.end()), m_renumberedIds.end());
+    for (const std::int32_t id : m_renumberedIds) {
+        if (m_itemMarks.count(id))
+            continue; // its refill, new row or removal covers the number
+        const SGTGanttItemEntry* entry = maps->items.find(id);
+        if (!entry)
+            continue;
+        if (IsLive(entry->node) && entry->node->GetRow()) {
+            m_taskGrid.MarkRowStale(entry->node);
+            renumbered.push_back(*entry);
+        } else {
+            m_itemMarks[id] = Mark{entry->item, kRenumber}; // mended and filled below
+        }
+    }
     for (const auto& [id, mark] : m_itemMarks) {
         if (!(mark.bits & (0x1F | kRenumber)) || (mark.bits & kDelete))
             continue;
         const SGTGanttItemEntry* entry = maps->items.find(id);
         if (!entry)
             continue;
-        if (!(mark.bits & 0x1F) && IsLive(entry->node) && entry->node->GetRow()) {
-            // Thousands of rows below an insert change only their number; a moved task's row
-            // also changes its place.
-            m_taskGrid.MarkRowStale(entry->node);
-            renumbered.push_back(*entry);
-            continue;
-        }
         if (!IsLive(entry->node) && GetGridControl()) {
             // An entry without a row (made without a grid, or read so from a file).
             SGTGanttItemEntry mended = *entry;

@@ -223,6 +223,9 @@ private:
     IGTProject* m_project = nullptr;         // borrowed
     std::map<std::int32_t, Mark> m_itemMarks;     // tree item id -> bits
     std::map<std::int32_t, LinkMark> m_linkMarks; // link id -> bits
+    // Tree item ids whose only news is a new number (may repeat): an insert near the top
+    // renumbers every row below it, so these stay out of the ordered marks.
+    std::vector<std::int32_t> m_renumberedIds;
     std::int32_t m_firstStaleRow = -1;
     CQNRect m_contentBounds{0.0, 0.0, 0.0, 0.0};
     bool m_showCritical = false;

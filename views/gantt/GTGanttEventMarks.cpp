@@ -195,7 +195,8 @@ void CGTGanttEventMarks::OnItemShiftedRight(CQNEventListener::Event& event)
 
 void CGTGanttEventMarks::OnItemRenumbered(CQNEventListener::Event& event)
 {
-    MarkItem(static_cast<CGTEventTreeItem&>(event).GetTreeItem(), CGTGanttController::kRenumber);
+    if (CGTTreeItem* item = static_cast<CGTEventTreeItem&>(event).GetTreeItem(); m_owner.BelongsHere(item))
+        m_owner.m_renumberedIds.push_back(item->GetID());
 }
 
 void CGTGanttEventMarks::OnLinkAdded(CQNEventListener::Event& event)
