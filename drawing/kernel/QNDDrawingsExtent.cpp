@@ -130,6 +130,9 @@ void CQNDDrawingsExtent::NoteRemoved(const CQNDDrawingStorageFields& fields, std
 void CQNDDrawingsExtent::NoteRestored(const CQNDDrawingStorageFields& before, const CQNDDrawingStorageFields& after,
                                       std::span<const std::uint32_t> went, std::span<const std::uint32_t> came)
 {
+    // Asked during the restore already: it walked the list put back.
+    if (Describes(after))
+        return;
     if (!Describes(before)) {
         Invalidate();
         return;
