@@ -23,6 +23,8 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <type_traits>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -187,6 +189,34 @@ public:
     // True when the two lists share their whole structure (a copy not changed since).
     bool SharesWith(const CQNCowList& other) const { return m_root == other.m_root; }
 
+    // For two versions of a list whose entries are unique by keyOf(entry): the entries of
+    // from that to lacks (gone) and those of to that from lacks (came), each in no particular
+    // order. Subtrees the versions share are skipped, so an edit of a few entries costs those
+    // entries' leaves and a pass over the nodes (a 64th of the entries), not a read of each.
+    template <class KeyOf>
+    static void Difference(const CQNCowList& from, const CQNCowList& to, KeyOf keyOf, std::vector<T>& gone,
+                           std::vector<T>& came)
+    {
+        gone.clear();
+        came.clear();
+        if (from.SharesWith(to))
+            return;
+        std::unordered_set<const Node*> fromNodes, toNodes;
+        CollectNodes(from.m_root.get(), fromNodes);
+        CollectNodes(to.m_root.get(), toNodes);
+        CollectUnshared(from.m_root.get(), toNodes, gone);
+        CollectUnshared(to.m_root.get(), fromNodes, came);
+        // A leaf copied for an edit holds the entries it kept besides the changed ones.
+        using Key = std::decay_t<decltype(keyOf(std::declval<const T&>()))>;
+        std::unordered_set<Key> goneKeys, cameKeys;
+        for (const T& item : gone)
+            goneKeys.insert(keyOf(item));
+        for (const T& item : came)
+            cameKeys.insert(keyOf(item));
+        std::erase_if(gone, [&](const T& item) { return cameKeys.contains(keyOf(item)); });
+        std::erase_if(came, [&](const T& item) { return goneKeys.contains(keyOf(item)); });
+    }
+
     friend bool operator==(const CQNCowList& a, const CQNCowList& b)
     {
         if (a.size() != b.size())
@@ -309,6 +339,27 @@ private:
         }
         for (const NodePtr& child : node->children)
             CollectLeaves(child.get(), leaves);
+    }
+
+    static void CollectNodes(const Node* node, std::unordered_set<const Node*>& nodes)
+    {
+        if (!node || !nodes.insert(node).second || node->leaf)
+            return;
+        for (const NodePtr& child : node->children)
+            CollectNodes(child.get(), nodes);
+    }
+
+    // The entries of the subtrees of node that are not among other's nodes.
+    static void CollectUnshared(const Node* node, const std::unordered_set<const Node*>& other, std::vector<T>& out)
+    {
+        if (!node || other.contains(node))
+            return;
+        if (node->leaf) {
+            out.insert(out.end(), node->items.begin(), node->items.end());
+            return;
+        }
+        for (const NodePtr& child : node->children)
+            CollectUnshared(child.get(), other, out);
     }
 
     static bool Equal(const Node* a, const Node* b)

@@ -95,11 +95,6 @@ void CQNStateUndoCommand::Restore(const Entry& entry, bool undo)
     CQNStateUndoObject* object = m_manager.FindTracked(entry.serial);
     if (!object)
         return;
-    object->Assign(object->m_committed, undo ? entry.undoOld : entry.redoOld);
-    // The current record is a copy: the recorded one must keep its values for the next undo
-    // or redo, whatever edits follow.
-    object->PutBackCurrent(undo ? entry.undoCurrent : entry.redoCurrent);
-
     std::int32_t kind = 0;
     if (entry.IsCreation())
         kind = undo ? CQNStateUndoObject::kRestoredDeleted : CQNStateUndoObject::kRestoredCreated;
@@ -107,7 +102,14 @@ void CQNStateUndoCommand::Restore(const Entry& entry, bool undo)
         kind = undo ? CQNStateUndoObject::kRestoredCreated : CQNStateUndoObject::kRestoredDeleted;
     else if (entry.undoCurrent && entry.redoCurrent)
         kind = CQNStateUndoObject::kRestoredChanged;
-    else
+    // Only an object the notification will list hears before: it is told after as well.
+    if (kind != 0)
+        object->OnBeforeStateRestored();
+    object->Assign(object->m_committed, undo ? entry.undoOld : entry.redoOld);
+    // The current record is a copy: the recorded one must keep its values for the next undo
+    // or redo, whatever edits follow.
+    object->PutBackCurrent(undo ? entry.undoCurrent : entry.redoCurrent);
+    if (kind == 0)
         return;
     object->m_deleted = kind == CQNStateUndoObject::kRestoredDeleted;
     m_manager.m_restored.emplace_back(kind, object);

@@ -94,6 +94,10 @@ public:
     virtual void MarkDeleted();
     virtual bool IsDeleted() const { return m_deleted; }
     virtual void OnDelete() {}
+    // Right before undo or redo puts records back (the current record is still the one
+    // left), for an object that keeps what it derived from its record; OnStateRestored
+    // follows.
+    virtual void OnBeforeStateRestored() {}
     // After undo or redo put records back: 1 created, 2 changed, 3 deleted (gone again).
     virtual void OnStateRestored(std::int32_t /*kind*/) {}
     // A new, default record of the object's record class.

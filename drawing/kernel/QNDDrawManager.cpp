@@ -648,9 +648,28 @@ CQNView* CQNDDrawManager::GetEditView() { return m_view.get(); }
 void CQNDDrawManager::OnUndone() { m_view->Invalidate(); }
 void CQNDDrawManager::OnRedone() { m_view->Invalidate(); }
 
+void CQNDDrawManager::OnBeforeStateRestored()
+{
+    CQNDLayerManager::OnBeforeStateRestored();
+    // Several steps may restore the record before one notification: the first one's list is
+    // what the slots describe. Without an undo manager to hear from, nothing would take it.
+    if (m_restoring || !m_undo)
+        return;
+    if (const CQNDDrawingStorageFields* r = ReadStorage()) {
+        m_listBeforeRestore = r->items;
+        m_restoring = true;
+    }
+}
+
 bool CQNDDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification)
 {
     if (broadcaster && broadcaster == m_undo) {
+        CQNCowList<CQNObjectRefT<CQNDActiveZone>> before;
+        bool restoring = false;
+        if (notification && dynamic_cast<CQNStateUndoNotification*>(notification)) {
+            before = std::exchange(m_listBeforeRestore, {});
+            restoring = std::exchange(m_restoring, false);
+        }
         if (IsDeleted())
             return false;
         // The undo listener's call comes without a notification object, while the manager
@@ -664,8 +683,13 @@ bool CQNDDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* not
         }
         if (auto* restore = dynamic_cast<CQNStateUndoNotification*>(notification)) {
             for (const auto& [id, object] : restore->GetRestoreList()) {
-                if (object == static_cast<CQNStateUndoObject*>(this))
-                    m_hitResync = true;
+                if (object == static_cast<CQNStateUndoObject*>(this)) {
+                    // The slots describe the list before only when nothing else is pending.
+                    const bool slotsKnown = m_undo->GetRollbackCount() == m_hitRollbacks && !m_hitRefile && !m_hitResync;
+                    if (!restoring || !FollowRestoredList(before, slotsKnown))
+                        m_hitResync = true;
+                    restoring = false;
+                }
                 else if (object && object->GetFamily() == EFamily::kDraw)
                     if (const CQNDActiveZone* zone = static_cast<CQNDObject*>(object)->AsActiveZone())
                         NoteHitBoundsChanged(zone);
@@ -990,6 +1014,58 @@ void CQNDDrawManager::SweepTopSlots()
     m_topSlots.EndSweep([this](std::uint32_t slot) { DropTopSlot(slot); });
 }
 
+bool CQNDDrawManager::FollowRestoredList(const CQNCowList<CQNObjectRefT<CQNDActiveZone>>& before, bool slotsKnown)
+{
+    const CQNDDrawingStorageFields* now = ReadStorage();
+    if (!now) {
+        m_extent.Invalidate();
+        return false;
+    }
+    struct IdOf {
+        std::int32_t operator()(const CQNObjectRefT<CQNDActiveZone>& ref) const { return ref.GetID(); }
+    };
+    std::vector<CQNObjectRefT<CQNDActiveZone>> gone, came;
+    CQNCowList<CQNObjectRefT<CQNDActiveZone>>::Difference(before, now->items, IdOf(), gone, came);
+    // Every drawing that left was listed, so it is alive and, when the slots are known, holds
+    // a listed slot; every one that joined holds none yet. Anything else means the slots
+    // describe another list.
+    std::vector<std::uint32_t> wentSlots, cameSlots;
+    wentSlots.reserve(gone.size());
+    for (const auto& ref : gone) {
+        const CQNDActiveZone* zone = ref.Get();
+        const std::uint32_t slot = zone ? m_topSlots.Find(*zone) : CQNDTopSlots::kNone;
+        if (slot == CQNDTopSlots::kNone) {
+            m_extent.Invalidate();
+            return false;
+        }
+        slotsKnown = slotsKnown && m_topSlots[slot].listed;
+        wentSlots.push_back(slot);
+    }
+    cameSlots.reserve(came.size());
+    for (const auto& ref : came) {
+        const CQNDActiveZone* zone = ref.Get();
+        if (!zone) {
+            m_extent.Invalidate();
+            return false;
+        }
+        const std::uint32_t slot = m_topSlots.Of(*zone);
+        slotsKnown = slotsKnown && !m_topSlots[slot].listed;
+        cameSlots.push_back(slot);
+    }
+    CQNDDrawingStorageFields beforeFields;
+    beforeFields.items = before;
+    m_extent.NoteRestored(beforeFields, *now, wentSlots, cameSlots);
+    if (!slotsKnown)
+        return false;
+    for (const std::uint32_t slot : wentSlots)
+        DropTopSlot(slot);
+    for (const std::uint32_t slot : cameSlots) {
+        m_topSlots[slot].listed = true;
+        NoteSlot(slot);
+    }
+    return true;
+}
+
 void CQNDDrawManager::RefreshHitIndex()
 {
     if (const std::uint64_t rollbacks = m_undo ? m_undo->GetRollbackCount() : 0; rollbacks != m_hitRollbacks) {
@@ -1049,6 +1125,14 @@ void CQNDDrawManager::RefreshHitIndex()
     for (std::uint32_t slot = 0; slot < m_topSlots.size(); ++slot)
         if (m_topSlots[slot].listed)
             QN_ASSERT(IndexOfListed(m_topSlots[slot].zone, m_topSlots[slot].id) >= 0);
+    // And the other way round: every listed drawing is filed (a batch removal lets go of
+    // its drawings before they leave the list).
+    if (const CQNDDrawingStorageFields* r = ReadStorage(); r && m_batchRemoved.empty())
+        for (const auto& ref : r->items)
+            if (const CQNDActiveZone* zone = ref.Get()) {
+                const std::uint32_t slot = m_topSlots.Find(*zone);
+                QN_ASSERT(slot != CQNDTopSlots::kNone && m_topSlots[slot].listed);
+            }
 #endif
 }
 

@@ -417,6 +417,9 @@ public:
     // Undo notifications (whole view repainted, document size renewed), drawings' moves
     // (extent dirty).
     bool OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification) override;
+    // Keeps the top-level list as it was before the restore, so that the hit index and the
+    // extent follow the drawings that came back or went instead of going over every drawing.
+    void OnBeforeStateRestored() override;
 
 protected:
     void OnBeginUpdate() override;
@@ -478,6 +481,11 @@ private:
     // Compares the table of slots with the list: slots of drawings no longer listed go,
     // drawings listed anew are noted.
     void SweepTopSlots();
+    // The same after a restore, from the list before it to the list put back: only the
+    // drawings that left or joined are touched, and the extent is told. False where the
+    // slots are not known to describe before (slotsKnown, or found otherwise): the sweep
+    // must run.
+    bool FollowRestoredList(const CQNCowList<CQNObjectRefT<CQNDActiveZone>>& before, bool slotsKnown);
     // Takes the drawings of the batch removal out of the lists that still name them.
     void FlushBatchRemoval();
     // The plain walk over the list that the hit index answers for (debug checks).
@@ -493,6 +501,10 @@ private:
     std::vector<std::uint32_t> m_hitScratch;
     bool m_hitRefile = true;  // file every listed drawing anew
     bool m_hitResync = false; // the list itself was restored: compare it with the index
+    // The list before the undo or redo under way first put this manager's record back; the
+    // restore notification takes it (all drawings it names are alive until then).
+    CQNCowList<CQNObjectRefT<CQNDActiveZone>> m_listBeforeRestore;
+    bool m_restoring = false;
     std::uint64_t m_hitRollbacks = 0;
     CQNDDrawKernelEventQueue m_events;
     std::unique_ptr<CQNDStateManager> m_stateManager;

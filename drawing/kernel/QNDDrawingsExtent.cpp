@@ -127,6 +127,44 @@ void CQNDDrawingsExtent::NoteRemoved(const CQNDDrawingStorageFields& fields, std
     Describe(fields);
 }
 
+void CQNDDrawingsExtent::NoteRestored(const CQNDDrawingStorageFields& before, const CQNDDrawingStorageFields& after,
+                                      std::span<const std::uint32_t> went, std::span<const std::uint32_t> came)
+{
+    // Asked during the restore already: it walked the list put back.
+    if (Describes(after))
+        return;
+    if (!Describes(before)) {
+        Invalidate();
+        return;
+    }
+    for (const std::uint32_t slot : went) {
+        Entry* entry = Listed(slot);
+        if (!entry) {
+            Invalidate();
+            return;
+        }
+        if (LeavesEdge(*entry, Entry()))
+            m_unite = true;
+        *entry = Entry();
+    }
+    for (const std::uint32_t slot : came) {
+        if (slot >= m_entries.size())
+            m_entries.resize(static_cast<std::size_t>(slot) + 1);
+        Entry& entry = m_entries[slot];
+        if (entry.listed) {
+            Invalidate();
+            return;
+        }
+        entry = Entry(); // counts for nothing until measured
+        entry.listed = true;
+        entry.noted = true;
+        m_noted.push_back(slot);
+    }
+    // The order may have changed too, and with it the first drawing.
+    m_firstStale = true;
+    Describe(after);
+}
+
 void CQNDDrawingsExtent::NoteMoved(std::uint32_t slot)
 {
     // A noted drawing is measured by the next Get.

@@ -12,7 +12,7 @@
 // and asks Get(fields, rollbacks). Get grows the union by each changed drawing; only a
 // drawing that lay on the union's edge and moved inward (or stopped counting) makes it unite
 // the kept rectangles again (no drawing is read). A list it did not see change (any other
-// insertion, removal, reordering, undo, load) and a rollback of the undo manager, which puts
+// insertion, removal, reordering, undo not told by NoteRestored, load) and a rollback of the undo manager, which puts
 // records back without telling anybody, make it measure every drawing again: the caller
 // hands in the manager's rollback count.
 //
@@ -55,6 +55,12 @@ public:
     // Right after taking the slot's drawing out of the list released before. Only a drawing
     // that lay on the union's edge makes the next Get unite the rest again.
     void NoteRemoved(const CQNDDrawingStorageFields& fields, std::uint32_t slot);
+    // Undo or redo put back the list (after) over the one described (before): the slots'
+    // drawings in went left it, those in came joined it (not listed before), the others may
+    // have changed places. Call it before the slots of went are let go. A list not described
+    // makes the next Get walk.
+    void NoteRestored(const CQNDDrawingStorageFields& before, const CQNDDrawingStorageFields& after,
+                      std::span<const std::uint32_t> went, std::span<const std::uint32_t> came);
     // The slot's listed drawing has just moved: measured now, not at the next Get.
     void NoteMoved(std::uint32_t slot);
     // The draw manager let the slot go without telling how (the list changed behind it).

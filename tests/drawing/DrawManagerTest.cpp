@@ -549,7 +549,7 @@ TEST(DrawManagerExtent, OnlyADrawingLeavingTheEdgeMakesTheExtentWalk)
     m.GetDrawingsExtent(extent, false);
     const auto walks = [&] { return m.GetExtentTracker().GetWalkCount(); };
     const auto before = walks();
-    enum Edit { kMove, kDelete, kMoveThenDelete, kAdd };
+    enum Edit { kMove, kDelete, kMoveThenDelete, kAdd, kUndo, kRedo };
     struct Case {
         const char* name;
         Edit edit;
@@ -569,12 +569,22 @@ TEST(DrawManagerExtent, OnlyADrawingLeavingTheEdgeMakesTheExtentWalk)
         {"moved and deleted in one bracket", kMoveThenDelete, 31, {305, 100}, {10, 0, 608, 498}, false},
         {"deleted on the bottom edge", kDelete, 49, {}, {10, 0, 608, 488}, true},
         {"the first deleted", kDelete, 0, {}, {10, 10, 608, 488}, true},
+        // Undo puts the list back: what came back widens, what went on an edge narrows.
+        {"the first's deletion undone", kUndo, -1, {}, {10, 0, 608, 488}, false},
+        {"the bottom one's deletion undone", kUndo, -1, {}, {10, 0, 608, 498}, false},
+        {"the bottom one's deletion redone", kRedo, -1, {}, {10, 0, 608, 488}, true},
+        {"the redone deletion undone again", kUndo, -1, {}, {10, 0, 608, 498}, false},
+        {"the one added beyond the right edge undone in two steps", kUndo, 2, {}, {10, 0, 498, 498}, true},
     };
     auto counted = before;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.edit == kAdd) {
             f.Box("b", {c.to.x, c.to.y, c.to.x + 8, c.to.y + 8});
+        } else if (c.edit == kUndo || c.edit == kRedo) {
+            // Several steps put back before the extent is asked again.
+            for (int i = 0; i < std::max(c.box, 1); ++i)
+                ASSERT_TRUE(c.edit == kUndo ? f.Undo().Undo() : f.Undo().Redo());
         } else {
             CQNUpdateBracket<CQNDObject> update(m);
             CPaintBox* box = boxes[static_cast<std::size_t>(c.box)];
@@ -808,6 +818,114 @@ TEST(DrawManagerHitTest, IndexAnswersWhatAFullScanAnswersThroughEditsAndUndo)
     // Filed anew from scratch, it answers the same again.
     m.MarkHitIndexStale();
     check("filed anew");
+}
+
+// Undo and redo hand the hit index and the extent only the drawings that came back or went:
+// runs of several steps put back before the next question, a batch removal or a batch made,
+// a reordering, and a new edit made before the next question (it discards the redo history,
+// and with it drawings only that history knew), answered as a walk over the list answers.
+TEST(DrawManagerHitTest, IndexAndExtentFollowRunsOfUndoAndRedoBetweenQuestions)
+{
+    DrawManagerFixture f;
+    CQNDDrawManager& m = f.Manager();
+    std::mt19937 random(20261217);
+    std::uniform_real_distribution<double> at(-200.0, 700.0), size(1.0, 90.0);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto anyRect = [&] {
+        const double x = at(random), y = at(random); // drawn apart: argument order is the compiler's
+        const double w = size(random);
+        return CQNRect(x, y, x + w, y + size(random));
+    };
+    {
+        CQNUpdateBracket<CQNDObject> update(m);
+        CQNDLayer* first = m.GetCurrentLayer();
+        CQNDLayer* second = m.NewLayer();
+        for (int i = 0; i < 120; ++i) {
+            m.SetCurrentLayer(i % 4 == 0 ? second : first);
+            f.Box("b", anyRect());
+        }
+        m.SetCurrentLayer(first);
+    }
+    f.Undo().ClearAll();
+    auto anyBox = [&]() -> CPaintBox* {
+        return m.Count() == 0 ? nullptr : dynamic_cast<CPaintBox*>(m.At(static_cast<std::size_t>(pick(static_cast<int>(m.Count())))));
+    };
+    auto check = [&](const std::string& stage) {
+        for (std::size_t i = 0; i < m.Count(); i += 7) {
+            const CQNPoint centre = m.At(i)->GetBoundingRect().GetCenter();
+            ASSERT_EQ(m.HitTest(centre), ScannedHit(m, centre)) << stage << " at drawing " << i;
+        }
+        for (int k = 0; k < 20; ++k) {
+            const double y = at(random);
+            const CQNPoint p(at(random), y);
+            ASSERT_EQ(m.HitTest(p), ScannedHit(m, p)) << stage << " at " << p.x << "," << p.y;
+        }
+        CQNRect kept;
+        m.GetDrawingsExtent(kept, false);
+        ASSERT_EQ(kept, CQNDDrawingsExtent::Scan(*m.ReadStorage(), false)) << stage;
+    };
+    auto edit = [&]() -> std::string {
+        switch (pick(6)) {
+        case 0:
+            f.Box("b", anyRect());
+            return "added";
+        case 1: {
+            CQNUpdateBracket<CQNDObject> update(m);
+            for (int i = pick(3); i >= 0; --i)
+                if (CPaintBox* box = anyBox())
+                    m.Delete(box);
+            return "deleted";
+        }
+        case 2: {
+            const CQNDBatchRemoval removal(&m);
+            for (std::size_t i = m.Count(); i-- > 0;)
+                if (pick(3) == 0)
+                    m.Delete(m.At(i));
+            return "a third deleted in a batch";
+        }
+        case 3: {
+            CQNUpdateBracket<CQNDObject> update(m);
+            for (CQNDDrawing* made : m.CreateDrawings(&QN_CLASS_RECORD(CPaintBox), static_cast<std::size_t>(pick(20) + 1))) {
+                auto* box = dynamic_cast<CPaintBox*>(made);
+                box->name = "made";
+                box->log = &f.paintLog;
+                const CQNRect rect = anyRect();
+                box->SetOrigin(rect.TopLeft());
+                box->SetSize(rect.Size());
+            }
+            return "made in a batch";
+        }
+        case 4: {
+            CQNUpdateBracket<CQNDObject> update(m);
+            if (CPaintBox* box = anyBox())
+                pick(2) == 0 ? box->BringToFront() : box->SendToBack();
+            if (CPaintBox* box = anyBox())
+                box->SetOrigin(anyRect().TopLeft());
+            return "reordered and moved";
+        }
+        default:
+            if (CPaintBox* box = anyBox())
+                box->IsVisible() ? box->Hide() : box->Show();
+            return "shown or hidden";
+        }
+    };
+    for (int step = 0; step < 300; ++step) {
+        std::string stage = "step " + std::to_string(step) + ": ";
+        const int kind = pick(4);
+        if (kind <= 1) {
+            stage += edit();
+        } else {
+            const bool undo = kind == 2;
+            for (int i = pick(4); i >= 0; --i)
+                undo ? f.Undo().Undo() : f.Undo().Redo();
+            stage += undo ? "undone" : "redone";
+            if (pick(3) == 0)
+                stage += ", then " + edit();
+        }
+        check(stage);
+        if (HasFatalFailure())
+            return;
+    }
 }
 
 TEST(DrawManagerHitTest, FindDrawingAtSkipsSelectedAndOtherClasses)

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
+#include <set>
 #include <vector>
 
 namespace {
@@ -79,6 +81,71 @@ TEST(CowList, EdgeIndexes)
         list.pop_back();
     EXPECT_EQ(list.begin(), list.end());
     list.pop_back(); // empty: nothing
+}
+
+// Two versions of a list of unique entries, one edited from the other by a run of inserts,
+// erasures, replacements and moves: the difference skips what they share and answers the
+// plain set difference, whichever version it starts from.
+TEST(CowList, DifferenceOfTwoVersionsIsThePlainSetDifference)
+{
+    struct Case {
+        const char* name;
+        int size;  // entries of the first version
+        int edits; // edits made to a copy of it
+    };
+    const Case cases[] = {
+        {"both empty", 0, 0},
+        {"the same version", 300, 0},
+        {"one edit in a single leaf", 40, 1},
+        {"one edit among thousands", 5000, 1},
+        {"a few edits among thousands", 5000, 6},
+        {"many edits: leaves split and merged", 3000, 2500},
+        {"from empty", 0, 90},
+    };
+    const auto keyOf = [](std::int32_t v) { return v; };
+    const auto sorted = [](std::vector<std::int32_t> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const auto minus = [](const std::vector<std::int32_t>& a, const std::vector<std::int32_t>& b) {
+        const std::set<std::int32_t> drop(b.begin(), b.end());
+        std::vector<std::int32_t> out;
+        for (std::int32_t v : a)
+            if (!drop.contains(v))
+                out.push_back(v);
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    std::mt19937 random(17);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        List from;
+        std::int32_t next = 0;
+        for (; next < c.size; ++next)
+            from.push_back(next);
+        List to = from;
+        for (int i = 0; i < c.edits; ++i) {
+            const std::size_t at = to.empty() ? 0 : random() % to.size();
+            switch (to.empty() ? 0 : random() % 4) {
+            case 0: to.insert(at, next++); break;
+            case 1: to.erase(at); break;
+            case 2: to.set(at, next++); break;
+            default: { // a move: the entry stays, elsewhere
+                const std::int32_t moved = to[at];
+                to.erase(at);
+                to.insert(random() % (to.size() + 1), moved);
+            }
+            }
+        }
+        const std::vector<std::int32_t> a = from.ToVector(), b = to.ToVector();
+        std::vector<std::int32_t> gone{-1}, came{-1}; // emptied first
+        List::Difference(from, to, keyOf, gone, came);
+        EXPECT_EQ(sorted(gone), minus(a, b));
+        EXPECT_EQ(sorted(came), minus(b, a));
+        List::Difference(to, from, keyOf, gone, came);
+        EXPECT_EQ(sorted(gone), minus(b, a));
+        EXPECT_EQ(sorted(came), minus(a, b));
+    }
 }
 
 } // namespace
