@@ -61,6 +61,19 @@ TEST(LinkBatch, EachLinkCountsForTheOnesAfterIt)
 
 // The batch made once one by one in one update (each checked on its own) and, after undo, as a
 // batch: the codes, the links made and the graph must be the same.
+// The workspace's tasks (X of the other project first) and 25 more under random parents of
+// the first project, phases among them.
+std::vector<CGTTask*> RandomTree(LinkWorkspace& w, std::mt19937& random)
+{
+    std::vector<CGTTask*> tasks{w.x, w.a, w.a1, w.a2, w.b, w.c, w.d};
+    CQNUpdateBracket<CQNKernel> update(*w.kernel);
+    for (int i = 0; i < 25; ++i) {
+        CGTTask* parent = random() % 4 == 0 ? w.p1->GetSummary() : tasks[1 + random() % (tasks.size() - 1)];
+        tasks.push_back(LinkWorkspace::Add(parent, (u"T" + std::u16string(1, char16_t(u'a' + i))).c_str()));
+    }
+    return tasks;
+}
+
 void ExpectBatchGivesOneByOne(LinkWorkspace& w, const std::vector<SGTNewLink>& batch, int& cycles, int& made)
 {
     std::vector<std::int32_t> oneByOne;
@@ -89,14 +102,7 @@ TEST(LinkBatch, RandomBatchesGiveTheCodesAndLinksOfOneByOne)
         SCOPED_TRACE(seed);
         LinkWorkspace w;
         std::mt19937 random(seed);
-        std::vector<CGTTask*> tasks{w.x, w.a, w.a1, w.a2, w.b, w.c, w.d}; // X of the other project first
-        {
-            CQNUpdateBracket<CQNKernel> update(*w.kernel);
-            for (int i = 0; i < 25; ++i) {
-                CGTTask* parent = random() % 4 == 0 ? w.p1->GetSummary() : tasks[1 + random() % (tasks.size() - 1)];
-                tasks.push_back(LinkWorkspace::Add(parent, (u"T" + std::u16string(1, char16_t(u'a' + i))).c_str()));
-            }
-        }
+        std::vector<CGTTask*> tasks = RandomTree(w, random);
         auto pick = [&]() { return tasks[random() % tasks.size()]; };
         for (int i = 0; i < 12; ++i) {
             CGTTask* from = pick();
@@ -163,14 +169,7 @@ TEST(LinkBatch, SingleLinksGiveTheCodesOfTheLinkCheck)
         SCOPED_TRACE(seed);
         LinkWorkspace w;
         std::mt19937 random(seed);
-        std::vector<CGTTask*> tasks{w.x, w.a, w.a1, w.a2, w.b, w.c, w.d};
-        {
-            CQNUpdateBracket<CQNKernel> update(*w.kernel);
-            for (int i = 0; i < 25; ++i) {
-                CGTTask* parent = random() % 4 == 0 ? w.p1->GetSummary() : tasks[1 + random() % (tasks.size() - 1)];
-                tasks.push_back(LinkWorkspace::Add(parent, (u"T" + std::u16string(1, char16_t(u'a' + i))).c_str()));
-            }
-        }
+        std::vector<CGTTask*> tasks = RandomTree(w, random);
         for (int i = 0; i < 40; ++i) {
             SCOPED_TRACE(i);
             CGTTask* from = tasks[random() % tasks.size()];
