@@ -761,9 +761,7 @@ std::vector<CQNDDrawing*> CQNDDrawManager::CreateDrawings(const ClassID* drawing
         m_extent.NoteAppended(*after, madeSlots);
     else
         m_extent.Invalidate();
-    CQNDLayer* layer = GetCurrentLayer();
-    if (!layer && HasNoLayers())
-        SetCurrentLayer(layer = NewLayer());
+    CQNDLayer* layer = LayerForNewDrawings();
     if (layer)
         layer->AppendNew(zones);
     for (CQNDDrawing* drawing : made) {
@@ -809,12 +807,7 @@ void CQNDDrawManager::Add(CQNDActiveZone* zone)
         m_extent.Invalidate();
     drawing->AddListener(this);
     drawing->SetOwner(this);
-    // Every draw manager keeps a current layer; a drawing made before one exists (while the
-    // kernel is being set up) gets it from the first layer.
-    CQNDLayer* layer = GetCurrentLayer();
-    if (!layer && HasNoLayers())
-        SetCurrentLayer(layer = NewLayer());
-    if (layer)
+    if (CQNDLayer* layer = LayerForNewDrawings())
         drawing->SetLayer(layer);
     m_extentDirty = true;
     NoteSlot(slot);
@@ -854,6 +847,16 @@ bool CQNDDrawManager::Remove(CQNDActiveZone* zone)
     DropTopSlot(slot);
     Part(*drawing, false);
     return true;
+}
+
+CQNDLayer* CQNDDrawManager::LayerForNewDrawings()
+{
+    // Every draw manager keeps a current layer; a drawing made before one exists (while the
+    // kernel is being set up) gets it from the first layer.
+    CQNDLayer* layer = GetCurrentLayer();
+    if (!layer && HasNoLayers())
+        SetCurrentLayer(layer = NewLayer());
+    return layer;
 }
 
 void CQNDDrawManager::Part(CQNDDrawing& drawing, bool layerListLater)

@@ -478,6 +478,8 @@ private:
     // The rest of a removal once the drawing has left the top list: out of its layer (or the
     // layer noted, to leave its list when the batch ends), no longer heard nor owned.
     void Part(CQNDDrawing& drawing, bool layerListLater);
+    // The layer a drawing joins when it is listed: the current one, made when there is none.
+    CQNDLayer* LayerForNewDrawings();
     // Compares the table of slots with the list: slots of drawings no longer listed go,
     // drawings listed anew are noted.
     void SweepTopSlots();
