@@ -51,6 +51,7 @@
 #include <type_traits>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <stdexcept>
 #include <vector>
 
@@ -463,6 +464,20 @@ public:
         return true;
     }
 
+    // A new object of the class filed under id, an id the counter gave out that no object
+    // holds (one a stand-in kept, see SetStandInReader); null otherwise.
+    Object* CreateObjectAt(K classId, std::int32_t id)
+    {
+        if (id < 0 || id >= m_nextId || FindObject(id) || !QN_ASSERT(m_givenId < 0))
+            return nullptr;
+        m_givenId = id;
+        Object* object = CreateObject(classId);
+        m_givenId = -1;
+        if (object && !QN_ASSERT(object->GetID() == id))
+            return nullptr;
+        return object;
+    }
+
     // Makes a class single-instance: CreateObject answers its existing object, if any.
     void AddManagerClass(K classId)
     {
@@ -578,8 +593,25 @@ public:
     };
     ObjectTable GetObjects() const { return {&m_byId, m_objectCount}; }
     std::size_t GetObjectCount() const { return m_objectCount; }
-    std::int32_t TakeNextID() { return m_nextId++; }
+    std::int32_t TakeNextID() { return m_givenId >= 0 ? std::exchange(m_givenId, -1) : m_nextId++; }
     std::int32_t PeekNextID() const { return m_nextId; }
+
+    // A load may keep the records of one class without making their objects: the reader
+    // reads a record's data (after its id, which the table has recorded against id) and
+    // either keeps it where its owner finds it, or makes the object at id (CreateObjectAt)
+    // and fills it; false when the data is damaged. The id stays taken either way, so the
+    // ids that follow are the ones the objects would have left. Null: every record makes its
+    // object. Set by the caller for one load; a paste never uses it.
+    class IStandInReader {
+    public:
+        virtual ~IStandInReader() = default;
+        virtual bool ReadStandIn(CQNArch& archive, std::int32_t storedId, std::int32_t id) = 0;
+    };
+    void SetStandInReader(K classId, IStandInReader* reader)
+    {
+        m_standInClass = reader ? classId : K{};
+        m_standInReader = reader;
+    }
 
     // Load and paste seams of the object store.
     CQNIDRemap& GetIDRemap() { return m_remap; }
@@ -800,6 +832,38 @@ public:
         return !archive.IsFailed();
     }
 
+    // The whole table with records of objects not made: standIns, ascending by id, each
+    // with an id the counter gave out that no object holds. The records of objects and
+    // stand-ins go in one ascending id order; writeStandIn(archive, standIn) writes a
+    // stand-in's class id, id and data as its object would.
+    template <class StandIn, class WriteStandIn>
+    bool StoreObjectsWith(CQNArch& archive, const std::vector<StandIn>& standIns, WriteStandIn&& writeStandIn)
+    {
+        archive.WriteUInt(static_cast<std::uint32_t>(m_formatVersion));
+        std::size_t alive = 0;
+        for (Object* object : m_byId)
+            if (object && object->IsAlive())
+                ++alive;
+        archive.WriteUInt(static_cast<std::uint32_t>(alive + standIns.size()));
+        auto next = standIns.begin();
+        const auto writeStandInsBefore = [&](std::int64_t id) {
+            for (; next != standIns.end() && next->id < id && !archive.IsFailed(); ++next)
+                writeStandIn(archive, *next);
+        };
+        for (std::size_t id = 0; id < m_byId.size(); ++id) {
+            Object* object = m_byId[id];
+            if (!object || !object->IsAlive())
+                continue;
+            writeStandInsBefore(static_cast<std::int64_t>(id));
+            if (archive.IsFailed())
+                return false;
+            WriteClassID(archive, object->GetClassID());
+            SerializeWithID(archive, *object);
+        }
+        writeStandInsBefore(INT64_MAX);
+        return !archive.IsFailed();
+    }
+
     // Writes the format version to store, then the live objects of the table (all when ids is
     // null, else those listed, in list order, each once).
     bool StoreObjects(CQNArch& archive, const std::vector<std::int32_t>* ids = nullptr)
@@ -853,6 +917,22 @@ public:
                 return false;
             if (m_decoder)
                 classId = m_decoder->Decode(classId, m_storedVersion);
+            if (m_standInReader && IsSameClass(classId, m_standInClass)) {
+                const std::int32_t id = TakeNextID();
+                std::int32_t storedId = -1;
+                archive.ReadInt(storedId);
+                if (archive.IsFailed())
+                    return false;
+                if (storedId < 0 || !RecordRemappedID(storedId, id)) {
+                    archive.SetFailure(EQNArchFailure::BadValue);
+                    return false;
+                }
+                if (!m_standInReader->ReadStandIn(archive, storedId, id) || archive.IsFailed())
+                    return false;
+                if (newIds)
+                    newIds->push_back(id);
+                continue;
+            }
             Object* object = CreateObject(classId);
             // Records carry no length: an object that cannot be made leaves the rest unreadable.
             if (!object) {
@@ -1057,6 +1137,9 @@ private:
     Context* m_context = nullptr;
     CQNClassIDDecoderT<K>* m_decoder = nullptr;
     std::int32_t m_nextId = 0;
+    std::int32_t m_givenId = -1; // the id CreateObjectAt hands the object it makes
+    K m_standInClass{};
+    IStandInReader* m_standInReader = nullptr;
     bool m_recordingIds = false;
     bool m_loading = false;
     bool m_loadRefused = false;

@@ -170,6 +170,29 @@ void CQNStateUndoManager::RegisterObject(CQNStateUndoObject* object)
     }
 }
 
+void CQNStateUndoManager::AdoptCommitted(CQNStateUndoObject* object)
+{
+    if (!object || object->m_manager || object->m_deleted || (!object->m_current && !object->FirstAccess()))
+        return;
+    object->m_manager = this;
+    // An update without history walks its slots from m_unlistedFrom on: an adopted object
+    // is never dirty there, so it takes a slot like any object made now.
+    std::uint32_t slot;
+    if (m_freeSlots.empty() || m_unlistedFrom != kNoUnlisted) {
+        slot = static_cast<std::uint32_t>(m_tracked.size());
+        m_tracked.push_back(object);
+    } else {
+        slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+        m_tracked[slot] = object;
+    }
+    ++m_trackedCount;
+    object->m_serial = (m_nextSerial++ << kSlotBits) | slot;
+    object->m_new = false;
+    object->m_dirty = false;
+    object->Assign(object->m_committed, object->m_current);
+}
+
 void CQNStateUndoManager::UnregisterObject(CQNStateUndoObject* object)
 {
     if (!object || object->m_manager != this)

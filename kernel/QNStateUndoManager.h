@@ -107,6 +107,12 @@ public:
 
     virtual void RegisterObject(CQNStateUndoObject* object);
     virtual void UnregisterObject(CQNStateUndoObject* object);
+    // Tracks an object made without registering, inside an update or not, as if it had been
+    // there all along: its current record (made now if it has none) becomes its committed
+    // one, and nothing records its making. For an object whose values stood elsewhere until
+    // it was first asked for (a grid cell kept in its row's list): it holds what stood there,
+    // so no state changes.
+    void AdoptCommitted(CQNStateUndoObject* object);
 
     // The update brackets (they are the macro operations of this manager).
     void BeginUpdate(const char16_t* name);
@@ -124,6 +130,8 @@ public:
     // an open. A cancel still rolls the update back. The objects made after the call are not
     // listed as dirty: they take the slots after the last one and are found there at the end.
     void CommitWithoutHistory();
+    // Whether the open update commits without an undo step (CommitWithoutHistory ran).
+    bool IsCommittingWithoutHistory() const { return m_withoutHistory; }
 
     bool Undo() override;
     bool Redo() override;

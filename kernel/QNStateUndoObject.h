@@ -93,6 +93,8 @@ public:
     // does nothing.
     virtual void MarkDeleted();
     virtual bool IsDeleted() const { return m_deleted; }
+    // Made in the update that is still open: its undo or rollback takes the object away.
+    bool IsNewInUpdate() const { return m_new; }
     virtual void OnDelete() {}
     // Right before undo or redo puts records back (the current record is still the one
     // left), for an object that keeps what it derived from its record; OnStateRestored

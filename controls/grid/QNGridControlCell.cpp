@@ -25,27 +25,65 @@ void CQNGridControlCell::Serialize(CQNArch& archive)
         return;
     }
     // The stored owner is the row that lists the cell, which takes it once the load links it.
-    std::int32_t owner = -1;
-    archive.ReadInt(owner);
-    Prop* p = Write();
-    if (!p)
-        return;
-    archive.ReadUInt(p->flags);
-    std::u16string text;
-    archive.ReadWString(text);
-    p->text = CQNGridCellText(text);
+    CQNGridCellRecord record;
+    ReadRecord(archive, GetTable(), record);
+    TakeRecord(record);
+}
+
+void CQNGridControlCell::ReadRecord(CQNArch& archive, CQNObjectManager_RTTIObject* table, CQNGridCellRecord& record)
+{
+    archive.ReadInt(record.owner);
+    archive.ReadUInt(record.flags);
+    record.text.clear(); // an empty stored text leaves the target as it was
+    archive.ReadWString(record.text);
     // Read aside: the rare fields get a record of their own only when the file sets one.
-    CQNGridControlCellRareFields rare;
+    CQNGridControlCellRareFields& rare = record.rare;
     archive.ReadDouble(rare.spare1);
     archive.ReadDouble(rare.spare2);
-    if (GetStoredFormatVersion() < 2) {
+    if (!table || table->GetStoredFormatVersion() < 2) {
         std::int32_t dropped = 0; // an id old tables kept here
         archive.ReadInt(dropped);
     }
     archive.ReadInt(rare.spareNumber);
     archive.ReadInt(rare.style.styleId);
-    ReadRef(archive, rare.style.ownStyle); // a queued reference follows its copy
-    p->rare.Set(rare);
+    // A queued reference follows its copy.
+    if (table)
+        table->ReadObjectRef(archive, rare.style.ownStyle);
+    else
+        rare.style.ownStyle.Reset();
+}
+
+void CQNGridControlCell::TakeRecord(const CQNGridCellRecord& record)
+{
+    Prop* p = Write();
+    if (!p)
+        return;
+    p->flags = record.flags;
+    p->text = CQNGridCellText(record.text);
+    p->rare.Set(record.rare);
+}
+
+// What Serialize stores for a cell whose rare fields are the defaults.
+void CQNGridControlCell::StorePlainRecord(CQNArch& archive, std::int32_t rowId, std::uint32_t flags,
+                                          std::u16string_view text)
+{
+    const CQNGridControlCellRareFields rare;
+    archive.WriteInt(rowId);
+    archive.WriteUInt(flags);
+    archive.WriteWString(text);
+    archive.WriteDouble(rare.spare1);
+    archive.WriteDouble(rare.spare2);
+    archive.WriteInt(rare.spareNumber);
+    archive.WriteInt(rare.style.styleId);
+    archive.WriteInt(-1); // no own style
+}
+
+void CQNGridControlCell::TakeValues(std::uint32_t flags, const CQNGridCellText& text)
+{
+    if (Prop* p = Write()) {
+        p->flags = flags;
+        p->text = text;
+    }
 }
 
 std::u16string CQNGridControlCell::GetText() const

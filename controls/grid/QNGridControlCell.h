@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -51,12 +52,29 @@ struct CQNGridControlCellFields {
 };
 using CQNGridControlCellProp = CQNStateRecordT<CQNGridControlCellFields>;
 
+// A cell's stored record after its id, as read.
+struct CQNGridCellRecord {
+    std::int32_t owner = -1; // stored id
+    std::uint32_t flags = 0x41;
+    std::u16string text;
+    CQNGridControlCellRareFields rare;
+};
+
 class CQNGridControlCell : public TQNGridStyleHolder<CQNGridControlCellProp> {
 public:
     QN_RTTI_CLASS(CQNGridControlCell)
     using TQNGridStyleHolder::TQNGridStyleHolder;
 
     void Serialize(CQNArch& archive) override;
+    // The stored record's parts, for a row that keeps a cell as values: reading (the own
+    // style's reference queued with the table) and taking what was read, and the record
+    // Serialize stores for a cell of defaults but its flag word and text.
+    static void ReadRecord(CQNArch& archive, CQNObjectManager_RTTIObject* table, CQNGridCellRecord& record);
+    void TakeRecord(const CQNGridCellRecord& record);
+    static void StorePlainRecord(CQNArch& archive, std::int32_t rowId, std::uint32_t flags, std::u16string_view text);
+    // Flag word and text of a cell made from its row's entry (made unregistered, or inside
+    // the update that made its row).
+    void TakeValues(std::uint32_t flags, const CQNGridCellText& text);
     // Only a row owns a cell; null once the cell is deleted.
     void SetOwner(CQNGridControlObject* owner) override;
     CQNGridControlObject* GetOwner() const override;

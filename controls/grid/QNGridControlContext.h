@@ -36,8 +36,17 @@ public:
     bool IsSweeping() const { return m_sweeping; }
     void SetSweeping(bool on) { m_sweeping = on; }
 
+    // While a row makes a cell that stood in its list as values: the cell registers with
+    // no undo manager (the row has the manager adopt it once it holds those values).
+    CQNStateUndoManager* GetUndoManager() const override
+    {
+        return m_makingUnregistered ? nullptr : CQNContext_RTTIObject::GetUndoManager();
+    }
+    void SetMakingUnregistered(bool on) { m_makingUnregistered = on; }
+
 private:
     std::uint8_t m_layoutFlags[3] = {0, 0, 0};
     CQNGridControlCustom* m_grid = nullptr;
     bool m_sweeping = false;
+    bool m_makingUnregistered = false;
 };

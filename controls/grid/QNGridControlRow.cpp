@@ -4,6 +4,7 @@
 #include "controls/grid/QNGridControlCell.h"
 #include "controls/styles/QNGridControlStyleManager.h"
 #include "kernel/QNNotification.h"
+#include "kernel/QNStateUndoManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,7 +49,7 @@ void CQNGridControlRow::Init()
             if (!cell)
                 break;
             cell->SetOwner(this);
-            p->cells.push_back(cell);
+            p->cells.push_back(CQNGridCellSlot{cell->GetID(), 0, {}});
         }
     GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
     GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
@@ -66,8 +67,12 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
             return;
         }
         archive.WriteUInt(static_cast<std::uint32_t>(p->cells.size()));
-        for (CQNGridControlCell* cell : p->cells)
-            WriteRef(archive, MakeObjectRef(cell));
+        for (const CQNGridCellSlot& slot : p->cells)
+            if (CQNGridControlCell* cell = FindMadeCell(slot))
+                WriteRef(archive, MakeObjectRef(cell));
+            else
+                archive.WriteInt(slot.id); // kept as values, alive with the row
+
         const CQNGridControlRowRareFields& rare = p->rare.Get();
         archive.WriteBool(rare.spareFlag);
         archive.WriteDouble(p->height);
@@ -88,9 +93,12 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
     if (!archive.ReadCount(count, 4))
         return;
     // Queued references must not move while the table links them: a deque keeps them put.
-    m_loadedCells = std::make_unique<std::deque<CQNObjectRefT<CQNGridControlCell>>>();
-    for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i)
-        ReadRef(archive, m_loadedCells->emplace_back());
+    m_loadedCells = std::make_unique<std::deque<SLoadedCell>>();
+    for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
+        SLoadedCell& loaded = m_loadedCells->emplace_back();
+        ReadRef(archive, loaded.ref);
+        loaded.storedId = loaded.ref.GetID();
+    }
     // Read aside: the rare fields get a record of their own only when the file sets one.
     CQNGridControlRowRareFields rare;
     archive.ReadBool(rare.spareFlag);
@@ -117,7 +125,7 @@ CQNGridControlCell* CQNGridControlRow::InsertCell(int index)
         cell->SetOwner(this);
         if (Prop* p = Write()) {
             const std::size_t at = index < 0 ? 0 : static_cast<std::size_t>(index);
-            p->cells.insert(at, cell);
+            p->cells.insert(at, CQNGridCellSlot{cell->GetID(), 0, {}});
         }
         cell->Resubscribe();
     }
@@ -131,7 +139,8 @@ void CQNGridControlRow::RemoveCell(int index)
         return;
     CQNUpdateBracket<CQNGridControlRow> update(*this);
     if (Prop* p = Write()) {
-        if (CQNGridControlCell* cell = p->cells[static_cast<std::size_t>(index)])
+        // A cell kept as values just leaves the list.
+        if (CQNGridControlCell* cell = FindMadeCell(p->cells[static_cast<std::size_t>(index)]))
             cell->MarkDeleted();
         p->cells.erase(static_cast<std::size_t>(index));
     }
@@ -154,7 +163,53 @@ CQNGridControlCell* CQNGridControlRow::GetWrittenCell(int index) const
     const Prop* p = Read();
     if (!p || index < 0 || static_cast<std::size_t>(index) >= p->cells.size())
         return nullptr;
-    return p->cells[static_cast<std::size_t>(index)];
+    const CQNGridCellSlot& slot = p->cells[static_cast<std::size_t>(index)];
+    if (CQNGridControlCell* cell = FindMadeCell(slot))
+        return cell;
+    return const_cast<CQNGridControlRow*>(this)->MakeCell(slot);
+}
+
+const CQNGridCellSlot* CQNGridControlRow::GetUnmadeCell(int index) const
+{
+    const Prop* p = Read();
+    if (!p || index < 0 || static_cast<std::size_t>(index) >= p->cells.size())
+        return nullptr;
+    const CQNGridCellSlot& slot = p->cells[static_cast<std::size_t>(index)];
+    return FindMadeCell(slot) ? nullptr : &slot;
+}
+
+CQNGridControlCell* CQNGridControlRow::FindMadeCell(const CQNGridCellSlot& slot) const
+{
+    // Nothing is filed under the id of a cell kept as values, and only that cell ever is: ids
+    // are never given twice. Asked for every cell a row paints or stores, so no cross cast.
+    CQNObjectManager_RTTIObject* table = GetTable();
+    CQNObjectT<const ClassID*>* object = table ? table->FindObject(slot.id) : nullptr;
+#ifdef QN_DEBUG_CHECKS
+    QN_ASSERT(!object || dynamic_cast<CQNGridControlCell*>(object));
+#endif
+    return object ? static_cast<CQNGridControlCell*>(object) : nullptr;
+}
+
+CQNGridControlCell* CQNGridControlRow::MakeCell(const CQNGridCellSlot& slot)
+{
+    CQNObjectManager_RTTIObject* table = GetTable();
+    if (!table || IsDeleted())
+        return nullptr;
+    // A row made in the open update takes the cell along when that update is undone or
+    // cancelled, so the cell is made in it; otherwise the cell was there all along.
+    CQNGridControlContext& context = GetGridContext();
+    CQNStateUndoManager* undo = context.GetUndoManager();
+    const bool unregistered = !IsNewInUpdate();
+    context.SetMakingUnregistered(unregistered);
+    auto* cell = GridObjectCast<CQNGridControlCell>(table->CreateObjectAt(&QN_CLASS_RECORD(CQNGridControlCell), slot.id));
+    context.SetMakingUnregistered(false);
+    if (!QN_ASSERT(cell))
+        return nullptr;
+    cell->SetOwner(this);
+    cell->TakeValues(slot.flags, slot.text);
+    if (unregistered && undo)
+        undo->AdoptCommitted(cell);
+    return cell;
 }
 
 int CQNGridControlRow::GetChildCount() const
@@ -168,9 +223,10 @@ int CQNGridControlRow::IndexOfCell(const CQNGridControlCell* cell) const
     const Prop* p = Read();
     if (!p || !cell)
         return -1;
+    const std::int32_t id = cell->GetID();
     int index = 0;
-    for (const CQNGridControlCell* held : p->cells) {
-        if (held == cell)
+    for (const CQNGridCellSlot& slot : p->cells) {
+        if (slot.id == id)
             return index;
         ++index;
     }
@@ -180,9 +236,10 @@ int CQNGridControlRow::IndexOfCell(const CQNGridControlCell* cell) const
 void CQNGridControlRow::ReattachCells()
 {
     Resubscribe();
+    // A cell kept as values has the default style and listens to nothing.
     if (const Prop* p = Read())
-        for (CQNGridControlCell* cell : p->cells)
-            if (cell)
+        for (const CQNGridCellSlot& slot : p->cells)
+            if (CQNGridControlCell* cell = FindMadeCell(slot))
                 cell->Resubscribe();
 }
 
@@ -210,8 +267,8 @@ void CQNGridControlRow::SetCellTextExtent(const CQNGridControlCell& cell, double
     const Prop* p = Read();
     if (p && held.size() >= p->cells.size())
         std::erase_if(held, [p](const SCellExtent& entry) {
-            for (const CQNGridControlCell* listed : p->cells)
-                if (listed && listed->GetID() == entry.cellId)
+            for (const CQNGridCellSlot& listed : p->cells)
+                if (listed.id == entry.cellId)
                     return false;
             return true;
         });
@@ -332,8 +389,8 @@ void CQNGridControlRow::OnDelete()
     if (IsSweeping())
         return;
     if (const Prop* p = Read()) {
-        for (CQNGridControlCell* cell : p->cells)
-            if (cell)
+        for (const CQNGridCellSlot& slot : p->cells)
+            if (CQNGridControlCell* cell = FindMadeCell(slot))
                 cell->MarkDeleted();
         RemoveOwnStyle(*p);
     }
@@ -357,25 +414,69 @@ void CQNGridControlRow::ResolveRefs()
 
 void CQNGridControlRow::TakeLoadedCells()
 {
-    const std::unique_ptr<std::deque<CQNObjectRefT<CQNGridControlCell>>> loaded = std::move(m_loadedCells);
+    const std::unique_ptr<std::deque<SLoadedCell>> loaded = std::move(m_loadedCells);
     Prop* p = loaded ? Write() : nullptr;
     if (!p)
         return;
     // Cells that did not load are dropped: painting and GetChild never meet a null cell.
     p->cells.clear();
-    for (CQNObjectRefT<CQNGridControlCell>& ref : *loaded)
-        if (ResolveRef(ref)) {
-            ref.Get()->SetOwner(this);
-            p->cells.push_back(ref.Get());
+    for (SLoadedCell& cell : *loaded)
+        if (cell.keptId >= 0) {
+            p->cells.push_back(CQNGridCellSlot{cell.keptId, cell.flags, cell.text});
+        } else if (ResolveRef(cell.ref)) {
+            cell.ref.Get()->SetOwner(this);
+            p->cells.push_back(CQNGridCellSlot{cell.ref.Get()->GetID(), 0, {}});
         }
+}
+
+bool CQNGridControlRow::KeepLoadedCell(std::int32_t storedId, std::int32_t id, std::uint32_t flags,
+                                       std::u16string_view text)
+{
+    if (!m_loadedCells || storedId < 0)
+        return false;
+    for (SLoadedCell& cell : *m_loadedCells)
+        if (cell.storedId == storedId) {
+            if (cell.keptId >= 0)
+                return false;
+            cell.keptId = id;
+            cell.flags = flags;
+            cell.text = CQNGridCellText(text);
+            return true;
+        }
+    return false;
+}
+
+void CQNGridControlRow::CollectUnmadeCells(std::vector<SUnmadeCell>& cells) const
+{
+    const Prop* p = Read();
+    if (!p)
+        return;
+    int index = 0;
+    for (const CQNGridCellSlot& slot : p->cells) {
+        if (!FindMadeCell(slot))
+            cells.push_back(SUnmadeCell{slot.id, this, index});
+        ++index;
+    }
+}
+
+void CQNGridControlRow::StoreUnmadeCell(CQNArch& archive, int index) const
+{
+    const CQNGridCellSlot* slot = GetUnmadeCell(index);
+    CQNObjectManager_RTTIObject* table = GetTable();
+    if (!QN_ASSERT(slot && table))
+        return;
+    table->WriteClassID(archive, &QN_CLASS_RECORD(CQNGridControlCell));
+    archive.WriteInt(slot->id);
+    CQNGridControlCell::StorePlainRecord(archive, GetID(), slot->flags, slot->text.View());
 }
 
 void CQNGridControlRow::CollectRefs(std::vector<CQNGridControlObject*>& refs) const
 {
     CQNGridControlObject::CollectRefs(refs);
     if (const Prop* p = Read()) {
-        for (CQNGridControlCell* cell : p->cells)
-            refs.push_back(cell);
+        for (const CQNGridCellSlot& slot : p->cells)
+            if (CQNGridControlCell* cell = FindMadeCell(slot))
+                refs.push_back(cell);
         CollectStyleRefs(*p, refs);
     }
 }

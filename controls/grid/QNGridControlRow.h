@@ -6,14 +6,17 @@
 // Styles (TQNGridStyleHolder): a row paints with its own style when it has one, else with the
 // shared style its style id names (0 or less: the kernel's default style).
 
+#include "controls/grid/QNGridCellText.h"
 #include "controls/grid/QNGridStyleHolder.h"
 #include "kernel/QNCowList.h"
 
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string_view>
 #include <vector>
 
+class CQNArch;
 class CQNGridControlCell;
 class CQNGridControlCustom;
 class CQNGridControlRow;
@@ -44,10 +47,22 @@ struct CQNGridControlRowRareFields {
     bool operator==(const CQNGridControlRowRareFields&) const = default;
 };
 
+// A row's entry for one cell: the cell's id, under which the kernel's table files its object.
+// A cell that a load gave only defaults but its flag word and text has no object until it is
+// first asked for (a task grid holds sixteen a row): its entry holds those two, the table
+// holds nothing under its id, and the row makes the object there when asked (GetWrittenCell).
+// Flags and text of an entry whose object exists are not read.
+struct CQNGridCellSlot {
+    std::int32_t id = -1;
+    std::uint32_t flags = 0;
+    CQNGridCellText text;
+    bool operator==(const CQNGridCellSlot&) const = default;
+};
+
 struct CQNGridControlRowFields {
-    // One per column index; owned. Plain pointers: a task grid holds a list per row, and a
-    // cell never leaves its row (a load reads the ids aside, see TakeLoadedCells).
-    CQNCowList<CQNGridControlCell*> cells;
+    // One per column index; the row owns the cells. A cell never leaves its row (a load reads
+    // the ids aside, see TakeLoadedCells).
+    CQNCowList<CQNGridCellSlot> cells;
     double height = 0.0;
     CQNInplaceEditBaseData* dataObject = nullptr; // the owner's row data; not owned, not stored
     double minHeight = 6.0; // -1: none
@@ -75,7 +90,14 @@ public:
     int GetChildCount() const override;
     CQNGridControlCell* GetCell(int index) const;
     // The cell as last written, a stale row not filled first: for the owner's fill itself.
+    // A cell kept as values is made here, at its id, holding them: made in the open update
+    // when the row was made in it (undone with the row), else as if it had been there all
+    // along (nothing to undo).
     CQNGridControlCell* GetWrittenCell(int index) const;
+    // The entry of a cell kept as values (no object made yet); null for a made cell and out
+    // of range. The owner's fill compares what it would write with it and leaves an equal
+    // cell unmade.
+    const CQNGridCellSlot* GetUnmadeCell(int index) const;
     // The cell's place in the list as last written, -1 when it is not there.
     int IndexOfCell(const CQNGridControlCell* cell) const;
     // After a load: the row and its cells listen to their styles again. A stale row is not
@@ -126,6 +148,19 @@ public:
     // The cells a load or paste read as stored ids, once the kernel linked them: those that
     // loaded become the row's cells, owned by it (ResolveRefs, or the grid after a paste).
     void TakeLoadedCells();
+    // While a load reads: a cell record this row lists by storedId, of defaults but its flag
+    // word and text, kept as values under the id the table took for it. False (the caller
+    // makes the cell) when the row does not list it or keeps it already.
+    bool KeepLoadedCell(std::int32_t storedId, std::int32_t id, std::uint32_t flags, std::u16string_view text);
+    // Storing: the cells kept as values, and the record of one as its object would store it
+    // (class name, id, data).
+    struct SUnmadeCell {
+        std::int32_t id;
+        const CQNGridControlRow* row;
+        int index;
+    };
+    void CollectUnmadeCells(std::vector<SUnmadeCell>& cells) const;
+    void StoreUnmadeCell(CQNArch& archive, int index) const;
 
     void OnDelete() override;
     // A height put back moves the rows below; a row made or dropped again changes the list.
@@ -147,8 +182,19 @@ private:
     int m_visibleIndex = -1;
     std::uint32_t m_filledEpoch = 0;
     bool m_visible = false;
-    // While a load links references: the cells as read (queued with the kernel's table).
-    std::unique_ptr<std::deque<CQNObjectRefT<CQNGridControlCell>>> m_loadedCells;
+    CQNGridControlCell* FindMadeCell(const CQNGridCellSlot& slot) const;
+    CQNGridControlCell* MakeCell(const CQNGridCellSlot& slot);
+
+    // While a load links references: the cells as read (queued with the kernel's table), and
+    // the values of those kept without an object (keptId the id the table took for it).
+    struct SLoadedCell {
+        CQNObjectRefT<CQNGridControlCell> ref;
+        std::int32_t storedId = -1;
+        std::int32_t keptId = -1;
+        std::uint32_t flags = 0;
+        CQNGridCellText text;
+    };
+    std::unique_ptr<std::deque<SLoadedCell>> m_loadedCells;
     struct SCellExtent {
         std::int32_t cellId;
         double extent;

@@ -1,6 +1,8 @@
 #include "controls/grid/QNGridKernel.h"
 
 #include "controls/grid/QNGridControl.h"
+#include "controls/grid/QNGridControlCell.h"
+#include "controls/grid/QNGridControlRow.h"
 #include "controls/styles/QNGridControlStyleManager.h"
 #include "framework/QNTableWalk.h"
 #include "kernel/QNArch.h"
@@ -58,6 +60,42 @@ CQNGridControlObject* CQNGridKernel::FindObject(std::int32_t storedId) const
     return dynamic_cast<CQNGridControlObject*>(m_table->FindStoredObject(storedId));
 }
 
+namespace {
+
+// A load that files no undo step keeps each cell record of defaults but its flag word and
+// text in the row that lists it, as values (a plan opened holds sixteen cells a task). A
+// cell whose row did not load before it, or that its row does not list, is made as usual.
+class CCellsKeptInRows : public CQNObjectManager_RTTIObject::IStandInReader {
+public:
+    explicit CCellsKeptInRows(CQNObjectManager_RTTIObject& table) : m_table(table) {}
+    bool ReadStandIn(CQNArch& archive, std::int32_t storedId, std::int32_t id) override
+    {
+        // One record for the whole load: its text keeps its buffer.
+        CQNGridCellRecord& record = m_record;
+        record.rare = CQNGridControlCellRareFields{};
+        CQNGridControlCell::ReadRecord(archive, &m_table, record);
+        if (archive.IsFailed())
+            return false;
+        if (record.rare == CQNGridControlCellRareFields{})
+            if (auto* row = GridObjectCast<CQNGridControlRow>(m_table.FindStoredObject(record.owner)))
+                if (row->KeepLoadedCell(storedId, id, record.flags, record.text))
+                    return true;
+        auto* cell = GridObjectCast<CQNGridControlCell>(m_table.CreateObjectAt(&QN_CLASS_RECORD(CQNGridControlCell), id));
+        if (!cell) {
+            archive.SetFailure(EQNArchFailure::BadValue);
+            return false;
+        }
+        cell->TakeRecord(record);
+        return true;
+    }
+
+private:
+    CQNObjectManager_RTTIObject& m_table;
+    CQNGridCellRecord m_record;
+};
+
+} // namespace
+
 bool CQNGridKernel::SerializeObjects(CQNArch& archive)
 {
     if (!archive.IsStoring())
@@ -65,7 +103,23 @@ bool CQNGridKernel::SerializeObjects(CQNArch& archive)
     // Rows left stale by edits are stored as they read.
     if (CQNGridControl* grid = GetGridControl())
         grid->FillStaleRows();
-    return m_table->StoreObjects(archive);
+    // Cells kept in their rows as values are stored where their objects would be.
+    std::vector<CQNGridControlRow::SUnmadeCell> unmade;
+    TQNCastByClass<CQNGridControlRow> asRow;
+    QNForEachObjectById(*m_table, [&](std::int32_t, auto* object) {
+        if (CQNGridControlRow* row = asRow(object); row && row->IsAlive())
+            row->CollectUnmadeCells(unmade);
+    });
+    if (unmade.empty())
+        return m_table->StoreObjects(archive);
+    const auto byId = [](const CQNGridControlRow::SUnmadeCell& a, const CQNGridControlRow::SUnmadeCell& b) {
+        return a.id < b.id;
+    };
+    if (!std::is_sorted(unmade.begin(), unmade.end(), byId))
+        std::sort(unmade.begin(), unmade.end(), byId);
+    return m_table->StoreObjectsWith(archive, unmade, [](CQNArch& out, const CQNGridControlRow::SUnmadeCell& cell) {
+        cell.row->StoreUnmadeCell(out, cell.index);
+    });
 }
 
 bool CQNGridKernel::LoadObjects(CQNArch& archive)
@@ -83,7 +137,13 @@ bool CQNGridKernel::LoadObjects(CQNArch& archive)
     bool ok = false;
     {
         CQNObjectManager_RTTIObject::LoadScope load(*m_table);
+        // Only where no undo step can take the rows away again: a cell made later is
+        // adopted as committed, and must not outlive its row.
+        CCellsKeptInRows keptCells(*m_table);
+        if (m_undo->IsCommittingWithoutHistory())
+            m_table->SetStandInReader(&QN_CLASS_RECORD(CQNGridControlCell), &keptCells);
         ok = m_table->LoadObjects(archive, kFormatVersion, &newIds);
+        m_table->SetStandInReader(nullptr, nullptr);
         if (ok && m_table->GetStoredFormatVersion() < 1) {
             archive.SetFailure(EQNArchFailure::BadValue);
             ok = false;

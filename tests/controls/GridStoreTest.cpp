@@ -657,4 +657,134 @@ TEST(GridStore, EqualCellTextsShareOneStringThatGoesWithTheLastRecordNamingIt)
     EXPECT_EQ(CQNGridCellText::GetPoolSize(), before);
 }
 
+// A table loaded the way a workspace opens: in an update that files no undo step.
+bool LoadGridAsOpened(GridFixture& f, const std::vector<std::uint8_t>& bytes)
+{
+    f.Undo().BeginUpdate();
+    f.Undo().CommitWithoutHistory();
+    const bool loaded = LoadGrid(f.kernel, bytes);
+    if (loaded)
+        f.Undo().EndUpdate();
+    else
+        f.Undo().CancelUpdate();
+    return loaded;
+}
+
+// Cells kept as values in the tree's rows (the header row left out).
+int UnmadeCells(CQNGridControl& grid)
+{
+    int unmade = 0;
+    for (int r = 1; r < grid.GetFullRowCount(); ++r)
+        for (int c = 0; c < grid.GetRow(r)->GetChildCount(); ++c)
+            unmade += grid.GetRow(r)->GetUnmadeCell(c) != nullptr;
+    return unmade;
+}
+
+// A grid with texts (one emptied between others), flags, a shared and an own cell style,
+// stored.
+std::vector<std::uint8_t> StoredTreeWithCellStyles()
+{
+    GridFixture source;
+    BuildTree(source, 60);
+    source.Grid().BeginUpdate();
+    CQNGridControlStyle* shared =
+        source.kernel.GetStyleManager()->CreateStyle(source.kernel.GetDefaultStyle(), true);
+    static_cast<CQNGridControlCell*>(source.Grid().GetRow(4)->GetChild(1))->SetStyleId(shared->GetID());
+    static_cast<CQNGridControlCell*>(source.Grid().GetRow(6)->GetChild(2))->GetOwnStyle();
+    static_cast<CQNGridControlCell*>(source.Grid().GetRow(8)->GetChild(3))->SetText(u"");
+    source.Grid().EndUpdate();
+    return StoreGrid(source.kernel);
+}
+
+// An opened table keeps the cells that hold only a flag word and a text in their rows, and
+// makes one at its id when it is first asked for. Whatever is done to it, it stores what the
+// same table stores when every cell loaded as an object: after the edit, its undo and its
+// redo, and asked for inside an update that is cancelled.
+TEST(GridStore, CellsKeptInTheirRowsStoreAsMadeCellsThroughEditsUndoAndRedo)
+{
+    const auto cellOf = [](GridFixture& f, int row, int column) {
+        return static_cast<CQNGridControlCell*>(f.Grid().GetRow(row)->GetChild(column));
+    };
+    struct Case {
+        const char* name;
+        void (*edit)(GridFixture& f, CQNGridControlCell* (*cell)(GridFixture&, int, int));
+        bool cancel;
+    };
+    using CellOf = CQNGridControlCell* (*)(GridFixture&, int, int);
+    const Case cases[] = {
+        {"nothing", [](GridFixture&, CellOf) {}, false},
+        {"a cell asked for", [](GridFixture& f, CellOf cell) { cell(f, 3, 1); }, false},
+        {"a cell asked for, the update cancelled", [](GridFixture& f, CellOf cell) { cell(f, 3, 1); }, true},
+        {"text", [](GridFixture& f, CellOf cell) { cell(f, 3, 1)->SetText(u"edited"); }, false},
+        {"text, the update cancelled", [](GridFixture& f, CellOf cell) { cell(f, 3, 1)->SetText(u"edited"); }, true},
+        {"flags",
+         [](GridFixture& f, CellOf cell) {
+             cell(f, 5, 0)->SetFlags(kGridCellReadOnly, false);
+             cell(f, 5, 4)->SetFlagField(3, kGridCellAlignCentre, 0);
+         },
+         false},
+        {"own style", [](GridFixture& f, CellOf cell) { cell(f, 7, 3)->GetOwnStyle(); }, false},
+        {"row with a cell asked for removed",
+         [](GridFixture& f, CellOf cell) {
+             cell(f, 2, 2)->SetText(u"gone");
+             f.Root().RemoveChild(0);
+         },
+         false},
+        {"node inserted", [](GridFixture& f, CellOf) { f.Root().InsertChild(1); }, false},
+        {"column inserted", [](GridFixture& f, CellOf) { f.Grid().InsertColumn(2, 60.0, u"New"); }, false},
+    };
+    const std::vector<std::uint8_t> bytes = StoredTreeWithCellStyles();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GridFixture made;
+        ASSERT_TRUE(LoadGrid(made.kernel, bytes));
+        made.Undo().ClearAll();
+        GridFixture kept;
+        ASSERT_TRUE(LoadGridAsOpened(kept, bytes));
+        EXPECT_GT(UnmadeCells(kept.Grid()), 250);
+        EXPECT_LT(kept.kernel.GetObjectManager().GetObjectCount(), made.kernel.GetObjectManager().GetObjectCount());
+        EXPECT_EQ(kept.Undo().GetUndoCount(), 0);
+        const std::vector<std::uint8_t> before = StoreGrid(made.kernel);
+        EXPECT_EQ(StoreGrid(kept.kernel), before);
+
+        for (GridFixture* f : {&made, &kept}) {
+            f->Grid().BeginUpdate();
+            c.edit(*f, cellOf);
+            if (c.cancel)
+                f->Grid().CancelUpdate();
+            else
+                f->Grid().EndUpdate();
+        }
+        const std::vector<std::uint8_t> edited = StoreGrid(made.kernel);
+        EXPECT_EQ(StoreGrid(kept.kernel), edited);
+        EXPECT_EQ(kept.Undo().GetUndoCount(), made.Undo().GetUndoCount());
+        if (made.Undo().GetUndoCount() > 0) {
+            ASSERT_TRUE(made.Undo().Undo());
+            ASSERT_TRUE(kept.Undo().Undo());
+            EXPECT_EQ(StoreGrid(kept.kernel), StoreGrid(made.kernel));
+            ASSERT_TRUE(made.Undo().Redo());
+            ASSERT_TRUE(kept.Undo().Redo());
+            EXPECT_EQ(StoreGrid(kept.kernel), edited);
+        }
+        EXPECT_EQ(DescribeTree(kept.Grid()), DescribeTree(made.Grid()));
+        EXPECT_EQ(UnmadeCells(kept.Grid()), 0) << "every cell was asked for";
+        EXPECT_EQ(StoreGrid(kept.kernel), edited);
+    }
+}
+
+// A damaged table opened without history is refused whole, the cells it kept in rows too.
+TEST(GridStore, ADamagedTableOpenedWithoutHistoryLeavesNothing)
+{
+    const std::vector<std::uint8_t> bytes = StoredTreeWithCellStyles();
+    for (const std::size_t cut : {bytes.size() / 2, bytes.size() - 3}) {
+        SCOPED_TRACE(cut);
+        GridFixture f;
+        const std::vector<std::uint8_t> empty = StoreGrid(f.kernel);
+        const int objects = f.CountAlive();
+        EXPECT_FALSE(LoadGridAsOpened(f, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + cut)));
+        EXPECT_EQ(f.CountAlive(), objects);
+        EXPECT_EQ(StoreGrid(f.kernel), empty);
+    }
+}
+
 } // namespace

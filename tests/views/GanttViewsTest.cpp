@@ -390,6 +390,85 @@ TEST(GanttViews, RowsAnEditLeftUnreadAreStoredAsTheyRead)
     EXPECT_EQ(GanttViewsGridPicture(grid), unchanged);
 }
 
+// A plan opened keeps the grid cells that hold only a flag word and a text in their rows and
+// makes one when it is first asked for. Saved after an edit, its undo and its redo, it gives
+// the bytes the same plan gives with every cell made.
+TEST(GanttViews, AnOpenedPlanSavesAsWithEveryCellMadeThroughAnEditItsUndoAndRedo)
+{
+    struct Case {
+        const char* name;
+        void (*edit)(ViewsWorkspace& v, IGTTask& task);
+    };
+    const Case cases[] = {
+        {"renamed",
+         [](ViewsWorkspace& v, IGTTask& task) {
+             CQNUpdateBracket<CQNKernel> update(v.w.kernel());
+             task.SetName(u"Renamed");
+         }},
+        {"duration moving the tasks after it",
+         [](ViewsWorkspace&, IGTTask& task) { task.SetDurationInUnit(4.0, GTDurationDays); }},
+        {"own style of a cell",
+         [](ViewsWorkspace& v, IGTTask&) {
+             CQNGridControl& grid = v.Grid(v.Project(0));
+             CQNUpdateBracket<CQNGridControl> update(grid);
+             grid.GetRow(2)->GetCell(1)->GetOwnStyle();
+         }},
+    };
+    ViewsWorkspace source;
+    source.w.AddChain({u"Dig", u"Pour", u"Frame", u"Roof", u"Paint"});
+    const std::vector<std::uint8_t> plan = source.w.Save();
+    const auto unmadeCells = [](CQNGridControl& grid) {
+        int unmade = 0;
+        for (int r = 1; r < grid.GetFullRowCount(); ++r)
+            for (int c = 0; c < grid.GetRow(r)->GetChildCount(); ++c)
+                unmade += grid.GetRow(r)->GetUnmadeCell(c) != nullptr;
+        return unmade;
+    };
+    // The view's grid table as the file stores it.
+    const auto gridTable = [](ViewsWorkspace& v) {
+        auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 20);
+        CQNArch archive(*file, false);
+        EXPECT_TRUE(v.View(v.Project(0))->GetGridKernel()->SerializeObjects(archive));
+        archive.Flush();
+        return std::vector<std::uint8_t>(file->GetBuffer(), file->GetBuffer() + file->Tell());
+    };
+    const auto secondTask = [](ViewsWorkspace& v) {
+        IteratorT<IGTTask> it = v.w.tasks().GetTasks(false);
+        for (int skip = 0; skip < 2 && !it.IsEnd(); ++skip)
+            it.Next();
+        return it.IsEnd() ? nullptr : it.GetCurrent();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ViewsWorkspace kept;
+        ViewsWorkspace made;
+        ASSERT_TRUE(kept.w.Load(plan));
+        ASSERT_TRUE(made.w.Load(plan));
+        const std::string picture = GanttViewsGridPicture(made.Grid(made.Project(0)));
+        EXPECT_EQ(unmadeCells(made.Grid(made.Project(0))), 0);
+        const int unmade = unmadeCells(kept.Grid(kept.Project(0)));
+        EXPECT_GT(unmade, 40);
+        EXPECT_EQ(kept.w.Save(), made.w.Save());
+        for (ViewsWorkspace* v : {&kept, &made}) {
+            IGTTask* task = secondTask(*v);
+            ASSERT_NE(task, nullptr);
+            c.edit(*v, *task);
+        }
+        EXPECT_EQ(kept.w.Save(), made.w.Save());
+        EXPECT_GT(unmadeCells(kept.Grid(kept.Project(0))), unmade / 2) << "an edit makes the cells it changes";
+        // Only the grids keep their cells differently: from here their tables are compared.
+        ASSERT_TRUE(kept.w.doc->Undo());
+        ASSERT_TRUE(made.w.doc->Undo());
+        EXPECT_EQ(gridTable(kept), gridTable(made));
+        ASSERT_TRUE(kept.w.doc->Redo());
+        ASSERT_TRUE(made.w.doc->Redo());
+        EXPECT_EQ(gridTable(kept), gridTable(made));
+        ASSERT_TRUE(kept.w.doc->Undo());
+        ASSERT_TRUE(made.w.doc->Undo());
+        EXPECT_EQ(GanttViewsGridPicture(kept.Grid(kept.Project(0))), picture);
+    }
+}
+
 // A phase collapsed in a view that had shown its tasks hides them there as in the reopened
 // view: their rows count as not shown in both.
 TEST(GanttViews, TasksOfACollapsedPhaseAreHiddenBeforeAndAfterReopening)

@@ -203,11 +203,25 @@ void CGTGanttTaskGrid::FillStaleRow(CQNGridControlRow& row)
     const SGTTaskCell cell = CellValues(*item, *task);
     for (int c = 0; c < GTTaskColumnCount; ++c) {
         const SGTTaskColumn& column = kGTTaskColumns[c];
+        const std::u16string text = column.text(cell);
+        const int readOnly = column.readOnly(cell);
+        // A cell an opened plan kept as values stays so while they are what it would be given.
+        if (const CQNGridCellSlot* unmade = row.GetUnmadeCell(c)) {
+            std::uint32_t flags = unmade->flags;
+            if (readOnly >= 0)
+                flags = readOnly ? (flags | kGridCellReadOnly) : (flags & ~std::uint32_t{kGridCellReadOnly});
+            if (column.hAlign)
+                flags = (column.hAlign & 3u) | (flags & ~3u);
+            if (column.vAlign)
+                flags = ((column.vAlign << 2) & 12u) | (flags & ~12u);
+            if (flags == unmade->flags && unmade->text == text)
+                continue;
+        }
         CQNGridControlCell* gridCell = row.GetWrittenCell(c);
         if (!gridCell)
             continue;
-        gridCell->SetText(column.text(cell));
-        if (const int readOnly = column.readOnly(cell); readOnly >= 0)
+        gridCell->SetText(text);
+        if (readOnly >= 0)
             gridCell->SetFlags(kGridCellReadOnly, readOnly != 0);
         if (column.hAlign)
             gridCell->SetFlagField(3, column.hAlign, 0);
