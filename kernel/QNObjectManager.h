@@ -640,7 +640,9 @@ public:
     //     class id (WriteClassID), object id, the object's own data (its Serialize).
     // Only live objects are written. Loading re-creates every object through its factory (a
     // manager class reads into the existing manager) under a new id, records stored id -> new
-    // id in the remap table and re-links the queued references through that table only.
+    // id in the remap table and re-links the queued references through that table only. A
+    // caller may keep records of one class without objects (SetStandInReader) and store them
+    // again in their places (StoreObjectsWith).
     //
     // A load or paste runs inside one update of the context. It fails (false, the reason on
     // the archive) on a short read, a count larger than the data, an unknown class, an object

@@ -141,16 +141,12 @@ CQNStateUndoManager::~CQNStateUndoManager()
     m_trackedCount = 0;
 }
 
-void CQNStateUndoManager::RegisterObject(CQNStateUndoObject* object)
+void CQNStateUndoManager::Track(CQNStateUndoObject* object)
 {
-    if (!object || !IsMacroOpen() || object->m_manager == this)
-        return;
-    if (!QN_ASSERT(object->m_manager == nullptr))
-        return;
-    object->m_manager = this;
-    const bool unlisted = m_unlistedFrom != kNoUnlisted;
+    // While an update commits without history, objects made take the slots after the last
+    // one, where the end of the update finds them.
     std::uint32_t slot;
-    if (m_freeSlots.empty() || unlisted) {
+    if (m_freeSlots.empty() || m_unlistedFrom != kNoUnlisted) {
         slot = static_cast<std::uint32_t>(m_tracked.size());
         m_tracked.push_back(object);
     } else {
@@ -160,6 +156,17 @@ void CQNStateUndoManager::RegisterObject(CQNStateUndoObject* object)
     }
     ++m_trackedCount;
     object->m_serial = (m_nextSerial++ << kSlotBits) | slot;
+}
+
+void CQNStateUndoManager::RegisterObject(CQNStateUndoObject* object)
+{
+    if (!object || !IsMacroOpen() || object->m_manager == this)
+        return;
+    if (!QN_ASSERT(object->m_manager == nullptr))
+        return;
+    object->m_manager = this;
+    const bool unlisted = m_unlistedFrom != kNoUnlisted;
+    Track(object);
     object->m_new = true;
     // Its creation is a change of this update.
     if (unlisted) {
@@ -175,19 +182,7 @@ void CQNStateUndoManager::AdoptCommitted(CQNStateUndoObject* object)
     if (!object || object->m_manager || object->m_deleted || (!object->m_current && !object->FirstAccess()))
         return;
     object->m_manager = this;
-    // An update without history walks its slots from m_unlistedFrom on: an adopted object
-    // is never dirty there, so it takes a slot like any object made now.
-    std::uint32_t slot;
-    if (m_freeSlots.empty() || m_unlistedFrom != kNoUnlisted) {
-        slot = static_cast<std::uint32_t>(m_tracked.size());
-        m_tracked.push_back(object);
-    } else {
-        slot = m_freeSlots.back();
-        m_freeSlots.pop_back();
-        m_tracked[slot] = object;
-    }
-    ++m_trackedCount;
-    object->m_serial = (m_nextSerial++ << kSlotBits) | slot;
+    Track(object);
     object->m_new = false;
     object->m_dirty = false;
     object->Assign(object->m_committed, object->m_current);

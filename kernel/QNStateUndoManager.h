@@ -163,6 +163,8 @@ private:
     friend class CQNStateUndoObject;
     friend class CQNStateUndoCommand;
 
+    // Files the object in a slot under a new serial.
+    void Track(CQNStateUndoObject* object);
     void MarkDirty(CQNStateUndoObject* object);
     void RemoveDirty(CQNStateUndoObject* object);
     // The objects registered since CommitWithoutHistory, in registration order; the walk ends

@@ -12,7 +12,11 @@
 // (format version 2): version, count of alive objects, then per object in id order its class
 // name (archive string), its id (int32) and its own data.
 // A load reads into a kernel whose Init ran; a damaged table is refused whole (the load's
-// update is cancelled, so nothing of it stays).
+// update is cancelled, so nothing of it stays). A load inside an update that files no undo
+// step (a workspace opening) makes no object for a cell record of defaults but its flag word
+// and text: its row keeps those under the cell's id and makes the cell there when it is
+// first asked for (CQNGridControlRow); storing writes such a cell's record where its object
+// would be, byte for byte.
 // Set-up and destruction: TQNObjectKernel.
 
 #include "controls/grid/QNGridControlContext.h"
