@@ -1066,6 +1066,38 @@ bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
     return true;
 }
 
+bool CGTCriticalPath::Adopt()
+{
+    // Counts what a run would write, and writes nothing.
+    class CCountWrites final : public IGTCriticalPathResults {
+    public:
+        void SetTaskEarlyStart(CGTTask*, double) override { ++count; }
+        void SetTaskEarlyFinish(CGTTask*, double) override { ++count; }
+        void SetTaskLateStart(CGTTask*, double) override { ++count; }
+        void SetTaskLateFinish(CGTTask*, double) override { ++count; }
+        void SetTaskStartSlack(CGTTask*, double) override { ++count; }
+        void SetTaskFinishSlack(CGTTask*, double) override { ++count; }
+        void SetTaskCritical(CGTTask*, bool) override { ++count; }
+        std::size_t count = 0;
+    };
+    m_changedIds.clear();
+    m_graphChanged = false;
+    m_wholeChanged = true;
+    m_ran = false;
+    m_ranksReady = false;
+    const CGTCalendarMS* standard = StandardCalendar(m_kernel);
+    if (!m_takesNotes || !standard || !Collect())
+        return false;
+    if (const CQNStateUndoManager* undo = m_kernel.GetUndoManager())
+        m_rollbacks = undo->GetRollbackCount();
+    CCountWrites writes;
+    RunWhole(*standard, writes);
+    // A run that wrote nothing leaves the tasks as they are now: the same state as here.
+    m_ran = writes.count == 0;
+    m_wholeChanged = !m_ran;
+    return m_ran;
+}
+
 void CGTCriticalPath::RunWhole(const CGTCalendarMS& calendar, IGTCriticalPathResults& results)
 {
     m_engine.Run(calendar, m_input, m_output);
@@ -1089,13 +1121,20 @@ bool CGTCriticalPath::RunGraphChanged(const CGTCalendarMS& calendar, IGTCritical
     auto* objects = m_kernel.GetObjectManager();
     if (!objects)
         return false;
-    // Who was who in the last run: a task keeps its id and its object.
-    m_previousTasks = m_tasks;
+    // Who was who in the last run: a task keeps its id and its object. The tasks and rows are
+    // handed over, not copied: Collect writes every entry of them (a row field by field); the
+    // index by id it writes only when the nodes changed.
+    m_previousTasks.swap(m_tasks);
     m_previousIndexById = m_indexById;
-    m_previousRows = m_input.tasks;
+    m_previousRows.swap(m_input.tasks);
+    m_tasks.resize(m_previousTasks.size());
+    m_input.tasks.resize(m_previousRows.size());
     m_ranksReady = false;
-    if (!Collect())
+    if (!Collect()) {
+        m_tasks.swap(m_previousTasks);
+        m_input.tasks.swap(m_previousRows);
         return false;
+    }
     m_previous.resize(m_tasks.size());
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
         const auto id = static_cast<std::size_t>(m_tasks[i]->GetID());
@@ -1256,22 +1295,68 @@ bool CGTCriticalPath::MatchesWholeRun()
     return true;
 }
 
+void CGTCriticalPath::MakeGraphNodeRanks()
+{
+    if (m_ranksReady)
+        return;
+    m_graphNodeRank.assign(m_nodeIndex.size(), -1);
+    const std::vector<std::int32_t>& order = m_engine.GetOrder();
+    for (std::size_t rank = 0; rank < order.size(); ++rank)
+        m_graphNodeRank[m_taskNode[static_cast<std::size_t>(order[rank])]] = static_cast<std::int32_t>(rank);
+    m_ranksReady = true;
+    m_ranksChecked = false;
+}
+
+bool CGTCriticalPath::RanksOrder(const CGTDependencyGraph& graph) const
+{
+    // The run ordered all of its tasks (none on a cycle), so a rank names a task it knew.
+    if (m_engine.GetOrder().size() != m_tasks.size())
+        return false;
+    const std::uint32_t nodeCount = graph.GetNodeCount();
+    for (std::uint32_t node = 0; node < nodeCount; ++node) {
+        CGTTask* task = graph.GetNodeTask(node);
+        if (!task || task->IsDeleted())
+            continue;
+        const std::int32_t index = node < m_nodeIndex.size() ? m_nodeIndex[node] : -1;
+        if (index < 0 || m_tasks[static_cast<std::size_t>(index)] != task)
+            return false; // a task made since, or another one on the node
+    }
+    for (std::uint32_t slot = 0, n = graph.GetEdgeSlotCount(); slot < n; ++slot) {
+        const CGTGraphItem& edge = graph.GetEdge(slot);
+        if (!edge.alive)
+            continue;
+        const std::int32_t from = edge.sourceNode < m_graphNodeRank.size() ? m_graphNodeRank[edge.sourceNode] : -1;
+        const std::int32_t to = edge.targetNode < m_graphNodeRank.size() ? m_graphNodeRank[edge.targetNode] : -1;
+        if (from < 0 || to <= from)
+            return false;
+    }
+    return true;
+}
+
 const std::vector<std::int32_t>* CGTCriticalPath::GetGraphNodeRanks(const CGTDependencyGraph& graph)
 {
-    if (!m_ran || &graph != m_graph || graph.GetRevision() != m_graphRevision)
+    if (!m_ran || &graph != m_graph)
         return nullptr;
-    if (!m_ranksReady) {
-        m_graphNodeRank.assign(graph.GetNodeCount(), -1);
-        const std::vector<std::int32_t>& order = m_engine.GetOrder();
-        for (std::size_t rank = 0; rank < order.size(); ++rank)
-            m_graphNodeRank[m_taskNode[static_cast<std::size_t>(order[rank])]] = static_cast<std::int32_t>(rank);
-        m_ranksReady = true;
+    MakeGraphNodeRanks();
+    if (graph.GetRevision() == m_graphRevision)
+        return &m_graphNodeRank;
+    if (!m_ranksChecked || m_ranksCheckedRevision != graph.GetRevision()) {
+        m_ranksChecked = true;
+        m_ranksCheckedRevision = graph.GetRevision();
+        m_ranksOrderChecked = RanksOrder(graph);
+        // Nodes made since are empty slots (a live one fails the check): none has a rank.
+        if (m_ranksOrderChecked && m_graphNodeRank.size() < graph.GetNodeCount())
+            m_graphNodeRank.resize(graph.GetNodeCount(), -1);
     }
-    return &m_graphNodeRank;
+    return m_ranksOrderChecked ? &m_graphNodeRank : nullptr;
 }
 
 const std::vector<std::int32_t>* CGTCriticalPath::GetGraphOrderOfAll(const CGTDependencyGraph& graph)
 {
     const std::vector<std::int32_t>* ranks = GetGraphNodeRanks(graph);
-    return ranks && m_engine.GetOrder().size() == graph.GetLiveNodeCount() ? ranks : nullptr;
+    if (!ranks)
+        return nullptr;
+    // Checked against a later graph, the ranks order every live node of it.
+    return graph.GetRevision() != m_graphRevision || m_engine.GetOrder().size() == graph.GetLiveNodeCount() ? ranks
+                                                                                                             : nullptr;
 }

@@ -312,6 +312,12 @@ public:
     // calendar. After a run, while only the tasks noted below changed, a run recomputes those
     // and what they reach; anything else (or a note of the whole) makes it read everything.
     bool Run(IGTCriticalPathResults& results);
+    // After a whole workspace was read (an open): a run over everything whose results are
+    // only compared with the tasks' stored ones. Where none would be written, the stored
+    // results stand as the last run's, so that the first edit recomputes only what it reaches
+    // and the ranks serve at once; else (a file written elsewhere) nothing is kept and the
+    // next run reads everything, as without it. Writes nothing. Needs TakeNotes.
+    bool Adopt();
 
     // From now on the owner notes every change (as the task manager does from the model's
     // events), so that a run may recompute only what the notes reach; without it each run
@@ -331,7 +337,11 @@ public:
     const SGTCriticalPathOutput& GetOutput() const { return m_output; }
     // The last run's topological rank of every node of the dependency graph (-1 for a node on
     // a cycle or of a deleted task), so that a pass over a few tasks can take them in order
-    // without ordering the graph itself; null when the graph changed since that run.
+    // without ordering the graph itself. After the graph changed since that run (an edit
+    // before its run, an undo) the ranks still serve while they order every live node of the
+    // graph as it is now: the same tasks on the same nodes, every edge to a higher rank (as
+    // when edges were only removed, or added along the order); checked once per graph
+    // revision, in one pass over the nodes and edges. Else null.
     const std::vector<std::int32_t>* GetGraphNodeRanks(const CGTDependencyGraph& graph);
     // The same ranks only while they order every node of the graph (none lies on a cycle or
     // is a deleted task's), so that every edge of the graph leads to a higher rank; else null.
@@ -378,4 +388,11 @@ private:
     std::uint64_t m_rollbacks = 0;          // the undo manager's count at the last run
     bool m_ranksReady = false; // m_graphNodeRank holds that run's ranks
     std::vector<std::int32_t> m_graphNodeRank;
+    // Whether those ranks order the graph at another revision, as last checked.
+    std::uint64_t m_ranksCheckedRevision = 0;
+    bool m_ranksChecked = false;
+    bool m_ranksOrderChecked = false;
+    // The ranks of the run, by the graph's nodes as the run found them.
+    void MakeGraphNodeRanks();
+    bool RanksOrder(const CGTDependencyGraph& graph) const;
 };

@@ -28,6 +28,7 @@
 #include "model/GTProjectManager.h"
 #include "model/GTResourceManager.h"
 #include "model/GTTask.h"
+#include "model/GTTaskManager.h"
 
 #include <string>
 
@@ -268,6 +269,15 @@ bool CGTDocument::SerializeDocument(CQNArch& archive)
 
 qn::Result<void> CGTDocument::OpenNative(std::u16string_view path)
 {
+    qn::Result<void> result = ReadNative(path);
+    if (result.ok())
+        if (auto* tasks = ManagerOf<CGTTaskManager>(m_kernel.get(), kGTClassTaskManager))
+            tasks->AdoptCriticalPath();
+    return result;
+}
+
+qn::Result<void> CGTDocument::ReadNative(std::u16string_view path)
+{
     const std::u16string target(path);
     std::unique_ptr<CQNFile> file = CreateQNFile(target.c_str(), 5);
     if (!file || !file->IsOpen())
@@ -312,7 +322,7 @@ qn::Result<void> CGTDocument::ReadBackNative(std::u16string_view path) const
     observed->SetDocument(&reader);
     reader.SetViews(views.get());
     reader.CreateContent();
-    return reader.OpenNative(path);
+    return reader.ReadNative(path);
 }
 
 void CGTDocument::AddMissingResourceCalendars()

@@ -140,6 +140,9 @@ public:
     bool Serialize(CQNArch& archive) override { return SerializeDocument(archive); }
 
     // Reads a native file into fresh content. On failure the caller discards the document.
+    // Then the critical path takes the stored results as its last run where they stand
+    // (CGTTaskManager::AdoptCriticalPath), so that the first edit does not pay a run over the
+    // whole plan.
     qn::Result<void> OpenNative(std::u16string_view path);
     // Writes a temporary file beside path and renames it over path only when every byte was
     // written and the file reads back whole, keeping the file it replaces as "<name>.bak"; on
@@ -202,6 +205,8 @@ private:
     void PrepareUndoRedo();
     void ApplyStandardCalendar();
     void AddMissingResourceCalendars();
+    // OpenNative without what only an edited workspace needs (a read back is never edited).
+    qn::Result<void> ReadNative(std::u16string_view path);
     void FinishImport();
 
     IGTApplicationSettings& m_settings;

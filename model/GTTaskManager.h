@@ -222,6 +222,9 @@ public:
     // The critical path of the whole workspace (model/GTCriticalPath.h), written through the
     // result setters inside the caller's update (its own when none is open).
     void CalcCriticalPath();
+    // After an open: the stored results stand as the critical path's last run where a run
+    // over everything would write nothing (CGTCriticalPath::Adopt); writes nothing.
+    void AdoptCriticalPath();
     // Runs so far (each run counts, also one that found nothing to change).
     std::uint64_t GetCriticalPathRunCount() const { return m_criticalPathRuns; }
     // The last critical path's rank of every node of the graph while the graph is as that run

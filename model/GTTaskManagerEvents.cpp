@@ -677,6 +677,18 @@ const std::vector<std::int32_t>* CGTTaskManager::GetGraphOrderOfAll(const CGTDep
     return m_criticalPath ? m_criticalPath->GetGraphOrderOfAll(graph) : nullptr;
 }
 
+void CGTTaskManager::AdoptCriticalPath()
+{
+    CQNKernel* kernel = GetKernel();
+    if (!kernel || IsDeleted())
+        return;
+    if (!m_criticalPath) {
+        m_criticalPath = std::make_unique<CGTCriticalPath>(*kernel);
+        m_criticalPath->TakeNotes();
+    }
+    m_criticalPath->Adopt();
+}
+
 void CGTTaskManager::CalcCriticalPath()
 {
     CQNKernel* kernel = GetKernel();

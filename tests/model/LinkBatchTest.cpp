@@ -186,6 +186,43 @@ TEST(LinkBatch, SingleLinksGiveTheCodesOfTheLinkCheck)
     EXPECT_GT(made, 300) << "links were made";
 }
 
+// Inside one open update the critical path does not run, so its order grows older link by
+// link, and an undo puts back a graph it never ordered: a single link must still get the code
+// of the link check (links made along the order, against it, and tasks made in between).
+TEST(LinkBatch, SingleLinksAfterEditsNoRunHasSeen)
+{
+    int cycles = 0;
+    for (unsigned seed = 1; seed <= 20; ++seed) {
+        SCOPED_TRACE(seed);
+        LinkWorkspace w;
+        std::mt19937 random(seed);
+        std::vector<CGTTask*> tasks = RandomTree(w, random);
+        for (int round = 0; round < 2; ++round) {
+            {
+                CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                for (int i = 0; i < 30; ++i) {
+                    SCOPED_TRACE(i);
+                    if (random() % 10 == 0)
+                        tasks.push_back(LinkWorkspace::Add(tasks[1 + random() % (tasks.size() - 1)], u"N"));
+                    CGTTask* from = tasks[random() % tasks.size()];
+                    CGTTask* to = tasks[random() % tasks.size()];
+                    const std::int32_t expected = w.links().ValidateLink(from, to, GTLinkFinishStart, nullptr);
+                    EXPECT_EQ(w.links().CreateLinks({{from, to, GTLinkFinishStart, 0.0, GTDurationDays, false}}),
+                              std::vector<std::int32_t>{expected});
+                    cycles += expected == GTLinkCycle;
+                }
+            }
+            // The next round starts from the graph before this one's links.
+            if (round == 0) {
+                ASSERT_TRUE(w.undo.Undo());
+                std::erase_if(tasks, [](const CGTTask* task) { return task->IsDeleted(); });
+            }
+        }
+        EXPECT_EQ(w.KeptEdges(), w.FreshEdges());
+    }
+    EXPECT_GT(cycles, 100) << "the links met cycles";
+}
+
 // A cycle read from a damaged file: a single link whose successor reaches it, straight or
 // through tasks the predecessor does not reach, is refused; the rest of the plan still takes
 // links.

@@ -292,6 +292,66 @@ TEST(TaskPropagation, RandomNetworksEndAtTheirFixpoint)
     }
 }
 
+// Links made and deleted, undone and redone, on random networks: each edit is carried in an
+// order the last critical path left for another graph (the edit's own and the undone ones
+// among them), and every task still ends where its own recalculation puts it.
+TEST(TaskPropagation, RandomLinkEditsAndUndosEndAtTheirFixpoint)
+{
+    for (unsigned seed : {5u, 6u, 7u}) {
+        SCOPED_TRACE(seed);
+        Network w;
+        std::mt19937 random(seed);
+        std::vector<CGTTask*> all;
+        for (int p = 0; p < 4; ++p) {
+            CGTTask* phase = w.Task(u"P", 1);
+            all.push_back(phase);
+            for (int i = 0; i < 6; ++i)
+                all.push_back(w.Task(u"T", 1 + static_cast<double>(random() % 20), GTDurationHours, phase));
+        }
+        for (int i = 0; i < 6; ++i)
+            all.push_back(w.Task(u"T", 1 + static_cast<double>(random() % 20), GTDurationHours));
+        w.undo.ClearAll();
+        const auto any = [&] { return all[random() % all.size()]; };
+        for (int step = 0; step < 120; ++step) {
+            switch (random() % 6) {
+            case 0:
+                w.undo.Undo();
+                break;
+            case 1:
+                w.undo.Redo();
+                break;
+            case 2:
+                if (w.links().GetLinkCount() > 0) {
+                    CGTLink* link = w.links().GetLinkAt(random() % w.links().GetLinkCount());
+                    w.links().DeleteLink(link->GetFromTask(), link->GetToTask(), link->GetType());
+                }
+                break;
+            case 3: {
+                CGTTask* task = any();
+                if (!task->IsPhase())
+                    task->SetDurationInUnit(1 + static_cast<double>(random() % 20), GTDurationHours);
+                break;
+            }
+            default: {
+                // A few links in one update, so that one pass carries several new edges
+                // (and their undo takes them away together). Refused links (cycles, a task
+                // and its phase) are simply not made.
+                CQNUpdateBracket<CQNKernel> update(*w.kernel);
+                for (int k = 0; k < 3; ++k) {
+                    CGTTask* from = any();
+                    CGTTask* to = any();
+                    const auto type = static_cast<std::int32_t>(random() % 4);
+                    const double lag = (static_cast<double>(random() % 9) - 2.0) * kHour;
+                    w.links().AddLink(from, to, type, lag, GTDurationDays, false);
+                }
+                break;
+            }
+            }
+            ASSERT_EQ(w.SweepsUntilSettled(), 0) << "step " << step;
+        }
+    }
+}
+
 CGTTask* Named(ModelKernel& k, const char* name)
 {
     for (std::size_t i = 0; i < k.tasks().GetTaskCount(); ++i)

@@ -196,6 +196,68 @@ TEST(NativeFile, RoundTripKeepsTasksLinksDatesAndSlacks)
     EXPECT_EQ(std::u16string(b.doc->GetPath()), path);
 }
 
+// An open takes the stored early and late dates as the critical path's last run only where a
+// run over everything finds them: edits after it leave what a fresh run finds, also after a
+// file whose dates were written elsewhere (one moved by a day), and the open itself writes
+// nothing.
+TEST(NativeFile, EditsAfterAnOpenLeaveWhatAFreshRunFinds)
+{
+    for (const bool movedElsewhere : {false, true}) {
+        SCOPED_TRACE(movedElsewhere ? "a stored date moved elsewhere" : "the stored dates as a run left them");
+        TestApplicationSettings settings;
+        DocumentWorkspace a(settings);
+        std::vector<IGTTask*> chain = a.AddChain(kChain);
+        IGTTask* summary = a.projects().GetProjects().GetCurrent()->GetSummaryTask();
+        IGTTask* side = summary->InsertChild(-1);
+        side->SetName(u"Docs");
+        side->SetDuration(0.5, GTDurationDays);
+        // Enough tasks that an edit of one is recomputed alone, not by a run over everything.
+        for (int i = 0; i < 8; ++i)
+            summary->InsertChild(-1)->SetDuration(0.25, GTDurationDays);
+        if (movedElsewhere) {
+            // Straight into the record: nothing hears it, as with a file from another writer.
+            CQNUpdateBracket<CQNKernel> update(a.kernel());
+            static_cast<CGTTask*>(chain[2])->GetStateT<CGTTaskProp>()->earlyStart += 1.0;
+        }
+        const std::string stored = a.Picture();
+        qn::test::TempDir dir;
+        const std::u16string path = (dir / "plan.vnp").u16string();
+        ASSERT_TRUE(a.doc->SaveNative(path).ok());
+
+        DocumentWorkspace b(settings);
+        ASSERT_TRUE(b.doc->OpenNative(path).ok());
+        EXPECT_EQ(b.Picture(), stored);
+        const auto named = [&](std::u16string_view name) -> IGTTask* {
+            for (IteratorT<IGTTask> it = b.tasks().GetTasks(false); !it.IsEnd(); it.Next())
+                if (it.GetCurrent()->GetName() == name)
+                    return it.GetCurrent();
+            return nullptr;
+        };
+        IGTTask* docs = named(u"Docs");
+        IGTTask* design = named(u"Design");
+        IGTTask* test = named(u"Test");
+        ASSERT_TRUE(docs && design && test);
+        const struct {
+            const char* name;
+            std::function<void()> apply;
+        } edits[] = {
+            // Reaches neither the chain nor the project finish.
+            {"the side task shorter", [&] { docs->SetDuration(0.25, GTDurationDays); }},
+            {"a link into the side task",
+             [&] { b.links().AddLink(design, docs, GTLinkFinishStart, 0.0, GTDurationDays, false); }},
+            {"undo of the link", [&] { ASSERT_TRUE(b.doc->Undo()); }},
+            {"the last task longer", [&] { test->SetDuration(2.0, GTDurationDays); }},
+        };
+        for (const auto& edit : edits) {
+            SCOPED_TRACE(edit.name);
+            edit.apply();
+            const std::string kept = b.Picture();
+            ASSERT_TRUE(b.RunCriticalPath());
+            EXPECT_EQ(b.Picture(), kept);
+        }
+    }
+}
+
 TEST(NativeFile, SavingALoadedWorkspaceAgainGivesTheSameBytes)
 {
     TestApplicationSettings settings;
