@@ -101,6 +101,10 @@ public:
     bool Move(std::uint32_t slot, double dx, double dy);
     bool Shift(std::uint32_t slot, double dy) { return Move(slot, 0.0, dy); }
 
+    // Whether the slot is filed in cells (not in the list every query looks at) on the rows
+    // the bounds cover: every query then meets both or neither, whatever their columns.
+    bool IsFiledOnRowsOf(std::uint32_t slot, const CQNRect& bounds) const;
+
     // Every slot filed where the query looks, each once, in no particular order.
     void Candidates(const Query& query, std::vector<std::uint32_t>& out) const;
     std::size_t GetEntryCount() const { return m_filed; }
