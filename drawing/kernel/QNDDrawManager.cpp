@@ -1003,14 +1003,14 @@ CQNRect HitBoundsOf(const CQNDActiveZone& zone)
 
 } // namespace
 
-void CQNDDrawManager::DropHitNote(const CQNDActiveZone& zone)
+void CQNDDrawManager::DropHitNote(const CQNDActiveZone& zone, double top, double bottom)
 {
     // Left in m_hitNoted: the refresh passes over a slot no longer noted.
     const std::uint32_t slot = m_hitRefile ? CQNDTopSlots::kNone : m_topSlots.Find(zone);
     if (slot == CQNDTopSlots::kNone)
         return;
     CQNDTopSlots::Slot& s = m_topSlots[slot];
-    if (s.noted && s.listed && m_hitIndex.IsFiledOnRowsOf(slot, HitBoundsOf(s)))
+    if (s.noted && s.listed && m_hitIndex.IsFiledWithin(slot, top, bottom))
         s.noted = false;
 }
 

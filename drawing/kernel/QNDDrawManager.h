@@ -159,10 +159,11 @@ public:
     // test. A child or attached zone stands for the top-level drawing it belongs to. Repaints
     // alone (hot drawing, selection) need no note.
     void NoteHitBoundsChanged(const CQNDActiveZone* zone);
-    // A top-level drawing whose filing a derived manager leaves for later (it notes it again
-    // before any query that meets its rows): a note it has waits with it, when it is filed on
-    // the rows it covers now (else every query would have to know of it).
-    void DropHitNote(const CQNDActiveZone& zone);
+    // A top-level drawing whose filing a derived manager leaves for later, noting it again
+    // before any query that meets the y range [top, bottom] (which holds its hit bounds): a
+    // note it has waits with it, when it is filed within that range too (else every query
+    // would have to know of it).
+    void DropHitNote(const CQNDActiveZone& zone, double top, double bottom);
     // Every top-level drawing is filed anew before the next query (a load).
     void MarkHitIndexStale() { m_hitRefile = true; }
     // Work a derived manager left for later on drawings out of sight is done for what the

@@ -254,15 +254,13 @@ void CQNDHitIndex::Unfile(std::uint32_t slot)
     s.x2 = s.x1 - 1;
 }
 
-bool CQNDHitIndex::IsFiledOnRowsOf(std::uint32_t slot, const CQNRect& bounds) const
+bool CQNDHitIndex::IsFiledWithin(std::uint32_t slot, double top, double bottom) const
 {
-    if (slot >= m_slots.size() || !m_slots[slot].filed || m_slots[slot].largeAt >= 0 || !IsFinite(bounds))
+    if (slot >= m_slots.size() || !m_slots[slot].filed || m_slots[slot].largeAt >= 0)
         return false;
-    const std::int64_t x1 = CellOf(bounds.left), x2 = CellOf(bounds.right);
-    const std::int64_t y1 = CellOf(bounds.top), y2 = CellOf(bounds.bottom);
-    if ((x2 - x1 + 1) * (y2 - y1 + 1) > kMaxCellsPerEntry || x2 < x1 || y2 < y1)
-        return false;
-    return y1 == m_slots[slot].y1 && y2 == m_slots[slot].y2;
+    // Row r covers [r, r + 1) cells.
+    const Slot& s = m_slots[slot];
+    return static_cast<double>(s.y2) * kCellSize <= bottom && static_cast<double>(s.y1 + 1) * kCellSize >= top;
 }
 
 CQNDHitIndex::Query CQNDHitIndex::PointQuery(const CQNPoint& point)

@@ -229,7 +229,7 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
                 manager->NoteDrawingChanged(this);
                 manager->SetExtentDirty();
                 // A note the bar got meanwhile (undo put its record back) waits as well.
-                manager->DropHitNote(*this);
+                manager->DropHitNoteOf(*this);
                 if (!m_partsLeft) {
                     m_partsLeft = true;
                     manager->NoteBarPartsLeft(*this);

@@ -8,6 +8,7 @@
 #include "graphics/TMGraphics.h"
 #include "graphics/TMPen.h"
 #include "kernel/QNObjectManager.h"
+#include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "drawing/kernel/QNDStyleManager.h"
 #include "views/drawings/NBDGanttLink.h"
@@ -256,6 +257,27 @@ void CNBGanttDrawManager::BarSpan(const CQNDDrawing& bar, double& top, double& b
     const CQNRect rect = bar.GetBoundingRect();
     top = rect.top - CQNDHitIndex::kCellSize;
     bottom = rect.bottom + CQNDHitIndex::kCellSize;
+}
+
+void CNBGanttDrawManager::DropHitNoteOf(const CNBDTaskDrawing& bar)
+{
+    double top = 0.0, bottom = 0.0;
+    BarSpan(bar, top, bottom);
+    DropHitNote(bar, top, bottom);
+}
+
+bool CNBGanttDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification)
+{
+    const bool handled = CQNDDrawManager::OnNotify(broadcaster, notification);
+    if (m_leftBars.empty() || !notification)
+        return handled;
+    if (auto* restore = dynamic_cast<CQNStateUndoNotification*>(notification))
+        for (const auto& [kind, object] : restore->GetRestoreList())
+            if (object && !object->IsDeleted() && object->GetFamily() == CQNStateUndoObject::EFamily::kDraw)
+                if (auto* drawing = static_cast<CQNDObject*>(object);
+                    drawing->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing) && static_cast<CNBDTaskDrawing*>(drawing)->m_partsLeft)
+                    DropHitNoteOf(*static_cast<CNBDTaskDrawing*>(drawing));
+    return handled;
 }
 
 void CNBGanttDrawManager::NoteBarPartsLeft(CNBDTaskDrawing& bar)

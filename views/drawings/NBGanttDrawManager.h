@@ -108,6 +108,10 @@ public:
     void NoteBarPartsLeft(CNBDTaskDrawing& bar);
     // A bar whose parts wait moved sideways again: its links' routes are stale again.
     void NoteBarMovedAgain(const CNBDTaskDrawing& bar);
+    // The y range a bar's hit bounds may reach: what waits is done when a query meets it.
+    static void BarSpan(const CQNDDrawing& bar, double& top, double& bottom);
+    // A hit-index note of a bar whose parts wait waits with them.
+    void DropHitNoteOf(const CNBDTaskDrawing& bar);
     // A bar moved up or down: the y ranges kept for what waits are measured again.
     void NoteBarsMovedVertically() { ++m_rowsSerial; }
     // What waits and meets the query's rows is done; everything for null.
@@ -145,6 +149,9 @@ public:
     std::int32_t OnViewMouse(std::int32_t kind, const CQNPoint& point, std::int32_t modifiers) override;
     // The kernel's painting, then during a drag onto a bar the line to the pointer.
     void OnDraw(ITMGraphics& graphics, const CQNRect& viewRect) override;
+    // The kernel's notes of the drawings an undo or redo put back, then those of bars whose
+    // parts wait are let go again (they are noted when their rows are reached).
+    bool OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification) override;
     // Routes stale links, then paints, on the screen, only the drawings the hit index files
     // near the area (a repaint costs by what it shows, not by the chart's size), in the
     // kernel's order: layer by layer, links first in each.
@@ -198,8 +205,7 @@ private:
     void TakeWaiting(std::vector<SWaiting>& waiting, const SBand* band, Done&& done);
     // The rows the link's route spans, from its two ends.
     static bool RouteSpan(const CNBDGanttLink& link, double& top, double& bottom);
-    // The rows a bar's hit bounds may reach.
-    static void BarSpan(const CQNDDrawing& bar, double& top, double& bottom);
+
     std::uint32_t m_shiftSerial = 0; // of the last shift
     std::vector<CQNDHitIndex::Entry> m_paintCandidates; // kept to spare an allocation per paint
     CQNPoint m_dragPoint{0.0, 0.0};
