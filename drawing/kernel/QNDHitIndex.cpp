@@ -258,7 +258,7 @@ bool CQNDHitIndex::IsFiledWithin(std::uint32_t slot, double top, double bottom) 
 {
     if (slot >= m_slots.size() || !m_slots[slot].filed || m_slots[slot].largeAt >= 0)
         return false;
-    // Row r covers [r, r + 1) cells.
+    // Row r holds y from r to r + 1 cell heights.
     const Slot& s = m_slots[slot];
     return static_cast<double>(s.y2) * kCellSize <= bottom && static_cast<double>(s.y1 + 1) * kCellSize >= top;
 }

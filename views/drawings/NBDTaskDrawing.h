@@ -136,7 +136,6 @@ public:
     // Out of sight a reschedule moves the bar's rectangle alone (CNBGanttDrawManager::
     // BringUpToDate): its handles and its filing in the hit index follow here.
     void PlaceLeftParts();
-    bool HasPartsLeft() const { return m_partsLeft; }
     // The next paint measures the label again (after the time scale changed). A bar without
     // a label has nothing to measure: left unmeasured it would paint in every repaint.
     void ResetLabelWidth() { m_labelMeasured = GetLabel().empty(); }

@@ -354,14 +354,14 @@ void CNBGanttDrawManager::BringUpToDate(const SBand* band)
         SuspendInvalidation();
     BeginQuietMoves();
     TakeWaiting(m_leftBars, band, [](CQNDDrawing& bar) { static_cast<CNBDTaskDrawing&>(bar).PlaceLeftParts(); });
-    TakeWaiting(m_offViewRoutes, band, [this](CQNDDrawing& drawing) {
+    // A link towards a deleted end stays stale and is noted again, as RouteStaleLinks does.
+    TakeWaiting(m_offViewRoutes, band, [](CQNDDrawing& drawing) {
         auto& link = static_cast<CNBDGanttLink&>(drawing);
         link.m_staleNoted = false;
         if (link.IsRouteStale())
             link.RecalcRoute();
         if (link.IsRouteStale() && !link.IsDeleted())
             link.MarkRouteStale();
-        (void)this;
     });
     // The links the bars just placed noted, and any noted before.
     RouteStaleLinks(false, band);
