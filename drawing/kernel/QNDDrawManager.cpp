@@ -1003,6 +1003,17 @@ CQNRect HitBoundsOf(const CQNDActiveZone& zone)
 
 } // namespace
 
+void CQNDDrawManager::DropHitNote(const CQNDActiveZone& zone, double top, double bottom)
+{
+    // Left in m_hitNoted: the refresh passes over a slot no longer noted.
+    const std::uint32_t slot = m_hitRefile ? CQNDTopSlots::kNone : m_topSlots.Find(zone);
+    if (slot == CQNDTopSlots::kNone)
+        return;
+    CQNDTopSlots::Slot& s = m_topSlots[slot];
+    if (s.noted && s.listed && m_hitIndex.IsFiledWithin(slot, top, bottom))
+        s.noted = false;
+}
+
 void CQNDDrawManager::SweepTopSlots()
 {
     m_topSlots.BeginSweep();
@@ -1181,6 +1192,7 @@ void CQNDDrawManager::WalkHitCandidates(const CQNDHitIndex::Query& query, std::v
 
 void CQNDDrawManager::HitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDHitIndex::Entry>& out)
 {
+    BringUpToDate(&query);
     RefreshHitIndex();
     m_hitIndex.Candidates(query, m_hitScratch);
     out.clear();

@@ -159,8 +159,17 @@ public:
     // test. A child or attached zone stands for the top-level drawing it belongs to. Repaints
     // alone (hot drawing, selection) need no note.
     void NoteHitBoundsChanged(const CQNDActiveZone* zone);
+    // A top-level drawing whose filing a derived manager leaves for later, noting it again
+    // before any query that meets the y range [top, bottom] (which holds its hit bounds): a
+    // note it has waits with it, when it is filed within that range too (else every query
+    // would have to know of it).
+    void DropHitNote(const CQNDActiveZone& zone, double top, double bottom);
     // Every top-level drawing is filed anew before the next query (a load).
     void MarkHitIndexStale() { m_hitRefile = true; }
+    // Work a derived manager left for later on drawings out of sight is done for what the
+    // query may meet before the index answers it, and all of it (null) before the drawings
+    // are stored or copied.
+    virtual void BringUpToDate(const CQNDHitIndex::Query* query) { (void)query; }
     // Listed top-level drawings the caller has just moved, each with all its parts, by its
     // dy vertically, quietly (no notice sent, no hit-index or extent note made): the hit
     // index, the drawings extent and the document size follow them in one pass. The index

@@ -254,6 +254,15 @@ void CQNDHitIndex::Unfile(std::uint32_t slot)
     s.x2 = s.x1 - 1;
 }
 
+bool CQNDHitIndex::IsFiledWithin(std::uint32_t slot, double top, double bottom) const
+{
+    if (slot >= m_slots.size() || !m_slots[slot].filed || m_slots[slot].largeAt >= 0)
+        return false;
+    // Row r holds y from r to r + 1 cell heights.
+    const Slot& s = m_slots[slot];
+    return static_cast<double>(s.y2) * kCellSize <= bottom && static_cast<double>(s.y1 + 1) * kCellSize >= top;
+}
+
 CQNDHitIndex::Query CQNDHitIndex::PointQuery(const CQNPoint& point)
 {
     if (!std::isfinite(point.x) || !std::isfinite(point.y))

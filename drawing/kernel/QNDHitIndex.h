@@ -101,6 +101,10 @@ public:
     bool Move(std::uint32_t slot, double dx, double dy);
     bool Shift(std::uint32_t slot, double dy) { return Move(slot, 0.0, dy); }
 
+    // Whether the slot is filed in cells (not in the list every query looks at), each row of
+    // them meeting the y range [top, bottom].
+    bool IsFiledWithin(std::uint32_t slot, double top, double bottom) const;
+
     // Every slot filed where the query looks, each once, in no particular order.
     void Candidates(const Query& query, std::vector<std::uint32_t>& out) const;
     std::size_t GetEntryCount() const { return m_filed; }

@@ -67,8 +67,11 @@ CQNDObject* CQNDrawKernel::FindStoredObject(std::int32_t storedId) const
 
 bool CQNDrawKernel::SerializeObjects(CQNArch& archive)
 {
-    if (archive.IsStoring())
+    if (archive.IsStoring()) {
+        if (CQNDDrawManager* manager = GetDrawManager())
+            manager->BringUpToDate(nullptr); // stored as they read
         return m_table->StoreObjects(archive);
+    }
     if (archive.IsFailed())
         return false;
     m_table->GetIDRemap().clear();
@@ -84,6 +87,8 @@ bool CQNDrawKernel::SerializeObjects(CQNArch& archive)
 
 bool CQNDrawKernel::CopyObjects(CQNArch& archive, const std::vector<std::int32_t>& ids)
 {
+    if (CQNDDrawManager* manager = GetDrawManager())
+        manager->BringUpToDate(nullptr);
     return m_table->CopyObjects(archive, ids);
 }
 

@@ -5,6 +5,9 @@
 
 #include "GanttWorkspace.h"
 
+#include "drawing/kernel/QNDDrawView.h"
+#include "kernel/QNArch.h"
+#include "kernel/QNMemoryFile.h"
 #include "tests/support/RecordingGraphics.h"
 #include "views/drawings/NBDGanttLink.h"
 #include "views/gantt/GTGanttBars.h"
@@ -19,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -496,6 +500,172 @@ TEST(GanttViewEquivalence, BarsReadFromTheFileMoveBelowAnInsertedRowOutsideTheHi
     EXPECT_EQ(Picture(*chart), after);
     EXPECT_EQ(after, FreshPicture(w, views, project));
     SetApplicationData(nullptr);
+}
+
+// The window the chart shows in: a fixed client size and a scroll position the test sets.
+class ChartWindow : public IQNViewController {
+public:
+    IQNDocument* GetDocument() override { return nullptr; }
+    IQNView* GetView() override { return nullptr; }
+    IQNViewService* GetViewService() override { return nullptr; }
+    ITMGraphics* GetGraphics() override { return nullptr; }
+    bool IsVisible() override { return true; }
+    void Show(bool) override {}
+    void SetFocus() override {}
+    CQNRect GetClientRect() override { return client; }
+    CQNRect GetContentRect() override { return content; }
+    void SetContentRect(const CQNRect& rect) override { content = rect; }
+    void SetScrollBars(bool, bool) override {}
+    void ScrollTo(double, double) override {}
+    CQNPoint GetScrollPosition() override { return scroll; }
+    void SetCursorPos(double, double) override {}
+    std::int32_t GetCursorType() override { return 1; }
+    void SetCursorType(std::int32_t) override {}
+    void InvalidateRect(const CQNRect&) override {}
+    void Invalidate() override {}
+    void RedrawRect(const CQNRect&) override {}
+    void UpdateWindow() override {}
+    bool HasGraphics() override { return false; }
+    bool PtInUpdateRegion(const CQNPoint&) override { return false; }
+    bool RectInUpdateRegion(const CQNRect&) override { return false; }
+    void StartDragDrop(const std::uint32_t*, std::int32_t) override {}
+    void HideDragImage() override {}
+    void ShowDragImage() override {}
+
+    CQNRect client;
+    CQNRect content;
+    CQNPoint scroll;
+};
+
+// The window's own view: the chart's drawing view joins it as its child.
+class ChartWindowView : public CQNView {
+public:
+    explicit ChartWindowView(ChartWindow& window) : CQNView(&window) {}
+};
+
+// The drawings as the file stores them.
+std::vector<std::uint8_t> StoredDrawings(CNBDrawKernel& kernel)
+{
+    auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 24);
+    {
+        CQNArch archive(*file, false);
+        EXPECT_TRUE(kernel.SerializeObjects(archive));
+        archive.Flush();
+    }
+    return std::vector<std::uint8_t>(file->GetBuffer(), file->GetBuffer() + file->Tell());
+}
+
+// A reschedule that moves every bar below the edit, most of them out of the window's sight:
+// those take their new rectangles at once and leave their handles, hit-index filing and link
+// routes to whatever reaches them. Whatever reads the chart then (a paint band after band down
+// the chart, the window scrolled to the end, hit tests on every bar, a print, the stored
+// drawings) reads what a chart in a window showing every row reads, after the edit and after
+// its undo, and what a chart rebuilt from the plan shows.
+TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRow)
+{
+    struct Command {
+        const char* name;
+        std::function<void(Plan&)> run;
+    };
+    const Command commands[] = {
+        {"typed duration at the top",
+         [](Plan& p) {
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             p.tasks[0]->SetDurationInUnit(9.0, GTDurationDays);
+         }},
+        {"outdent early", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().Outdent(); }},
+    };
+    struct Reader {
+        const char* name;
+        std::function<std::string(Plan&, ChartWindow&)> read;
+    };
+    const Reader readers[] = {
+        {"paint band after band",
+         [](Plan& p, ChartWindow&) {
+             CQNRect extent;
+             p.g.Drawing().GetDrawingsExtent(extent, false);
+             std::string painted;
+             for (double y = extent.top - 40.0; y < extent.bottom + 40.0; y += 90.0)
+                 for (double x = extent.left - 40.0; x < extent.right + 40.0; x += 230.0) {
+                     const CQNRect area(x, y, x + 230.0, y + 90.0);
+                     qn::test::RecordingGraphics g;
+                     p.g.Drawing().PaintDrawings(g, &area);
+                     painted += g.Transcript() + "\n";
+                 }
+             return painted;
+         }},
+        {"window scrolled to the end",
+         [](Plan& p, ChartWindow& window) {
+             CQNRect extent;
+             p.g.Drawing().GetDrawingsExtent(extent, false);
+             window.client = CQNRect(0.0, 0.0, 400.0, 120.0); // the same window for both
+             window.scroll = {0.0, extent.bottom - window.client.Height()};
+             std::string painted;
+             for (double x = 0.0; x < extent.right; x += window.client.Width()) {
+                 window.scroll.x = x;
+                 qn::test::RecordingGraphics g;
+                 p.g.Drawing().Paint(g, nullptr);
+                 painted += g.Transcript() + "\n";
+             }
+             return painted;
+         }},
+        {"hit tests",
+         [](Plan& p, ChartWindow&) {
+             std::ostringstream out;
+             out << Picture(*p.g.controller);
+             return out.str();
+         }},
+        {"print",
+         [](Plan& p, ChartWindow&) {
+             qn::test::RecordingGraphics g;
+             g.SetPrinting(true);
+             p.g.Drawing().PaintDrawings(g, nullptr);
+             return g.Transcript();
+         }},
+        {"stored drawings",
+         [](Plan& p, ChartWindow&) {
+             const std::vector<std::uint8_t> bytes = StoredDrawings(*p.g.drawKernel);
+             return std::string(bytes.begin(), bytes.end());
+         }},
+    };
+    for (const Command& command : commands)
+        for (const Reader& reader : readers)
+            for (const bool undone : {false, true}) {
+                SCOPED_TRACE(command.name);
+                SCOPED_TRACE(reader.name);
+                SCOPED_TRACE(undone ? "undone" : "done");
+                // A window of a few rows, and one that shows every row of the same plan.
+                Plan lazy(16);
+                Plan shown(16);
+                ChartWindow small;
+                small.client = CQNRect(0.0, 0.0, 400.0, 120.0);
+                ChartWindow tall;
+                tall.client = CQNRect(0.0, 0.0, 1.0e5, 1.0e5);
+                ChartWindowView smallView(small);
+                ChartWindowView tallView(tall);
+                smallView.AddListener(&lazy.g.Drawing().GetView());
+                tallView.AddListener(&shown.g.Drawing().GetView());
+                for (Plan* p : {&lazy, &shown})
+                    p->g.w.doc->GetUndoManager()->ClearAll();
+                const ChartPicture before = Picture(*lazy.g.controller);
+
+                command.run(lazy);
+                command.run(shown);
+                EXPECT_GT(lazy.g.Drawing().GetWaitingCount(), 0u);
+                EXPECT_EQ(shown.g.Drawing().GetWaitingCount(), 0u);
+                if (undone) {
+                    ASSERT_TRUE(lazy.g.w.doc->Undo());
+                    ASSERT_TRUE(shown.g.w.doc->Undo());
+                }
+                const std::string read = reader.read(lazy, small);
+                const std::string expected = reader.read(shown, tall);
+                EXPECT_TRUE(read == expected) << "they part at " << std::distance(read.begin(), std::mismatch(read.begin(), read.end(), expected.begin(), expected.end()).first)
+                                              << " of " << read.size() << " and " << expected.size();
+                const ChartPicture now = Picture(*lazy.g.controller);
+                EXPECT_EQ(now, undone ? before : FreshPicture(lazy.g));
+                smallView.RemoveListener(&lazy.g.Drawing().GetView());
+                tallView.RemoveListener(&shown.g.Drawing().GetView());
+            }
 }
 
 } // namespace

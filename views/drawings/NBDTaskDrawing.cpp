@@ -2,6 +2,7 @@
 
 #include "drawing/interaction/QNDInnerMessage.h"
 #include "drawing/kernel/QNDDrawManager.h"
+#include "drawing/kernel/QNDHitIndex.h"
 #include "graphics/TMBrush.h"
 #include "graphics/TMFont.h"
 #include "graphics/TMGraphics.h"
@@ -11,6 +12,7 @@
 #include "views/drawings/NBGanttDrawManager.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 QN_DEFINE_CLASS_RECORD(CNBDTaskDrawing, &QN_CLASS_RECORD(CQNDDrawing));
@@ -210,7 +212,35 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
     // Inside a bulk move (an edit that moves thousands of bars) nobody is told one by one:
     // the kernel takes one note and the links are routed once at the end of the move.
     CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager());
+    if (manager && origin.y != GetOrigin().y)
+        manager->NoteBarsMovedVertically();
     if (manager && manager->AreMovesQuiet() && IsOriginUnrecorded() && IsSizeUnrecorded()) {
+        if (MayLeaveParts(*manager, origin, size)) {
+            const bool moved = SetOriginQuietly(origin);
+            const bool resized = SetSizeQuietly(size);
+            if (resized) {
+                // The handles go where placing them now would put them (the deadline's by
+                // the offset the bar has now): the same bytes stored, whenever they follow.
+                m_leftResized = true;
+                m_leftDeadlineOffset = GetDeadlineOffset();
+            }
+            if (resized || moved) {
+                // The extent and the document size follow the rectangle now.
+                manager->NoteDrawingChanged(this);
+                manager->SetExtentDirty();
+                // A note the bar got meanwhile (undo put its record back) waits as well.
+                manager->DropHitNoteOf(*this);
+                if (!m_partsLeft) {
+                    m_partsLeft = true;
+                    manager->NoteBarPartsLeft(*this);
+                } else {
+                    manager->NoteBarMovedAgain(*this);
+                }
+            }
+            return;
+        }
+        // Placed whole: the index files it anew instead of moving a filing left behind.
+        PlaceLeftParts();
         const CQNPoint was = GetOrigin();
         const bool moved = SetOriginQuietly(origin);
         if (SetSizeQuietly(size)) {
@@ -222,8 +252,52 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
         }
         return;
     }
+    PlaceLeftParts();
     SetOrigin(origin);
     SetSize(size);
+}
+
+bool CNBDTaskDrawing::MayLeaveParts(const CNBGanttDrawManager& manager, const CQNPoint& origin, const CQNSize& size) const
+{
+    const CQNPoint was = GetOrigin();
+    const CQNSize wasSize = GetSize();
+    if (!m_handlesLive || IsDeleted() || origin.y != was.y || size.cy != wasSize.cy)
+        return false;
+    if (CNBGanttDrawManager::Meets(manager.VisibleBand(), origin.y, origin.y + size.cy))
+        return false;
+    // A drawing too large for cells meets every query: filed at once, or the index and the
+    // plain walk would disagree on it meanwhile.
+    const auto inCells = [](const CQNRect& r) {
+        if (!std::isfinite(r.left) || !std::isfinite(r.right) || !std::isfinite(r.top) || !std::isfinite(r.bottom))
+            return false;
+        const double columns = std::floor(r.right / CQNDHitIndex::kCellSize) - std::floor(r.left / CQNDHitIndex::kCellSize) + 1.0;
+        const double rows = std::floor(r.bottom / CQNDHitIndex::kCellSize) - std::floor(r.top / CQNDHitIndex::kCellSize) + 1.0;
+        return columns * rows * 2.0 <= static_cast<double>(CQNDHitIndex::kMaxCellsPerEntry);
+    };
+    // The hit bounds are the rectangle and the label right of it (a shown deadline marker
+    // places handles and files the bar itself); a cell of slack on each side.
+    if (IsDeadlineShown())
+        return false;
+    const double label = m_labelMeasured ? m_labelWidth + kLabelGap : 0.0;
+    const double slack = CQNDHitIndex::kCellSize;
+    return inCells(CQNRect(was.x - slack, was.y - slack, was.x + wasSize.cx + label + slack, was.y + wasSize.cy + slack)) &&
+           inCells(CQNRect(origin.x - slack, origin.y - slack, origin.x + size.cx + label + slack, origin.y + size.cy + slack));
+}
+
+void CNBDTaskDrawing::PlaceLeftParts()
+{
+    if (!m_partsLeft)
+        return;
+    m_partsLeft = false;
+    if (IsDeleted())
+        return;
+    if (m_leftResized) {
+        m_leftResized = false;
+        CQNDDrawing::PlaceHandles();
+        PlaceOwnHandles(m_leftDeadlineOffset);
+    }
+    if (CQNDDrawManager* manager = GetDrawManager())
+        manager->NoteHitBoundsChanged(this);
 }
 
 void CNBDTaskDrawing::SetKind(std::int32_t kind)
@@ -332,6 +406,8 @@ void CNBDTaskDrawing::SetShown(bool shown)
 
 void CNBDTaskDrawing::SetCentreY(double y)
 {
+    if (CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager()); manager && y - kBarHeight / 2.0 != GetOrigin().y)
+        manager->NoteBarsMovedVertically();
     SetOrigin({GetOrigin().x, y - kBarHeight / 2.0});
 }
 
@@ -361,7 +437,13 @@ void CNBDTaskDrawing::CopyProperties(const CQNDDrawing& source)
 
 void CNBDTaskDrawing::PlaceHandles()
 {
+    m_leftResized = false;
     CQNDDrawing::PlaceHandles();
+    PlaceOwnHandles(GetDeadlineOffset());
+}
+
+void CNBDTaskDrawing::PlaceOwnHandles(double deadlineOffset)
+{
     // Both found in one walk over the zones: a bar resized by a reschedule comes through here.
     CQNDActiveZone* complete = nullptr;
     CQNDActiveZone* deadline = nullptr;
@@ -374,7 +456,7 @@ void CNBDTaskDrawing::PlaceHandles()
     const double h = GetSize().cy;
     complete->SetOrigin({CompleteXOf(*complete) - kHandleWidth / 2.0, 0.0});
     complete->SetSize({kHandleWidth, h});
-    deadline->SetOrigin({GetDeadlineOffset() - kHandleWidth / 2.0, 0.0});
+    deadline->SetOrigin({deadlineOffset - kHandleWidth / 2.0, 0.0});
     deadline->SetSize({kHandleWidth, h});
 }
 

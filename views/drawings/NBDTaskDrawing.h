@@ -21,6 +21,8 @@
 #include <initializer_list>
 #include <string>
 
+class CNBGanttDrawManager;
+
 QN_DECLARE_CLASS_RECORD(CNBDTaskDrawing);
 QN_DECLARE_CLASS_RECORD(CNBDTaskCompleteActiveZone);
 QN_DECLARE_CLASS_RECORD(CNBDTaskDeadlineActiveZone);
@@ -131,6 +133,9 @@ public:
     bool IsCritical() const;
     void SetShown(bool shown) override;
     void SetCentreY(double y) override;
+    // Out of sight a reschedule moves the bar's rectangle alone (CNBGanttDrawManager::
+    // BringUpToDate): its handles and its filing in the hit index follow here.
+    void PlaceLeftParts();
     // The next paint measures the label again (after the time scale changed). A bar without
     // a label has nothing to measure: left unmeasured it would paint in every repaint.
     void ResetLabelWidth() { m_labelMeasured = GetLabel().empty(); }
@@ -164,6 +169,11 @@ private:
     template <class F>
     void ForEachHandle(std::initializer_list<const ClassID*> classes, F&& f) const;
     void Place(double xStart, double xFinish, double top);
+    // The completion and deadline handles, the deadline's at the offset.
+    void PlaceOwnHandles(double deadlineOffset);
+    // Whether a quiet move to (origin, size) may leave the parts for later: sideways only,
+    // out of the view's band, handles out of the history, filed in cells before and after.
+    bool MayLeaveParts(const CNBGanttDrawManager& manager, const CQNPoint& origin, const CQNSize& size) const;
     // GetCompleteX through the completion handle already found.
     double CompleteXOf(const CQNDActiveZone& handle) const;
     void OnCompleteHandleMoved(double dx);
@@ -182,6 +192,11 @@ private:
     bool m_handlesFollow = false;
     // The draw manager's shift this bar takes part in (CNBGanttDrawManager::ShiftBars).
     std::uint32_t m_shift = 0;
+    // Handles and hit-index filing wait for the bar to come into sight; a resize among the
+    // moves left keeps the deadline offset its handles are placed by.
+    bool m_partsLeft = false;
+    bool m_leftResized = false;
+    double m_leftDeadlineOffset = 0.0;
 
     friend class CNBGanttDrawManager;
 };

@@ -8,6 +8,7 @@
 #include "graphics/TMGraphics.h"
 #include "graphics/TMPen.h"
 #include "kernel/QNObjectManager.h"
+#include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "drawing/kernel/QNDStyleManager.h"
 #include "views/drawings/NBDGanttLink.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 QN_DEFINE_CLASS_RECORD(CNBGanttDrawManager, &QN_CLASS_RECORD(CQNDDrawManager));
 
@@ -42,6 +44,17 @@ bool IsFiledAs(const CQNDObject& manager, std::int32_t id, const CNBDGanttLink* 
     const auto& objects = table->GetObjects();
     const auto it = objects.find(id);
     return it != objects.end() && it->second == static_cast<const CQNObject_RTTIObject*>(link);
+}
+
+// The same for any drawing kept by id and address.
+bool IsFiledAs(const CQNDObject& manager, std::int32_t id, const CQNDDrawing* drawing)
+{
+    CQNObjectManager_RTTIObject* table = manager.GetTable();
+    if (!table || !drawing)
+        return false;
+    const auto& objects = table->GetObjects();
+    const auto it = objects.find(id);
+    return it != objects.end() && it->second == static_cast<const CQNObject_RTTIObject*>(drawing);
 }
 
 bool IsTaskDrawing(const CQNDDrawing* drawing)
@@ -154,7 +167,7 @@ void CNBGanttDrawManager::NoteStaleRoute(const CNBDGanttLink& link)
     m_staleRoutes.push_back({link.GetID(), const_cast<CNBDGanttLink*>(&link)});
 }
 
-void CNBGanttDrawManager::RouteStaleLinks(bool invalidate)
+void CNBGanttDrawManager::RouteStaleLinks(bool invalidate, const SBand* band)
 {
     std::vector<SStaleRoute> stale;
     stale.swap(m_staleRoutes);
@@ -183,6 +196,11 @@ void CNBGanttDrawManager::RouteStaleLinks(bool invalidate)
             m_staleRoutes.push_back(noted);
             continue;
         }
+        if (double top = 0.0, bottom = 0.0; band && link->IsRouteStale() && RouteSpan(*link, top, bottom) && !Meets(*band, top, bottom)) {
+            // Still noted (m_staleNoted), so that its ends' moves do not note it twice.
+            m_offViewRoutes.push_back({noted.id, link, top, bottom, m_rowsSerial});
+            continue;
+        }
         link->m_staleNoted = false;
         // A link towards a deleted end stays stale and is noted again.
         if (link->IsRouteStale()) {
@@ -198,9 +216,158 @@ void CNBGanttDrawManager::RouteStaleLinks(bool invalidate)
 void CNBGanttDrawManager::EndBulkMove()
 {
     // Routed while still quiet: the whole view is repainted next.
-    if (GetQuietMoveDepth() == 1)
-        RouteStaleLinks(false);
+    if (GetQuietMoveDepth() == 1) {
+        const SBand band = VisibleBand();
+        RouteStaleLinks(false, &band);
+    }
     EndQuietMoves();
+}
+
+CNBGanttDrawManager::SBand CNBGanttDrawManager::VisibleBand() const
+{
+    // A drawing shown in no window (a chart made to be printed or read) has nothing out of
+    // sight: it is kept up to date as it changes.
+    CQNRect client = GetView().GetClientRect();
+    if (!(client.Height() > 0.0) || !(client.Width() > 0.0))
+        return {-std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity()};
+    GetView().ClientToViewRect(client);
+    return {client.top, client.bottom};
+}
+
+bool CNBGanttDrawManager::RouteSpan(const CNBDGanttLink& link, double& top, double& bottom)
+{
+    const CQNDDrawing* start = link.GetStart();
+    const CQNDDrawing* end = link.GetEnd();
+    if (!start || !end || start->IsDeleted() || end->IsDeleted())
+        return false;
+    // Between the two middle lines, a detour a stub beyond the start's, the arrow head's
+    // half width around the end's.
+    const CQNRect s = start->GetBoundingRect();
+    const CQNRect e = end->GetBoundingRect();
+    constexpr double margin = CNBDGanttLink::kStub + CNBDGanttLink::kArrowSize + 1.0;
+    top = std::min(s.top, e.top) - margin;
+    bottom = std::max(s.bottom, e.bottom) + margin;
+    return std::isfinite(top) && std::isfinite(bottom);
+}
+
+void CNBGanttDrawManager::BarSpan(const CQNDDrawing& bar, double& top, double& bottom)
+{
+    // The hit bounds reach beyond the rectangle (a summary's ends, the outline): a cell's
+    // height of slack covers them without measuring each.
+    const CQNRect rect = bar.GetBoundingRect();
+    top = rect.top - CQNDHitIndex::kCellSize;
+    bottom = rect.bottom + CQNDHitIndex::kCellSize;
+}
+
+void CNBGanttDrawManager::DropHitNoteOf(const CNBDTaskDrawing& bar)
+{
+    double top = 0.0, bottom = 0.0;
+    BarSpan(bar, top, bottom);
+    DropHitNote(bar, top, bottom);
+}
+
+bool CNBGanttDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification)
+{
+    const bool handled = CQNDDrawManager::OnNotify(broadcaster, notification);
+    if (m_leftBars.empty() || !notification)
+        return handled;
+    if (auto* restore = dynamic_cast<CQNStateUndoNotification*>(notification))
+        for (const auto& [kind, object] : restore->GetRestoreList())
+            if (object && !object->IsDeleted() && object->GetFamily() == CQNStateUndoObject::EFamily::kDraw)
+                if (auto* drawing = static_cast<CQNDObject*>(object);
+                    drawing->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing) && static_cast<CNBDTaskDrawing*>(drawing)->m_partsLeft)
+                    DropHitNoteOf(*static_cast<CNBDTaskDrawing*>(drawing));
+    return handled;
+}
+
+void CNBGanttDrawManager::NoteBarPartsLeft(CNBDTaskDrawing& bar)
+{
+    double top = 0.0, bottom = 0.0;
+    BarSpan(bar, top, bottom);
+    m_leftBars.push_back({bar.GetID(), &bar, top, bottom, m_rowsSerial});
+    ForEachLinkOf(bar, [](CNBDGanttLink& link) { link.MarkRouteStale(); });
+}
+
+void CNBGanttDrawManager::NoteBarMovedAgain(const CNBDTaskDrawing& bar)
+{
+    ForEachLinkOf(bar, [](CNBDGanttLink& link) { link.MarkRouteStale(); });
+}
+
+template <class Done>
+void CNBGanttDrawManager::TakeWaiting(std::vector<SWaiting>& waiting, const SBand* band, Done&& done)
+{
+    std::vector<SWaiting> all;
+    all.swap(waiting);
+    std::vector<SWaiting> kept;
+    for (SWaiting& w : all) {
+        if (band) {
+            if (w.rowsSerial != m_rowsSerial) {
+                // Rows moved since it was measured: measured again, when it is still there.
+                if (!IsFiledAs(*this, w.id, w.drawing))
+                    continue;
+                double top = 0.0, bottom = 0.0;
+                if (w.drawing->GetClassID() == &QN_CLASS_RECORD(CNBDGanttLink)) {
+                    if (!RouteSpan(*static_cast<CNBDGanttLink*>(w.drawing), top, bottom))
+                        top = -std::numeric_limits<double>::infinity(), bottom = std::numeric_limits<double>::infinity();
+                } else {
+                    BarSpan(*w.drawing, top, bottom);
+                }
+                w.top = top;
+                w.bottom = bottom;
+                w.rowsSerial = m_rowsSerial;
+            }
+            if (!Meets(*band, w.top, w.bottom)) {
+                kept.push_back(w);
+                continue;
+            }
+        }
+        if (IsFiledAs(*this, w.id, w.drawing))
+            done(*w.drawing);
+    }
+    // Whatever the work noted meanwhile stays with it.
+    kept.insert(kept.end(), waiting.begin(), waiting.end());
+    waiting.swap(kept);
+}
+
+void CNBGanttDrawManager::BringUpToDate(const CQNDHitIndex::Query* query)
+{
+    if (!query) {
+        BringUpToDate(static_cast<const SBand*>(nullptr));
+        return;
+    }
+    if (query->none || (m_leftBars.empty() && m_offViewRoutes.empty()))
+        return;
+    // The cells' rows the query looks at, whole.
+    const SBand band{static_cast<double>(query->y1) * CQNDHitIndex::kCellSize,
+                     static_cast<double>(query->y2 + 1) * CQNDHitIndex::kCellSize};
+    BringUpToDate(&band);
+}
+
+void CNBGanttDrawManager::BringUpToDate(const SBand* band)
+{
+    if (m_leftBars.empty() && m_offViewRoutes.empty() && m_staleRoutes.empty())
+        return;
+    // Quietly: a paint paints what it brought up to date right after, and what a store or a
+    // copy brings up to date lies out of sight.
+    const bool suspended = IsInvalidationSuspended();
+    if (!suspended)
+        SuspendInvalidation();
+    BeginQuietMoves();
+    TakeWaiting(m_leftBars, band, [](CQNDDrawing& bar) { static_cast<CNBDTaskDrawing&>(bar).PlaceLeftParts(); });
+    // A link towards a deleted end stays stale and is noted again, as RouteStaleLinks does.
+    TakeWaiting(m_offViewRoutes, band, [](CQNDDrawing& drawing) {
+        auto& link = static_cast<CNBDGanttLink&>(drawing);
+        link.m_staleNoted = false;
+        if (link.IsRouteStale())
+            link.RecalcRoute();
+        if (link.IsRouteStale() && !link.IsDeleted())
+            link.MarkRouteStale();
+    });
+    // The links the bars just placed noted, and any noted before.
+    RouteStaleLinks(false, band);
+    EndQuietMoves();
+    if (!suspended)
+        ResumeInvalidation();
 }
 
 template <class F>
@@ -219,6 +386,7 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         return;
     // Its end routes the links left stale and repaints the view once.
     const CNBGanttBulkMove bulk(this);
+    NoteBarsMovedVertically();
     if (++m_shiftSerial == 0)
         ++m_shiftSerial;
     // Each bar is moved, noted and its links gathered in one visit, while it is in the cache.
@@ -361,7 +529,8 @@ void CNBGanttDrawManager::OnDraw(ITMGraphics& graphics, const CQNRect& viewRect)
 
 void CNBGanttDrawManager::OnEndUpdate()
 {
-    RouteStaleLinks(true);
+    const SBand band = VisibleBand();
+    RouteStaleLinks(true, &band);
     CQNDDrawManager::OnEndUpdate();
 }
 
@@ -372,7 +541,12 @@ bool CNBGanttDrawManager::ShowsCriticalOutline(const CNBDTaskDrawing& bar) const
 
 void CNBGanttDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* area)
 {
-    RouteStaleLinks();
+    if (area) {
+        const SBand band{area->top, area->bottom};
+        BringUpToDate(&band);
+    } else {
+        BringUpToDate(static_cast<const SBand*>(nullptr));
+    }
     // Printing paints every drawing; the page's clip does the rest.
     if (!area) {
         CQNDDrawManager::PaintDrawings(graphics, area);

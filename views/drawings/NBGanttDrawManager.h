@@ -86,8 +86,39 @@ public:
     using CriticalOutlineRule = std::function<bool(const CNBDTaskDrawing&)>;
     void SetCriticalOutlineRule(CriticalOutlineRule rule) { m_criticalRule = std::move(rule); }
     bool ShowsCriticalOutline(const CNBDTaskDrawing& bar) const;
-    // Routes every noted link that is still alive; with invalidate, its new area is repainted.
-    void RouteStaleLinks(bool invalidate = false);
+    // Routes every noted link that is still alive and may show in the band (y range, view
+    // units; every one for none); with invalidate, its new area is repainted. The others wait
+    // for a band they reach (BringUpToDate).
+    struct SBand {
+        double top = 0.0;
+        double bottom = 0.0;
+    };
+    void RouteStaleLinks(bool invalidate = false, const SBand* band = nullptr);
+
+    // Out of sight, a bar moved sideways by a reschedule takes its new rectangle at once
+    // (the extent, the document size and every reader of its bounds see it), while the rest
+    // of its placing (handles, hit-index filing) and the routes of its links wait until a
+    // paint, a hit test, a print, a store or a copy reaches its row or a link crossing the
+    // band: an edit that moves every bar of a long plan costs the bars in view. A link keeps
+    // its route box until routed, so the index and the plain walk agree on it meanwhile.
+    // The band the window shows (view units); everything when the view has no size.
+    SBand VisibleBand() const;
+    static bool Meets(const SBand& band, double top, double bottom) { return top <= band.bottom && bottom >= band.top; }
+    // The bar kept its parts where they were (CNBDTaskDrawing::Place).
+    void NoteBarPartsLeft(CNBDTaskDrawing& bar);
+    // A bar whose parts wait moved sideways again: its links' routes are stale again.
+    void NoteBarMovedAgain(const CNBDTaskDrawing& bar);
+    // The y range a bar's hit bounds may reach: what waits is done when a query meets it.
+    static void BarSpan(const CQNDDrawing& bar, double& top, double& bottom);
+    // A hit-index note of a bar whose parts wait waits with them.
+    void DropHitNoteOf(const CNBDTaskDrawing& bar);
+    // A bar moved up or down: the y ranges kept for what waits are measured again.
+    void NoteBarsMovedVertically() { ++m_rowsSerial; }
+    // What waits and meets the query's rows is done; everything for null.
+    void BringUpToDate(const CQNDHitIndex::Query* query) override;
+    void BringUpToDate(const SBand* band);
+    // Bars and links whose placing waits (tests).
+    std::size_t GetWaitingCount() const { return m_leftBars.size() + m_offViewRoutes.size(); }
     // Bars moved in bulk (rows inserted, removed or rebuilt above them): between these the
     // moves repaint nothing and re-route nothing one by one; the end routes each link whose
     // ends moved once and repaints the view once.
@@ -118,6 +149,9 @@ public:
     std::int32_t OnViewMouse(std::int32_t kind, const CQNPoint& point, std::int32_t modifiers) override;
     // The kernel's painting, then during a drag onto a bar the line to the pointer.
     void OnDraw(ITMGraphics& graphics, const CQNRect& viewRect) override;
+    // The kernel's notes of the drawings an undo or redo put back, then those of bars whose
+    // parts wait are let go again (they are noted when their rows are reached).
+    bool OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification) override;
     // Routes stale links, then paints, on the screen, only the drawings the hit index files
     // near the area (a repaint costs by what it shows, not by the chart's size), in the
     // kernel's order: layer by layer, links first in each.
@@ -155,6 +189,23 @@ private:
         CNBDGanttLink* link = nullptr;
     };
     std::vector<SStaleRoute> m_staleRoutes;
+    // What waits out of sight, each with the y range it was measured at (rows serial): by
+    // id and address as the noted links, so that one gone since is not read.
+    struct SWaiting {
+        std::int32_t id = -1;
+        CQNDDrawing* drawing = nullptr;
+        double top = 0.0;
+        double bottom = 0.0;
+        std::uint32_t rowsSerial = 0;
+    };
+    std::vector<SWaiting> m_leftBars;
+    std::vector<SWaiting> m_offViewRoutes;
+    std::uint32_t m_rowsSerial = 1;
+    template <class Done>
+    void TakeWaiting(std::vector<SWaiting>& waiting, const SBand* band, Done&& done);
+    // The rows the link's route spans, from its two ends.
+    static bool RouteSpan(const CNBDGanttLink& link, double& top, double& bottom);
+
     std::uint32_t m_shiftSerial = 0; // of the last shift
     std::vector<CQNDHitIndex::Entry> m_paintCandidates; // kept to spare an allocation per paint
     CQNPoint m_dragPoint{0.0, 0.0};
