@@ -16,6 +16,7 @@
 #include "kernel/QNBroadcasterPeers.h"
 #include "kernel/RTTIObject.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -41,6 +42,12 @@ public:
 
     bool HasListener(const CQNListener* listener) const { return m_listeners.Find(listener) != nullptr; }
     std::size_t GetListenerCount() const { return m_listeners.size(); }
+    // f on each listener in the order they joined (the set itself keeps none): for stored
+    // forms that must not depend on addresses. f must not add or remove listeners.
+    template <class F>
+    void ForEachListenerInJoinOrder(F&& f) const;
+    // Asks the memory for the listener set, for moves of thousands of objects in one pass.
+    void PrefetchListeners() const { m_listeners.Prefetch(); }
     bool IsSending() const
     {
         const State* state = m_listeners.Header();
@@ -99,6 +106,27 @@ private:
     int m_busy = 0;
     bool m_enabled = true;
 };
+
+template <class F>
+void CQNBroadcaster::ForEachListenerInJoinOrder(F&& f) const
+{
+    // Serials grow with every attachment. Most sets hold one to three listeners: sorted on
+    // the stack.
+    constexpr std::size_t kOnStack = 8;
+    const std::size_t count = m_listeners.size();
+    Attached few[kOnStack];
+    std::vector<Attached> many;
+    Attached* sorted = few;
+    if (count > kOnStack) {
+        many.assign(m_listeners.begin(), m_listeners.end());
+        sorted = many.data();
+    } else {
+        std::copy(m_listeners.begin(), m_listeners.end(), few);
+    }
+    std::sort(sorted, sorted + count, [](const Attached& a, const Attached& b) { return a.serial < b.serial; });
+    for (std::size_t i = 0; i < count; ++i)
+        f(sorted[i].peer);
+}
 
 // Both a broadcaster and a listener over one RTTIObject: the base of every framework view,
 // which hears its host and tells its own listeners.

@@ -47,6 +47,7 @@ public:
         return m_block->header;
     }
 
+    void Prefetch() const { __builtin_prefetch(m_block); }
     const TEntry* Find(const void* peer) const
     {
         if (!m_block)

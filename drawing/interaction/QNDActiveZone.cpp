@@ -114,23 +114,6 @@ void CQNDActiveZone::SetOwner(CQNDObject* owner)
     UpdateViewOrigin();
 }
 
-void CQNDActiveZone::AddListener(CQNListener* listener)
-{
-    if (!listener || HasListener(listener))
-        return;
-    CQNDObject::AddListener(listener);
-    m_listenerOrder.erase(std::remove(m_listenerOrder.begin(), m_listenerOrder.end(), listener),
-                          m_listenerOrder.end());
-    m_listenerOrder.push_back(listener);
-}
-
-void CQNDActiveZone::RemoveListener(CQNListener* listener)
-{
-    CQNDObject::RemoveListener(listener);
-    m_listenerOrder.erase(std::remove(m_listenerOrder.begin(), m_listenerOrder.end(), listener),
-                          m_listenerOrder.end());
-}
-
 void CQNDActiveZone::Assign(const CQNDActiveZone& other)
 {
     m_liveOrigin = other.m_liveOrigin;
@@ -488,17 +471,15 @@ void CQNDActiveZone::Serialize(CQNArch& archive)
         archive.WriteDouble(GetAngle());
         archive.WriteDouble(view.x).WriteDouble(view.y);
         std::vector<std::int32_t> ids;
-        for (CQNListener* listener : m_listenerOrder) {
-            if (!HasListener(listener))
-                continue;
+        ForEachListener([&](CQNListener* listener) {
             auto* object = dynamic_cast<CQNDObject*>(listener);
             // A drag's live copy is not stored: no reference to it, not even an empty one
             // (which a load would fill with the fallback listener).
             if (object && object->IsLivePart())
-                continue;
+                return;
             const bool filed = object && object->IsAlive() && FindKernelObject(object->GetID()) == object;
             ids.push_back(filed ? object->GetID() : -1);
-        }
+        });
         archive.WriteUInt(static_cast<std::uint32_t>(ids.size()));
         for (std::int32_t id : ids)
             archive.WriteInt(id);

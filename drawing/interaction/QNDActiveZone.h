@@ -21,6 +21,7 @@
 #include "kernel/QNGeometry.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CQNDActiveZone;
@@ -162,17 +163,12 @@ public:
     // The listener references read by the last load, until ReattachListeners.
     const std::vector<CQNObjectRefT<CQNDObject>>& GetStoredListeners() const { return m_storedListeners; }
 
-    // Listeners are kept in the order they joined, so the stored form is stable.
-    void AddListener(CQNListener* listener) override;
-    void RemoveListener(CQNListener* listener) override;
-    // Each current listener in that order, without sending anything (the order may still
-    // name a listener destroyed meanwhile: it is skipped).
+    // Each current listener in the order they joined (the stored form keeps that order),
+    // without sending anything. f must not add or remove listeners.
     template <class F>
     void ForEachListener(F&& f) const
     {
-        for (CQNListener* listener : m_listenerOrder)
-            if (HasListener(listener))
-                f(listener);
+        ForEachListenerInJoinOrder(std::forward<F>(f));
     }
     // A move of thousands of zones in one pass waits on memory for each in turn: these ask
     // for what a quiet move reads ahead of it. PrefetchSelf some zones ahead, PrefetchParts
@@ -181,14 +177,14 @@ public:
     {
         __builtin_prefetch(this);
         __builtin_prefetch(&m_liveOrigin);
-        __builtin_prefetch(&m_listenerOrder);
+        __builtin_prefetch(static_cast<const CQNBroadcaster*>(this)); // where the listener set is
     }
     void PrefetchParts() const
     {
         if (IsDeleted())
             return;
         __builtin_prefetch(ReadState());
-        __builtin_prefetch(m_listenerOrder.data());
+        PrefetchListeners();
     }
 
 protected:
@@ -210,7 +206,6 @@ private:
     bool m_viewFollowsOwner = false;
     mutable std::uint32_t m_topSlot = ~0u; // bookkeeping of the manager, not the zone's state
     std::vector<CQNObjectRefT<CQNDObject>> m_storedListeners;
-    std::vector<CQNListener*> m_listenerOrder;
 };
 
 // Left, right, top and bottom edge handles and the four corner handles.

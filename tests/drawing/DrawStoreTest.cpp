@@ -97,6 +97,47 @@ TEST(DrawStore, RoundTripKeepsZonesLayersAndListeners)
     EXPECT_EQ(StoreKernel(b.kernel).size(), bytes.size());
 }
 
+// The listener set keeps no order of its own: a zone stores its listeners in the order they
+// joined (one that left and joined again last), whatever their addresses, and a load joins
+// them in that order again, so a reopened table stores the same list.
+TEST(DrawStore, ListenersAreStoredInTheOrderTheyJoined)
+{
+    // Which drawing (by its x / 10) each listener of the table's trigger zone is.
+    const auto listenersOf = [](CQNDrawKernel& kernel) {
+        std::vector<int> order;
+        const auto zones = AliveOf<CQNDTriggerActiveZone>(kernel, &QN_CLASS_RECORD(CQNDTriggerActiveZone));
+        if (zones.size() != 1)
+            return order;
+        zones[0]->ForEachListener([&](CQNListener* listener) {
+            auto* drawing = dynamic_cast<CTestDrawing*>(listener);
+            order.push_back(drawing ? static_cast<int>(drawing->GetOrigin().x / 10.0) : -1);
+        });
+        return order;
+    };
+    DrawKernelFixture a;
+    std::vector<CTestDrawing*> drawings;
+    for (int i = 0; i < 5; ++i)
+        drawings.push_back(a.Drawing({10.0 * i, 0}, {5, 5}));
+    {
+        CQNUpdateBracket<CQNDObject> update(a.Manager());
+        auto* zone = a.Create<CQNDTriggerActiveZone>(&QN_CLASS_RECORD(CQNDTriggerActiveZone));
+        for (const int i : {3, 0, 4, 1, 2})
+            zone->AddListener(drawings[static_cast<std::size_t>(i)]);
+        zone->AddListener(drawings[4]); // already there: keeps its place
+        zone->RemoveListener(drawings[0]);
+        zone->AddListener(drawings[0]);
+    }
+    const std::vector<int> joined{3, 4, 1, 2, 0};
+    ASSERT_EQ(listenersOf(a.kernel), joined);
+
+    DrawKernelFixture b;
+    ASSERT_TRUE(LoadKernel(b.kernel, StoreKernel(a.kernel)));
+    EXPECT_EQ(listenersOf(b.kernel), joined);
+    DrawKernelFixture c;
+    ASSERT_TRUE(LoadKernel(c.kernel, StoreKernel(b.kernel)));
+    EXPECT_EQ(listenersOf(c.kernel), joined);
+}
+
 TEST(DrawStore, UnrecordedOriginIsStoredAsTheLiveOne)
 {
     DrawKernelFixture a;

@@ -234,6 +234,8 @@ TEST(Broadcaster, RandomAttachmentsMatchPlainSetsSmallAndLarge)
         for (auto& l : listeners)
             l = std::make_unique<Heard>();
         std::set<std::pair<const CQNBroadcaster*, const CQNListener*>> expected;
+        // Each broadcaster's listeners in the order they joined (a stored form keeps it).
+        std::map<const CQNBroadcaster*, std::vector<const CQNListener*>> joined;
         for (int step = 0; step < 3000; ++step) {
             auto& b = broadcasters[random() % broadcasters.size()];
             auto& l = listeners[random() % listeners.size()];
@@ -243,15 +245,20 @@ TEST(Broadcaster, RandomAttachmentsMatchPlainSetsSmallAndLarge)
                     b->AddListener(l.get());
                 else
                     l->AddBroadcaster(b.get());
-                expected.insert({b.get(), l.get()});
+                if (expected.insert({b.get(), l.get()}).second)
+                    joined[b.get()].push_back(l.get());
             } else if (op < 9) {
                 b->RemoveListener(l.get());
                 expected.erase({b.get(), l.get()});
+                std::erase(joined[b.get()], l.get());
             } else if (random() % 2) {
                 std::erase_if(expected, [&](const auto& pair) { return pair.second == l.get(); });
+                for (auto& [_, order] : joined)
+                    std::erase(order, l.get());
                 l = std::make_unique<Heard>();
             } else {
                 std::erase_if(expected, [&](const auto& pair) { return pair.first == b.get(); });
+                joined.erase(b.get());
                 b = std::make_unique<CQNBroadcaster>();
             }
         }
@@ -272,6 +279,9 @@ TEST(Broadcaster, RandomAttachmentsMatchPlainSetsSmallAndLarge)
             }
             b->BroadcastNotification(nullptr);
             EXPECT_EQ(reached, told) << listenerCount;
+            std::vector<const CQNListener*> inJoinOrder;
+            b->ForEachListenerInJoinOrder([&](CQNListener* l) { inJoinOrder.push_back(l); });
+            EXPECT_EQ(inJoinOrder, joined[b.get()]) << listenerCount;
         }
         for (const auto& l : listeners) {
             std::vector<CQNBroadcaster*> heard = heardBy[l.get()];

@@ -335,6 +335,69 @@ TEST(NBDGanttLink, DeletedEndLeavesNothingPaintedUntilUndone)
     EXPECT_EQ(Route(*link), (Points{{100, 5}, {110, 5}, {110, 25}, {130, 25}}));
 }
 
+// Rows inserted or deleted above bars shift them quietly: a link between two shifted bars
+// moves along without being laid again, one with an end left behind is laid again. Either
+// way it paints (and answers) the route that laying it afresh gives, inside its own box.
+TEST(NBDGanttLink, BarsShiftedWithTheirRowsCarryTheirLinksAlong)
+{
+    struct Case {
+        const char* name;
+        int fromRow; // this row and every row below shift
+        double dy;
+    } const cases[] = {
+        {"all rows down", 0, 20.0},
+        {"lower rows down", 3, 20.0},
+        {"lower rows up", 4, -20.0},
+        {"last row down by a fraction", 7, 7.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkKernel f;
+        std::mt19937 random(20261217);
+        std::uniform_real_distribution<double> x(0.0, 300.0);
+        const auto rowY = [](int row) { return 5.0 + 20.0 * row; };
+        std::vector<CNBDTaskDrawing*> bars;
+        for (int row = 0; row < 8; ++row) {
+            const double start = x(random);
+            bars.push_back(f.Bar(start, start + 40.0, rowY(row)));
+        }
+        std::vector<CNBDGanttLink*> links;
+        for (int i = 0; i < 8; ++i)
+            for (const std::int32_t type : {INBDGanttLink::kFinishToStart, INBDGanttLink::kFinishToFinish,
+                                            INBDGanttLink::kStartToStart, INBDGanttLink::kStartToFinish})
+                links.push_back(f.Link(type, bars[static_cast<std::size_t>(i)],
+                                       bars[static_cast<std::size_t>((i + 1 + type) % 8)]));
+        std::vector<CNBGanttDrawManager::SBarTop> shifted;
+        for (int row = c.fromRow; row < 8; ++row) {
+            CNBDTaskDrawing* bar = bars[static_cast<std::size_t>(row)];
+            shifted.push_back({bar, bar->GetOrigin().y + c.dy});
+        }
+        f.Manager().ShiftBars(shifted, c.dy);
+        for (CNBDGanttLink* link : links) {
+            const Points laid = Route(*link);
+            const CQNRect box = link->GetBoundingRect();
+            ASSERT_FALSE(laid.empty());
+            for (const CQNPoint& p : laid)
+                EXPECT_TRUE(box.PtInRect(p.x, p.y)) << p.x << ", " << p.y;
+            RecordingGraphics g;
+            link->Paint(g, nullptr);
+            const auto lines = g.CallsOf("AddLines");
+            ASSERT_EQ(lines.size(), 2u); // the route and the arrow head
+            link->RecalcRoute();
+            EXPECT_EQ(laid, Route(*link));
+            EXPECT_EQ(box, link->GetBoundingRect());
+            std::vector<CQNPoint> route;
+            link->GetRoute(route);
+            std::vector<double> painted;
+            for (const CQNPoint& p : route) {
+                painted.push_back(p.x);
+                painted.push_back(p.y);
+            }
+            EXPECT_EQ(lines[0].args, painted);
+        }
+    }
+}
+
 // The screen paint asks only the drawings filed near the area; it must paint what the
 // kernel's walk over every drawing paints, in the same order (links of a layer first).
 TEST(NBGanttDrawManager, ScreenPaintMatchesTheWalkOverEveryDrawing)

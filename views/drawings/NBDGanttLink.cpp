@@ -148,16 +148,32 @@ int CNBDGanttLink::GetRoutePoints(CQNPoint* buffer, int max)
 {
     if (m_routeStale)
         RecalcRoute();
-    if (buffer && max >= m_routeCount)
-        std::copy_n(m_route.begin(), m_routeCount, buffer);
-    return m_routeCount;
+    std::array<CQNPoint, kMaxRoutePoints> points;
+    const int n = LaidRoute(points);
+    if (buffer && max >= n)
+        std::copy_n(points.begin(), n, buffer);
+    return n;
 }
 
 void CNBDGanttLink::GetRoute(std::vector<CQNPoint>& route)
 {
     if (m_routeStale)
         RecalcRoute();
-    route.assign(m_route.begin(), m_route.begin() + m_routeCount);
+    std::array<CQNPoint, kMaxRoutePoints> points;
+    route.assign(points.begin(), points.begin() + LaidRoute(points));
+}
+
+int CNBDGanttLink::LaidRoute(std::array<CQNPoint, kMaxRoutePoints>& points) const
+{
+    CQNDDrawing* start = GetStart();
+    CQNDDrawing* end = GetEnd();
+    if (m_routeCount == 0 || !start || !end || IsGone(start) || IsGone(end))
+        return 0;
+    CQNRect box;
+    const int n = PlanRoute(points, box);
+    for (int i = 0; i < n; ++i)
+        points[i] = {points[i].x - box.left, points[i].y - box.top};
+    return n;
 }
 
 int CNBDGanttLink::PlanRoute(std::array<CQNPoint, kMaxRoutePoints>& p, CQNRect& box) const
@@ -249,11 +265,10 @@ void CNBDGanttLink::RecalcRoute()
     if (IsGone(start) || IsGone(end))
         return; // stays stale until both ends are back
     CQNRect box;
-    const int n = PlanRoute(m_route, box);
+    std::array<CQNPoint, kMaxRoutePoints> points;
+    const int n = PlanRoute(points, box);
     m_routeCount = n;
     if (n > 0) {
-        for (int i = 0; i < n; ++i)
-            m_route[i] = {m_route[i].x - box.left, m_route[i].y - box.top};
         const CQNPoint origin{box.left, box.top};
         const CQNSize size{box.right - box.left, box.bottom - box.top};
         if (IsQuietMove()) {
@@ -336,8 +351,10 @@ void CNBDGanttLink::DrawContent(ITMGraphics& g)
     CQNDStyle* style = GetStyle(false);
     if (!style)
         return;
-    const std::array<CQNPoint, kMaxRoutePoints> points = m_route;
-    const int n = m_routeCount;
+    std::array<CQNPoint, kMaxRoutePoints> points;
+    const int n = LaidRoute(points);
+    if (n < 2)
+        return;
     CTMPen pen;
     style->MakePen(pen, QND_ATTR_LINE_COLOR, QND_ATTR_LINE_STYLE, QND_ATTR_LINE_WIDTH, false);
     g.BeginPath();

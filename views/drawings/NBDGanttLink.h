@@ -134,11 +134,14 @@ private:
     // The route from the type and the ends' bounding rectangles, in chart coordinates, with
     // its box (each side at least 1); answers the point count. Both ends must be there.
     int PlanRoute(std::array<CQNPoint, kMaxRoutePoints>& points, CQNRect& box) const;
+    // The route last laid, relative to the link's origin (0 points when none was laid).
+    // Kept as its count only: until the route goes stale the ends stand where the route was
+    // laid between them, so it is planned again from them when painted or asked for.
+    int LaidRoute(std::array<CQNPoint, kMaxRoutePoints>& points) const;
     // Repaints where the route will lie once laid.
     void InvalidateNewRoute();
     void DrawArrowHead(ITMGraphics& graphics, const CQNPoint& from, const CQNPoint& to, const CTMPen& pen);
 
-    std::array<CQNPoint, kMaxRoutePoints> m_route{};
     int m_routeCount = 0;
     bool m_routeStale = true;
     // Filed with the draw manager, which routes stale links before it paints.
