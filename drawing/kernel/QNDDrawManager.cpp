@@ -195,6 +195,7 @@ void CQNDDrawManager::UpdateDocumentSizeNowOrAtEnd()
 
 void CQNDDrawManager::UpdateDocumentSize()
 {
+    FollowRestoreAhead();
     CQNRect extent;
     GetDrawingsExtent(extent, false);
     m_view->ScaleRect(extent, false);
@@ -666,9 +667,11 @@ bool CQNDDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* not
     if (broadcaster && broadcaster == m_undo) {
         CQNCowList<CQNObjectRefT<CQNDActiveZone>> before;
         bool restoring = false;
+        bool followed = false;
         if (notification && dynamic_cast<CQNStateUndoNotification*>(notification)) {
             before = std::exchange(m_listBeforeRestore, {});
             restoring = std::exchange(m_restoring, false);
+            followed = std::exchange(m_restoreFollowed, false);
         }
         if (IsDeleted())
             return false;
@@ -685,8 +688,7 @@ bool CQNDDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* not
             for (const auto& [id, object] : restore->GetRestoreList()) {
                 if (object == static_cast<CQNStateUndoObject*>(this)) {
                     // The slots describe the list before only when nothing else is pending.
-                    const bool slotsKnown = m_undo->GetRollbackCount() == m_hitRollbacks && !m_hitRefile && !m_hitResync;
-                    if (!restoring || !FollowRestoredList(before, slotsKnown))
+                    if (restoring ? !FollowRestoredList(before, AreSlotsKnown()) : !followed)
                         m_hitResync = true;
                     restoring = false;
                 }
@@ -1015,6 +1017,23 @@ void CQNDDrawManager::SweepTopSlots()
                     NoteSlot(slot);
             }
     m_topSlots.EndSweep([this](std::uint32_t slot) { DropTopSlot(slot); });
+}
+
+bool CQNDDrawManager::AreSlotsKnown() const
+{
+    return m_undo && m_undo->GetRollbackCount() == m_hitRollbacks && !m_hitRefile && !m_hitResync;
+}
+
+void CQNDDrawManager::FollowRestoreAhead()
+{
+    if (!m_restoring)
+        return;
+    // A later step of the same restore that puts this record back again hears before anew
+    // (OnBeforeStateRestored) and is followed from this list.
+    m_restoring = false;
+    if (!FollowRestoredList(std::exchange(m_listBeforeRestore, {}), AreSlotsKnown()))
+        m_hitResync = true;
+    m_restoreFollowed = true;
 }
 
 bool CQNDDrawManager::FollowRestoredList(const CQNCowList<CQNObjectRefT<CQNDActiveZone>>& before, bool slotsKnown)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -55,6 +56,53 @@ CQNDActiveZone* ScannedHit(CQNDDrawManager& m, const CQNPoint& p)
     }
     return nullptr;
 }
+
+// Asks the draw manager for its document size on the undo manager's restore notification,
+// as a view that places its drawings there does. Static, so that its address, and with it
+// its turn in the notification, comes before the heap-made draw manager's.
+class SizeAskedOnRestore : public CQNListener {
+public:
+    bool OnNotify(CQNBroadcaster*, CQNNotification* n) override
+    {
+        if (!manager || !dynamic_cast<CQNStateUndoNotification*>(n))
+            return false;
+        const auto walks = manager->GetExtentTracker().GetWalkCount();
+        manager->UpdateDocumentSize();
+        walked += manager->GetExtentTracker().GetWalkCount() - walks;
+        ++asked;
+        return false;
+    }
+    bool HearsBefore(CQNDDrawManager& m) const
+    {
+        return std::less<const CQNListener*>()(this, static_cast<const CQNListener*>(&m));
+    }
+    CQNDDrawManager* manager = nullptr;
+    std::uint64_t walked = 0;
+    int asked = 0;
+};
+SizeAskedOnRestore g_sizeAskedOnRestore;
+
+// The static listener hears the undo manager for the scope.
+class AskingOnRestore {
+public:
+    AskingOnRestore(CQNDDrawManager& m, CQNStateUndoManager& undo) : m_undo(undo)
+    {
+        g_sizeAskedOnRestore.manager = &m;
+        undo.AddListener(&g_sizeAskedOnRestore);
+    }
+    ~AskingOnRestore()
+    {
+        m_undo.RemoveListener(&g_sizeAskedOnRestore);
+        g_sizeAskedOnRestore.manager = nullptr;
+        g_sizeAskedOnRestore.walked = 0;
+        g_sizeAskedOnRestore.asked = 0;
+    }
+    AskingOnRestore(const AskingOnRestore&) = delete;
+    AskingOnRestore& operator=(const AskingOnRestore&) = delete;
+
+private:
+    CQNStateUndoManager& m_undo;
+};
 
 } // namespace
 
@@ -826,105 +874,172 @@ TEST(DrawManagerHitTest, IndexAnswersWhatAFullScanAnswersThroughEditsAndUndo)
 // and with it drawings only that history knew), answered as a walk over the list answers.
 TEST(DrawManagerHitTest, IndexAndExtentFollowRunsOfUndoAndRedoBetweenQuestions)
 {
-    DrawManagerFixture f;
-    CQNDDrawManager& m = f.Manager();
-    std::mt19937 random(20261217);
-    std::uniform_real_distribution<double> at(-200.0, 700.0), size(1.0, 90.0);
-    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    auto anyRect = [&] {
-        const double x = at(random), y = at(random); // drawn apart: argument order is the compiler's
-        const double w = size(random);
-        return CQNRect(x, y, x + w, y + size(random));
-    };
-    {
-        CQNUpdateBracket<CQNDObject> update(m);
-        CQNDLayer* first = m.GetCurrentLayer();
-        CQNDLayer* second = m.NewLayer();
-        for (int i = 0; i < 120; ++i) {
-            m.SetCurrentLayer(i % 4 == 0 ? second : first);
-            f.Box("b", anyRect());
-        }
-        m.SetCurrentLayer(first);
-    }
-    f.Undo().ClearAll();
-    auto anyBox = [&]() -> CPaintBox* {
-        return m.Count() == 0 ? nullptr : dynamic_cast<CPaintBox*>(m.At(static_cast<std::size_t>(pick(static_cast<int>(m.Count())))));
-    };
-    auto check = [&](const std::string& stage) {
-        for (std::size_t i = 0; i < m.Count(); i += 7) {
-            const CQNPoint centre = m.At(i)->GetBoundingRect().GetCenter();
-            ASSERT_EQ(m.HitTest(centre), ScannedHit(m, centre)) << stage << " at drawing " << i;
-        }
-        for (int k = 0; k < 20; ++k) {
-            const double y = at(random);
-            const CQNPoint p(at(random), y);
-            ASSERT_EQ(m.HitTest(p), ScannedHit(m, p)) << stage << " at " << p.x << "," << p.y;
-        }
-        CQNRect kept;
-        m.GetDrawingsExtent(kept, false);
-        ASSERT_EQ(kept, CQNDDrawingsExtent::Scan(*m.ReadStorage(), false)) << stage;
-    };
-    auto edit = [&]() -> std::string {
-        switch (pick(6)) {
-        case 0:
-            f.Box("b", anyRect());
-            return "added";
-        case 1: {
+    // Also with the document size asked during each restore, before the manager hears it.
+    for (const bool askedAhead : {false, true}) {
+        SCOPED_TRACE(askedAhead ? "document size asked during the restore" : "asked after");
+        DrawManagerFixture f;
+        CQNDDrawManager& m = f.Manager();
+        ASSERT_TRUE(g_sizeAskedOnRestore.HearsBefore(m));
+        std::optional<AskingOnRestore> asking;
+        if (askedAhead)
+            asking.emplace(m, f.Undo());
+        std::mt19937 random(20261217);
+        std::uniform_real_distribution<double> at(-200.0, 700.0), size(1.0, 90.0);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        auto anyRect = [&] {
+            const double x = at(random), y = at(random); // drawn apart: argument order is the compiler's
+            const double w = size(random);
+            return CQNRect(x, y, x + w, y + size(random));
+        };
+        {
             CQNUpdateBracket<CQNDObject> update(m);
-            for (int i = pick(3); i >= 0; --i)
-                if (CPaintBox* box = anyBox())
-                    m.Delete(box);
-            return "deleted";
-        }
-        case 2: {
-            const CQNDBatchRemoval removal(&m);
-            for (std::size_t i = m.Count(); i-- > 0;)
-                if (pick(3) == 0)
-                    m.Delete(m.At(i));
-            return "a third deleted in a batch";
-        }
-        case 3: {
-            CQNUpdateBracket<CQNDObject> update(m);
-            for (CQNDDrawing* made : m.CreateDrawings(&QN_CLASS_RECORD(CPaintBox), static_cast<std::size_t>(pick(20) + 1))) {
-                auto* box = dynamic_cast<CPaintBox*>(made);
-                box->name = "made";
-                box->log = &f.paintLog;
-                const CQNRect rect = anyRect();
-                box->SetOrigin(rect.TopLeft());
-                box->SetSize(rect.Size());
+            CQNDLayer* first = m.GetCurrentLayer();
+            CQNDLayer* second = m.NewLayer();
+            for (int i = 0; i < 120; ++i) {
+                m.SetCurrentLayer(i % 4 == 0 ? second : first);
+                f.Box("b", anyRect());
             }
-            return "made in a batch";
+            m.SetCurrentLayer(first);
         }
-        case 4: {
+        f.Undo().ClearAll();
+        auto anyBox = [&]() -> CPaintBox* {
+            return m.Count() == 0 ? nullptr : dynamic_cast<CPaintBox*>(m.At(static_cast<std::size_t>(pick(static_cast<int>(m.Count())))));
+        };
+        auto check = [&](const std::string& stage) {
+            for (std::size_t i = 0; i < m.Count(); i += 7) {
+                const CQNPoint centre = m.At(i)->GetBoundingRect().GetCenter();
+                ASSERT_EQ(m.HitTest(centre), ScannedHit(m, centre)) << stage << " at drawing " << i;
+            }
+            for (int k = 0; k < 20; ++k) {
+                const double y = at(random);
+                const CQNPoint p(at(random), y);
+                ASSERT_EQ(m.HitTest(p), ScannedHit(m, p)) << stage << " at " << p.x << "," << p.y;
+            }
+            CQNRect kept;
+            m.GetDrawingsExtent(kept, false);
+            ASSERT_EQ(kept, CQNDDrawingsExtent::Scan(*m.ReadStorage(), false)) << stage;
+        };
+        auto edit = [&]() -> std::string {
+            switch (pick(6)) {
+            case 0:
+                f.Box("b", anyRect());
+                return "added";
+            case 1: {
+                CQNUpdateBracket<CQNDObject> update(m);
+                for (int i = pick(3); i >= 0; --i)
+                    if (CPaintBox* box = anyBox())
+                        m.Delete(box);
+                return "deleted";
+            }
+            case 2: {
+                const CQNDBatchRemoval removal(&m);
+                for (std::size_t i = m.Count(); i-- > 0;)
+                    if (pick(3) == 0)
+                        m.Delete(m.At(i));
+                return "a third deleted in a batch";
+            }
+            case 3: {
+                CQNUpdateBracket<CQNDObject> update(m);
+                for (CQNDDrawing* made : m.CreateDrawings(&QN_CLASS_RECORD(CPaintBox), static_cast<std::size_t>(pick(20) + 1))) {
+                    auto* box = dynamic_cast<CPaintBox*>(made);
+                    box->name = "made";
+                    box->log = &f.paintLog;
+                    const CQNRect rect = anyRect();
+                    box->SetOrigin(rect.TopLeft());
+                    box->SetSize(rect.Size());
+                }
+                return "made in a batch";
+            }
+            case 4: {
+                CQNUpdateBracket<CQNDObject> update(m);
+                if (CPaintBox* box = anyBox())
+                    pick(2) == 0 ? box->BringToFront() : box->SendToBack();
+                if (CPaintBox* box = anyBox())
+                    box->SetOrigin(anyRect().TopLeft());
+                return "reordered and moved";
+            }
+            default:
+                if (CPaintBox* box = anyBox())
+                    box->IsVisible() ? box->Hide() : box->Show();
+                return "shown or hidden";
+            }
+        };
+        for (int step = 0; step < 300; ++step) {
+            std::string stage = "step " + std::to_string(step) + ": ";
+            const int kind = pick(4);
+            if (kind <= 1) {
+                stage += edit();
+            } else {
+                const bool undo = kind == 2;
+                for (int i = pick(4); i >= 0; --i)
+                    undo ? f.Undo().Undo() : f.Undo().Redo();
+                stage += undo ? "undone" : "redone";
+                if (pick(3) == 0)
+                    stage += ", then " + edit();
+            }
+            check(stage);
+            if (HasFatalFailure())
+                return;
+        }
+        if (askedAhead)
+            EXPECT_GT(g_sizeAskedOnRestore.asked, 0);
+    }
+}
+
+// An undo of a drawing added, deleted or moved inside the extent puts one drawing back or
+// takes it away: a view asking for the document size while the undo is restoring (before the
+// draw manager heard it) costs that drawing, not a walk over all of them, and the index and
+// the extent answer as a scan does once the manager has heard.
+TEST(DrawManagerExtent, DocumentSizeAskedDuringARestoreFollowsTheListPutBack)
+{
+    enum Edit { kAdd, kDelete, kMove };
+    const struct Case {
+        const char* name;
+        Edit edit;
+    } cases[] = {{"added", kAdd}, {"deleted", kDelete}, {"moved", kMove}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawManagerFixture f;
+        CQNDDrawManager& m = f.Manager();
+        std::vector<CPaintBox*> boxes;
+        {
             CQNUpdateBracket<CQNDObject> update(m);
-            if (CPaintBox* box = anyBox())
-                pick(2) == 0 ? box->BringToFront() : box->SendToBack();
-            if (CPaintBox* box = anyBox())
-                box->SetOrigin(anyRect().TopLeft());
-            return "reordered and moved";
+            for (int i = 0; i < 40; ++i)
+                boxes.push_back(f.Box("b", {i * 10.0, i * 12.0, i * 10.0 + 8, i * 12.0 + 8}));
         }
-        default:
-            if (CPaintBox* box = anyBox())
-                box->IsVisible() ? box->Hide() : box->Show();
-            return "shown or hidden";
+        f.Undo().ClearAll();
+        ASSERT_TRUE(g_sizeAskedOnRestore.HearsBefore(m));
+        const AskingOnRestore asking(m, f.Undo());
+        switch (c.edit) {
+        case kAdd:
+            f.Box("new", {100, 100, 120, 110});
+            break;
+        case kDelete: {
+            CQNUpdateBracket<CQNDObject> update(m);
+            m.Delete(boxes[20]);
+            break;
         }
-    };
-    for (int step = 0; step < 300; ++step) {
-        std::string stage = "step " + std::to_string(step) + ": ";
-        const int kind = pick(4);
-        if (kind <= 1) {
-            stage += edit();
-        } else {
-            const bool undo = kind == 2;
-            for (int i = pick(4); i >= 0; --i)
-                undo ? f.Undo().Undo() : f.Undo().Redo();
-            stage += undo ? "undone" : "redone";
-            if (pick(3) == 0)
-                stage += ", then " + edit();
+        case kMove: {
+            CQNUpdateBracket<CQNDObject> update(m);
+            boxes[20]->SetOrigin({150, 60});
+            break;
         }
-        check(stage);
-        if (HasFatalFailure())
-            return;
+        }
+        for (const bool undo : {true, false}) {
+            SCOPED_TRACE(undo ? "undone" : "redone");
+            ASSERT_TRUE(undo ? f.Undo().Undo() : f.Undo().Redo());
+            EXPECT_EQ(g_sizeAskedOnRestore.walked, 0u);
+            CQNRect extent;
+            m.GetDrawingsExtent(extent, false);
+            EXPECT_EQ(extent, CQNDDrawingsExtent::Scan(*m.ReadStorage(), false));
+            CQNRect size = extent;
+            m.GetView().ScaleRect(size, false);
+            EXPECT_EQ(f.host.content, size);
+            for (double y = -10; y < 500; y += 3.5)
+                for (double x = -10; x < 420; x += 4.5)
+                    ASSERT_EQ(m.HitTest({x, y}), ScannedHit(m, {x, y})) << x << "," << y;
+        }
+        EXPECT_EQ(g_sizeAskedOnRestore.asked, 2);
     }
 }
 
