@@ -41,6 +41,14 @@ public:
 
     bool HasListener(const CQNListener* listener) const { return m_listeners.Find(listener) != nullptr; }
     std::size_t GetListenerCount() const { return m_listeners.size(); }
+    // Each listener in no particular order, without sending anything; f must neither add nor
+    // remove listeners of this broadcaster.
+    template <class F>
+    void ForEachListenerUnordered(F&& f) const
+    {
+        for (const Attached& attached : m_listeners)
+            f(attached.peer);
+    }
     bool IsSending() const
     {
         const State* state = m_listeners.Header();
