@@ -951,7 +951,9 @@ void CQNDDrawManager::NoteHitBoundsChanged(const CQNDActiveZone* zone)
 {
     // A child drawing or an attached zone changes the hit bounds of its top-level drawing.
     while (zone && zone->GetOwner() != this) {
-        const auto* owner = dynamic_cast<const CQNDActiveZone*>(zone->GetOwner());
+        // An undo names every handle it put back: the owner is asked, not cast.
+        CQNDObject* ownerObject = zone->GetOwner();
+        const CQNDActiveZone* owner = ownerObject ? ownerObject->AsActiveZone() : nullptr;
         if (!owner)
             break;
         zone = owner;
@@ -1118,6 +1120,8 @@ void CQNDDrawManager::RefreshHitIndex()
     // its record: they are asked for ahead. Only a listed drawing is sure to be alive to read.
     constexpr std::size_t kSelfAhead = 12;
     constexpr std::size_t kPartsAhead = 6;
+    std::vector<CQNDHitIndex::Placement> placements;
+    placements.reserve(m_hitNoted.size());
     for (std::size_t i = 0; i < m_hitNoted.size(); ++i) {
         if (i + kSelfAhead < m_hitNoted.size())
             if (const CQNDTopSlots::Slot& ahead = m_topSlots[m_hitNoted[i + kSelfAhead]]; ahead.listed && ahead.zone)
@@ -1133,11 +1137,12 @@ void CQNDDrawManager::RefreshHitIndex()
         // A drawing that went meanwhile is not listed: it is taken out unread.
         if (s.listed || IndexOfListed(s.zone, s.id) >= 0) {
             s.listed = true;
-            m_hitIndex.Place(slot, HitBoundsOf(s));
+            placements.push_back({slot, HitBoundsOf(s)});
         } else {
             DropTopSlot(slot);
         }
     }
+    m_hitIndex.PlaceAll(placements);
     // A block command's notes are not kept allocated for the next one-drawing edit.
     if (m_hitNoted.capacity() > 4096)
         m_hitNoted = {};

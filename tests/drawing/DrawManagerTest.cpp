@@ -5,6 +5,7 @@
 #include "DrawManagerFixture.h"
 
 #include "drawing/kernel/QNDDrawingsExtent.h"
+#include "drawing/kernel/QNDHitIndex.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "framework/QNApplication.h"
 #include "framework/QNDocument.h"
@@ -13,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <random>
 #include <string>
@@ -981,8 +984,9 @@ TEST(DrawManagerHitTest, IndexAndExtentFollowRunsOfUndoAndRedoBetweenQuestions)
             if (HasFatalFailure())
                 return;
         }
-        if (askedAhead)
+        if (askedAhead) {
             EXPECT_GT(g_sizeAskedOnRestore.asked, 0);
+        }
     }
 }
 
@@ -1150,6 +1154,165 @@ TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
         check("undone");
         m.MarkHitIndexStale();
         check("filed anew");
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Batches filed at once (some slots named twice, some large, inverted or not finite, some
+// below the size that files at once) answer every query as the same placements made one by
+// one, and later moves and removals go on from there alike.
+TEST(HitIndex, PlacedAtOnceAnswersAsPlacedOneByOne)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> at(-600.0, 2400.0), size(0.0, 300.0), step(-200.0, 200.0);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto anyBounds = [&]() -> CQNRect {
+        const double x = at(random), y = at(random);
+        switch (pick(20)) {
+        case 0: return CQNRect(-50000, -50000, 50000, 50000);
+        case 1: return CQNRect(x, y, x - 10.0, y + 5.0);
+        case 2: return CQNRect(x, std::numeric_limits<double>::quiet_NaN(), x + 5.0, y);
+        default: {
+            const double w = size(random);
+            return CQNRect(x, y, x + w, y + size(random));
+        }
+        }
+    };
+    constexpr std::uint32_t kSlots = 600;
+    CQNDHitIndex one, all;
+    for (int round = 0; round < 60; ++round) {
+        const std::string stage = "round " + std::to_string(round);
+        std::vector<CQNDHitIndex::Placement> batch;
+        const int count = round == 0 ? 900 : pick(2) == 0 ? 20 + pick(70) : 100 + pick(600);
+        for (int i = 0; i < count; ++i)
+            batch.push_back({static_cast<std::uint32_t>(pick(kSlots)), anyBounds()});
+        for (const CQNDHitIndex::Placement& p : batch)
+            one.Place(p.slot, p.bounds);
+        all.PlaceAll(batch);
+        for (int i = pick(30); i > 0; --i) {
+            const auto slot = static_cast<std::uint32_t>(pick(kSlots));
+            if (pick(3) == 0) {
+                one.Erase(slot);
+                all.Erase(slot);
+            } else {
+                const double dx = pick(2) == 0 ? 0.0 : step(random), dy = step(random);
+                ASSERT_EQ(one.Move(slot, dx, dy), all.Move(slot, dx, dy)) << stage << ": slot " << slot;
+            }
+        }
+        ASSERT_EQ(one.GetEntryCount(), all.GetEntryCount()) << stage;
+        std::vector<std::uint32_t> a, b;
+        for (int k = 0; k < 80; ++k) {
+            const CQNRect r = anyBounds();
+            const CQNDHitIndex::Query q = pick(2) == 0 ? CQNDHitIndex::PointQuery(r.TopLeft()) : CQNDHitIndex::RectQuery(r);
+            one.Candidates(q, a);
+            all.Candidates(q, b);
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            ASSERT_EQ(a, b) << stage << ": query " << k;
+        }
+    }
+}
+
+// A block edit of a chart (every bar moved, grown, hidden, made or deleted in one command)
+// files its drawings at once: hit tests answer as a scan does, and painting draws what a
+// chart built again drawing by drawing draws, after the command, its undo and its redo.
+TEST(DrawManagerHitTest, BlockEditsFiledAtOnceAnswerAndPaintAsAChartBuiltAgain)
+{
+    using Boxes = std::vector<CPaintBox*>;
+    struct Case {
+        const char* name;
+        std::function<void(DrawManagerFixture&, Boxes&)> edit;
+    } cases[] = {
+        {"every bar moved right across cells",
+         [](DrawManagerFixture&, Boxes& boxes) {
+             for (CPaintBox* b : boxes)
+                 b->SetOrigin({b->GetOrigin().x + 150.0, b->GetOrigin().y});
+         }},
+        {"every bar moved down inside its cells",
+         [](DrawManagerFixture&, Boxes& boxes) {
+             for (CPaintBox* b : boxes)
+                 b->SetOrigin({b->GetOrigin().x, b->GetOrigin().y + 1.0});
+         }},
+        {"every other bar grown over the whole chart",
+         [](DrawManagerFixture&, Boxes& boxes) {
+             for (std::size_t i = 0; i < boxes.size(); i += 2)
+                 boxes[i]->SetSize({6000.0, 6000.0});
+         }},
+        {"every third bar hidden, the rest moved up",
+         [](DrawManagerFixture&, Boxes& boxes) {
+             for (std::size_t i = 0; i < boxes.size(); ++i)
+                 if (i % 3 == 0)
+                     boxes[i]->Hide();
+                 else
+                     boxes[i]->SetOrigin({boxes[i]->GetOrigin().x, boxes[i]->GetOrigin().y - 300.0});
+         }},
+        {"as many bars again made below the rest",
+         [](DrawManagerFixture& f, Boxes& boxes) {
+             const std::size_t n = boxes.size();
+             for (std::size_t i = 0; i < n; ++i) {
+                 const double x = static_cast<double>((i * 53) % 900), y = 4000.0 + static_cast<double>(i) * 10.0;
+                 boxes.push_back(f.Box("new " + std::to_string(i), {x, y, x + 80, y + 12}));
+             }
+         }},
+        {"most deleted, the rest moved onto them",
+         [](DrawManagerFixture& f, Boxes& boxes) {
+             Boxes kept;
+             for (std::size_t i = 0; i < boxes.size(); ++i)
+                 if (i % 4 == 0)
+                     kept.push_back(boxes[i]);
+                 else
+                     f.Manager().Delete(boxes[i]);
+             for (CPaintBox* b : kept)
+                 b->SetOrigin({b->GetOrigin().x + 40.0, b->GetOrigin().y + 40.0});
+             boxes = kept;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawManagerFixture f;
+        CQNDDrawManager& m = f.Manager();
+        Boxes boxes;
+        {
+            CQNUpdateBracket<CQNDObject> update(m);
+            for (int i = 0; i < 200; ++i) {
+                const double x = (i * 37) % 900, y = i * 20.0;
+                boxes.push_back(f.Box("bar " + std::to_string(i), {x, y + 4, x + 60, y + 16}));
+                if (i >= 2)
+                    boxes.push_back(f.Box("link " + std::to_string(i), {x - 10, y - 36, x + 2, y + 10},
+                                          &QN_CLASS_RECORD(CPaintLink)));
+            }
+        }
+        const std::vector<CQNRect> areas = {
+            {0, 0, 400, 300}, {300, 1000, 900, 1400}, {-100, 3000, 1200, 4200}, {500, 4000, 520, 4020}, {-50, -400, 2000, 8000}};
+        auto check = [&](const std::string& stage) {
+            for (double y = -300; y < 8200; y += 67.5)
+                for (double x = -60; x < 1300; x += 97)
+                    ASSERT_EQ(m.HitTest({x, y}), ScannedHit(m, {x, y})) << stage << " at " << x << "," << y;
+            // The same chart made drawing by drawing, each filed alone before the next.
+            DrawManagerFixture again;
+            for (std::size_t i = 0; i < m.Count(); ++i) {
+                const auto* d = dynamic_cast<const CPaintBox*>(m.At(i));
+                ASSERT_NE(d, nullptr);
+                const ClassID* cls = d->IsKindOf(&QN_CLASS_RECORD(CPaintLink)) ? &QN_CLASS_RECORD(CPaintLink) : &QN_CLASS_RECORD(CPaintBox);
+                CPaintBox* copy = again.Box(d->name, CQNRect(d->GetOrigin(), d->GetSize()), cls);
+                if (!d->IsVisible())
+                    copy->Hide();
+                again.Manager().HitTest({0.0, 0.0});
+            }
+            for (const CQNRect& area : areas)
+                ASSERT_EQ(Painted(f, area), Painted(again, area)) << stage << " in " << area.left << "," << area.top;
+        };
+        check("built");
+        {
+            CQNUpdateBracket<CQNDObject> update(m);
+            c.edit(f, boxes);
+        }
+        check("edited");
+        f.Undo().Undo();
+        check("undone");
+        f.Undo().Redo();
+        check("redone");
         if (HasFatalFailure())
             return;
     }
