@@ -1173,12 +1173,23 @@ CQNRect CQNDDrawing::GetHitBounds() const
 {
     // Handles stick out of the drawing and shape drawings are grabbed with a margin.
     constexpr double kGrabMargin = 8.0;
-    if (const Prop* r = ReadD(); r && r->items.empty() && r->zones.empty()) {
-        // Most drawings of a large diagram: no children, no handles.
+    if (const Prop* r = ReadD(); r && r->items.empty()) {
+        // Most drawings of a large diagram: no children, at most a few handles, measured
+        // without a list of drawings to visit (a bar of a block command is measured again).
         CQNRect own = GetBoundingRect();
         own.Inflate(m_lineWidth);
         WidenArea(own);
-        return own.Inflate(kGrabMargin);
+        own.Inflate(kGrabMargin);
+        for (const auto& zone : r->zones)
+            if (const CQNDActiveZone* z = zone.Get()) {
+                CQNRect handle = z->GetBoundingRect();
+                handle.Inflate(kGrabMargin);
+                own.left = std::min(own.left, handle.left);
+                own.top = std::min(own.top, handle.top);
+                own.right = std::max(own.right, handle.right);
+                own.bottom = std::max(own.bottom, handle.bottom);
+            }
+        return own;
     }
     CQNRect bounds = GetBoundingRect();
     bool first = true;
