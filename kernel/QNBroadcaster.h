@@ -48,6 +48,14 @@ public:
     void ForEachListenerInJoinOrder(F&& f) const;
     // Asks the memory for the listener set, for moves of thousands of objects in one pass.
     void PrefetchListeners() const { m_listeners.Prefetch(); }
+    // Each listener in no particular order, without sending anything; f must neither add nor
+    // remove listeners of this broadcaster.
+    template <class F>
+    void ForEachListenerUnordered(F&& f) const
+    {
+        for (const Attached& attached : m_listeners)
+            f(attached.peer);
+    }
     bool IsSending() const
     {
         const State* state = m_listeners.Header();

@@ -195,6 +195,7 @@ void CQNDDrawManager::UpdateDocumentSizeNowOrAtEnd()
 
 void CQNDDrawManager::UpdateDocumentSize()
 {
+    FollowRestoreAhead();
     CQNRect extent;
     GetDrawingsExtent(extent, false);
     m_view->ScaleRect(extent, false);
@@ -666,9 +667,11 @@ bool CQNDDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* not
     if (broadcaster && broadcaster == m_undo) {
         CQNCowList<CQNObjectRefT<CQNDActiveZone>> before;
         bool restoring = false;
+        bool followed = false;
         if (notification && dynamic_cast<CQNStateUndoNotification*>(notification)) {
             before = std::exchange(m_listBeforeRestore, {});
             restoring = std::exchange(m_restoring, false);
+            followed = std::exchange(m_restoreFollowed, false);
         }
         if (IsDeleted())
             return false;
@@ -685,8 +688,7 @@ bool CQNDDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* not
             for (const auto& [id, object] : restore->GetRestoreList()) {
                 if (object == static_cast<CQNStateUndoObject*>(this)) {
                     // The slots describe the list before only when nothing else is pending.
-                    const bool slotsKnown = m_undo->GetRollbackCount() == m_hitRollbacks && !m_hitRefile && !m_hitResync;
-                    if (!restoring || !FollowRestoredList(before, slotsKnown))
+                    if (restoring ? !FollowRestoredList(before, AreSlotsKnown()) : !followed)
                         m_hitResync = true;
                     restoring = false;
                 }
@@ -949,7 +951,9 @@ void CQNDDrawManager::NoteHitBoundsChanged(const CQNDActiveZone* zone)
 {
     // A child drawing or an attached zone changes the hit bounds of its top-level drawing.
     while (zone && zone->GetOwner() != this) {
-        const auto* owner = dynamic_cast<const CQNDActiveZone*>(zone->GetOwner());
+        // An undo names every handle it put back: the owner is asked, not cast.
+        CQNDObject* ownerObject = zone->GetOwner();
+        const CQNDActiveZone* owner = ownerObject ? ownerObject->AsActiveZone() : nullptr;
         if (!owner)
             break;
         zone = owner;
@@ -1026,6 +1030,23 @@ void CQNDDrawManager::SweepTopSlots()
                     NoteSlot(slot);
             }
     m_topSlots.EndSweep([this](std::uint32_t slot) { DropTopSlot(slot); });
+}
+
+bool CQNDDrawManager::AreSlotsKnown() const
+{
+    return m_undo && m_undo->GetRollbackCount() == m_hitRollbacks && !m_hitRefile && !m_hitResync;
+}
+
+void CQNDDrawManager::FollowRestoreAhead()
+{
+    if (!m_restoring)
+        return;
+    // A later step of the same restore that puts this record back again hears before anew
+    // (OnBeforeStateRestored) and is followed from this list.
+    m_restoring = false;
+    if (!FollowRestoredList(std::exchange(m_listBeforeRestore, {}), AreSlotsKnown()))
+        m_hitResync = true;
+    m_restoreFollowed = true;
 }
 
 bool CQNDDrawManager::FollowRestoredList(const CQNCowList<CQNObjectRefT<CQNDActiveZone>>& before, bool slotsKnown)
@@ -1110,6 +1131,8 @@ void CQNDDrawManager::RefreshHitIndex()
     // its record: they are asked for ahead. Only a listed drawing is sure to be alive to read.
     constexpr std::size_t kSelfAhead = 12;
     constexpr std::size_t kPartsAhead = 6;
+    std::vector<CQNDHitIndex::Placement> placements;
+    placements.reserve(m_hitNoted.size());
     for (std::size_t i = 0; i < m_hitNoted.size(); ++i) {
         if (i + kSelfAhead < m_hitNoted.size())
             if (const CQNDTopSlots::Slot& ahead = m_topSlots[m_hitNoted[i + kSelfAhead]]; ahead.listed && ahead.zone)
@@ -1125,11 +1148,12 @@ void CQNDDrawManager::RefreshHitIndex()
         // A drawing that went meanwhile is not listed: it is taken out unread.
         if (s.listed || IndexOfListed(s.zone, s.id) >= 0) {
             s.listed = true;
-            m_hitIndex.Place(slot, HitBoundsOf(s));
+            placements.push_back({slot, HitBoundsOf(s)});
         } else {
             DropTopSlot(slot);
         }
     }
+    m_hitIndex.PlaceAll(placements);
     // A block command's notes are not kept allocated for the next one-drawing edit.
     if (m_hitNoted.capacity() > 4096)
         m_hitNoted = {};

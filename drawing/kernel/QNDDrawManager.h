@@ -201,7 +201,9 @@ public:
     void NoteDrawingChanged(const CQNDActiveZone* drawing);
     const CQNDDrawingsExtent& GetExtentTracker() const { return m_extent; }
     // The extent at the view's zoom, offered to the listeners (kind 0), set as the view's
-    // scrollable content.
+    // scrollable content. Asked during an undo or redo before its notification reached this
+    // manager (a view that heard first placed its drawings), it follows the list put back
+    // from the list before, as the notification would, instead of measuring every drawing.
     void UpdateDocumentSize();
     // The same now, or once at the end of the update under way.
     void UpdateDocumentSizeNowOrAtEnd();
@@ -497,6 +499,11 @@ private:
     // slots are not known to describe before (slotsKnown, or found otherwise): the sweep
     // must run.
     bool FollowRestoredList(const CQNCowList<CQNObjectRefT<CQNDActiveZone>>& before, bool slotsKnown);
+    // Follows the list put back so far, ahead of the restore notification (see
+    // UpdateDocumentSize); nothing outside a restore.
+    void FollowRestoreAhead();
+    // The slots describe the list as this manager last saw it (no rollback, nothing waiting).
+    bool AreSlotsKnown() const;
     // Takes the drawings of the batch removal out of the lists that still name them.
     void FlushBatchRemoval();
     // The plain walk over the list that the hit index answers for (debug checks).
@@ -516,6 +523,7 @@ private:
     // restore notification takes it (all drawings it names are alive until then).
     CQNCowList<CQNObjectRefT<CQNDActiveZone>> m_listBeforeRestore;
     bool m_restoring = false;
+    bool m_restoreFollowed = false; // followed ahead: the notification has nothing left to do
     std::uint64_t m_hitRollbacks = 0;
     CQNDDrawKernelEventQueue m_events;
     std::unique_ptr<CQNDStateManager> m_stateManager;

@@ -469,7 +469,11 @@ void CQNDDrawing::DetachChild(CQNDDrawing* child)
 
 CQNDDrawingStorage* CQNDDrawing::GetOwnerStorage() const
 {
-    return dynamic_cast<CQNDDrawingStorage*>(GetOwner());
+    // A top-level drawing's owner is the draw manager: no cast across the hierarchy.
+    CQNDObject* owner = GetOwner();
+    if (CQNDDrawManager* manager = owner ? GetDrawManager() : nullptr; manager && owner == manager)
+        return manager;
+    return dynamic_cast<CQNDDrawingStorage*>(owner);
 }
 
 std::int32_t CQNDDrawing::FollowsOwner() const
@@ -490,9 +494,20 @@ void CQNDDrawing::SetFollowsOwner(std::int32_t value)
 
 // ---- layer ---------------------------------------------------------------------------------
 
+namespace {
+
+// The owner when it is a drawing. Most owners are the draw manager, which a zone's own answer
+// tells apart without a cast that fails.
+CQNDDrawing* ParentDrawing(CQNDObject* owner)
+{
+    return owner && owner->AsActiveZone() ? dynamic_cast<CQNDDrawing*>(owner) : nullptr;
+}
+
+} // namespace
+
 CQNDLayer* CQNDDrawing::GetLayer() const
 {
-    if (auto* parent = dynamic_cast<CQNDDrawing*>(GetOwner()))
+    if (CQNDDrawing* parent = ParentDrawing(GetOwner()))
         return parent->GetLayer();
     const Prop* r = ReadD();
     return r ? r->layer.Get() : nullptr;
@@ -1145,7 +1160,7 @@ void CQNDDrawing::OnStateRestored(std::int32_t kind)
         return;
     // Removing or deleting a drawing cut the listening between it and its owner; the record
     // comes back with the owner, the listening has to be renewed here.
-    if (auto* parent = dynamic_cast<CQNDDrawing*>(GetOwner()))
+    if (CQNDDrawing* parent = ParentDrawing(GetOwner()))
         parent->AttachChild(this);
     else if (CQNDDrawManager* manager = GetDrawManager(); manager && GetOwner() == manager)
         AddListener(manager);
@@ -1173,12 +1188,23 @@ CQNRect CQNDDrawing::GetHitBounds() const
 {
     // Handles stick out of the drawing and shape drawings are grabbed with a margin.
     constexpr double kGrabMargin = 8.0;
-    if (const Prop* r = ReadD(); r && r->items.empty() && r->zones.empty()) {
-        // Most drawings of a large diagram: no children, no handles.
+    if (const Prop* r = ReadD(); r && r->items.empty()) {
+        // Most drawings of a large diagram: no children, at most a few handles, measured
+        // without a list of drawings to visit (a bar of a block command is measured again).
         CQNRect own = GetBoundingRect();
         own.Inflate(m_lineWidth);
         WidenArea(own);
-        return own.Inflate(kGrabMargin);
+        own.Inflate(kGrabMargin);
+        for (const auto& zone : r->zones)
+            if (const CQNDActiveZone* z = zone.Get()) {
+                CQNRect handle = z->GetBoundingRect();
+                handle.Inflate(kGrabMargin);
+                own.left = std::min(own.left, handle.left);
+                own.top = std::min(own.top, handle.top);
+                own.right = std::max(own.right, handle.right);
+                own.bottom = std::max(own.bottom, handle.bottom);
+            }
+        return own;
     }
     CQNRect bounds = GetBoundingRect();
     bool first = true;

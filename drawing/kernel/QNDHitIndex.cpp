@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <limits>
 
 namespace {
 // Cell numbers stay far inside 32 bits.
@@ -182,7 +184,147 @@ bool CQNDHitIndex::Move(std::uint32_t slot, double dx, double dy)
     return true;
 }
 
+namespace {
+
+// By y, counted where the rows span little more than the entries (a diagram's rows lie close
+// together), compared otherwise.
+template <typename T>
+void SortByRow(std::vector<T>& items)
+{
+    if (items.empty())
+        return;
+    const auto [low, high] = std::minmax_element(items.begin(), items.end(), [](const T& a, const T& b) { return a.y < b.y; });
+    const std::int64_t y0 = low->y;
+    const auto span = static_cast<std::uint64_t>(std::int64_t{high->y} - y0) + 1;
+    if (span > items.size() * 4 + 4096) {
+        std::sort(items.begin(), items.end(), [](const T& a, const T& b) { return a.y < b.y; });
+        return;
+    }
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(span) + 1, 0);
+    for (const T& item : items)
+        ++start[static_cast<std::size_t>(item.y - y0) + 1];
+    for (std::size_t i = 1; i < start.size(); ++i)
+        start[i] += start[i - 1];
+    std::vector<T> sorted(items.size());
+    for (const T& item : items)
+        sorted[start[static_cast<std::size_t>(item.y - y0)]++] = item;
+    items = std::move(sorted);
+}
+
+} // namespace
+
+void CQNDHitIndex::PlaceAll(const std::vector<Placement>& placements)
+{
+    constexpr std::size_t kFewest = 64;
+    if (placements.size() < kFewest || placements.size() * 8 < m_filed) {
+        for (const Placement& p : placements)
+            Place(p.slot, p.bounds);
+        return;
+    }
+    std::uint32_t top = 0;
+    for (const Placement& p : placements)
+        top = std::max(top, p.slot);
+    if (top >= m_slots.size())
+        m_slots.resize(static_cast<std::size_t>(top) + 1);
+    // Per slot: its cells in the rows are to be swept out; it waits to be filed in rows.
+    constexpr std::uint8_t kLeaving = 1, kJoining = 2;
+    std::vector<std::uint8_t> marks(m_slots.size(), 0);
+    std::int32_t leaveY1 = std::numeric_limits<std::int32_t>::max();
+    std::int32_t leaveY2 = std::numeric_limits<std::int32_t>::min();
+    std::vector<std::uint32_t> joining;
+    joining.reserve(placements.size());
+    for (const Placement& p : placements) {
+        Slot& s = m_slots[p.slot];
+        if (s.filed && s.largeAt < 0 && IsFinite(p.bounds) && CellOf(p.bounds.left) == s.x1 &&
+            CellOf(p.bounds.right) == s.x2 && CellOf(p.bounds.top) == s.y1 && CellOf(p.bounds.bottom) == s.y2) {
+            s.left = p.bounds.left;
+            s.top = p.bounds.top;
+            s.right = p.bounds.right;
+            s.bottom = p.bounds.bottom;
+            s.shifts = 0;
+            continue;
+        }
+        if (s.filed && s.largeAt < 0 && s.x2 >= s.x1 && s.y2 >= s.y1) {
+            // Its cells in the rows go in one sweep; one placed earlier in this batch has
+            // none there yet.
+            if (!(marks[p.slot] & kJoining)) {
+                marks[p.slot] |= kLeaving;
+                leaveY1 = std::min(leaveY1, s.y1);
+                leaveY2 = std::max(leaveY2, s.y2);
+            }
+            s.filed = false;
+            --m_filed;
+            s.x2 = s.x1 - 1;
+        } else if (s.filed) {
+            Unfile(p.slot); // large or inverted: nothing in the rows
+        }
+        if (Settle(p.slot, p.bounds) && !(marks[p.slot] & kJoining)) {
+            marks[p.slot] |= kJoining;
+            joining.push_back(p.slot);
+        }
+    }
+    if (leaveY1 <= leaveY2) {
+        auto row = std::lower_bound(m_rows.begin(), m_rows.end(), leaveY1, [](const Row& r, std::int32_t v) { return r.y < v; });
+        for (; row != m_rows.end() && row->y <= leaveY2; ++row)
+            std::erase_if(row->cells, [&marks](const Cells& c) { return (marks[c.slot] & kLeaving) != 0; });
+    }
+    // The cells joining, by row; a slot placed again meanwhile files where it ended.
+    struct Joined {
+        std::int32_t y;
+        Cells cells;
+    };
+    std::vector<Joined> joined;
+    joined.reserve(joining.size() * 2);
+    for (const std::uint32_t slot : joining) {
+        const Slot& s = m_slots[slot];
+        if (s.filed && s.largeAt < 0 && s.x2 >= s.x1)
+            for (std::int32_t cy = s.y1; cy <= s.y2; ++cy)
+                joined.push_back({cy, {slot, s.x1, s.x2}});
+    }
+    SortByRow(joined);
+    std::vector<std::int32_t> ys;
+    for (const Joined& j : joined)
+        if (ys.empty() || ys.back() != j.y)
+            ys.push_back(j.y);
+    AddRows(ys);
+    auto row = m_rows.begin();
+    for (std::size_t i = 0; i < joined.size();) {
+        std::size_t end = i;
+        while (end < joined.size() && joined[end].y == joined[i].y)
+            ++end;
+        row = std::lower_bound(row, m_rows.end(), joined[i].y, [](const Row& r, std::int32_t v) { return r.y < v; });
+        row->cells.reserve(row->cells.size() + (end - i));
+        for (; i < end; ++i)
+            row->cells.push_back(joined[i].cells);
+    }
+}
+
+void CQNDHitIndex::AddRows(const std::vector<std::int32_t>& ys)
+{
+    std::vector<Row> missing;
+    auto row = m_rows.begin();
+    for (const std::int32_t y : ys) {
+        row = std::lower_bound(row, m_rows.end(), y, [](const Row& r, std::int32_t v) { return r.y < v; });
+        if (row == m_rows.end() || row->y != y)
+            missing.push_back(Row{y, {}});
+    }
+    if (missing.empty())
+        return;
+    std::vector<Row> merged;
+    merged.reserve(m_rows.size() + missing.size());
+    std::merge(std::make_move_iterator(m_rows.begin()), std::make_move_iterator(m_rows.end()),
+               std::make_move_iterator(missing.begin()), std::make_move_iterator(missing.end()), std::back_inserter(merged),
+               [](const Row& a, const Row& b) { return a.y < b.y; });
+    m_rows = std::move(merged);
+}
+
 void CQNDHitIndex::File(std::uint32_t slot, const CQNRect& bounds)
+{
+    if (Settle(slot, bounds))
+        FileRows(slot);
+}
+
+bool CQNDHitIndex::Settle(std::uint32_t slot, const CQNRect& bounds)
 {
     Slot& s = m_slots[slot];
     s.filed = true;
@@ -204,10 +346,11 @@ void CQNDHitIndex::File(std::uint32_t slot, const CQNRect& bounds)
     if (large) {
         s.largeAt = static_cast<std::int32_t>(m_large.size());
         m_large.push_back(slot);
-        return;
+        return false;
     }
     s.largeAt = -1;
-    FileRows(slot);
+    // Inverted bounds file nowhere, as the walk finds them nowhere.
+    return s.x2 >= s.x1 && s.y2 >= s.y1;
 }
 
 void CQNDHitIndex::FileRows(std::uint32_t slot)

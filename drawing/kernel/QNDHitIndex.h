@@ -91,6 +91,15 @@ public:
     // Files the slot under the bounds, replacing where it was filed before (nothing moves
     // when the bounds cover the same cells).
     void Place(std::uint32_t slot, const CQNRect& bounds);
+    // Files many slots, each as Place would; a slot named twice ends where its last
+    // placement says. A block command's thousands (an eighth of what is filed or more) sweep
+    // the rows they leave once and fill the rows they join in order, instead of a search per
+    // slot and row; fewer are placed one by one, so that a small batch costs what it moves.
+    struct Placement {
+        std::uint32_t slot = 0;
+        CQNRect bounds;
+    };
+    void PlaceAll(const std::vector<Placement>& placements);
     // Takes the slot out; nothing when it is not filed.
     void Erase(std::uint32_t slot);
     // The slot's drawing moved by (dx, dy), all of it: its bounds as last filed move along
@@ -131,6 +140,10 @@ private:
     std::vector<Row>::iterator RowAt(std::int32_t y);
     void Unfile(std::uint32_t slot);
     void File(std::uint32_t slot, const CQNRect& bounds);
+    // File without the rows: true when the slot goes into rows (not large, not inverted).
+    bool Settle(std::uint32_t slot, const CQNRect& bounds);
+    // The rows of the diagram with one for each of the sorted ys.
+    void AddRows(const std::vector<std::int32_t>& ys);
     void FileRows(std::uint32_t slot);
 
     std::vector<Slot> m_slots;

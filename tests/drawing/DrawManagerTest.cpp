@@ -5,6 +5,7 @@
 #include "DrawManagerFixture.h"
 
 #include "drawing/kernel/QNDDrawingsExtent.h"
+#include "drawing/kernel/QNDHitIndex.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "framework/QNApplication.h"
 #include "framework/QNDocument.h"
@@ -13,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -55,6 +59,53 @@ CQNDActiveZone* ScannedHit(CQNDDrawManager& m, const CQNPoint& p)
     }
     return nullptr;
 }
+
+// Asks the draw manager for its document size on the undo manager's restore notification,
+// as a view that places its drawings there does. Static, so that its address, and with it
+// its turn in the notification, comes before the heap-made draw manager's.
+class SizeAskedOnRestore : public CQNListener {
+public:
+    bool OnNotify(CQNBroadcaster*, CQNNotification* n) override
+    {
+        if (!manager || !dynamic_cast<CQNStateUndoNotification*>(n))
+            return false;
+        const auto walks = manager->GetExtentTracker().GetWalkCount();
+        manager->UpdateDocumentSize();
+        walked += manager->GetExtentTracker().GetWalkCount() - walks;
+        ++asked;
+        return false;
+    }
+    bool HearsBefore(CQNDDrawManager& m) const
+    {
+        return std::less<const CQNListener*>()(this, static_cast<const CQNListener*>(&m));
+    }
+    CQNDDrawManager* manager = nullptr;
+    std::uint64_t walked = 0;
+    int asked = 0;
+};
+SizeAskedOnRestore g_sizeAskedOnRestore;
+
+// The static listener hears the undo manager for the scope.
+class AskingOnRestore {
+public:
+    AskingOnRestore(CQNDDrawManager& m, CQNStateUndoManager& undo) : m_undo(undo)
+    {
+        g_sizeAskedOnRestore.manager = &m;
+        undo.AddListener(&g_sizeAskedOnRestore);
+    }
+    ~AskingOnRestore()
+    {
+        m_undo.RemoveListener(&g_sizeAskedOnRestore);
+        g_sizeAskedOnRestore.manager = nullptr;
+        g_sizeAskedOnRestore.walked = 0;
+        g_sizeAskedOnRestore.asked = 0;
+    }
+    AskingOnRestore(const AskingOnRestore&) = delete;
+    AskingOnRestore& operator=(const AskingOnRestore&) = delete;
+
+private:
+    CQNStateUndoManager& m_undo;
+};
 
 } // namespace
 
@@ -826,105 +877,173 @@ TEST(DrawManagerHitTest, IndexAnswersWhatAFullScanAnswersThroughEditsAndUndo)
 // and with it drawings only that history knew), answered as a walk over the list answers.
 TEST(DrawManagerHitTest, IndexAndExtentFollowRunsOfUndoAndRedoBetweenQuestions)
 {
-    DrawManagerFixture f;
-    CQNDDrawManager& m = f.Manager();
-    std::mt19937 random(20261217);
-    std::uniform_real_distribution<double> at(-200.0, 700.0), size(1.0, 90.0);
-    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    auto anyRect = [&] {
-        const double x = at(random), y = at(random); // drawn apart: argument order is the compiler's
-        const double w = size(random);
-        return CQNRect(x, y, x + w, y + size(random));
-    };
-    {
-        CQNUpdateBracket<CQNDObject> update(m);
-        CQNDLayer* first = m.GetCurrentLayer();
-        CQNDLayer* second = m.NewLayer();
-        for (int i = 0; i < 120; ++i) {
-            m.SetCurrentLayer(i % 4 == 0 ? second : first);
-            f.Box("b", anyRect());
-        }
-        m.SetCurrentLayer(first);
-    }
-    f.Undo().ClearAll();
-    auto anyBox = [&]() -> CPaintBox* {
-        return m.Count() == 0 ? nullptr : dynamic_cast<CPaintBox*>(m.At(static_cast<std::size_t>(pick(static_cast<int>(m.Count())))));
-    };
-    auto check = [&](const std::string& stage) {
-        for (std::size_t i = 0; i < m.Count(); i += 7) {
-            const CQNPoint centre = m.At(i)->GetBoundingRect().GetCenter();
-            ASSERT_EQ(m.HitTest(centre), ScannedHit(m, centre)) << stage << " at drawing " << i;
-        }
-        for (int k = 0; k < 20; ++k) {
-            const double y = at(random);
-            const CQNPoint p(at(random), y);
-            ASSERT_EQ(m.HitTest(p), ScannedHit(m, p)) << stage << " at " << p.x << "," << p.y;
-        }
-        CQNRect kept;
-        m.GetDrawingsExtent(kept, false);
-        ASSERT_EQ(kept, CQNDDrawingsExtent::Scan(*m.ReadStorage(), false)) << stage;
-    };
-    auto edit = [&]() -> std::string {
-        switch (pick(6)) {
-        case 0:
-            f.Box("b", anyRect());
-            return "added";
-        case 1: {
+    // Also with the document size asked during each restore, before the manager hears it.
+    for (const bool askedAhead : {false, true}) {
+        SCOPED_TRACE(askedAhead ? "document size asked during the restore" : "asked after");
+        DrawManagerFixture f;
+        CQNDDrawManager& m = f.Manager();
+        ASSERT_TRUE(g_sizeAskedOnRestore.HearsBefore(m));
+        std::optional<AskingOnRestore> asking;
+        if (askedAhead)
+            asking.emplace(m, f.Undo());
+        std::mt19937 random(20261217);
+        std::uniform_real_distribution<double> at(-200.0, 700.0), size(1.0, 90.0);
+        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+        auto anyRect = [&] {
+            const double x = at(random), y = at(random); // drawn apart: argument order is the compiler's
+            const double w = size(random);
+            return CQNRect(x, y, x + w, y + size(random));
+        };
+        {
             CQNUpdateBracket<CQNDObject> update(m);
-            for (int i = pick(3); i >= 0; --i)
-                if (CPaintBox* box = anyBox())
-                    m.Delete(box);
-            return "deleted";
-        }
-        case 2: {
-            const CQNDBatchRemoval removal(&m);
-            for (std::size_t i = m.Count(); i-- > 0;)
-                if (pick(3) == 0)
-                    m.Delete(m.At(i));
-            return "a third deleted in a batch";
-        }
-        case 3: {
-            CQNUpdateBracket<CQNDObject> update(m);
-            for (CQNDDrawing* made : m.CreateDrawings(&QN_CLASS_RECORD(CPaintBox), static_cast<std::size_t>(pick(20) + 1))) {
-                auto* box = dynamic_cast<CPaintBox*>(made);
-                box->name = "made";
-                box->log = &f.paintLog;
-                const CQNRect rect = anyRect();
-                box->SetOrigin(rect.TopLeft());
-                box->SetSize(rect.Size());
+            CQNDLayer* first = m.GetCurrentLayer();
+            CQNDLayer* second = m.NewLayer();
+            for (int i = 0; i < 120; ++i) {
+                m.SetCurrentLayer(i % 4 == 0 ? second : first);
+                f.Box("b", anyRect());
             }
-            return "made in a batch";
+            m.SetCurrentLayer(first);
         }
-        case 4: {
+        f.Undo().ClearAll();
+        auto anyBox = [&]() -> CPaintBox* {
+            return m.Count() == 0 ? nullptr : dynamic_cast<CPaintBox*>(m.At(static_cast<std::size_t>(pick(static_cast<int>(m.Count())))));
+        };
+        auto check = [&](const std::string& stage) {
+            for (std::size_t i = 0; i < m.Count(); i += 7) {
+                const CQNPoint centre = m.At(i)->GetBoundingRect().GetCenter();
+                ASSERT_EQ(m.HitTest(centre), ScannedHit(m, centre)) << stage << " at drawing " << i;
+            }
+            for (int k = 0; k < 20; ++k) {
+                const double y = at(random);
+                const CQNPoint p(at(random), y);
+                ASSERT_EQ(m.HitTest(p), ScannedHit(m, p)) << stage << " at " << p.x << "," << p.y;
+            }
+            CQNRect kept;
+            m.GetDrawingsExtent(kept, false);
+            ASSERT_EQ(kept, CQNDDrawingsExtent::Scan(*m.ReadStorage(), false)) << stage;
+        };
+        auto edit = [&]() -> std::string {
+            switch (pick(6)) {
+            case 0:
+                f.Box("b", anyRect());
+                return "added";
+            case 1: {
+                CQNUpdateBracket<CQNDObject> update(m);
+                for (int i = pick(3); i >= 0; --i)
+                    if (CPaintBox* box = anyBox())
+                        m.Delete(box);
+                return "deleted";
+            }
+            case 2: {
+                const CQNDBatchRemoval removal(&m);
+                for (std::size_t i = m.Count(); i-- > 0;)
+                    if (pick(3) == 0)
+                        m.Delete(m.At(i));
+                return "a third deleted in a batch";
+            }
+            case 3: {
+                CQNUpdateBracket<CQNDObject> update(m);
+                for (CQNDDrawing* made : m.CreateDrawings(&QN_CLASS_RECORD(CPaintBox), static_cast<std::size_t>(pick(20) + 1))) {
+                    auto* box = dynamic_cast<CPaintBox*>(made);
+                    box->name = "made";
+                    box->log = &f.paintLog;
+                    const CQNRect rect = anyRect();
+                    box->SetOrigin(rect.TopLeft());
+                    box->SetSize(rect.Size());
+                }
+                return "made in a batch";
+            }
+            case 4: {
+                CQNUpdateBracket<CQNDObject> update(m);
+                if (CPaintBox* box = anyBox())
+                    pick(2) == 0 ? box->BringToFront() : box->SendToBack();
+                if (CPaintBox* box = anyBox())
+                    box->SetOrigin(anyRect().TopLeft());
+                return "reordered and moved";
+            }
+            default:
+                if (CPaintBox* box = anyBox())
+                    box->IsVisible() ? box->Hide() : box->Show();
+                return "shown or hidden";
+            }
+        };
+        for (int step = 0; step < 300; ++step) {
+            std::string stage = "step " + std::to_string(step) + ": ";
+            const int kind = pick(4);
+            if (kind <= 1) {
+                stage += edit();
+            } else {
+                const bool undo = kind == 2;
+                for (int i = pick(4); i >= 0; --i)
+                    undo ? f.Undo().Undo() : f.Undo().Redo();
+                stage += undo ? "undone" : "redone";
+                if (pick(3) == 0)
+                    stage += ", then " + edit();
+            }
+            check(stage);
+            if (HasFatalFailure())
+                return;
+        }
+        if (askedAhead) {
+            EXPECT_GT(g_sizeAskedOnRestore.asked, 0);
+        }
+    }
+}
+
+// An undo of a drawing added, deleted or moved inside the extent puts one drawing back or
+// takes it away: a view asking for the document size while the undo is restoring (before the
+// draw manager heard it) costs that drawing, not a walk over all of them, and the index and
+// the extent answer as a scan does once the manager has heard.
+TEST(DrawManagerExtent, DocumentSizeAskedDuringARestoreFollowsTheListPutBack)
+{
+    enum Edit { kAdd, kDelete, kMove };
+    const struct Case {
+        const char* name;
+        Edit edit;
+    } cases[] = {{"added", kAdd}, {"deleted", kDelete}, {"moved", kMove}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawManagerFixture f;
+        CQNDDrawManager& m = f.Manager();
+        std::vector<CPaintBox*> boxes;
+        {
             CQNUpdateBracket<CQNDObject> update(m);
-            if (CPaintBox* box = anyBox())
-                pick(2) == 0 ? box->BringToFront() : box->SendToBack();
-            if (CPaintBox* box = anyBox())
-                box->SetOrigin(anyRect().TopLeft());
-            return "reordered and moved";
+            for (int i = 0; i < 40; ++i)
+                boxes.push_back(f.Box("b", {i * 10.0, i * 12.0, i * 10.0 + 8, i * 12.0 + 8}));
         }
-        default:
-            if (CPaintBox* box = anyBox())
-                box->IsVisible() ? box->Hide() : box->Show();
-            return "shown or hidden";
+        f.Undo().ClearAll();
+        ASSERT_TRUE(g_sizeAskedOnRestore.HearsBefore(m));
+        const AskingOnRestore asking(m, f.Undo());
+        switch (c.edit) {
+        case kAdd:
+            f.Box("new", {100, 100, 120, 110});
+            break;
+        case kDelete: {
+            CQNUpdateBracket<CQNDObject> update(m);
+            m.Delete(boxes[20]);
+            break;
         }
-    };
-    for (int step = 0; step < 300; ++step) {
-        std::string stage = "step " + std::to_string(step) + ": ";
-        const int kind = pick(4);
-        if (kind <= 1) {
-            stage += edit();
-        } else {
-            const bool undo = kind == 2;
-            for (int i = pick(4); i >= 0; --i)
-                undo ? f.Undo().Undo() : f.Undo().Redo();
-            stage += undo ? "undone" : "redone";
-            if (pick(3) == 0)
-                stage += ", then " + edit();
+        case kMove: {
+            CQNUpdateBracket<CQNDObject> update(m);
+            boxes[20]->SetOrigin({150, 60});
+            break;
         }
-        check(stage);
-        if (HasFatalFailure())
-            return;
+        }
+        for (const bool undo : {true, false}) {
+            SCOPED_TRACE(undo ? "undone" : "redone");
+            ASSERT_TRUE(undo ? f.Undo().Undo() : f.Undo().Redo());
+            EXPECT_EQ(g_sizeAskedOnRestore.walked, 0u);
+            CQNRect extent;
+            m.GetDrawingsExtent(extent, false);
+            EXPECT_EQ(extent, CQNDDrawingsExtent::Scan(*m.ReadStorage(), false));
+            CQNRect size = extent;
+            m.GetView().ScaleRect(size, false);
+            EXPECT_EQ(f.host.content, size);
+            for (double y = -10; y < 500; y += 3.5)
+                for (double x = -10; x < 420; x += 4.5)
+                    ASSERT_EQ(m.HitTest({x, y}), ScannedHit(m, {x, y})) << x << "," << y;
+        }
+        EXPECT_EQ(g_sizeAskedOnRestore.asked, 2);
     }
 }
 
@@ -1035,6 +1154,165 @@ TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
         check("undone");
         m.MarkHitIndexStale();
         check("filed anew");
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+// Batches filed at once (some slots named twice, some large, inverted or not finite, some
+// below the size that files at once) answer every query as the same placements made one by
+// one, and later moves and removals go on from there alike.
+TEST(HitIndex, PlacedAtOnceAnswersAsPlacedOneByOne)
+{
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> at(-600.0, 2400.0), size(0.0, 300.0), step(-200.0, 200.0);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    auto anyBounds = [&]() -> CQNRect {
+        const double x = at(random), y = at(random);
+        switch (pick(20)) {
+        case 0: return CQNRect(-50000, -50000, 50000, 50000);
+        case 1: return CQNRect(x, y, x - 10.0, y + 5.0);
+        case 2: return CQNRect(x, std::numeric_limits<double>::quiet_NaN(), x + 5.0, y);
+        default: {
+            const double w = size(random);
+            return CQNRect(x, y, x + w, y + size(random));
+        }
+        }
+    };
+    constexpr std::uint32_t kSlots = 600;
+    CQNDHitIndex one, all;
+    for (int round = 0; round < 60; ++round) {
+        const std::string stage = "round " + std::to_string(round);
+        std::vector<CQNDHitIndex::Placement> batch;
+        const int count = round == 0 ? 900 : pick(2) == 0 ? 20 + pick(70) : 100 + pick(600);
+        for (int i = 0; i < count; ++i)
+            batch.push_back({static_cast<std::uint32_t>(pick(kSlots)), anyBounds()});
+        for (const CQNDHitIndex::Placement& p : batch)
+            one.Place(p.slot, p.bounds);
+        all.PlaceAll(batch);
+        for (int i = pick(30); i > 0; --i) {
+            const auto slot = static_cast<std::uint32_t>(pick(kSlots));
+            if (pick(3) == 0) {
+                one.Erase(slot);
+                all.Erase(slot);
+            } else {
+                const double dx = pick(2) == 0 ? 0.0 : step(random), dy = step(random);
+                ASSERT_EQ(one.Move(slot, dx, dy), all.Move(slot, dx, dy)) << stage << ": slot " << slot;
+            }
+        }
+        ASSERT_EQ(one.GetEntryCount(), all.GetEntryCount()) << stage;
+        std::vector<std::uint32_t> a, b;
+        for (int k = 0; k < 80; ++k) {
+            const CQNRect r = anyBounds();
+            const CQNDHitIndex::Query q = pick(2) == 0 ? CQNDHitIndex::PointQuery(r.TopLeft()) : CQNDHitIndex::RectQuery(r);
+            one.Candidates(q, a);
+            all.Candidates(q, b);
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            ASSERT_EQ(a, b) << stage << ": query " << k;
+        }
+    }
+}
+
+// A block edit of a chart (every bar moved, grown, hidden, made or deleted in one command)
+// files its drawings at once: hit tests answer as a scan does, and painting draws what a
+// chart built again drawing by drawing draws, after the command, its undo and its redo.
+TEST(DrawManagerHitTest, BlockEditsFiledAtOnceAnswerAndPaintAsAChartBuiltAgain)
+{
+    using Boxes = std::vector<CPaintBox*>;
+    struct Case {
+        const char* name;
+        std::function<void(DrawManagerFixture&, Boxes&)> edit;
+    } cases[] = {
+        {"every bar moved right across cells",
+         [](DrawManagerFixture&, Boxes& boxes) {
+             for (CPaintBox* b : boxes)
+                 b->SetOrigin({b->GetOrigin().x + 150.0, b->GetOrigin().y});
+         }},
+        {"every bar moved down inside its cells",
+         [](DrawManagerFixture&, Boxes& boxes) {
+             for (CPaintBox* b : boxes)
+                 b->SetOrigin({b->GetOrigin().x, b->GetOrigin().y + 1.0});
+         }},
+        {"every other bar grown over the whole chart",
+         [](DrawManagerFixture&, Boxes& boxes) {
+             for (std::size_t i = 0; i < boxes.size(); i += 2)
+                 boxes[i]->SetSize({6000.0, 6000.0});
+         }},
+        {"every third bar hidden, the rest moved up",
+         [](DrawManagerFixture&, Boxes& boxes) {
+             for (std::size_t i = 0; i < boxes.size(); ++i)
+                 if (i % 3 == 0)
+                     boxes[i]->Hide();
+                 else
+                     boxes[i]->SetOrigin({boxes[i]->GetOrigin().x, boxes[i]->GetOrigin().y - 300.0});
+         }},
+        {"as many bars again made below the rest",
+         [](DrawManagerFixture& f, Boxes& boxes) {
+             const std::size_t n = boxes.size();
+             for (std::size_t i = 0; i < n; ++i) {
+                 const double x = static_cast<double>((i * 53) % 900), y = 4000.0 + static_cast<double>(i) * 10.0;
+                 boxes.push_back(f.Box("new " + std::to_string(i), {x, y, x + 80, y + 12}));
+             }
+         }},
+        {"most deleted, the rest moved onto them",
+         [](DrawManagerFixture& f, Boxes& boxes) {
+             Boxes kept;
+             for (std::size_t i = 0; i < boxes.size(); ++i)
+                 if (i % 4 == 0)
+                     kept.push_back(boxes[i]);
+                 else
+                     f.Manager().Delete(boxes[i]);
+             for (CPaintBox* b : kept)
+                 b->SetOrigin({b->GetOrigin().x + 40.0, b->GetOrigin().y + 40.0});
+             boxes = kept;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawManagerFixture f;
+        CQNDDrawManager& m = f.Manager();
+        Boxes boxes;
+        {
+            CQNUpdateBracket<CQNDObject> update(m);
+            for (int i = 0; i < 200; ++i) {
+                const double x = (i * 37) % 900, y = i * 20.0;
+                boxes.push_back(f.Box("bar " + std::to_string(i), {x, y + 4, x + 60, y + 16}));
+                if (i >= 2)
+                    boxes.push_back(f.Box("link " + std::to_string(i), {x - 10, y - 36, x + 2, y + 10},
+                                          &QN_CLASS_RECORD(CPaintLink)));
+            }
+        }
+        const std::vector<CQNRect> areas = {
+            {0, 0, 400, 300}, {300, 1000, 900, 1400}, {-100, 3000, 1200, 4200}, {500, 4000, 520, 4020}, {-50, -400, 2000, 8000}};
+        auto check = [&](const std::string& stage) {
+            for (double y = -300; y < 8200; y += 67.5)
+                for (double x = -60; x < 1300; x += 97)
+                    ASSERT_EQ(m.HitTest({x, y}), ScannedHit(m, {x, y})) << stage << " at " << x << "," << y;
+            // The same chart made drawing by drawing, each filed alone before the next.
+            DrawManagerFixture again;
+            for (std::size_t i = 0; i < m.Count(); ++i) {
+                const auto* d = dynamic_cast<const CPaintBox*>(m.At(i));
+                ASSERT_NE(d, nullptr);
+                const ClassID* cls = d->IsKindOf(&QN_CLASS_RECORD(CPaintLink)) ? &QN_CLASS_RECORD(CPaintLink) : &QN_CLASS_RECORD(CPaintBox);
+                CPaintBox* copy = again.Box(d->name, CQNRect(d->GetOrigin(), d->GetSize()), cls);
+                if (!d->IsVisible())
+                    copy->Hide();
+                again.Manager().HitTest({0.0, 0.0});
+            }
+            for (const CQNRect& area : areas)
+                ASSERT_EQ(Painted(f, area), Painted(again, area)) << stage << " in " << area.left << "," << area.top;
+        };
+        check("built");
+        {
+            CQNUpdateBracket<CQNDObject> update(m);
+            c.edit(f, boxes);
+        }
+        check("edited");
+        f.Undo().Undo();
+        check("undone");
+        f.Undo().Redo();
+        check("redone");
         if (HasFatalFailure())
             return;
     }

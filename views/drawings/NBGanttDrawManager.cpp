@@ -17,6 +17,7 @@
 #include "views/drawings/NBNDStyle.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -374,10 +375,24 @@ template <class F>
 void CNBGanttDrawManager::ForEachLinkOf(const CNBDTaskDrawing& bar, F&& f)
 {
     // Read from the bar's listeners, not heard through a notice: a bulk move tells nobody.
-    bar.ForEachListener([&](CQNListener* listener) {
-        if (listener->GetClassID() == &QN_CLASS_RECORD(CNBDGanttLink))
-            f(*static_cast<CNBDGanttLink*>(listener));
+    // Their set as it stands, in no order (a shift of every bar reads them all, and the order
+    // of attachment would cost a lookup per listener); gathered first, since f may attach.
+    constexpr std::size_t kOnStack = 16;
+    std::array<CNBDGanttLink*, kOnStack> few;
+    std::vector<CNBDGanttLink*> many;
+    std::size_t count = 0;
+    bar.ForEachListenerUnordered([&](CQNListener* listener) {
+        if (listener->GetClassID() != &QN_CLASS_RECORD(CNBDGanttLink))
+            return;
+        auto* link = static_cast<CNBDGanttLink*>(listener);
+        if (count < kOnStack)
+            few[count] = link;
+        else
+            many.push_back(link);
+        ++count;
     });
+    for (std::size_t i = 0; i < count; ++i)
+        f(i < kOnStack ? *few[i] : *many[i - kOnStack]);
 }
 
 void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
