@@ -249,6 +249,8 @@ public:
     void MarkTask(CGTTask* task, bool keepAssignments);
 
 private:
+    // The critical path, made and listening on first use; null without a kernel.
+    CGTCriticalPath* MadeCriticalPath();
     std::size_t IndexOfTask(const CGTTask* task) const;
     void RemoveFromList(CGTTask* task);
     CGTEventManager* Events() const;

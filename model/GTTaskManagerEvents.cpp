@@ -677,28 +677,29 @@ const std::vector<std::int32_t>* CGTTaskManager::GetGraphOrderOfAll(const CGTDep
     return m_criticalPath ? m_criticalPath->GetGraphOrderOfAll(graph) : nullptr;
 }
 
-void CGTTaskManager::AdoptCriticalPath()
+CGTCriticalPath* CGTTaskManager::MadeCriticalPath()
 {
     CQNKernel* kernel = GetKernel();
     if (!kernel || IsDeleted())
-        return;
+        return nullptr;
     if (!m_criticalPath) {
         m_criticalPath = std::make_unique<CGTCriticalPath>(*kernel);
         m_criticalPath->TakeNotes();
     }
-    m_criticalPath->Adopt();
+    return m_criticalPath.get();
+}
+
+void CGTTaskManager::AdoptCriticalPath()
+{
+    if (CGTCriticalPath* criticalPath = MadeCriticalPath())
+        criticalPath->Adopt();
 }
 
 void CGTTaskManager::CalcCriticalPath()
 {
-    CQNKernel* kernel = GetKernel();
-    if (!kernel || IsDeleted())
+    if (!MadeCriticalPath())
         return;
-    if (!m_criticalPath) {
-        m_criticalPath = std::make_unique<CGTCriticalPath>(*kernel);
-        m_criticalPath->TakeNotes();
-    }
-    CQNUpdateBracket<CQNKernel> update(*kernel);
+    CQNUpdateBracket<CQNKernel> update(*GetKernel());
     CGTCriticalPathResultsT<CGTTaskManager> results(*this);
     m_criticalPath->Run(results);
     ++m_criticalPathRuns;
