@@ -4,6 +4,8 @@
 
 #include "GanttWorkspace.h"
 
+#include "appdata/GTProjectData.h"
+
 #include "controls/grid/QNGridControlColumnHeader.h"
 #include "controls/styles/QNGridControlStyleManager.h"
 #include "drawing/kernel/QNDStyle.h"
@@ -388,6 +390,54 @@ TEST(GanttViews, RowsAnEditLeftUnreadAreStoredAsTheyRead)
     ASSERT_TRUE(v.w.doc->Undo());
     EXPECT_FALSE(v.w.doc->CanUndo());
     EXPECT_EQ(GanttViewsGridPicture(grid), unchanged);
+}
+
+// An edit that moves the tasks after it widens the time scale's range for the bars it moved;
+// its undo puts the bars back, and the range follows them back whichever of the draw manager
+// and the controller hears the undo first: every workspace saves the same bytes, with the
+// range the plan had before the edit.
+TEST(GanttViews, UndoingADurationEditPutsTheRangeBackInEveryWorkspace)
+{
+    ViewsWorkspace source;
+    source.w.AddChain({u"Dig", u"Pour", u"Frame", u"Roof", u"Paint"});
+    const std::vector<std::uint8_t> plan = source.w.Save();
+    const auto secondTask = [](ViewsWorkspace& v) {
+        IteratorT<IGTTask> it = v.w.tasks().GetTasks(false);
+        for (int skip = 0; skip < 2 && !it.IsEnd(); ++skip)
+            it.Next();
+        return it.IsEnd() ? nullptr : it.GetCurrent();
+    };
+    const auto range = [](ViewsWorkspace& v) {
+        const CGTTimeScale& scale = v.views.GetProjectRows()->GetProjectData(v.Project(0))->GetAttrib().GetTimeScale();
+        return std::pair(scale.GetRangeStart(), scale.GetRangeEnd());
+    };
+    // Which listener hears first differs from one pair of workspaces to the next (about
+    // half of them went wrong): a few pairs make the fault show.
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        ViewsWorkspace a;
+        ViewsWorkspace b;
+        for (ViewsWorkspace* v : {&a, &b}) {
+            ASSERT_TRUE(v->w.Load(plan));
+            // An opened plan keeps the range it was stored with until its drawing is sized:
+            // sized here, the range before the edit is the one its bars give.
+            v->View(v->Project(0))->GetController()->GetDrawManager()->UpdateDocumentSize();
+        }
+        const auto before = range(a);
+        ASSERT_EQ(a.w.Save(), b.w.Save());
+        for (ViewsWorkspace* v : {&a, &b}) {
+            IGTTask* task = secondTask(*v);
+            ASSERT_NE(task, nullptr);
+            task->SetDurationInUnit(4.0, GTDurationDays);
+        }
+        ASSERT_EQ(a.w.Save(), b.w.Save());
+        ASSERT_GT(range(a).second, before.second);
+        ASSERT_TRUE(a.w.doc->Undo());
+        ASSERT_TRUE(b.w.doc->Undo());
+        EXPECT_EQ(a.w.Save(), b.w.Save());
+        EXPECT_EQ(range(a), before);
+        EXPECT_EQ(range(b), before);
+    }
 }
 
 // A plan opened keeps the grid cells that hold only a flag word and a text in their rows and

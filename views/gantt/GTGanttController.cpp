@@ -598,10 +598,17 @@ bool CGTGanttController::OnNotify(CQNBroadcaster* sender, CQNNotification* notif
                 // The rows as undo left them (a phase expanded again, rows back): bars laid
                 // out on stale row centres would move, and each move would be a new step. The
                 // grid has heard the undo first and rebuilt them; this only makes sure of it.
-                const CNBGanttBulkMove bulk(GetDrawManager());
-                if (CQNGridControl* grid = GetGridControl())
-                    grid->RebuildRows(false);
-                m_bars.FollowRestored(static_cast<CQNStateUndoNotification*>(notification)->GetRestoreList());
+                {
+                    const CNBGanttBulkMove bulk(GetDrawManager());
+                    if (CQNGridControl* grid = GetGridControl())
+                        grid->RebuildRows(false);
+                    m_bars.FollowRestored(static_cast<CQNStateUndoNotification*>(notification)->GetRestoreList());
+                }
+                // The bars moved back outside any update, maybe after the draw manager heard
+                // the undo and sized the drawing on where they stood: sized again on where
+                // they are now, whichever heard first.
+                if (CNBGanttDrawManager* manager = GetDrawManager())
+                    manager->UpdateDocumentSizeNowOrAtEnd();
             }
             if (CGTApplicationData* app = GetApplicationData())
                 app->GetDialogFactory().ResetAll();
