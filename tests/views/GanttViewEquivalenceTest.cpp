@@ -340,6 +340,31 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
              p.tasks[1]->SetDurationInUnit(7.0, GTDurationDays);
          },
          closeMiddlePhase, 16},
+        // A bar without a deadline keeps its hidden marker's chart x through the bulk move
+        // before: given a deadline now, the marker shows on its date, and undo hides it again.
+        {"deadline given to a bar a bulk move moved",
+         [](Plan& p) {
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             p.tasks[20]->SetDeadline(p.tasks[20]->GetDesignFinish() + 3.0);
+             p.tasks[20]->SetHasDeadline(true);
+         },
+         [](Plan& p) {
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             p.tasks[0]->SetDurationInUnit(9.0, GTDurationDays);
+         },
+         16},
+        // The marker hidden before the move stays hidden after the move and its undo.
+        {"typed duration in bulk above a task whose deadline was taken away",
+         [](Plan& p) {
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             p.tasks[0]->SetDurationInUnit(9.0, GTDurationDays);
+         },
+         [&](Plan& p) {
+             deadlineOnTheLast(p);
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             p.tasks.back()->SetHasDeadline(false);
+         },
+         16},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -666,6 +691,44 @@ TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRo
                 smallView.RemoveListener(&lazy.g.Drawing().GetView());
                 tallView.RemoveListener(&shown.g.Drawing().GetView());
             }
+}
+
+// A bulk move writes a bar's record only where the record changes: a bar without a deadline
+// (its hidden marker keeps its chart x) writes none, a bar whose shown marker stays on its
+// date while the bar moves writes one.
+TEST(GanttViewEquivalence, ABulkMoveWritesRecordsOnlyForBarsWhoseMarkerMovesAgainstThem)
+{
+    Plan p(16);
+    {
+        CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+        p.tasks.back()->SetDeadline(p.tasks.back()->GetDesignFinish() + 2.0);
+        p.tasks.back()->SetHasDeadline(true);
+    }
+    p.g.w.doc->GetUndoManager()->ClearAll();
+    const auto barOf = [&](IGTTask* task) { return CNBDTaskDrawing::Of(p.g.Entry(task)->bar); };
+    std::map<IGTTask*, std::size_t> records;
+    std::map<IGTTask*, double> xs;
+    for (IGTTask* task : p.tasks) {
+        records[task] = barOf(task)->GetRecordCount();
+        xs[task] = barOf(task)->GetOrigin().x;
+    }
+    {
+        CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+        p.tasks[0]->SetDurationInUnit(9.0, GTDurationDays);
+    }
+    int moved = 0;
+    for (IGTTask* task : p.tasks) {
+        if (task == p.tasks[0] || barOf(task)->GetOrigin().x == xs[task])
+            continue;
+        ++moved;
+        SCOPED_TRACE(moved);
+        if (task->HasDeadline()) {
+            EXPECT_GT(barOf(task)->GetRecordCount(), records[task]);
+        } else {
+            EXPECT_EQ(barOf(task)->GetRecordCount(), records[task]);
+        }
+    }
+    EXPECT_GT(moved, 40);
 }
 
 } // namespace

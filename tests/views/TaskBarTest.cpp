@@ -8,6 +8,8 @@
 #include "drawing/kernel/QNDDrawView.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "drawing/kernel/QNDStyle.h"
+#include "kernel/QNArch.h"
+#include "kernel/QNMemoryFile.h"
 #include "kernel/QNUpdateBracket.h"
 #include "platform/TMGdiPlusDraw.h"
 #include "tests/drawing/RecordingViewHost.h"
@@ -24,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -313,6 +317,63 @@ TEST(NBDTaskDrawing, MovesSidewaysOnlyAndTheDeadlineStays)
     bar->MoveBy({30, 12});
     EXPECT_EQ(bar->GetOrigin(), CQNPoint(130, 45));
     EXPECT_DOUBLE_EQ(bar->GetOrigin().x + bar->GetDeadlineOffset(), 180);
+}
+
+// Without a deadline the hidden marker keeps chart x 0 while relayouts move the bar: the offset
+// the file stores is measured from where the bar stands (to the bit, as one written at each
+// move), its handle placed during a move goes by the offset the bar had before the move, and a
+// bar read back keeps its offset and measures it from where its next move puts it.
+TEST(NBDTaskDrawing, HiddenDeadlineFollowsTheBarIntoTheFile)
+{
+    const auto place = [](GanttKernel& k, CNBDTaskDrawing* bar, double x, double width) {
+        CQNUpdateBracket<CQNDObject> update(k.Manager());
+        bar->SetSpan(x, x + width);
+        bar->SetDeadline(0, false);
+    };
+    const auto stored = [](GanttKernel& k) {
+        auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 20);
+        {
+            CQNArch archive(*file, false);
+            EXPECT_TRUE(k.kernel.SerializeObjects(archive));
+            archive.Flush();
+        }
+        return std::vector<std::uint8_t>(file->GetBuffer(), file->GetBuffer() + file->Tell());
+    };
+    GanttKernel f;
+    CNBDTaskDrawing* bar = f.Bar(100, 160, 50);
+    place(f, bar, 100, 60);
+    struct Case {
+        double x;
+        double width;
+    };
+    // A fraction, a bar left of chart x 0, one back at 0, widths that change with the move.
+    const Case cases[] = {{130, 60}, {0.1 + 0.2, 60}, {-40.5, 75}, {1e6 / 3.0, 75}, {0, 30}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        const double before = bar->GetDeadlineOffset();
+        const bool resized = bar->GetSize().cx != c.width;
+        place(f, bar, c.x, c.width);
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(bar->GetDeadlineOffset()), std::bit_cast<std::uint64_t>(0.0 - c.x));
+        if (resized) {
+            EXPECT_DOUBLE_EQ(Zone(bar, &QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone))->GetOrigin().x,
+                             before - CNBDTaskDrawing::kHandleWidth / 2.0);
+        }
+    }
+
+    const std::vector<std::uint8_t> bytes = stored(f);
+    GanttKernel loaded;
+    {
+        CQNArch archive(static_cast<const void*>(bytes.data()), bytes.size(), true);
+        ASSERT_TRUE(loaded.kernel.SerializeObjects(archive));
+    }
+    CNBDTaskDrawing* again = nullptr;
+    for (std::size_t i = 0; i < loaded.Manager().Count(); ++i)
+        if (auto* b = dynamic_cast<CNBDTaskDrawing*>(loaded.Manager().At(i)))
+            again = b;
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(again->GetDeadlineOffset()), std::bit_cast<std::uint64_t>(bar->GetDeadlineOffset()));
+    place(loaded, again, 217.25, 45);
+    EXPECT_EQ(again->GetDeadlineOffset(), -217.25);
 }
 
 TEST(NBDTaskDrawing, HandleDragsPostTheirEvent)

@@ -1,5 +1,6 @@
 #include "views/drawings/NBDTaskDrawing.h"
 
+
 #include "drawing/interaction/QNDInnerMessage.h"
 #include "drawing/kernel/QNDDrawManager.h"
 #include "drawing/kernel/QNDHitIndex.h"
@@ -7,6 +8,7 @@
 #include "graphics/TMFont.h"
 #include "graphics/TMGraphics.h"
 #include "graphics/TMPen.h"
+#include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "views/drawings/NBDrawKernel.h"
 #include "views/drawings/NBGanttDrawManager.h"
@@ -112,7 +114,7 @@ void CNBDTaskDrawing::Serialize(CQNArch& archive)
         const CNBDTaskDrawingFields fields = r ? static_cast<const CNBDTaskDrawingFields&>(*r) : CNBDTaskDrawingFields();
         archive.WriteWString(fields.label);
         archive.WriteInt(fields.kind);
-        archive.WriteDouble(fields.deadlineOffset);
+        archive.WriteDouble(GetDeadlineOffset());
         archive.WriteBool(fields.deadlineShown);
         archive.WriteBool(fields.critical);
         return;
@@ -125,6 +127,8 @@ void CNBDTaskDrawing::Serialize(CQNArch& archive)
     archive.ReadInt(p->kind);
     archive.ReadDouble(p->deadlineOffset);
     archive.ReadBool(p->deadlineShown);
+    p->deadlineBarX = GetOrigin().x;
+    p->deadlineFollows = !p->deadlineShown;
     archive.ReadBool(p->critical);
     m_labelMeasured = p->label.empty();
     m_labelWidth = 0.0;
@@ -207,11 +211,23 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
     KeepHandlesLive();
     const bool milestone = GetKind() == kMilestone;
     const CQNPoint origin = milestone ? CQNPoint(xStart - kBarHeight / 2.0, top) : CQNPoint(xStart, top);
+    // A hidden marker's offset is placed again after the move (SetDeadline): until then the
+    // handles go by the one it was last measured at, which is where the bar stands, or for an
+    // undo or redo where the bar goes back to.
+    CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager());
+    const Prop* r = ReadT();
+    m_heldDeadlineOffset = r && !r->deadlineShown && r->deadlineFollows && manager && manager->IsPlacingRestored()
+                               ? (r->deadlineOffset + r->deadlineBarX) - origin.x
+                               : GetDeadlineOffset();
+    m_deadlineHeld = true;
+    struct Release {
+        bool& held;
+        ~Release() { held = false; }
+    } release{m_deadlineHeld};
     const CQNSize size = milestone ? CQNSize(kBarHeight, kBarHeight)
                                    : CQNSize(std::max(xFinish, xStart + kMinWidth) - xStart, kBarHeight);
     // Inside a bulk move (an edit that moves thousands of bars) nobody is told one by one:
     // the kernel takes one note and the links are routed once at the end of the move.
-    CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager());
     if (manager && origin.y != GetOrigin().y)
         manager->NoteBarsMovedVertically();
     if (manager && manager->AreMovesQuiet() && IsOriginUnrecorded() && IsSizeUnrecorded()) {
@@ -350,15 +366,20 @@ double CNBDTaskDrawing::CompleteXOf(const CQNDActiveZone& handle) const
 
 void CNBDTaskDrawing::SetDeadline(double x, bool shown)
 {
-    // Every relayout places the deadline again: a record is written only when it moved.
-    const double offset = x - GetOrigin().x;
+    // Every relayout places the deadline again: a record is written only when it moved. A
+    // hidden marker keeps its chart x while its bar moves, so only another x is a change.
+    const double barX = GetOrigin().x;
+    const double offset = x - barX;
     const Prop* r = ReadT();
-    const bool changed = !r || r->deadlineOffset != offset || r->deadlineShown != shown;
     const bool wasShown = r && r->deadlineShown;
+    const bool changed = !r || r->deadlineShown != shown ||
+                         (!shown && r->deadlineFollows ? r->deadlineOffset + r->deadlineBarX != x : r->deadlineOffset != offset);
     if (changed)
         if (Prop* p = WriteT()) {
             p->deadlineOffset = offset;
+            p->deadlineBarX = barX;
             p->deadlineShown = shown;
+            p->deadlineFollows = !shown;
         }
     if (shown)
         PlaceHandles();
@@ -374,7 +395,15 @@ void CNBDTaskDrawing::SetDeadline(double x, bool shown)
 double CNBDTaskDrawing::GetDeadlineOffset() const
 {
     const Prop* r = ReadT();
-    return r ? r->deadlineOffset : 0.0;
+    if (!r)
+        return 0.0;
+    if (r->deadlineShown || !r->deadlineFollows)
+        return r->deadlineOffset;
+    if (m_deadlineHeld)
+        return m_heldDeadlineOffset;
+    // The same bits as the offset measured from the chart x at the bar's x now.
+    const double barX = GetOrigin().x;
+    return barX == r->deadlineBarX ? r->deadlineOffset : (r->deadlineOffset + r->deadlineBarX) - barX;
 }
 
 bool CNBDTaskDrawing::IsDeadlineShown() const
@@ -415,8 +444,10 @@ void CNBDTaskDrawing::SetCentreY(double y)
 
 void CNBDTaskDrawing::MoveBy(const CQNPoint& delta)
 {
-    if (Prop* p = WriteT())
-        p->deadlineOffset -= delta.x;
+    // A following hidden marker keeps its chart x by itself.
+    if (const Prop* r = ReadT(); delta.x != 0.0 && r && (r->deadlineShown || !r->deadlineFollows))
+        if (Prop* p = WriteT())
+            p->deadlineOffset -= delta.x;
     CQNDDrawing::MoveBy({delta.x, 0.0});
 }
 
@@ -429,6 +460,7 @@ void CNBDTaskDrawing::CopyProperties(const CQNDDrawing& source)
     if (Prop* p = WriteT()) {
         p->deadlineOffset = other->GetDeadlineOffset();
         p->deadlineShown = other->IsDeadlineShown();
+        p->deadlineFollows = false;
         p->label = other->GetLabel();
         p->kind = other->GetKind();
     }
@@ -649,8 +681,11 @@ void CNBDTaskDrawing::OnDeadlineHandleMoved(double dx)
     if (dx == 0.0)
         return;
     Invalidate();
-    if (Prop* p = WriteT())
-        p->deadlineOffset += dx;
+    const double offset = GetDeadlineOffset() + dx;
+    if (Prop* p = WriteT()) {
+        p->deadlineOffset = offset;
+        p->deadlineFollows = false;
+    }
     MarkHitIndexStale();
     Invalidate();
     if (CQNDActiveZone* handle = DeadlineHandle())

@@ -82,7 +82,12 @@ struct CNBDTaskDrawingFields {
     std::u16string label;
     std::int32_t kind = INBDTaskDrawing::kTask;
     double deadlineOffset = 0.0;
+    // The bar's x the offset was measured at. A hidden marker that follows keeps its chart x
+    // while the bar moves (its offset is read against the bar's x now): moving a bar writes no
+    // record for it.
+    double deadlineBarX = 0.0;
     bool deadlineShown = false;
+    bool deadlineFollows = false;
     bool critical = false;
     bool operator==(const CNBDTaskDrawingFields&) const = default;
 };
@@ -197,6 +202,10 @@ private:
     bool m_partsLeft = false;
     bool m_leftResized = false;
     double m_leftDeadlineOffset = 0.0;
+    // While Place moves the bar, a hidden marker's offset stays the one it had before the
+    // move: the handles it places sit where they sat before the offset followed the bar.
+    bool m_deadlineHeld = false;
+    double m_heldDeadlineOffset = 0.0;
 
     friend class CNBGanttDrawManager;
 };

@@ -174,7 +174,13 @@ public:
     // lies under the point (the source itself, or null over empty space).
     void OnUserDragDrop(std::int32_t modifiers, const CQNPoint& point) override;
 
+    // While set, the bars placed are laid out again for an undo or redo: they go back to
+    // where their records were last measured (CNBDTaskDrawing::Place).
+    void SetPlacingRestored(bool on) { m_placingRestored = on; }
+    bool IsPlacingRestored() const { return m_placingRestored; }
+
 private:
+    bool m_placingRestored = false;
     template <class F>
     void ForEachLinkOf(const CNBDTaskDrawing& bar, F&& f);
     CQNDDrawing* FirstSelected() const;

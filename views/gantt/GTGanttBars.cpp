@@ -464,11 +464,16 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
         entries.push_back(*entry);
     }
     const CNBGanttBulkMove bulk(m_owner.GetDrawManager());
+    CNBGanttDrawManager* manager = m_owner.GetDrawManager();
+    if (manager)
+        manager->SetPlacingRestored(true);
     for (std::size_t i = 0; i < entries.size(); ++i) {
         PrefetchBars(entries, i);
         LayoutTaskBar(entries[i], timeScale);
         ShowAsRow(entries[i]); // the rows stand: a bar back in a closed phase hides now
     }
+    if (manager)
+        manager->SetPlacingRestored(false);
     m_laidOut.clear();
 }
 
