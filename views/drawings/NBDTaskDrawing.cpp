@@ -1,6 +1,5 @@
 #include "views/drawings/NBDTaskDrawing.h"
 
-
 #include "drawing/interaction/QNDInnerMessage.h"
 #include "drawing/kernel/QNDDrawManager.h"
 #include "drawing/kernel/QNDHitIndex.h"
