@@ -176,6 +176,13 @@ void CQNFileSaver::KeepBackup() const
     const std::filesystem::path real(m_real);
     const std::string folder = real.has_parent_path() ? real.parent_path().string() : ".";
     const std::string backup = folder + "/" + qn::SiblingFileName(real.filename().string(), ".bak");
+    // A save killed after this step left the backup naming the old file already; a rename
+    // between two names of one file does nothing and would leave the staging name behind.
+    struct stat oldFile {};
+    struct stat oldBackup {};
+    if (::stat(m_real.c_str(), &oldFile) == 0 && ::lstat(backup.c_str(), &oldBackup) == 0 &&
+        oldFile.st_dev == oldBackup.st_dev && oldFile.st_ino == oldBackup.st_ino)
+        return;
     // Named like a temporary file, so that a save killed here leaves nothing the next one keeps.
     std::string staging = folder + "/" + TemporaryPrefix(real.filename().string()) + "XXXXXX";
     const int fd = ::mkstemp(staging.data());

@@ -307,6 +307,19 @@ TEST_F(SafeSave, BackupHoldsThePreviousVersion)
     EXPECT_EQ(EntriesIn(m_dir.path()), 2u);
 }
 
+// A save killed after it made the backup and before it replaced the file leaves the backup as a
+// second name of the file: the next save keeps it and leaves nothing else beside the two.
+TEST_F(SafeSave, BackupLeftNamingTheFileByAKilledSaveStaysAlone)
+{
+    const fs::path backup = m_dir / "plan.vnp.bak";
+    fs::create_hard_link(m_target, backup);
+    ASSERT_TRUE(StoreToPath(U16(m_target), WriteOne, true).ok());
+    EXPECT_EQ(ReadBytes(backup), "original");
+    EXPECT_NE(ReadBytes(m_target), "original");
+    EXPECT_EQ(HiddenEntries(m_dir.path()), std::vector<std::string>{});
+    EXPECT_EQ(EntriesIn(m_dir.path()), 2u);
+}
+
 } // namespace
 
 namespace file_saver_folder_test {
