@@ -332,12 +332,12 @@ bool CGTDependencyManager::BuildGraph(bool force)
     if (tasks)
         for (std::size_t i = 0, n = tasks->GetTaskCount(); i < n; ++i)
             ConnectTask(tasks->GetTaskAt(i));
+    // The same pass builds the link manager's per-task lists when they are behind (an open).
     if (links)
-        for (std::size_t i = 0, n = links->GetLinkCount(); i < n; ++i) {
-            CGTLink* link = links->GetLinkAt(i);
-            if (IsLive(link) && IsLive(link->GetFromTask()) && IsLive(link->GetToTask()))
+        links->ForEachLink([this](CGTLink* link) {
+            if (IsLive(link->GetFromTask()) && IsLive(link->GetToTask()))
                 AddLinkEdges(link->GetFromTask(), link->GetToTask(), link);
-        }
+        });
     m_built = true;
     const auto* p = ReadStateT<CGTDependencyManagerProp>();
     m_graphRevision = p ? p->revision : 0;
