@@ -492,11 +492,24 @@ void CGTDependencyManager::ReconnectAfterMoves(const std::vector<CGTTask*>& move
                     sources.insert(link->GetFromTask());
     // A task at or below a moved one may stop (or start) lying below the successor of its
     // links, and a moved one has another parent edge.
+    // A link the move cut (an indent's link from the new parent) is out of the lists already,
+    // its delete event queued for the next pass: its predecessor is made again now, or its
+    // edge stays for this pass as a cycle through the new parent that the recalculation meets.
+    const auto cutInto = [&](const CGTTask* t) {
+        const std::uint32_t node = m_graph.FindNode(t);
+        if (node == CGTDependencyGraph::kNoNode)
+            return;
+        for (std::uint32_t e : m_graph.GetInEdges(node))
+            if (const CGTGraphItem& edge = m_graph.GetEdge(e); edge.link && !IsLive(edge.link) && IsLive(edge.source))
+                sources.insert(edge.source);
+    };
     for (CGTTask* task : moved) {
         if (!IsLive(task))
             continue;
         sources.insert(task);
+        cutInto(task);
         GTWalkTasksBelow(task, [&](CGTTask* t) {
+            cutInto(t);
             if (!links->GetLinksFromTask(t).empty())
                 sources.insert(t);
             return true;
