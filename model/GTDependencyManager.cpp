@@ -490,8 +490,6 @@ void CGTDependencyManager::ReconnectAfterMoves(const std::vector<CGTTask*>& move
             for (CGTLink* link : links->GetLinksToTask(t))
                 if (IsLive(link) && IsLive(link->GetFromTask()))
                     sources.insert(link->GetFromTask());
-    // A task at or below a moved one may stop (or start) lying below the successor of its
-    // links, and a moved one has another parent edge.
     // A link the move cut (an indent's link from the new parent) is out of the lists already,
     // its delete event queued for the next pass: its predecessor is made again now, or its
     // edge stays for this pass as a cycle through the new parent that the recalculation meets.
@@ -503,6 +501,8 @@ void CGTDependencyManager::ReconnectAfterMoves(const std::vector<CGTTask*>& move
             if (const CGTGraphItem& edge = m_graph.GetEdge(e); edge.link && !IsLive(edge.link) && IsLive(edge.source))
                 sources.insert(edge.source);
     };
+    // A task at or below a moved one may stop (or start) lying below the successor of its
+    // links, and a moved one has another parent edge.
     for (CGTTask* task : moved) {
         if (!IsLive(task))
             continue;
