@@ -332,12 +332,12 @@ bool CGTDependencyManager::BuildGraph(bool force)
     if (tasks)
         for (std::size_t i = 0, n = tasks->GetTaskCount(); i < n; ++i)
             ConnectTask(tasks->GetTaskAt(i));
+    // The same pass builds the link manager's per-task lists when they are behind (an open).
     if (links)
-        for (std::size_t i = 0, n = links->GetLinkCount(); i < n; ++i) {
-            CGTLink* link = links->GetLinkAt(i);
-            if (IsLive(link) && IsLive(link->GetFromTask()) && IsLive(link->GetToTask()))
+        links->ForEachLink([this](CGTLink* link) {
+            if (IsLive(link->GetFromTask()) && IsLive(link->GetToTask()))
                 AddLinkEdges(link->GetFromTask(), link->GetToTask(), link);
-        }
+        });
     m_built = true;
     const auto* p = ReadStateT<CGTDependencyManagerProp>();
     m_graphRevision = p ? p->revision : 0;
@@ -490,13 +490,26 @@ void CGTDependencyManager::ReconnectAfterMoves(const std::vector<CGTTask*>& move
             for (CGTLink* link : links->GetLinksToTask(t))
                 if (IsLive(link) && IsLive(link->GetFromTask()))
                     sources.insert(link->GetFromTask());
+    // A link the move cut (an indent's link from the new parent) is out of the lists already,
+    // its delete event queued for the next pass: its predecessor is made again now, or its
+    // edge stays for this pass as a cycle through the new parent that the recalculation meets.
+    const auto cutInto = [&](const CGTTask* t) {
+        const std::uint32_t node = m_graph.FindNode(t);
+        if (node == CGTDependencyGraph::kNoNode)
+            return;
+        for (std::uint32_t e : m_graph.GetInEdges(node))
+            if (const CGTGraphItem& edge = m_graph.GetEdge(e); edge.link && !IsLive(edge.link) && IsLive(edge.source))
+                sources.insert(edge.source);
+    };
     // A task at or below a moved one may stop (or start) lying below the successor of its
     // links, and a moved one has another parent edge.
     for (CGTTask* task : moved) {
         if (!IsLive(task))
             continue;
         sources.insert(task);
+        cutInto(task);
         GTWalkTasksBelow(task, [&](CGTTask* t) {
+            cutInto(t);
             if (!links->GetLinksFromTask(t).empty())
                 sources.insert(t);
             return true;

@@ -17,6 +17,7 @@
 #include "model/GTTreeItemManager.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -283,23 +284,49 @@ std::vector<CGTLink*>& CGTLinkManager::SlotOf(LinksByTask& lists, const CGTTask*
 const CGTLinkManager::Index& CGTLinkManager::GetIndex() const
 {
     const auto* p = ReadStateT<CGTLinkManagerProp>();
+    if (m_index.revision != (p ? p->revision : 0))
+        RebuildIndex(nullptr);
+    return m_index;
+}
+
+void CGTLinkManager::ForEachLink(const std::function<void(CGTLink*)>& visit) const
+{
+    const auto* p = ReadStateT<CGTLinkManagerProp>();
+    if (m_index.revision != (p ? p->revision : 0)) {
+        RebuildIndex(&visit);
+        return;
+    }
+    if (!p)
+        return;
+    for (std::size_t i = 0, n = p->links.size(); i < n; ++i) {
+        CGTLink* link = p->links[i].Get();
+        if (IsLive(link) && link->GetFromTask() && link->GetToTask())
+            visit(link);
+    }
+}
+
+void CGTLinkManager::RebuildIndex(const std::function<void(CGTLink*)>* visit) const
+{
+    const auto* p = ReadStateT<CGTLinkManagerProp>();
     const std::uint64_t revision = p ? p->revision : 0;
-    if (m_index.revision == revision)
-        return m_index;
     // The lists keep their room: undo and redo of link edits build the index again.
     for (LinksByTask* lists : {&m_index.from, &m_index.to})
         for (std::vector<CGTLink*>& list : *lists)
             list.clear();
     if (p) {
         // Counted first, so that each list takes its room once (after an open every list
-        // starts empty and would grow step by step, an allocation each).
-        std::vector<CGTLink*> live;
+        // starts empty and would grow step by step, an allocation each). The ids are kept
+        // beside the links: the second pass touches no link again.
+        struct Live {
+            CGTLink* link;
+            std::uint32_t from, to;
+        };
+        std::vector<Live> live;
         live.reserve(p->links.size());
         std::vector<std::uint32_t> fromCount, toCount;
-        const auto count = [](std::vector<std::uint32_t>& counts, std::int32_t id) {
-            const auto at = static_cast<std::size_t>(id);
+        const auto count = [](std::vector<std::uint32_t>& counts, std::uint32_t at) {
             if (at >= counts.size())
-                counts.resize(std::max(at + 1, 2 * counts.size()), 0);
+                counts.resize(std::max<std::size_t>(at + 1, 2 * counts.size()), 0);
             ++counts[at];
         };
         for (std::size_t i = 0, n = p->links.size(); i < n; ++i) {
@@ -307,11 +334,15 @@ const CGTLinkManager::Index& CGTLinkManager::GetIndex() const
             CGTLink* link = p->links[i].Get();
             if (!IsLive(link) || !link->GetFromTask() || !link->GetToTask())
                 continue;
-            live.push_back(link);
             link->m_filedFrom = link->GetFromTask()->GetID();
             link->m_filedTo = link->GetToTask()->GetID();
-            count(fromCount, link->m_filedFrom);
-            count(toCount, link->m_filedTo);
+            const Live entry{link, static_cast<std::uint32_t>(link->m_filedFrom),
+                             static_cast<std::uint32_t>(link->m_filedTo)};
+            live.push_back(entry);
+            count(fromCount, entry.from);
+            count(toCount, entry.to);
+            if (visit)
+                (*visit)(link);
         }
         const auto reserve = [](LinksByTask& lists, const std::vector<std::uint32_t>& counts) {
             for (std::size_t id = counts.size(); id-- > 0;)
@@ -323,14 +354,13 @@ const CGTLinkManager::Index& CGTLinkManager::GetIndex() const
         };
         reserve(m_index.from, fromCount);
         reserve(m_index.to, toCount);
-        for (CGTLink* link : live) {
-            m_index.from[static_cast<std::size_t>(link->m_filedFrom)].push_back(link);
-            m_index.to[static_cast<std::size_t>(link->m_filedTo)].push_back(link);
+        for (const Live& entry : live) {
+            m_index.from[entry.from].push_back(entry.link);
+            m_index.to[entry.to].push_back(entry.link);
         }
     }
     m_index.revision = revision;
     NoteRevisionSeen(revision);
-    return m_index;
 }
 
 void CGTLinkManager::ReleaseWorkMemory()

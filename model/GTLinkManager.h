@@ -23,6 +23,7 @@
 #include "model/GTLink.h"
 
 #include <cstdint>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -204,6 +205,11 @@ public:
     const std::vector<CGTLink*>& GetLinksToTask(const CGTTask* task) const;
     // Both, in list order, each link once.
     std::vector<CGTLink*> GetLinksOfTask(const CGTTask* task) const;
+    // Calls visit with each live link that has both tasks, in list order. When the per-task
+    // lists are behind (after an open), they are built in the same pass: the graph's build
+    // at the end of a load walks the links anyway, so the first command finds them ready.
+    // visit must not change the links.
+    void ForEachLink(const std::function<void(CGTLink*)>& visit) const;
 
     // A link joins the list unless a reference with its id is there (the link's Init).
     void AddToList(CGTLink* link);
@@ -224,6 +230,8 @@ private:
 
     // The index, rebuilt first when the record moved away from it.
     const Index& GetIndex() const;
+    // Builds the index from the list in one pass, calling visit (if any) with each link filed.
+    void RebuildIndex(const std::function<void(CGTLink*)>* visit) const;
     void IndexAdd(CGTLink* link, const CGTTask* from, const CGTTask* to);
     // Room in the current index's lists for the links to be filed: each from task, to task.
     void ReserveIndex(const std::vector<const CGTTask*>& fromTo);

@@ -215,6 +215,51 @@ TEST(LinkCleanUp, MovingASubtreeCutsItsLinksToTheRest)
     EXPECT_EQ(w.Edges(w.deps().GetGraph()), w.FreshEdges());
 }
 
+// The link a move cuts leaves the list at the end of the move's pass; its edge must go in
+// that same pass, or the recalculation that follows meets it as a cycle through the new parent.
+TEST(LinkCleanUp, AMoveUnderItsPredecessorLeavesNoEdgeOfTheCutLinkForTheRestOfThePass)
+{
+    LinkWorkspace w;
+    struct DeadLinkEdges : CQNEventListener {
+        LinkWorkspace* w = nullptr;
+        std::vector<std::string> seen; // edges of deleted links, at the end of each pass
+        int OnEndEvents(const EventList&) override
+        {
+            const CGTDependencyGraph& graph = w->deps().GetGraph();
+            for (std::uint32_t e = 0; e < graph.GetEdgeSlotCount(); ++e)
+                if (const CGTGraphItem& edge = graph.GetEdge(e); edge.alive && edge.link && edge.link->IsDeleted())
+                    seen.push_back(LinkWorkspace::Name(edge.source) + ">" + LinkWorkspace::Name(edge.target));
+            return 0;
+        }
+    } dead;
+    dead.w = &w;
+    struct Case {
+        const char* name;
+        CGTTask* moved;
+        CGTTask* parent; // the predecessor of the moved task's link
+    } cases[] = {
+        {"a leaf under its predecessor just above it", w.c, w.b},
+        {"a phase under its predecessor further down", w.a, w.d},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(w.Link(c.parent, c.moved), GTLinkValid) << c.name;
+        w.deps().GetGraph();
+        dead.seen.clear();
+        w.kernel->GetKernelEventManager()->AddListener(&dead); // after the model's managers
+        {
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            c.parent->GetItem()->GetManager()->SetItemParent(c.moved->GetItem(), c.parent->GetItem(), -1);
+        }
+        w.kernel->GetKernelEventManager()->RemoveListener(&dead);
+        EXPECT_EQ(w.links().FindLinkBetween(c.parent, c.moved), nullptr) << c.name;
+        EXPECT_TRUE(dead.seen.empty()) << c.name << ": " << dead.seen.front();
+        EXPECT_EQ(w.KeptEdges(), w.FreshEdges()) << c.name;
+        w.undo.Undo();
+        EXPECT_NE(w.links().FindLinkBetween(c.parent, c.moved), nullptr) << c.name;
+        EXPECT_EQ(w.KeptEdges(), w.FreshEdges()) << c.name;
+    }
+}
+
 TEST(LinkCleanUp, ACancelledUpdateLeavesNeitherLinkNorEdge)
 {
     LinkWorkspace w;
