@@ -401,6 +401,7 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         return;
     // Its end routes the links left stale and repaints the view once.
     const CNBGanttBulkMove bulk(this);
+    BeginShiftNotes();
     NoteBarsMovedVertically();
     if (++m_shiftSerial == 0)
         ++m_shiftSerial;
@@ -469,6 +470,7 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         else
             moveAlong(*link);
     }
+    EndShiftNotes();
     if (moved)
         UpdateDocumentSizeNowOrAtEnd();
 }
