@@ -723,7 +723,9 @@ CQNDDrawing* CQNDDrawManager::CreateDrawing(const ClassID* drawingClass)
             object->MarkDeleted();
         return nullptr;
     }
+    m_addingMade = true;
     Add(drawing);
+    m_addingMade = false;
     return drawing;
 }
 
@@ -791,6 +793,9 @@ void CQNDDrawManager::Add(CQNDActiveZone* zone)
         }
         return;
     }
+    // A drawing just made is listed nowhere yet: the list is not searched for it (the first
+    // search after a load or an undo indexes the whole list).
+    const bool made = std::exchange(m_addingMade, false);
     if (drawing->GetOwner() == this || drawing->IsDeleted())
         return;
     CQNUpdateBracket<CQNDObject> update(*this);
@@ -800,7 +805,10 @@ void CQNDDrawManager::Add(CQNDActiveZone* zone)
         holder->Remove(drawing);
     const CQNDDrawingStorageFields* before = ReadStorage();
     const bool described = before && m_extent.ReleaseBeforeChange(*before);
-    CQNDDrawingStorage::Add(drawing);
+    if (made)
+        AppendNew({drawing});
+    else
+        CQNDDrawingStorage::Add(drawing);
     const std::uint32_t slot = m_topSlots.Of(*drawing);
     m_topSlots[slot].listed = true;
     if (const CQNDDrawingStorageFields* after = ReadStorage(); described && after)

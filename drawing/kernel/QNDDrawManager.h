@@ -519,6 +519,7 @@ private:
     CQNCowList<CQNObjectRefT<CQNDLayer>> m_layersAtLoad;
     std::vector<std::int32_t> m_pastedIds;
     bool m_pasted = false;
+    bool m_addingMade = false; // CreateDrawing's Add: the drawing is listed nowhere
     CQNDHitIndex m_hitIndex;
     std::vector<std::uint32_t> m_hitNoted; // slots to file again or take out
     std::vector<std::uint32_t> m_hitScratch;

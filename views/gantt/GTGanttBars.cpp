@@ -334,12 +334,14 @@ void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
     middle.reserve(count - head - tail);
     for (std::size_t i = first + head; i < first + count - tail; ++i) {
         CQNGridControlRow* row = layout[i].row;
-        SPlacedRow placed{row, row ? row->GetID() : -1, -1, nullptr, layout[i].top, bottomOf(i)};
-        if (row)
+        SPlacedRow placed{row, row ? row->GetID() : -1, -1, nullptr, layout[i].top, bottomOf(i), 0.0};
+        if (row) {
             placed.bar = BarOfRow(*row, placed.itemId);
+            placed.half = row->GetHeight() * 0.5;
+        }
         if (placed.bar) {
             placed.bar->SetShown(row->IsVisible());
-            placed.bar->SetCentreY(layout[i].top + row->GetHeight() * 0.5);
+            placed.bar->SetCentreY(layout[i].top + placed.half);
         }
         middle.push_back(placed);
     }
@@ -352,7 +354,7 @@ void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
             placed.top = layout[i].top;
             placed.bottom = bottomOf(i);
             if (placed.bar)
-                shifted.push_back({placed.bar, layout[i].top + layout[i].row->GetHeight() * 0.5 - CNBDTaskDrawing::kBarHeight / 2.0});
+                shifted.push_back({placed.bar, layout[i].top + placed.half - CNBDTaskDrawing::kBarHeight / 2.0});
         }
         if (CNBGanttDrawManager* manager = m_owner.GetDrawManager())
             manager->ShiftBars(shifted, dy);

@@ -94,6 +94,9 @@ private:
         CNBDTaskDrawing* bar = nullptr;
         double top = 0.0;
         double bottom = 0.0;
+        // Half the row's height, as the bar was centred by: a row that keeps its place in the
+        // layout's spacing keeps its height, so a shift need not read the row.
+        double half = 0.0;
     };
     void PlaceBarsOnRows(CQNGridControl& grid);
     // The bar of a layout row and its item's id, through the row's task; null when none.

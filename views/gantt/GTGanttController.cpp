@@ -328,10 +328,22 @@ void CGTGanttController::RefreshMarkedItems()
     // read); a moved task's row also changes its place. In id order, as the marks go.
     std::sort(m_renumberedIds.begin(), m_renumberedIds.end());
     m_renumberedIds.erase(std::unique(m_renumberedIds.begin(), m_renumberedIds.end()), m_renumberedIds.end());
+    // Most of a long plan's ids (a row inserted near the top) are found in one walk of the
+    // map in step with them, not in a search each; the map is not written meanwhile.
+    const bool walk = m_renumberedIds.size() * 4 >= maps->items.size();
+    auto walked = maps->items.begin();
     for (const std::int32_t id : m_renumberedIds) {
         if (m_itemMarks.count(id))
             continue; // its refill, new row or removal covers the number
-        const SGTGanttItemEntry* entry = maps->items.find(id);
+        const SGTGanttItemEntry* entry = nullptr;
+        if (walk) {
+            while (walked != maps->items.end() && walked->first < id)
+                ++walked;
+            if (walked != maps->items.end() && walked->first == id)
+                entry = &walked->second;
+        } else {
+            entry = maps->items.find(id);
+        }
         if (!entry)
             continue;
         if (IsLive(entry->node) && entry->node->GetRow()) {
