@@ -334,6 +334,10 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
              p.tasks[0]->SetDurationInUnit(9.0, GTDurationDays);
          },
          16},
+        // The rows below a row made taller move in one shift, each bar centred on a row
+        // whose height it does not read again.
+        {"a row made taller above rows of heights with fractions",
+         [](Plan& p) { p.SetRowHeight(p.tasks[2], 37.5); }, oddHeights, 16},
         {"typed duration in bulk above a closed phase",
          [](Plan& p) {
              CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
@@ -434,6 +438,8 @@ TEST(GanttViewEquivalence, EveryPartOfTheChartPaintsAsARebuiltChartAfterRowsMove
         {"insert below a closed phase",
          [](Plan& p) { p.Select({p.tasks[5]}); p.g.controller->Commands().InsertTask(); },
          [](Plan& p) { p.Collapse(p.phases[0]); }},
+        {"a row made taller above rows of heights with fractions", [](Plan& p) { p.SetRowHeight(p.tasks[3], 37.5); },
+         oddHeights},
     };
     const char* const stages[] = {"done", "undone", "redone"};
     for (const Case& c : cases)
