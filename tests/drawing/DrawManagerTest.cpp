@@ -1160,6 +1160,26 @@ TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
     }
 }
 
+namespace {
+
+// Whether two indexes find the same slots for each query.
+::testing::AssertionResult AnswerAlike(const CQNDHitIndex& one, const CQNDHitIndex& all,
+                                       const std::vector<CQNDHitIndex::Query>& queries)
+{
+    std::vector<std::uint32_t> a, b;
+    for (std::size_t k = 0; k < queries.size(); ++k) {
+        one.Candidates(queries[k], a);
+        all.Candidates(queries[k], b);
+        std::sort(a.begin(), a.end());
+        std::sort(b.begin(), b.end());
+        if (a != b)
+            return ::testing::AssertionFailure() << "query " << k << " finds " << a.size() << " and " << b.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
 // Batches filed at once (some slots named twice, some large, inverted or not finite, some
 // below the size that files at once) answer every query as the same placements made one by
 // one, and later moves and removals go on from there alike.
@@ -1202,16 +1222,12 @@ TEST(HitIndex, PlacedAtOnceAnswersAsPlacedOneByOne)
             }
         }
         ASSERT_EQ(one.GetEntryCount(), all.GetEntryCount()) << stage;
-        std::vector<std::uint32_t> a, b;
+        std::vector<CQNDHitIndex::Query> queries;
         for (int k = 0; k < 80; ++k) {
             const CQNRect r = anyBounds();
-            const CQNDHitIndex::Query q = pick(2) == 0 ? CQNDHitIndex::PointQuery(r.TopLeft()) : CQNDHitIndex::RectQuery(r);
-            one.Candidates(q, a);
-            all.Candidates(q, b);
-            std::sort(a.begin(), a.end());
-            std::sort(b.begin(), b.end());
-            ASSERT_EQ(a, b) << stage << ": query " << k;
+            queries.push_back(pick(2) == 0 ? CQNDHitIndex::PointQuery(r.TopLeft()) : CQNDHitIndex::RectQuery(r));
         }
+        ASSERT_TRUE(AnswerAlike(one, all, queries)) << stage;
     }
 }
 
@@ -1260,17 +1276,13 @@ TEST(HitIndex, MovedAtOnceAnswersAsMovedOneByOne)
         all.MoveAll(batch, refusedAll);
         ASSERT_EQ(refusedOne, refusedAll) << stage;
         ASSERT_EQ(one.GetEntryCount(), all.GetEntryCount()) << stage;
-        std::vector<std::uint32_t> a, b;
+        std::vector<CQNDHitIndex::Query> queries;
         for (int k = 0; k < 120; ++k) {
             const double x = at(random), y = at(random);
             const CQNRect r(x, y, x + size(random), y + size(random));
-            const CQNDHitIndex::Query q = pick(2) == 0 ? CQNDHitIndex::PointQuery(r.TopLeft()) : CQNDHitIndex::RectQuery(r);
-            one.Candidates(q, a);
-            all.Candidates(q, b);
-            std::sort(a.begin(), a.end());
-            std::sort(b.begin(), b.end());
-            ASSERT_EQ(a, b) << stage << ": query " << k;
+            queries.push_back(pick(2) == 0 ? CQNDHitIndex::PointQuery(r.TopLeft()) : CQNDHitIndex::RectQuery(r));
         }
+        ASSERT_TRUE(AnswerAlike(one, all, queries)) << stage;
         // Filed again from time to time, as a placement after refused moves does.
         if (pick(4) == 0) {
             std::vector<CQNDHitIndex::Placement> again;
