@@ -1187,7 +1187,7 @@ void CQNDDrawManager::RefreshHitIndex()
 void CQNDDrawManager::NoteDrawingsShifted(const std::vector<SShifted>& drawings)
 {
     bool moved = false;
-    BeginShiftNotes();
+    BeginShiftNotes(drawings.size());
     for (const SShifted& shifted : drawings)
         moved |= NoteDrawingShifted(shifted.drawing, shifted.dy);
     EndShiftNotes();

@@ -190,8 +190,12 @@ public:
     bool NoteDrawingMoved(CQNDActiveZone* drawing, double dx, double dy);
     // Between these the hit index's part of the two notes above waits; the end moves what
     // the index filed in one batch (CQNDHitIndex::MoveAll), so that thousands of drawings
-    // moved into other cells are refiled in one sweep.
-    void BeginShiftNotes() { m_shiftNoting = true; }
+    // moved into other cells are refiled in one sweep. expected: how many notes may come.
+    void BeginShiftNotes(std::size_t expected = 0)
+    {
+        m_shiftNoting = true;
+        m_shiftNotes.reserve(expected);
+    }
     void EndShiftNotes();
     // The document size is recomputed at most once per outermost bracket.
     void SetExtentDirty() { m_extentDirty = true; }

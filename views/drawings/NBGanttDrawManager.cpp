@@ -401,7 +401,8 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         return;
     // Its end routes the links left stale and repaints the view once.
     const CNBGanttBulkMove bulk(this);
-    BeginShiftNotes();
+    // A bar and the links it moves along (about two per bar in a linked plan).
+    BeginShiftNotes(bars.size() * 3);
     NoteBarsMovedVertically();
     if (++m_shiftSerial == 0)
         ++m_shiftSerial;
