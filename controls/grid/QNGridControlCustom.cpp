@@ -298,7 +298,7 @@ void CQNGridControlCustom::AddVisibleRow(CQNGridControlRow* row, double& top)
 {
     const int index = static_cast<int>(m_layoutRows.size());
     const double height = row->GetHeight();
-    m_layoutRows.push_back({row, top});
+    m_layoutRows.push_back({row, top, row->GetID()});
     row->SetVisibleIndex(m_layoutNumbers.StoredFor(static_cast<std::size_t>(index)));
     top += height;
 }
@@ -322,7 +322,7 @@ void CQNGridControlCustom::ReplaceLayoutRows(std::size_t first, std::size_t last
     for (CQNGridControlRow* row : rows)
         if (row->IsVisible())
             if (const double height = row->GetHeight(); height != 0.0) {
-                shown.push_back({row, bottom});
+                shown.push_back({row, bottom, row->GetID()});
                 bottom += height;
             }
     // The places of the rows after them follow when read.

@@ -103,6 +103,9 @@ struct CQNGridLazyNumbers {
 struct CQNGridLayoutRow {
     CQNGridControlRow* row = nullptr;
     double top = 0.0;
+    // The row's object id, kept here so that a reader of the layout tells a row from one made
+    // since at its address without reading the row.
+    std::int32_t rowId = -1;
 };
 // One column of the layout (display order) and its left; hidden columns have width 0.
 struct CQNGridLayoutColumn {

@@ -299,7 +299,7 @@ void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
     const double contentBottom = grid.GetContentBottom();
     const auto bottomOf = [&](std::size_t i) { return i + 1 < layout.size() ? layout[i + 1].top : contentBottom; };
     const auto sameRow = [](const CQNGridLayoutRow& now, const SPlacedRow& was) {
-        return now.row == was.row && now.row && now.row->GetID() == was.rowId;
+        return now.row == was.row && now.row && now.rowId == was.rowId;
     };
 
     // Rows above the first change kept their places.
@@ -334,7 +334,7 @@ void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
     middle.reserve(count - head - tail);
     for (std::size_t i = first + head; i < first + count - tail; ++i) {
         CQNGridControlRow* row = layout[i].row;
-        SPlacedRow placed{row, row ? row->GetID() : -1, -1, nullptr, layout[i].top, bottomOf(i), 0.0};
+        SPlacedRow placed{row, row ? layout[i].rowId : -1, -1, nullptr, layout[i].top, bottomOf(i), 0.0};
         if (row) {
             placed.bar = BarOfRow(*row, placed.itemId);
             placed.half = row->GetHeight() * 0.5;
