@@ -332,6 +332,8 @@ void CGTGanttController::RefreshMarkedItems()
     // map in step with them, not in a search each; the map is not written meanwhile.
     const bool walk = m_renumberedIds.size() * 4 >= maps->items.size();
     auto walked = maps->items.begin();
+    CQNGridControl* grid = GetGridControl(); // asked once: a lookup of the kernel's managers
+    renumbered.reserve(m_renumberedIds.size());
     for (const std::int32_t id : m_renumberedIds) {
         if (m_itemMarks.count(id))
             continue; // its refill, new row or removal covers the number
@@ -347,7 +349,8 @@ void CGTGanttController::RefreshMarkedItems()
         if (!entry)
             continue;
         if (IsLive(entry->node) && entry->node->GetRow()) {
-            m_taskGrid.MarkRowStale(entry->node);
+            if (grid)
+                grid->MarkRowStale(*entry->node->GetRow());
             renumbered.push_back(*entry);
         } else {
             m_itemMarks[id] = Mark{entry->item, kRenumber}; // mended and filled below
