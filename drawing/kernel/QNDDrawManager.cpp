@@ -1111,8 +1111,6 @@ bool CQNDDrawManager::FollowRestoredList(const CQNCowList<CQNObjectRefT<CQNDActi
 
 void CQNDDrawManager::RefreshHitIndex()
 {
-    // A query between the shift notes' brackets sees the moves noted so far.
-    FlushShiftNotes();
     if (const std::uint64_t rollbacks = m_undo ? m_undo->GetRollbackCount() : 0; rollbacks != m_hitRollbacks) {
         m_hitRollbacks = rollbacks;
         m_hitRefile = true;
@@ -1187,10 +1185,8 @@ void CQNDDrawManager::RefreshHitIndex()
 void CQNDDrawManager::NoteDrawingsShifted(const std::vector<SShifted>& drawings)
 {
     bool moved = false;
-    BeginShiftNotes(drawings.size());
     for (const SShifted& shifted : drawings)
         moved |= NoteDrawingShifted(shifted.drawing, shifted.dy);
-    EndShiftNotes();
     if (moved)
         UpdateDocumentSizeNowOrAtEnd();
 }
@@ -1211,41 +1207,12 @@ bool CQNDDrawManager::NoteDrawingMoved(CQNDActiveZone* zone, double dx, double d
     CQNDTopSlots::Slot& s = m_topSlots[slot];
     // A noted drawing is filed at the next query anyway, and nothing is filed while the
     // whole index waits to be filed anew.
-    if (!m_hitRefile && s.listed && !s.noted) {
-        if (m_shiftNoting)
-            m_shiftNotes.push_back({slot, dx, dy});
-        else if (!m_hitIndex.Move(slot, dx, dy))
-            m_hitIndex.Place(slot, HitBoundsOf(s));
-    }
+    if (!m_hitRefile && s.listed && !s.noted && !m_hitIndex.Move(slot, dx, dy))
+        m_hitIndex.Place(slot, HitBoundsOf(s));
     // A connector never counts in the extent: its entry stays as it is.
     if (!s.connector)
         m_extent.NoteMoved(slot);
     return true;
-}
-
-void CQNDDrawManager::EndShiftNotes()
-{
-    m_shiftNoting = false;
-    FlushShiftNotes();
-}
-
-void CQNDDrawManager::FlushShiftNotes()
-{
-    if (m_shiftNotes.empty())
-        return;
-    std::vector<std::uint32_t> refused;
-    m_hitIndex.MoveAll(m_shiftNotes, refused);
-    // Those the index could not move are measured, as NoteDrawingMoved measures them; one
-    // noted or let go meanwhile is filed by the next query.
-    std::vector<CQNDHitIndex::Placement> placements;
-    for (const std::uint32_t slot : refused)
-        if (const CQNDTopSlots::Slot& s = m_topSlots[slot]; !m_hitRefile && s.listed && !s.noted && s.zone)
-            placements.push_back({slot, HitBoundsOf(s)});
-    m_hitIndex.PlaceAll(placements);
-    if (m_shiftNotes.capacity() > 4096)
-        m_shiftNotes = {};
-    else
-        m_shiftNotes.clear();
 }
 
 void CQNDDrawManager::WalkHitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDActiveZone*>& out) const

@@ -188,15 +188,6 @@ public:
     // whose size changed, or a part of which stayed (a handle placed at a date of its own),
     // is noted the plain way (CQNDDrawing::NoteMovedQuietly).
     bool NoteDrawingMoved(CQNDActiveZone* drawing, double dx, double dy);
-    // Between these the hit index's part of the two notes above waits; the end moves what
-    // the index filed in one batch (CQNDHitIndex::MoveAll), so that thousands of drawings
-    // moved into other cells are refiled in one sweep. expected: how many notes may come.
-    void BeginShiftNotes(std::size_t expected = 0)
-    {
-        m_shiftNoting = true;
-        m_shiftNotes.reserve(expected);
-    }
-    void EndShiftNotes();
     // The document size is recomputed at most once per outermost bracket.
     void SetExtentDirty() { m_extentDirty = true; }
     bool IsExtentDirty() const { return m_extentDirty; }
@@ -528,9 +519,6 @@ private:
     std::vector<std::uint32_t> m_hitNoted; // slots to file again or take out
     std::vector<std::uint32_t> m_hitScratch;
     bool m_hitRefile = true;  // file every listed drawing anew
-    bool m_shiftNoting = false;
-    void FlushShiftNotes();
-    std::vector<CQNDHitIndex::Moved> m_shiftNotes; // slots whose filing waits for EndShiftNotes
     bool m_hitResync = false; // the list itself was restored: compare it with the index
     // The list before the undo or redo under way first put this manager's record back; the
     // restore notification takes it (all drawings it names are alive until then).

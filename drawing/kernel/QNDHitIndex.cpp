@@ -149,50 +149,38 @@ void CQNDHitIndex::Erase(std::uint32_t slot)
     m_slots[slot] = Slot();
 }
 
-bool CQNDHitIndex::Step(const Slot& s, double dx, double dy, Slot& moved)
-{
-    if (!s.filed || s.largeAt >= 0 || s.x2 < s.x1 || s.shifts >= kMaxShifts)
-        return false;
-    moved = s;
-    moved.left = s.left + dx;
-    moved.top = s.top + dy;
-    moved.right = s.right + dx;
-    moved.bottom = s.bottom + dy;
-    // An edge that does not move stays in its cell; one that moves must land clear of a
-    // cell's edge.
-    auto unsure = [](double v, double d) { return d != 0.0 && (!std::isfinite(v) || NearCellEdge(v)); };
-    if (unsure(moved.left, dx) || unsure(moved.right, dx) || unsure(moved.top, dy) || unsure(moved.bottom, dy))
-        return false;
-    if (dx != 0.0) {
-        moved.x1 = CellOf(moved.left);
-        moved.x2 = CellOf(moved.right);
-    }
-    if (dy != 0.0) {
-        moved.y1 = CellOf(moved.top);
-        moved.y2 = CellOf(moved.bottom);
-    }
-    if ((std::int64_t{moved.x2} - moved.x1 + 1) * (std::int64_t{moved.y2} - moved.y1 + 1) > kMaxCellsPerEntry)
-        return false;
-    ++moved.shifts;
-    return true;
-}
-
 bool CQNDHitIndex::Move(std::uint32_t slot, double dx, double dy)
 {
     if (slot >= m_slots.size())
         return false;
     Slot& s = m_slots[slot];
-    Slot moved;
-    if (!Step(s, dx, dy, moved))
+    if (!s.filed || s.largeAt >= 0 || s.x2 < s.x1 || s.shifts >= kMaxShifts)
         return false;
-    if (moved.x1 != s.x1 || moved.x2 != s.x2 || moved.y1 != s.y1 || moved.y2 != s.y2) {
+    const double left = s.left + dx, top = s.top + dy, right = s.right + dx, bottom = s.bottom + dy;
+    // An edge that does not move stays in its cell; one that moves must land clear of a
+    // cell's edge.
+    auto unsure = [](double v, double d) { return d != 0.0 && (!std::isfinite(v) || NearCellEdge(v)); };
+    if (unsure(left, dx) || unsure(right, dx) || unsure(top, dy) || unsure(bottom, dy))
+        return false;
+    const std::int32_t x1 = dx != 0.0 ? CellOf(left) : s.x1, x2 = dx != 0.0 ? CellOf(right) : s.x2;
+    const std::int32_t y1 = dy != 0.0 ? CellOf(top) : s.y1, y2 = dy != 0.0 ? CellOf(bottom) : s.y2;
+    if (x1 != s.x1 || x2 != s.x2 || y1 != s.y1 || y2 != s.y2) {
+        if ((std::int64_t{x2} - x1 + 1) * (std::int64_t{y2} - y1 + 1) > kMaxCellsPerEntry)
+            return false;
         Unfile(slot);
+        s.filed = true;
         ++m_filed;
-        s = moved;
+        s.x1 = x1;
+        s.x2 = x2;
+        s.y1 = y1;
+        s.y2 = y2;
         FileRows(slot);
-        return true;
     }
-    s = moved;
+    s.left = left;
+    s.top = top;
+    s.right = right;
+    s.bottom = bottom;
+    ++s.shifts;
     return true;
 }
 
@@ -239,6 +227,7 @@ void CQNDHitIndex::PlaceAll(const std::vector<Placement>& placements)
     if (top >= m_slots.size())
         m_slots.resize(static_cast<std::size_t>(top) + 1);
     // Per slot: its cells in the rows are to be swept out; it waits to be filed in rows.
+    constexpr std::uint8_t kLeaving = 1, kJoining = 2;
     std::vector<std::uint8_t> marks(m_slots.size(), 0);
     std::int32_t leaveY1 = std::numeric_limits<std::int32_t>::max();
     std::int32_t leaveY2 = std::numeric_limits<std::int32_t>::min();
@@ -274,54 +263,6 @@ void CQNDHitIndex::PlaceAll(const std::vector<Placement>& placements)
             joining.push_back(p.slot);
         }
     }
-    SweepAndJoin(marks, leaveY1, leaveY2, joining);
-}
-
-void CQNDHitIndex::MoveAll(const std::vector<Moved>& moves, std::vector<std::uint32_t>& refused)
-{
-    constexpr std::size_t kFewest = 64;
-    if (moves.size() < kFewest || moves.size() * 8 < m_filed) {
-        for (const Moved& m : moves)
-            if (!Move(m.slot, m.dx, m.dy))
-                refused.push_back(m.slot);
-        return;
-    }
-    std::vector<std::uint8_t> marks(m_slots.size(), 0);
-    std::int32_t leaveY1 = std::numeric_limits<std::int32_t>::max();
-    std::int32_t leaveY2 = std::numeric_limits<std::int32_t>::min();
-    std::vector<std::uint32_t> joining;
-    for (const Moved& m : moves) {
-        if (m.slot >= m_slots.size()) {
-            refused.push_back(m.slot);
-            continue;
-        }
-        Slot& s = m_slots[m.slot];
-        Slot moved;
-        if (!Step(s, m.dx, m.dy, moved)) {
-            refused.push_back(m.slot);
-            continue;
-        }
-        if (moved.x1 != s.x1 || moved.x2 != s.x2 || moved.y1 != s.y1 || moved.y2 != s.y2) {
-            // The rows hold the cells it had before its first move of the batch; it joins
-            // where its last move puts it.
-            if (!(marks[m.slot] & kLeaving)) {
-                marks[m.slot] |= kLeaving;
-                leaveY1 = std::min(leaveY1, s.y1);
-                leaveY2 = std::max(leaveY2, s.y2);
-            }
-            if (!(marks[m.slot] & kJoining)) {
-                marks[m.slot] |= kJoining;
-                joining.push_back(m.slot);
-            }
-        }
-        s = moved;
-    }
-    SweepAndJoin(marks, leaveY1, leaveY2, joining);
-}
-
-void CQNDHitIndex::SweepAndJoin(const std::vector<std::uint8_t>& marks, std::int32_t leaveY1, std::int32_t leaveY2,
-                                const std::vector<std::uint32_t>& joining)
-{
     if (leaveY1 <= leaveY2) {
         auto row = std::lower_bound(m_rows.begin(), m_rows.end(), leaveY1, [](const Row& r, std::int32_t v) { return r.y < v; });
         for (; row != m_rows.end() && row->y <= leaveY2; ++row)

@@ -109,16 +109,6 @@ public:
     // and places it then.
     bool Move(std::uint32_t slot, double dx, double dy);
     bool Shift(std::uint32_t slot, double dy) { return Move(slot, 0.0, dy); }
-    // Many slots moved, each as Move would move it; the slots Move would refuse are added to
-    // refused, unmoved. A large batch (rows inserted above thousands of drawings move a
-    // quarter of them into other cells) sweeps the rows they leave once and fills the rows
-    // they join in order, as PlaceAll does.
-    struct Moved {
-        std::uint32_t slot = 0;
-        double dx = 0.0;
-        double dy = 0.0;
-    };
-    void MoveAll(const std::vector<Moved>& moves, std::vector<std::uint32_t>& refused);
 
     // Whether the slot is filed in cells (not in the list every query looks at), each row of
     // them meeting the y range [top, bottom].
@@ -149,20 +139,12 @@ private:
     // Rows are sorted by y; a row that empties stays (the rows of a diagram rarely change).
     std::vector<Row>::iterator RowAt(std::int32_t y);
     void Unfile(std::uint32_t slot);
-    // The slot moved by (dx, dy) into moved, bounds, cells and shifts; false where Move
-    // refuses it.
-    static bool Step(const Slot& s, double dx, double dy, Slot& moved);
     void File(std::uint32_t slot, const CQNRect& bounds);
     // File without the rows: true when the slot goes into rows (not large, not inverted).
     bool Settle(std::uint32_t slot, const CQNRect& bounds);
     // The rows of the diagram with one for each of the sorted ys.
     void AddRows(const std::vector<std::int32_t>& ys);
     void FileRows(std::uint32_t slot);
-    // The batch's second half: the cells of the slots marked leaving go from the rows
-    // [leaveY1, leaveY2] in one sweep, then the joining slots' cells go into their rows.
-    static constexpr std::uint8_t kLeaving = 1, kJoining = 2;
-    void SweepAndJoin(const std::vector<std::uint8_t>& marks, std::int32_t leaveY1, std::int32_t leaveY2,
-                      const std::vector<std::uint32_t>& joining);
 
     std::vector<Slot> m_slots;
     std::vector<Row> m_rows;

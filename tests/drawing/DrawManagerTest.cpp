@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cmath>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -1160,26 +1159,6 @@ TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
     }
 }
 
-namespace {
-
-// Whether two indexes find the same slots for each query.
-::testing::AssertionResult AnswerAlike(const CQNDHitIndex& one, const CQNDHitIndex& all,
-                                       const std::vector<CQNDHitIndex::Query>& queries)
-{
-    std::vector<std::uint32_t> a, b;
-    for (std::size_t k = 0; k < queries.size(); ++k) {
-        one.Candidates(queries[k], a);
-        all.Candidates(queries[k], b);
-        std::sort(a.begin(), a.end());
-        std::sort(b.begin(), b.end());
-        if (a != b)
-            return ::testing::AssertionFailure() << "query " << k << " finds " << a.size() << " and " << b.size();
-    }
-    return ::testing::AssertionSuccess();
-}
-
-} // namespace
-
 // Batches filed at once (some slots named twice, some large, inverted or not finite, some
 // below the size that files at once) answer every query as the same placements made one by
 // one, and later moves and removals go on from there alike.
@@ -1222,77 +1201,15 @@ TEST(HitIndex, PlacedAtOnceAnswersAsPlacedOneByOne)
             }
         }
         ASSERT_EQ(one.GetEntryCount(), all.GetEntryCount()) << stage;
-        std::vector<CQNDHitIndex::Query> queries;
+        std::vector<std::uint32_t> a, b;
         for (int k = 0; k < 80; ++k) {
             const CQNRect r = anyBounds();
-            queries.push_back(pick(2) == 0 ? CQNDHitIndex::PointQuery(r.TopLeft()) : CQNDHitIndex::RectQuery(r));
-        }
-        ASSERT_TRUE(AnswerAlike(one, all, queries)) << stage;
-    }
-}
-
-// Batches moved at once (some slots named twice, some moved onto a cell's edge, large,
-// inverted or not filed, some batches below the size that moves at once) refuse the slots
-// that Move refuses one by one and answer every query as those moves made one by one.
-TEST(HitIndex, MovedAtOnceAnswersAsMovedOneByOne)
-{
-    std::mt19937 random(5);
-    std::uniform_real_distribution<double> at(-600.0, 2400.0), size(0.0, 300.0), step(-200.0, 200.0);
-    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    constexpr std::uint32_t kSlots = 700;
-    CQNDHitIndex one, all;
-    std::vector<CQNDHitIndex::Placement> filed;
-    for (std::uint32_t slot = 0; slot < kSlots; ++slot) {
-        const double x = at(random), y = at(random);
-        switch (pick(25)) {
-        case 0: filed.push_back({slot, CQNRect(-50000, -50000, 50000, 50000)}); break;
-        case 1: filed.push_back({slot, CQNRect(x, y, x - 10.0, y + 5.0)}); break;
-        case 2: break; // never filed
-        default: filed.push_back({slot, CQNRect(x, y, x + size(random), y + size(random) / 10.0)});
-        }
-    }
-    one.PlaceAll(filed);
-    all.PlaceAll(filed);
-    for (int round = 0; round < 80; ++round) {
-        const std::string stage = "round " + std::to_string(round);
-        std::vector<CQNDHitIndex::Moved> batch;
-        const int count = pick(2) == 0 ? 10 + pick(60) : 100 + pick(700);
-        // Row-sized steps, like rows inserted above; now and then one that lands an edge on
-        // a cell's edge, or one across many cells.
-        const double rowStep = pick(2) == 0 ? 20.0 : 19.25 + 0.75 * pick(4);
-        for (int i = 0; i < count; ++i) {
-            const auto slot = static_cast<std::uint32_t>(pick(static_cast<int>(kSlots) + 5)); // a few never known
-            switch (pick(12)) {
-            case 0: batch.push_back({slot, 0.0, step(random)}); break;
-            case 1: batch.push_back({slot, step(random), step(random)}); break;
-            case 2: batch.push_back({slot, 0.0, 128.0 - std::fmod(at(random), 128.0)}); break;
-            default: batch.push_back({slot, 0.0, pick(2) == 0 ? rowStep : -rowStep});
-            }
-        }
-        std::vector<std::uint32_t> refusedOne, refusedAll;
-        for (const CQNDHitIndex::Moved& m : batch)
-            if (!one.Move(m.slot, m.dx, m.dy))
-                refusedOne.push_back(m.slot);
-        all.MoveAll(batch, refusedAll);
-        ASSERT_EQ(refusedOne, refusedAll) << stage;
-        ASSERT_EQ(one.GetEntryCount(), all.GetEntryCount()) << stage;
-        std::vector<CQNDHitIndex::Query> queries;
-        for (int k = 0; k < 120; ++k) {
-            const double x = at(random), y = at(random);
-            const CQNRect r(x, y, x + size(random), y + size(random));
-            queries.push_back(pick(2) == 0 ? CQNDHitIndex::PointQuery(r.TopLeft()) : CQNDHitIndex::RectQuery(r));
-        }
-        ASSERT_TRUE(AnswerAlike(one, all, queries)) << stage;
-        // Filed again from time to time, as a placement after refused moves does.
-        if (pick(4) == 0) {
-            std::vector<CQNDHitIndex::Placement> again;
-            for (std::uint32_t slot : refusedOne) {
-                const double x = at(random), y = at(random);
-                again.push_back({slot, CQNRect(x, y, x + size(random), y + 10.0)});
-            }
-            for (const CQNDHitIndex::Placement& p : again)
-                one.Place(p.slot, p.bounds);
-            all.PlaceAll(again);
+            const CQNDHitIndex::Query q = pick(2) == 0 ? CQNDHitIndex::PointQuery(r.TopLeft()) : CQNDHitIndex::RectQuery(r);
+            one.Candidates(q, a);
+            all.Candidates(q, b);
+            std::sort(a.begin(), a.end());
+            std::sort(b.begin(), b.end());
+            ASSERT_EQ(a, b) << stage << ": query " << k;
         }
     }
 }

@@ -401,8 +401,6 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         return;
     // Its end routes the links left stale and repaints the view once.
     const CNBGanttBulkMove bulk(this);
-    // A bar and the links it moves along (about two per bar in a linked plan).
-    BeginShiftNotes(bars.size() * 3);
     NoteBarsMovedVertically();
     if (++m_shiftSerial == 0)
         ++m_shiftSerial;
@@ -471,7 +469,6 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         else
             moveAlong(*link);
     }
-    EndShiftNotes();
     if (moved)
         UpdateDocumentSizeNowOrAtEnd();
 }
