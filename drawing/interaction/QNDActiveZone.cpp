@@ -351,11 +351,18 @@ bool CQNDActiveZone::Intersects(const CQNRect& rect) const
     return GetBoundingRect().Intersects(rect);
 }
 
+const std::vector<CQNObjectRefT<CQNDObject>>& CQNDActiveZone::GetStoredListeners() const
+{
+    static const std::vector<CQNObjectRefT<CQNDObject>> none;
+    return m_storedListeners ? *m_storedListeners : none;
+}
+
 void CQNDActiveZone::ReattachListeners(CQNListener* fallback)
 {
-    const std::vector<CQNObjectRefT<CQNDObject>> stored = std::move(m_storedListeners);
-    m_storedListeners.clear();
-    for (const CQNObjectRefT<CQNDObject>& ref : stored) {
+    const std::unique_ptr<std::vector<CQNObjectRefT<CQNDObject>>> stored = std::move(m_storedListeners);
+    if (!stored)
+        return;
+    for (const CQNObjectRefT<CQNDObject>& ref : *stored) {
         if (ref.Get())
             AddListener(ref.Get());
         else if (fallback)
@@ -497,23 +504,26 @@ void CQNDActiveZone::Serialize(CQNArch& archive)
     m_liveOrigin = p->origin;
     m_liveSize = p->size;
     m_liveViewOrigin = p->viewOrigin;
-    m_storedListeners.clear();
+    m_storedListeners.reset();
     std::uint32_t count = 0;
-    if (!archive.ReadCount(count, 4))
+    if (!archive.ReadCount(count, 4) || count == 0)
         return;
-    m_storedListeners.reserve(count);
+    // Reserved whole: the table has queued the references where they sit.
+    m_storedListeners = std::make_unique<std::vector<CQNObjectRefT<CQNDObject>>>();
+    m_storedListeners->reserve(count);
     for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
         CQNObjectRefT<CQNDObject> ref;
         ReadRef(archive, ref);
-        m_storedListeners.push_back(ref);
+        m_storedListeners->push_back(ref);
     }
 }
 
 void CQNDActiveZone::ResolveRefs()
 {
     CQNDObject::ResolveRefs();
-    for (CQNObjectRefT<CQNDObject>& ref : m_storedListeners)
-        ResolveRef(ref);
+    if (m_storedListeners)
+        for (CQNObjectRefT<CQNDObject>& ref : *m_storedListeners)
+            ResolveRef(ref);
 }
 
 // ---- trigger and edit-text zones -------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "kernel/QNGeometry.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -161,7 +162,7 @@ public:
     void SetTopSlot(std::uint32_t slot) const { m_topSlot = slot; }
 
     // The listener references read by the last load, until ReattachListeners.
-    const std::vector<CQNObjectRefT<CQNDObject>>& GetStoredListeners() const { return m_storedListeners; }
+    const std::vector<CQNObjectRefT<CQNDObject>>& GetStoredListeners() const;
 
     // Each current listener in the order they joined (the stored form keeps that order),
     // without sending anything. f must not add or remove listeners.
@@ -205,7 +206,9 @@ private:
     bool m_sizeUnrecorded = false;
     bool m_viewFollowsOwner = false;
     mutable std::uint32_t m_topSlot = ~0u; // bookkeeping of the manager, not the zone's state
-    std::vector<CQNObjectRefT<CQNDObject>> m_storedListeners;
+    // Held only from a load's read to ReattachListeners: a pointer keeps every zone of a
+    // large diagram (four handles a bar) two words smaller.
+    std::unique_ptr<std::vector<CQNObjectRefT<CQNDObject>>> m_storedListeners;
 };
 
 // Left, right, top and bottom edge handles and the four corner handles.
