@@ -62,6 +62,14 @@ public:
         return state && state->sending > 0;
     }
 
+protected:
+    // A broadcaster left without listeners and not sending gives its set's block back.
+    void ReleaseEmptyListenerSet()
+    {
+        if (!IsSending())
+            m_listeners.ReleaseIfEmpty();
+    }
+
 private:
     friend class CQNListener;
     struct ActiveCall; // one per sending in progress, innermost first

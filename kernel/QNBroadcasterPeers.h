@@ -80,6 +80,14 @@ public:
         else if (m_block->size > kIndexFrom)
             m_block->index = new Index(entries, m_block->size);
     }
+    // Gives the block back when it holds no entry (its bookkeeping goes with it).
+    void ReleaseIfEmpty()
+    {
+        if (m_block && m_block->size == 0) {
+            Free(m_block);
+            m_block = nullptr;
+        }
+    }
     // False when the peer was not held.
     bool Remove(const void* peer)
     {

@@ -370,6 +370,84 @@ void CQNDActiveZone::ReattachListeners(CQNListener* fallback)
     }
 }
 
+bool CQNDActiveZone::LetOwnerHearDirectly()
+{
+    if (m_ownerHearsDirectly)
+        return true;
+    CQNDObject* owner = GetOwner();
+    if (!owner || IsDeleted() || IsSending())
+        return false;
+    const CQNListener* heard = owner;
+    const std::vector<CQNObjectRefT<CQNDObject>>& stored = GetStoredListeners();
+    if (stored.empty() && GetListenerCount() == 1 && HasListener(heard)) {
+        CQNBroadcaster::RemoveListener(owner);
+        ReleaseEmptyListenerSet();
+    } else if (GetListenerCount() != 0 || stored.size() != 1 || stored.front().Get() != owner) {
+        return false;
+    }
+    m_ownerHearsDirectly = true;
+    return true;
+}
+
+void CQNDActiveZone::AddListener(CQNListener* listener)
+{
+    if (!listener)
+        return;
+    if (m_ownerHearsDirectly) {
+        CQNDObject* owner = GetOwner();
+        if (owner && listener == static_cast<CQNListener*>(owner))
+            return;
+        // Another joins: the owner takes its place in the set first, so the order they
+        // joined in stays what it was.
+        m_ownerHearsDirectly = false;
+        if (owner)
+            CQNBroadcaster::AddListener(owner);
+    }
+    CQNBroadcaster::AddListener(listener);
+}
+
+void CQNDActiveZone::RemoveListener(CQNListener* listener)
+{
+    if (m_ownerHearsDirectly && listener) {
+        CQNDObject* owner = GetOwner();
+        if (owner && listener == static_cast<CQNListener*>(owner)) {
+            m_ownerHearsDirectly = false;
+            return;
+        }
+    }
+    CQNBroadcaster::RemoveListener(listener);
+}
+
+bool CQNDActiveZone::SendNotification(CQNNotification* notification)
+{
+    return m_ownerHearsDirectly ? SendToOwner(notification, true) : CQNDObject::SendNotification(notification);
+}
+
+void CQNDActiveZone::BroadcastNotification(CQNNotification* notification)
+{
+    if (m_ownerHearsDirectly)
+        SendToOwner(notification, false);
+    else
+        CQNDObject::BroadcastNotification(notification);
+}
+
+bool CQNDActiveZone::SendToOwner(CQNNotification* notification, bool stopAtFirstHandled)
+{
+    CQNDObject* owner = GetOwner();
+    bool handled = false;
+    if (owner && owner->IsEnabled()) {
+        const bool outer = !m_sendingToOwner;
+        m_sendingToOwner = true;
+        handled = owner->OnNotify(this, notification);
+        if (outer)
+            m_sendingToOwner = false;
+    }
+    if (handled && stopAtFirstHandled)
+        return true;
+    // A listener that joined during the owner's answer is told from the next sending on.
+    return false;
+}
+
 void CQNDActiveZone::UpdateViewOrigin()
 {
     if (IsDeleted() || IsViewFollowingOwner())

@@ -169,8 +169,24 @@ public:
     template <class F>
     void ForEachListener(F&& f) const
     {
+        if (m_ownerHearsDirectly)
+            if (CQNDObject* owner = GetOwner())
+                f(static_cast<CQNListener*>(owner));
         ForEachListenerInJoinOrder(std::forward<F>(f));
     }
+
+    // A zone whose one listener is its owner (a bar's handles, thousands of them) need not
+    // keep a listener set for it: the owner then hears the zone's sendings straight, and
+    // counts as the zone's first listener wherever listeners are read (the stored form, a
+    // listener joining later). Refused (false) unless the owner is the one listener now, or
+    // the one stored listener a load has yet to attach. HasListener and GetListenerCount see
+    // the set alone.
+    bool LetOwnerHearDirectly();
+    void AddListener(CQNListener* listener) override;
+    void RemoveListener(CQNListener* listener) override;
+    bool SendNotification(CQNNotification* notification) override;
+    void BroadcastNotification(CQNNotification* notification) override;
+    bool IsSending() const { return m_sendingToOwner || CQNBroadcaster::IsSending(); }
     // A move of thousands of zones in one pass waits on memory for each in turn: these ask
     // for what a quiet move reads ahead of it. PrefetchSelf some zones ahead, PrefetchParts
     // nearer (it reads what PrefetchSelf brought in: the record and listener list addresses).
@@ -197,6 +213,8 @@ protected:
 
 private:
     void SetViewOrigin(const CQNPoint& view);
+    // The sending of a zone its owner hears straight.
+    bool SendToOwner(CQNNotification* notification, bool stopAtFirstHandled);
     CQNPoint ChainViewOrigin() const;
 
     CQNPoint m_liveOrigin{0.0, 0.0};
@@ -205,6 +223,8 @@ private:
     bool m_originUnrecorded = false;
     bool m_sizeUnrecorded = false;
     bool m_viewFollowsOwner = false;
+    bool m_ownerHearsDirectly = false;
+    bool m_sendingToOwner = false;
     mutable std::uint32_t m_topSlot = ~0u; // bookkeeping of the manager, not the zone's state
     // Held only from a load's read to ReattachListeners: a pointer keeps every zone of a
     // large diagram (four handles a bar) two words smaller.

@@ -171,8 +171,13 @@ void CNBDTaskDrawing::KeepHandlesLive()
                       zone.SetOriginUnrecorded(true);
                       zone.SetSizeUnrecorded(true);
                       ++found;
-                      if (zone.GetOwner() == this && zone.SetViewFollowsOwner(true))
+                      if (zone.GetOwner() != this)
+                          return;
+                      if (zone.SetViewFollowsOwner(true))
                           ++following;
+                      // The bar is all a handle tells: no listener set for it in each of
+                      // thousands of handles.
+                      zone.LetOwnerHearDirectly();
                   });
     m_handlesLive = found == 4;
     m_handlesFollow = m_handlesLive && following == 4;
