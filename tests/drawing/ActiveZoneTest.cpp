@@ -206,6 +206,19 @@ TEST(DrawZones, ViewOriginSumsTheOwnerChain)
     EXPECT_EQ(found.size(), 1u);
 }
 
+// A drawing that moves its zone by (1, 1) from inside the first message it hears.
+struct Mover : CTestDrawing {
+    using CTestDrawing::CTestDrawing;
+    CQNDActiveZone* zone = nullptr;
+    bool OnNotify(CQNBroadcaster* b, CQNNotification* n) override
+    {
+        CTestDrawing::OnNotify(b, n);
+        if (zone && moved.size() == 1)
+            zone->MoveByNotify({1, 1});
+        return false;
+    }
+};
+
 TEST(DrawZones, MoveByNotifyTellsListenersUnlessAlreadyBroadcasting)
 {
     DrawKernelFixture f;
@@ -224,17 +237,6 @@ TEST(DrawZones, MoveByNotifyTellsListenersUnlessAlreadyBroadcasting)
     EXPECT_EQ(handle->GetOrigin(), CQNPoint(3, -1));
 
     // A listener that moves the zone from inside the zone's own broadcast: moved, no echo.
-    struct Mover : CTestDrawing {
-        using CTestDrawing::CTestDrawing;
-        CQNDActiveZone* zone = nullptr;
-        bool OnNotify(CQNBroadcaster* b, CQNNotification* n) override
-        {
-            CTestDrawing::OnNotify(b, n);
-            if (zone && moved.size() == 1)
-                zone->MoveByNotify({1, 1});
-            return false;
-        }
-    };
     Mover* mover;
     {
         CQNUpdateBracket<CQNDObject> update(f.Manager());
@@ -255,17 +257,6 @@ TEST(DrawZones, MoveByNotifyTellsListenersUnlessAlreadyBroadcasting)
 TEST(DrawZones, AZoneItsOwnerHearsStraightActsAsOneListingItsOwner)
 {
     // The owner moves the handle again from inside the handle's first message: no echo.
-    struct Mover : CTestDrawing {
-        using CTestDrawing::CTestDrawing;
-        CQNDActiveZone* zone = nullptr;
-        bool OnNotify(CQNBroadcaster* b, CQNNotification* n) override
-        {
-            CTestDrawing::OnNotify(b, n);
-            if (zone && moved.size() == 1)
-                zone->MoveByNotify({1, 1});
-            return false;
-        }
-    };
     struct Run {
         std::vector<std::uint8_t> storedAlone;
         std::vector<std::vector<CQNPoint>> ownerMoved; // after each step
