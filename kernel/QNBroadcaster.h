@@ -109,6 +109,13 @@ public:
     // The broadcasters heard, ordered by address.
     std::vector<CQNBroadcaster*> GetBroadcasters() const;
     std::size_t GetBroadcasterCount() const { return m_broadcasters.size(); }
+    // After most of what it heard left: the set of broadcasters heard takes no more room
+    // than it needs. Not while this listener is being told something.
+    void CompactBroadcasters()
+    {
+        if (m_busy == 0)
+            m_broadcasters.Compact();
+    }
 
 private:
     friend class CQNBroadcaster;

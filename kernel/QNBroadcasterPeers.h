@@ -88,6 +88,16 @@ public:
             m_block = nullptr;
         }
     }
+    // A small set left in a block grown for more moves into one its size fits.
+    void Compact()
+    {
+        if (!m_block || m_block->index || m_block->capacity <= kFirstCapacity || 2 * m_block->size > m_block->capacity)
+            return;
+        const std::uint32_t capacity = std::max(kFirstCapacity, std::bit_ceil(m_block->size));
+        Block* fitted = Allocate(capacity, m_block);
+        Free(m_block);
+        m_block = fitted;
+    }
     // False when the peer was not held.
     bool Remove(const void* peer)
     {

@@ -181,6 +181,8 @@ void CNBDTaskDrawing::KeepHandlesLive()
                   });
     m_handlesLive = found == 4;
     m_handlesFollow = m_handlesLive && following == 4;
+    // The bar heard its handles until now.
+    CompactBroadcasters();
 }
 
 bool CNBDTaskDrawing::ZonesFollowOrigin() const
