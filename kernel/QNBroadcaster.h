@@ -62,6 +62,14 @@ public:
         return state && state->sending > 0;
     }
 
+protected:
+    // A broadcaster left without listeners and not sending gives its set's block back.
+    void ReleaseEmptyListenerSet()
+    {
+        if (!IsSending())
+            m_listeners.ReleaseIfEmpty();
+    }
+
 private:
     friend class CQNListener;
     struct ActiveCall; // one per sending in progress, innermost first
@@ -101,6 +109,13 @@ public:
     // The broadcasters heard, ordered by address.
     std::vector<CQNBroadcaster*> GetBroadcasters() const;
     std::size_t GetBroadcasterCount() const { return m_broadcasters.size(); }
+    // After most of what it heard left: the set of broadcasters heard takes no more room
+    // than it needs. Not while this listener is being told something.
+    void CompactBroadcasters()
+    {
+        if (m_busy == 0)
+            m_broadcasters.Compact();
+    }
 
 private:
     friend class CQNBroadcaster;

@@ -80,6 +80,24 @@ public:
         else if (m_block->size > kIndexFrom)
             m_block->index = new Index(entries, m_block->size);
     }
+    // Gives the block back when it holds no entry (its bookkeeping goes with it).
+    void ReleaseIfEmpty()
+    {
+        if (m_block && m_block->size == 0) {
+            Free(m_block);
+            m_block = nullptr;
+        }
+    }
+    // A small set left in a block grown for more moves into one its size fits.
+    void Compact()
+    {
+        if (!m_block || m_block->index || m_block->capacity <= kFirstCapacity || 2 * m_block->size > m_block->capacity)
+            return;
+        const std::uint32_t capacity = std::max(kFirstCapacity, std::bit_ceil(m_block->size));
+        Block* fitted = Allocate(capacity, m_block);
+        Free(m_block);
+        m_block = fitted;
+    }
     // False when the peer was not held.
     bool Remove(const void* peer)
     {

@@ -42,8 +42,18 @@ void CQNGridControlRow::Init()
         return; // the stored data and Reattach supply the rest
     const int columns = grid ? grid->GetColumnCount() : 0;
     CQNUpdateBracket<CQNGridControlRow> update(*this);
-    // Appended in one go and numbered once: a row of n cells costs O(n), not O(n^2).
-    if (Prop* p = Write())
+    // In an update that files no history (an import) no undo step can take the row away
+    // again: its cells start as values, made when first asked for, as an opened plan's do.
+    // Each takes the id its object would have taken, so the stored table is the same.
+    const CQNStateUndoManager* undo = GetGridContext().GetUndoManager();
+    CQNObjectManager_RTTIObject* table = GetTable();
+    if (undo && undo->IsCommittingWithoutHistory() && table) {
+        const std::uint32_t newCellFlags = CQNGridControlCellFields{}.flags;
+        if (Prop* p = Write())
+            for (int i = 0; i < columns; ++i)
+                p->cells.push_back(CQNGridCellSlot{table->TakeNextID(), newCellFlags, {}});
+    } else if (Prop* p = Write()) {
+        // Appended in one go and numbered once: a row of n cells costs O(n), not O(n^2).
         for (int i = 0; i < columns; ++i) {
             auto* cell = dynamic_cast<CQNGridControlCell*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlCell)));
             if (!cell)
@@ -51,6 +61,7 @@ void CQNGridControlRow::Init()
             cell->SetOwner(this);
             p->cells.push_back(CQNGridCellSlot{cell->GetID(), 0, {}});
         }
+    }
     GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
     GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
     update.End();

@@ -351,16 +351,101 @@ bool CQNDActiveZone::Intersects(const CQNRect& rect) const
     return GetBoundingRect().Intersects(rect);
 }
 
+const std::vector<CQNObjectRefT<CQNDObject>>& CQNDActiveZone::GetStoredListeners() const
+{
+    static const std::vector<CQNObjectRefT<CQNDObject>> none;
+    return m_storedListeners ? *m_storedListeners : none;
+}
+
 void CQNDActiveZone::ReattachListeners(CQNListener* fallback)
 {
-    const std::vector<CQNObjectRefT<CQNDObject>> stored = std::move(m_storedListeners);
-    m_storedListeners.clear();
-    for (const CQNObjectRefT<CQNDObject>& ref : stored) {
+    const std::unique_ptr<std::vector<CQNObjectRefT<CQNDObject>>> stored = std::move(m_storedListeners);
+    if (!stored)
+        return;
+    for (const CQNObjectRefT<CQNDObject>& ref : *stored) {
         if (ref.Get())
             AddListener(ref.Get());
         else if (fallback)
             AddListener(fallback);
     }
+}
+
+bool CQNDActiveZone::LetOwnerHearDirectly()
+{
+    if (m_ownerHearsDirectly)
+        return true;
+    CQNDObject* owner = GetOwner();
+    if (!owner || IsDeleted() || IsSending())
+        return false;
+    const CQNListener* heard = owner;
+    const std::vector<CQNObjectRefT<CQNDObject>>& stored = GetStoredListeners();
+    if (stored.empty() && GetListenerCount() == 1 && HasListener(heard)) {
+        CQNBroadcaster::RemoveListener(owner);
+        ReleaseEmptyListenerSet();
+    } else if (GetListenerCount() != 0 || stored.size() != 1 || stored.front().Get() != owner) {
+        return false;
+    }
+    m_ownerHearsDirectly = true;
+    return true;
+}
+
+void CQNDActiveZone::AddListener(CQNListener* listener)
+{
+    if (!listener)
+        return;
+    if (m_ownerHearsDirectly) {
+        CQNDObject* owner = GetOwner();
+        if (owner && listener == static_cast<CQNListener*>(owner))
+            return;
+        // Another joins: the owner takes its place in the set first, so the order they
+        // joined in stays what it was.
+        m_ownerHearsDirectly = false;
+        if (owner)
+            CQNBroadcaster::AddListener(owner);
+    }
+    CQNBroadcaster::AddListener(listener);
+}
+
+void CQNDActiveZone::RemoveListener(CQNListener* listener)
+{
+    if (m_ownerHearsDirectly && listener) {
+        CQNDObject* owner = GetOwner();
+        if (owner && listener == static_cast<CQNListener*>(owner)) {
+            m_ownerHearsDirectly = false;
+            return;
+        }
+    }
+    CQNBroadcaster::RemoveListener(listener);
+}
+
+bool CQNDActiveZone::SendNotification(CQNNotification* notification)
+{
+    return m_ownerHearsDirectly ? SendToOwner(notification, true) : CQNDObject::SendNotification(notification);
+}
+
+void CQNDActiveZone::BroadcastNotification(CQNNotification* notification)
+{
+    if (m_ownerHearsDirectly)
+        SendToOwner(notification, false);
+    else
+        CQNDObject::BroadcastNotification(notification);
+}
+
+bool CQNDActiveZone::SendToOwner(CQNNotification* notification, bool stopAtFirstHandled)
+{
+    CQNDObject* owner = GetOwner();
+    bool handled = false;
+    if (owner && owner->IsEnabled()) {
+        const bool outer = !m_sendingToOwner;
+        m_sendingToOwner = true;
+        handled = owner->OnNotify(this, notification);
+        if (outer)
+            m_sendingToOwner = false;
+    }
+    if (handled && stopAtFirstHandled)
+        return true;
+    // A listener that joined during the owner's answer is told from the next sending on.
+    return false;
 }
 
 void CQNDActiveZone::UpdateViewOrigin()
@@ -497,23 +582,26 @@ void CQNDActiveZone::Serialize(CQNArch& archive)
     m_liveOrigin = p->origin;
     m_liveSize = p->size;
     m_liveViewOrigin = p->viewOrigin;
-    m_storedListeners.clear();
+    m_storedListeners.reset();
     std::uint32_t count = 0;
-    if (!archive.ReadCount(count, 4))
+    if (!archive.ReadCount(count, 4) || count == 0)
         return;
-    m_storedListeners.reserve(count);
+    // Reserved whole: the table has queued the references where they sit.
+    m_storedListeners = std::make_unique<std::vector<CQNObjectRefT<CQNDObject>>>();
+    m_storedListeners->reserve(count);
     for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
         CQNObjectRefT<CQNDObject> ref;
         ReadRef(archive, ref);
-        m_storedListeners.push_back(ref);
+        m_storedListeners->push_back(ref);
     }
 }
 
 void CQNDActiveZone::ResolveRefs()
 {
     CQNDObject::ResolveRefs();
-    for (CQNObjectRefT<CQNDObject>& ref : m_storedListeners)
-        ResolveRef(ref);
+    if (m_storedListeners)
+        for (CQNObjectRefT<CQNDObject>& ref : *m_storedListeners)
+            ResolveRef(ref);
 }
 
 // ---- trigger and edit-text zones -------------------------------------------------------------

@@ -21,6 +21,7 @@
 #include "kernel/QNGeometry.h"
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -161,15 +162,31 @@ public:
     void SetTopSlot(std::uint32_t slot) const { m_topSlot = slot; }
 
     // The listener references read by the last load, until ReattachListeners.
-    const std::vector<CQNObjectRefT<CQNDObject>>& GetStoredListeners() const { return m_storedListeners; }
+    const std::vector<CQNObjectRefT<CQNDObject>>& GetStoredListeners() const;
 
     // Each current listener in the order they joined (the stored form keeps that order),
     // without sending anything. f must not add or remove listeners.
     template <class F>
     void ForEachListener(F&& f) const
     {
+        if (m_ownerHearsDirectly)
+            if (CQNDObject* owner = GetOwner())
+                f(static_cast<CQNListener*>(owner));
         ForEachListenerInJoinOrder(std::forward<F>(f));
     }
+
+    // A zone whose one listener is its owner (a bar's handles, thousands of them) need not
+    // keep a listener set for it: the owner then hears the zone's sendings straight, and
+    // counts as the zone's first listener wherever listeners are read (the stored form, a
+    // listener joining later). Refused (false) unless the owner is the one listener now, or
+    // the one stored listener a load has yet to attach. HasListener and GetListenerCount see
+    // the set alone.
+    bool LetOwnerHearDirectly();
+    void AddListener(CQNListener* listener) override;
+    void RemoveListener(CQNListener* listener) override;
+    bool SendNotification(CQNNotification* notification) override;
+    void BroadcastNotification(CQNNotification* notification) override;
+    bool IsSending() const { return m_sendingToOwner || CQNBroadcaster::IsSending(); }
     // A move of thousands of zones in one pass waits on memory for each in turn: these ask
     // for what a quiet move reads ahead of it. PrefetchSelf some zones ahead, PrefetchParts
     // nearer (it reads what PrefetchSelf brought in: the record and listener list addresses).
@@ -196,6 +213,8 @@ protected:
 
 private:
     void SetViewOrigin(const CQNPoint& view);
+    // The sending of a zone its owner hears straight.
+    bool SendToOwner(CQNNotification* notification, bool stopAtFirstHandled);
     CQNPoint ChainViewOrigin() const;
 
     CQNPoint m_liveOrigin{0.0, 0.0};
@@ -204,8 +223,12 @@ private:
     bool m_originUnrecorded = false;
     bool m_sizeUnrecorded = false;
     bool m_viewFollowsOwner = false;
+    bool m_ownerHearsDirectly = false;
+    bool m_sendingToOwner = false;
     mutable std::uint32_t m_topSlot = ~0u; // bookkeeping of the manager, not the zone's state
-    std::vector<CQNObjectRefT<CQNDObject>> m_storedListeners;
+    // Held only from a load's read to ReattachListeners: a pointer keeps every zone of a
+    // large diagram (four handles a bar) two words smaller.
+    std::unique_ptr<std::vector<CQNObjectRefT<CQNDObject>>> m_storedListeners;
 };
 
 // Left, right, top and bottom edge handles and the four corner handles.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 
@@ -696,11 +697,12 @@ std::vector<std::uint8_t> StoredTreeWithCellStyles()
     return StoreGrid(source.kernel);
 }
 
-// An opened table keeps the cells that hold only a flag word and a text in their rows, and
-// makes one at its id when it is first asked for. Whatever is done to it, it stores what the
-// same table stores when every cell loaded as an object: after the edit, its undo and its
-// redo, and asked for inside an update that is cancelled.
-TEST(GridStore, CellsKeptInTheirRowsStoreAsMadeCellsThroughEditsUndoAndRedo)
+// Two grids that hold the same table: every cell of `made` an object, many cells of `kept`
+// values in their rows (a row makes one at its id when it is first asked for). Whatever is
+// done to both, kept stores what made stores: after the edit, its undo and its redo, and
+// asked for inside an update that is cancelled.
+void ExpectKeptCellsStoreAsMadeCells(const std::function<void(GridFixture& made, GridFixture& kept)>& prepare,
+                                     int unmadeAtLeast)
 {
     const auto cellOf = [](GridFixture& f, int row, int column) {
         return static_cast<CQNGridControlCell*>(f.Grid().GetRow(row)->GetChild(column));
@@ -733,15 +735,14 @@ TEST(GridStore, CellsKeptInTheirRowsStoreAsMadeCellsThroughEditsUndoAndRedo)
         {"node inserted", [](GridFixture& f, CellOf) { f.Root().InsertChild(1); }, false},
         {"column inserted", [](GridFixture& f, CellOf) { f.Grid().InsertColumn(2, 60.0, u"New"); }, false},
     };
-    const std::vector<std::uint8_t> bytes = StoredTreeWithCellStyles();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         GridFixture made;
-        ASSERT_TRUE(LoadGrid(made.kernel, bytes));
-        made.Undo().ClearAll();
         GridFixture kept;
-        ASSERT_TRUE(LoadGridAsOpened(kept, bytes));
-        EXPECT_GT(UnmadeCells(kept.Grid()), 250);
+        prepare(made, kept);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        EXPECT_GE(UnmadeCells(kept.Grid()), unmadeAtLeast);
         EXPECT_LT(kept.kernel.GetObjectManager().GetObjectCount(), made.kernel.GetObjectManager().GetObjectCount());
         EXPECT_EQ(kept.Undo().GetUndoCount(), 0);
         const std::vector<std::uint8_t> before = StoreGrid(made.kernel);
@@ -770,6 +771,68 @@ TEST(GridStore, CellsKeptInTheirRowsStoreAsMadeCellsThroughEditsUndoAndRedo)
         EXPECT_EQ(UnmadeCells(kept.Grid()), 0) << "every cell was asked for";
         EXPECT_EQ(StoreGrid(kept.kernel), edited);
     }
+}
+
+// An opened table keeps the cells that hold only a flag word and a text in their rows.
+TEST(GridStore, CellsKeptInTheirRowsStoreAsMadeCellsThroughEditsUndoAndRedo)
+{
+    const std::vector<std::uint8_t> bytes = StoredTreeWithCellStyles();
+    ExpectKeptCellsStoreAsMadeCells(
+        [&bytes](GridFixture& made, GridFixture& kept) {
+            ASSERT_TRUE(LoadGrid(made.kernel, bytes));
+            made.Undo().ClearAll();
+            ASSERT_TRUE(LoadGridAsOpened(kept, bytes));
+        },
+        251);
+}
+
+// Rows made in an update that files no undo step (as an import makes them) start with their
+// cells as values, each at the id its object would have had; cells written in that update
+// are made in it. Both store what rows made with every cell an object store.
+TEST(GridStore, RowsMadeWithoutHistoryKeepTheirCellsAndStoreAsMadeCells)
+{
+    const auto build = [](GridFixture& f, bool withoutHistory) {
+        f.AddColumns(5, 1);
+        f.Undo().BeginUpdate();
+        if (withoutHistory)
+            f.Undo().CommitWithoutHistory();
+        f.Grid().BeginUpdate();
+        std::vector<CQNGridControlNode*> all{&f.Root()};
+        for (int i = 0; i < 40; ++i) {
+            CQNGridControlNode* node = all[static_cast<std::size_t>(i * 7 % static_cast<int>(all.size()))]->InsertChild(-1);
+            if (i % 3 == 0)
+                static_cast<CQNGridControlCell*>(node->GetRow()->GetChild(i % 5))->SetText(u"row " + GridFixture::Utf16Number(i));
+            all.push_back(node);
+        }
+        f.Grid().EndUpdate();
+        f.Undo().EndUpdate();
+        if (!withoutHistory)
+            f.Undo().ClearAll();
+    };
+    ExpectKeptCellsStoreAsMadeCells(
+        [&build](GridFixture& made, GridFixture& kept) {
+            build(made, false);
+            EXPECT_EQ(UnmadeCells(made.Grid()), 0);
+            build(kept, true);
+        },
+        40 * 5 - 14);
+}
+
+// Cancelled, the update without history takes its rows away with the ids they held: the
+// table stores as it did before.
+TEST(GridStore, RowsMadeWithoutHistoryGoWithACancelledUpdate)
+{
+    GridFixture f;
+    f.AddColumns(3);
+    const std::vector<std::uint8_t> empty = StoreGrid(f.kernel);
+    const int objects = f.CountAlive();
+    f.Undo().BeginUpdate();
+    f.Undo().CommitWithoutHistory();
+    for (int i = 0; i < 5; ++i)
+        f.Root().InsertChild(-1)->GetRow()->GetChild(1);
+    f.Undo().CancelUpdate();
+    EXPECT_EQ(f.CountAlive(), objects);
+    EXPECT_EQ(StoreGrid(f.kernel), empty);
 }
 
 // A damaged table opened without history is refused whole, the cells it kept in rows too.

@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
 #include <numbers>
 
 using qn::test::CTestDrawing;
@@ -203,6 +206,19 @@ TEST(DrawZones, ViewOriginSumsTheOwnerChain)
     EXPECT_EQ(found.size(), 1u);
 }
 
+// A drawing that moves its zone by (1, 1) from inside the first message it hears.
+struct Mover : CTestDrawing {
+    using CTestDrawing::CTestDrawing;
+    CQNDActiveZone* zone = nullptr;
+    bool OnNotify(CQNBroadcaster* b, CQNNotification* n) override
+    {
+        CTestDrawing::OnNotify(b, n);
+        if (zone && moved.size() == 1)
+            zone->MoveByNotify({1, 1});
+        return false;
+    }
+};
+
 TEST(DrawZones, MoveByNotifyTellsListenersUnlessAlreadyBroadcasting)
 {
     DrawKernelFixture f;
@@ -221,17 +237,6 @@ TEST(DrawZones, MoveByNotifyTellsListenersUnlessAlreadyBroadcasting)
     EXPECT_EQ(handle->GetOrigin(), CQNPoint(3, -1));
 
     // A listener that moves the zone from inside the zone's own broadcast: moved, no echo.
-    struct Mover : CTestDrawing {
-        using CTestDrawing::CTestDrawing;
-        CQNDActiveZone* zone = nullptr;
-        bool OnNotify(CQNBroadcaster* b, CQNNotification* n) override
-        {
-            CTestDrawing::OnNotify(b, n);
-            if (zone && moved.size() == 1)
-                zone->MoveByNotify({1, 1});
-            return false;
-        }
-    };
     Mover* mover;
     {
         CQNUpdateBracket<CQNDObject> update(f.Manager());
@@ -243,6 +248,104 @@ TEST(DrawZones, MoveByNotifyTellsListenersUnlessAlreadyBroadcasting)
     EXPECT_EQ(handle->GetOrigin(), CQNPoint(5, 0));
     EXPECT_EQ(mover->moved.size(), 1u);
     EXPECT_EQ(owner->moved.size(), 2u);
+}
+
+// A handle its owner hears straight (no listener set) is heard, stored and joined by other
+// listeners exactly as one holding its owner in its set: the same script run both ways tells
+// every listener the same moves, stores the same bytes and lists the listeners in the same
+// order.
+TEST(DrawZones, AZoneItsOwnerHearsStraightActsAsOneListingItsOwner)
+{
+    // The owner moves the handle again from inside the handle's first message: no echo.
+    struct Run {
+        std::vector<std::uint8_t> storedAlone;
+        std::vector<std::vector<CQNPoint>> ownerMoved; // after each step
+        std::vector<std::vector<CQNPoint>> otherMoved;
+        std::vector<std::string> listeners; // after each step, by x / 10 of each listener
+    };
+    const auto run = [](bool straight) {
+        Run r;
+        DrawKernelFixture f;
+        Mover* owner;
+        CQNDActiveZone* handle;
+        {
+            CQNUpdateBracket<CQNDObject> update(f.Manager());
+            owner = new Mover(f.kernel.GetContext()); // filed in the table, which owns it
+            owner->SetOrigin({10, 0});
+            handle = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDHRActiveZone));
+            handle->SetOwner(owner);
+            owner->zone = handle;
+        }
+        CTestDrawing* other = f.Drawing({20, 0}, {5, 5});
+        if (straight) {
+            EXPECT_TRUE(handle->LetOwnerHearDirectly());
+            EXPECT_EQ(handle->GetListenerCount(), 0u);
+        }
+        r.storedAlone = qn::test::StoreKernel(f.kernel);
+        const std::function<void()> steps[] = {
+            [&] { handle->MoveByNotify({3, -1}); },
+            [&] { handle->AddListener(owner); }, // already listening
+            [&] {
+                handle->AddListener(other);
+                handle->MoveByNotify({2, 0});
+            },
+            [&] {
+                handle->RemoveListener(owner);
+                handle->MoveByNotify({0, 4});
+            },
+            [&] {
+                handle->AddListener(owner);
+                handle->MoveByNotify({-1, 0});
+            },
+        };
+        for (const auto& step : steps) {
+            step();
+            r.ownerMoved.push_back(owner->moved);
+            r.otherMoved.push_back(other->moved);
+            std::string listeners;
+            handle->ForEachListener([&](CQNListener* listener) {
+                auto* drawing = dynamic_cast<CTestDrawing*>(listener);
+                listeners += drawing ? std::to_string(static_cast<int>(drawing->GetOrigin().x / 10.0)) : "?";
+            });
+            r.listeners.push_back(listeners);
+        }
+        return r;
+    };
+    const Run listed = run(false);
+    const Run straight = run(true);
+    EXPECT_EQ(straight.storedAlone, listed.storedAlone);
+    EXPECT_EQ(straight.ownerMoved, listed.ownerMoved);
+    EXPECT_EQ(straight.otherMoved, listed.otherMoved);
+    EXPECT_EQ(straight.listeners, listed.listeners);
+    // What both runs hear: the echo moved the handle without a second message.
+    const std::vector<std::string> listeners = {"1", "1", "12", "2", "21"};
+    EXPECT_EQ(listed.listeners, listeners);
+    ASSERT_EQ(listed.ownerMoved.size(), 5u);
+    EXPECT_EQ(listed.ownerMoved[0], std::vector<CQNPoint>({{3, -1}}));
+    EXPECT_EQ(listed.ownerMoved[4].size(), 3u);
+    EXPECT_EQ(listed.otherMoved[4].size(), 3u);
+}
+
+// Only a zone whose one listener is its owner goes without its set.
+TEST(DrawZones, AZoneWithAnotherListenerOrNoOwnerKeepsItsSet)
+{
+    DrawKernelFixture f;
+    CTestDrawing* owner = f.Drawing({0, 0}, {50, 50});
+    CTestDrawing* other = f.Drawing({20, 0}, {5, 5});
+    CQNDActiveZone* shared;
+    CQNDActiveZone* unowned;
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        shared = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDHRActiveZone));
+        shared->SetOwner(owner);
+        shared->AddListener(other);
+        unowned = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDHLActiveZone));
+        unowned->AddListener(other);
+    }
+    EXPECT_FALSE(shared->LetOwnerHearDirectly());
+    EXPECT_EQ(shared->GetListenerCount(), 2u);
+    EXPECT_FALSE(unowned->LetOwnerHearDirectly());
+    EXPECT_EQ(unowned->GetListenerCount(), 1u);
 }
 
 TEST(DrawZones, TriggerCountsClicksAndToggles)

@@ -251,6 +251,8 @@ TEST(Broadcaster, RandomAttachmentsMatchPlainSetsSmallAndLarge)
                 b->RemoveListener(l.get());
                 expected.erase({b.get(), l.get()});
                 std::erase(joined[b.get()], l.get());
+                // A listener that heard many and now hears few moves into a smaller set.
+                l->CompactBroadcasters();
             } else if (random() % 2) {
                 std::erase_if(expected, [&](const auto& pair) { return pair.second == l.get(); });
                 for (auto& [_, order] : joined)

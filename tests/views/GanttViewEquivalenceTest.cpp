@@ -737,4 +737,56 @@ TEST(GanttViewEquivalence, ABulkMoveWritesRecordsOnlyForBarsWhoseMarkerMovesAgai
     EXPECT_GT(moved, 40);
 }
 
+// A hidden deadline marker's handle is placed with its bar's other handles when the bar is
+// resized, and where it goes depends on where the bar stood before. Undo takes every bar back
+// to where it stood: the drawings then store as before the edit, and after the redo as after
+// it, whether the bars were placed at once or left out of the window's sight.
+TEST(GanttViewEquivalence, AnEditUndoneStoresTheDrawingsAsBeforeItAndRedoneAsAfterIt)
+{
+    struct Command {
+        const char* name;
+        std::function<void(Plan&)> run;
+        // An outdent's redo stores one listener reference fewer on a drawing than the
+        // outdent did (not the handles): only its undo is compared.
+        bool redoComparable = true;
+    };
+    const auto typedDuration = [](std::size_t task, double days) {
+        return [task, days](Plan& p) {
+            CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+            p.tasks[task]->SetDurationInUnit(days, GTDurationDays);
+        };
+    };
+    const Command commands[] = {
+        {"typed duration at the top", typedDuration(0, 9.0)},
+        {"typed duration shorter on a linked task", typedDuration(1, 1.0)},
+        {"outdent early", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().Outdent(); }, false},
+        {"insert early", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().InsertTask(); }},
+    };
+    for (const Command& command : commands)
+        for (const bool fewRows : {false, true}) {
+            SCOPED_TRACE(command.name);
+            SCOPED_TRACE(fewRows ? "a window of a few rows" : "no window");
+            Plan p(16);
+            ChartWindow window;
+            window.client = CQNRect(0.0, 0.0, 400.0, 120.0);
+            ChartWindowView view(window);
+            if (fewRows)
+                view.AddListener(&p.g.Drawing().GetView());
+            p.g.w.doc->GetUndoManager()->ClearAll();
+            const std::vector<std::uint8_t> before = StoredDrawings(*p.g.drawKernel);
+
+            command.run(p);
+            const std::vector<std::uint8_t> after = StoredDrawings(*p.g.drawKernel);
+            EXPECT_NE(after, before);
+            ASSERT_TRUE(p.g.w.doc->Undo());
+            EXPECT_TRUE(StoredDrawings(*p.g.drawKernel) == before);
+            ASSERT_TRUE(p.g.w.doc->Redo());
+            if (command.redoComparable) {
+                EXPECT_TRUE(StoredDrawings(*p.g.drawKernel) == after);
+            }
+            if (fewRows)
+                view.RemoveListener(&p.g.Drawing().GetView());
+        }
+}
+
 } // namespace

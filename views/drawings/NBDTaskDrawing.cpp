@@ -171,11 +171,18 @@ void CNBDTaskDrawing::KeepHandlesLive()
                       zone.SetOriginUnrecorded(true);
                       zone.SetSizeUnrecorded(true);
                       ++found;
-                      if (zone.GetOwner() == this && zone.SetViewFollowsOwner(true))
+                      if (zone.GetOwner() != this)
+                          return;
+                      if (zone.SetViewFollowsOwner(true))
                           ++following;
+                      // The bar is all a handle tells: no listener set for it in each of
+                      // thousands of handles.
+                      zone.LetOwnerHearDirectly();
                   });
     m_handlesLive = found == 4;
     m_handlesFollow = m_handlesLive && following == 4;
+    // The bar heard its handles until now.
+    CompactBroadcasters();
 }
 
 bool CNBDTaskDrawing::ZonesFollowOrigin() const
@@ -215,16 +222,28 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
     // undo or redo where the bar goes back to.
     CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager());
     const Prop* r = ReadT();
-    m_heldDeadlineOffset = r && !r->deadlineShown && r->deadlineFollows && manager && manager->IsPlacingRestored()
+    const bool restoring = manager && manager->IsPlacingRestored();
+    m_heldDeadlineOffset = r && !r->deadlineShown && r->deadlineFollows && restoring
                                ? (r->deadlineOffset + r->deadlineBarX) - origin.x
                                : GetDeadlineOffset();
+    const CQNSize size = milestone ? CQNSize(kBarHeight, kBarHeight)
+                                   : CQNSize(std::max(xFinish, xStart + kMinWidth) - xStart, kBarHeight);
+    // A hidden marker's handle sits where the last resize put it, which depends on where the
+    // bar stood before: an undo or redo that takes the bar back to where it stood before its
+    // last resize puts the handle back as well, so the drawings store as they did.
+    m_heldDeadlineLeft = std::numeric_limits<double>::quiet_NaN();
+    if (!IsDeleted() && size != GetSize()) {
+        if (restoring && r && !r->deadlineShown && origin.x == m_beforeResize.x && size.cx == m_beforeResize.width)
+            m_heldDeadlineLeft = m_beforeResize.deadlineLeft;
+        if (const CQNDActiveZone* deadline = DeadlineHandle())
+            m_beforeResize = {GetOrigin().x, GetSize().cx,
+                              m_partsLeft && m_leftResized ? m_leftDeadlineLeft : deadline->GetOrigin().x};
+    }
     m_deadlineHeld = true;
     struct Release {
         bool& held;
         ~Release() { held = false; }
     } release{m_deadlineHeld};
-    const CQNSize size = milestone ? CQNSize(kBarHeight, kBarHeight)
-                                   : CQNSize(std::max(xFinish, xStart + kMinWidth) - xStart, kBarHeight);
     // Inside a bulk move (an edit that moves thousands of bars) nobody is told one by one:
     // the kernel takes one note and the links are routed once at the end of the move.
     if (manager && origin.y != GetOrigin().y)
@@ -237,7 +256,7 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
                 // The handles go where placing them now would put them (the deadline's by
                 // the offset the bar has now): the same bytes stored, whenever they follow.
                 m_leftResized = true;
-                m_leftDeadlineOffset = GetDeadlineOffset();
+                m_leftDeadlineLeft = HeldDeadlineLeft();
             }
             if (resized || moved) {
                 // The extent and the document size follow the rectangle now.
@@ -309,7 +328,7 @@ void CNBDTaskDrawing::PlaceLeftParts()
     if (m_leftResized) {
         m_leftResized = false;
         CQNDDrawing::PlaceHandles();
-        PlaceOwnHandles(m_leftDeadlineOffset);
+        PlaceOwnHandles(m_leftDeadlineLeft);
     }
     if (CQNDDrawManager* manager = GetDrawManager())
         manager->NoteHitBoundsChanged(this);
@@ -470,10 +489,15 @@ void CNBDTaskDrawing::PlaceHandles()
 {
     m_leftResized = false;
     CQNDDrawing::PlaceHandles();
-    PlaceOwnHandles(GetDeadlineOffset());
+    PlaceOwnHandles(HeldDeadlineLeft());
 }
 
-void CNBDTaskDrawing::PlaceOwnHandles(double deadlineOffset)
+double CNBDTaskDrawing::HeldDeadlineLeft() const
+{
+    return m_deadlineHeld && !std::isnan(m_heldDeadlineLeft) ? m_heldDeadlineLeft : GetDeadlineOffset() - kHandleWidth / 2.0;
+}
+
+void CNBDTaskDrawing::PlaceOwnHandles(double deadlineLeft)
 {
     // Both found in one walk over the zones: a bar resized by a reschedule comes through here.
     CQNDActiveZone* complete = nullptr;
@@ -487,7 +511,7 @@ void CNBDTaskDrawing::PlaceOwnHandles(double deadlineOffset)
     const double h = GetSize().cy;
     complete->SetOrigin({CompleteXOf(*complete) - kHandleWidth / 2.0, 0.0});
     complete->SetSize({kHandleWidth, h});
-    deadline->SetOrigin({deadlineOffset - kHandleWidth / 2.0, 0.0});
+    deadline->SetOrigin({deadlineLeft, 0.0});
     deadline->SetSize({kHandleWidth, h});
 }
 

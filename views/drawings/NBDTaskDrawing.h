@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
 
 class CNBGanttDrawManager;
@@ -174,8 +175,10 @@ private:
     template <class F>
     void ForEachHandle(std::initializer_list<const ClassID*> classes, F&& f) const;
     void Place(double xStart, double xFinish, double top);
-    // The completion and deadline handles, the deadline's at the offset.
-    void PlaceOwnHandles(double deadlineOffset);
+    // The completion and deadline handles, the deadline's left edge at deadlineLeft.
+    void PlaceOwnHandles(double deadlineLeft);
+    // Where placing the handles now puts the deadline handle's left edge.
+    double HeldDeadlineLeft() const;
     // Whether a quiet move to (origin, size) may leave the parts for later: sideways only,
     // out of the view's band, handles out of the history, filed in cells before and after.
     bool MayLeaveParts(const CNBGanttDrawManager& manager, const CQNPoint& origin, const CQNSize& size) const;
@@ -198,14 +201,23 @@ private:
     // The draw manager's shift this bar takes part in (CNBGanttDrawManager::ShiftBars).
     std::uint32_t m_shift = 0;
     // Handles and hit-index filing wait for the bar to come into sight; a resize among the
-    // moves left keeps the deadline offset its handles are placed by.
+    // moves left keeps where its deadline handle goes.
     bool m_partsLeft = false;
     bool m_leftResized = false;
-    double m_leftDeadlineOffset = 0.0;
+    double m_leftDeadlineLeft = 0.0;
     // While Place moves the bar, a hidden marker's offset stays the one it had before the
     // move: the handles it places sit where they sat before the offset followed the bar.
     bool m_deadlineHeld = false;
     double m_heldDeadlineOffset = 0.0;
+    // Not NaN while Place takes the bar back to where it stood before its last resize.
+    double m_heldDeadlineLeft = std::numeric_limits<double>::quiet_NaN();
+    // The bar's x and width before its last resize, and its deadline handle's left edge then
+    // (where a pending placement would have put it). No x matches until the first resize.
+    struct SBeforeResize {
+        double x = std::numeric_limits<double>::quiet_NaN();
+        double width = 0.0;
+        double deadlineLeft = 0.0;
+    } m_beforeResize;
 
     friend class CNBGanttDrawManager;
 };
