@@ -19,6 +19,7 @@
 //     for (std::int32_t id : r->tasks) ...;  r->tasks[5];  r->tasks.IndexOf(id);
 // T must be copyable and comparable with ==. Not thread-safe (the model is single-threaded).
 
+#include <algorithm>
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
@@ -206,15 +207,22 @@ public:
         CollectNodes(to.m_root.get(), toNodes);
         CollectUnshared(from.m_root.get(), toNodes, gone);
         CollectUnshared(to.m_root.get(), fromNodes, came);
-        // A leaf copied for an edit holds the entries it kept besides the changed ones.
+        // A leaf copied for an edit holds the entries it kept besides the changed ones. The
+        // keys are sorted, not hashed: an undo of a block command puts back tens of thousands
+        // of entries, and a set would allocate for each.
         using Key = std::decay_t<decltype(keyOf(std::declval<const T&>()))>;
-        std::unordered_set<Key> goneKeys, cameKeys;
-        for (const T& item : gone)
-            goneKeys.insert(keyOf(item));
-        for (const T& item : came)
-            cameKeys.insert(keyOf(item));
-        std::erase_if(gone, [&](const T& item) { return cameKeys.contains(keyOf(item)); });
-        std::erase_if(came, [&](const T& item) { return goneKeys.contains(keyOf(item)); });
+        const auto sortedKeys = [&keyOf](const std::vector<T>& items) {
+            std::vector<Key> keys;
+            keys.reserve(items.size());
+            for (const T& item : items)
+                keys.push_back(keyOf(item));
+            std::sort(keys.begin(), keys.end());
+            return keys;
+        };
+        const std::vector<Key> goneKeys = sortedKeys(gone);
+        const std::vector<Key> cameKeys = sortedKeys(came);
+        std::erase_if(gone, [&](const T& item) { return std::binary_search(cameKeys.begin(), cameKeys.end(), keyOf(item)); });
+        std::erase_if(came, [&](const T& item) { return std::binary_search(goneKeys.begin(), goneKeys.end(), keyOf(item)); });
     }
 
     friend bool operator==(const CQNCowList& a, const CQNCowList& b)

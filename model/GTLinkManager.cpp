@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -168,9 +169,35 @@ void CGTLinkManager::AddToList(CGTLink* link)
     // Links are made in ascending id order: a link newer than the last entry is not listed.
     if (!p->links.empty() && p->links.back().GetID() >= link->GetID() && IndexOfLink(link) != SIZE_MAX)
         return;
+    // A loaded link reads its tasks after Init. A load that finds the index current (a paste
+    // into a plan) keeps it current and files its links once they have their tasks, at the
+    // latest when the load ends: a paste costs what it brings, not a pass over every link.
+    // Any other load leaves the index to be built again from the list.
+    const bool loading = GTIsLoading(GetKernel());
+    if (loading && m_waitingFrom == SIZE_MAX && m_index.revision == p->revision)
+        m_waitingFrom = p->links.size();
     p->links.push_back(CGTLinkRef(link));
-    // A loaded link reads its tasks after Init: the index is built again from the list.
-    WriteRevision(!GTIsLoading(GetKernel()));
+    WriteRevision(!loading || m_waitingFrom != SIZE_MAX);
+}
+
+void CGTLinkManager::OnBeginLoad()
+{
+    m_waitingFrom = SIZE_MAX;
+}
+
+void CGTLinkManager::OnEndLoad()
+{
+    const auto* p = ReadStateT<CGTLinkManagerProp>();
+    const std::size_t from = std::exchange(m_waitingFrom, SIZE_MAX);
+    // A cancelled load has put the list back and left the index behind it.
+    if (!p || from == SIZE_MAX || m_index.revision != p->revision)
+        return;
+    for (std::size_t i = from, n = p->links.size(); i < n; ++i) {
+        CGTLink* link = p->links[i].Get();
+        // A pasted link was filed when the paste placed it (OnObjectsPasted).
+        if (IsLive(link) && link->m_filedFrom < 0 && link->GetFromTask() && link->GetToTask())
+            File(link, link->GetFromTask(), link->GetToTask());
+    }
 }
 
 std::size_t CGTLinkManager::IndexOfLink(const CGTLink* link) const
@@ -360,6 +387,7 @@ void CGTLinkManager::RebuildIndex(const std::function<void(CGTLink*)>* visit) co
         }
     }
     m_index.revision = revision;
+    m_waitingFrom = SIZE_MAX; // filed with the rest
     NoteRevisionSeen(revision);
 }
 

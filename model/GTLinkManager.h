@@ -138,6 +138,9 @@ public:
     void OnRegistered() override;
     void OnObjectsPasted(const std::vector<std::int32_t>& newIds,
                          const std::map<std::uint32_t, std::uint32_t>& params) override;
+    // A load into a current index files its links at its end (see AddToList).
+    void OnBeginLoad() override;
+    void OnEndLoad() override;
 
     // Event listener: removes the links of deleted tasks and items, and those between a moved
     // subtree and the rest of its tree.
@@ -265,6 +268,9 @@ private:
     // the index matched the record it replaced (a cancelled update rolls back unannounced).
     mutable std::uint64_t m_seenRevision = UINT64_MAX;
     mutable std::uint64_t m_seenRollbacks = 0;
+    // Where the links a load listed into a current index begin in the list (SIZE_MAX: none):
+    // the index counts as current but holds them only once their tasks are read and filed.
+    mutable std::size_t m_waitingFrom = SIZE_MAX;
     std::set<CGTTask*> m_movedTasks;
     std::set<CGTTask*> m_movedSubtreeTasks;
 };

@@ -290,6 +290,15 @@ void CTMGdiPlusDraw::Init(bool printing)
     m_base = m_painter->transform();
     m_pixelShift = QTransform::fromTranslate(0.5, 0.5) * m_base;
     ApplyTransform();
+    QPaintDevice* device = m_painter->device();
+    if (!printing && device && device->devType() == QInternal::Image && !m_painter->hasClipping()) {
+        // The clip is set under no world transform: in logical pixels, which a pixel ratio
+        // below 1 makes more than the image's.
+        const auto& image = *static_cast<const QImage*>(device);
+        const double ratio = std::min(1.0, image.devicePixelRatio());
+        m_bounds = QRegion(0, 0, int(std::ceil(image.width() / ratio)), int(std::ceil(image.height() / ratio)));
+        ApplyClip();
+    }
 }
 
 void CTMGdiPlusDraw::SetAntiAlias(bool on)
@@ -633,10 +642,10 @@ void CTMGdiPlusDraw::ApplyClip()
 {
     if (!m_painter)
         return;
-    if (m_clip) {
+    if (m_clip || !m_bounds.isEmpty()) {
         const QTransform saved = m_painter->transform();
         m_painter->setTransform(QTransform());
-        m_painter->setClipRegion(*m_clip);
+        m_painter->setClipRegion(m_clip ? *m_clip : m_bounds);
         m_painter->setTransform(saved);
     } else {
         m_painter->setClipping(false);

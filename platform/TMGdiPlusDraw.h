@@ -184,5 +184,8 @@ private:
     std::deque<QTransform> m_transforms;
 
     std::optional<QRegion> m_clip; // device space; none = no clip
+    // An image's own pixels, its clip while none is set: Qt strokes smoothed lines many times
+    // faster under a clip than without one, and the image's bounds cut no pixel.
+    QRegion m_bounds;
     std::vector<std::optional<QRegion>> m_clips;
 };

@@ -79,7 +79,7 @@ bool CQNDrawKernel::SerializeObjects(CQNArch& archive)
     CQNObjectManager_RTTIObject::LoadScope load(*m_table);
     std::vector<std::int32_t> newIds;
     std::vector<CQNDObject*> loaded;
-    if (!ReadObjects(archive, newIds, loaded))
+    if (!ReadObjects(archive, newIds, loaded, false))
         return false;
     load.Commit();
     return true;
@@ -101,7 +101,7 @@ bool CQNDrawKernel::PasteObjects(CQNArch& archive, std::vector<std::int32_t>* pa
     CQNObjectManager_RTTIObject::LoadScope load(*m_table);
     std::vector<std::int32_t> newIds;
     std::vector<CQNDObject*> loaded;
-    if (!ReadObjects(archive, newIds, loaded))
+    if (!ReadObjects(archive, newIds, loaded, true))
         return false;
     // Stored ids mean nothing once the paste is done.
     std::map<std::int32_t, std::int32_t> pasted = m_table->GetIDRemap().ToMap();
@@ -117,7 +117,7 @@ bool CQNDrawKernel::PasteObjects(CQNArch& archive, std::vector<std::int32_t>* pa
 }
 
 bool CQNDrawKernel::ReadObjects(CQNArch& archive, std::vector<std::int32_t>& newIds,
-                                std::vector<CQNDObject*>& loaded)
+                                std::vector<CQNDObject*>& loaded, bool pasting)
 {
     if (!m_table->LoadObjects(archive, kFormatVersion, &newIds))
         return false;
@@ -144,7 +144,7 @@ bool CQNDrawKernel::ReadObjects(CQNArch& archive, std::vector<std::int32_t>& new
         archive.SetFailure(EQNArchFailure::BadValue);
         return false;
     }
-    AfterLoad(loaded);
+    AfterLoad(loaded, pasting);
     return true;
 }
 
@@ -197,10 +197,26 @@ bool CQNDrawKernel::ClosesALoop(const std::vector<CQNDObject*>& loaded)
     return false;
 }
 
-void CQNDrawKernel::AfterLoad(const std::vector<CQNDObject*>&)
+void CQNDrawKernel::AfterLoad(const std::vector<CQNDObject*>& loaded, bool pasted)
 {
     // Parent chains that a damaged file closes into a loop are cut; every style listens to
-    // its parent again.
-    if (CQNDStyleManager* styles = GetStyleManager())
+    // its parent again. The styles there before a paste were repaired when they came and
+    // point at none of the pasted ones: only the pasted styles can close a loop or need
+    // their parent anew, and the table of every drawing in the plan is not walked for them.
+    CQNDStyleManager* styles = GetStyleManager();
+    if (!styles)
+        return;
+    if (!pasted) {
         styles->RepairAfterLoad(QNLiveStylesOf<CQNDStyle>(*m_table));
+        return;
+    }
+    std::vector<CQNDStyle*> pastedStyles;
+    TQNCastByClass<CQNDStyle> asStyle;
+    for (CQNDObject* object : loaded)
+        if (CQNDStyle* style = asStyle(object); style && style->IsAlive())
+            pastedStyles.push_back(style);
+    // In id order, as a walk of the table would give them.
+    std::sort(pastedStyles.begin(), pastedStyles.end(),
+              [](const CQNDStyle* a, const CQNDStyle* b) { return a->GetID() < b->GetID(); });
+    styles->RepairAfterLoad(pastedStyles);
 }

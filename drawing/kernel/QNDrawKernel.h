@@ -67,12 +67,14 @@ public:
 protected:
     // The default style's attributes, in id order (ids 1-21).
     void FillDefaultStyle() override;
-    // After the references of a load are re-linked, before the managers hear the end.
-    virtual void AfterLoad(const std::vector<CQNDObject*>& loaded);
+    // After the references of a load (or a paste: pasted) are re-linked, before the managers
+    // hear the end.
+    virtual void AfterLoad(const std::vector<CQNDObject*>& loaded, bool pasted);
 
 private:
     // Loads records into the open load bracket and re-links them; the loaded objects.
-    bool ReadObjects(CQNArch& archive, std::vector<std::int32_t>& newIds, std::vector<CQNDObject*>& loaded);
+    bool ReadObjects(CQNArch& archive, std::vector<std::int32_t>& newIds, std::vector<CQNDObject*>& loaded,
+                     bool pasting);
     // True when a loaded owner chain comes back to an object on it, or a loaded zone lists
     // itself among its listeners.
     static bool ClosesALoop(const std::vector<CQNDObject*>& loaded);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 using qn::test::CTestDrawing;
 using qn::test::DrawKernelFixture;
@@ -337,6 +338,57 @@ TEST(DrawStylePaste, PastedStyleWithoutItsParentTakesTheDefaultStyle)
     EXPECT_EQ(b.Undo().GetUndoCount(), 1);
     ASSERT_TRUE(b.Undo().Undo());
     EXPECT_FALSE(copy->IsAlive());
+}
+
+// A paste into a kernel with styles of its own: a pasted parent chain that closes a loop (what
+// a damaged copy could say) is cut, each pasted style hears its parent, and the styles that
+// were there hear a change once, as before the paste.
+TEST(DrawStylePaste, PastedStylesAreRepairedAndTheStylesThereKeepTheirListening)
+{
+    StyleFixture a;
+    CQNDStyle* x = a.Inheriting();
+    CQNDStyle* y = a.Inheriting(x);
+    {
+        CQNUpdateBracket<CQNDObject> update(a.Manager());
+        x->SetLoadedParent(y);
+    }
+    auto file = CQNMemoryFile::MakeGrowable(4096, 4096);
+    {
+        CQNArch archive(*file, false);
+        ASSERT_TRUE(a.kernel.CopyObjects(archive, {x->GetID(), y->GetID()}));
+        archive.Flush();
+    }
+
+    StyleFixture b;
+    CQNDStyle* kept = b.Inheriting();
+    CQNDStyle* keptChild = b.Inheriting(kept);
+    std::vector<std::int32_t> pasted;
+    {
+        CQNArch archive(static_cast<const void*>(file->GetBuffer()), static_cast<std::size_t>(file->Tell()), true);
+        ASSERT_TRUE(b.kernel.PasteObjects(archive, &pasted));
+    }
+    std::vector<CQNDStyle*> styles;
+    for (std::int32_t id : pasted)
+        if (auto* style = dynamic_cast<CQNDStyle*>(b.Table().GetObjects().at(id)))
+            styles.push_back(style);
+    ASSERT_EQ(styles.size(), 2u);
+    for (CQNDStyle* style : styles) {
+        // Bounded: a loop left whole would never reach the default style.
+        const CQNDStyle* s = style;
+        for (int step = 0; step < 8 && s && s != &b.Default(); ++step)
+            s = dynamic_cast<const CQNDStyle*>(s->GetParent());
+        EXPECT_EQ(s, &b.Default()) << style->GetID();
+    }
+    StyleListener onPasted[2], onKept, onKeptChild;
+    styles[0]->AddListener(&onPasted[0]);
+    styles[1]->AddListener(&onPasted[1]);
+    kept->AddListener(&onKept);
+    keptChild->AddListener(&onKeptChild);
+    b.Attrib<IQNStyleAttribVariant>(b.Default(), QND_ATTR_LINE_WIDTH)->SetDouble(2.5);
+    EXPECT_EQ(onPasted[0].heard, 1);
+    EXPECT_EQ(onPasted[1].heard, 1);
+    EXPECT_EQ(onKept.heard, 1);
+    EXPECT_EQ(onKeptChild.heard, 1);
 }
 
 // Writes real copies as the fuzz corpus of the draw-kernel paste when

@@ -1,4 +1,5 @@
 #include "tests/model/LinkWorkspace.h"
+#include "tests/model/LinkIndexScan.h"
 
 #include "model/GTCalendarMS.h"
 #include "tests/support/TestSupport.h"
@@ -307,38 +308,6 @@ TEST(LinkWalks, PerTaskWalksGiveTheTasksLinksInListOrder)
     w.links().DeleteLink(w.a1, w.c, GTLinkFinishStart);
     EXPECT_EQ(names(w.links().GetLinksTo(w.c)), "B>C ");
 }
-
-namespace LinkTest {
-
-// The live links of the task on the side asked, in list order: read from the whole list, not
-// from the index.
-std::vector<CGTLink*> ScannedLinks(LinkWorkspace& w, const CGTTask* task, EGTLinkSide side)
-{
-    std::vector<CGTLink*> out;
-    for (std::size_t i = 0; i < w.links().GetLinkCount(); ++i) {
-        CGTLink* link = w.links().GetLinkAt(i);
-        if (!link || link->IsDeleted() || !link->GetFromTask() || !link->GetToTask())
-            continue;
-        const bool from = link->GetFromTask() == task;
-        const bool to = link->GetToTask() == task;
-        if (side == GTLinksFrom ? from : side == GTLinksTo ? to : from || to)
-            out.push_back(link);
-    }
-    return out;
-}
-
-void ExpectIndexAsScanned(LinkWorkspace& w, const std::string& where)
-{
-    for (std::size_t i = 0; i < w.tasks().GetTaskCount(); ++i) {
-        const CGTTask* task = w.tasks().GetTaskAt(i);
-        const std::string what = where + " task " + LinkWorkspace::Name(task);
-        ASSERT_EQ(w.links().GetLinksFromTask(task), ScannedLinks(w, task, GTLinksFrom)) << what;
-        ASSERT_EQ(w.links().GetLinksToTask(task), ScannedLinks(w, task, GTLinksTo)) << what;
-        ASSERT_EQ(w.links().GetLinksOfTask(task), ScannedLinks(w, task, GTLinksOf)) << what;
-    }
-}
-
-} // namespace LinkTest
 
 // Random link and tree edits (some in cancelled updates), undos, redos and loads of a stored
 // copy: after each, every task's links from the index equal a scan of the list.

@@ -6,6 +6,7 @@
 #include "model/GTDependencyManager.h"
 #include "model/GTEvents.h"
 #include "model/GTLink.h"
+#include "tests/model/LinkIndexScan.h"
 #include "tests/model/PasteWorkspace.h"
 #include "tests/support/NonFiniteOverwrites.h"
 
@@ -111,6 +112,57 @@ TEST(TaskPaste, InternalLinkSurvivesAndLinkToAnUncopiedTaskIsDropped)
     ASSERT_TRUE(w.undo.Undo());
     w.undo.ClearAll();
     EXPECT_EQ(w.objects().GetObjectCount(), objectsBefore);
+}
+
+// The per-task link lists after pastes into a plan with links, whether the lists were current
+// when the paste began (they take the pasted links as they are placed) or behind (built again
+// from the list), through undo and redo, and after a paste that is refused.
+TEST(TaskPaste, ThePerTaskLinkListsHoldThePastedLinks)
+{
+    enum class Before { Read, Behind };
+    struct Case {
+        const char* name;
+        Before before;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"lists current", Before::Read, false},
+        {"lists behind after a cancelled edit", Before::Behind, false},
+        {"refused paste with the lists current", Before::Read, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan w;
+        // B->D comes along; A->B leads to a task left behind and is dropped.
+        const auto bytes = w.CopyItems({w.b, w.c, w.d});
+        if (c.before == Before::Behind) {
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            w.links().AddLink(w.c, w.d, GTLinkFinishStart, 0.0, GTDurationDays, false);
+            update.Cancel();
+        } else {
+            w.links().GetLinksFromTask(w.a);
+        }
+        CGTTreeItem* target = w.Root(w.p2);
+        if (c.refused) {
+            target = w.z->GetItem();
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            w.z->Delete();
+        }
+        ASSERT_EQ(w.GanttPaste(bytes, PasteWorkspace::Under(target, 0)), !c.refused);
+        LinkTest::ExpectIndexAsScanned(w, "pasted");
+        // Twice, so that the second paste finds the lists as the first left them.
+        if (!c.refused) {
+            ASSERT_TRUE(w.GanttPaste(bytes, PasteWorkspace::Under(target, 0)));
+            EXPECT_EQ(w.Links(), "A>B B>D B>D B>D ");
+            LinkTest::ExpectIndexAsScanned(w, "pasted again");
+            ASSERT_TRUE(w.undo.Undo());
+            LinkTest::ExpectIndexAsScanned(w, "undone");
+            ASSERT_TRUE(w.undo.Redo());
+            LinkTest::ExpectIndexAsScanned(w, "redone");
+        }
+        w.links().AddLink(w.a, w.c, GTLinkFinishStart, 0.0, GTDurationDays, false);
+        LinkTest::ExpectIndexAsScanned(w, "linked after");
+    }
 }
 
 TEST(TaskPaste, PositionPlacesThePastedTasksInPasteOrder)

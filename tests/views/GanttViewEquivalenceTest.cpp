@@ -605,6 +605,9 @@ TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRo
              p.tasks[0]->SetDurationInUnit(9.0, GTDurationDays);
          }},
         {"outdent early", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().Outdent(); }},
+        // New links made in one block, most of them out of sight, each spanning more rows
+        // than a paint band holds.
+        {"link every phase", [](Plan& p) { p.Select(p.phases); p.g.controller->Commands().LinkTasks(); }},
     };
     struct Reader {
         const char* name;

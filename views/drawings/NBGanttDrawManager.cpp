@@ -556,17 +556,14 @@ bool CNBGanttDrawManager::ShowsCriticalOutline(const CNBDTaskDrawing& bar) const
 
 void CNBGanttDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* area)
 {
-    if (area) {
-        const SBand band{area->top, area->bottom};
-        BringUpToDate(&band);
-    } else {
-        BringUpToDate(static_cast<const SBand*>(nullptr));
-    }
     // Printing paints every drawing; the page's clip does the rest.
     if (!area) {
+        BringUpToDate(static_cast<const SBand*>(nullptr));
         CQNDDrawManager::PaintDrawings(graphics, area);
         return;
     }
+    const SBand band{area->top, area->bottom};
+    BringUpToDate(&band);
     // A bar whose label is not measured yet paints wherever it is, so that the label is
     // measured; its hit bounds do not hold the label yet. Bars up to one area to the left
     // are asked too, so that a label reaching into the area is not left out.
@@ -587,6 +584,15 @@ void CNBGanttDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* ar
         if (e.layer < 0 || !e.drawing->IsKindOf(&QN_CLASS_RECORD(CQNDDrawing)))
             continue;
         auto* drawing = static_cast<CQNDDrawing*>(e.drawing);
+        // A link still waiting for its route after the rows were brought up to date runs
+        // outside them: it keeps waiting instead of being routed to paint nothing. Links
+        // never laid stand filed at the chart's corner, thousands after a block of new links.
+        if (drawing->GetClassID() == &QN_CLASS_RECORD(CNBDGanttLink)) {
+            const auto* link = static_cast<const CNBDGanttLink*>(drawing);
+            if (double top = 0.0, bottom = 0.0;
+                link->IsRouteStale() && link->m_staleNoted && RouteSpan(*link, top, bottom) && !Meets(band, top, bottom))
+                continue;
+        }
         items.push_back({drawing, e.layer, !drawing->IsKindOf(&QN_CLASS_RECORD(CQNDConnector)), e.layerPos});
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
