@@ -4,6 +4,7 @@
 #include "model/GTEventManager.h"
 #include "model/GTExactCast.h"
 #include "model/GTLinkManager.h"
+#include "model/GTPrefetch.h"
 #include "model/GTProject.h"
 #include "model/GTTaskManager.h"
 #include "model/GTTaskWalk.h"
@@ -856,7 +857,15 @@ int CGTDependencyManager::OnEndEvents(const EventList&)
     // A batch of new links (Link Tasks on a large selection) makes its edges without growing
     // the graph's tables step by step.
     m_graph.ReserveMoreEdges(changes.size());
-    for (const ChangedLink& change : changes) {
+    for (std::size_t k = 0, n = changes.size(); k < n; ++k) {
+        // The links come in the order they were made, their tasks in any order: each link and
+        // its record, then its two tasks (named by the record) are asked for some links ahead.
+        GTPrefetchAhead(k + kGTPrefetchAhead, n, [&](std::size_t j) { return changes[j].link; });
+        if (const std::size_t j = k + kGTPrefetchAhead; j < n && IsLive(changes[j].link)) {
+            GTPrefetchObject(changes[j].link->GetFromTask());
+            GTPrefetchObject(changes[j].link->GetToTask());
+        }
+        const ChangedLink& change = changes[k];
         CGTLink* link = change.link;
         if (change.flags & 2 || !IsLive(link))
             continue;
