@@ -4,6 +4,7 @@
 
 #include "model/GTDependencyManager.h"
 #include "model/GTLink.h"
+#include "model/GTPrefetch.h"
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
@@ -343,14 +344,10 @@ std::vector<std::int32_t> CGTLinkCycleCheckerEx::CheckLinks(const std::vector<st
     // Each link's tree check and its tasks' nodes (a successor with children: its leaves'
     // nodes, walked afterwards) are taken in the order of the predecessors' addresses, so
     // that a batch in any order walks its tasks' memory forwards (as CreateLinks does).
-    std::vector<std::pair<std::uintptr_t, std::uint32_t>> byAddress(links.size());
-    for (std::size_t i = 0; i < links.size(); ++i)
-        byAddress[i] = {reinterpret_cast<std::uintptr_t>(links[i].first), static_cast<std::uint32_t>(i)};
-    std::sort(byAddress.begin(), byAddress.end());
     std::vector<std::uint32_t> fromNodes(links.size(), CGTDependencyGraph::kNoNode);
     std::vector<std::uint32_t> toNodes(links.size(), CGTDependencyGraph::kNoNode);
     std::vector<std::uint8_t> toHasChildren(links.size(), 0);
-    for (const auto& [address, i] : byAddress) {
+    for (const std::uint32_t i : GTOrderByAddress(links.size(), [&](std::size_t k) { return links[k].first; })) {
         const auto [from, to] = links[i];
         if (!QN_ASSERT(from && to) || from == to || dependencies->IsTaskBelow(from, to)
             || dependencies->IsTaskBelow(to, from)) {

@@ -605,15 +605,11 @@ std::vector<std::int32_t> CGTLinkManager::CreateLinks(const std::vector<SGTNewLi
     // read both tasks and their items. They are taken in the order of the predecessors'
     // addresses: a batch in any order then walks its tasks' memory forwards, where in the
     // batch's order each read of a large workspace is a cache miss of its own.
-    std::vector<std::pair<std::uintptr_t, std::uint32_t>> byAddress(links.size());
-    for (std::size_t i = 0; i < links.size(); ++i)
-        byAddress[i] = {reinterpret_cast<std::uintptr_t>(links[i].from), static_cast<std::uint32_t>(i)};
-    std::sort(byAddress.begin(), byAddress.end());
     std::vector<std::int32_t> ends(links.size());
     std::vector<std::uint64_t> pairIds(links.size(), 0);
     std::vector<double> lags(links.size(), 0.0);
     std::vector<std::uint8_t> lagFits(links.size(), 0);
-    for (const auto& [address, at] : byAddress) {
+    for (const std::uint32_t at : GTOrderByAddress(links.size(), [&](std::size_t i) { return links[i].from; })) {
         const SGTNewLink& link = links[at];
         ends[at] = CheckLinkEnds(link.from, link.to);
         if (ends[at] != GTLinkValid && ends[at] != GTLinkRefused)
