@@ -324,7 +324,8 @@ bool CGTLinkCycleCheckerEx::ReachesOrCycles(const CGTDependencyGraph& graph, con
 }
 
 std::vector<std::int32_t> CGTLinkCycleCheckerEx::CheckLinks(const std::vector<std::pair<CGTTask*, CGTTask*>>& links,
-                                                            const std::vector<bool>& makes)
+                                                            const std::vector<bool>& makes,
+                                                            const std::vector<std::uint32_t>& byAddress)
 {
     DeliverQueuedEvents();
     std::vector<std::int32_t> result(links.size(), 0);
@@ -347,7 +348,10 @@ std::vector<std::int32_t> CGTLinkCycleCheckerEx::CheckLinks(const std::vector<st
     std::vector<std::uint32_t> fromNodes(links.size(), CGTDependencyGraph::kNoNode);
     std::vector<std::uint32_t> toNodes(links.size(), CGTDependencyGraph::kNoNode);
     std::vector<std::uint8_t> toHasChildren(links.size(), 0);
-    for (const std::uint32_t i : GTOrderByAddress(links.size(), [&](std::size_t k) { return links[k].first; })) {
+    const std::vector<std::uint32_t> ownOrder = byAddress.size() == links.size()
+        ? std::vector<std::uint32_t>()
+        : GTOrderByAddress(links.size(), [&](std::size_t k) { return links[k].first; });
+    for (const std::uint32_t i : ownOrder.empty() ? byAddress : ownOrder) {
         const auto [from, to] = links[i];
         if (!QN_ASSERT(from && to) || from == to || dependencies->IsTaskBelow(from, to)
             || dependencies->IsTaskBelow(to, from)) {

@@ -609,7 +609,9 @@ std::vector<std::int32_t> CGTLinkManager::CreateLinks(const std::vector<SGTNewLi
     std::vector<std::uint64_t> pairIds(links.size(), 0);
     std::vector<double> lags(links.size(), 0.0);
     std::vector<std::uint8_t> lagFits(links.size(), 0);
-    for (const std::uint32_t at : GTOrderByAddress(links.size(), [&](std::size_t i) { return links[i].from; })) {
+    const std::vector<std::uint32_t> byAddress =
+        GTOrderByAddress(links.size(), [&](std::size_t i) { return links[i].from; });
+    for (const std::uint32_t at : byAddress) {
         const SGTNewLink& link = links[at];
         ends[at] = CheckLinkEnds(link.from, link.to);
         if (ends[at] != GTLinkValid && ends[at] != GTLinkRefused)
@@ -649,10 +651,20 @@ std::vector<std::int32_t> CGTLinkManager::CreateLinks(const std::vector<SGTNewLi
     }
     std::vector<std::pair<CGTTask*, CGTTask*>> pairs;
     pairs.reserve(checked.size());
-    for (std::size_t i : checked)
-        pairs.emplace_back(links[i].from, links[i].to);
-    const std::vector<std::int32_t> cycles =
-        m_checker ? m_checker->CheckLinks(pairs, makes) : std::vector<std::int32_t>(pairs.size(), 0);
+    // The checker walks the checked links in address order too: the batch's order filtered,
+    // where sorting again cost as much as the checks above at 100,000 links.
+    std::vector<std::uint32_t> atChecked(links.size(), UINT32_MAX);
+    for (std::size_t k = 0; k < checked.size(); ++k) {
+        pairs.emplace_back(links[checked[k]].from, links[checked[k]].to);
+        atChecked[checked[k]] = static_cast<std::uint32_t>(k);
+    }
+    std::vector<std::uint32_t> checkedByAddress;
+    checkedByAddress.reserve(checked.size());
+    for (const std::uint32_t at : byAddress)
+        if (atChecked[at] != UINT32_MAX)
+            checkedByAddress.push_back(atChecked[at]);
+    const std::vector<std::int32_t> cycles = m_checker ? m_checker->CheckLinks(pairs, makes, checkedByAddress)
+                                                       : std::vector<std::int32_t>(pairs.size(), 0);
     // The tasks' ids were read with the checks: the index's room and the filing ask for
     // their slots without reading the tasks again.
     const auto fromId = [&](std::size_t i) { return static_cast<std::uint32_t>(pairIds[i] >> 32); };
