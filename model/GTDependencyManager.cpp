@@ -527,9 +527,34 @@ const CGTDependencyGraph& CGTDependencyManager::GetGraph()
     return m_graph;
 }
 
+void CGTDependencyManager::OnObjectsPasted(const std::vector<std::int32_t>& newIds,
+                                           const std::map<std::uint32_t, std::uint32_t>&)
+{
+    m_pastedIds = newIds;
+}
+
 void CGTDependencyManager::AfterLoad()
 {
-    BuildGraph(true);
+    // A paste onto a graph that matched the model before changes the graph as the redo of that
+    // paste would: the restore's patch adds the new tasks and links. Anything it cannot patch
+    // (projects, linked copies) and an open are built whole.
+    std::vector<std::int32_t> pasted;
+    pasted.swap(m_pastedIds);
+    bool patched = false;
+    if (auto* objects = GetContext().GetObjectManager(); !pasted.empty() && objects && IsGraphCurrent()) {
+        std::vector<std::pair<std::int32_t, CQNStateUndoObject*>> made;
+        made.reserve(pasted.size());
+        for (std::int32_t id : pasted)
+            if (auto* object = dynamic_cast<CQNKernelObject*>(objects->FindObject(id)))
+                made.emplace_back(CQNStateUndoObject::kRestoredCreated, object);
+        patched = PatchAfterRestore(made);
+        if (patched) {
+            NoteGraphChanged();
+            NoteSettled();
+        }
+    }
+    if (!patched)
+        BuildGraph(true);
     // Data older than format 10 (a file, or clipboard data after a paste) holds no early and
     // late dates, slacks or critical flags: the critical path fills them in, inside the load's
     // update. A load that failed has been rolled back by now (no update is open) and leaves

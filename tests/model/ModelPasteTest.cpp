@@ -6,6 +6,7 @@
 #include "model/GTDependencyManager.h"
 #include "model/GTEvents.h"
 #include "model/GTLink.h"
+#include "tests/model/LinkWorkspace.h"
 #include "tests/model/PasteWorkspace.h"
 #include "tests/support/NonFiniteOverwrites.h"
 
@@ -111,6 +112,59 @@ TEST(TaskPaste, InternalLinkSurvivesAndLinkToAnUncopiedTaskIsDropped)
     ASSERT_TRUE(w.undo.Undo());
     w.undo.ClearAll();
     EXPECT_EQ(w.objects().GetObjectCount(), objectsBefore);
+}
+
+// The graph the paste leaves, read inside its update (before the events' upkeep), after it,
+// after its undo and after its redo: each the graph a full build makes of the same model.
+TEST(TaskPaste, TheGraphAfterAPasteItsUndoAndRedoIsTheFullBuildsGraph)
+{
+    const struct Case {
+        const char* name;
+        std::function<std::vector<CGTTask*>(Plan&)> copied;
+        std::function<CGTTreeItem*(Plan&)> target;
+    } cases[] = {
+        {"a link between pasted tasks, one to a task left behind",
+         [](Plan& w) { return std::vector<CGTTask*>{w.b, w.c, w.d}; }, [](Plan& w) { return w.Root(w.p2); }},
+        {"a phase with its link to a leaf, under a leaf that becomes a phase",
+         [](Plan& w) { return std::vector<CGTTask*>{w.a, w.a1, w.b}; }, [](Plan& w) { return w.z->GetItem(); }},
+        {"under a successor: the link into it goes to the pasted leaves",
+         [](Plan& w) { return std::vector<CGTTask*>{w.a, w.a1, w.c}; }, [](Plan& w) { return w.d->GetItem(); }},
+        {"under a leaf of a linked phase", [](Plan& w) { return std::vector<CGTTask*>{w.b, w.d}; },
+         [](Plan& w) { return w.a1->GetItem(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan w;
+        w.links().AddLink(w.c, w.a, GTLinkFinishStart, 0.0, GTDurationDays, false);
+        auto& deps = w.Manager<CGTDependencyManager>(kGTClassDependencyManager);
+        deps.GetGraph();
+        w.Forget();
+        const auto bytes = w.CopyItems(c.copied(w));
+        const auto kept = [&]() {
+            EXPECT_TRUE(deps.IsGraphCurrent());
+            return LinkWorkspace::Edges(deps.GetGraph());
+        };
+        const auto fresh = [&]() {
+            deps.BuildGraph(true);
+            return LinkWorkspace::Edges(deps.GetGraph());
+        };
+        std::vector<std::string> inside;
+        {
+            CQNUpdateBracket<CQNStateUndoManager> undoUpdate(w.undo);
+            CQNUpdateBracket<CQNKernel> kernelUpdate(*w.kernel);
+            ASSERT_TRUE(w.Paste(bytes, PasteWorkspace::Under(c.target(w), 0)));
+            inside = kept();
+        }
+        const auto pasted = kept();
+        EXPECT_EQ(inside, pasted);
+        EXPECT_EQ(pasted, fresh());
+        ASSERT_TRUE(w.undo.Undo());
+        EXPECT_EQ(kept(), fresh());
+        ASSERT_TRUE(w.undo.Redo());
+        const auto redone = kept();
+        EXPECT_EQ(redone, pasted);
+        EXPECT_EQ(redone, fresh());
+    }
 }
 
 TEST(TaskPaste, PositionPlacesThePastedTasksInPasteOrder)
