@@ -140,13 +140,24 @@ TEST(TaskPaste, TheGraphAfterAPasteItsUndoAndRedoIsTheFullBuildsGraph)
         deps.GetGraph();
         w.Forget();
         const auto bytes = w.CopyItems(c.copied(w));
+        // The edges, and the tasks with a node (one on its own has no edge to show it).
+        const auto named = [](const CGTDependencyGraph& graph) {
+            std::vector<std::string> out = LinkWorkspace::Edges(graph);
+            std::vector<std::string> nodes;
+            for (std::uint32_t n = 0; n < graph.GetNodeCount(); ++n)
+                if (const CGTTask* task = graph.GetNodeTask(n))
+                    nodes.push_back("node " + Name(task));
+            std::sort(nodes.begin(), nodes.end());
+            out.insert(out.end(), nodes.begin(), nodes.end());
+            return out;
+        };
         const auto kept = [&]() {
             EXPECT_TRUE(deps.IsGraphCurrent());
-            return LinkWorkspace::Edges(deps.GetGraph());
+            return named(deps.GetGraph());
         };
         const auto fresh = [&]() {
             deps.BuildGraph(true);
-            return LinkWorkspace::Edges(deps.GetGraph());
+            return named(deps.GetGraph());
         };
         std::vector<std::string> inside;
         {
