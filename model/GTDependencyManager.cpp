@@ -4,6 +4,7 @@
 #include "model/GTEventManager.h"
 #include "model/GTExactCast.h"
 #include "model/GTLinkManager.h"
+#include "model/GTPrefetch.h"
 #include "model/GTProject.h"
 #include "model/GTTaskManager.h"
 #include "model/GTTaskWalk.h"
@@ -526,9 +527,34 @@ const CGTDependencyGraph& CGTDependencyManager::GetGraph()
     return m_graph;
 }
 
+void CGTDependencyManager::OnObjectsPasted(const std::vector<std::int32_t>& newIds,
+                                           const std::map<std::uint32_t, std::uint32_t>&)
+{
+    m_pastedIds = newIds;
+}
+
 void CGTDependencyManager::AfterLoad()
 {
-    BuildGraph(true);
+    // A paste onto a graph that matched the model before changes the graph as the redo of that
+    // paste would: the restore's patch adds the new tasks and links. Anything it cannot patch
+    // (projects, linked copies) and an open are built whole.
+    std::vector<std::int32_t> pasted;
+    pasted.swap(m_pastedIds);
+    bool patched = false;
+    if (auto* objects = GetContext().GetObjectManager(); !pasted.empty() && objects && IsGraphCurrent()) {
+        std::vector<std::pair<std::int32_t, CQNStateUndoObject*>> made;
+        made.reserve(pasted.size());
+        for (std::int32_t id : pasted)
+            if (auto* object = dynamic_cast<CQNKernelObject*>(objects->FindObject(id)))
+                made.emplace_back(CQNStateUndoObject::kRestoredCreated, object);
+        patched = PatchAfterRestore(made);
+        if (patched) {
+            NoteGraphChanged();
+            NoteSettled();
+        }
+    }
+    if (!patched)
+        BuildGraph(true);
     // Data older than format 10 (a file, or clipboard data after a paste) holds no early and
     // late dates, slacks or critical flags: the critical path fills them in, inside the load's
     // update. A load that failed has been rolled back by now (no update is open) and leaves
@@ -856,7 +882,15 @@ int CGTDependencyManager::OnEndEvents(const EventList&)
     // A batch of new links (Link Tasks on a large selection) makes its edges without growing
     // the graph's tables step by step.
     m_graph.ReserveMoreEdges(changes.size());
-    for (const ChangedLink& change : changes) {
+    for (std::size_t k = 0, n = changes.size(); k < n; ++k) {
+        // The links come in the order they were made, their tasks in any order: each link and
+        // its record, then its two tasks (named by the record) are asked for some links ahead.
+        GTPrefetchAhead(k + kGTPrefetchAhead, n, [&](std::size_t j) { return changes[j].link; });
+        if (const std::size_t j = k + kGTPrefetchAhead; j < n && IsLive(changes[j].link)) {
+            GTPrefetchObject(changes[j].link->GetFromTask());
+            GTPrefetchObject(changes[j].link->GetToTask());
+        }
+        const ChangedLink& change = changes[k];
         CGTLink* link = change.link;
         if (change.flags & 2 || !IsLive(link))
             continue;

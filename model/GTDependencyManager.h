@@ -20,6 +20,7 @@
 #include "model/GTKeptManager.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <unordered_map>
@@ -91,6 +92,9 @@ public:
     // The graph is never stored.
     void Serialize(CQNArch&) override {}
     void OnEndLoad() override { AfterLoad(); }
+    // Kept for OnEndLoad, which adds what a paste made to the graph there is.
+    void OnObjectsPasted(const std::vector<std::int32_t>& newIds,
+                         const std::map<std::uint32_t, std::uint32_t>& params) override;
 
     int OnBeginEvents(const EventList& events) override;
     int OnEvent(CQNEventT<CQNEventEnum>* event) override;
@@ -111,7 +115,8 @@ public:
     // A lies below B: B (its own item or a linked copy in the project of A's item, or of one
     // of A's linked copies) is an ancestor of that item of A.
     bool IsTaskBelow(const CGTTask* a, const CGTTask* b) const;
-    // Forced build; then, for data older than format 10, the critical path.
+    // Forced build (after a paste onto a current graph: the pasted tasks and links added to
+    // it); then, for data older than format 10, the critical path.
     void AfterLoad();
     // Whether the graph matches the model right now (no build pending).
     bool IsGraphCurrent() const;
@@ -173,6 +178,7 @@ private:
     bool m_rebuildAtEnd = false; // many tasks went, or a linked copy moved, in the batch
     int m_deletedInBatch = 0;
     std::vector<CGTTask*> m_toConnect;
+    std::vector<std::int32_t> m_pastedIds; // a paste's new objects, until its OnEndLoad
     // Tasks moved between two live parents in the batch, and those parents.
     std::vector<CGTTask*> m_moved, m_moveParents;
     // The links changed in the batch, in the order of their first change (the order their

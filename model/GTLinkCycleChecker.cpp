@@ -4,6 +4,7 @@
 
 #include "model/GTDependencyManager.h"
 #include "model/GTLink.h"
+#include "model/GTPrefetch.h"
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
@@ -13,6 +14,7 @@
 #include "model/GTTreeItemManager.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace {
 
@@ -322,7 +324,8 @@ bool CGTLinkCycleCheckerEx::ReachesOrCycles(const CGTDependencyGraph& graph, con
 }
 
 std::vector<std::int32_t> CGTLinkCycleCheckerEx::CheckLinks(const std::vector<std::pair<CGTTask*, CGTTask*>>& links,
-                                                            const std::vector<bool>& makes)
+                                                            const std::vector<bool>& makes,
+                                                            const std::vector<std::uint32_t>& byAddress)
 {
     DeliverQueuedEvents();
     std::vector<std::int32_t> result(links.size(), 0);
@@ -339,16 +342,32 @@ std::vector<std::int32_t> CGTLinkCycleCheckerEx::CheckLinks(const std::vector<st
         copy.assign(leafNodes.begin() + leafBegin[i], leafNodes.begin() + leafBegin[i + 1]);
         return copy;
     };
+    // Each link's tree check and its tasks' nodes (a successor with children: its leaves'
+    // nodes, walked afterwards) are taken in the order of the predecessors' addresses, so
+    // that a batch in any order walks its tasks' memory forwards (as CreateLinks does).
     std::vector<std::uint32_t> fromNodes(links.size(), CGTDependencyGraph::kNoNode);
-    for (std::size_t i = 0; i < links.size(); ++i) {
+    std::vector<std::uint32_t> toNodes(links.size(), CGTDependencyGraph::kNoNode);
+    std::vector<std::uint8_t> toHasChildren(links.size(), 0);
+    const std::vector<std::uint32_t> ownOrder = byAddress.size() == links.size()
+        ? std::vector<std::uint32_t>()
+        : GTOrderByAddress(links.size(), [&](std::size_t k) { return links[k].first; });
+    for (const std::uint32_t i : ownOrder.empty() ? byAddress : ownOrder) {
         const auto [from, to] = links[i];
         if (!QN_ASSERT(from && to) || from == to || dependencies->IsTaskBelow(from, to)
             || dependencies->IsTaskBelow(to, from)) {
             result[i] = 1;
-        } else {
-            AppendLeafNodes(graph, to, leafNodes);
-            fromNodes[i] = graph.FindNode(from);
+            continue;
         }
+        fromNodes[i] = graph.FindNode(from);
+        toHasChildren[i] = to->GetChildCount() > 0;
+        if (!toHasChildren[i])
+            toNodes[i] = graph.FindNode(to);
+    }
+    for (std::size_t i = 0; i < links.size(); ++i) {
+        if (result[i] == 0 && toHasChildren[i])
+            AppendLeafNodes(graph, links[i].second, leafNodes);
+        else if (result[i] == 0 && toNodes[i] != CGTDependencyGraph::kNoNode)
+            leafNodes.push_back(toNodes[i]);
         leafBegin[i + 1] = static_cast<std::uint32_t>(leafNodes.size());
     }
     // A single link over a graph that holds no cycle closes one only through itself: the

@@ -50,9 +50,12 @@ public:
     // 1 when the link from -> to is not allowed, else 0. Type and link are not used.
     virtual std::int32_t CheckLink(CGTTask* from, CGTTask* to, std::int32_t type, CGTLink* link) = 0;
     // Links to be made one after the other, each made when it passes and makes says so: per
-    // link CheckLink's answer at its turn (the links made before it counted).
+    // link CheckLink's answer at its turn (the links made before it counted). byAddress lists
+    // the links' positions in the order of their predecessors' addresses, as the caller has
+    // it (GTOrderByAddress); when empty, the checker works it out.
     virtual std::vector<std::int32_t> CheckLinks(const std::vector<std::pair<CGTTask*, CGTTask*>>& links,
-                                                 const std::vector<bool>& makes) = 0;
+                                                 const std::vector<bool>& makes,
+                                                 const std::vector<std::uint32_t>& byAddress) = 0;
     // The projects of the link's two tasks are related (the same, one inserted into the
     // other, or both into a third).
     virtual bool IsLinkInsideTree(CGTLink* link) = 0;
@@ -116,7 +119,8 @@ public:
     std::int32_t CheckSubproject(IGTProject* project, IGTTask* task, std::int32_t position) override;
     std::int32_t CheckLink(CGTTask* from, CGTTask* to, std::int32_t type, CGTLink* link) override;
     std::vector<std::int32_t> CheckLinks(const std::vector<std::pair<CGTTask*, CGTTask*>>& links,
-                                         const std::vector<bool>& makes) override;
+                                         const std::vector<bool>& makes,
+                                         const std::vector<std::uint32_t>& byAddress) override;
     bool IsLinkInsideTree(CGTLink* link) override;
 
 private:

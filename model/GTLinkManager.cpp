@@ -17,6 +17,7 @@
 #include "model/GTTreeItemManager.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <utility>
 
@@ -273,7 +274,12 @@ void CGTLinkManager::FollowRestoredLink(CGTLink* link)
 void CGTLinkManager::File(CGTLink* link, const CGTTask* from, const CGTTask* to) const
 {
     auto place = [link](std::vector<CGTLink*>& list) {
-        list.insert(std::upper_bound(list.begin(), list.end(), link, ByID), link);
+        // A link just made has the highest id so far (a load may give others): the last one
+        // alone places it.
+        if (list.empty() || ByID(list.back(), link))
+            list.push_back(link);
+        else
+            list.insert(std::upper_bound(list.begin(), list.end(), link, ByID), link);
     };
     place(SlotOf(m_index.from, from));
     place(SlotOf(m_index.to, to));
@@ -396,14 +402,12 @@ void CGTLinkManager::ReleaseWorkMemory()
     m_index = Index{};
 }
 
-void CGTLinkManager::ReserveIndex(const std::vector<const CGTTask*>& fromTo)
+void CGTLinkManager::ReserveIndex(const std::vector<std::uint32_t>& fromTo)
 {
     const auto* p = ReadStateT<CGTLinkManagerProp>();
     if (!p || m_index.revision != p->revision || fromTo.empty())
         return; // a stale index is built anew, each list at once
-    std::size_t top = 0;
-    for (const CGTTask* task : fromTo)
-        top = std::max(top, static_cast<std::size_t>(task->GetID()));
+    const std::size_t top = *std::max_element(fromTo.begin(), fromTo.end());
     for (LinksByTask* lists : {&m_index.from, &m_index.to})
         if (lists->size() <= top)
             lists->resize(top + 1);
@@ -412,9 +416,9 @@ void CGTLinkManager::ReserveIndex(const std::vector<const CGTTask*>& fromTo)
     for (std::size_t side = 0; side < 2; ++side) {
         LinksByTask& lists = side == 0 ? m_index.from : m_index.to;
         for (std::size_t k = side; k < fromTo.size(); k += 2)
-            ++more[static_cast<std::size_t>(fromTo[k]->GetID())];
+            ++more[fromTo[k]];
         for (std::size_t k = side; k < fromTo.size(); k += 2) {
-            const auto id = static_cast<std::size_t>(fromTo[k]->GetID());
+            const std::uint32_t id = fromTo[k];
             if (more[id] == 0)
                 continue;
             lists[id].reserve(lists[id].size() + more[id]);
@@ -625,59 +629,94 @@ std::vector<std::int32_t> CGTLinkManager::CreateLinks(const std::vector<SGTNewLi
     std::vector<std::int32_t> codes(links.size(), GTLinkRefused);
     if (links.empty() || !GetContext().GetObjectManager())
         return codes;
-    // The checks that do not depend on the graph, in order. A later link between the same two
+    // The checks of each link on its own (its tasks, a link already there, the tree, the lag)
+    // read both tasks and their items. They are taken in the order of the predecessors'
+    // addresses: a batch in any order then walks its tasks' memory forwards, where in the
+    // batch's order each read of a large workspace is a cache miss of its own.
+    std::vector<std::int32_t> ends(links.size());
+    std::vector<std::uint64_t> pairIds(links.size(), 0);
+    std::vector<double> lags(links.size(), 0.0);
+    std::vector<std::uint8_t> lagFits(links.size(), 0);
+    const std::vector<std::uint32_t> byAddress =
+        GTOrderByAddress(links.size(), [&](std::size_t i) { return links[i].from; });
+    for (const std::uint32_t at : byAddress) {
+        const SGTNewLink& link = links[at];
+        ends[at] = CheckLinkEnds(link.from, link.to);
+        if (ends[at] != GTLinkValid && ends[at] != GTLinkRefused)
+            continue;
+        pairIds[at] = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(link.from->GetID())) << 32)
+                      | static_cast<std::uint32_t>(link.to->GetID());
+        if (ends[at] == GTLinkValid) {
+            lags[at] = link.lag;
+            lagFits[at] = LagInDays(lags[at], link.unit, link.lagInUnit);
+        }
+    }
+    // Then, in order, what depends on the links before. A later link between the same two
     // tasks as one to be made waits for that one: made, it exists; refused as a cycle, so is
     // the later one (the graph only grows). A link whose lag is refused after its cycle check
     // is checked but never made.
     std::vector<std::size_t> sameAs(links.size(), kNone);
     std::vector<std::size_t> checked;
     std::vector<bool> makes;
-    std::vector<double> lags(links.size(), 0.0);
     // The first link of the batch to be made between two tasks, by their ids.
     CQNKeySlotTable<std::uint64_t, std::hash<std::uint64_t>> toBeMade;
-    const auto pairOf = [](const SGTNewLink& link) {
-        return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(link.from->GetID())) << 32)
-               | static_cast<std::uint32_t>(link.to->GetID());
-    };
     for (std::size_t i = 0; i < links.size(); ++i) {
-        const SGTNewLink& link = links[i];
-        if (!IsLive(link.from) || !IsLive(link.to)) {
-            codes[i] = GTLinkMissingTask;
+        if (ends[i] == GTLinkMissingTask || ends[i] == GTLinkExists) {
+            codes[i] = ends[i];
             continue;
         }
-        if (FindLinkBetween(link.from, link.to)) {
-            codes[i] = GTLinkExists;
-            continue;
-        }
-        if (const std::uint32_t same = toBeMade.Find(pairOf(link)); same != toBeMade.kNone) {
+        if (const std::uint32_t same = toBeMade.Find(pairIds[i]); same != toBeMade.kNone) {
             sameAs[i] = same;
             continue;
         }
-        codes[i] = CheckLinkEnds(link.from, link.to);
+        codes[i] = ends[i];
         if (codes[i] != GTLinkValid)
             continue;
-        lags[i] = link.lag;
-        const bool lagFits = LagInDays(lags[i], link.unit, link.lagInUnit);
-        if (lagFits)
-            toBeMade.Insert(pairOf(link), static_cast<std::uint32_t>(i));
+        if (lagFits[i])
+            toBeMade.Insert(pairIds[i], static_cast<std::uint32_t>(i));
         checked.push_back(i);
-        makes.push_back(lagFits);
+        makes.push_back(lagFits[i] != 0);
     }
     std::vector<std::pair<CGTTask*, CGTTask*>> pairs;
     pairs.reserve(checked.size());
-    for (std::size_t i : checked)
-        pairs.emplace_back(links[i].from, links[i].to);
-    const std::vector<std::int32_t> cycles =
-        m_checker ? m_checker->CheckLinks(pairs, makes) : std::vector<std::int32_t>(pairs.size(), 0);
-    std::vector<const CGTTask*> filed;
+    // The checker walks the checked links in address order too: the batch's order filtered,
+    // where sorting again cost as much as the checks above at 100,000 links.
+    std::vector<std::uint32_t> atChecked(links.size(), UINT32_MAX);
+    for (std::size_t k = 0; k < checked.size(); ++k) {
+        pairs.emplace_back(links[checked[k]].from, links[checked[k]].to);
+        atChecked[checked[k]] = static_cast<std::uint32_t>(k);
+    }
+    std::vector<std::uint32_t> checkedByAddress;
+    checkedByAddress.reserve(checked.size());
+    for (const std::uint32_t at : byAddress)
+        if (atChecked[at] != UINT32_MAX)
+            checkedByAddress.push_back(atChecked[at]);
+    const std::vector<std::int32_t> cycles = m_checker ? m_checker->CheckLinks(pairs, makes, checkedByAddress)
+                                                       : std::vector<std::int32_t>(pairs.size(), 0);
+    // The tasks' ids were read with the checks: the index's room and the filing ask for
+    // their slots without reading the tasks again.
+    const auto fromId = [&](std::size_t i) { return static_cast<std::uint32_t>(pairIds[i] >> 32); };
+    const auto toId = [&](std::size_t i) { return static_cast<std::uint32_t>(pairIds[i]); };
+    std::vector<std::uint32_t> filed;
     for (std::size_t k = 0; k < checked.size(); ++k)
         if (cycles[k] == 0 && makes[k]) {
-            filed.push_back(links[checked[k]].from);
-            filed.push_back(links[checked[k]].to);
+            filed.push_back(fromId(checked[k]));
+            filed.push_back(toId(checked[k]));
         }
     ReserveIndex(filed);
     CQNUpdateBracket<CQNKernel> update(*GetKernel());
     for (std::size_t k = 0; k < checked.size(); ++k) {
+        // Each link made reads its two tasks and files itself in their slots of the index: asked
+        // for a few links ahead (the batch's order is the links' order, not the tasks').
+        if (const std::size_t ahead = k + kGTPrefetchAhead; ahead < checked.size()) {
+            const std::size_t j = checked[ahead];
+            GTPrefetchObject(links[j].from);
+            GTPrefetchObject(links[j].to);
+            if (fromId(j) < m_index.from.size() && toId(j) < m_index.to.size()) {
+                __builtin_prefetch(&m_index.from[fromId(j)]);
+                __builtin_prefetch(&m_index.to[toId(j)]);
+            }
+        }
         const std::size_t i = checked[k];
         const SGTNewLink& link = links[i];
         if (cycles[k] != 0)

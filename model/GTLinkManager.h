@@ -236,8 +236,9 @@ private:
     // Builds the index from the list in one pass, calling visit (if any) with each link filed.
     void RebuildIndex(const std::function<void(CGTLink*)>* visit) const;
     void IndexAdd(CGTLink* link, const CGTTask* from, const CGTTask* to);
-    // Room in the current index's lists for the links to be filed: each from task, to task.
-    void ReserveIndex(const std::vector<const CGTTask*>& fromTo);
+    // Room in the current index's lists for the links to be filed: each from task's id, to
+    // task's id.
+    void ReserveIndex(const std::vector<std::uint32_t>& fromTo);
     void IndexRemove(CGTLink* link);
     // Writes a fresh revision into the record; the index follows it when it was current and
     // the caller keeps it so.

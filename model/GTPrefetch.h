@@ -11,7 +11,11 @@
 
 #include "kernel/QNStateUndoObject.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 inline constexpr std::size_t kGTPrefetchAhead = 8;
 
@@ -47,4 +51,20 @@ void GTPrefetchAhead(std::size_t i, std::size_t n, TAt&& at)
         GTPrefetchObject(at(i + 2 * kGTPrefetchAhead));
     if (i + kGTPrefetchAhead < n)
         GTPrefetchRecord(at(i + kGTPrefetchAhead));
+}
+
+// The steps 0 .. n - 1 of a pass ordered by the address at(i) answers. A pass whose steps do
+// not depend on each other walks a batch's objects forwards through memory that way, where
+// the batch's own order sends each step to lines of its own.
+template <class TAt>
+std::vector<std::uint32_t> GTOrderByAddress(std::size_t n, TAt&& at)
+{
+    std::vector<std::pair<std::uintptr_t, std::uint32_t>> keyed(n);
+    for (std::size_t i = 0; i < n; ++i)
+        keyed[i] = {reinterpret_cast<std::uintptr_t>(at(i)), static_cast<std::uint32_t>(i)};
+    std::sort(keyed.begin(), keyed.end());
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t i = 0; i < n; ++i)
+        order[i] = keyed[i].second;
+    return order;
 }

@@ -7,6 +7,7 @@
 #include "model/GTEvents.h"
 #include "model/GTLink.h"
 #include "tests/model/LinkIndexScan.h"
+#include "tests/model/LinkWorkspace.h"
 #include "tests/model/PasteWorkspace.h"
 #include "tests/support/NonFiniteOverwrites.h"
 
@@ -112,6 +113,70 @@ TEST(TaskPaste, InternalLinkSurvivesAndLinkToAnUncopiedTaskIsDropped)
     ASSERT_TRUE(w.undo.Undo());
     w.undo.ClearAll();
     EXPECT_EQ(w.objects().GetObjectCount(), objectsBefore);
+}
+
+// The graph the paste leaves, read inside its update (before the events' upkeep), after it,
+// after its undo and after its redo: each the graph a full build makes of the same model.
+TEST(TaskPaste, TheGraphAfterAPasteItsUndoAndRedoIsTheFullBuildsGraph)
+{
+    const struct Case {
+        const char* name;
+        std::function<std::vector<CGTTask*>(Plan&)> copied;
+        std::function<CGTTreeItem*(Plan&)> target;
+    } cases[] = {
+        {"a link between pasted tasks, one to a task left behind",
+         [](Plan& w) { return std::vector<CGTTask*>{w.b, w.c, w.d}; }, [](Plan& w) { return w.Root(w.p2); }},
+        {"a phase with its link to a leaf, under a leaf that becomes a phase",
+         [](Plan& w) { return std::vector<CGTTask*>{w.a, w.a1, w.b}; }, [](Plan& w) { return w.z->GetItem(); }},
+        {"under a successor: the link into it goes to the pasted leaves",
+         [](Plan& w) { return std::vector<CGTTask*>{w.a, w.a1, w.c}; }, [](Plan& w) { return w.d->GetItem(); }},
+        {"under a leaf of a linked phase", [](Plan& w) { return std::vector<CGTTask*>{w.b, w.d}; },
+         [](Plan& w) { return w.a1->GetItem(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Plan w;
+        w.links().AddLink(w.c, w.a, GTLinkFinishStart, 0.0, GTDurationDays, false);
+        auto& deps = w.Manager<CGTDependencyManager>(kGTClassDependencyManager);
+        deps.GetGraph();
+        w.Forget();
+        const auto bytes = w.CopyItems(c.copied(w));
+        // The edges, and the tasks with a node (one on its own has no edge to show it).
+        const auto named = [](const CGTDependencyGraph& graph) {
+            std::vector<std::string> out = LinkWorkspace::Edges(graph);
+            std::vector<std::string> nodes;
+            for (std::uint32_t n = 0; n < graph.GetNodeCount(); ++n)
+                if (const CGTTask* task = graph.GetNodeTask(n))
+                    nodes.push_back("node " + Name(task));
+            std::sort(nodes.begin(), nodes.end());
+            out.insert(out.end(), nodes.begin(), nodes.end());
+            return out;
+        };
+        const auto kept = [&]() {
+            EXPECT_TRUE(deps.IsGraphCurrent());
+            return named(deps.GetGraph());
+        };
+        const auto fresh = [&]() {
+            deps.BuildGraph(true);
+            return named(deps.GetGraph());
+        };
+        std::vector<std::string> inside;
+        {
+            CQNUpdateBracket<CQNStateUndoManager> undoUpdate(w.undo);
+            CQNUpdateBracket<CQNKernel> kernelUpdate(*w.kernel);
+            ASSERT_TRUE(w.Paste(bytes, PasteWorkspace::Under(c.target(w), 0)));
+            inside = kept();
+        }
+        const auto pasted = kept();
+        EXPECT_EQ(inside, pasted);
+        EXPECT_EQ(pasted, fresh());
+        ASSERT_TRUE(w.undo.Undo());
+        EXPECT_EQ(kept(), fresh());
+        ASSERT_TRUE(w.undo.Redo());
+        const auto redone = kept();
+        EXPECT_EQ(redone, pasted);
+        EXPECT_EQ(redone, fresh());
+    }
 }
 
 // The per-task link lists after pastes into a plan with links, whether the lists were current
