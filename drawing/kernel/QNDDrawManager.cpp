@@ -723,9 +723,7 @@ CQNDDrawing* CQNDDrawManager::CreateDrawing(const ClassID* drawingClass)
             object->MarkDeleted();
         return nullptr;
     }
-    m_addingMade = true;
-    Add(drawing);
-    m_addingMade = false;
+    AddDrawing(*drawing, true);
     return drawing;
 }
 
@@ -793,9 +791,12 @@ void CQNDDrawManager::Add(CQNDActiveZone* zone)
         }
         return;
     }
-    // A drawing just made is listed nowhere yet: the list is not searched for it (the first
-    // search after a load or an undo indexes the whole list).
-    const bool made = std::exchange(m_addingMade, false);
+    AddDrawing(*drawing, false);
+}
+
+void CQNDDrawManager::AddDrawing(CQNDDrawing& added, bool made)
+{
+    CQNDDrawing* const drawing = &added;
     if (drawing->GetOwner() == this || drawing->IsDeleted())
         return;
     CQNUpdateBracket<CQNDObject> update(*this);

@@ -450,6 +450,9 @@ protected:
     void HitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDHitIndex::Entry>& out);
 
 private:
+    // Add for a drawing; made: just made by CreateDrawing and listed nowhere, so it is appended
+    // without a search of the list (the first search after a load or an undo indexes it whole).
+    void AddDrawing(CQNDDrawing& drawing, bool made);
     bool IsPrintingNow() const;
     void PrintFrameAndTexts(ITMGraphics& graphics);
 
@@ -514,7 +517,6 @@ private:
     CQNCowList<CQNObjectRefT<CQNDLayer>> m_layersAtLoad;
     std::vector<std::int32_t> m_pastedIds;
     bool m_pasted = false;
-    bool m_addingMade = false; // CreateDrawing's Add: the drawing is listed nowhere
     CQNDHitIndex m_hitIndex;
     std::vector<std::uint32_t> m_hitNoted; // slots to file again or take out
     std::vector<std::uint32_t> m_hitScratch;
