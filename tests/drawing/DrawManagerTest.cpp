@@ -107,6 +107,37 @@ private:
     CQNStateUndoManager& m_undo;
 };
 
+// Random rectangles, points and picks for the hit-index tests, each value drawn in a fixed
+// order (never two in one expression: the order of evaluating arguments is the compiler's).
+class RandomPlacing {
+public:
+    RandomPlacing(unsigned seed, double from, double to, double minSize, double maxSize)
+        : m_random(seed), m_at(from, to), m_size(minSize, maxSize)
+    {
+    }
+    int Pick(int n) { return static_cast<int>(m_random() % static_cast<unsigned>(n)); }
+    CQNRect AnyRect()
+    {
+        const double x = m_at(m_random);
+        const double y = m_at(m_random);
+        const double w = m_size(m_random);
+        return CQNRect(x, y, x + w, y + m_size(m_random));
+    }
+    CQNPoint AnyPoint()
+    {
+        const double y = m_at(m_random);
+        return CQNPoint(m_at(m_random), y);
+    }
+    CPaintBox* AnyBox(CQNDDrawManager& m)
+    {
+        return m.Count() == 0 ? nullptr : dynamic_cast<CPaintBox*>(m.At(static_cast<std::size_t>(Pick(static_cast<int>(m.Count())))));
+    }
+
+private:
+    std::mt19937 m_random;
+    std::uniform_real_distribution<double> m_at, m_size;
+};
+
 } // namespace
 
 TEST(DrawManagerLayers, NewManagerHasOneCurrentLayerThatCannotBeDeleted)
@@ -773,14 +804,9 @@ TEST(DrawManagerHitTest, IndexAnswersWhatAFullScanAnswersThroughEditsAndUndo)
 {
     DrawManagerFixture f;
     CQNDDrawManager& m = f.Manager();
-    std::mt19937 random(7);
-    std::uniform_real_distribution<double> at(-300.0, 900.0), size(0.0, 180.0);
-    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-    auto anyRect = [&] {
-        const double x = at(random), y = at(random); // drawn apart: argument order is the compiler's
-        const double w = size(random);
-        return CQNRect(x, y, x + w, y + size(random));
-    };
+    RandomPlacing random(7, -300.0, 900.0, 0.0, 180.0);
+    auto pick = [&](int n) { return random.Pick(n); };
+    auto anyRect = [&] { return random.AnyRect(); };
     CQNDLayer* second = nullptr;
     {
         CQNUpdateBracket<CQNDObject> update(m);
@@ -793,9 +819,7 @@ TEST(DrawManagerHitTest, IndexAnswersWhatAFullScanAnswersThroughEditsAndUndo)
         dynamic_cast<CPaintBox*>(m.At(3))->ShowHandles(255);
         f.Box("huge", {-5000, -5000, 5000, 5000});
     }
-    auto anyBox = [&]() -> CPaintBox* {
-        return m.Count() == 0 ? nullptr : dynamic_cast<CPaintBox*>(m.At(static_cast<std::size_t>(pick(static_cast<int>(m.Count())))));
-    };
+    auto anyBox = [&] { return random.AnyBox(m); };
     // The full scans: layers from the top, each from its top drawing down; the list from the top.
     auto scan = [&](const CQNPoint& p) { return ScannedHit(m, p); };
     auto scanRect = [&](const CQNRect& r) -> CQNDDrawing* {
@@ -806,8 +830,7 @@ TEST(DrawManagerHitTest, IndexAnswersWhatAFullScanAnswersThroughEditsAndUndo)
     };
     auto check = [&](const std::string& stage) {
         for (int k = 0; k < 60; ++k) {
-            const double y = at(random);
-            const CQNPoint p(at(random), y);
+            const CQNPoint p = random.AnyPoint();
             ASSERT_EQ(m.HitTest(p), scan(p)) << stage << " at " << p.x << "," << p.y;
             const CQNRect r = anyRect();
             ASSERT_EQ(m.FindDrawingInRect(r), scanRect(r)) << stage << " in " << r.left << "," << r.top;
@@ -886,14 +909,9 @@ TEST(DrawManagerHitTest, IndexAndExtentFollowRunsOfUndoAndRedoBetweenQuestions)
         std::optional<AskingOnRestore> asking;
         if (askedAhead)
             asking.emplace(m, f.Undo());
-        std::mt19937 random(20261217);
-        std::uniform_real_distribution<double> at(-200.0, 700.0), size(1.0, 90.0);
-        auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
-        auto anyRect = [&] {
-            const double x = at(random), y = at(random); // drawn apart: argument order is the compiler's
-            const double w = size(random);
-            return CQNRect(x, y, x + w, y + size(random));
-        };
+        RandomPlacing random(20261217, -200.0, 700.0, 1.0, 90.0);
+        auto pick = [&](int n) { return random.Pick(n); };
+        auto anyRect = [&] { return random.AnyRect(); };
         {
             CQNUpdateBracket<CQNDObject> update(m);
             CQNDLayer* first = m.GetCurrentLayer();
@@ -905,17 +923,14 @@ TEST(DrawManagerHitTest, IndexAndExtentFollowRunsOfUndoAndRedoBetweenQuestions)
             m.SetCurrentLayer(first);
         }
         f.Undo().ClearAll();
-        auto anyBox = [&]() -> CPaintBox* {
-            return m.Count() == 0 ? nullptr : dynamic_cast<CPaintBox*>(m.At(static_cast<std::size_t>(pick(static_cast<int>(m.Count())))));
-        };
+        auto anyBox = [&] { return random.AnyBox(m); };
         auto check = [&](const std::string& stage) {
             for (std::size_t i = 0; i < m.Count(); i += 7) {
                 const CQNPoint centre = m.At(i)->GetBoundingRect().GetCenter();
                 ASSERT_EQ(m.HitTest(centre), ScannedHit(m, centre)) << stage << " at drawing " << i;
             }
             for (int k = 0; k < 20; ++k) {
-                const double y = at(random);
-                const CQNPoint p(at(random), y);
+                const CQNPoint p = random.AnyPoint();
                 ASSERT_EQ(m.HitTest(p), ScannedHit(m, p)) << stage << " at " << p.x << "," << p.y;
             }
             CQNRect kept;
