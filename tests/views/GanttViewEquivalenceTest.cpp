@@ -586,12 +586,12 @@ std::vector<std::uint8_t> StoredDrawings(CNBDrawKernel& kernel)
     return std::vector<std::uint8_t>(file->GetBuffer(), file->GetBuffer() + file->Tell());
 }
 
-// A reschedule that moves every bar below the edit, most of them out of the window's sight:
-// those take their new rectangles at once and leave their handles, hit-index filing and link
-// routes to whatever reaches them. Whatever reads the chart then (a paint band after band down
+// An edit that moves every bar below it (a reschedule sideways, a row inserted or deleted up
+// or down), most of them out of the window's sight: those take their new rectangles at once
+// and leave their handles, hit-index filing or links to whatever reaches them. Whatever reads the chart then (a paint band after band down
 // the chart, the window scrolled to the end, hit tests on every bar, a print, the stored
-// drawings) reads what a chart in a window showing every row reads, after the edit and after
-// its undo, and what a chart rebuilt from the plan shows.
+// drawings) reads what a chart in a window showing every row reads, after the edit, its undo
+// and its redo, and what a chart rebuilt from the plan shows.
 TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRow)
 {
     struct Command {
@@ -608,6 +608,10 @@ TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRo
         // New links made in one block, most of them out of sight, each spanning more rows
         // than a paint band holds.
         {"link every phase", [](Plan& p) { p.Select(p.phases); p.g.controller->Commands().LinkTasks(); }},
+        // Rows inserted or removed near the top shift every bar below; the links of those out
+        // of sight follow them only when something reads their rows.
+        {"insert early", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().InsertTask(); }},
+        {"delete early", [](Plan& p) { p.Select({p.tasks[2]}); p.g.controller->Commands().DeleteSelectedTasks(); }},
     };
     struct Reader {
         const char* name;
@@ -662,12 +666,13 @@ TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRo
              return std::string(bytes.begin(), bytes.end());
          }},
     };
+    const char* const stages[] = {"done", "undone", "redone"};
     for (const Command& command : commands)
         for (const Reader& reader : readers)
-            for (const bool undone : {false, true}) {
+            for (int stage = 0; stage < 3; ++stage) {
                 SCOPED_TRACE(command.name);
                 SCOPED_TRACE(reader.name);
-                SCOPED_TRACE(undone ? "undone" : "done");
+                SCOPED_TRACE(stages[stage]);
                 // A window of a few rows, and one that shows every row of the same plan.
                 Plan lazy(16);
                 Plan shown(16);
@@ -687,16 +692,15 @@ TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRo
                 command.run(shown);
                 EXPECT_GT(lazy.g.Drawing().GetWaitingCount(), 0u);
                 EXPECT_EQ(shown.g.Drawing().GetWaitingCount(), 0u);
-                if (undone) {
-                    ASSERT_TRUE(lazy.g.w.doc->Undo());
-                    ASSERT_TRUE(shown.g.w.doc->Undo());
-                }
+                for (int step = 1; step <= stage; ++step)
+                    for (Plan* p : {&lazy, &shown})
+                        ASSERT_TRUE(step == 1 ? p->g.w.doc->Undo() : p->g.w.doc->Redo());
                 const std::string read = reader.read(lazy, small);
                 const std::string expected = reader.read(shown, tall);
                 EXPECT_TRUE(read == expected) << "they part at " << std::distance(read.begin(), std::mismatch(read.begin(), read.end(), expected.begin(), expected.end()).first)
                                               << " of " << read.size() << " and " << expected.size();
                 const ChartPicture now = Picture(*lazy.g.controller);
-                EXPECT_EQ(now, undone ? before : FreshPicture(lazy.g));
+                EXPECT_EQ(now, stage == 1 ? before : FreshPicture(lazy.g));
                 smallView.RemoveListener(&lazy.g.Drawing().GetView());
                 tallView.RemoveListener(&shown.g.Drawing().GetView());
             }

@@ -146,10 +146,9 @@ private:
     bool m_routeStale = true;
     // Filed with the draw manager, which routes stale links before it paints.
     bool m_staleNoted = false;
-    // The last shift of bars that reached this link (CNBGanttDrawManager::ShiftBars), and
-    // where that shift keeps it among the links it reached.
+    // The last pass over shifted bars that laid this link again (CNBGanttDrawManager::
+    // FollowShiftedLinks): a link reached from both its ends is laid once.
     std::uint32_t m_shift = 0;
-    std::uint32_t m_shiftAt = 0;
 
     friend class CNBGanttDrawManager;
 };

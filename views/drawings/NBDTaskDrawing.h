@@ -198,8 +198,6 @@ private:
     // All four handles read their view origins through the bar (a loaded handle whose stored
     // view origin was not its bar's sum keeps it, and the bar renews it on every move).
     bool m_handlesFollow = false;
-    // The draw manager's shift this bar takes part in (CNBGanttDrawManager::ShiftBars).
-    std::uint32_t m_shift = 0;
     // Handles and hit-index filing wait for the bar to come into sight; a resize among the
     // moves left keeps where its deadline handle goes.
     bool m_partsLeft = false;

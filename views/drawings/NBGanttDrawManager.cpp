@@ -336,7 +336,7 @@ void CNBGanttDrawManager::BringUpToDate(const CQNDHitIndex::Query* query)
         BringUpToDate(static_cast<const SBand*>(nullptr));
         return;
     }
-    if (query->none || (m_leftBars.empty() && m_offViewRoutes.empty()))
+    if (query->none || (m_leftBars.empty() && m_offViewRoutes.empty() && m_shiftRuns.empty()))
         return;
     // The cells' rows the query looks at, whole.
     const SBand band{static_cast<double>(query->y1) * CQNDHitIndex::kCellSize,
@@ -346,7 +346,7 @@ void CNBGanttDrawManager::BringUpToDate(const CQNDHitIndex::Query* query)
 
 void CNBGanttDrawManager::BringUpToDate(const SBand* band)
 {
-    if (m_leftBars.empty() && m_offViewRoutes.empty() && m_staleRoutes.empty())
+    if (m_leftBars.empty() && m_offViewRoutes.empty() && m_staleRoutes.empty() && m_shiftRuns.empty())
         return;
     // Quietly: a paint paints what it brought up to date right after, and what a store or a
     // copy brings up to date lies out of sight.
@@ -354,6 +354,7 @@ void CNBGanttDrawManager::BringUpToDate(const SBand* band)
     if (!suspended)
         SuspendInvalidation();
     BeginQuietMoves();
+    FollowShiftedLinks(band);
     TakeWaiting(m_leftBars, band, [](CQNDDrawing& bar) { static_cast<CNBDTaskDrawing&>(bar).PlaceLeftParts(); });
     // A link towards a deleted end stays stale and is noted again, as RouteStaleLinks does.
     TakeWaiting(m_offViewRoutes, band, [](CQNDDrawing& drawing) {
@@ -402,23 +403,10 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
     // Its end routes the links left stale and repaints the view once.
     const CNBGanttBulkMove bulk(this);
     NoteBarsMovedVertically();
-    if (++m_shiftSerial == 0)
-        ++m_shiftSerial;
-    // Each bar is moved, noted and its links gathered in one visit, while it is in the cache.
-    // A link reached from both its ends has both moving by dy: it moves along there and then,
-    // while it is in the cache too, with no look at its two bars. The links reached once (one
-    // end stays, or both ends are one bar) are judged once every bar is marked.
-    struct SReached {
-        CNBDGanttLink* link;
-        const CNBDTaskDrawing* from; // the bar it was first reached from; null once settled
-    };
     bool moved = false;
-    std::vector<SReached> reached;
-    reached.reserve(bars.size() * 2);
-    const auto moveAlong = [&](CNBDGanttLink& link) {
-        if (!link.m_routeStale && link.SetOriginQuietly({link.GetOrigin().x, link.GetOrigin().y + dy}))
-            moved |= NoteDrawingShifted(&link, dy);
-    };
+    SShiftRun run;
+    run.bars.reserve(bars.size());
+    run.lowest = run.highest = dy;
     constexpr std::size_t kSelfAhead = 12;
     constexpr std::size_t kPartsAhead = 6;
     for (std::size_t i = 0; i < bars.size(); ++i) {
@@ -431,46 +419,79 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         const CQNPoint was = bar.GetOrigin();
         if (!bar.SetOriginQuietly({was.x, placed.top}))
             continue;
-        bar.m_shift = m_shiftSerial;
         moved |= NoteDrawingShifted(&bar, placed.top - was.y);
-        ForEachLinkOf(bar, [&](CNBDGanttLink& link) {
-            if (link.m_shift != m_shiftSerial) {
-                link.m_shift = m_shiftSerial;
-                link.m_shiftAt = static_cast<std::uint32_t>(reached.size());
-                reached.push_back({&link, &bar});
-                return;
-            }
-            // Reached again: settled here when its ends are the two bars that reached it (a
-            // link may still be heard by a bar it no longer ends at).
-            SReached& first = reached[link.m_shiftAt];
-            if (!first.from || first.from == &bar)
-                return;
-            const CQNDDrawing* start = link.GetStart();
-            const CQNDDrawing* end = link.GetEnd();
-            if ((start == first.from && end == &bar) || (start == &bar && end == first.from)) {
-                first.from = nullptr;
-                moveAlong(link);
-            }
-        });
-    }
-    const auto movedHere = [this](const CQNDDrawing* end) {
-        return end && end->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing) &&
-               static_cast<const CNBDTaskDrawing*>(end)->m_shift == m_shiftSerial;
-    };
-    std::erase_if(reached, [](const SReached& r) { return !r.from; });
-    for (std::size_t i = 0; i < reached.size(); ++i) {
-        if (i + kSelfAhead < reached.size())
-            reached[i + kSelfAhead].link->PrefetchSelf();
-        if (i + kPartsAhead < reached.size())
-            reached[i + kPartsAhead].link->PrefetchParts();
-        CNBDGanttLink* link = reached[i].link;
-        if (!movedHere(link->GetStart()) || !movedHere(link->GetEnd()))
-            link->MarkRouteStale();
-        else
-            moveAlong(*link);
+        run.bars.push_back({bar.GetID(), &bar, placed.top});
     }
     if (moved)
         UpdateDocumentSizeNowOrAtEnd();
+    if (run.bars.empty())
+        return;
+    // A run whose bars still waiting are the last ones of this run (the rows below an insert
+    // that its undo shifts back) is taken into it: its bars moved by this run's distance on
+    // top of what they had moved.
+    std::erase_if(m_shiftRuns, [&run, dy](const SShiftRun& older) {
+        const std::size_t waiting = older.bars.size() - older.from;
+        if (waiting > run.bars.size() ||
+            !std::equal(older.bars.begin() + static_cast<std::ptrdiff_t>(older.from), older.bars.end(),
+                        run.bars.end() - static_cast<std::ptrdiff_t>(waiting),
+                        [](const SShiftedBar& a, const SShiftedBar& b) { return a.bar == b.bar && a.id == b.id; }))
+            return false;
+        run.lowest = std::min(run.lowest, dy + older.lowest);
+        run.highest = std::max(run.highest, dy + older.highest);
+        return true;
+    });
+    m_shiftRuns.push_back(std::move(run));
+    const SBand band = VisibleBand();
+    FollowShiftedLinks(&band);
+}
+
+void CNBGanttDrawManager::FollowShiftedLinks(const SBand* band)
+{
+    if (m_shiftRuns.empty())
+        return;
+    if (++m_shiftSerial == 0)
+        ++m_shiftSerial;
+    const std::uint32_t pass = m_shiftSerial;
+    constexpr std::size_t kSelfAhead = 12;
+    constexpr std::size_t kPartsAhead = 6;
+    for (SShiftRun& run : m_shiftRuns) {
+        // A waiting link lies within the slack of its bars, and a bar's hit bounds and its
+        // links' turns reach less than a cell beyond its rows.
+        const double slack = std::max(std::fabs(run.lowest), std::fabs(run.highest)) + CQNDHitIndex::kCellSize;
+        const double reach = band ? band->bottom + slack : std::numeric_limits<double>::infinity();
+        std::vector<SShiftedBar>& bars = run.bars;
+        for (; run.from < bars.size() && bars[run.from].top <= reach; ++run.from) {
+            const SShiftedBar& shifted = bars[run.from];
+            if (!IsFiledAs(*this, shifted.id, shifted.bar))
+                continue;
+            if (run.from + kSelfAhead < bars.size())
+                bars[run.from + kSelfAhead].bar->PrefetchSelf();
+            if (run.from + kPartsAhead < bars.size())
+                bars[run.from + kPartsAhead].bar->PrefetchParts();
+            ForEachLinkOf(*shifted.bar, [pass](CNBDGanttLink& link) {
+                // A stale link is laid where it is noted; a link heard by a bar it no longer
+                // ends at is laid from its ends all the same.
+                if (link.m_shift == pass || link.m_routeStale)
+                    return;
+                link.m_shift = pass;
+                const CQNDDrawing* start = link.GetStart();
+                const CQNDDrawing* end = link.GetEnd();
+                if (start && end && !start->IsDeleted() && !end->IsDeleted())
+                    link.RecalcRoute();
+                else
+                    link.MarkRouteStale();
+            });
+        }
+    }
+    std::erase_if(m_shiftRuns, [](const SShiftRun& run) { return run.from == run.bars.size(); });
+}
+
+std::size_t CNBGanttDrawManager::GetWaitingCount() const
+{
+    std::size_t count = m_leftBars.size() + m_offViewRoutes.size();
+    for (const SShiftRun& run : m_shiftRuns)
+        count += run.bars.size() - run.from;
+    return count;
 }
 
 void CNBGanttDrawManager::NoteBarPlaced(const CNBDTaskDrawing& bar)

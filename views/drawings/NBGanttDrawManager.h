@@ -118,18 +118,20 @@ public:
     void BringUpToDate(const CQNDHitIndex::Query* query) override;
     void BringUpToDate(const SBand* band);
     // Bars and links whose placing waits (tests).
-    std::size_t GetWaitingCount() const { return m_leftBars.size() + m_offViewRoutes.size(); }
+    std::size_t GetWaitingCount() const;
     // Bars moved in bulk (rows inserted, removed or rebuilt above them): between these the
     // moves repaint nothing and re-route nothing one by one; the end routes each link whose
     // ends moved once and repaints the view once.
     void BeginBulkMove() { BeginQuietMoves(); }
     void EndBulkMove();
     // Bars whose rows all moved by one distance dy (rows inserted or removed above them), each
-    // with its new top. They move quietly, with no notice or note per bar (the kernel hears of
-    // them all in one NoteDrawingsShifted). A link between two of them moves along with them
-    // instead of being routed again: its route is the same, dy further down; a link with one
-    // end among them is routed again at the end of the bulk move (one of its own when none is
-    // open).
+    // with its new top, in row order. They move quietly, with no notice or note per bar. Their
+    // links follow only where the view shows them: a link's route is planned from its ends
+    // whenever it is read, so what a shift leaves behind is the link's box (its origin and
+    // size, and where the hit index files it). The links of the bars in the visible band are
+    // laid again at once; the others when a paint, a hit test, a print, a store or a copy
+    // reaches their bars' rows (BringUpToDate). A row inserted near the top of a long plan so
+    // costs its bars, not their links.
     struct SBarTop {
         CNBDTaskDrawing* bar = nullptr;
         double top = 0.0;
@@ -212,7 +214,26 @@ private:
     // The rows the link's route spans, from its two ends.
     static bool RouteSpan(const CNBDGanttLink& link, double& top, double& bottom);
 
-    std::uint32_t m_shiftSerial = 0; // of the last shift
+    // Shifted bars whose links have not followed yet, in row order, each with the top its shift
+    // gave it (ascending along a run). A run is followed from its start, as far as a band
+    // needs: a link still waiting keeps the box it had, at most slack away from where its bars
+    // stand (the most a bar of the run moved since its links were laid, either way).
+    struct SShiftedBar {
+        std::int32_t id = -1;
+        CNBDTaskDrawing* bar = nullptr;
+        double top = 0.0;
+    };
+    struct SShiftRun {
+        std::vector<SShiftedBar> bars;
+        std::size_t from = 0;
+        double lowest = 0.0; // the least and the most a bar of the run moved since
+        double highest = 0.0;
+    };
+    std::vector<SShiftRun> m_shiftRuns;
+    // The links of the runs' bars whose shifted tops come within the band's reach (all for
+    // none) are laid again from their ends.
+    void FollowShiftedLinks(const SBand* band);
+    std::uint32_t m_shiftSerial = 0; // of the last pass over shifted bars' links
     std::vector<CQNDHitIndex::Entry> m_paintCandidates; // kept to spare an allocation per paint
     CQNPoint m_dragPoint{0.0, 0.0};
     double m_topBand = 0.0;
