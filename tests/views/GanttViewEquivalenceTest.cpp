@@ -597,6 +597,13 @@ TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRo
     struct Command {
         const char* name;
         std::function<void(Plan&)> run;
+        std::function<void(Plan&)> before = nullptr; // in both windows, ahead of the history
+    };
+    const auto insertAt = [](std::size_t task) {
+        return [task](Plan& p) {
+            p.Select({p.tasks[task]});
+            p.g.controller->Commands().InsertTask();
+        };
     };
     const Command commands[] = {
         {"typed duration at the top",
@@ -610,8 +617,15 @@ TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRo
         {"link every phase", [](Plan& p) { p.Select(p.phases); p.g.controller->Commands().LinkTasks(); }},
         // Rows inserted or removed near the top shift every bar below; the links of those out
         // of sight follow them only when something reads their rows.
-        {"insert early", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().InsertTask(); }},
+        {"insert early", insertAt(1)},
         {"delete early", [](Plan& p) { p.Select({p.tasks[2]}); p.g.controller->Commands().DeleteSelectedTasks(); }},
+        // Each insert shifts fewer rows than the one before, out of sight: none of them takes
+        // in the rows an earlier one left waiting.
+        {"insert after others further up", insertAt(55),
+         [&](Plan& p) {
+             for (const std::size_t task : {1, 12, 23, 34, 45})
+                 insertAt(task)(p);
+         }},
     };
     struct Reader {
         const char* name;
@@ -684,8 +698,11 @@ TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRo
                 ChartWindowView tallView(tall);
                 smallView.AddListener(&lazy.g.Drawing().GetView());
                 tallView.AddListener(&shown.g.Drawing().GetView());
-                for (Plan* p : {&lazy, &shown})
+                for (Plan* p : {&lazy, &shown}) {
+                    if (command.before)
+                        command.before(*p);
                     p->g.w.doc->GetUndoManager()->ClearAll();
+                }
                 const ChartPicture before = Picture(*lazy.g.controller);
 
                 command.run(lazy);

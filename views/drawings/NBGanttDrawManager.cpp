@@ -413,7 +413,7 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         if (i + kSelfAhead < bars.size())
             bars[i + kSelfAhead].bar->PrefetchSelf();
         if (i + kPartsAhead < bars.size())
-            bars[i + kPartsAhead].bar->PrefetchParts();
+            bars[i + kPartsAhead].bar->PrefetchRecord();
         const SBarTop& placed = bars[i];
         CNBDTaskDrawing& bar = *placed.bar;
         const CQNPoint was = bar.GetOrigin();
@@ -452,22 +452,25 @@ void CNBGanttDrawManager::FollowShiftedLinks(const SBand* band)
     if (++m_shiftSerial == 0)
         ++m_shiftSerial;
     const std::uint32_t pass = m_shiftSerial;
-    constexpr std::size_t kSelfAhead = 12;
-    constexpr std::size_t kPartsAhead = 6;
-    for (SShiftRun& run : m_shiftRuns) {
+    // Runs that no later one took in (edits far apart) are followed whole beyond the last few,
+    // so that what waits stays within a few lists of the chart's bars.
+    constexpr std::size_t kRunsKept = 4;
+    const std::size_t followedWhole = m_shiftRuns.size() > kRunsKept ? m_shiftRuns.size() - kRunsKept : 0;
+    // Ahead only by address: a bar further on may be gone (it is checked when reached).
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t r = 0; r < m_shiftRuns.size(); ++r) {
+        SShiftRun& run = m_shiftRuns[r];
         // A waiting link lies within the slack of its bars, and a bar's hit bounds and its
         // links' turns reach less than a cell beyond its rows.
         const double slack = std::max(std::fabs(run.lowest), std::fabs(run.highest)) + CQNDHitIndex::kCellSize;
-        const double reach = band ? band->bottom + slack : std::numeric_limits<double>::infinity();
+        const double reach = band && r >= followedWhole ? band->bottom + slack : std::numeric_limits<double>::infinity();
         std::vector<SShiftedBar>& bars = run.bars;
         for (; run.from < bars.size() && bars[run.from].top <= reach; ++run.from) {
+            if (run.from + kAhead < bars.size())
+                bars[run.from + kAhead].bar->PrefetchSelf();
             const SShiftedBar& shifted = bars[run.from];
             if (!IsFiledAs(*this, shifted.id, shifted.bar))
                 continue;
-            if (run.from + kSelfAhead < bars.size())
-                bars[run.from + kSelfAhead].bar->PrefetchSelf();
-            if (run.from + kPartsAhead < bars.size())
-                bars[run.from + kPartsAhead].bar->PrefetchParts();
             ForEachLinkOf(*shifted.bar, [pass](CNBDGanttLink& link) {
                 // A stale link is laid where it is noted; a link heard by a bar it no longer
                 // ends at is laid from its ends all the same.
