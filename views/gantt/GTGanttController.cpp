@@ -333,7 +333,9 @@ void CGTGanttController::RefreshMarkedItems()
     const bool walk = m_renumberedIds.size() * 4 >= maps->items.size();
     auto walked = maps->items.begin();
     CQNGridControl* grid = GetGridControl(); // asked once: a lookup of the kernel's managers
-    renumbered.reserve(m_renumberedIds.size());
+    // The entries first, then their rows: each grid node is asked for ahead of its turn.
+    std::vector<std::pair<std::int32_t, SGTGanttItemEntry>> found;
+    found.reserve(m_renumberedIds.size());
     for (const std::int32_t id : m_renumberedIds) {
         if (m_itemMarks.count(id))
             continue; // its refill, new row or removal covers the number
@@ -346,14 +348,21 @@ void CGTGanttController::RefreshMarkedItems()
         } else {
             entry = maps->items.find(id);
         }
-        if (!entry)
-            continue;
-        if (IsLive(entry->node) && entry->node->GetRow()) {
+        if (entry)
+            found.emplace_back(id, *entry);
+    }
+    constexpr std::size_t kNodeAhead = 8;
+    renumbered.reserve(found.size());
+    for (std::size_t i = 0; i < found.size(); ++i) {
+        if (i + kNodeAhead < found.size())
+            __builtin_prefetch(found[i + kNodeAhead].second.node);
+        const auto& [id, entry] = found[i];
+        if (IsLive(entry.node) && entry.node->GetRow()) {
             if (grid)
-                grid->MarkRowStale(*entry->node->GetRow());
-            renumbered.push_back(*entry);
+                grid->MarkRowStale(*entry.node->GetRow());
+            renumbered.push_back(entry);
         } else {
-            m_itemMarks[id] = Mark{entry->item, kRenumber}; // mended and filled below
+            m_itemMarks[id] = Mark{entry.item, kRenumber}; // mended and filled below
         }
     }
     for (const auto& [id, mark] : m_itemMarks) {
@@ -387,8 +396,13 @@ void CGTGanttController::RefreshMarkedItems()
                     entry.node->MoveTo(parent, index);
             }
     };
-    for (const SGTGanttItemEntry& entry : renumbered)
-        place(entry);
+    for (std::size_t i = 0; i < renumbered.size(); ++i) {
+        if (i + kNodeAhead < renumbered.size()) {
+            __builtin_prefetch(renumbered[i + kNodeAhead].node);
+            __builtin_prefetch(renumbered[i + kNodeAhead].item);
+        }
+        place(renumbered[i]);
+    }
     // Beyond the rectangles one update repaints one by one, the bars move in bulk: nobody is
     // told per bar, their links are routed once and the view is repainted once.
     std::optional<CNBGanttBulkMove> bulk;
