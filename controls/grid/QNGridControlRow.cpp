@@ -103,8 +103,10 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
     std::uint32_t count = 0;
     if (!archive.ReadCount(count, 4))
         return;
-    // Queued references must not move while the table links them: a deque keeps them put.
-    m_loadedCells = std::make_unique<std::deque<SLoadedCell>>();
+    // Queued references must not move while the table links them: reserved whole, the list
+    // never grows past its first block.
+    m_loadedCells = std::make_unique<std::vector<SLoadedCell>>();
+    m_loadedCells->reserve(count);
     for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
         SLoadedCell& loaded = m_loadedCells->emplace_back();
         ReadRef(archive, loaded.ref);
@@ -425,7 +427,7 @@ void CQNGridControlRow::ResolveRefs()
 
 void CQNGridControlRow::TakeLoadedCells()
 {
-    const std::unique_ptr<std::deque<SLoadedCell>> loaded = std::move(m_loadedCells);
+    const std::unique_ptr<std::vector<SLoadedCell>> loaded = std::move(m_loadedCells);
     Prop* p = loaded ? Write() : nullptr;
     if (!p)
         return;
