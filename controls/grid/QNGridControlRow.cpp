@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 void CQNGridControlRowContainer::SetContainerRow(CQNGridControlRow* row)
 {
@@ -435,7 +436,7 @@ void CQNGridControlRow::TakeLoadedCells()
     p->cells.clear();
     for (SLoadedCell& cell : *loaded)
         if (cell.keptId >= 0) {
-            p->cells.push_back(CQNGridCellSlot{cell.keptId, cell.flags, cell.text});
+            p->cells.push_back(CQNGridCellSlot{cell.keptId, cell.flags, std::move(cell.text)});
         } else if (ResolveRef(cell.ref)) {
             cell.ref.Get()->SetOwner(this);
             p->cells.push_back(CQNGridCellSlot{cell.ref.Get()->GetID(), 0, {}});
