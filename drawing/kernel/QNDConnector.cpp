@@ -74,8 +74,8 @@ void CQNDConnector::OnStateRestored(std::int32_t kind)
 {
     CQNDDrawing::OnStateRestored(kind);
     // Gone again: disabled, it hears nothing, but it stays among its ends' listeners as a
-    // deletion leaves it, so the undo that brings it back finds it where it joined (the
-    // stored listener lists keep the order of joining and leave deleted objects out).
+    // deletion leaves it, so the stored lists match the deletion's and the undo that brings
+    // it back finds it where it joined.
     if (kind == kRestoredDeleted || IsDeleted())
         return;
     SyncListening();
