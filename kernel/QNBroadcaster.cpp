@@ -31,7 +31,9 @@ void CQNBroadcaster::AddListener(CQNListener* listener)
         return;
     State& state = m_listeners.MakeHeader();
     m_listeners.Add(Attached{listener, ++state.lastSerial});
-    listener->AddBroadcaster(this);
+    // The two sides hold a pairing together or not at all, so the listener's side lacks this
+    // one too: no search of it (a draw manager hears hundreds of thousands after a load).
+    listener->m_broadcasters.Add(CQNListener::Heard{this});
 }
 
 void CQNBroadcaster::RemoveListener(CQNListener* listener)
@@ -129,8 +131,8 @@ std::vector<CQNBroadcaster*> CQNListener::GetBroadcasters() const
 
 void CQNListener::AddBroadcaster(CQNBroadcaster* broadcaster)
 {
-    if (!broadcaster || m_broadcasters.Find(broadcaster) || IsSameObject(broadcaster, this))
-        return;
-    m_broadcasters.Add(Heard{broadcaster});
-    broadcaster->AddListener(this);
+    // The broadcaster's side files both (and may refuse, as a zone does for an owner that
+    // hears it directly).
+    if (broadcaster && !m_broadcasters.Find(broadcaster))
+        broadcaster->AddListener(this);
 }

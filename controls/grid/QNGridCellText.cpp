@@ -1,9 +1,11 @@
 #include "controls/grid/QNGridCellText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <new>
-#include <unordered_set>
+#include <utility>
+#include <vector>
 
 // One block per distinct text: the header, then the characters.
 struct CQNGridCellText::Entry {
@@ -19,25 +21,87 @@ namespace {
 
 using Entry = CQNGridCellText::Entry;
 
-struct EntryHash {
-    using is_transparent = void;
-    std::size_t operator()(const Entry* entry) const { return entry->hash; }
-    std::size_t operator()(std::u16string_view text) const { return std::hash<std::u16string_view>()(text); }
-};
+// The distinct texts, by open addressing with linear probing. A slot keeps its entry's hash
+// beside the pointer, so a probe reads an entry only when the hashes match (a large plan's
+// load looks up a text per cell, over hundreds of thousands of distinct texts). At most 3/4
+// full; erasure shifts the rest of the run back, so no slot is ever marked as deleted.
+class CTextPool {
+public:
+    std::size_t size() const { return m_size; }
 
-struct EntryEqual {
-    using is_transparent = void;
-    bool operator()(const Entry* a, const Entry* b) const { return a == b; }
-    bool operator()(const Entry* a, std::u16string_view b) const { return a->View() == b; }
-    bool operator()(std::u16string_view a, const Entry* b) const { return a == b->View(); }
-};
+    Entry* Find(std::u16string_view text, std::size_t hash) const
+    {
+        if (m_slots.empty())
+            return nullptr;
+        for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
+            const Slot& slot = m_slots[i];
+            if (!slot.entry)
+                return nullptr;
+            if (slot.hash == hash && slot.entry->View() == text)
+                return slot.entry;
+        }
+    }
+    // The entry's text is not held yet.
+    void Insert(Entry* entry)
+    {
+        if (4 * (m_size + 1) > 3 * m_slots.size())
+            Grow();
+        Place(entry);
+        ++m_size;
+    }
+    void Erase(const Entry* entry)
+    {
+        if (m_slots.empty())
+            return;
+        std::size_t gap = entry->hash & m_mask;
+        while (m_slots[gap].entry != entry) {
+            if (!m_slots[gap].entry)
+                return;
+            gap = (gap + 1) & m_mask;
+        }
+        // Each later slot of the run whose home is not between the gap and itself moves in.
+        for (std::size_t i = (gap + 1) & m_mask; m_slots[i].entry; i = (i + 1) & m_mask) {
+            const std::size_t home = m_slots[i].hash & m_mask;
+            if (((i - home) & m_mask) >= ((i - gap) & m_mask)) {
+                m_slots[gap] = m_slots[i];
+                gap = i;
+            }
+        }
+        m_slots[gap] = Slot{};
+        --m_size;
+    }
 
-using Pool = std::unordered_set<Entry*, EntryHash, EntryEqual>;
+private:
+    struct Slot {
+        std::size_t hash = 0;
+        Entry* entry = nullptr;
+    };
+
+    void Place(Entry* entry)
+    {
+        std::size_t i = entry->hash & m_mask;
+        while (m_slots[i].entry)
+            i = (i + 1) & m_mask;
+        m_slots[i] = Slot{entry->hash, entry};
+    }
+    void Grow()
+    {
+        std::vector<Slot> old = std::exchange(m_slots, std::vector<Slot>(std::max<std::size_t>(1024, 2 * m_slots.size())));
+        m_mask = m_slots.size() - 1;
+        for (const Slot& slot : old)
+            if (slot.entry)
+                Place(slot.entry);
+    }
+
+    std::vector<Slot> m_slots; // a power of two long
+    std::size_t m_mask = 0;
+    std::size_t m_size = 0;
+};
 
 // Never destroyed: records may be freed by objects that outlive the statics.
-Pool& ThePool()
+CTextPool& ThePool()
 {
-    static Pool* pool = new Pool;
+    static CTextPool* pool = new CTextPool;
     return *pool;
 }
 
@@ -57,16 +121,16 @@ CQNGridCellText::Entry* CQNGridCellText::Acquire(std::u16string_view text)
 {
     if (text.empty())
         return nullptr;
-    Pool& pool = ThePool();
-    const std::size_t hash = EntryHash()(text);
-    if (const auto found = pool.find(text); found != pool.end()) {
-        ++(*found)->refs;
-        return *found;
+    CTextPool& pool = ThePool();
+    const std::size_t hash = std::hash<std::u16string_view>()(text);
+    if (Entry* found = pool.Find(text, hash)) {
+        ++found->refs;
+        return found;
     }
     void* block = ::operator new(sizeof(Entry) + text.size() * sizeof(char16_t));
     auto* entry = new (block) Entry{hash, 1, static_cast<std::uint32_t>(text.size())};
     std::memcpy(entry->Chars(), text.data(), text.size() * sizeof(char16_t));
-    pool.insert(entry);
+    pool.Insert(entry);
     return entry;
 }
 
@@ -80,7 +144,7 @@ void CQNGridCellText::Release(Entry* entry)
 {
     if (!entry || --entry->refs > 0)
         return;
-    ThePool().erase(entry);
+    ThePool().Erase(entry);
     entry->~Entry();
     ::operator delete(entry);
 }

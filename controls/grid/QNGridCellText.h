@@ -16,11 +16,23 @@ public:
     CQNGridCellText() = default;
     explicit CQNGridCellText(std::u16string_view text) : m_entry(Acquire(text)) {}
     CQNGridCellText(const CQNGridCellText& other) : m_entry(other.m_entry) { AddRef(m_entry); }
+    // A move leaves the string's count alone: a load hands each cell's text on a few times,
+    // and a count touched is a string brought into the cache.
+    CQNGridCellText(CQNGridCellText&& other) noexcept : m_entry(other.m_entry) { other.m_entry = nullptr; }
     CQNGridCellText& operator=(const CQNGridCellText& other)
     {
         AddRef(other.m_entry);
         Release(m_entry);
         m_entry = other.m_entry;
+        return *this;
+    }
+    CQNGridCellText& operator=(CQNGridCellText&& other) noexcept
+    {
+        if (this != &other) {
+            Release(m_entry);
+            m_entry = other.m_entry;
+            other.m_entry = nullptr;
+        }
         return *this;
     }
     ~CQNGridCellText() { Release(m_entry); }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 void CQNGridControlRowContainer::SetContainerRow(CQNGridControlRow* row)
 {
@@ -103,8 +104,10 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
     std::uint32_t count = 0;
     if (!archive.ReadCount(count, 4))
         return;
-    // Queued references must not move while the table links them: a deque keeps them put.
-    m_loadedCells = std::make_unique<std::deque<SLoadedCell>>();
+    // Queued references must not move while the table links them: reserved whole, the list
+    // never grows past its first block.
+    m_loadedCells = std::make_unique<std::vector<SLoadedCell>>();
+    m_loadedCells->reserve(count);
     for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
         SLoadedCell& loaded = m_loadedCells->emplace_back();
         ReadRef(archive, loaded.ref);
@@ -425,7 +428,7 @@ void CQNGridControlRow::ResolveRefs()
 
 void CQNGridControlRow::TakeLoadedCells()
 {
-    const std::unique_ptr<std::deque<SLoadedCell>> loaded = std::move(m_loadedCells);
+    const std::unique_ptr<std::vector<SLoadedCell>> loaded = std::move(m_loadedCells);
     Prop* p = loaded ? Write() : nullptr;
     if (!p)
         return;
@@ -433,7 +436,7 @@ void CQNGridControlRow::TakeLoadedCells()
     p->cells.clear();
     for (SLoadedCell& cell : *loaded)
         if (cell.keptId >= 0) {
-            p->cells.push_back(CQNGridCellSlot{cell.keptId, cell.flags, cell.text});
+            p->cells.push_back(CQNGridCellSlot{cell.keptId, cell.flags, std::move(cell.text)});
         } else if (ResolveRef(cell.ref)) {
             cell.ref.Get()->SetOwner(this);
             p->cells.push_back(CQNGridCellSlot{cell.ref.Get()->GetID(), 0, {}});

@@ -11,7 +11,6 @@
 #include "kernel/QNCowList.h"
 
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -194,7 +193,7 @@ private:
         std::uint32_t flags = 0;
         CQNGridCellText text;
     };
-    std::unique_ptr<std::deque<SLoadedCell>> m_loadedCells;
+    std::unique_ptr<std::vector<SLoadedCell>> m_loadedCells;
     struct SCellExtent {
         std::int32_t cellId;
         double extent;

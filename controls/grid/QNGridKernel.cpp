@@ -77,7 +77,7 @@ public:
         if (archive.IsFailed())
             return false;
         if (record.rare == CQNGridControlCellRareFields{})
-            if (auto* row = GridObjectCast<CQNGridControlRow>(m_table.FindStoredObject(record.owner)))
+            if (CQNGridControlRow* row = RowOf(record.owner))
                 if (row->KeepLoadedCell(storedId, id, record.flags, record.text))
                     return true;
         auto* cell = GridObjectCast<CQNGridControlCell>(m_table.CreateObjectAt(&QN_CLASS_RECORD(CQNGridControlCell), id));
@@ -90,8 +90,20 @@ public:
     }
 
 private:
+    // A row's cells follow it in the file: the row found for one cell serves the next.
+    CQNGridControlRow* RowOf(std::int32_t storedRowId)
+    {
+        if (storedRowId != m_lastRowId || !m_lastRow) {
+            m_lastRowId = storedRowId;
+            m_lastRow = GridObjectCast<CQNGridControlRow>(m_table.FindStoredObject(storedRowId));
+        }
+        return m_lastRow;
+    }
+
     CQNObjectManager_RTTIObject& m_table;
     CQNGridCellRecord m_record;
+    std::int32_t m_lastRowId = -1;
+    CQNGridControlRow* m_lastRow = nullptr;
 };
 
 } // namespace

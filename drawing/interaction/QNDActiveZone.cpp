@@ -559,7 +559,9 @@ void CQNDActiveZone::Serialize(CQNArch& archive)
         ForEachListener([&](CQNListener* listener) {
             auto* object = dynamic_cast<CQNDObject*>(listener);
             // A drag's live copy is not stored: no reference to it, not even an empty one
-            // (which a load would fill with the fallback listener).
+            // (which a load would fill with the fallback listener). A deleted object still
+            // attached (a connector taken away with its link, kept for its undo) is stored as
+            // an empty reference, as plans saved after such an edit have always held it.
             if (object && object->IsLivePart())
                 return;
             const bool filed = object && object->IsAlive() && FindKernelObject(object->GetID()) == object;

@@ -73,15 +73,11 @@ void CQNDConnector::SyncListening()
 void CQNDConnector::OnStateRestored(std::int32_t kind)
 {
     CQNDDrawing::OnStateRestored(kind);
-    if (kind == kRestoredDeleted || IsDeleted()) {
-        // Gone again: it hears nothing until an undo brings it back.
-        for (const CQNObjectRefT<CQNDDrawing>* old : {&m_syncedStart, &m_syncedEnd})
-            if (CQNDDrawing* d = Live(*old))
-                d->RemoveListener(this);
-        m_syncedStart.Reset();
-        m_syncedEnd.Reset();
+    // Gone again: disabled, it hears nothing, but it stays among its ends' listeners as a
+    // deletion leaves it, so the stored lists match the deletion's and the undo that brings
+    // it back finds it where it joined.
+    if (kind == kRestoredDeleted || IsDeleted())
         return;
-    }
     SyncListening();
 }
 

@@ -9,6 +9,9 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <string>
+#include <utility>
+#include <vector>
 
 using qn::test::DescribeTree;
 using qn::test::GridFixture;
@@ -655,6 +658,42 @@ TEST(GridStore, EqualCellTextsShareOneStringThatGoesWithTheLastRecordNamingIt)
         f.Undo().ClearAll();
         EXPECT_EQ(CQNGridCellText::GetPoolSize(), filled) << "\"row 3\" went with the history";
     }
+    EXPECT_EQ(CQNGridCellText::GetPoolSize(), before);
+}
+
+// Texts made and dropped in a random order, thousands of them over a few thousand distinct
+// strings (enough for the pool to grow and for runs of strings to share a home and close up
+// behind one that goes): every text keeps reading as made, equal texts stay one string, and
+// the pool holds exactly the strings that some text names.
+TEST(GridStore, CellTextsMadeAndDroppedAtRandomKeepOneStringEachWhileNamed)
+{
+    const std::size_t before = CQNGridCellText::GetPoolSize();
+    std::mt19937 random(20261217);
+    std::vector<std::pair<std::u16string, CQNGridCellText>> held;
+    std::map<std::u16string, int> named;
+    for (int step = 0; step < 40000; ++step) {
+        if (held.empty() || random() % 5 < 3) {
+            const std::u16string text = u"text " + GridFixture::Utf16Number(static_cast<int>(random() % 3000));
+            held.emplace_back(text, CQNGridCellText(text));
+            ++named[text];
+        } else {
+            const std::size_t at = random() % held.size();
+            if (--named[held[at].first] == 0)
+                named.erase(held[at].first);
+            std::swap(held[at], held.back());
+            held.pop_back();
+        }
+        if (step % 4000 == 0 || step == 39999) {
+            std::map<std::u16string, const CQNGridCellText*> first;
+            for (const auto& [text, cell] : held) {
+                ASSERT_EQ(cell.View(), text);
+                const auto [it, added] = first.emplace(text, &cell);
+                ASSERT_TRUE(added || *it->second == cell) << "two strings for one text";
+            }
+            ASSERT_EQ(CQNGridCellText::GetPoolSize() - before, named.size());
+        }
+    }
+    held.clear();
     EXPECT_EQ(CQNGridCellText::GetPoolSize(), before);
 }
 

@@ -770,9 +770,6 @@ TEST(GanttViewEquivalence, AnEditUndoneStoresTheDrawingsAsBeforeItAndRedoneAsAft
     struct Command {
         const char* name;
         std::function<void(Plan&)> run;
-        // An outdent's redo stores one listener reference fewer on a drawing than the
-        // outdent did (not the handles): only its undo is compared.
-        bool redoComparable = true;
     };
     const auto typedDuration = [](std::size_t task, double days) {
         return [task, days](Plan& p) {
@@ -783,7 +780,7 @@ TEST(GanttViewEquivalence, AnEditUndoneStoresTheDrawingsAsBeforeItAndRedoneAsAft
     const Command commands[] = {
         {"typed duration at the top", typedDuration(0, 9.0)},
         {"typed duration shorter on a linked task", typedDuration(1, 1.0)},
-        {"outdent early", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().Outdent(); }, false},
+        {"outdent early", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().Outdent(); }},
         {"insert early", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().InsertTask(); }},
     };
     for (const Command& command : commands)
@@ -805,9 +802,9 @@ TEST(GanttViewEquivalence, AnEditUndoneStoresTheDrawingsAsBeforeItAndRedoneAsAft
             ASSERT_TRUE(p.g.w.doc->Undo());
             EXPECT_TRUE(StoredDrawings(*p.g.drawKernel) == before);
             ASSERT_TRUE(p.g.w.doc->Redo());
-            if (command.redoComparable) {
-                EXPECT_TRUE(StoredDrawings(*p.g.drawKernel) == after);
-            }
+            EXPECT_TRUE(StoredDrawings(*p.g.drawKernel) == after);
+            ASSERT_TRUE(p.g.w.doc->Undo());
+            EXPECT_TRUE(StoredDrawings(*p.g.drawKernel) == before) << "undone again";
             if (fewRows)
                 view.RemoveListener(&p.g.Drawing().GetView());
         }
