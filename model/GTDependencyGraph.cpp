@@ -4,6 +4,7 @@
 #include "model/GTTask.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const std::vector<std::uint32_t> kNoEdges;
@@ -76,6 +77,43 @@ bool CGTDependencyGraph::AddEdge(CGTTask* source, CGTTask* target, CGTLink* link
         return false;
     const std::uint32_t s = AddNode(source);
     const std::uint32_t t = AddNode(target);
+    return AddEdgeBetween(s, t, source, target, link);
+}
+
+void CGTDependencyGraph::AddEdges(const std::vector<NewEdge>& edges)
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;
+    ends.reserve(edges.size());
+    for (const NewEdge& edge : edges)
+        if (edge.source && edge.target)
+            ends.emplace_back(AddNode(edge.source), AddNode(edge.target));
+    if (m_moreOut.size() < m_nodes.size()) {
+        m_moreOut.resize(m_nodes.size(), 0);
+        m_moreIn.resize(m_nodes.size(), 0);
+    }
+    for (const auto& [s, t] : ends) {
+        ++m_moreOut[s];
+        ++m_moreIn[t];
+    }
+    // An edge already there makes the room a little more than needed.
+    for (const auto& [s, t] : ends) {
+        if (const std::uint32_t more = std::exchange(m_moreOut[s], 0))
+            m_nodes[s].out.reserve(m_nodes[s].out.size() + more);
+        if (const std::uint32_t more = std::exchange(m_moreIn[t], 0))
+            m_nodes[t].in.reserve(m_nodes[t].in.size() + more);
+    }
+    ReserveMoreEdges(ends.size());
+    std::size_t k = 0;
+    for (const NewEdge& edge : edges)
+        if (edge.source && edge.target) {
+            AddEdgeBetween(ends[k].first, ends[k].second, edge.source, edge.target, edge.link);
+            ++k;
+        }
+}
+
+bool CGTDependencyGraph::AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTask* source, CGTTask* target,
+                                        CGTLink* link)
+{
     if (m_pairs.Find(PairKey(s, t)) != kNoNode)
         return false;
     std::uint32_t slot;

@@ -90,6 +90,15 @@ public:
     std::uint32_t AddNode(CGTTask* task);
     // Nothing when an edge source -> target exists, whatever its link.
     bool AddEdge(CGTTask* source, CGTTask* target, CGTLink* link);
+    // The edges one by one as AddEdge adds them (same numbers, same lists), each node's lists
+    // grown once for the batch rather than an allocation per doubling: a batch of links
+    // touches most nodes of a large plan.
+    struct NewEdge {
+        CGTTask* source = nullptr;
+        CGTTask* target = nullptr;
+        CGTLink* link = nullptr;
+    };
+    void AddEdges(const std::vector<NewEdge>& edges);
     void RemoveEdge(const CGTTask* source, const CGTTask* target);
     // Every edge out of the task's node, in list order.
     void RemoveOutEdges(const CGTTask* task);
@@ -111,6 +120,7 @@ private:
     };
     static std::uint64_t PairKey(std::uint32_t s, std::uint32_t t) { return (std::uint64_t(s) << 32) | t; }
     void EraseEdgeSlot(std::uint32_t slot);
+    bool AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTask* source, CGTTask* target, CGTLink* link);
     // The pair table made again with room for that many edges.
     void RoomForPairs(std::size_t pairs);
 
@@ -122,6 +132,8 @@ private:
     std::vector<std::uint32_t> m_freeEdges;
     CQNKeySlotTable<std::uint64_t, std::hash<std::uint64_t>> m_pairs; // (source node, target node) -> slot
     CQNKeySlotTable<const CGTLink*, std::hash<const CGTLink*>> m_linkEdges; // link -> its first edge's slot
+    // AddEdges' count of new edges per node, zero outside a call.
+    std::vector<std::uint32_t> m_moreOut, m_moreIn;
     std::size_t m_pairRoom = 0; // pairs the table took at its last Reset (it may have grown since)
     std::uint32_t m_nextNumber = 0;
     std::uint64_t m_revision = 0;

@@ -113,6 +113,58 @@ TEST(DependencyGraph, LookupsAnswerAsAPlainMapThroughRandomEdits)
     }
 }
 
+// A batch of edges leaves the graph as adding them one by one does: the same numbers, lists
+// and link chains, a pair met twice (in the batch or before it) kept once, the first link.
+TEST(DependencyGraph, BatchOfEdgesAddsAsOneByOne)
+{
+    constexpr int kTasks = 60;
+    std::vector<std::max_align_t> storage(kTasks); // tasks only as addresses
+    const auto task = [&](int i) { return reinterpret_cast<CGTTask*>(&storage[static_cast<std::size_t>(i)]); };
+    const auto link = [&](int i) { return reinterpret_cast<CGTLink*>(&storage[static_cast<std::size_t>(i)]); };
+    const auto listed = [](const CGTDependencyGraph& g, const std::vector<std::uint32_t>& slots) {
+        std::vector<std::tuple<std::uint32_t, const CGTTask*, const CGTTask*, const CGTLink*>> out;
+        for (std::uint32_t slot : slots)
+            out.emplace_back(g.GetEdge(slot).number, g.GetEdge(slot).source, g.GetEdge(slot).target, g.GetEdge(slot).link);
+        return out;
+    };
+    CGTDependencyGraph single, batched;
+    std::mt19937 random(13);
+    for (int step = 0; step < 300; ++step) {
+        std::vector<CGTDependencyGraph::NewEdge> batch(random() % 40);
+        for (CGTDependencyGraph::NewEdge& edge : batch) {
+            const int a = static_cast<int>(random() % kTasks);
+            const int b = static_cast<int>(random() % kTasks);
+            edge = {task(a), task(b), random() % 3 == 0 ? nullptr : link(static_cast<int>(random() % 8))};
+            single.AddEdge(edge.source, edge.target, edge.link);
+        }
+        batched.AddEdges(batch);
+        if (random() % 4 == 0) { // removals between batches, so that slots are reused
+            const int a = static_cast<int>(random() % kTasks);
+            single.RemoveNode(task(a));
+            batched.RemoveNode(task(a));
+        }
+        ASSERT_EQ(batched.GetEdgeCount(), single.GetEdgeCount()) << "step " << step;
+        ASSERT_EQ(batched.GetNextNumber(), single.GetNextNumber()) << "step " << step;
+        for (int i = 0; i < kTasks; ++i) {
+            const std::uint32_t s = single.FindNode(task(i));
+            const std::uint32_t b = batched.FindNode(task(i));
+            ASSERT_EQ(listed(batched, batched.GetOutEdges(b)), listed(single, single.GetOutEdges(s))) << "step " << step;
+            ASSERT_EQ(listed(batched, batched.GetInEdges(b)), listed(single, single.GetInEdges(s))) << "step " << step;
+            ASSERT_EQ(batched.GetLinkInCount(b), single.GetLinkInCount(s)) << "step " << step;
+        }
+        for (int l = 0; l < 8; ++l) {
+            std::set<std::uint32_t> a, b;
+            for (std::uint32_t e = single.FirstEdgeOfLink(link(l)); e != CGTDependencyGraph::kNoEdge;
+                 e = single.GetEdge(e).nextOfLink)
+                a.insert(single.GetEdge(e).number);
+            for (std::uint32_t e = batched.FirstEdgeOfLink(link(l)); e != CGTDependencyGraph::kNoEdge;
+                 e = batched.GetEdge(e).nextOfLink)
+                b.insert(batched.GetEdge(e).number);
+            ASSERT_EQ(b, a) << "step " << step << " link " << l;
+        }
+    }
+}
+
 TEST(DependencyGraph, LinksIntoAPhaseGoToItsLeaves)
 {
     LinkWorkspace w;
