@@ -183,6 +183,7 @@ void CGTTreeItem::InsertChildRef(std::int32_t position, CGTTreeItem* child)
                                ? p->children.size()
                                : static_cast<std::size_t>(position);
     p->children.insert(at, CGTTreeItemRef(child));
+    NoteShapeChanged();
 }
 
 void CGTTreeItem::RemoveChildRef(const CGTTreeItem* child)
@@ -192,6 +193,26 @@ void CGTTreeItem::RemoveChildRef(const CGTTreeItem* child)
         return;
     if (auto* p = GetStateT<CGTTreeItemProp>())
         p->children.erase(static_cast<std::size_t>(index));
+    NoteShapeChanged();
+}
+
+void CGTTreeItem::MarkDeleted()
+{
+    CQNKernelObject::MarkDeleted();
+    NoteShapeChanged(); // a deleted item reads as childless
+}
+
+void CGTTreeItem::OnStateRestored(std::int32_t kind)
+{
+    CQNKernelObject::OnStateRestored(kind);
+    NoteShapeChanged();
+}
+
+void CGTTreeItem::DropFirstChildRef()
+{
+    if (auto* p = GetStateT<CGTTreeItemProp>(); p && !p->children.empty())
+        p->children.erase(0);
+    NoteShapeChanged();
 }
 
 void CGTTreeItem::SwapChildren(std::int32_t a, std::int32_t b)
@@ -282,6 +303,7 @@ void CGTTreeItem::Serialize(CQNArch& archive)
     objects->ReadObjectRefs(archive, children);
     objects->ReadObjectRefs(archive, linked);
     p->children = CQNCowList<CGTTreeItemRef>(children.begin(), children.end());
+    NoteShapeChanged();
     p->linked = CQNCowList<CGTTreeItemRef>(linked.begin(), linked.end());
     std::uint32_t pos = 0;
     archive.ReadUInt(pos);
