@@ -407,8 +407,9 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
             else if (task && kind == CQNStateUndoObject::kRestoredDeleted)
                 deleted.push_back(task);
         } else if (id == kGTClassTreeItem) {
-            auto* item = dynamic_cast<CGTTreeItem*>(kernelObject);
-            if (!item)
+            auto* item = GTExactCast<CGTTreeItem>(kernelObject);
+            // Most items an undo lists only move to other rows.
+            if (!item || (kind == CQNStateUndoObject::kRestoredChanged && item->KeptItsPlace()))
                 continue;
             if (kind == CQNStateUndoObject::kRestoredDeleted) {
                 ++deletedItems; // a deleted item reads nothing: its task tells
