@@ -1312,6 +1312,10 @@ bool CGTCriticalPath::RanksOrder(const CGTDependencyGraph& graph) const
     // The run ordered all of its tasks (none on a cycle), so a rank names a task it knew.
     if (m_engine.GetOrder().size() != m_tasks.size())
         return false;
+    // Each live node needs a task of the run of its own: more of them than that means a task
+    // made since (an insert), found without the pass.
+    if (graph.GetLiveNodeCount() > m_tasks.size())
+        return false;
     const std::uint32_t nodeCount = graph.GetNodeCount();
     for (std::uint32_t node = 0; node < nodeCount; ++node) {
         CGTTask* task = graph.GetNodeTask(node);
