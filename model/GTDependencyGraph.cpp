@@ -68,7 +68,34 @@ std::uint32_t CGTDependencyGraph::AddNode(CGTTask* task)
     }
     m_nodes[node].task = task;
     m_taskIndex.Insert(task, node);
+    Log({node, kNoEdge, 0});
     return node;
+}
+
+void CGTDependencyGraph::Log(const Added& added)
+{
+    // Past a small edit's worth the older half goes: a reader that far behind reads it all, and
+    // a build does not keep an entry per node and edge.
+    constexpr std::size_t kKept = 4096;
+    if (m_added.size() >= kKept) {
+        const std::size_t drop = m_added.size() / 2;
+        m_logFrom = m_added[drop - 1].first;
+        m_added.erase(m_added.begin(), m_added.begin() + static_cast<std::ptrdiff_t>(drop));
+    }
+    m_added.emplace_back(m_revision, added);
+}
+
+bool CGTDependencyGraph::GetAddedSince(std::uint64_t revision, std::vector<Added>& out) const
+{
+    out.clear();
+    if (revision < m_logFrom)
+        return false;
+    // Revisions only grow along the log.
+    auto it = std::upper_bound(m_added.begin(), m_added.end(), revision,
+                               [](std::uint64_t r, const auto& entry) { return r < entry.first; });
+    for (; it != m_added.end(); ++it)
+        out.push_back(it->second);
+    return true;
 }
 
 bool CGTDependencyGraph::AddEdge(CGTTask* source, CGTTask* target, CGTLink* link)
@@ -127,6 +154,7 @@ bool CGTDependencyGraph::AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTas
     ++m_revision;
     m_pairs.Insert(PairKey(s, t), slot);
     m_edges[slot] = CGTGraphItem{source, target, link, s, t, m_nextNumber++, true};
+    Log({kNoNode, slot, m_edges[slot].number});
     if (link) {
         // Second in the link's chain when it has one, so that the table keeps its entry.
         if (const std::uint32_t first = m_linkEdges.Find(link); first != kNoEdge) {
@@ -246,6 +274,8 @@ void CGTDependencyGraph::RoomForPairs(std::size_t pairs)
 void CGTDependencyGraph::Clear()
 {
     ++m_revision;
+    m_added.clear();
+    m_logFrom = m_revision;
     m_nodes.clear();
     m_freeNodes.clear();
     m_taskIndex.Reset(0);

@@ -165,6 +165,76 @@ TEST(DependencyGraph, BatchOfEdgesAddsAsOneByOne)
     }
 }
 
+// What the graph lists as added after a revision is every node and edge added since, in
+// order, through removals, reused slots, clears and more additions than it keeps; where it
+// cannot tell it says so, and only for a revision older than a clear or thousands of
+// additions.
+TEST(DependencyGraph, AdditionsSinceARevisionAreListedInOrder)
+{
+    constexpr int kTasks = 200;
+    std::vector<std::max_align_t> storage(kTasks); // tasks only as addresses
+    const auto task = [&](int i) { return reinterpret_cast<CGTTask*>(&storage[static_cast<std::size_t>(i)]); };
+    using Entry = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>; // node, slot, number
+    const auto entry = [](const CGTDependencyGraph::Added& a) { return Entry{a.node, a.slot, a.number}; };
+    CGTDependencyGraph g;
+    std::vector<std::pair<std::uint64_t, Entry>> log; // what was added, after which revision
+    std::uint64_t clearedAt = 0;
+    int forgotten = 0;
+    std::mt19937 random(17);
+    for (int step = 0; step < 12000; ++step) {
+        const int a = static_cast<int>(random() % kTasks);
+        const int b = static_cast<int>(random() % kTasks);
+        const unsigned op = random() % 100;
+        if (op < 80) {
+            const bool newA = !g.HasNode(task(a));
+            const bool newB = a != b && !g.HasNode(task(b));
+            const std::uint64_t before = g.GetRevision();
+            if (g.AddEdge(task(a), task(b), nullptr)) {
+                if (newA)
+                    log.emplace_back(before, Entry{g.FindNode(task(a)), CGTDependencyGraph::kNoEdge, 0});
+                if (newB)
+                    log.emplace_back(before, Entry{g.FindNode(task(b)), CGTDependencyGraph::kNoEdge, 0});
+                const CGTGraphItem* edge = g.FindEdge(task(a), task(b));
+                log.emplace_back(before, Entry{CGTDependencyGraph::kNoNode,
+                                               static_cast<std::uint32_t>(edge - &g.GetEdge(0)), edge->number});
+            }
+        } else if (op < 95) {
+            g.RemoveEdge(task(a), task(b));
+        } else if (op < 99) {
+            g.RemoveNode(task(a));
+        } else if (random() % 50 == 0) {
+            g.Clear();
+            log.clear();
+            clearedAt = g.GetRevision();
+        }
+        if (step % 50 != 0)
+            continue;
+        // A few revisions back: the entries made after it.
+        for (const std::size_t back : {std::size_t{0}, std::size_t{1}, std::size_t{30}, std::size_t{1500}, std::size_t{6000}}) {
+            if (back > log.size())
+                continue;
+            const std::uint64_t since = back == 0 ? g.GetRevision() : log[log.size() - back].first;
+            std::vector<Entry> expected;
+            for (const auto& [revision, e] : log)
+                if (revision >= since)
+                    expected.push_back(e);
+            std::vector<CGTDependencyGraph::Added> added;
+            const bool known = g.GetAddedSince(since, added);
+            forgotten += !known;
+            if (since >= clearedAt && back <= 2000) {
+                ASSERT_TRUE(known) << "step " << step << " back " << back;
+            }
+            if (!known)
+                continue;
+            std::vector<Entry> listed;
+            for (const CGTDependencyGraph::Added& x : added)
+                listed.push_back(entry(x));
+            ASSERT_EQ(listed, expected) << "step " << step << " back " << back;
+        }
+    }
+    EXPECT_GT(forgotten, 0) << "the walk never went past what the graph keeps";
+}
+
 TEST(DependencyGraph, LinksIntoAPhaseGoToItsLeaves)
 {
     LinkWorkspace w;
