@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <memory>
 #include <random>
 
@@ -167,5 +168,41 @@ void BM_CriticalPathOfWorkspaceCold(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CriticalPathOfWorkspaceCold)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+namespace {
+
+// An edit that changes the graph and its undo, through the model's own upkeep (dependency
+// graph, propagation, the task manager's critical path): a task inserted into a phase in the
+// middle of the plan and linked to its predecessor there; the undo (counter undo_ms) takes
+// both back.
+void BM_InsertLinkedTaskAndUndo(benchmark::State& state)
+{
+    Workspace workspace(static_cast<std::int32_t>(state.range(0)));
+    CQNKernel& kernel = *workspace.kernel;
+    auto* projects = dynamic_cast<CGTProjectManager*>(kernel.GetObjectManager()->GetManagerObject(kGTClassProjectManager));
+    CGTTask* summary = projects->GetProjectAt(0)->GetSummary();
+    auto* phase = dynamic_cast<CGTTask*>(summary->GetChild(summary->GetChildCount() / 2));
+    auto* before = dynamic_cast<CGTTask*>(phase->GetChild(0));
+    CGTLinkManager* links = CGTLinkManager::Find(&kernel);
+    workspace.undo.ClearAll();
+    double undoSeconds = 0.0;
+    for (auto _ : state) {
+        {
+            CQNUpdateBracket<CQNKernel> update(kernel);
+            auto* made = static_cast<CGTTask*>(phase->InsertChild(1));
+            links->AddLink(before, made, 2, 0.0, 2, false);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        workspace.undo.Undo();
+        undoSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.PauseTiming();
+        workspace.undo.ClearAll();
+        state.ResumeTiming();
+    }
+    state.counters["undo_ms"] = benchmark::Counter(undoSeconds * 1000.0, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_InsertLinkedTaskAndUndo)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -962,6 +962,7 @@ bool CGTCriticalPath::Collect()
             }
         }
         m_input.edgesRevision = ++m_edgesRevision;
+        m_readEveryEdge = m_input.edges.size() == graph.GetEdgeCount();
     }
     m_input.summaries.clear();
     if (auto* projects = FindManager<CGTProjectManager>(m_kernel, kGTClassProjectManager)) {
@@ -1312,6 +1313,46 @@ bool CGTCriticalPath::RanksOrder(const CGTDependencyGraph& graph) const
     // The run ordered all of its tasks (none on a cycle), so a rank names a task it knew.
     if (m_engine.GetOrder().size() != m_tasks.size())
         return false;
+    // Each live node needs a task of the run of its own: more of them than that means a task
+    // made since (an insert), found without the pass.
+    if (graph.GetLiveNodeCount() > m_tasks.size())
+        return false;
+    bool order = false;
+    if (RanksOrderAdded(graph, order)) {
+#ifdef QN_DEBUG_CHECKS
+        QN_ASSERT(order == RanksOrderAll(graph));
+#endif
+        return order;
+    }
+    return RanksOrderAll(graph);
+}
+
+bool CGTCriticalPath::RanksOrderAdded(const CGTDependencyGraph& graph, bool& order) const
+{
+    // Every edge of the graph the run read leads to a higher rank, and a node's task stays
+    // until the node goes: only what was added since can break the order.
+    std::vector<CGTDependencyGraph::Added> added;
+    if (!m_readEveryEdge || !graph.GetAddedSince(m_graphRevision, added))
+        return false;
+    order = false;
+    for (const CGTDependencyGraph::Added& a : added) {
+        if (a.node != CGTDependencyGraph::kNoNode) {
+            CGTTask* task = graph.GetNodeTask(a.node);
+            const std::int32_t index = a.node < m_nodeIndex.size() ? m_nodeIndex[a.node] : -1;
+            if (task && !task->IsDeleted() && (index < 0 || m_tasks[static_cast<std::size_t>(index)] != task))
+                return true;
+            continue;
+        }
+        const CGTGraphItem& edge = graph.GetEdge(a.slot);
+        if (edge.alive && edge.number == a.number && !RankedBefore(edge))
+            return true; // (an edge gone since, or its slot taken by a later one, is passed over)
+    }
+    order = true;
+    return true;
+}
+
+bool CGTCriticalPath::RanksOrderAll(const CGTDependencyGraph& graph) const
+{
     const std::uint32_t nodeCount = graph.GetNodeCount();
     for (std::uint32_t node = 0; node < nodeCount; ++node) {
         CGTTask* task = graph.GetNodeTask(node);
@@ -1323,14 +1364,17 @@ bool CGTCriticalPath::RanksOrder(const CGTDependencyGraph& graph) const
     }
     for (std::uint32_t slot = 0, n = graph.GetEdgeSlotCount(); slot < n; ++slot) {
         const CGTGraphItem& edge = graph.GetEdge(slot);
-        if (!edge.alive)
-            continue;
-        const std::int32_t from = edge.sourceNode < m_graphNodeRank.size() ? m_graphNodeRank[edge.sourceNode] : -1;
-        const std::int32_t to = edge.targetNode < m_graphNodeRank.size() ? m_graphNodeRank[edge.targetNode] : -1;
-        if (from < 0 || to <= from)
+        if (edge.alive && !RankedBefore(edge))
             return false;
     }
     return true;
+}
+
+bool CGTCriticalPath::RankedBefore(const CGTGraphItem& edge) const
+{
+    const std::int32_t from = edge.sourceNode < m_graphNodeRank.size() ? m_graphNodeRank[edge.sourceNode] : -1;
+    const std::int32_t to = edge.targetNode < m_graphNodeRank.size() ? m_graphNodeRank[edge.targetNode] : -1;
+    return from >= 0 && to > from;
 }
 
 const std::vector<std::int32_t>* CGTCriticalPath::GetGraphNodeRanks(const CGTDependencyGraph& graph)

@@ -48,6 +48,7 @@
 
 class CGTCalendarMS;
 class CGTDependencyGraph;
+struct CGTGraphItem;
 class CGTLink;
 class CGTTask;
 class CQNKernel;
@@ -372,6 +373,7 @@ private:
     const CGTDependencyGraph* m_graph = nullptr;
     std::uint64_t m_graphRevision = 0;
     std::vector<const CGTLink*> m_edgeLinks;
+    bool m_readEveryEdge = false; // every edge of that graph joined two of the run's tasks
     std::uint64_t m_edgesRevision = 0; // the input's edgesRevision, counted here
     bool m_ran = false;        // a run has read the graph at m_graphRevision
     // Noted since the last run; a run over the whole needs no list.
@@ -395,4 +397,8 @@ private:
     // The ranks of the run, by the graph's nodes as the run found them.
     void MakeGraphNodeRanks();
     bool RanksOrder(const CGTDependencyGraph& graph) const;
+    // The same through what the graph added since the run; false when it cannot tell.
+    bool RanksOrderAdded(const CGTDependencyGraph& graph, bool& order) const;
+    bool RanksOrderAll(const CGTDependencyGraph& graph) const;    // The edge's source has a rank and its target a higher one.
+    bool RankedBefore(const CGTGraphItem& edge) const;
 };

@@ -4,6 +4,7 @@
 #include "model/GTTask.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const std::vector<std::uint32_t> kNoEdges;
@@ -67,7 +68,34 @@ std::uint32_t CGTDependencyGraph::AddNode(CGTTask* task)
     }
     m_nodes[node].task = task;
     m_taskIndex.Insert(task, node);
+    Log({node, kNoEdge, 0});
     return node;
+}
+
+void CGTDependencyGraph::Log(const Added& added)
+{
+    // Past a small edit's worth the older half goes: a reader that far behind reads it all, and
+    // a build does not keep an entry per node and edge.
+    constexpr std::size_t kKept = 4096;
+    if (m_added.size() >= kKept) {
+        const std::size_t drop = m_added.size() / 2;
+        m_logFrom = m_added[drop - 1].first;
+        m_added.erase(m_added.begin(), m_added.begin() + static_cast<std::ptrdiff_t>(drop));
+    }
+    m_added.emplace_back(m_revision, added);
+}
+
+bool CGTDependencyGraph::GetAddedSince(std::uint64_t revision, std::vector<Added>& out) const
+{
+    out.clear();
+    if (revision < m_logFrom)
+        return false;
+    // Revisions only grow along the log.
+    auto it = std::upper_bound(m_added.begin(), m_added.end(), revision,
+                               [](std::uint64_t r, const auto& entry) { return r < entry.first; });
+    for (; it != m_added.end(); ++it)
+        out.push_back(it->second);
+    return true;
 }
 
 bool CGTDependencyGraph::AddEdge(CGTTask* source, CGTTask* target, CGTLink* link)
@@ -76,6 +104,43 @@ bool CGTDependencyGraph::AddEdge(CGTTask* source, CGTTask* target, CGTLink* link
         return false;
     const std::uint32_t s = AddNode(source);
     const std::uint32_t t = AddNode(target);
+    return AddEdgeBetween(s, t, source, target, link);
+}
+
+void CGTDependencyGraph::AddEdges(const std::vector<NewEdge>& edges)
+{
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;
+    ends.reserve(edges.size());
+    for (const NewEdge& edge : edges)
+        if (edge.source && edge.target)
+            ends.emplace_back(AddNode(edge.source), AddNode(edge.target));
+    if (m_moreOut.size() < m_nodes.size()) {
+        m_moreOut.resize(m_nodes.size(), 0);
+        m_moreIn.resize(m_nodes.size(), 0);
+    }
+    for (const auto& [s, t] : ends) {
+        ++m_moreOut[s];
+        ++m_moreIn[t];
+    }
+    // An edge already there makes the room a little more than needed.
+    for (const auto& [s, t] : ends) {
+        if (const std::uint32_t more = std::exchange(m_moreOut[s], 0))
+            m_nodes[s].out.reserve(m_nodes[s].out.size() + more);
+        if (const std::uint32_t more = std::exchange(m_moreIn[t], 0))
+            m_nodes[t].in.reserve(m_nodes[t].in.size() + more);
+    }
+    ReserveMoreEdges(ends.size());
+    std::size_t k = 0;
+    for (const NewEdge& edge : edges)
+        if (edge.source && edge.target) {
+            AddEdgeBetween(ends[k].first, ends[k].second, edge.source, edge.target, edge.link);
+            ++k;
+        }
+}
+
+bool CGTDependencyGraph::AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTask* source, CGTTask* target,
+                                        CGTLink* link)
+{
     if (m_pairs.Find(PairKey(s, t)) != kNoNode)
         return false;
     std::uint32_t slot;
@@ -89,6 +154,7 @@ bool CGTDependencyGraph::AddEdge(CGTTask* source, CGTTask* target, CGTLink* link
     ++m_revision;
     m_pairs.Insert(PairKey(s, t), slot);
     m_edges[slot] = CGTGraphItem{source, target, link, s, t, m_nextNumber++, true};
+    Log({kNoNode, slot, m_edges[slot].number});
     if (link) {
         // Second in the link's chain when it has one, so that the table keeps its entry.
         if (const std::uint32_t first = m_linkEdges.Find(link); first != kNoEdge) {
@@ -208,6 +274,8 @@ void CGTDependencyGraph::RoomForPairs(std::size_t pairs)
 void CGTDependencyGraph::Clear()
 {
     ++m_revision;
+    m_added.clear();
+    m_logFrom = m_revision;
     m_nodes.clear();
     m_freeNodes.clear();
     m_taskIndex.Reset(0);

@@ -80,6 +80,16 @@ public:
     // Counts every change of nodes or edges: while it stands, so do the layout and every
     // edge's ends and link.
     std::uint64_t GetRevision() const { return m_revision; }
+    // What was added after a revision, in order: nodes (their index) and edges (slot and
+    // number; a slot whose edge went since holds another number or none). False when the
+    // graph no longer knows (a clear since, or a log given back): a reader then reads it all.
+    // Removals are not listed.
+    struct Added {
+        std::uint32_t node = kNoNode; // kNoNode for an edge
+        std::uint32_t slot = kNoEdge;
+        std::uint32_t number = 0;
+    };
+    bool GetAddedSince(std::uint64_t revision, std::vector<Added>& out) const;
 
     // (source id, target id, link id or -1) of every edge, sorted: two graphs with the same
     // content give the same list whatever their edge numbers.
@@ -90,6 +100,15 @@ public:
     std::uint32_t AddNode(CGTTask* task);
     // Nothing when an edge source -> target exists, whatever its link.
     bool AddEdge(CGTTask* source, CGTTask* target, CGTLink* link);
+    // The edges one by one as AddEdge adds them (same numbers, same lists), each node's lists
+    // grown once for the batch rather than an allocation per doubling: a batch of links
+    // touches most nodes of a large plan.
+    struct NewEdge {
+        CGTTask* source = nullptr;
+        CGTTask* target = nullptr;
+        CGTLink* link = nullptr;
+    };
+    void AddEdges(const std::vector<NewEdge>& edges);
     void RemoveEdge(const CGTTask* source, const CGTTask* target);
     // Every edge out of the task's node, in list order.
     void RemoveOutEdges(const CGTTask* task);
@@ -111,6 +130,7 @@ private:
     };
     static std::uint64_t PairKey(std::uint32_t s, std::uint32_t t) { return (std::uint64_t(s) << 32) | t; }
     void EraseEdgeSlot(std::uint32_t slot);
+    bool AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTask* source, CGTTask* target, CGTLink* link);
     // The pair table made again with room for that many edges.
     void RoomForPairs(std::size_t pairs);
 
@@ -122,6 +142,13 @@ private:
     std::vector<std::uint32_t> m_freeEdges;
     CQNKeySlotTable<std::uint64_t, std::hash<std::uint64_t>> m_pairs; // (source node, target node) -> slot
     CQNKeySlotTable<const CGTLink*, std::hash<const CGTLink*>> m_linkEdges; // link -> its first edge's slot
+    // AddEdges' count of new edges per node, zero outside a call.
+    std::vector<std::uint32_t> m_moreOut, m_moreIn;
+    // The additions with the revision each made, complete after m_logFrom; the last few
+    // thousand only.
+    std::vector<std::pair<std::uint64_t, Added>> m_added;
+    std::uint64_t m_logFrom = 0;
+    void Log(const Added& added);
     std::size_t m_pairRoom = 0; // pairs the table took at its last Reset (it may have grown since)
     std::uint32_t m_nextNumber = 0;
     std::uint64_t m_revision = 0;

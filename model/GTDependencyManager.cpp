@@ -190,13 +190,20 @@ void CGTDependencyManager::ConnectTask(CGTTask* task)
     }
 }
 
-void CGTDependencyManager::AddLinkEdges(CGTTask* from, CGTTask* to, CGTLink* link)
+void CGTDependencyManager::AddLinkEdges(CGTTask* from, CGTTask* to, CGTLink* link,
+                                        std::vector<CGTDependencyGraph::NewEdge>* batch)
 {
+    const auto add = [&](CGTTask* target) {
+        if (batch)
+            batch->push_back({from, target, link});
+        else
+            m_graph.AddEdge(from, target, link);
+    };
     // Most links end at a leaf: one edge, no stack.
     if (!to)
         return;
     if (!HasChildren(to) || IsTaskBelow(from, to)) {
-        m_graph.AddEdge(from, to, link);
+        add(to);
         return;
     }
     // Down to the leaves with a stack (a phase may be as deep as the tree), children in order.
@@ -207,7 +214,7 @@ void CGTDependencyManager::AddLinkEdges(CGTTask* from, CGTTask* to, CGTLink* lin
         if (!node)
             continue;
         if (!HasChildren(node) || IsTaskBelow(from, node)) {
-            m_graph.AddEdge(from, node, link);
+            add(node);
             continue;
         }
         for (std::int32_t i = node->GetChildCount(); i-- > 0;)
@@ -334,11 +341,15 @@ bool CGTDependencyManager::BuildGraph(bool force)
         for (std::size_t i = 0, n = tasks->GetTaskCount(); i < n; ++i)
             ConnectTask(tasks->GetTaskAt(i));
     // The same pass builds the link manager's per-task lists when they are behind (an open).
-    if (links)
-        links->ForEachLink([this](CGTLink* link) {
+    if (links) {
+        std::vector<CGTDependencyGraph::NewEdge> batch;
+        batch.reserve(links->GetLinkCount());
+        links->ForEachLink([&](CGTLink* link) {
             if (IsLive(link->GetFromTask()) && IsLive(link->GetToTask()))
-                AddLinkEdges(link->GetFromTask(), link->GetToTask(), link);
+                AddLinkEdges(link->GetFromTask(), link->GetToTask(), link, &batch);
         });
+        m_graph.AddEdges(batch);
+    }
     m_built = true;
     const auto* p = ReadStateT<CGTDependencyManagerProp>();
     m_graphRevision = p ? p->revision : 0;
@@ -396,8 +407,9 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
             else if (task && kind == CQNStateUndoObject::kRestoredDeleted)
                 deleted.push_back(task);
         } else if (id == kGTClassTreeItem) {
-            auto* item = dynamic_cast<CGTTreeItem*>(kernelObject);
-            if (!item)
+            auto* item = GTExactCast<CGTTreeItem>(kernelObject);
+            // Most items an undo lists only move to other rows.
+            if (!item || (kind == CQNStateUndoObject::kRestoredChanged && item->KeptItsPlace()))
                 continue;
             if (kind == CQNStateUndoObject::kRestoredDeleted) {
                 ++deletedItems; // a deleted item reads nothing: its task tells
@@ -880,8 +892,10 @@ int CGTDependencyManager::OnEndEvents(const EventList&)
             RemoveLinkEdges(change.oldFrom, change.oldTo);
     }
     // A batch of new links (Link Tasks on a large selection) makes its edges without growing
-    // the graph's tables step by step.
-    m_graph.ReserveMoreEdges(changes.size());
+    // the graph's tables and lists step by step: they are added together, in order, before
+    // anything reads the graph again.
+    std::vector<CGTDependencyGraph::NewEdge> batch;
+    batch.reserve(changes.size());
     for (std::size_t k = 0, n = changes.size(); k < n; ++k) {
         // The links come in the order they were made, their tasks in any order: each link and
         // its record, then its two tasks (named by the record) are asked for some links ahead.
@@ -901,12 +915,15 @@ int CGTDependencyManager::OnEndEvents(const EventList&)
             CGTTask* oldTo = change.flags & 8 ? change.oldTo : to;
             if (IsLive(oldFrom) && IsLive(oldTo)) {
                 // The link is already re-pointed: its old edges may not come back through it.
+                m_graph.AddEdges(batch);
+                batch.clear();
                 RemoveLinkEdges(oldFrom, oldTo);
             }
         }
         if (IsLive(from) && IsLive(to))
-            AddLinkEdges(from, to, link);
+            AddLinkEdges(from, to, link, &batch);
     }
+    m_graph.AddEdges(batch);
     if (m_changed || !m_toConnect.empty() || !changes.empty())
         NoteGraphChanged();
     NoteSettled();

@@ -141,7 +141,9 @@ private:
     ChangedLink& ChangeOf(CGTLink* link);
 
     void ConnectTask(CGTTask* task);
-    void AddLinkEdges(CGTTask* from, CGTTask* to, CGTLink* link);
+    // The link's edges; into the batch, when given, for CGTDependencyGraph::AddEdges.
+    void AddLinkEdges(CGTTask* from, CGTTask* to, CGTLink* link,
+                      std::vector<CGTDependencyGraph::NewEdge>* batch = nullptr);
     void RemoveLinkEdges(CGTTask* from, CGTTask* to);
     void DropLinkEdgesInto(CGTTreeItem* item);
     // A leaf task takes the edges of the links into it and into the phases above it.

@@ -1,7 +1,9 @@
 #include "model/GTTask.h"
 
 #include "kernel/QNArch.h"
+#include "kernel/QNAssert.h"
 #include "kernel/QNDateTime.h"
+#include "kernel/QNStateUndoManager.h"
 #include "model/GTAssignmentManager.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTExactCast.h"
@@ -164,8 +166,20 @@ IGTTreeItem* CGTTask::GetTreeItem() const
 
 EGTTaskKind CGTTask::GetKind() const
 {
-    const CGTTreeItem* item = GetItem();
-    if (item && item->GetChildCount() > 0)
+    // A cancelled update puts items' records back and tells nobody: its count joins the stamp.
+    const CQNStateUndoManager* undo = GetUndoManager();
+    const std::uint64_t stamp = CGTTreeItem::GetShapeStamp() + (undo ? undo->GetRollbackCount() : 0);
+    const void* object = m_reference.GetObject();
+    if (stamp != m_kindStamp || object != m_kindItem) {
+        const CGTTreeItem* item = GetItem();
+        m_kindPhase = item && item->GetChildCount() > 0;
+        m_kindStamp = stamp;
+        m_kindItem = object;
+    }
+#ifdef QN_DEBUG_CHECKS
+    QN_ASSERT(m_kindPhase == (GetItem() && GetItem()->GetChildCount() > 0));
+#endif
+    if (m_kindPhase)
         return GTTaskKindPhase;
     return Fields().milestone ? GTTaskKindMilestone : GTTaskKindTask;
 }

@@ -274,5 +274,11 @@ private:
     std::uint64_t m_datesNotice = 0;
     bool m_forwardMark = false;
     bool m_backwardMark = false;
+    // Whether the item has children, as GetKind last found it, for that item while the
+    // tree's shape stamp and the cancelled updates stood (their sum): propagation asks every
+    // task it reaches, and the item is another object or three to wait for.
+    mutable bool m_kindPhase = false;
     std::uint32_t m_settledPlace = UINT32_MAX; // in the padding after the marks
+    mutable const void* m_kindItem = nullptr;
+    mutable std::uint64_t m_kindStamp = 0;
 };

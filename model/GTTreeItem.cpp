@@ -7,6 +7,7 @@
 #include "model/GTTask.h"
 #include "model/GTTreeItemManager.h"
 
+#include <utility>
 #include <vector>
 
 const CGTTreeItemFields& CGTTreeItem::Fields() const
@@ -183,6 +184,8 @@ void CGTTreeItem::InsertChildRef(std::int32_t position, CGTTreeItem* child)
                                ? p->children.size()
                                : static_cast<std::size_t>(position);
     p->children.insert(at, CGTTreeItemRef(child));
+    if (p->children.size() == 1)
+        NoteShapeChanged();
 }
 
 void CGTTreeItem::RemoveChildRef(const CGTTreeItem* child)
@@ -190,8 +193,64 @@ void CGTTreeItem::RemoveChildRef(const CGTTreeItem* child)
     const std::int32_t index = IndexOfChild(child);
     if (index < 0)
         return;
-    if (auto* p = GetStateT<CGTTreeItemProp>())
+    if (auto* p = GetStateT<CGTTreeItemProp>()) {
         p->children.erase(static_cast<std::size_t>(index));
+        if (p->children.empty())
+            NoteShapeChanged();
+    }
+}
+
+void CGTTreeItem::MarkDeleted()
+{
+    const bool hadChildren = GetChildCount() > 0;
+    CQNKernelObject::MarkDeleted();
+    if (hadChildren)
+        NoteShapeChanged(); // a deleted item reads as childless
+}
+
+namespace {
+
+// What an item was right before an undo or redo put its record back; the restore tells each
+// object before and after, one object at a time.
+struct SPlaceBefore {
+    const CGTTreeItem* item = nullptr;
+    const CGTTreeItem* parent = nullptr;
+    const CGTTreeItemObject* object = nullptr;
+    const CGTTreeItem* master = nullptr;
+    bool linked = false;
+    bool children = false;
+};
+thread_local SPlaceBefore t_placeBefore;
+
+} // namespace
+
+void CGTTreeItem::OnBeforeStateRestored()
+{
+    CQNKernelObject::OnBeforeStateRestored();
+    const CGTTreeItemFields& f = Fields();
+    t_placeBefore = {this, f.parent.Get(), f.object.Get(), f.master.Get(), !f.linked.empty(), !f.children.empty()};
+}
+
+void CGTTreeItem::OnStateRestored(std::int32_t kind)
+{
+    CQNKernelObject::OnStateRestored(kind);
+    const CGTTreeItemFields& f = Fields();
+    const SPlaceBefore before = std::exchange(t_placeBefore, SPlaceBefore{});
+    const bool known = before.item == this;
+    if (!known || !f.children.empty() != before.children)
+        NoteShapeChanged();
+    m_keptPlace = known && kind == kRestoredChanged && !IsDeleted() && f.parent.Get() == before.parent &&
+                  f.object.Get() == before.object && f.master.Get() == before.master && !before.linked &&
+                  f.linked.empty();
+}
+
+void CGTTreeItem::DropFirstChildRef()
+{
+    if (auto* p = GetStateT<CGTTreeItemProp>(); p && !p->children.empty()) {
+        p->children.erase(0);
+        if (p->children.empty())
+            NoteShapeChanged();
+    }
 }
 
 void CGTTreeItem::SwapChildren(std::int32_t a, std::int32_t b)
@@ -282,6 +341,7 @@ void CGTTreeItem::Serialize(CQNArch& archive)
     objects->ReadObjectRefs(archive, children);
     objects->ReadObjectRefs(archive, linked);
     p->children = CQNCowList<CGTTreeItemRef>(children.begin(), children.end());
+    NoteShapeChanged();
     p->linked = CQNCowList<CGTTreeItemRef>(linked.begin(), linked.end());
     std::uint32_t pos = 0;
     archive.ReadUInt(pos);

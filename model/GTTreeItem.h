@@ -15,6 +15,9 @@
 #include "model/GTClassID.h"
 #include "model/GTTreeItemObject.h"
 
+#include <atomic>
+#include <cstdint>
+
 class CGTTreeItemManager;
 class CGTProject;
 class IGTTask;
@@ -123,6 +126,8 @@ public:
     // List edits only (the manager keeps the rest consistent).
     void InsertChildRef(std::int32_t position, CGTTreeItem* child);
     void RemoveChildRef(const CGTTreeItem* child);
+    // Drops the first entry of the list, whatever it names.
+    void DropFirstChildRef();
     void SwapChildren(std::int32_t a, std::int32_t b);
     void SetParentRef(CGTTreeItem* parent);
     void AddLinkedCopy(CGTTreeItem* copy);
@@ -131,6 +136,24 @@ public:
 
     const CGTTreeItemFields& Fields() const;
 
+    // Counts the times any item's list of children became empty or stopped being empty
+    // (edits, loads, deletes, undo and redo), in every kernel: while it stands, and no update
+    // was cancelled, whether an item has children stands too. A task keeps its kind by it
+    // (model/GTTask.h).
+    static std::uint64_t GetShapeStamp() { return s_shapeStamp.load(std::memory_order_relaxed); }
+
+    void MarkDeleted() override;
+    void OnBeforeStateRestored() override;
+    void OnStateRestored(std::int32_t kind) override;
+    // After an undo or redo that listed the item: it was there before and after with the same
+    // parent, object and master and no linked copies (a row renumbered), so the dependency
+    // graph keeps every edge it gave.
+    bool KeptItsPlace() const { return m_keptPlace; }
+
 private:
+    bool m_keptPlace = false;
+    static void NoteShapeChanged() { s_shapeStamp.fetch_add(1, std::memory_order_relaxed); }
+    static inline std::atomic<std::uint64_t> s_shapeStamp{1};
+
     CQNObjectPtr m_manager; // the owning tree-item manager
 };

@@ -335,8 +335,7 @@ void CGTTreeItemManager::DeleteItemTree(CGTTreeItem* item)
         stack.pop_back();
         if (top->GetChildCount() > 0) {
             // A deleted item still listed (damaged data): drop the entry so the walk ends.
-            if (auto* p = top->GetStateT<CGTTreeItemProp>())
-                p->children.erase(0);
+            top->DropFirstChildRef();
             stack.push_back(top);
             continue;
         }

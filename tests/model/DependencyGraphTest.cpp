@@ -113,6 +113,128 @@ TEST(DependencyGraph, LookupsAnswerAsAPlainMapThroughRandomEdits)
     }
 }
 
+// A batch of edges leaves the graph as adding them one by one does: the same numbers, lists
+// and link chains, a pair met twice (in the batch or before it) kept once, the first link.
+TEST(DependencyGraph, BatchOfEdgesAddsAsOneByOne)
+{
+    constexpr int kTasks = 60;
+    std::vector<std::max_align_t> storage(kTasks); // tasks only as addresses
+    const auto task = [&](int i) { return reinterpret_cast<CGTTask*>(&storage[static_cast<std::size_t>(i)]); };
+    const auto link = [&](int i) { return reinterpret_cast<CGTLink*>(&storage[static_cast<std::size_t>(i)]); };
+    const auto listed = [](const CGTDependencyGraph& g, const std::vector<std::uint32_t>& slots) {
+        std::vector<std::tuple<std::uint32_t, const CGTTask*, const CGTTask*, const CGTLink*>> out;
+        for (std::uint32_t slot : slots)
+            out.emplace_back(g.GetEdge(slot).number, g.GetEdge(slot).source, g.GetEdge(slot).target, g.GetEdge(slot).link);
+        return out;
+    };
+    CGTDependencyGraph single, batched;
+    std::mt19937 random(13);
+    for (int step = 0; step < 300; ++step) {
+        std::vector<CGTDependencyGraph::NewEdge> batch(random() % 40);
+        for (CGTDependencyGraph::NewEdge& edge : batch) {
+            const int a = static_cast<int>(random() % kTasks);
+            const int b = static_cast<int>(random() % kTasks);
+            edge = {task(a), task(b), random() % 3 == 0 ? nullptr : link(static_cast<int>(random() % 8))};
+            single.AddEdge(edge.source, edge.target, edge.link);
+        }
+        batched.AddEdges(batch);
+        if (random() % 4 == 0) { // removals between batches, so that slots are reused
+            const int a = static_cast<int>(random() % kTasks);
+            single.RemoveNode(task(a));
+            batched.RemoveNode(task(a));
+        }
+        ASSERT_EQ(batched.GetEdgeCount(), single.GetEdgeCount()) << "step " << step;
+        ASSERT_EQ(batched.GetNextNumber(), single.GetNextNumber()) << "step " << step;
+        for (int i = 0; i < kTasks; ++i) {
+            const std::uint32_t s = single.FindNode(task(i));
+            const std::uint32_t b = batched.FindNode(task(i));
+            ASSERT_EQ(listed(batched, batched.GetOutEdges(b)), listed(single, single.GetOutEdges(s))) << "step " << step;
+            ASSERT_EQ(listed(batched, batched.GetInEdges(b)), listed(single, single.GetInEdges(s))) << "step " << step;
+            ASSERT_EQ(batched.GetLinkInCount(b), single.GetLinkInCount(s)) << "step " << step;
+        }
+        for (int l = 0; l < 8; ++l) {
+            std::set<std::uint32_t> a, b;
+            for (std::uint32_t e = single.FirstEdgeOfLink(link(l)); e != CGTDependencyGraph::kNoEdge;
+                 e = single.GetEdge(e).nextOfLink)
+                a.insert(single.GetEdge(e).number);
+            for (std::uint32_t e = batched.FirstEdgeOfLink(link(l)); e != CGTDependencyGraph::kNoEdge;
+                 e = batched.GetEdge(e).nextOfLink)
+                b.insert(batched.GetEdge(e).number);
+            ASSERT_EQ(b, a) << "step " << step << " link " << l;
+        }
+    }
+}
+
+// What the graph lists as added after a revision is every node and edge added since, in
+// order, through removals, reused slots, clears and more additions than it keeps; where it
+// cannot tell it says so, and only for a revision older than a clear or thousands of
+// additions.
+TEST(DependencyGraph, AdditionsSinceARevisionAreListedInOrder)
+{
+    constexpr int kTasks = 200;
+    std::vector<std::max_align_t> storage(kTasks); // tasks only as addresses
+    const auto task = [&](int i) { return reinterpret_cast<CGTTask*>(&storage[static_cast<std::size_t>(i)]); };
+    using Entry = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>; // node, slot, number
+    const auto entry = [](const CGTDependencyGraph::Added& a) { return Entry{a.node, a.slot, a.number}; };
+    CGTDependencyGraph g;
+    std::vector<std::pair<std::uint64_t, Entry>> log; // what was added, after which revision
+    std::uint64_t clearedAt = 0;
+    int forgotten = 0;
+    std::mt19937 random(17);
+    for (int step = 0; step < 12000; ++step) {
+        const int a = static_cast<int>(random() % kTasks);
+        const int b = static_cast<int>(random() % kTasks);
+        const unsigned op = random() % 100;
+        if (op < 80) {
+            const bool newA = !g.HasNode(task(a));
+            const bool newB = a != b && !g.HasNode(task(b));
+            const std::uint64_t before = g.GetRevision();
+            if (g.AddEdge(task(a), task(b), nullptr)) {
+                if (newA)
+                    log.emplace_back(before, Entry{g.FindNode(task(a)), CGTDependencyGraph::kNoEdge, 0});
+                if (newB)
+                    log.emplace_back(before, Entry{g.FindNode(task(b)), CGTDependencyGraph::kNoEdge, 0});
+                const CGTGraphItem* edge = g.FindEdge(task(a), task(b));
+                log.emplace_back(before, Entry{CGTDependencyGraph::kNoNode,
+                                               static_cast<std::uint32_t>(edge - &g.GetEdge(0)), edge->number});
+            }
+        } else if (op < 95) {
+            g.RemoveEdge(task(a), task(b));
+        } else if (op < 99) {
+            g.RemoveNode(task(a));
+        } else if (random() % 50 == 0) {
+            g.Clear();
+            log.clear();
+            clearedAt = g.GetRevision();
+        }
+        if (step % 50 != 0)
+            continue;
+        // A few revisions back: the entries made after it.
+        for (const std::size_t back : {std::size_t{0}, std::size_t{1}, std::size_t{30}, std::size_t{1500}, std::size_t{6000}}) {
+            if (back > log.size())
+                continue;
+            const std::uint64_t since = back == 0 ? g.GetRevision() : log[log.size() - back].first;
+            std::vector<Entry> expected;
+            for (const auto& [revision, e] : log)
+                if (revision >= since)
+                    expected.push_back(e);
+            std::vector<CGTDependencyGraph::Added> added;
+            const bool known = g.GetAddedSince(since, added);
+            forgotten += !known;
+            if (since >= clearedAt && back <= 2000) {
+                ASSERT_TRUE(known) << "step " << step << " back " << back;
+            }
+            if (!known)
+                continue;
+            std::vector<Entry> listed;
+            for (const CGTDependencyGraph::Added& x : added)
+                listed.push_back(entry(x));
+            ASSERT_EQ(listed, expected) << "step " << step << " back " << back;
+        }
+    }
+    EXPECT_GT(forgotten, 0) << "the walk never went past what the graph keeps";
+}
+
 TEST(DependencyGraph, LinksIntoAPhaseGoToItsLeaves)
 {
     LinkWorkspace w;

@@ -75,6 +75,55 @@ TEST(TreeIndent, ItemBecomesLastChildOfItsPreviousSibling)
     EXPECT_EQ(Tree(o.p), "{A(1){B1(2) B2(3){C(4) B3(5)}} D(6)}");
 }
 
+// A task is a phase while its item has children. Each step reads the kinds before it changes
+// the tree (so that any kept answer is the old one), and a cancelled update reads them halfway,
+// when they differ from what the rollback puts back.
+TEST(TaskKind, FollowsTheChildrenThroughUndoRedoAndCancelledUpdates)
+{
+    Outline o;
+    CGTTask* e = nullptr;
+    const auto inCancelledUpdate = [&](const std::function<void()>& edit, CGTTask* task, EGTTaskKind halfway) {
+        CQNUpdateBracket<CQNStateUndoManager> undoUpdate(o.undo);
+        CQNUpdateBracket<CQNKernel> update(*o.kernel);
+        edit();
+        EXPECT_EQ(task->GetKind(), halfway);
+        update.Cancel();
+        undoUpdate.Cancel();
+    };
+    const auto inUpdate = [&](const std::function<void()>& edit) {
+        CQNUpdateBracket<CQNKernel> update(*o.kernel);
+        edit();
+    };
+    const struct Step {
+        const char* name;
+        std::function<void()> run;
+        EGTTaskKind d, b1;
+    } steps[] = {
+        {"a child added to D", [&] { inUpdate([&] { e = Outline::Add(o.d, u"E"); }); },
+         GTTaskKindPhase, GTTaskKindTask},
+        {"undone", [&] { ASSERT_TRUE(o.undo.Undo()); }, GTTaskKindTask, GTTaskKindTask},
+        {"redone", [&] { ASSERT_TRUE(o.undo.Redo()); }, GTTaskKindPhase, GTTaskKindTask},
+        {"the child deleted", [&] { inUpdate([&] { e->Delete(); }); }, GTTaskKindTask, GTTaskKindTask},
+        {"deletion undone", [&] { ASSERT_TRUE(o.undo.Undo()); }, GTTaskKindPhase, GTTaskKindTask},
+        {"deleted in a cancelled update", [&] { inCancelledUpdate([&] { e->Delete(); }, o.d, GTTaskKindTask); },
+         GTTaskKindPhase, GTTaskKindTask},
+        {"a child of B1 in a cancelled update",
+         [&] { inCancelledUpdate([&] { Outline::Add(o.b1, u"F"); }, o.b1, GTTaskKindPhase); }, GTTaskKindPhase,
+         GTTaskKindTask},
+        {"C outdented, B2 left without children", [&] { o.Item(o.c)->ShiftLeft(); }, GTTaskKindPhase,
+         GTTaskKindTask},
+    };
+    for (const Step& step : steps) {
+        (void)o.d->GetKind(), (void)o.b1->GetKind(), (void)o.b2->GetKind();
+        step.run();
+        EXPECT_EQ(o.d->GetKind(), step.d) << step.name;
+        EXPECT_EQ(o.b1->GetKind(), step.b1) << step.name;
+    }
+    EXPECT_EQ(o.b2->GetKind(), GTTaskKindTask);
+    ASSERT_TRUE(o.undo.Undo());
+    EXPECT_EQ(o.b2->GetKind(), GTTaskKindPhase);
+}
+
 TEST(TreeMove, RefusalsChangeNothingAndPostNothing)
 {
     const struct Case {
