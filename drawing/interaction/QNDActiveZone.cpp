@@ -457,19 +457,40 @@ void CQNDActiveZone::UpdateViewOrigin()
 
 CQNPoint CQNDActiveZone::ChainViewOrigin() const
 {
-    CQNPoint view = GetOrigin();
+    return ViewOriginUnder(GetOrigin(), GetOwner(), this);
+}
+
+CQNPoint CQNDActiveZone::ViewOriginUnder(const CQNPoint& origin, const CQNDObject* owner, const CQNDObject* self)
+{
+    CQNPoint view = origin;
     // Iterative walk: nesting depth is the caller's business, not the stack's.
     std::int32_t steps = 0;
-    for (CQNDObject* owner = GetOwner(); owner && owner != this && steps < (1 << 20); ++steps) {
-        CQNDActiveZone* zone = owner->AsActiveZone();
+    for (CQNDObject* up = const_cast<CQNDObject*>(owner); up && up != self && steps < (1 << 20); ++steps) {
+        CQNDActiveZone* zone = up->AsActiveZone();
         if (!zone)
             break;
         const CQNPoint o = zone->GetOrigin();
         view.x += o.x;
         view.y += o.y;
-        owner = zone->GetOwner();
+        up = zone->GetOwner();
     }
     return view;
+}
+
+void CQNDActiveZone::TakeHeldValues(CQNDObject& owner, std::int32_t cursor, bool enabled, const CQNPoint& origin,
+                                    const CQNSize& size)
+{
+    if (Prop* p = Write()) {
+        p->owner = MakeObjectRef(&owner);
+        p->cursor = cursor;
+        p->enabled = enabled;
+    }
+    m_originUnrecorded = true;
+    m_sizeUnrecorded = true;
+    m_liveOrigin = origin;
+    m_liveSize = size;
+    m_viewFollowsOwner = true;
+    m_ownerHearsDirectly = true;
 }
 
 bool CQNDActiveZone::SetViewFollowsOwner(bool on)
@@ -546,15 +567,6 @@ void CQNDActiveZone::Serialize(CQNArch& archive)
     CQNDObject::Serialize(archive);
     if (archive.IsStoring()) {
         const Prop* p = Read();
-        const CQNPoint origin = GetOrigin();
-        const CQNSize size = GetSize();
-        const CQNPoint view = GetViewOrigin();
-        archive.WriteInt(p ? p->cursor : 0);
-        archive.WriteBool(p && p->enabled);
-        archive.WriteDouble(origin.x).WriteDouble(origin.y);
-        archive.WriteDouble(size.cx).WriteDouble(size.cy);
-        archive.WriteDouble(GetAngle());
-        archive.WriteDouble(view.x).WriteDouble(view.y);
         std::vector<std::int32_t> ids;
         ForEachListener([&](CQNListener* listener) {
             auto* object = dynamic_cast<CQNDObject*>(listener);
@@ -565,9 +577,8 @@ void CQNDActiveZone::Serialize(CQNArch& archive)
             const bool filed = object && object->IsAlive() && FindKernelObject(object->GetID()) == object;
             ids.push_back(filed ? object->GetID() : -1);
         });
-        archive.WriteUInt(static_cast<std::uint32_t>(ids.size()));
-        for (std::int32_t id : ids)
-            archive.WriteInt(id);
+        StoreZonePart(archive, {p ? p->cursor : 0, p && p->enabled, GetOrigin(), GetSize(), GetAngle(), GetViewOrigin()},
+                      ids);
         return;
     }
     Prop* p = Write();
@@ -594,6 +605,19 @@ void CQNDActiveZone::Serialize(CQNArch& archive)
         ReadRef(archive, ref);
         m_storedListeners->push_back(ref);
     }
+}
+
+void CQNDActiveZone::StoreZonePart(CQNArch& archive, const SStoredZone& zone, const std::vector<std::int32_t>& listeners)
+{
+    archive.WriteInt(zone.cursor);
+    archive.WriteBool(zone.enabled);
+    archive.WriteDouble(zone.origin.x).WriteDouble(zone.origin.y);
+    archive.WriteDouble(zone.size.cx).WriteDouble(zone.size.cy);
+    archive.WriteDouble(zone.angle);
+    archive.WriteDouble(zone.view.x).WriteDouble(zone.view.y);
+    archive.WriteUInt(static_cast<std::uint32_t>(listeners.size()));
+    for (std::int32_t id : listeners)
+        archive.WriteInt(id);
 }
 
 void CQNDActiveZone::ResolveRefs()

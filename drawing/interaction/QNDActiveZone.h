@@ -90,6 +90,17 @@ public:
     void Init() override;
     void Serialize(CQNArch& archive) override;
     void ResolveRefs() override;
+    // What Serialize stores after the owner: the zone's values and its listeners' ids. For
+    // a zone stored from values its owner holds (no object made).
+    struct SStoredZone {
+        std::int32_t cursor;
+        bool enabled;
+        CQNPoint origin;
+        CQNSize size;
+        double angle;
+        CQNPoint view;
+    };
+    static void StoreZonePart(CQNArch& archive, const SStoredZone& zone, const std::vector<std::int32_t>& listeners);
 
     // Moves the owner's listener face from the old owner to the new one.
     void SetOwner(CQNDObject* owner) override;
@@ -160,6 +171,23 @@ public:
     // and checks it against its own table.
     std::uint32_t GetTopSlot() const { return m_topSlot; }
     void SetTopSlot(std::uint32_t slot) const { m_topSlot = slot; }
+
+    // A zone whose values its owner drawing held until something asked for it (see
+    // CQNDDrawing::KeptZones) takes them here, right after it is made: cursor and enabled
+    // flag into its record, origin and size outside the history, its view origin read
+    // through the owner, which hears it straight (as LetOwnerHearDirectly leaves it). No
+    // bracket, nothing told: the zone stands as if it had been there all along.
+    void TakeHeldValues(CQNDObject& owner, std::int32_t cursor, bool enabled, const CQNPoint& origin,
+                        const CQNSize& size);
+    // The owner hears the zone straight and nothing else listens, nor waits for a load to
+    // attach it.
+    bool IsHeardByOwnerOnly() const
+    {
+        return m_ownerHearsDirectly && !m_storedListeners && GetListenerCount() == 0;
+    }
+    // The view origin of a zone at origin under owner: origin plus the origins of the owner
+    // chain for as long as the owners are zones (what UpdateViewOrigin keeps).
+    static CQNPoint ViewOriginUnder(const CQNPoint& origin, const CQNDObject* owner, const CQNDObject* self = nullptr);
 
     // The listener references read by the last load, until ReattachListeners.
     const std::vector<CQNObjectRefT<CQNDObject>>& GetStoredListeners() const;

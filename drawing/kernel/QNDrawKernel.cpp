@@ -3,6 +3,7 @@
 #include "drawing/interaction/QNDActiveZone.h"
 #include "drawing/interaction/QNDWYSIWYGManager.h"
 #include "drawing/kernel/QNDDrawManager.h"
+#include "drawing/kernel/QNDDrawing.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "drawing/kernel/QNDStyleManager.h"
 #include "framework/QNTableWalk.h"
@@ -70,7 +71,21 @@ bool CQNDrawKernel::SerializeObjects(CQNArch& archive)
     if (archive.IsStoring()) {
         if (CQNDDrawManager* manager = GetDrawManager())
             manager->BringUpToDate(nullptr); // stored as they read
-        return m_table->StoreObjects(archive);
+        // Zones kept in their drawings as values are stored where their objects would be.
+        std::vector<SQNDUnmadeZone> unmade;
+        TQNCastByClass<CQNDDrawing> asDrawing;
+        QNForEachObjectById(*m_table, [&](std::int32_t, auto* object) {
+            if (CQNDDrawing* drawing = asDrawing(object); drawing && drawing->IsAlive())
+                drawing->CollectUnmadeZones(unmade);
+        });
+        if (unmade.empty())
+            return m_table->StoreObjects(archive);
+        const auto byId = [](const SQNDUnmadeZone& a, const SQNDUnmadeZone& b) { return a.id < b.id; };
+        if (!std::is_sorted(unmade.begin(), unmade.end(), byId))
+            std::sort(unmade.begin(), unmade.end(), byId);
+        return m_table->StoreObjectsWith(archive, unmade, [](CQNArch& out, const SQNDUnmadeZone& zone) {
+            zone.drawing->StoreUnmadeZone(out, zone.index);
+        });
     }
     if (archive.IsFailed())
         return false;

@@ -533,6 +533,124 @@ TEST(GanttViewEquivalence, BarsReadFromTheFileMoveBelowAnInsertedRowOutsideTheHi
     SetApplicationData(nullptr);
 }
 
+// A bar read from its file, or made by an edit, keeps its handles as values until something
+// asks for them. Whenever they are asked for (right after the open, after an edit, after its
+// undo or its redo), the workspace stores after every step what a copy whose handles nobody
+// asked for stores. The edits: a typed duration
+// (bars resized), an indent (a bar turns into a phase: its handles switch off, which its undo
+// must take back), an inserted row (a new bar) and a drag of a completion handle (a press on
+// it finds the handle by a hit test).
+TEST(GanttViewEquivalence, HandlesStoreAlikeWhetherAskedForOrLeftAsValues)
+{
+    qn::test::TestApplicationSettings settings;
+    CGTApplicationData app{false};
+    SetApplicationData(&app);
+    std::vector<std::uint8_t> bytes;
+    {
+        CGTDocumentViews views;
+        DocumentWorkspace written(settings, &views);
+        const std::vector<IGTTask*> chain = written.AddChain(std::vector<std::u16string>(12, u"t"));
+        {
+            CQNUpdateBracket<CQNKernel> update(written.kernel());
+            chain[5]->SetDeadline(chain[5]->GetDesignFinish() + 3.0);
+            chain[5]->SetHasDeadline(true);
+            chain[7]->SetComplete(0.4);
+        }
+        bytes = written.Save();
+        ASSERT_FALSE(bytes.empty());
+    }
+    struct Opened {
+        CGTDocumentViews views;
+        std::unique_ptr<DocumentWorkspace> w;
+        CGTGanttController* chart = nullptr;
+        std::vector<IGTTask*> tasks;
+        std::vector<CNBDTaskDrawing*> Bars() const
+        {
+            std::vector<CNBDTaskDrawing*> bars;
+            for (IGTTask* task : tasks)
+                if (const SGTGanttItemEntry* entry = chart->FindItemEntry(task))
+                    bars.push_back(CNBDTaskDrawing::Of(entry->bar));
+            return bars;
+        }
+    };
+    const auto open = [&](Opened& o) {
+        o.w = std::make_unique<DocumentWorkspace>(settings, &o.views);
+        ASSERT_TRUE(o.w->Load(bytes));
+        auto* project = dynamic_cast<CGTProject*>(o.w->projects().GetProjects().GetCurrent());
+        ASSERT_NE(project, nullptr);
+        o.chart = o.views.GetGanttViews()->GetController(project->GetID());
+        ASSERT_NE(o.chart, nullptr);
+        for (std::int32_t i = 0; i < project->GetSummary()->GetChildCount(); ++i)
+            o.tasks.push_back(project->GetSummary()->GetChild(i));
+        o.w->doc->GetUndoManager()->ClearAll();
+    };
+    const auto select = [](Opened& o, IGTTask* task) {
+        o.chart->GetGridControl()->RebuildRowsNow();
+        o.chart->TaskGrid().SelectItems({o.chart->ItemOfTask(task)}, o.chart->ItemOfTask(task));
+    };
+    struct Command {
+        const char* name;
+        std::function<void(Opened&)> run;
+    };
+    const Command commands[] = {
+        {"typed duration",
+         [](Opened& o) {
+             CQNUpdateBracket<CQNKernel> update(o.w->kernel());
+             o.tasks[1]->SetDurationInUnit(6.0, GTDurationDays);
+         }},
+        {"indent", [&](Opened& o) { select(o, o.tasks[4]); o.chart->Commands().Indent(); }},
+        {"insert", [&](Opened& o) { select(o, o.tasks[2]); o.chart->Commands().InsertTask(); }},
+        {"completion dragged",
+         [](Opened& o) {
+             CNBDTaskDrawing* bar = o.Bars()[7];
+             const CQNPoint at{bar->GetViewOrigin().x + bar->GetCompleteX(), bar->GetViewOrigin().y + 2.0};
+             CQNDActiveZone* handle = o.chart->GetDrawManager()->HitTest(at);
+             ASSERT_NE(handle, nullptr);
+             ASSERT_TRUE(handle->IsKindOf(&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)));
+             CQNUpdateBracket<CQNKernel> update(o.w->kernel());
+             handle->MoveByNotify({-12.0, 0.0});
+         }},
+    };
+    enum Step { kOpened, kEdited, kUndone, kRedone, kNever };
+    for (const Command& command : commands)
+        for (const Step askedAt : {kOpened, kEdited, kUndone, kRedone}) {
+            SCOPED_TRACE(command.name);
+            SCOPED_TRACE(askedAt);
+            Opened kept;
+            Opened asked;
+            open(kept);
+            open(asked);
+            if (HasFatalFailure())
+                break;
+            const auto unmade = [&] {
+                const std::vector<CNBDTaskDrawing*> bars = kept.Bars();
+                return std::count_if(bars.begin(), bars.end(), [](const CNBDTaskDrawing* b) { return b->AreHandlesUnmade(); });
+            };
+            EXPECT_EQ(unmade(), 12) << "a bar read from the file made its handles";
+            for (const Step step : {kOpened, kEdited, kUndone, kRedone}) {
+                SCOPED_TRACE(step);
+                if (step == kEdited) {
+                    command.run(kept);
+                    command.run(asked);
+                } else if (step == kUndone) {
+                    ASSERT_TRUE(kept.w->doc->Undo());
+                    ASSERT_TRUE(asked.w->doc->Undo());
+                } else if (step == kRedone) {
+                    ASSERT_TRUE(kept.w->doc->Redo());
+                    ASSERT_TRUE(asked.w->doc->Redo());
+                }
+                if (step == askedAt)
+                    for (CNBDTaskDrawing* bar : asked.Bars()) {
+                        bar->MakeHandles();
+                        EXPECT_FALSE(bar->AreHandlesUnmade());
+                    }
+                EXPECT_TRUE(kept.w->Save() == asked.w->Save());
+            }
+            EXPECT_GT(unmade(), 6) << "the edits asked for every bar's handles";
+        }
+    SetApplicationData(nullptr);
+}
+
 // The window the chart shows in: a fixed client size and a scroll position the test sets.
 class ChartWindow : public IQNViewController {
 public:
