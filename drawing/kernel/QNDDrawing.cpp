@@ -1201,10 +1201,17 @@ void CQNDDrawing::SetLayerRecord(CQNDLayer* layer)
     Invalidate();
 }
 
+void CQNDDrawing::AddZoneToHitBounds(CQNRect& bounds, CQNRect zone)
+{
+    zone.Inflate(kGrabMargin);
+    bounds.left = std::min(bounds.left, zone.left);
+    bounds.top = std::min(bounds.top, zone.top);
+    bounds.right = std::max(bounds.right, zone.right);
+    bounds.bottom = std::max(bounds.bottom, zone.bottom);
+}
+
 CQNRect CQNDDrawing::GetHitBounds() const
 {
-    // Handles stick out of the drawing and shape drawings are grabbed with a margin.
-    constexpr double kGrabMargin = 8.0;
     if (const Prop* r = ReadD(); r && r->items.empty()) {
         // Most drawings of a large diagram: no children, at most a few handles, measured
         // without a list of drawings to visit (a bar of a block command is measured again).
@@ -1213,14 +1220,8 @@ CQNRect CQNDDrawing::GetHitBounds() const
         WidenArea(own);
         own.Inflate(kGrabMargin);
         for (const auto& zone : Zones())
-            if (const CQNDActiveZone* z = zone.Get()) {
-                CQNRect handle = z->GetBoundingRect();
-                handle.Inflate(kGrabMargin);
-                own.left = std::min(own.left, handle.left);
-                own.top = std::min(own.top, handle.top);
-                own.right = std::max(own.right, handle.right);
-                own.bottom = std::max(own.bottom, handle.bottom);
-            }
+            if (const CQNDActiveZone* z = zone.Get())
+                AddZoneToHitBounds(own, z->GetBoundingRect());
         return own;
     }
     CQNRect bounds = GetBoundingRect();

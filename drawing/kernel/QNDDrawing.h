@@ -264,6 +264,10 @@ protected:
     virtual CQNDZoneList* EditKeptZones() { return nullptr; }
     // What Serialize stores for the attached zones: their count and ids.
     virtual void StoreZoneRefs(CQNArch& archive) const;
+    // Handles stick out of the drawing and shape drawings are grabbed with a margin: the hit
+    // bounds take a zone's rectangle widened by it.
+    static constexpr double kGrabMargin = 8.0;
+    static void AddZoneToHitBounds(CQNRect& bounds, CQNRect zone);
     void Relisten(CQNDStyle* from, CQNDStyle* to);
     void RecomputeLineWidth(CQNDStyle* style);
     // Children and attached zones follow a moved origin in view coordinates.

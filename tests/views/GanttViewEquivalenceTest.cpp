@@ -473,6 +473,49 @@ TEST(GanttViewEquivalence, EveryPartOfTheChartPaintsAsARebuiltChartAfterRowsMove
         }
 }
 
+// The file of a workspace holding a chain of count tasks, changed by edit before it is saved.
+std::vector<std::uint8_t> WrittenChain(IGTApplicationSettings& settings, std::size_t count,
+                                       const std::function<void(DocumentWorkspace&, const std::vector<IGTTask*>&)>& edit = {})
+{
+    CGTDocumentViews views;
+    DocumentWorkspace written(settings, &views);
+    const std::vector<IGTTask*> chain = written.AddChain(std::vector<std::u16string>(count, u"t"));
+    if (edit)
+        edit(written, chain);
+    return written.Save();
+}
+
+// A workspace read back from its file, its project's chart and top-level tasks.
+struct ReadChart {
+    CGTDocumentViews views;
+    std::unique_ptr<DocumentWorkspace> w;
+    CGTProject* project = nullptr;
+    CGTGanttController* chart = nullptr;
+    std::vector<IGTTask*> tasks;
+
+    bool Read(IGTApplicationSettings& settings, const std::vector<std::uint8_t>& bytes)
+    {
+        w = std::make_unique<DocumentWorkspace>(settings, &views);
+        if (!w->Load(bytes))
+            return false;
+        project = dynamic_cast<CGTProject*>(w->projects().GetProjects().GetCurrent());
+        chart = project ? views.GetGanttViews()->GetController(project->GetID()) : nullptr;
+        if (!chart)
+            return false;
+        for (std::int32_t i = 0; i < project->GetSummary()->GetChildCount(); ++i)
+            tasks.push_back(project->GetSummary()->GetChild(i));
+        return true;
+    }
+    std::vector<CNBDTaskDrawing*> Bars() const
+    {
+        std::vector<CNBDTaskDrawing*> bars;
+        for (IGTTask* task : tasks)
+            if (const SGTGanttItemEntry* entry = chart->FindItemEntry(task))
+                bars.push_back(CNBDTaskDrawing::Of(entry->bar));
+        return bars;
+    }
+};
+
 // A chart read back from its file holds the bars and handles it stored. A row inserted above
 // them moves them along outside the history, as it moves bars placed since the file was read:
 // the undo puts back nothing of the bars below, and the chart after the command, its undo and
@@ -482,24 +525,15 @@ TEST(GanttViewEquivalence, BarsReadFromTheFileMoveBelowAnInsertedRowOutsideTheHi
     qn::test::TestApplicationSettings settings;
     CGTApplicationData app{false};
     SetApplicationData(&app);
-    std::vector<std::uint8_t> bytes;
-    {
-        CGTDocumentViews views;
-        DocumentWorkspace written(settings, &views);
-        written.AddChain(std::vector<std::u16string>(24, u"t"));
-        bytes = written.Save();
-        ASSERT_FALSE(bytes.empty());
-    }
-    CGTDocumentViews views;
-    DocumentWorkspace w(settings, &views);
-    ASSERT_TRUE(w.Load(bytes));
-    CGTProject* project = dynamic_cast<CGTProject*>(w.projects().GetProjects().GetCurrent());
-    ASSERT_NE(project, nullptr);
-    CGTGanttController* chart = views.GetGanttViews()->GetController(project->GetID());
-    ASSERT_NE(chart, nullptr);
-    std::vector<IGTTask*> tasks;
-    for (std::int32_t i = 0; i < project->GetSummary()->GetChildCount(); ++i)
-        tasks.push_back(project->GetSummary()->GetChild(i));
+    const std::vector<std::uint8_t> bytes = WrittenChain(settings, 24);
+    ASSERT_FALSE(bytes.empty());
+    ReadChart read;
+    ASSERT_TRUE(read.Read(settings, bytes));
+    DocumentWorkspace& w = *read.w;
+    CGTDocumentViews& views = read.views;
+    CGTProject* project = read.project;
+    CGTGanttController* chart = read.chart;
+    const std::vector<IGTTask*>& tasks = read.tasks;
     ASSERT_EQ(tasks.size(), 24u);
     std::vector<const CQNDActiveZone*> below;
     for (std::size_t i = 2; i < tasks.size(); ++i)
@@ -545,63 +579,32 @@ TEST(GanttViewEquivalence, HandlesStoreAlikeWhetherAskedForOrLeftAsValues)
     qn::test::TestApplicationSettings settings;
     CGTApplicationData app{false};
     SetApplicationData(&app);
-    std::vector<std::uint8_t> bytes;
-    {
-        CGTDocumentViews views;
-        DocumentWorkspace written(settings, &views);
-        const std::vector<IGTTask*> chain = written.AddChain(std::vector<std::u16string>(12, u"t"));
-        {
+    const std::vector<std::uint8_t> bytes =
+        WrittenChain(settings, 12, [](DocumentWorkspace& written, const std::vector<IGTTask*>& chain) {
             CQNUpdateBracket<CQNKernel> update(written.kernel());
             chain[5]->SetDeadline(chain[5]->GetDesignFinish() + 3.0);
             chain[5]->SetHasDeadline(true);
             chain[7]->SetComplete(0.4);
-        }
-        bytes = written.Save();
-        ASSERT_FALSE(bytes.empty());
-    }
-    struct Opened {
-        CGTDocumentViews views;
-        std::unique_ptr<DocumentWorkspace> w;
-        CGTGanttController* chart = nullptr;
-        std::vector<IGTTask*> tasks;
-        std::vector<CNBDTaskDrawing*> Bars() const
-        {
-            std::vector<CNBDTaskDrawing*> bars;
-            for (IGTTask* task : tasks)
-                if (const SGTGanttItemEntry* entry = chart->FindItemEntry(task))
-                    bars.push_back(CNBDTaskDrawing::Of(entry->bar));
-            return bars;
-        }
-    };
-    const auto open = [&](Opened& o) {
-        o.w = std::make_unique<DocumentWorkspace>(settings, &o.views);
-        ASSERT_TRUE(o.w->Load(bytes));
-        auto* project = dynamic_cast<CGTProject*>(o.w->projects().GetProjects().GetCurrent());
-        ASSERT_NE(project, nullptr);
-        o.chart = o.views.GetGanttViews()->GetController(project->GetID());
-        ASSERT_NE(o.chart, nullptr);
-        for (std::int32_t i = 0; i < project->GetSummary()->GetChildCount(); ++i)
-            o.tasks.push_back(project->GetSummary()->GetChild(i));
-        o.w->doc->GetUndoManager()->ClearAll();
-    };
-    const auto select = [](Opened& o, IGTTask* task) {
+        });
+    ASSERT_FALSE(bytes.empty());
+    const auto select = [](ReadChart& o, IGTTask* task) {
         o.chart->GetGridControl()->RebuildRowsNow();
         o.chart->TaskGrid().SelectItems({o.chart->ItemOfTask(task)}, o.chart->ItemOfTask(task));
     };
     struct Command {
         const char* name;
-        std::function<void(Opened&)> run;
+        std::function<void(ReadChart&)> run;
     };
     const Command commands[] = {
         {"typed duration",
-         [](Opened& o) {
+         [](ReadChart& o) {
              CQNUpdateBracket<CQNKernel> update(o.w->kernel());
              o.tasks[1]->SetDurationInUnit(6.0, GTDurationDays);
          }},
-        {"indent", [&](Opened& o) { select(o, o.tasks[4]); o.chart->Commands().Indent(); }},
-        {"insert", [&](Opened& o) { select(o, o.tasks[2]); o.chart->Commands().InsertTask(); }},
+        {"indent", [&](ReadChart& o) { select(o, o.tasks[4]); o.chart->Commands().Indent(); }},
+        {"insert", [&](ReadChart& o) { select(o, o.tasks[2]); o.chart->Commands().InsertTask(); }},
         {"completion dragged",
-         [](Opened& o) {
+         [](ReadChart& o) {
              CNBDTaskDrawing* bar = o.Bars()[7];
              const CQNPoint at{bar->GetViewOrigin().x + bar->GetCompleteX(), bar->GetViewOrigin().y + 2.0};
              CQNDActiveZone* handle = o.chart->GetDrawManager()->HitTest(at);
@@ -611,17 +614,17 @@ TEST(GanttViewEquivalence, HandlesStoreAlikeWhetherAskedForOrLeftAsValues)
              handle->MoveByNotify({-12.0, 0.0});
          }},
     };
-    enum Step { kOpened, kEdited, kUndone, kRedone, kNever };
+    enum Step { kOpened, kEdited, kUndone, kRedone };
     for (const Command& command : commands)
         for (const Step askedAt : {kOpened, kEdited, kUndone, kRedone}) {
             SCOPED_TRACE(command.name);
             SCOPED_TRACE(askedAt);
-            Opened kept;
-            Opened asked;
-            open(kept);
-            open(asked);
-            if (HasFatalFailure())
-                break;
+            ReadChart kept;
+            ReadChart asked;
+            ASSERT_TRUE(kept.Read(settings, bytes));
+            ASSERT_TRUE(asked.Read(settings, bytes));
+            kept.w->doc->GetUndoManager()->ClearAll();
+            asked.w->doc->GetUndoManager()->ClearAll();
             const auto unmade = [&] {
                 const std::vector<CNBDTaskDrawing*> bars = kept.Bars();
                 return std::count_if(bars.begin(), bars.end(), [](const CNBDTaskDrawing* b) { return b->AreHandlesUnmade(); });

@@ -988,15 +988,8 @@ CQNRect CNBDTaskDrawing::GetHitBounds() const
     if (!AreHandlesUnmade() || !ReadD())
         return bounds;
     // As the drawing's own measure takes the handles' objects.
-    constexpr double kGrabMargin = 8.0;
-    for (int i = 0; i < kHeldCount; ++i) {
-        CQNRect handle = HeldRect(i);
-        handle.Inflate(kGrabMargin);
-        bounds.left = std::min(bounds.left, handle.left);
-        bounds.top = std::min(bounds.top, handle.top);
-        bounds.right = std::max(bounds.right, handle.right);
-        bounds.bottom = std::max(bounds.bottom, handle.bottom);
-    }
+    for (int i = 0; i < kHeldCount; ++i)
+        AddZoneToHitBounds(bounds, HeldRect(i));
     return bounds;
 }
 
