@@ -863,8 +863,9 @@ TEST(GanttViewEquivalence, ABulkMoveWritesRecordsOnlyForBarsWhoseMarkerMovesAgai
 
 // A hidden deadline marker's handle is placed with its bar's other handles when the bar is
 // resized, and where it goes depends on where the bar stood before. Undo takes every bar back
-// to where it stood: the drawings then store as before the edit, and after the redo as after
-// it, whether the bars were placed at once or left out of the window's sight.
+// to where it stood: the drawings then store as before the edits, and after the redos as after
+// them, whether the bars were placed at once or left out of the window's sight, and however
+// many edits in a row are undone.
 TEST(GanttViewEquivalence, AnEditUndoneStoresTheDrawingsAsBeforeItAndRedoneAsAfterIt)
 {
     struct Command {
@@ -873,6 +874,8 @@ TEST(GanttViewEquivalence, AnEditUndoneStoresTheDrawingsAsBeforeItAndRedoneAsAft
         // An outdent's redo stores one listener reference fewer on a drawing than the
         // outdent did (not the handles): only its undo is compared.
         bool redoComparable = true;
+        // The undo steps the command files.
+        int steps = 1;
     };
     const auto typedDuration = [](std::size_t task, double days) {
         return [task, days](Plan& p) {
@@ -885,6 +888,12 @@ TEST(GanttViewEquivalence, AnEditUndoneStoresTheDrawingsAsBeforeItAndRedoneAsAft
         {"typed duration shorter on a linked task", typedDuration(1, 1.0)},
         {"outdent early", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().Outdent(); }, false},
         {"insert early", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().InsertTask(); }},
+        {"two typed durations in a row",
+         [&](Plan& p) {
+             typedDuration(1, 4.0)(p);
+             typedDuration(1, 7.0)(p);
+         },
+         true, 2},
     };
     for (const Command& command : commands)
         for (const bool fewRows : {false, true}) {
@@ -902,9 +911,11 @@ TEST(GanttViewEquivalence, AnEditUndoneStoresTheDrawingsAsBeforeItAndRedoneAsAft
             command.run(p);
             const std::vector<std::uint8_t> after = StoredDrawings(*p.g.drawKernel);
             EXPECT_NE(after, before);
-            ASSERT_TRUE(p.g.w.doc->Undo());
+            for (int step = 0; step < command.steps; ++step)
+                ASSERT_TRUE(p.g.w.doc->Undo());
             EXPECT_TRUE(StoredDrawings(*p.g.drawKernel) == before);
-            ASSERT_TRUE(p.g.w.doc->Redo());
+            for (int step = 0; step < command.steps; ++step)
+                ASSERT_TRUE(p.g.w.doc->Redo());
             if (command.redoComparable) {
                 EXPECT_TRUE(StoredDrawings(*p.g.drawKernel) == after);
             }

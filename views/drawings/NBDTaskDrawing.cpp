@@ -251,15 +251,21 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
     const CQNSize size = milestone ? CQNSize(kBarHeight, kBarHeight)
                                    : CQNSize(std::max(xFinish, xStart + kMinWidth) - xStart, kBarHeight);
     // A hidden marker's handle sits where the last resize put it, which depends on where the
-    // bar stood before: an undo or redo that takes the bar back to where it stood before its
-    // last resize puts the handle back as well, so the drawings store as they did.
+    // bar stood before: an undo or redo that takes the bar back to where it stood before one
+    // of its last resizes puts the handle back as well, so the drawings store as they did
+    // (undo after undo steps back through them).
     m_heldDeadlineLeft = std::numeric_limits<double>::quiet_NaN();
     if (!IsDeleted() && size != GetSize()) {
-        if (restoring && r && !r->deadlineShown && origin.x == m_beforeResize.x && size.cx == m_beforeResize.width)
-            m_heldDeadlineLeft = m_beforeResize.deadlineLeft;
-        if (double deadlineLeft = 0.0; DeadlineLeft(deadlineLeft))
-            m_beforeResize = {GetOrigin().x, GetSize().cx,
-                              m_partsLeft && m_leftResized ? m_leftDeadlineLeft : deadlineLeft};
+        if (restoring && r && !r->deadlineShown && m_beforeResizes)
+            for (auto before = m_beforeResizes->rbegin(); before != m_beforeResizes->rend(); ++before)
+                if (origin.x == before->x && size.cx == before->width) {
+                    m_heldDeadlineLeft = before->deadlineLeft;
+                    break;
+                }
+        // A bar's first placement takes it from the size every zone starts with: no undo or
+        // redo takes it back there.
+        if (double deadlineLeft = 0.0; GetSize() != CQNSize(2.0, 2.0) && DeadlineLeft(deadlineLeft))
+            KeepBeforeResize({GetOrigin().x, GetSize().cx, m_partsLeft && m_leftResized ? m_leftDeadlineLeft : deadlineLeft});
     }
     m_deadlineHeld = true;
     struct Release {
@@ -311,6 +317,16 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
     PlaceLeftParts();
     SetOrigin(origin);
     SetSize(size);
+}
+
+void CNBDTaskDrawing::KeepBeforeResize(const SBeforeResize& before)
+{
+    if (!m_beforeResizes)
+        m_beforeResizes = std::make_unique<std::vector<SBeforeResize>>();
+    std::vector<SBeforeResize>& kept = *m_beforeResizes;
+    if (kept.size() == kBeforeResizesKept)
+        kept.erase(kept.begin());
+    kept.push_back(before);
 }
 
 bool CNBDTaskDrawing::MayLeaveParts(const CNBGanttDrawManager& manager, const CQNPoint& origin, const CQNSize& size) const

@@ -256,15 +256,19 @@ private:
     // move: the handles it places sit where they sat before the offset followed the bar.
     bool m_deadlineHeld = false;
     double m_heldDeadlineOffset = 0.0;
-    // Not NaN while Place takes the bar back to where it stood before its last resize.
+    // Not NaN while Place takes the bar back to where it stood before one of its last resizes.
     double m_heldDeadlineLeft = std::numeric_limits<double>::quiet_NaN();
-    // The bar's x and width before its last resize, and its deadline handle's left edge then
-    // (where a pending placement would have put it). No x matches until the first resize.
+    // The bar's x and width before each of its last resizes, newest last, and its deadline
+    // handle's left edge then (where a pending placement would have put it). Made at the first
+    // resize after the bar's first placement.
     struct SBeforeResize {
-        double x = std::numeric_limits<double>::quiet_NaN();
-        double width = 0.0;
-        double deadlineLeft = 0.0;
-    } m_beforeResize;
+        double x;
+        double width;
+        double deadlineLeft;
+    };
+    static constexpr std::size_t kBeforeResizesKept = 8;
+    std::unique_ptr<std::vector<SBeforeResize>> m_beforeResizes;
+    void KeepBeforeResize(const SBeforeResize& before);
     // The four handles (left and right edge, completion, deadline) while the bar keeps them
     // (m_handlesHeld): their ids, then values of objects not made yet. The edge handles' places
     // follow from the bar's size; the completion and deadline handles keep their left edges
