@@ -30,6 +30,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -374,6 +375,96 @@ TEST(NBDTaskDrawing, HiddenDeadlineFollowsTheBarIntoTheFile)
     EXPECT_EQ(std::bit_cast<std::uint64_t>(again->GetDeadlineOffset()), std::bit_cast<std::uint64_t>(bar->GetDeadlineOffset()));
     place(loaded, again, 217.25, 45);
     EXPECT_EQ(again->GetDeadlineOffset(), -217.25);
+}
+
+// A bar keeps its handles as values: what reaches a handle (a hit, a rectangle over it, a
+// lookup of a zone, a change of an enabled flag an undo step must take back) makes their
+// objects; what only passes by the bar (a hit on its body or far off, a count, a store, a
+// placement, a change in the update that made the bar) leaves them values.
+TEST(NBDTaskDrawing, HandlesBecomeObjectsOnlyWhenSomethingReachesThem)
+{
+    struct Case {
+        const char* name;
+        std::function<void(GanttKernel&, CNBDTaskDrawing&)> ask;
+        bool made;
+    };
+    // The bar runs from 100 to 160 on the row centred at 50 (45 to 55).
+    const Case cases[] = {
+        {"a hit on the body", [](GanttKernel&, CNBDTaskDrawing& bar) { EXPECT_EQ(bar.HitTest({130, 50}), &bar); }, false},
+        {"a hit far off", [](GanttKernel& f, CNBDTaskDrawing&) { EXPECT_EQ(f.Manager().HitTest({500, 300}), nullptr); }, false},
+        {"a hit on the right edge",
+         [](GanttKernel& f, CNBDTaskDrawing&) {
+             const CQNDActiveZone* hit = f.Manager().HitTest({161, 50});
+             ASSERT_NE(hit, nullptr);
+             EXPECT_EQ(hit->GetClassID(), &QN_CLASS_RECORD(CQNDHRActiveZone));
+         },
+         true},
+        {"a rectangle over the body",
+         [](GanttKernel&, CNBDTaskDrawing& bar) {
+             std::vector<CQNDActiveZone*> zones;
+             bar.CollectZonesInRect(zones, CQNRect(120, 40, 140, 60));
+             EXPECT_EQ(zones, std::vector<CQNDActiveZone*>{&bar});
+         },
+         false},
+        {"a rectangle over the left end",
+         [](GanttKernel&, CNBDTaskDrawing& bar) {
+             std::vector<CQNDActiveZone*> zones;
+             bar.CollectZonesInRect(zones, CQNRect(90, 40, 102, 60));
+             EXPECT_EQ(zones.size(), 3u); // the completion and left edge handles, the bar
+         },
+         true},
+        {"the zone count", [](GanttKernel&, CNBDTaskDrawing& bar) { EXPECT_EQ(bar.GetZoneCount(), 4u); }, false},
+        {"a zone by class",
+         [](GanttKernel&, CNBDTaskDrawing& bar) {
+             EXPECT_NE(bar.FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)), nullptr);
+         },
+         true},
+        {"a store",
+         [](GanttKernel& f, CNBDTaskDrawing&) {
+             auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 16);
+             CQNArch archive(*file, false);
+             EXPECT_TRUE(f.kernel.SerializeObjects(archive));
+         },
+         false},
+        {"a placement and a completion",
+         [](GanttKernel& f, CNBDTaskDrawing& bar) {
+             CQNUpdateBracket<CQNDObject> update(f.Manager());
+             bar.SetBounds(90, 170, 50);
+             bar.SetCompleteX(120, -1);
+         },
+         false},
+        {"a kind change in the update that made the bar",
+         [](GanttKernel& f, CNBDTaskDrawing&) {
+             CQNUpdateBracket<CQNDObject> update(f.Manager());
+             CNBDTaskDrawing* other = f.Manager().CreateTaskDrawing();
+             other->SetKind(INBDTaskDrawing::kSummary);
+             other->SetBounds(10, 60, 90);
+             EXPECT_TRUE(other->AreHandlesUnmade());
+         },
+         false},
+        {"a kind change in a later update",
+         [](GanttKernel& f, CNBDTaskDrawing& bar) {
+             {
+                 CQNUpdateBracket<CQNDObject> update(f.Manager());
+                 bar.SetKind(INBDTaskDrawing::kSummary);
+             }
+             const CQNDActiveZone* right = bar.FindZoneOfClass(&QN_CLASS_RECORD(CQNDHRActiveZone));
+             ASSERT_NE(right, nullptr);
+             EXPECT_FALSE(right->IsEnabled());
+             ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
+             EXPECT_TRUE(right->IsEnabled()) << "the undo left the handle switched off";
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GanttKernel f;
+        CNBDTaskDrawing* bar = f.Bar(100, 160, 50);
+        f.kernel.GetUndoManager().ClearAll();
+        ASSERT_TRUE(bar->AreHandlesUnmade());
+        c.ask(f, *bar);
+        EXPECT_EQ(!bar->AreHandlesUnmade(), c.made);
+    }
 }
 
 TEST(NBDTaskDrawing, HandleDragsPostTheirEvent)
