@@ -581,30 +581,62 @@ void CQNDActiveZone::Serialize(CQNArch& archive)
                       ids);
         return;
     }
+    SLoadedZone zone{};
+    ReadZonePart(archive, zone);
+    TakeLoadedZone(zone);
+}
+
+void CQNDActiveZone::ReadZonePart(CQNArch& archive, SLoadedZone& zone)
+{
+    archive.ReadInt(zone.cursor);
+    archive.ReadBool(zone.enabled);
+    archive.ReadDouble(zone.origin.x).ReadDouble(zone.origin.y);
+    archive.ReadDouble(zone.size.cx).ReadDouble(zone.size.cy);
+    archive.ReadDouble(zone.angle);
+    archive.ReadDouble(zone.view.x).ReadDouble(zone.view.y);
+    zone.listeners.clear();
+    std::uint32_t count = 0;
+    if (!archive.ReadCount(count, 4))
+        return;
+    zone.listeners.reserve(count);
+    for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
+        std::int32_t id = -1;
+        archive.ReadInt(id);
+        zone.listeners.push_back(archive.IsFailed() ? -1 : id);
+    }
+}
+
+void CQNDActiveZone::TakeLoadedZone(const SLoadedZone& zone)
+{
     Prop* p = Write();
     if (!p)
         return;
-    archive.ReadInt(p->cursor);
-    archive.ReadBool(p->enabled);
-    archive.ReadDouble(p->origin.x).ReadDouble(p->origin.y);
-    archive.ReadDouble(p->size.cx).ReadDouble(p->size.cy);
-    archive.ReadDouble(p->angle);
-    archive.ReadDouble(p->viewOrigin.x).ReadDouble(p->viewOrigin.y);
+    p->cursor = zone.cursor;
+    p->enabled = zone.enabled;
+    p->origin = zone.origin;
+    p->size = zone.size;
+    p->angle = zone.angle;
+    p->viewOrigin = zone.view;
     m_liveOrigin = p->origin;
     m_liveSize = p->size;
     m_liveViewOrigin = p->viewOrigin;
     m_storedListeners.reset();
-    std::uint32_t count = 0;
-    if (!archive.ReadCount(count, 4) || count == 0)
+    if (zone.listeners.empty())
         return;
     // Reserved whole: the table has queued the references where they sit.
-    m_storedListeners = std::make_unique<std::vector<CQNObjectRefT<CQNDObject>>>();
-    m_storedListeners->reserve(count);
-    for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
-        CQNObjectRefT<CQNDObject> ref;
-        ReadRef(archive, ref);
-        m_storedListeners->push_back(ref);
-    }
+    m_storedListeners = std::make_unique<std::vector<CQNObjectRefT<CQNDObject>>>(zone.listeners.size());
+    CQNObjectManager_RTTIObject* table = GetTable();
+    for (std::size_t i = 0; i < zone.listeners.size(); ++i)
+        if (table)
+            table->TakeStoredRef(zone.listeners[i], (*m_storedListeners)[i]);
+}
+
+void CQNDActiveZone::TakeLoadedOwner(std::int32_t storedOwner)
+{
+    Prop* p = Write();
+    CQNObjectManager_RTTIObject* table = GetTable();
+    if (p && table)
+        table->TakeStoredRef(storedOwner, p->owner);
 }
 
 void CQNDActiveZone::StoreZonePart(CQNArch& archive, const SStoredZone& zone, const std::vector<std::int32_t>& listeners)

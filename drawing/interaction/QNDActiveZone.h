@@ -101,6 +101,15 @@ public:
         CQNPoint view;
     };
     static void StoreZonePart(CQNArch& archive, const SStoredZone& zone, const std::vector<std::int32_t>& listeners);
+    // The same read back, the listeners as stored ids; and taken by a zone as Serialize takes
+    // it (references queued with the load). For a load that keeps zone records as values
+    // where it can and makes the zone from the record read where it cannot.
+    struct SLoadedZone : SStoredZone {
+        std::vector<std::int32_t> listeners;
+    };
+    static void ReadZonePart(CQNArch& archive, SLoadedZone& zone);
+    void TakeLoadedZone(const SLoadedZone& zone);
+    void TakeLoadedOwner(std::int32_t storedOwner);
 
     // Moves the owner's listener face from the old owner to the new one.
     void SetOwner(CQNDObject* owner) override;

@@ -189,6 +189,14 @@ public:
     // its object would store it (class id, id, data). A plain drawing keeps none.
     virtual void CollectUnmadeZones(std::vector<SQNDUnmadeZone>&) const {}
     virtual void StoreUnmadeZone(CQNArch&, int) const {}
+    // While a load reads: a zone record of this drawing (its stored id, the id the table took
+    // for it, the owner's stored id) that the drawing keeps as values. False: the load makes
+    // the zone.
+    virtual bool KeepLoadedZone(const ClassID*, std::int32_t, std::int32_t, std::int32_t,
+                                const CQNDActiveZone::SLoadedZone&)
+    {
+        return false;
+    }
 
     // ---- style ----
     // The style that applies (own only: the own style or none).

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 QN_DEFINE_CLASS_RECORD(CNBDTaskDrawing, &QN_CLASS_RECORD(CQNDDrawing));
@@ -106,6 +107,7 @@ void CNBDTaskDrawing::Init()
     m_labelWidth = 0.0;
     m_labelMeasured = true; // nothing to measure yet
     m_handlesHeld = false;
+    m_loadKept = 0;
     m_madeHandles.reset();
     CQNDDrawing::Init();
     if (IsKernelLoading())
@@ -905,6 +907,71 @@ void CNBDTaskDrawing::HoldLoadedHandles()
     m_madeHandles.reset();
     for (CQNDActiveZone* zone : zones)
         delete zone; // leaves the table and the undo manager; its id stays given
+}
+
+bool CNBDTaskDrawing::KeepLoadedZone(const ClassID* zoneClass, std::int32_t storedId, std::int32_t id,
+                                     std::int32_t storedOwner, const CQNDActiveZone::SLoadedZone& zone)
+{
+    const CQNDDrawingProp* r = ReadD();
+    if (!IsKernelLoading() || m_handlesHeld || !r || !r->items.empty() || r->zones.size() != kHeldCount)
+        return false;
+    int i = 0;
+    while (i < kHeldCount && r->zones[static_cast<std::size_t>(i)].GetID() != storedId)
+        ++i;
+    if (i == kHeldCount || HeldClass(i) != zoneClass || (m_loadKept & (1u << i)))
+        return false;
+    // A handle the bar alone hears, following the bar, unturned, with its class's cursor.
+    if (zone.cursor != HeldCursor(i) || zone.angle != 0.0 || zone.listeners != std::vector<std::int32_t>{storedOwner} ||
+        zone.view != CQNDActiveZone::ViewOriginUnder(zone.origin, this))
+        return false;
+    if (i < 2) {
+        // The edge handles where placing them puts them.
+        const CQNDHandleBox box = QNDHandleBox(i == 0 ? kQNDHandleLeft : kQNDHandleRight, GetSize(), kEdgeHandles);
+        if (zone.origin != box.origin || zone.size != box.size)
+            return false;
+    } else {
+        // The completion and deadline handles on the top line, one size.
+        const std::uint32_t other = i == 2 ? kHeldDeadline : kHeldComplete;
+        if (zone.origin.y != 0.0 || ((m_loadKept & other) && zone.size != m_held.ownSize))
+            return false;
+        m_held.ownSize = zone.size;
+        (i == 2 ? m_held.completeLeft : m_held.deadlineLeft) = zone.origin.x;
+    }
+    m_held.ids[i] = id;
+    m_held.enabled = zone.enabled ? m_held.enabled | (1u << i) : m_held.enabled & ~(1u << i);
+    m_loadKept = static_cast<std::uint8_t>(m_loadKept | (1u << i));
+    return true;
+}
+
+void CNBDTaskDrawing::ResolveRefs()
+{
+    // The references to kept handles name no object made: the list drops them.
+    CQNDDrawing::ResolveRefs();
+    const std::uint32_t kept = std::exchange(m_loadKept, 0);
+    if (kept == 0)
+        return;
+    if (kept == (1u << kHeldCount) - 1) {
+        m_handlesHeld = true;
+        m_madeHandles.reset();
+        m_handlesLive = true;
+        m_handlesFollow = true;
+        return;
+    }
+    CQNObjectManager_RTTIObject* table = GetTable();
+    Prop* p = WriteT();
+    if (!table || !p)
+        return;
+    for (int i = 0; i < kHeldCount; ++i) {
+        if (!(kept & (1u << i)))
+            continue;
+        auto* object = dynamic_cast<CQNDObject*>(table->CreateObjectAt(HeldClass(i), m_held.ids[i]));
+        CQNDActiveZone* zone = object ? object->AsActiveZone() : nullptr;
+        if (!QN_ASSERT(zone))
+            continue;
+        const CQNDHandleBox box = HeldBox(i);
+        zone->TakeHeldValues(*this, HeldCursor(i), (m_held.enabled & (1u << i)) != 0, box.origin, box.size);
+        p->zones.insert(std::min(static_cast<std::size_t>(i), p->zones.size()), MakeObjectRef(zone));
+    }
 }
 
 CQNDHandleBox CNBDTaskDrawing::HeldBox(int index) const

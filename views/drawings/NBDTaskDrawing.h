@@ -174,6 +174,12 @@ public:
     // After a load that files no undo step: four handles that stand where placing them would
     // put them, heard by the bar alone, give their values to the bar and go.
     void HoldLoadedHandles();
+    // While such a load reads: a handle's record standing so is kept as values, not made.
+    bool KeepLoadedZone(const ClassID* zoneClass, std::int32_t storedId, std::int32_t id, std::int32_t storedOwner,
+                        const CQNDActiveZone::SLoadedZone& zone) override;
+    // After the load linked its references: all four kept, the bar holds them as values;
+    // some, the kept ones are made in their places, as the others were.
+    void ResolveRefs() override;
     std::size_t GetZoneCount() const override;
     CQNDActiveZone* GetZone(std::size_t index) const override;
     std::int32_t IndexOfZone(const CQNDActiveZone* zone) const override;
@@ -281,6 +287,7 @@ private:
         CQNSize ownSize{2.0, 2.0};
     } m_held;
     bool m_handlesHeld = false;
+    std::uint8_t m_loadKept = 0; // the handles a load is keeping, a bit each
     // The handle objects once made, in the order above; the list stays out of the record,
     // as the handles never change with undo.
     mutable std::unique_ptr<CQNDZoneList> m_madeHandles;
