@@ -10,6 +10,7 @@
 #include "drawing/kernel/QNDStyle.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNMemoryFile.h"
+#include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "platform/TMGdiPlusDraw.h"
 #include "tests/drawing/RecordingViewHost.h"
@@ -26,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -464,6 +466,86 @@ TEST(NBDTaskDrawing, HandlesBecomeObjectsOnlyWhenSomethingReachesThem)
         ASSERT_TRUE(bar->AreHandlesUnmade());
         c.ask(f, *bar);
         EXPECT_EQ(!bar->AreHandlesUnmade(), c.made);
+    }
+}
+
+// A load that files no undo step keeps each handle record that stands as placing the bar
+// would leave it as values, and makes the others from their records, and the kept ones of
+// their bar with them: the chart then stores what a load that made every handle stores.
+TEST(NBDTaskDrawing, BarsReadWithoutHistoryStoreAsBarsReadWithTheirHandles)
+{
+    const auto store = [](CNBDrawKernel& kernel) {
+        auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 20);
+        {
+            CQNArch archive(*file, false);
+            EXPECT_TRUE(kernel.SerializeObjects(archive));
+            archive.Flush();
+        }
+        return std::vector<std::uint8_t>(file->GetBuffer(), file->GetBuffer() + file->Tell());
+    };
+    const auto load = [](GanttKernel& into, const std::vector<std::uint8_t>& bytes, bool withoutHistory) {
+        CQNStateUndoManager& undo = into.kernel.GetUndoManager();
+        undo.BeginUpdate();
+        if (withoutHistory)
+            undo.CommitWithoutHistory();
+        CQNArch archive(static_cast<const void*>(bytes.data()), bytes.size(), true);
+        EXPECT_TRUE(into.kernel.SerializeObjects(archive));
+        undo.EndUpdate();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(GanttKernel&, CNBDTaskDrawing&)> change;
+        bool kept; // the changed bar's handles stay values
+    };
+    const Case cases[] = {
+        {"as placed", [](GanttKernel&, CNBDTaskDrawing&) {}, true},
+        {"handles made", [](GanttKernel&, CNBDTaskDrawing& bar) { bar.MakeHandles(); }, true},
+        {"completion and deadline moved",
+         [](GanttKernel& f, CNBDTaskDrawing& bar) {
+             CQNUpdateBracket<CQNDObject> update(f.Manager());
+             bar.SetCompleteX(125, -1);
+             bar.SetDeadline(190, true);
+         },
+         true},
+        {"a deadline handle another drawing hears",
+         [](GanttKernel& f, CNBDTaskDrawing& bar) {
+             CQNUpdateBracket<CQNDObject> update(f.Manager());
+             CNBDTaskDrawing* other = f.Bar(10, 40, 90);
+             bar.FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone))->AddListener(other);
+         },
+         false},
+        {"a zone more",
+         [](GanttKernel& f, CNBDTaskDrawing& bar) {
+             CQNUpdateBracket<CQNDObject> update(f.Manager());
+             bar.AddZone(5, &QN_CLASS_RECORD(CQNDClicableActiveZone));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes;
+        {
+            GanttKernel f;
+            f.Bar(100, 160, 30);
+            CNBDTaskDrawing* bar = f.Bar(100, 160, 50);
+            f.Bar(20, 80, 70, INBDTaskDrawing::kMilestone);
+            c.change(f, *bar);
+            bytes = store(f.kernel);
+        }
+        GanttKernel kept;
+        GanttKernel made;
+        load(kept, bytes, true);
+        load(made, bytes, false);
+        EXPECT_TRUE(store(kept.kernel) == store(made.kernel));
+        std::vector<bool> unmade;
+        for (std::size_t i = 0; i < kept.Manager().Count(); ++i)
+            if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(kept.Manager().At(i)))
+                unmade.push_back(bar->AreHandlesUnmade());
+        // The changed bar is the second; every other bar keeps its handles.
+        ASSERT_GE(unmade.size(), 3u);
+        EXPECT_EQ(unmade[1], c.kept);
+        unmade.erase(unmade.begin() + 1);
+        EXPECT_EQ(std::count(unmade.begin(), unmade.end(), false), 0);
     }
 }
 
