@@ -188,12 +188,6 @@ public:
     // bracket, nothing told: the zone stands as if it had been there all along.
     void TakeHeldValues(CQNDObject& owner, std::int32_t cursor, bool enabled, const CQNPoint& origin,
                         const CQNSize& size);
-    // The owner hears the zone straight and nothing else listens, nor waits for a load to
-    // attach it.
-    bool IsHeardByOwnerOnly() const
-    {
-        return m_ownerHearsDirectly && !m_storedListeners && GetListenerCount() == 0;
-    }
     // The view origin of a zone at origin under owner: origin plus the origins of the owner
     // chain for as long as the owners are zones (what UpdateViewOrigin keeps).
     static CQNPoint ViewOriginUnder(const CQNPoint& origin, const CQNDObject* owner, const CQNDObject* self = nullptr);

@@ -865,50 +865,6 @@ void CNBDTaskDrawing::MakeHandles() const
             undo->AdoptCommitted(zone);
 }
 
-void CNBDTaskDrawing::HoldLoadedHandles()
-{
-    const CQNDDrawingProp* r = ReadD();
-    if (m_handlesHeld || !m_handlesFollow || !IsAlive() || !r || !r->items.empty() || r->zones.size() != kHeldCount)
-        return;
-    SHeldHandles held;
-    CQNDActiveZone* zones[kHeldCount] = {};
-    for (int i = 0; i < kHeldCount; ++i) {
-        CQNDActiveZone* zone = r->zones[static_cast<std::size_t>(i)].Get();
-        if (!zone || zone->GetClassID() != HeldClass(i) || zone->GetOwner() != this || !zone->IsAlive() ||
-            !zone->IsHeardByOwnerOnly() || !zone->IsViewFollowingOwner() || !zone->IsSizeUnrecorded() ||
-            zone->GetAngle() != 0.0 || zone->GetCursor() != HeldCursor(i))
-            return;
-        zones[i] = zone;
-        held.ids[i] = zone->GetID();
-        if (zone->IsEnabled())
-            held.enabled |= 1u << i;
-    }
-    // The edge handles where placing them puts them; the others on the top line, one size.
-    const CQNSize size = GetSize();
-    for (const int i : {0, 1}) {
-        const CQNDHandleBox box = QNDHandleBox(i == 0 ? kQNDHandleLeft : kQNDHandleRight, size, kEdgeHandles);
-        if (zones[i]->GetOrigin() != box.origin || zones[i]->GetSize() != box.size)
-            return;
-    }
-    const CQNDActiveZone& complete = *zones[2];
-    const CQNDActiveZone& deadline = *zones[3];
-    if (complete.GetOrigin().y != 0.0 || deadline.GetOrigin().y != 0.0 || complete.GetSize() != deadline.GetSize())
-        return;
-    held.completeLeft = complete.GetOrigin().x;
-    held.deadlineLeft = deadline.GetOrigin().x;
-    held.ownSize = complete.GetSize();
-    // Nothing may name the zones once they are gone: the record's list first.
-    Prop* p = WriteT();
-    if (!p)
-        return;
-    p->zones.clear();
-    m_held = held;
-    m_handlesHeld = true;
-    m_madeHandles.reset();
-    for (CQNDActiveZone* zone : zones)
-        delete zone; // leaves the table and the undo manager; its id stays given
-}
-
 bool CNBDTaskDrawing::KeepLoadedZone(const ClassID* zoneClass, std::int32_t storedId, std::int32_t id,
                                      std::int32_t storedOwner, const CQNDActiveZone::SLoadedZone& zone)
 {

@@ -171,10 +171,8 @@ public:
     // Makes the objects of handles kept as values, at their ids: in the open update when the
     // bar was made in it (undone with the bar), else as if they had been there all along.
     void MakeHandles() const;
-    // After a load that files no undo step: four handles that stand where placing them would
-    // put them, heard by the bar alone, give their values to the bar and go.
-    void HoldLoadedHandles();
-    // While such a load reads: a handle's record standing so is kept as values, not made.
+    // While a load that files no undo step reads: a handle's record that stands where placing
+    // the bar would put it, heard by the bar alone, is kept as values, not made.
     bool KeepLoadedZone(const ClassID* zoneClass, std::int32_t storedId, std::int32_t id, std::int32_t storedOwner,
                         const CQNDActiveZone::SLoadedZone& zone) override;
     // After the load linked its references: all four kept, the bar holds them as values;

@@ -113,18 +113,6 @@ void CNBGanttDrawManager::ResetInteraction()
     style->ApplyDefaults(styles ? dynamic_cast<CQNDStyle*>(styles->GetDefaultStyle()) : nullptr);
 }
 
-void CNBGanttDrawManager::AttachStateManager()
-{
-    CQNDDrawManager::AttachStateManager();
-    CQNStateUndoManager* undo = GetDContext().GetUndoManager();
-    const CQNDDrawingStorageFields* r = ReadStorage();
-    if (!undo || !undo->IsCommittingWithoutHistory() || !r)
-        return;
-    for (const auto& ref : r->items)
-        if (CQNDActiveZone* drawing = ref.Get(); drawing && drawing->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing))
-            static_cast<CNBDTaskDrawing*>(drawing)->HoldLoadedHandles();
-}
-
 CNBDGanttLink* CNBGanttDrawManager::CreateGanttLink(std::int32_t type, CQNDDrawing* start, CQNDDrawing* end)
 {
     CQNUpdateBracket<CQNDObject> update(*this);

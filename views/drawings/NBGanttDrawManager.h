@@ -146,10 +146,6 @@ public:
     // The kernel's reset, then the network-diagram style (the kernel's one, made when missing)
     // with its default attributes.
     void ResetInteraction() override;
-    // The kernel's, then, after a load that files no undo step (nothing could bring their
-    // objects back), the bars keep handles that stand as placing them would leave them as
-    // values.
-    void AttachStateManager() override;
     std::int32_t OnViewMouse(std::int32_t kind, const CQNPoint& point, std::int32_t modifiers) override;
     // The kernel's painting, then during a drag onto a bar the line to the pointer.
     void OnDraw(ITMGraphics& graphics, const CQNRect& viewRect) override;
