@@ -877,7 +877,7 @@ bool CNBDTaskDrawing::KeepLoadedZone(const ClassID* zoneClass, std::int32_t stor
     if (i == kHeldCount || HeldClass(i) != zoneClass || (m_loadKept & (1u << i)))
         return false;
     // A handle the bar alone hears, following the bar, unturned, with its class's cursor.
-    if (zone.cursor != HeldCursor(i) || zone.angle != 0.0 || zone.listeners != std::vector<std::int32_t>{storedOwner} ||
+    if (zone.cursor != HeldCursor(i) || zone.angle != 0.0 || zone.listeners.size() != 1 || zone.listeners[0] != storedOwner ||
         zone.view != CQNDActiveZone::ViewOriginUnder(zone.origin, this))
         return false;
     if (i < 2) {
