@@ -491,6 +491,17 @@ void CQNDActiveZone::TakeHeldValues(CQNDObject& owner, std::int32_t cursor, bool
     m_liveSize = size;
     m_viewFollowsOwner = true;
     m_ownerHearsDirectly = true;
+    m_livesWithOwner = true;
+}
+
+bool CQNDActiveZone::IsAlive() const
+{
+    if (!CQNDObject::IsAlive())
+        return false;
+    if (!m_livesWithOwner)
+        return true;
+    const CQNDObject* owner = m_ownerGone ? nullptr : GetOwner();
+    return owner && owner->IsAlive();
 }
 
 bool CQNDActiveZone::SetViewFollowsOwner(bool on)

@@ -188,6 +188,11 @@ public:
     // bracket, nothing told: the zone stands as if it had been there all along.
     void TakeHeldValues(CQNDObject& owner, std::int32_t cursor, bool enabled, const CQNPoint& origin,
                         const CQNSize& size);
+    // A zone made so lives as long as its owner: made after the owner, it is not taken away
+    // with it when an undo takes the owner's making back, so it is stored only while the
+    // owner is alive. The owner tells it when it goes for good.
+    bool IsAlive() const override;
+    void LoseOwner() { m_ownerGone = true; }
     // The view origin of a zone at origin under owner: origin plus the origins of the owner
     // chain for as long as the owners are zones (what UpdateViewOrigin keeps).
     static CQNPoint ViewOriginUnder(const CQNPoint& origin, const CQNDObject* owner, const CQNDObject* self = nullptr);
@@ -256,6 +261,8 @@ private:
     bool m_viewFollowsOwner = false;
     bool m_ownerHearsDirectly = false;
     bool m_sendingToOwner = false;
+    bool m_livesWithOwner = false;
+    bool m_ownerGone = false;
     mutable std::uint32_t m_topSlot = ~0u; // bookkeeping of the manager, not the zone's state
     // Held only from a load's read to ReattachListeners: a pointer keeps every zone of a
     // large diagram (four handles a bar) two words smaller.

@@ -506,12 +506,14 @@ struct ReadChart {
             tasks.push_back(project->GetSummary()->GetChild(i));
         return true;
     }
+    // Every bar of the chart, in the chart's list.
     std::vector<CNBDTaskDrawing*> Bars() const
     {
         std::vector<CNBDTaskDrawing*> bars;
-        for (IGTTask* task : tasks)
-            if (const SGTGanttItemEntry* entry = chart->FindItemEntry(task))
-                bars.push_back(CNBDTaskDrawing::Of(entry->bar));
+        CNBGanttDrawManager& drawing = *chart->GetDrawManager();
+        for (std::size_t i = 0; i < drawing.Count(); ++i)
+            if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(drawing.At(i)))
+                bars.push_back(bar);
         return bars;
     }
 };
@@ -572,8 +574,9 @@ TEST(GanttViewEquivalence, BarsReadFromTheFileMoveBelowAnInsertedRowOutsideTheHi
 // undo or its redo), the workspace stores after every step what a copy whose handles nobody
 // asked for stores. The edits: a typed duration
 // (bars resized), an indent (a bar turns into a phase: its handles switch off, which its undo
-// must take back), an inserted row (a new bar) and a drag of a completion handle (a press on
-// it finds the handle by a hit test).
+// must take back), an inserted row (a new bar, whose handles asked for after the insert must
+// go with its undo) and a drag of a completion handle (a press on it finds the handle by a
+// hit test).
 TEST(GanttViewEquivalence, HandlesStoreAlikeWhetherAskedForOrLeftAsValues)
 {
     qn::test::TestApplicationSettings settings;
@@ -605,7 +608,7 @@ TEST(GanttViewEquivalence, HandlesStoreAlikeWhetherAskedForOrLeftAsValues)
         {"insert", [&](ReadChart& o) { select(o, o.tasks[2]); o.chart->Commands().InsertTask(); }},
         {"completion dragged",
          [](ReadChart& o) {
-             CNBDTaskDrawing* bar = o.Bars()[7];
+             CNBDTaskDrawing* bar = CNBDTaskDrawing::Of(o.chart->FindItemEntry(o.tasks[7])->bar);
              const CQNPoint at{bar->GetViewOrigin().x + bar->GetCompleteX(), bar->GetViewOrigin().y + 2.0};
              CQNDActiveZone* handle = o.chart->GetDrawManager()->HitTest(at);
              ASSERT_NE(handle, nullptr);

@@ -813,6 +813,17 @@ void CNBDTaskDrawing::OnDeadlineHandleMoved(double dx)
 
 // ---- handles kept as values ----------------------------------------------------------------
 
+CNBDTaskDrawing::~CNBDTaskDrawing()
+{
+    CQNObjectManager_RTTIObject* table = m_madeHandles ? GetTable() : nullptr;
+    if (!table)
+        return;
+    // Only those still filed: the undo manager may have destroyed some before the bar.
+    for (const auto& ref : *m_madeHandles)
+        if (CQNDActiveZone* zone = ref.Get(); zone && table->FindObject(ref.GetID()) == static_cast<CQNObject_RTTIObject*>(zone))
+            zone->LoseOwner();
+}
+
 const CQNDZoneList* CNBDTaskDrawing::KeptZones() const
 {
     static const CQNDZoneList none;

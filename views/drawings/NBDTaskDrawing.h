@@ -114,6 +114,8 @@ public:
     static constexpr double kLabelGap = 6.0;
 
     using CQNDDrawing::CQNDDrawing;
+    // Handles made from kept values outlive the bar in the object table: they learn it went.
+    ~CNBDTaskDrawing() override;
     // The bar behind the chart's face (the one class that has it), without a cross cast:
     // block commands ask it for thousands of bars.
     static CNBDTaskDrawing* Of(INBDTaskDrawing* bar) { return static_cast<CNBDTaskDrawing*>(bar); }
