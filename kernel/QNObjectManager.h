@@ -596,7 +596,7 @@ public:
     std::int32_t TakeNextID() { return m_givenId >= 0 ? std::exchange(m_givenId, -1) : m_nextId++; }
     std::int32_t PeekNextID() const { return m_nextId; }
 
-    // A load may keep the records of one class without making their objects: the reader
+    // A load may keep the records of some classes without making their objects: the reader
     // reads a record's data (after its id, which the table has recorded against id) and
     // either keeps it where its owner finds it, or makes the object at id (CreateObjectAt)
     // and fills it; false when the data is damaged. The id stays taken either way, so the
@@ -605,11 +605,12 @@ public:
     class IStandInReader {
     public:
         virtual ~IStandInReader() = default;
-        virtual bool ReadStandIn(CQNArch& archive, std::int32_t storedId, std::int32_t id) = 0;
+        virtual bool ReadStandIn(CQNArch& archive, K classId, std::int32_t storedId, std::int32_t id) = 0;
     };
-    void SetStandInReader(K classId, IStandInReader* reader)
+    void SetStandInReader(K classId, IStandInReader* reader) { SetStandInReader(std::vector<K>{classId}, reader); }
+    void SetStandInReader(std::vector<K> classIds, IStandInReader* reader)
     {
-        m_standInClass = reader ? classId : K{};
+        m_standInClasses = reader ? std::move(classIds) : std::vector<K>{};
         m_standInReader = reader;
     }
 
@@ -787,7 +788,13 @@ public:
     {
         std::int32_t id = -1;
         archive.ReadInt(id);
-        if (archive.IsFailed() || id == -1) {
+        TakeStoredRef(archive.IsFailed() ? -1 : id, ref);
+    }
+    // The same for a stored id read already (a stand-in reader's, for the object it makes).
+    template <class Ref>
+    void TakeStoredRef(std::int32_t id, Ref& ref)
+    {
+        if (id == -1) {
             ref.Reset();
             return;
         }
@@ -919,7 +926,7 @@ public:
                 return false;
             if (m_decoder)
                 classId = m_decoder->Decode(classId, m_storedVersion);
-            if (m_standInReader && IsSameClass(classId, m_standInClass)) {
+            if (m_standInReader && IsStandInClass(classId)) {
                 const std::int32_t id = TakeNextID();
                 std::int32_t storedId = -1;
                 archive.ReadInt(storedId);
@@ -929,7 +936,7 @@ public:
                     archive.SetFailure(EQNArchFailure::BadValue);
                     return false;
                 }
-                if (!m_standInReader->ReadStandIn(archive, storedId, id) || archive.IsFailed())
+                if (!m_standInReader->ReadStandIn(archive, classId, storedId, id) || archive.IsFailed())
                     return false;
                 if (newIds)
                     newIds->push_back(id);
@@ -1140,7 +1147,14 @@ private:
     CQNClassIDDecoderT<K>* m_decoder = nullptr;
     std::int32_t m_nextId = 0;
     std::int32_t m_givenId = -1; // the id CreateObjectAt hands the object it makes
-    K m_standInClass{};
+    bool IsStandInClass(K classId) const
+    {
+        for (const K& standIn : m_standInClasses)
+            if (IsSameClass(classId, standIn))
+                return true;
+        return false;
+    }
+    std::vector<K> m_standInClasses;
     IStandInReader* m_standInReader = nullptr;
     bool m_recordingIds = false;
     bool m_loading = false;

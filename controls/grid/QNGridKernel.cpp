@@ -68,7 +68,7 @@ namespace {
 class CCellsKeptInRows : public CQNObjectManager_RTTIObject::IStandInReader {
 public:
     explicit CCellsKeptInRows(CQNObjectManager_RTTIObject& table) : m_table(table) {}
-    bool ReadStandIn(CQNArch& archive, std::int32_t storedId, std::int32_t id) override
+    bool ReadStandIn(CQNArch& archive, const ClassID*, std::int32_t storedId, std::int32_t id) override
     {
         // One record for the whole load: its text keeps its buffer.
         CQNGridCellRecord& record = m_record;

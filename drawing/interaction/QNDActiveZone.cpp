@@ -457,19 +457,51 @@ void CQNDActiveZone::UpdateViewOrigin()
 
 CQNPoint CQNDActiveZone::ChainViewOrigin() const
 {
-    CQNPoint view = GetOrigin();
+    return ViewOriginUnder(GetOrigin(), GetOwner(), this);
+}
+
+CQNPoint CQNDActiveZone::ViewOriginUnder(const CQNPoint& origin, const CQNDObject* owner, const CQNDObject* self)
+{
+    CQNPoint view = origin;
     // Iterative walk: nesting depth is the caller's business, not the stack's.
     std::int32_t steps = 0;
-    for (CQNDObject* owner = GetOwner(); owner && owner != this && steps < (1 << 20); ++steps) {
-        CQNDActiveZone* zone = owner->AsActiveZone();
+    for (CQNDObject* up = const_cast<CQNDObject*>(owner); up && up != self && steps < (1 << 20); ++steps) {
+        CQNDActiveZone* zone = up->AsActiveZone();
         if (!zone)
             break;
         const CQNPoint o = zone->GetOrigin();
         view.x += o.x;
         view.y += o.y;
-        owner = zone->GetOwner();
+        up = zone->GetOwner();
     }
     return view;
+}
+
+void CQNDActiveZone::TakeHeldValues(CQNDObject& owner, std::int32_t cursor, bool enabled, const CQNPoint& origin,
+                                    const CQNSize& size)
+{
+    if (Prop* p = Write()) {
+        p->owner = MakeObjectRef(&owner);
+        p->cursor = cursor;
+        p->enabled = enabled;
+    }
+    m_originUnrecorded = true;
+    m_sizeUnrecorded = true;
+    m_liveOrigin = origin;
+    m_liveSize = size;
+    m_viewFollowsOwner = true;
+    m_ownerHearsDirectly = true;
+    m_livesWithOwner = true;
+}
+
+bool CQNDActiveZone::IsAlive() const
+{
+    if (!CQNDObject::IsAlive())
+        return false;
+    if (!m_livesWithOwner)
+        return true;
+    const CQNDObject* owner = m_ownerGone ? nullptr : GetOwner();
+    return owner && owner->IsAlive();
 }
 
 bool CQNDActiveZone::SetViewFollowsOwner(bool on)
@@ -546,15 +578,6 @@ void CQNDActiveZone::Serialize(CQNArch& archive)
     CQNDObject::Serialize(archive);
     if (archive.IsStoring()) {
         const Prop* p = Read();
-        const CQNPoint origin = GetOrigin();
-        const CQNSize size = GetSize();
-        const CQNPoint view = GetViewOrigin();
-        archive.WriteInt(p ? p->cursor : 0);
-        archive.WriteBool(p && p->enabled);
-        archive.WriteDouble(origin.x).WriteDouble(origin.y);
-        archive.WriteDouble(size.cx).WriteDouble(size.cy);
-        archive.WriteDouble(GetAngle());
-        archive.WriteDouble(view.x).WriteDouble(view.y);
         std::vector<std::int32_t> ids;
         ForEachListener([&](CQNListener* listener) {
             auto* object = dynamic_cast<CQNDObject*>(listener);
@@ -567,35 +590,79 @@ void CQNDActiveZone::Serialize(CQNArch& archive)
             const bool filed = object && object->IsAlive() && FindKernelObject(object->GetID()) == object;
             ids.push_back(filed ? object->GetID() : -1);
         });
-        archive.WriteUInt(static_cast<std::uint32_t>(ids.size()));
-        for (std::int32_t id : ids)
-            archive.WriteInt(id);
+        StoreZonePart(archive, {p ? p->cursor : 0, p && p->enabled, GetOrigin(), GetSize(), GetAngle(), GetViewOrigin()},
+                      ids);
         return;
     }
+    SLoadedZone zone{};
+    ReadZonePart(archive, zone);
+    TakeLoadedZone(zone);
+}
+
+void CQNDActiveZone::ReadZonePart(CQNArch& archive, SLoadedZone& zone)
+{
+    archive.ReadInt(zone.cursor);
+    archive.ReadBool(zone.enabled);
+    archive.ReadDouble(zone.origin.x).ReadDouble(zone.origin.y);
+    archive.ReadDouble(zone.size.cx).ReadDouble(zone.size.cy);
+    archive.ReadDouble(zone.angle);
+    archive.ReadDouble(zone.view.x).ReadDouble(zone.view.y);
+    zone.listeners.clear();
+    std::uint32_t count = 0;
+    if (!archive.ReadCount(count, 4))
+        return;
+    zone.listeners.reserve(count);
+    for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
+        std::int32_t id = -1;
+        archive.ReadInt(id);
+        zone.listeners.push_back(archive.IsFailed() ? -1 : id);
+    }
+}
+
+void CQNDActiveZone::TakeLoadedZone(const SLoadedZone& zone)
+{
     Prop* p = Write();
     if (!p)
         return;
-    archive.ReadInt(p->cursor);
-    archive.ReadBool(p->enabled);
-    archive.ReadDouble(p->origin.x).ReadDouble(p->origin.y);
-    archive.ReadDouble(p->size.cx).ReadDouble(p->size.cy);
-    archive.ReadDouble(p->angle);
-    archive.ReadDouble(p->viewOrigin.x).ReadDouble(p->viewOrigin.y);
+    p->cursor = zone.cursor;
+    p->enabled = zone.enabled;
+    p->origin = zone.origin;
+    p->size = zone.size;
+    p->angle = zone.angle;
+    p->viewOrigin = zone.view;
     m_liveOrigin = p->origin;
     m_liveSize = p->size;
     m_liveViewOrigin = p->viewOrigin;
     m_storedListeners.reset();
-    std::uint32_t count = 0;
-    if (!archive.ReadCount(count, 4) || count == 0)
+    if (zone.listeners.empty())
         return;
     // Reserved whole: the table has queued the references where they sit.
-    m_storedListeners = std::make_unique<std::vector<CQNObjectRefT<CQNDObject>>>();
-    m_storedListeners->reserve(count);
-    for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
-        CQNObjectRefT<CQNDObject> ref;
-        ReadRef(archive, ref);
-        m_storedListeners->push_back(ref);
-    }
+    m_storedListeners = std::make_unique<std::vector<CQNObjectRefT<CQNDObject>>>(zone.listeners.size());
+    CQNObjectManager_RTTIObject* table = GetTable();
+    for (std::size_t i = 0; i < zone.listeners.size(); ++i)
+        if (table)
+            table->TakeStoredRef(zone.listeners[i], (*m_storedListeners)[i]);
+}
+
+void CQNDActiveZone::TakeLoadedOwner(std::int32_t storedOwner)
+{
+    Prop* p = Write();
+    CQNObjectManager_RTTIObject* table = GetTable();
+    if (p && table)
+        table->TakeStoredRef(storedOwner, p->owner);
+}
+
+void CQNDActiveZone::StoreZonePart(CQNArch& archive, const SStoredZone& zone, const std::vector<std::int32_t>& listeners)
+{
+    archive.WriteInt(zone.cursor);
+    archive.WriteBool(zone.enabled);
+    archive.WriteDouble(zone.origin.x).WriteDouble(zone.origin.y);
+    archive.WriteDouble(zone.size.cx).WriteDouble(zone.size.cy);
+    archive.WriteDouble(zone.angle);
+    archive.WriteDouble(zone.view.x).WriteDouble(zone.view.y);
+    archive.WriteUInt(static_cast<std::uint32_t>(listeners.size()));
+    for (std::int32_t id : listeners)
+        archive.WriteInt(id);
 }
 
 void CQNDActiveZone::ResolveRefs()

@@ -90,6 +90,26 @@ public:
     void Init() override;
     void Serialize(CQNArch& archive) override;
     void ResolveRefs() override;
+    // What Serialize stores after the owner: the zone's values and its listeners' ids. For
+    // a zone stored from values its owner holds (no object made).
+    struct SStoredZone {
+        std::int32_t cursor;
+        bool enabled;
+        CQNPoint origin;
+        CQNSize size;
+        double angle;
+        CQNPoint view;
+    };
+    static void StoreZonePart(CQNArch& archive, const SStoredZone& zone, const std::vector<std::int32_t>& listeners);
+    // The same read back, the listeners as stored ids; and taken by a zone as Serialize takes
+    // it (references queued with the load). For a load that keeps zone records as values
+    // where it can and makes the zone from the record read where it cannot.
+    struct SLoadedZone : SStoredZone {
+        std::vector<std::int32_t> listeners;
+    };
+    static void ReadZonePart(CQNArch& archive, SLoadedZone& zone);
+    void TakeLoadedZone(const SLoadedZone& zone);
+    void TakeLoadedOwner(std::int32_t storedOwner);
 
     // Moves the owner's listener face from the old owner to the new one.
     void SetOwner(CQNDObject* owner) override;
@@ -161,6 +181,22 @@ public:
     std::uint32_t GetTopSlot() const { return m_topSlot; }
     void SetTopSlot(std::uint32_t slot) const { m_topSlot = slot; }
 
+    // A zone whose values its owner drawing held until something asked for it (see
+    // CQNDDrawing::KeptZones) takes them here, right after it is made: cursor and enabled
+    // flag into its record, origin and size outside the history, its view origin read
+    // through the owner, which hears it straight (as LetOwnerHearDirectly leaves it). No
+    // bracket, nothing told: the zone stands as if it had been there all along.
+    void TakeHeldValues(CQNDObject& owner, std::int32_t cursor, bool enabled, const CQNPoint& origin,
+                        const CQNSize& size);
+    // A zone made so lives as long as its owner: made after the owner, it is not taken away
+    // with it when an undo takes the owner's making back, so it is stored only while the
+    // owner is alive. The owner tells it when it goes for good.
+    bool IsAlive() const override;
+    void LoseOwner() { m_ownerGone = true; }
+    // The view origin of a zone at origin under owner: origin plus the origins of the owner
+    // chain for as long as the owners are zones (what UpdateViewOrigin keeps).
+    static CQNPoint ViewOriginUnder(const CQNPoint& origin, const CQNDObject* owner, const CQNDObject* self = nullptr);
+
     // The listener references read by the last load, until ReattachListeners.
     const std::vector<CQNObjectRefT<CQNDObject>>& GetStoredListeners() const;
 
@@ -231,6 +267,8 @@ private:
     bool m_viewFollowsOwner = false;
     bool m_ownerHearsDirectly = false;
     bool m_sendingToOwner = false;
+    bool m_livesWithOwner = false;
+    bool m_ownerGone = false;
     mutable std::uint32_t m_topSlot = ~0u; // bookkeeping of the manager, not the zone's state
     // Held only from a load's read to ReattachListeners: a pointer keeps every zone of a
     // large diagram (four handles a bar) two words smaller.

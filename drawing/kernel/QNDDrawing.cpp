@@ -49,9 +49,7 @@ void CQNDDrawing::Serialize(CQNArch& archive)
         CQNDStyle* shared = r->styleId > 0 ? dynamic_cast<CQNDStyle*>(FindKernelObject(r->styleId)) : nullptr;
         archive.WriteInt(shared && !shared->IsDeleted() ? r->styleId : 0);
         WriteRef(archive, r->layer);
-        archive.WriteInt(static_cast<std::int32_t>(r->zones.size()));
-        for (const auto& zone : r->zones)
-            WriteRef(archive, zone);
+        StoreZoneRefs(archive);
         return;
     }
     Prop* p = WriteD();
@@ -72,6 +70,32 @@ void CQNDDrawing::Serialize(CQNArch& archive)
     }
     p->styleId = 0;
     p->editParam = 0;
+}
+
+void CQNDDrawing::StoreZoneRefs(CQNArch& archive) const
+{
+    const CQNDZoneList& zones = Zones();
+    archive.WriteInt(static_cast<std::int32_t>(zones.size()));
+    for (const auto& zone : zones)
+        WriteRef(archive, zone);
+}
+
+const CQNDZoneList& CQNDDrawing::Zones() const
+{
+    static const CQNDZoneList none;
+    const Prop* r = ReadD();
+    if (!r)
+        return none;
+    const CQNDZoneList* kept = KeptZones();
+    return kept ? *kept : r->zones;
+}
+
+CQNDZoneList* CQNDDrawing::EditZones()
+{
+    if (KeptZones())
+        return EditKeptZones();
+    Prop* p = WriteD();
+    return p ? &p->zones : nullptr;
 }
 
 void CQNDDrawing::ResolveRefs()
@@ -107,7 +131,7 @@ void CQNDDrawing::CollectRefs(std::vector<CQNDObject*>& refs) const
         refs.push_back(r->layer.Get());
     if (CQNDStyle* shared = GetStyle(false); shared && r->styleId > 0)
         refs.push_back(shared);
-    for (const auto& zone : r->zones)
+    for (const auto& zone : Zones())
         if (zone.Get())
             refs.push_back(zone.Get());
 }
@@ -128,12 +152,10 @@ void CQNDDrawing::OnDelete()
         Invalidate();
         CQNDInnerMessageDeleteDrawing message(this);
         BroadcastNotification(&message);
-        if (const Prop* r = ReadD()) {
-            const auto zones = r->zones;
-            for (const auto& zone : zones)
-                if (zone.Get() && !zone.Get()->IsDeleted())
-                    zone.Get()->MarkDeleted();
-        }
+        const auto zones = Zones();
+        for (const auto& zone : zones)
+            if (zone.Get() && !zone.Get()->IsDeleted())
+                zone.Get()->MarkDeleted();
         ReleaseOwnStyleQuietly();
         Clear();
         if (CQNDDrawingStorage* holder = GetOwnerStorage())
@@ -284,7 +306,7 @@ void CQNDDrawing::RenewSubtreeViewOrigins()
         const CQNDObject* owner = own->owner.Get();
         const bool top = !owner || !const_cast<CQNDObject*>(owner)->AsActiveZone();
         const CQNPoint origin = GetOrigin();
-        for (const auto& zone : own->zones)
+        for (const auto& zone : Zones())
             if (zone.Get()) {
                 if (top && zone.Get()->GetOwner() == this)
                     zone.Get()->UpdateViewOriginUnder(origin);
@@ -303,7 +325,7 @@ void CQNDDrawing::RenewSubtreeViewOrigins()
         const Prop* r = d->ReadD();
         if (!r)
             continue;
-        for (const auto& zone : r->zones)
+        for (const auto& zone : d->Zones())
             if (zone.Get())
                 zone.Get()->UpdateViewOrigin();
         for (const auto& child : r->items)
@@ -339,7 +361,7 @@ CQNDActiveZone* CQNDDrawing::HitTest(const CQNPoint& point)
     // Most drawings of a large diagram are far from the point: without children or attached
     // zones only the drawing's own box can answer, so its widened bounds decide cheaply
     // (the margin covers the grab margin that shape drawings add).
-    if (const Prop* r = ReadD(); r && r->items.empty() && r->zones.empty()) {
+    if (const Prop* r = ReadD(); r && r->items.empty() && Zones().empty()) {
         CQNRect bounds = GetBoundingRect();
         bounds.Inflate(8.0);
         if (point.x < bounds.left || point.x > bounds.right || point.y < bounds.top || point.y > bounds.bottom)
@@ -349,12 +371,11 @@ CQNDActiveZone* CQNDDrawing::HitTest(const CQNPoint& point)
         return hit;
     if (!IsEnabled())
         return nullptr;
-    if (const Prop* r = ReadD()) {
-        for (std::size_t i = r->zones.size(); i-- > 0;)
-            if (CQNDActiveZone* zone = r->zones[i].Get())
-                if (CQNDActiveZone* hit = zone->HitTest(point))
-                    return hit;
-    }
+    const CQNDZoneList& zones = Zones();
+    for (std::size_t i = zones.size(); i-- > 0;)
+        if (CQNDActiveZone* zone = zones[i].Get())
+            if (CQNDActiveZone* hit = zone->HitTest(point))
+                return hit;
     return CQNDActiveZone::HitTest(point);
 }
 
@@ -366,11 +387,10 @@ std::vector<CQNDActiveZone*>& CQNDDrawing::CollectZonesInRect(std::vector<CQNDAc
     CQNDDrawingStorage::CollectZonesInRect(list, rect);
     if (!IsEnabled())
         return list;
-    if (const Prop* r = ReadD()) {
-        for (std::size_t i = r->zones.size(); i-- > 0;)
-            if (CQNDActiveZone* zone = r->zones[i].Get())
-                zone->CollectZonesInRect(list, rect);
-    }
+    const CQNDZoneList& zones = Zones();
+    for (std::size_t i = zones.size(); i-- > 0;)
+        if (CQNDActiveZone* zone = zones[i].Get())
+            zone->CollectZonesInRect(list, rect);
     return CQNDActiveZone::CollectZonesInRect(list, rect);
 }
 
@@ -619,8 +639,7 @@ bool CQNDDrawing::ShowHandles(std::uint32_t mask)
 
 void CQNDDrawing::PlaceHandles()
 {
-    const Prop* r = ReadD();
-    if (!r || r->zones.empty())
+    if (Zones().empty())
         return;
     MarkHitIndexStale();
     std::uint32_t present = 0;
@@ -636,7 +655,7 @@ void CQNDDrawing::PlaceHandles()
         handle->SetOrigin(box.origin);
         handle->SetSize(box.size);
     }
-    const auto zones = r->zones;
+    const auto zones = Zones();
     for (const auto& zone : zones)
         if (zone.Get() && zone.Get()->IsKindOf(&QN_CLASS_RECORD(CQNDClicableActiveZone)))
             PlaceClickableZone(zone.Get());
@@ -788,8 +807,8 @@ CQNDActiveZone* CQNDDrawing::AddZone(std::int32_t cursor, const ClassID* zoneCla
         return nullptr;
     }
     zone->SetCursor(cursor);
-    if (Prop* p = WriteD())
-        p->zones.push_back(MakeObjectRef(zone));
+    if (CQNDZoneList* zones = EditZones())
+        zones->push_back(MakeObjectRef(zone));
     AttachZone(zone);
     MarkHitIndexStale(); // the zones count in the hit bounds
     return zone;
@@ -797,33 +816,31 @@ CQNDActiveZone* CQNDDrawing::AddZone(std::int32_t cursor, const ClassID* zoneCla
 
 std::size_t CQNDDrawing::GetZoneCount() const
 {
-    const Prop* r = ReadD();
-    return r ? r->zones.size() : 0;
+    return Zones().size();
 }
 
 CQNDActiveZone* CQNDDrawing::GetZone(std::size_t index) const
 {
-    const Prop* r = ReadD();
-    return r && index < r->zones.size() ? r->zones[index].Get() : nullptr;
+    const CQNDZoneList& zones = Zones();
+    return index < zones.size() ? zones[index].Get() : nullptr;
 }
 
 std::int32_t CQNDDrawing::IndexOfZone(const CQNDActiveZone* zone) const
 {
-    const Prop* r = ReadD();
-    if (!zone || !r || zone->GetOwner() != this)
+    if (!zone || zone->GetOwner() != this)
         return -1;
-    for (std::size_t i = 0; i < r->zones.size(); ++i)
-        if (r->zones[i].Get() == zone)
+    const CQNDZoneList& zones = Zones();
+    for (std::size_t i = 0; i < zones.size(); ++i)
+        if (zones[i].Get() == zone)
             return static_cast<std::int32_t>(i);
     return -1;
 }
 
 CQNDActiveZone* CQNDDrawing::FindZoneOfClass(const ClassID* zoneClass) const
 {
-    if (const Prop* r = ReadD())
-        for (const auto& zone : r->zones)
-            if (zone.Get() && zone.Get()->GetClassID() == zoneClass)
-                return zone.Get();
+    for (const auto& zone : Zones())
+        if (zone.Get() && zone.Get()->GetClassID() == zoneClass)
+            return zone.Get();
     return nullptr;
 }
 
@@ -842,10 +859,10 @@ void CQNDDrawing::MoveZoneTo(CQNDActiveZone* zone, std::size_t index)
     if (at < 0 || index >= GetZoneCount() || static_cast<std::size_t>(at) == index)
         return;
     CQNUpdateBracket<CQNDObject> update(*this);
-    if (Prop* p = WriteD()) {
-        const auto ref = p->zones[static_cast<std::size_t>(at)];
-        p->zones.erase(static_cast<std::size_t>(at));
-        p->zones.insert(index, ref);
+    if (CQNDZoneList* zones = EditZones()) {
+        const auto ref = (*zones)[static_cast<std::size_t>(at)];
+        zones->erase(static_cast<std::size_t>(at));
+        zones->insert(index, ref);
     }
 }
 
@@ -1184,10 +1201,17 @@ void CQNDDrawing::SetLayerRecord(CQNDLayer* layer)
     Invalidate();
 }
 
+void CQNDDrawing::AddZoneToHitBounds(CQNRect& bounds, CQNRect zone)
+{
+    zone.Inflate(kGrabMargin);
+    bounds.left = std::min(bounds.left, zone.left);
+    bounds.top = std::min(bounds.top, zone.top);
+    bounds.right = std::max(bounds.right, zone.right);
+    bounds.bottom = std::max(bounds.bottom, zone.bottom);
+}
+
 CQNRect CQNDDrawing::GetHitBounds() const
 {
-    // Handles stick out of the drawing and shape drawings are grabbed with a margin.
-    constexpr double kGrabMargin = 8.0;
     if (const Prop* r = ReadD(); r && r->items.empty()) {
         // Most drawings of a large diagram: no children, at most a few handles, measured
         // without a list of drawings to visit (a bar of a block command is measured again).
@@ -1195,15 +1219,9 @@ CQNRect CQNDDrawing::GetHitBounds() const
         own.Inflate(m_lineWidth);
         WidenArea(own);
         own.Inflate(kGrabMargin);
-        for (const auto& zone : r->zones)
-            if (const CQNDActiveZone* z = zone.Get()) {
-                CQNRect handle = z->GetBoundingRect();
-                handle.Inflate(kGrabMargin);
-                own.left = std::min(own.left, handle.left);
-                own.top = std::min(own.top, handle.top);
-                own.right = std::max(own.right, handle.right);
-                own.bottom = std::max(own.bottom, handle.bottom);
-            }
+        for (const auto& zone : Zones())
+            if (const CQNDActiveZone* z = zone.Get())
+                AddZoneToHitBounds(own, z->GetBoundingRect());
         return own;
     }
     CQNRect bounds = GetBoundingRect();
@@ -1231,7 +1249,7 @@ CQNRect CQNDDrawing::GetHitBounds() const
         const Prop* r = d->ReadD();
         if (!r)
             continue;
-        for (const auto& zone : r->zones)
+        for (const auto& zone : d->Zones())
             if (zone.Get())
                 unite(zone.Get()->GetBoundingRect());
         for (const auto& child : r->items)
@@ -1347,8 +1365,8 @@ void CQNDDrawing::CopyProperties(const CQNDDrawing& source)
     }
 
     // Attached zones: matched pairwise by class, else made anew.
-    const auto myZones = ReadD() ? ReadD()->zones : decltype(from->zones)();
-    const auto theirZones = from->zones;
+    const auto myZones = Zones();
+    const auto theirZones = source.Zones();
     bool sameZones = myZones.size() == theirZones.size();
     for (std::size_t i = 0; sameZones && i < myZones.size(); ++i)
         sameZones = myZones[i].Get() && theirZones[i].Get() &&
@@ -1362,8 +1380,8 @@ void CQNDDrawing::CopyProperties(const CQNDDrawing& source)
                 DetachZone(zone);
                 zone->MarkDeleted();
             }
-        if (Prop* p = WriteD())
-            p->zones.clear();
+        if (CQNDZoneList* zones = EditZones())
+            zones->clear();
         for (const auto& ref : theirZones) {
             CQNDActiveZone* other = ref.Get();
             if (!other)
@@ -1373,8 +1391,8 @@ void CQNDDrawing::CopyProperties(const CQNDDrawing& source)
                 continue;
             zone->SetCursor(other->GetCursor());
             zone->Assign(*other);
-            if (Prop* p = WriteD())
-                p->zones.push_back(MakeObjectRef(zone));
+            if (CQNDZoneList* zones = EditZones())
+                zones->push_back(MakeObjectRef(zone));
             AttachZone(zone);
         }
     }

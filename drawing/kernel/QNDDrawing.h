@@ -37,6 +37,16 @@ struct CQNDDrawingFields : CQNDDrawingStorageFields {
     bool operator==(const CQNDDrawingFields&) const = default;
 };
 using CQNDDrawingProp = TQNPropT<CQNDActiveZoneProp, CQNDDrawingFields>;
+using CQNDZoneList = CQNCowList<CQNObjectRefT<CQNDActiveZone>>;
+
+class CQNDDrawing;
+// An attached zone a drawing keeps as values, with no object made for it yet: stored where
+// its object would be (CQNDDrawing::StoreUnmadeZone).
+struct SQNDUnmadeZone {
+    std::int32_t id;
+    const CQNDDrawing* drawing;
+    int index;
+};
 
 class CQNDDrawing : public CQNDActiveZone, public CQNDDrawingStorage {
 public:
@@ -175,6 +185,18 @@ public:
     virtual void MoveZoneTo(CQNDActiveZone* zone, std::size_t index);
     virtual void AttachZone(CQNDActiveZone* zone);
     virtual void DetachZone(CQNDActiveZone* zone);
+    // Zones kept as values (see KeptZones): listed for the store, and the record of one as
+    // its object would store it (class id, id, data). A plain drawing keeps none.
+    virtual void CollectUnmadeZones(std::vector<SQNDUnmadeZone>&) const {}
+    virtual void StoreUnmadeZone(CQNArch&, int) const {}
+    // While a load reads: a zone record of this drawing (its stored id, the id the table took
+    // for it, the owner's stored id) that the drawing keeps as values. False: the load makes
+    // the zone.
+    virtual bool KeepLoadedZone(const ClassID*, std::int32_t, std::int32_t, std::int32_t,
+                                const CQNDActiveZone::SLoadedZone&)
+    {
+        return false;
+    }
 
     // ---- style ----
     // The style that applies (own only: the own style or none).
@@ -235,6 +257,25 @@ public:
 protected:
     const Prop* ReadD() const { return ReadStateT<Prop>(); }
     Prop* WriteD() { return GetStateT<Prop>(); }
+    // The attached zones made so far, last on top: the record's list, or the one the drawing
+    // keeps apart from its record (KeptZones). EditZones writes it (the record's marks the
+    // drawing written; a kept list has every zone made first).
+    const CQNDZoneList& Zones() const;
+    CQNDZoneList* EditZones();
+    // A drawing whose attached zones never change with undo may keep them outside its
+    // record, some of them as values until something asks for their objects (a bar's
+    // handles: thousands of them, hardly ever touched). It answers the zones made so far here
+    // (null: the record keeps them), and the whole list, every zone made, in EditKeptZones.
+    // Whoever reads zones as objects asks the drawing for them (GetZone, FindZoneOfClass, hit
+    // tests): the drawing makes them there.
+    virtual const CQNDZoneList* KeptZones() const { return nullptr; }
+    virtual CQNDZoneList* EditKeptZones() { return nullptr; }
+    // What Serialize stores for the attached zones: their count and ids.
+    virtual void StoreZoneRefs(CQNArch& archive) const;
+    // Handles stick out of the drawing and shape drawings are grabbed with a margin: the hit
+    // bounds take a zone's rectangle widened by it.
+    static constexpr double kGrabMargin = 8.0;
+    static void AddZoneToHitBounds(CQNRect& bounds, CQNRect zone);
     void Relisten(CQNDStyle* from, CQNDStyle* to);
     void RecomputeLineWidth(CQNDStyle* style);
     // Children and attached zones follow a moved origin in view coordinates.

@@ -107,9 +107,18 @@ public:
     bool IsSweeping() const { return m_sweeping; }
     void SetSweeping(bool on) { m_sweeping = on; }
 
+    // While a drawing makes a zone that stood in it as values: the zone registers with no
+    // undo manager (the drawing has the manager adopt it once it holds those values).
+    CQNStateUndoManager* GetUndoManager() const override
+    {
+        return m_makingUnregistered ? nullptr : CQNContext_RTTIObject::GetUndoManager();
+    }
+    void SetMakingUnregistered(bool on) { m_makingUnregistered = on; }
+
 private:
     CQNDDrawManager* m_drawManager = nullptr;
     bool m_sweeping = false;
+    bool m_makingUnregistered = false;
 };
 
 // The record of every draw-kernel object: the owner reference.

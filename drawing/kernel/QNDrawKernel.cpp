@@ -3,6 +3,7 @@
 #include "drawing/interaction/QNDActiveZone.h"
 #include "drawing/interaction/QNDWYSIWYGManager.h"
 #include "drawing/kernel/QNDDrawManager.h"
+#include "drawing/kernel/QNDDrawing.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "drawing/kernel/QNDStyleManager.h"
 #include "framework/QNTableWalk.h"
@@ -65,12 +66,63 @@ CQNDObject* CQNDrawKernel::FindStoredObject(std::int32_t storedId) const
     return dynamic_cast<CQNDObject*>(m_table->FindStoredObject(storedId));
 }
 
+namespace {
+
+// Each zone record of the classes given goes to the drawing that owns it, which may keep it
+// as values (CQNDDrawing::KeepLoadedZone); a zone its drawing does not keep, or whose drawing
+// did not load before it, is made from the record read, as its own Serialize reads it.
+class CZonesKeptInDrawings : public CQNObjectManager_RTTIObject::IStandInReader {
+public:
+    explicit CZonesKeptInDrawings(CQNObjectManager_RTTIObject& table) : m_table(table) {}
+    bool ReadStandIn(CQNArch& archive, const ClassID* classId, std::int32_t storedId, std::int32_t id) override
+    {
+        std::int32_t owner = -1;
+        archive.ReadInt(owner);
+        CQNDActiveZone::ReadZonePart(archive, m_zone); // one record for the whole load
+        if (archive.IsFailed())
+            return false;
+        auto* object = owner >= 0 ? dynamic_cast<CQNDObject*>(m_table.FindStoredObject(owner)) : nullptr;
+        auto* drawing = object && object->AsActiveZone() ? dynamic_cast<CQNDDrawing*>(object) : nullptr;
+        if (drawing && drawing->KeepLoadedZone(classId, storedId, id, owner, m_zone))
+            return true;
+        auto* made = dynamic_cast<CQNDObject*>(m_table.CreateObjectAt(classId, id));
+        CQNDActiveZone* zone = made ? made->AsActiveZone() : nullptr;
+        if (!zone) {
+            archive.SetFailure(EQNArchFailure::BadValue);
+            return false;
+        }
+        zone->TakeLoadedOwner(owner);
+        zone->TakeLoadedZone(m_zone);
+        return true;
+    }
+
+private:
+    CQNObjectManager_RTTIObject& m_table;
+    CQNDActiveZone::SLoadedZone m_zone{};
+};
+
+} // namespace
+
 bool CQNDrawKernel::SerializeObjects(CQNArch& archive)
 {
     if (archive.IsStoring()) {
         if (CQNDDrawManager* manager = GetDrawManager())
             manager->BringUpToDate(nullptr); // stored as they read
-        return m_table->StoreObjects(archive);
+        // Zones kept in their drawings as values are stored where their objects would be.
+        std::vector<SQNDUnmadeZone> unmade;
+        TQNCastByClass<CQNDDrawing> asDrawing;
+        QNForEachObjectById(*m_table, [&](std::int32_t, auto* object) {
+            if (CQNDDrawing* drawing = asDrawing(object); drawing && drawing->IsAlive())
+                drawing->CollectUnmadeZones(unmade);
+        });
+        if (unmade.empty())
+            return m_table->StoreObjects(archive);
+        const auto byId = [](const SQNDUnmadeZone& a, const SQNDUnmadeZone& b) { return a.id < b.id; };
+        if (!std::is_sorted(unmade.begin(), unmade.end(), byId))
+            std::sort(unmade.begin(), unmade.end(), byId);
+        return m_table->StoreObjectsWith(archive, unmade, [](CQNArch& out, const SQNDUnmadeZone& zone) {
+            zone.drawing->StoreUnmadeZone(out, zone.index);
+        });
     }
     if (archive.IsFailed())
         return false;
@@ -79,7 +131,14 @@ bool CQNDrawKernel::SerializeObjects(CQNArch& archive)
     CQNObjectManager_RTTIObject::LoadScope load(*m_table);
     std::vector<std::int32_t> newIds;
     std::vector<CQNDObject*> loaded;
-    if (!ReadObjects(archive, newIds, loaded, false))
+    // Only where no undo step can take the drawings away again: a zone made later is adopted
+    // as committed, and must not outlive its drawing.
+    CZonesKeptInDrawings keptZones(*m_table);
+    if (GetUndoManager().IsCommittingWithoutHistory())
+        m_table->SetStandInReader(KeptZoneClasses(), &keptZones);
+    const bool read = ReadObjects(archive, newIds, loaded, false);
+    m_table->SetStandInReader(std::vector<const ClassID*>{}, nullptr);
+    if (!read)
         return false;
     load.Commit();
     return true;

@@ -67,6 +67,9 @@ public:
 protected:
     // The default style's attributes, in id order (ids 1-21).
     void FillDefaultStyle() override;
+    // The zone classes whose records a load that files no undo step offers to the drawing
+    // that owns them (CQNDDrawing::KeepLoadedZone) before it makes their objects.
+    virtual std::vector<const ClassID*> KeptZoneClasses() const { return {}; }
     // After the references of a load (or a paste: pasted) are re-linked, before the managers
     // hear the end.
     virtual void AfterLoad(const std::vector<CQNDObject*>& loaded, bool pasted);

@@ -473,6 +473,51 @@ TEST(GanttViewEquivalence, EveryPartOfTheChartPaintsAsARebuiltChartAfterRowsMove
         }
 }
 
+// The file of a workspace holding a chain of count tasks, changed by edit before it is saved.
+std::vector<std::uint8_t> WrittenChain(IGTApplicationSettings& settings, std::size_t count,
+                                       const std::function<void(DocumentWorkspace&, const std::vector<IGTTask*>&)>& edit = {})
+{
+    CGTDocumentViews views;
+    DocumentWorkspace written(settings, &views);
+    const std::vector<IGTTask*> chain = written.AddChain(std::vector<std::u16string>(count, u"t"));
+    if (edit)
+        edit(written, chain);
+    return written.Save();
+}
+
+// A workspace read back from its file, its project's chart and top-level tasks.
+struct ReadChart {
+    CGTDocumentViews views;
+    std::unique_ptr<DocumentWorkspace> w;
+    CGTProject* project = nullptr;
+    CGTGanttController* chart = nullptr;
+    std::vector<IGTTask*> tasks;
+
+    bool Read(IGTApplicationSettings& settings, const std::vector<std::uint8_t>& bytes)
+    {
+        w = std::make_unique<DocumentWorkspace>(settings, &views);
+        if (!w->Load(bytes))
+            return false;
+        project = dynamic_cast<CGTProject*>(w->projects().GetProjects().GetCurrent());
+        chart = project ? views.GetGanttViews()->GetController(project->GetID()) : nullptr;
+        if (!chart)
+            return false;
+        for (std::int32_t i = 0; i < project->GetSummary()->GetChildCount(); ++i)
+            tasks.push_back(project->GetSummary()->GetChild(i));
+        return true;
+    }
+    // Every bar of the chart, in the chart's list.
+    std::vector<CNBDTaskDrawing*> Bars() const
+    {
+        std::vector<CNBDTaskDrawing*> bars;
+        CNBGanttDrawManager& drawing = *chart->GetDrawManager();
+        for (std::size_t i = 0; i < drawing.Count(); ++i)
+            if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(drawing.At(i)))
+                bars.push_back(bar);
+        return bars;
+    }
+};
+
 // A chart read back from its file holds the bars and handles it stored. A row inserted above
 // them moves them along outside the history, as it moves bars placed since the file was read:
 // the undo puts back nothing of the bars below, and the chart after the command, its undo and
@@ -482,24 +527,15 @@ TEST(GanttViewEquivalence, BarsReadFromTheFileMoveBelowAnInsertedRowOutsideTheHi
     qn::test::TestApplicationSettings settings;
     CGTApplicationData app{false};
     SetApplicationData(&app);
-    std::vector<std::uint8_t> bytes;
-    {
-        CGTDocumentViews views;
-        DocumentWorkspace written(settings, &views);
-        written.AddChain(std::vector<std::u16string>(24, u"t"));
-        bytes = written.Save();
-        ASSERT_FALSE(bytes.empty());
-    }
-    CGTDocumentViews views;
-    DocumentWorkspace w(settings, &views);
-    ASSERT_TRUE(w.Load(bytes));
-    CGTProject* project = dynamic_cast<CGTProject*>(w.projects().GetProjects().GetCurrent());
-    ASSERT_NE(project, nullptr);
-    CGTGanttController* chart = views.GetGanttViews()->GetController(project->GetID());
-    ASSERT_NE(chart, nullptr);
-    std::vector<IGTTask*> tasks;
-    for (std::int32_t i = 0; i < project->GetSummary()->GetChildCount(); ++i)
-        tasks.push_back(project->GetSummary()->GetChild(i));
+    const std::vector<std::uint8_t> bytes = WrittenChain(settings, 24);
+    ASSERT_FALSE(bytes.empty());
+    ReadChart read;
+    ASSERT_TRUE(read.Read(settings, bytes));
+    DocumentWorkspace& w = *read.w;
+    CGTDocumentViews& views = read.views;
+    CGTProject* project = read.project;
+    CGTGanttController* chart = read.chart;
+    const std::vector<IGTTask*>& tasks = read.tasks;
     ASSERT_EQ(tasks.size(), 24u);
     std::vector<const CQNDActiveZone*> below;
     for (std::size_t i = 2; i < tasks.size(); ++i)
@@ -530,6 +566,94 @@ TEST(GanttViewEquivalence, BarsReadFromTheFileMoveBelowAnInsertedRowOutsideTheHi
     ASSERT_TRUE(w.doc->Redo());
     EXPECT_EQ(Picture(*chart), after);
     EXPECT_EQ(after, FreshPicture(w, views, project));
+    SetApplicationData(nullptr);
+}
+
+// A bar read from its file, or made by an edit, keeps its handles as values until something
+// asks for them. Whenever they are asked for (right after the open, after an edit, after its
+// undo or its redo), the workspace stores after every step what a copy whose handles nobody
+// asked for stores. The edits: a typed duration
+// (bars resized), an indent (a bar turns into a phase: its handles switch off, which its undo
+// must take back), an inserted row (a new bar, whose handles asked for after the insert must
+// go with its undo) and a drag of a completion handle (a press on it finds the handle by a
+// hit test).
+TEST(GanttViewEquivalence, HandlesStoreAlikeWhetherAskedForOrLeftAsValues)
+{
+    qn::test::TestApplicationSettings settings;
+    CGTApplicationData app{false};
+    SetApplicationData(&app);
+    const std::vector<std::uint8_t> bytes =
+        WrittenChain(settings, 12, [](DocumentWorkspace& written, const std::vector<IGTTask*>& chain) {
+            CQNUpdateBracket<CQNKernel> update(written.kernel());
+            chain[5]->SetDeadline(chain[5]->GetDesignFinish() + 3.0);
+            chain[5]->SetHasDeadline(true);
+            chain[7]->SetComplete(0.4);
+        });
+    ASSERT_FALSE(bytes.empty());
+    const auto select = [](ReadChart& o, IGTTask* task) {
+        o.chart->GetGridControl()->RebuildRowsNow();
+        o.chart->TaskGrid().SelectItems({o.chart->ItemOfTask(task)}, o.chart->ItemOfTask(task));
+    };
+    struct Command {
+        const char* name;
+        std::function<void(ReadChart&)> run;
+    };
+    const Command commands[] = {
+        {"typed duration",
+         [](ReadChart& o) {
+             CQNUpdateBracket<CQNKernel> update(o.w->kernel());
+             o.tasks[1]->SetDurationInUnit(6.0, GTDurationDays);
+         }},
+        {"indent", [&](ReadChart& o) { select(o, o.tasks[4]); o.chart->Commands().Indent(); }},
+        {"insert", [&](ReadChart& o) { select(o, o.tasks[2]); o.chart->Commands().InsertTask(); }},
+        {"completion dragged",
+         [](ReadChart& o) {
+             CNBDTaskDrawing* bar = CNBDTaskDrawing::Of(o.chart->FindItemEntry(o.tasks[7])->bar);
+             const CQNPoint at{bar->GetViewOrigin().x + bar->GetCompleteX(), bar->GetViewOrigin().y + 2.0};
+             CQNDActiveZone* handle = o.chart->GetDrawManager()->HitTest(at);
+             ASSERT_NE(handle, nullptr);
+             ASSERT_TRUE(handle->IsKindOf(&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)));
+             CQNUpdateBracket<CQNKernel> update(o.w->kernel());
+             handle->MoveByNotify({-12.0, 0.0});
+         }},
+    };
+    enum Step { kOpened, kEdited, kUndone, kRedone };
+    for (const Command& command : commands)
+        for (const Step askedAt : {kOpened, kEdited, kUndone, kRedone}) {
+            SCOPED_TRACE(command.name);
+            SCOPED_TRACE(askedAt);
+            ReadChart kept;
+            ReadChart asked;
+            ASSERT_TRUE(kept.Read(settings, bytes));
+            ASSERT_TRUE(asked.Read(settings, bytes));
+            kept.w->doc->GetUndoManager()->ClearAll();
+            asked.w->doc->GetUndoManager()->ClearAll();
+            const auto unmade = [&] {
+                const std::vector<CNBDTaskDrawing*> bars = kept.Bars();
+                return std::count_if(bars.begin(), bars.end(), [](const CNBDTaskDrawing* b) { return b->AreHandlesUnmade(); });
+            };
+            EXPECT_EQ(unmade(), 12) << "a bar read from the file made its handles";
+            for (const Step step : {kOpened, kEdited, kUndone, kRedone}) {
+                SCOPED_TRACE(step);
+                if (step == kEdited) {
+                    command.run(kept);
+                    command.run(asked);
+                } else if (step == kUndone) {
+                    ASSERT_TRUE(kept.w->doc->Undo());
+                    ASSERT_TRUE(asked.w->doc->Undo());
+                } else if (step == kRedone) {
+                    ASSERT_TRUE(kept.w->doc->Redo());
+                    ASSERT_TRUE(asked.w->doc->Redo());
+                }
+                if (step == askedAt)
+                    for (CNBDTaskDrawing* bar : asked.Bars()) {
+                        bar->MakeHandles();
+                        EXPECT_FALSE(bar->AreHandlesUnmade());
+                    }
+                EXPECT_TRUE(kept.w->Save() == asked.w->Save());
+            }
+            EXPECT_GT(unmade(), 6) << "the edits asked for every bar's handles";
+        }
     SetApplicationData(nullptr);
 }
 
@@ -763,13 +887,16 @@ TEST(GanttViewEquivalence, ABulkMoveWritesRecordsOnlyForBarsWhoseMarkerMovesAgai
 
 // A hidden deadline marker's handle is placed with its bar's other handles when the bar is
 // resized, and where it goes depends on where the bar stood before. Undo takes every bar back
-// to where it stood: the drawings then store as before the edit, and after the redo as after
-// it, whether the bars were placed at once or left out of the window's sight.
+// to where it stood: the drawings then store as before the edits, and after the redos as after
+// them, whether the bars were placed at once or left out of the window's sight, and however
+// many edits in a row are undone.
 TEST(GanttViewEquivalence, AnEditUndoneStoresTheDrawingsAsBeforeItAndRedoneAsAfterIt)
 {
     struct Command {
         const char* name;
         std::function<void(Plan&)> run;
+        // The undo steps the command files.
+        int steps = 1;
     };
     const auto typedDuration = [](std::size_t task, double days) {
         return [task, days](Plan& p) {
@@ -782,6 +909,12 @@ TEST(GanttViewEquivalence, AnEditUndoneStoresTheDrawingsAsBeforeItAndRedoneAsAft
         {"typed duration shorter on a linked task", typedDuration(1, 1.0)},
         {"outdent early", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().Outdent(); }},
         {"insert early", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().InsertTask(); }},
+        {"two typed durations in a row",
+         [&](Plan& p) {
+             typedDuration(1, 4.0)(p);
+             typedDuration(1, 7.0)(p);
+         },
+         true, 2},
     };
     for (const Command& command : commands)
         for (const bool fewRows : {false, true}) {
@@ -799,11 +932,14 @@ TEST(GanttViewEquivalence, AnEditUndoneStoresTheDrawingsAsBeforeItAndRedoneAsAft
             command.run(p);
             const std::vector<std::uint8_t> after = StoredDrawings(*p.g.drawKernel);
             EXPECT_NE(after, before);
-            ASSERT_TRUE(p.g.w.doc->Undo());
+            for (int step = 0; step < command.steps; ++step)
+                ASSERT_TRUE(p.g.w.doc->Undo());
             EXPECT_TRUE(StoredDrawings(*p.g.drawKernel) == before);
-            ASSERT_TRUE(p.g.w.doc->Redo());
+            for (int step = 0; step < command.steps; ++step)
+                ASSERT_TRUE(p.g.w.doc->Redo());
             EXPECT_TRUE(StoredDrawings(*p.g.drawKernel) == after);
-            ASSERT_TRUE(p.g.w.doc->Undo());
+            for (int step = 0; step < command.steps; ++step)
+                ASSERT_TRUE(p.g.w.doc->Undo());
             EXPECT_TRUE(StoredDrawings(*p.g.drawKernel) == before) << "undone again";
             if (fewRows)
                 view.RemoveListener(&p.g.Drawing().GetView());

@@ -10,6 +10,7 @@
 #include "drawing/kernel/QNDStyle.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNMemoryFile.h"
+#include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "platform/TMGdiPlusDraw.h"
 #include "tests/drawing/RecordingViewHost.h"
@@ -26,10 +27,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -374,6 +377,176 @@ TEST(NBDTaskDrawing, HiddenDeadlineFollowsTheBarIntoTheFile)
     EXPECT_EQ(std::bit_cast<std::uint64_t>(again->GetDeadlineOffset()), std::bit_cast<std::uint64_t>(bar->GetDeadlineOffset()));
     place(loaded, again, 217.25, 45);
     EXPECT_EQ(again->GetDeadlineOffset(), -217.25);
+}
+
+// A bar keeps its handles as values: what reaches a handle (a hit, a rectangle over it, a
+// lookup of a zone, a change of an enabled flag an undo step must take back) makes their
+// objects; what only passes by the bar (a hit on its body or far off, a count, a store, a
+// placement, a change in the update that made the bar) leaves them values.
+TEST(NBDTaskDrawing, HandlesBecomeObjectsOnlyWhenSomethingReachesThem)
+{
+    struct Case {
+        const char* name;
+        std::function<void(GanttKernel&, CNBDTaskDrawing&)> ask;
+        bool made;
+    };
+    // The bar runs from 100 to 160 on the row centred at 50 (45 to 55).
+    const Case cases[] = {
+        {"a hit on the body", [](GanttKernel&, CNBDTaskDrawing& bar) { EXPECT_EQ(bar.HitTest({130, 50}), &bar); }, false},
+        {"a hit far off", [](GanttKernel& f, CNBDTaskDrawing&) { EXPECT_EQ(f.Manager().HitTest({500, 300}), nullptr); }, false},
+        {"a hit on the right edge",
+         [](GanttKernel& f, CNBDTaskDrawing&) {
+             const CQNDActiveZone* hit = f.Manager().HitTest({161, 50});
+             ASSERT_NE(hit, nullptr);
+             EXPECT_EQ(hit->GetClassID(), &QN_CLASS_RECORD(CQNDHRActiveZone));
+         },
+         true},
+        {"a rectangle over the body",
+         [](GanttKernel&, CNBDTaskDrawing& bar) {
+             std::vector<CQNDActiveZone*> zones;
+             bar.CollectZonesInRect(zones, CQNRect(120, 40, 140, 60));
+             EXPECT_EQ(zones, std::vector<CQNDActiveZone*>{&bar});
+         },
+         false},
+        {"a rectangle over the left end",
+         [](GanttKernel&, CNBDTaskDrawing& bar) {
+             std::vector<CQNDActiveZone*> zones;
+             bar.CollectZonesInRect(zones, CQNRect(90, 40, 102, 60));
+             EXPECT_EQ(zones.size(), 3u); // the completion and left edge handles, the bar
+         },
+         true},
+        {"the zone count", [](GanttKernel&, CNBDTaskDrawing& bar) { EXPECT_EQ(bar.GetZoneCount(), 4u); }, false},
+        {"a zone by class",
+         [](GanttKernel&, CNBDTaskDrawing& bar) {
+             EXPECT_NE(bar.FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)), nullptr);
+         },
+         true},
+        {"a store",
+         [](GanttKernel& f, CNBDTaskDrawing&) {
+             auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 16);
+             CQNArch archive(*file, false);
+             EXPECT_TRUE(f.kernel.SerializeObjects(archive));
+         },
+         false},
+        {"a placement and a completion",
+         [](GanttKernel& f, CNBDTaskDrawing& bar) {
+             CQNUpdateBracket<CQNDObject> update(f.Manager());
+             bar.SetBounds(90, 170, 50);
+             bar.SetCompleteX(120, -1);
+         },
+         false},
+        {"a kind change in the update that made the bar",
+         [](GanttKernel& f, CNBDTaskDrawing&) {
+             CQNUpdateBracket<CQNDObject> update(f.Manager());
+             CNBDTaskDrawing* other = f.Manager().CreateTaskDrawing();
+             other->SetKind(INBDTaskDrawing::kSummary);
+             other->SetBounds(10, 60, 90);
+             EXPECT_TRUE(other->AreHandlesUnmade());
+         },
+         false},
+        {"a kind change in a later update",
+         [](GanttKernel& f, CNBDTaskDrawing& bar) {
+             {
+                 CQNUpdateBracket<CQNDObject> update(f.Manager());
+                 bar.SetKind(INBDTaskDrawing::kSummary);
+             }
+             const CQNDActiveZone* right = bar.FindZoneOfClass(&QN_CLASS_RECORD(CQNDHRActiveZone));
+             ASSERT_NE(right, nullptr);
+             EXPECT_FALSE(right->IsEnabled());
+             ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
+             EXPECT_TRUE(right->IsEnabled()) << "the undo left the handle switched off";
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GanttKernel f;
+        CNBDTaskDrawing* bar = f.Bar(100, 160, 50);
+        f.kernel.GetUndoManager().ClearAll();
+        ASSERT_TRUE(bar->AreHandlesUnmade());
+        c.ask(f, *bar);
+        EXPECT_EQ(!bar->AreHandlesUnmade(), c.made);
+    }
+}
+
+// A load that files no undo step keeps each handle record that stands as placing the bar
+// would leave it as values, and makes the others from their records, and the kept ones of
+// their bar with them: the chart then stores what a load that made every handle stores.
+TEST(NBDTaskDrawing, BarsReadWithoutHistoryStoreAsBarsReadWithTheirHandles)
+{
+    const auto store = [](CNBDrawKernel& kernel) {
+        auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 20);
+        {
+            CQNArch archive(*file, false);
+            EXPECT_TRUE(kernel.SerializeObjects(archive));
+            archive.Flush();
+        }
+        return std::vector<std::uint8_t>(file->GetBuffer(), file->GetBuffer() + file->Tell());
+    };
+    const auto load = [](GanttKernel& into, const std::vector<std::uint8_t>& bytes, bool withoutHistory) {
+        CQNStateUndoManager& undo = into.kernel.GetUndoManager();
+        undo.BeginUpdate();
+        if (withoutHistory)
+            undo.CommitWithoutHistory();
+        CQNArch archive(static_cast<const void*>(bytes.data()), bytes.size(), true);
+        EXPECT_TRUE(into.kernel.SerializeObjects(archive));
+        undo.EndUpdate();
+    };
+    struct Case {
+        const char* name;
+        std::function<void(GanttKernel&, CNBDTaskDrawing&)> change;
+        bool kept; // the changed bar's handles stay values
+    };
+    const Case cases[] = {
+        {"as placed", [](GanttKernel&, CNBDTaskDrawing&) {}, true},
+        {"handles made", [](GanttKernel&, CNBDTaskDrawing& bar) { bar.MakeHandles(); }, true},
+        {"completion and deadline moved",
+         [](GanttKernel& f, CNBDTaskDrawing& bar) {
+             CQNUpdateBracket<CQNDObject> update(f.Manager());
+             bar.SetCompleteX(125, -1);
+             bar.SetDeadline(190, true);
+         },
+         true},
+        {"a deadline handle another drawing hears",
+         [](GanttKernel& f, CNBDTaskDrawing& bar) {
+             CQNUpdateBracket<CQNDObject> update(f.Manager());
+             CNBDTaskDrawing* other = f.Bar(10, 40, 90);
+             bar.FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone))->AddListener(other);
+         },
+         false},
+        {"a zone more",
+         [](GanttKernel& f, CNBDTaskDrawing& bar) {
+             CQNUpdateBracket<CQNDObject> update(f.Manager());
+             bar.AddZone(5, &QN_CLASS_RECORD(CQNDClicableActiveZone));
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> bytes;
+        {
+            GanttKernel f;
+            f.Bar(100, 160, 30);
+            CNBDTaskDrawing* bar = f.Bar(100, 160, 50);
+            f.Bar(20, 80, 70, INBDTaskDrawing::kMilestone);
+            c.change(f, *bar);
+            bytes = store(f.kernel);
+        }
+        GanttKernel kept;
+        GanttKernel made;
+        load(kept, bytes, true);
+        load(made, bytes, false);
+        EXPECT_TRUE(store(kept.kernel) == store(made.kernel));
+        std::vector<bool> unmade;
+        for (std::size_t i = 0; i < kept.Manager().Count(); ++i)
+            if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(kept.Manager().At(i)))
+                unmade.push_back(bar->AreHandlesUnmade());
+        // The changed bar is the second; every other bar keeps its handles.
+        ASSERT_GE(unmade.size(), 3u);
+        EXPECT_EQ(unmade[1], c.kept);
+        unmade.erase(unmade.begin() + 1);
+        EXPECT_EQ(std::count(unmade.begin(), unmade.end(), false), 0);
+    }
 }
 
 TEST(NBDTaskDrawing, HandleDragsPostTheirEvent)

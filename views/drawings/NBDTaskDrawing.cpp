@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 QN_DEFINE_CLASS_RECORD(CNBDTaskDrawing, &QN_CLASS_RECORD(CQNDDrawing));
@@ -46,17 +47,38 @@ void Polygon(ITMGraphics& g, const std::vector<CQNPoint>& points)
     g.StartFigure(true);
 }
 
+// The handles a bar keeps, in the order its zone list has them; their bits in the mask of
+// enabled ones.
+constexpr int kHeldCount = 4;
+constexpr std::uint32_t kEdgeHandles = kQNDHandleLeft | kQNDHandleRight;
+constexpr std::uint32_t kHeldEdges = 0b0011;
+constexpr std::uint32_t kHeldComplete = 0b0100;
+constexpr std::uint32_t kHeldDeadline = 0b1000;
+
+const ClassID* HeldClass(int index)
+{
+    static const ClassID* const classes[kHeldCount] = {
+        &QN_CLASS_RECORD(CQNDHLActiveZone), &QN_CLASS_RECORD(CQNDHRActiveZone),
+        &QN_CLASS_RECORD(CNBDTaskCompleteActiveZone), &QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)};
+    return classes[index];
+}
+
+std::int32_t HeldCursor(int index)
+{
+    return index == 0 ? QNDHandleCursor(kQNDHandleLeft)
+                      : index == 1 ? QNDHandleCursor(kQNDHandleRight) : index == 2 ? kCursorResize : kCursorHand;
+}
+
 } // namespace
 
 template <class F>
 void CNBDTaskDrawing::ForEachHandle(std::initializer_list<const ClassID*> classes, F&& f) const
 {
     // The first zone of each class, as FindZoneOfClass answers it.
-    const CQNDDrawingProp* r = ReadD();
-    if (!r)
+    if (!ReadD())
         return;
     std::uint32_t seen = 0;
-    for (const auto& ref : r->zones) {
+    for (const auto& ref : Zones()) {
         CQNDActiveZone* zone = ref.Get();
         if (!zone)
             continue;
@@ -84,25 +106,27 @@ void CNBDTaskDrawing::Init()
     m_handlesFollow = false;
     m_labelWidth = 0.0;
     m_labelMeasured = true; // nothing to measure yet
+    m_handlesHeld = false;
+    m_loadKept = 0;
+    m_madeHandles.reset();
     CQNDDrawing::Init();
     if (IsKernelLoading())
         return; // the stored zones come with the file
-    CQNUpdateBracket<CQNDObject> update(*this);
-    ShowHandles(kQNDHandleLeft | kQNDHandleRight);
-    CQNDActiveZone* complete = CompleteHandle();
-    if (!complete) {
-        complete = AddZone(kCursorResize, &QN_CLASS_RECORD(CNBDTaskCompleteActiveZone));
-        // A new zone sits at 0, which would read as 5 units done: a new bar starts at none.
-        if (complete)
-            complete->SetOrigin({-kHandleWidth / 2.0, 0.0});
-    }
-    CQNDActiveZone* deadline = DeadlineHandle();
-    if (!deadline)
-        deadline = AddZone(kCursorHand, &QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone));
-    if (complete)
-        complete->SetEnabled(true);
-    if (deadline)
-        deadline->SetEnabled(false);
+    CQNObjectManager_RTTIObject* table = GetTable();
+    if (!table)
+        return;
+    // The handles take the ids their objects would take, in the order they would be made.
+    m_held = SHeldHandles{};
+    for (std::int32_t& id : m_held.ids)
+        id = table->TakeNextID();
+    // The edge and completion handles on, the deadline's off. A new zone sits at 0, which
+    // would read as 5 units done: a new bar's completion handle starts at none.
+    m_held.enabled = kHeldEdges | kHeldComplete;
+    m_held.completeLeft = -kHandleWidth / 2.0;
+    m_handlesHeld = true;
+    m_handlesLive = true;
+    m_handlesFollow = true;
+    MarkHitIndexStale(); // the handles count in the hit bounds
 }
 
 void CNBDTaskDrawing::Serialize(CQNArch& archive)
@@ -191,7 +215,7 @@ bool CNBDTaskDrawing::ZonesFollowOrigin() const
         return false;
     // Only the four handles, no other zone or child that would wait for a renewal.
     const CQNDDrawingProp* r = ReadD();
-    return r && r->items.empty() && r->zones.size() == 4;
+    return r && r->items.empty() && (AreHandlesUnmade() || Zones().size() == 4);
 }
 
 void CNBDTaskDrawing::ReattachListeners(CQNListener* fallback)
@@ -229,15 +253,21 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
     const CQNSize size = milestone ? CQNSize(kBarHeight, kBarHeight)
                                    : CQNSize(std::max(xFinish, xStart + kMinWidth) - xStart, kBarHeight);
     // A hidden marker's handle sits where the last resize put it, which depends on where the
-    // bar stood before: an undo or redo that takes the bar back to where it stood before its
-    // last resize puts the handle back as well, so the drawings store as they did.
+    // bar stood before: an undo or redo that takes the bar back to where it stood before one
+    // of its last resizes puts the handle back as well, so the drawings store as they did
+    // (undo after undo steps back through them).
     m_heldDeadlineLeft = std::numeric_limits<double>::quiet_NaN();
     if (!IsDeleted() && size != GetSize()) {
-        if (restoring && r && !r->deadlineShown && origin.x == m_beforeResize.x && size.cx == m_beforeResize.width)
-            m_heldDeadlineLeft = m_beforeResize.deadlineLeft;
-        if (const CQNDActiveZone* deadline = DeadlineHandle())
-            m_beforeResize = {GetOrigin().x, GetSize().cx,
-                              m_partsLeft && m_leftResized ? m_leftDeadlineLeft : deadline->GetOrigin().x};
+        if (restoring && r && !r->deadlineShown && m_beforeResizes)
+            for (auto before = m_beforeResizes->rbegin(); before != m_beforeResizes->rend(); ++before)
+                if (origin.x == before->x && size.cx == before->width) {
+                    m_heldDeadlineLeft = before->deadlineLeft;
+                    break;
+                }
+        // A bar's first placement takes it from the size every zone starts with: no undo or
+        // redo takes it back there.
+        if (double deadlineLeft = 0.0; GetSize() != CQNSize(2.0, 2.0) && DeadlineLeft(deadlineLeft))
+            KeepBeforeResize({GetOrigin().x, GetSize().cx, m_partsLeft && m_leftResized ? m_leftDeadlineLeft : deadlineLeft});
     }
     m_deadlineHeld = true;
     struct Release {
@@ -291,6 +321,16 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
     SetSize(size);
 }
 
+void CNBDTaskDrawing::KeepBeforeResize(const SBeforeResize& before)
+{
+    if (!m_beforeResizes)
+        m_beforeResizes = std::make_unique<std::vector<SBeforeResize>>();
+    std::vector<SBeforeResize>& kept = *m_beforeResizes;
+    if (kept.size() == kBeforeResizesKept)
+        kept.erase(kept.begin());
+    kept.push_back(before);
+}
+
 bool CNBDTaskDrawing::MayLeaveParts(const CNBGanttDrawManager& manager, const CQNPoint& origin, const CQNSize& size) const
 {
     const CQNPoint was = GetOrigin();
@@ -327,7 +367,7 @@ void CNBDTaskDrawing::PlaceLeftParts()
         return;
     if (m_leftResized) {
         m_leftResized = false;
-        CQNDDrawing::PlaceHandles();
+        PlaceEdgeHandles();
         PlaceOwnHandles(m_leftDeadlineLeft);
     }
     if (CQNDDrawManager* manager = GetDrawManager())
@@ -351,19 +391,50 @@ std::int32_t CNBDTaskDrawing::GetKind() const
 void CNBDTaskDrawing::EnableKindHandles(std::int32_t kind)
 {
     // Only a plain task bar is resized or has its completion dragged.
-    const bool on = kind == kTask;
-    ForEachHandle({&QN_CLASS_RECORD(CQNDHLActiveZone), &QN_CLASS_RECORD(CQNDHRActiveZone),
-                   &QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)},
-                  [on](CQNDActiveZone& zone) { zone.SetEnabled(on); });
+    EnableHandles(kHeldEdges | kHeldComplete, kind == kTask);
+}
+
+void CNBDTaskDrawing::EnableHandles(std::uint32_t mask, bool on)
+{
+    if (AreHandlesUnmade()) {
+        const std::uint32_t enabled = on ? m_held.enabled | mask : m_held.enabled & ~mask;
+        if (enabled == m_held.enabled)
+            return;
+        if (MayChangeHeldValues()) {
+            m_held.enabled = enabled;
+            return;
+        }
+        // An undo step keeps what the handles were: they become objects that record it.
+        MakeHandles();
+    }
+    ForEachHandle({HeldClass(0), HeldClass(1), HeldClass(2), HeldClass(3)}, [&](CQNDActiveZone& zone) {
+        for (int i = 0; i < kHeldCount; ++i)
+            if (zone.GetClassID() == HeldClass(i) && (mask & (1u << i)))
+                zone.SetEnabled(on);
+    });
+}
+
+bool CNBDTaskDrawing::MayChangeHeldValues() const
+{
+    CQNStateUndoManager* undo = GetDContext().GetUndoManager();
+    return !undo || !undo->IsTracked(this) || IsNewInUpdate() || undo->IsCommittingWithoutHistory();
 }
 
 void CNBDTaskDrawing::SetCompleteX(double x, double maxWidth)
 {
     CQNDActiveZone* handle = CompleteHandle();
-    if (!handle)
+    if (!handle && !AreHandlesUnmade())
         return;
     const double limit = maxWidth == -1.0 ? GetSize().cx : maxWidth;
     const double e = std::clamp(x - GetOrigin().x, 0.0, std::max(limit, 0.0));
+    if (!handle) {
+        if (m_held.completeLeft == e - kHandleWidth / 2.0)
+            return;
+        if (!IsDeleted()) // as a deleted handle keeps its place
+            m_held.completeLeft = e - kHandleWidth / 2.0;
+        InvalidateOwnArea();
+        return;
+    }
     const CQNPoint at = handle->GetOrigin();
     if (at.x == e - kHandleWidth / 2.0)
         return;
@@ -373,13 +444,15 @@ void CNBDTaskDrawing::SetCompleteX(double x, double maxWidth)
 
 double CNBDTaskDrawing::GetCompleteX() const
 {
+    if (AreHandlesUnmade())
+        return CompleteXOf(m_held.completeLeft);
     const CQNDActiveZone* handle = CompleteHandle();
-    return handle ? CompleteXOf(*handle) : 0.0;
+    return handle ? CompleteXOf(handle->GetOrigin().x) : 0.0;
 }
 
-double CNBDTaskDrawing::CompleteXOf(const CQNDActiveZone& handle) const
+double CNBDTaskDrawing::CompleteXOf(double left) const
 {
-    return std::clamp(handle.GetOrigin().x + kHandleWidth / 2.0, 0.0, GetSize().cx);
+    return std::clamp(left + kHandleWidth / 2.0, 0.0, GetSize().cx);
 }
 
 void CNBDTaskDrawing::SetDeadline(double x, bool shown)
@@ -401,8 +474,7 @@ void CNBDTaskDrawing::SetDeadline(double x, bool shown)
         }
     if (shown)
         PlaceHandles();
-    if (CQNDActiveZone* handle = DeadlineHandle())
-        handle->SetEnabled(shown);
+    EnableHandles(kHeldDeadline, shown);
     // Thousands of bars laid out again keep their deadlines: their hit bounds stand. A hidden
     // marker's offset, which follows every move of its bar, reaches no hit bounds (its handle
     // moves only with the others, which notes the bar): a bar moved whole stays unmeasured.
@@ -471,8 +543,12 @@ void CNBDTaskDrawing::MoveBy(const CQNPoint& delta)
 
 void CNBDTaskDrawing::CopyProperties(const CQNDDrawing& source)
 {
-    CQNDDrawing::CopyProperties(source);
+    // The zones are copied pairwise, as objects.
     const auto* other = dynamic_cast<const CNBDTaskDrawing*>(&source);
+    MakeHandles();
+    if (other)
+        other->MakeHandles();
+    CQNDDrawing::CopyProperties(source);
     if (!other)
         return;
     if (Prop* p = WriteT()) {
@@ -488,8 +564,16 @@ void CNBDTaskDrawing::CopyProperties(const CQNDDrawing& source)
 void CNBDTaskDrawing::PlaceHandles()
 {
     m_leftResized = false;
-    CQNDDrawing::PlaceHandles();
+    PlaceEdgeHandles();
     PlaceOwnHandles(HeldDeadlineLeft());
+}
+
+void CNBDTaskDrawing::PlaceEdgeHandles()
+{
+    if (AreHandlesUnmade())
+        MarkHitIndexStale(); // as placing their objects would
+    else
+        CQNDDrawing::PlaceHandles();
 }
 
 double CNBDTaskDrawing::HeldDeadlineLeft() const
@@ -499,6 +583,14 @@ double CNBDTaskDrawing::HeldDeadlineLeft() const
 
 void CNBDTaskDrawing::PlaceOwnHandles(double deadlineLeft)
 {
+    if (AreHandlesUnmade()) {
+        if (IsDeleted()) // as deleted handles keep their places
+            return;
+        m_held.completeLeft = CompleteXOf(m_held.completeLeft) - kHandleWidth / 2.0;
+        m_held.ownSize = {kHandleWidth, GetSize().cy};
+        m_held.deadlineLeft = deadlineLeft;
+        return;
+    }
     // Both found in one walk over the zones: a bar resized by a reschedule comes through here.
     CQNDActiveZone* complete = nullptr;
     CQNDActiveZone* deadline = nullptr;
@@ -509,7 +601,7 @@ void CNBDTaskDrawing::PlaceOwnHandles(double deadlineLeft)
     if (!complete || !deadline)
         return;
     const double h = GetSize().cy;
-    complete->SetOrigin({CompleteXOf(*complete) - kHandleWidth / 2.0, 0.0});
+    complete->SetOrigin({CompleteXOf(complete->GetOrigin().x) - kHandleWidth / 2.0, 0.0});
     complete->SetSize({kHandleWidth, h});
     deadline->SetOrigin({deadlineLeft, 0.0});
     deadline->SetSize({kHandleWidth, h});
@@ -717,4 +809,270 @@ void CNBDTaskDrawing::OnDeadlineHandleMoved(double dx)
         return;
     if (CQNDDrawManager* manager = GetDrawManager())
         manager->PostEvent(std::make_unique<CNBDDrawKernelEventTaskDeadlineUpdate>(this), true);
+}
+
+// ---- handles kept as values ----------------------------------------------------------------
+
+CNBDTaskDrawing::~CNBDTaskDrawing()
+{
+    CQNObjectManager_RTTIObject* table = m_madeHandles ? GetTable() : nullptr;
+    if (!table)
+        return;
+    // Only those still filed: the undo manager may have destroyed some before the bar.
+    for (const auto& ref : *m_madeHandles)
+        if (CQNDActiveZone* zone = ref.Get(); zone && table->FindObject(ref.GetID()) == static_cast<CQNObject_RTTIObject*>(zone))
+            zone->LoseOwner();
+}
+
+const CQNDZoneList* CNBDTaskDrawing::KeptZones() const
+{
+    static const CQNDZoneList none;
+    if (!m_handlesHeld)
+        return nullptr;
+    return m_madeHandles ? m_madeHandles.get() : &none;
+}
+
+CQNDZoneList* CNBDTaskDrawing::EditKeptZones()
+{
+    if (!m_handlesHeld)
+        return nullptr;
+    MakeHandles();
+    return m_madeHandles.get();
+}
+
+void CNBDTaskDrawing::MakeHandles() const
+{
+    if (!AreHandlesUnmade() || IsDeleted())
+        return;
+    CQNObjectManager_RTTIObject* table = GetTable();
+    if (!table)
+        return;
+    auto& self = const_cast<CNBDTaskDrawing&>(*this);
+    CQNDContext& context = GetDContext();
+    // A bar made in the open update takes its handles along when that update is undone or
+    // cancelled, so they are made in it; otherwise they were there all along. A drag's live
+    // copy keeps its handles out of the history, as it is itself.
+    const bool live = IsLivePart();
+    const bool unregistered = live || !IsNewInUpdate();
+    auto made = std::make_unique<CQNDZoneList>();
+    std::vector<CQNDActiveZone*> zones;
+    for (int i = 0; i < kHeldCount; ++i) {
+        context.SetMakingUnregistered(unregistered);
+        auto* object = dynamic_cast<CQNDObject*>(table->CreateObjectAt(HeldClass(i), m_held.ids[i]));
+        context.SetMakingUnregistered(false);
+        CQNDActiveZone* zone = object ? object->AsActiveZone() : nullptr;
+        if (!QN_ASSERT(zone))
+            continue;
+        const CQNDHandleBox box = HeldBox(i);
+        zone->TakeHeldValues(self, HeldCursor(i), (m_held.enabled & (1u << i)) != 0, box.origin, box.size);
+        if (live)
+            zone->SetLivePart();
+        made->push_back(MakeObjectRef(zone));
+        zones.push_back(zone);
+    }
+    m_madeHandles = std::move(made);
+    if (CQNStateUndoManager* undo = context.GetUndoManager(); undo && unregistered && !live)
+        for (CQNDActiveZone* zone : zones)
+            undo->AdoptCommitted(zone);
+}
+
+bool CNBDTaskDrawing::KeepLoadedZone(const ClassID* zoneClass, std::int32_t storedId, std::int32_t id,
+                                     std::int32_t storedOwner, const CQNDActiveZone::SLoadedZone& zone)
+{
+    const CQNDDrawingProp* r = ReadD();
+    if (!IsKernelLoading() || m_handlesHeld || !r || !r->items.empty() || r->zones.size() != kHeldCount)
+        return false;
+    int i = 0;
+    while (i < kHeldCount && r->zones[static_cast<std::size_t>(i)].GetID() != storedId)
+        ++i;
+    if (i == kHeldCount || HeldClass(i) != zoneClass || (m_loadKept & (1u << i)))
+        return false;
+    // A handle the bar alone hears, following the bar, unturned, with its class's cursor.
+    if (zone.cursor != HeldCursor(i) || zone.angle != 0.0 || zone.listeners.size() != 1 || zone.listeners[0] != storedOwner ||
+        zone.view != CQNDActiveZone::ViewOriginUnder(zone.origin, this))
+        return false;
+    if (i < 2) {
+        // The edge handles where placing them puts them.
+        const CQNDHandleBox box = QNDHandleBox(i == 0 ? kQNDHandleLeft : kQNDHandleRight, GetSize(), kEdgeHandles);
+        if (zone.origin != box.origin || zone.size != box.size)
+            return false;
+    } else {
+        // The completion and deadline handles on the top line, one size.
+        const std::uint32_t other = i == 2 ? kHeldDeadline : kHeldComplete;
+        if (zone.origin.y != 0.0 || ((m_loadKept & other) && zone.size != m_held.ownSize))
+            return false;
+        m_held.ownSize = zone.size;
+        (i == 2 ? m_held.completeLeft : m_held.deadlineLeft) = zone.origin.x;
+    }
+    m_held.ids[i] = id;
+    m_held.enabled = zone.enabled ? m_held.enabled | (1u << i) : m_held.enabled & ~(1u << i);
+    m_loadKept = static_cast<std::uint8_t>(m_loadKept | (1u << i));
+    return true;
+}
+
+void CNBDTaskDrawing::ResolveRefs()
+{
+    // The references to kept handles name no object made: the list drops them.
+    CQNDDrawing::ResolveRefs();
+    const std::uint32_t kept = std::exchange(m_loadKept, 0);
+    if (kept == 0)
+        return;
+    if (kept == (1u << kHeldCount) - 1) {
+        m_handlesHeld = true;
+        m_madeHandles.reset();
+        m_handlesLive = true;
+        m_handlesFollow = true;
+        return;
+    }
+    CQNObjectManager_RTTIObject* table = GetTable();
+    Prop* p = WriteT();
+    if (!table || !p)
+        return;
+    for (int i = 0; i < kHeldCount; ++i) {
+        if (!(kept & (1u << i)))
+            continue;
+        auto* object = dynamic_cast<CQNDObject*>(table->CreateObjectAt(HeldClass(i), m_held.ids[i]));
+        CQNDActiveZone* zone = object ? object->AsActiveZone() : nullptr;
+        if (!QN_ASSERT(zone))
+            continue;
+        const CQNDHandleBox box = HeldBox(i);
+        zone->TakeHeldValues(*this, HeldCursor(i), (m_held.enabled & (1u << i)) != 0, box.origin, box.size);
+        p->zones.insert(std::min(static_cast<std::size_t>(i), p->zones.size()), MakeObjectRef(zone));
+    }
+}
+
+CQNDHandleBox CNBDTaskDrawing::HeldBox(int index) const
+{
+    switch (index) {
+    case 0:
+        return QNDHandleBox(kQNDHandleLeft, GetSize(), kEdgeHandles);
+    case 1:
+        return QNDHandleBox(kQNDHandleRight, GetSize(), kEdgeHandles);
+    case 2:
+        return {{m_held.completeLeft, 0.0}, m_held.ownSize};
+    default:
+        return {{m_held.deadlineLeft, 0.0}, m_held.ownSize};
+    }
+}
+
+CQNRect CNBDTaskDrawing::HeldRect(int index) const
+{
+    const CQNDHandleBox box = HeldBox(index);
+    return CQNRect(CQNDActiveZone::ViewOriginUnder(box.origin, this), box.size);
+}
+
+bool CNBDTaskDrawing::DeadlineLeft(double& left) const
+{
+    if (AreHandlesUnmade()) {
+        left = m_held.deadlineLeft;
+        return true;
+    }
+    const CQNDActiveZone* deadline = DeadlineHandle();
+    if (deadline)
+        left = deadline->GetOrigin().x;
+    return deadline != nullptr;
+}
+
+std::size_t CNBDTaskDrawing::GetZoneCount() const
+{
+    return AreHandlesUnmade() && ReadD() ? kHeldCount : CQNDDrawing::GetZoneCount();
+}
+
+CQNDActiveZone* CNBDTaskDrawing::GetZone(std::size_t index) const
+{
+    MakeHandles();
+    return CQNDDrawing::GetZone(index);
+}
+
+std::int32_t CNBDTaskDrawing::IndexOfZone(const CQNDActiveZone* zone) const
+{
+    MakeHandles();
+    return CQNDDrawing::IndexOfZone(zone);
+}
+
+CQNDActiveZone* CNBDTaskDrawing::FindZoneOfClass(const ClassID* zoneClass) const
+{
+    MakeHandles();
+    return CQNDDrawing::FindZoneOfClass(zoneClass);
+}
+
+CQNDActiveZone* CNBDTaskDrawing::AddZone(std::int32_t cursor, const ClassID* zoneClass)
+{
+    MakeHandles();
+    return CQNDDrawing::AddZone(cursor, zoneClass);
+}
+
+void CNBDTaskDrawing::MoveZoneTo(CQNDActiveZone* zone, std::size_t index)
+{
+    MakeHandles();
+    CQNDDrawing::MoveZoneTo(zone, index);
+}
+
+CQNDActiveZone* CNBDTaskDrawing::HitTest(const CQNPoint& point)
+{
+    // A point on a kept handle asks for its object; the drawing's own test answers it.
+    if (AreHandlesUnmade() && IsVisible() && IsEnabled() && ReadD() && ReadD()->items.empty())
+        for (int i = kHeldCount; i-- > 0;)
+            if ((m_held.enabled & (1u << i)) && HeldRect(i).PtInRect(point.x, point.y)) {
+                MakeHandles();
+                break;
+            }
+    return CQNDDrawing::HitTest(point);
+}
+
+std::vector<CQNDActiveZone*>& CNBDTaskDrawing::CollectZonesInRect(std::vector<CQNDActiveZone*>& list,
+                                                                  const CQNRect& rect)
+{
+    if (AreHandlesUnmade() && IsVisible() && IsEnabled())
+        for (int i = 0; i < kHeldCount; ++i)
+            if ((m_held.enabled & (1u << i)) && HeldRect(i).Intersects(rect)) {
+                MakeHandles();
+                break;
+            }
+    return CQNDDrawing::CollectZonesInRect(list, rect);
+}
+
+CQNRect CNBDTaskDrawing::GetHitBounds() const
+{
+    CQNRect bounds = CQNDDrawing::GetHitBounds();
+    if (!AreHandlesUnmade() || !ReadD())
+        return bounds;
+    // As the drawing's own measure takes the handles' objects.
+    for (int i = 0; i < kHeldCount; ++i)
+        AddZoneToHitBounds(bounds, HeldRect(i));
+    return bounds;
+}
+
+void CNBDTaskDrawing::StoreZoneRefs(CQNArch& archive) const
+{
+    if (!AreHandlesUnmade()) {
+        CQNDDrawing::StoreZoneRefs(archive);
+        return;
+    }
+    archive.WriteInt(kHeldCount);
+    for (const std::int32_t id : m_held.ids)
+        archive.WriteInt(id);
+}
+
+void CNBDTaskDrawing::CollectUnmadeZones(std::vector<SQNDUnmadeZone>& zones) const
+{
+    if (AreHandlesUnmade() && IsAlive())
+        for (int i = 0; i < kHeldCount; ++i)
+            zones.push_back({m_held.ids[i], this, i});
+}
+
+void CNBDTaskDrawing::StoreUnmadeZone(CQNArch& archive, int index) const
+{
+    CQNObjectManager_RTTIObject* table = GetTable();
+    if (!QN_ASSERT(table && AreHandlesUnmade() && index >= 0 && index < kHeldCount))
+        return;
+    // As the handle's object stores itself: owner, values, its one listener (the bar).
+    const CQNDHandleBox box = HeldBox(index);
+    table->WriteClassID(archive, HeldClass(index));
+    archive.WriteInt(m_held.ids[index]);
+    archive.WriteInt(GetID());
+    CQNDActiveZone::StoreZonePart(archive,
+                                  {HeldCursor(index), (m_held.enabled & (1u << index)) != 0, box.origin, box.size, 0.0,
+                                   CQNDActiveZone::ViewOriginUnder(box.origin, this)},
+                                  {GetID()});
 }

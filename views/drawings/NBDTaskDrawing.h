@@ -8,8 +8,12 @@
 // Origin, size and visibility live outside the undo history (they follow the model); the
 // label, kind, deadline and critical flag are in the snapshot record.
 // Handles: the kernel's left and right edge handles and the completion handle (plain task
-// bars only), the deadline handle (while the deadline shows). Coordinates are view units
-// relative to the bar's top left unless called chart x.
+// bars only), the deadline handle (while the deadline shows). A bar keeps them as values
+// (their ids, enabled flags and the places that do not follow from its rectangle) and makes
+// their objects only when something asks for them: a hit test or a rectangle that meets one,
+// GetZone or FindZoneOfClass (a drag, a cursor), a change of an enabled flag that an undo
+// step must be able to take back. The store writes the records the objects would write.
+// Coordinates are view units relative to the bar's top left unless called chart x.
 
 #include "appdata/GTBarStyle.h"
 #include "drawing/interaction/QNDActiveZone.h"
@@ -20,7 +24,9 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <string>
+#include <vector>
 
 class CNBGanttDrawManager;
 
@@ -108,6 +114,8 @@ public:
     static constexpr double kLabelGap = 6.0;
 
     using CQNDDrawing::CQNDDrawing;
+    // Handles made from kept values outlive the bar in the object table: they learn it went.
+    ~CNBDTaskDrawing() override;
     // The bar behind the chart's face (the one class that has it), without a cross cast:
     // block commands ask it for thousands of bars.
     static CNBDTaskDrawing* Of(INBDTaskDrawing* bar) { return static_cast<CNBDTaskDrawing*>(bar); }
@@ -159,18 +167,63 @@ public:
     void WidenArea(CQNRect& rect) const override;
     bool OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification) override;
 
+    // ---- handles kept as values ----
+    // Whether the handles are still values (no object made for them).
+    bool AreHandlesUnmade() const { return m_handlesHeld && !m_madeHandles; }
+    // Makes the objects of handles kept as values, at their ids: in the open update when the
+    // bar was made in it (undone with the bar), else as if they had been there all along.
+    void MakeHandles() const;
+    // While a load that files no undo step reads: a handle's record that stands where placing
+    // the bar would put it, heard by the bar alone, is kept as values, not made.
+    bool KeepLoadedZone(const ClassID* zoneClass, std::int32_t storedId, std::int32_t id, std::int32_t storedOwner,
+                        const CQNDActiveZone::SLoadedZone& zone) override;
+    // After the load linked its references: all four kept, the bar holds them as values;
+    // some, the kept ones are made in their places, as the others were.
+    void ResolveRefs() override;
+    std::size_t GetZoneCount() const override;
+    CQNDActiveZone* GetZone(std::size_t index) const override;
+    std::int32_t IndexOfZone(const CQNDActiveZone* zone) const override;
+    CQNDActiveZone* FindZoneOfClass(const ClassID* zoneClass) const override;
+    CQNDActiveZone* AddZone(std::int32_t cursor, const ClassID* zoneClass) override;
+    void MoveZoneTo(CQNDActiveZone* zone, std::size_t index) override;
+    CQNDActiveZone* HitTest(const CQNPoint& point) override;
+    std::vector<CQNDActiveZone*>& CollectZonesInRect(std::vector<CQNDActiveZone*>& list, const CQNRect& rect) override;
+    CQNRect GetHitBounds() const override;
+    void CollectUnmadeZones(std::vector<SQNDUnmadeZone>& zones) const override;
+    void StoreUnmadeZone(CQNArch& archive, int index) const override;
+
     // IQNStyleContainer, as a grid row has it: the set style becomes the own one (null: none);
     // a style of another kernel is refused.
     IQNStyle* GetContainerStyle() override { return GetStyle(false); }
     void SetContainerStyle(IQNStyle* style) override;
     IQNStyle* GetContainerOwnStyle() override { return GetOwnStyle(); }
 
+protected:
+    const CQNDZoneList* KeptZones() const override;
+    CQNDZoneList* EditKeptZones() override;
+    void StoreZoneRefs(CQNArch& archive) const override;
+
 private:
     const Prop* ReadT() const { return ReadStateT<Prop>(); }
     Prop* WriteT() { return GetStateT<Prop>(); }
-    CQNDActiveZone* CompleteHandle() const { return FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)); }
-    CQNDActiveZone* DeadlineHandle() const { return FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)); }
+    // The handle objects made so far (none while they are values).
+    CQNDActiveZone* CompleteHandle() const { return CQNDDrawing::FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)); }
+    CQNDActiveZone* DeadlineHandle() const { return CQNDDrawing::FindZoneOfClass(&QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)); }
     void EnableKindHandles(std::int32_t kind);
+    // Enables or disables the handles of the mask (a bit per handle in the kept order).
+    void EnableHandles(std::uint32_t mask, bool on);
+    // Kept values have no history: they change only where no undo step can hold what they
+    // were (the bar is new in the open update, or the update files no step, or nothing
+    // records the bar).
+    bool MayChangeHeldValues() const;
+    // The kernel's part of placing the handles: the edge handles (a kept one's place follows
+    // the bar's size by itself).
+    void PlaceEdgeHandles();
+    // Where a kept handle sits relative to the bar, and its rectangle in the view.
+    CQNDHandleBox HeldBox(int index) const;
+    CQNRect HeldRect(int index) const;
+    // The deadline handle's left edge, made or kept; false without one.
+    bool DeadlineLeft(double& left) const;
     // f on the first zone of each of the classes (at most 32), in one pass over the zones.
     template <class F>
     void ForEachHandle(std::initializer_list<const ClassID*> classes, F&& f) const;
@@ -182,8 +235,8 @@ private:
     // Whether a quiet move to (origin, size) may leave the parts for later: sideways only,
     // out of the view's band, handles out of the history, filed in cells before and after.
     bool MayLeaveParts(const CNBGanttDrawManager& manager, const CQNPoint& origin, const CQNSize& size) const;
-    // GetCompleteX through the completion handle already found.
-    double CompleteXOf(const CQNDActiveZone& handle) const;
+    // GetCompleteX for a completion handle whose left edge is left.
+    double CompleteXOf(double left) const;
     void OnCompleteHandleMoved(double dx);
     void OnDeadlineHandleMoved(double dx);
     // What WidenArea adds on the left (negative) and right of the bar.
@@ -207,15 +260,35 @@ private:
     // move: the handles it places sit where they sat before the offset followed the bar.
     bool m_deadlineHeld = false;
     double m_heldDeadlineOffset = 0.0;
-    // Not NaN while Place takes the bar back to where it stood before its last resize.
+    // Not NaN while Place takes the bar back to where it stood before one of its last resizes.
     double m_heldDeadlineLeft = std::numeric_limits<double>::quiet_NaN();
-    // The bar's x and width before its last resize, and its deadline handle's left edge then
-    // (where a pending placement would have put it). No x matches until the first resize.
+    // The bar's x and width before each of its last resizes, newest last, and its deadline
+    // handle's left edge then (where a pending placement would have put it). Made at the first
+    // resize after the bar's first placement.
     struct SBeforeResize {
-        double x = std::numeric_limits<double>::quiet_NaN();
-        double width = 0.0;
+        double x;
+        double width;
+        double deadlineLeft;
+    };
+    static constexpr std::size_t kBeforeResizesKept = 8;
+    std::unique_ptr<std::vector<SBeforeResize>> m_beforeResizes;
+    void KeepBeforeResize(const SBeforeResize& before);
+    // The four handles (left and right edge, completion, deadline) while the bar keeps them
+    // (m_handlesHeld): their ids, then values of objects not made yet. The edge handles' places
+    // follow from the bar's size; the completion and deadline handles keep their left edges
+    // (their tops are 0) and share a size.
+    struct SHeldHandles {
+        std::int32_t ids[4] = {-1, -1, -1, -1};
+        std::uint32_t enabled = 0; // a bit per handle, in the order above
+        double completeLeft = 0.0;
         double deadlineLeft = 0.0;
-    } m_beforeResize;
+        CQNSize ownSize{2.0, 2.0};
+    } m_held;
+    bool m_handlesHeld = false;
+    std::uint8_t m_loadKept = 0; // the handles a load is keeping, a bit each
+    // The handle objects once made, in the order above; the list stays out of the record,
+    // as the handles never change with undo.
+    mutable std::unique_ptr<CQNDZoneList> m_madeHandles;
 
     friend class CNBGanttDrawManager;
 };

@@ -1,6 +1,7 @@
 #include "views/drawings/NBDrawKernel.h"
 
 #include "drawing/kernel/QNDStyle.h"
+#include "views/drawings/NBDTaskDrawing.h"
 #include "views/drawings/NBGanttDrawManager.h"
 
 namespace {
@@ -87,4 +88,10 @@ void CNBDrawKernel::FillDefaultStyle()
             if (i.id == id)
                 NBSetStyleInt(style->CreateAttrib(id, variantClass), i.value);
     }
+}
+
+std::vector<const ClassID*> CNBDrawKernel::KeptZoneClasses() const
+{
+    return {&QN_CLASS_RECORD(CQNDHLActiveZone), &QN_CLASS_RECORD(CQNDHRActiveZone),
+            &QN_CLASS_RECORD(CNBDTaskCompleteActiveZone), &QN_CLASS_RECORD(CNBDTaskDeadlineActiveZone)};
 }

@@ -8,6 +8,7 @@
 #include "drawing/kernel/QNDrawKernel.h"
 
 #include <cstdint>
+#include <vector>
 
 class CNBGanttDrawManager;
 class IQNStyleAttrib;
@@ -31,4 +32,6 @@ protected:
     // The kernel's attributes, then the task-bar colours over them (run by InitDefaultStyle
     // inside one update of the draw manager, so the view repaints once).
     void FillDefaultStyle() override;
+    // A bar's handles (CNBDTaskDrawing keeps them as values).
+    std::vector<const ClassID*> KeptZoneClasses() const override;
 };
