@@ -297,9 +297,11 @@ void CNBGanttDrawManager::NoteBarMovedAgain(const CNBDTaskDrawing& bar)
 template <class Done>
 void CNBGanttDrawManager::TakeWaiting(std::vector<SWaiting>& waiting, const SBand* band, Done&& done)
 {
+    // What keeps waiting is moved to the front of the list in place: a paint asks twice, and
+    // tens of thousands may wait after a block command.
     std::vector<SWaiting> all;
     all.swap(waiting);
-    std::vector<SWaiting> kept;
+    std::size_t kept = 0;
     for (SWaiting& w : all) {
         if (band) {
             if (w.rowsSerial != m_rowsSerial) {
@@ -318,16 +320,17 @@ void CNBGanttDrawManager::TakeWaiting(std::vector<SWaiting>& waiting, const SBan
                 w.rowsSerial = m_rowsSerial;
             }
             if (!Meets(*band, w.top, w.bottom)) {
-                kept.push_back(w);
+                all[kept++] = w;
                 continue;
             }
         }
         if (IsFiledAs(*this, w.id, w.drawing))
             done(*w.drawing);
     }
+    all.resize(kept);
     // Whatever the work noted meanwhile stays with it.
-    kept.insert(kept.end(), waiting.begin(), waiting.end());
-    waiting.swap(kept);
+    all.insert(all.end(), waiting.begin(), waiting.end());
+    waiting.swap(all);
 }
 
 void CNBGanttDrawManager::BringUpToDate(const CQNDHitIndex::Query* query)
