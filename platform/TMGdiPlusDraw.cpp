@@ -516,10 +516,11 @@ bool AsOneRectangle(const QPainterPath& path, QRectF& rect)
 
 QPainterPath CTMGdiPlusDraw::CutToClip(const QPainterPath& path) const
 {
+    // Scaled and moved, never flipped: each side of the rectangle stays that side on the device.
     const QTransform t = m_painter->transform();
     QRectF world;
     if (!m_clip || m_printing || !m_painter->paintEngine() || m_painter->paintEngine()->type() != QPaintEngine::Raster ||
-        t.type() > QTransform::TxScale || !t.isInvertible() || !AsOneRectangle(path, world))
+        t.type() > QTransform::TxScale || !(t.m11() > 0.0) || !(t.m22() > 0.0) || !AsOneRectangle(path, world))
         return path;
     // A unit wide of the clip: the pixels inside it stay as covered as before.
     const QRectF keep = QRectF(m_clip->boundingRect()).adjusted(-1.0, -1.0, 1.0, 1.0);

@@ -370,6 +370,7 @@ TEST_F(GdiPlusDraw, AFillInAClipPaintsTheClipAsTheWholeFillDoes)
         {"scaled by a fraction, out on every side", true, 1.37, {0.4, 0.25}, {-20.0, -20.0, 200.0, 200.0}, {13, 17, 21, 9}},
         {"two sides inside the clip", true, 1.0, {0.0, 0.0}, {30.5, 10.25, 100.0, 100.0}, {20, 5, 30, 30}},
         {"aliased and scaled", false, 2.5, {0.0, 0.0}, {3.3, -7.0, 11.1, 90.0}, {0, 31, 80, 2}},
+        {"flipped both ways, one side in the clip", true, -1.3, {80.0, 60.0}, {5.2, 29.6, 11.7, 130.4}, {0, 20, 80, 3}},
         {"outside the clip", true, 1.0, {0.0, 0.0}, {60.0, 40.0, 5.0, 5.0}, {0, 0, 20, 20}},
     };
     CTMBrush hatch(TM_BRUSH_HATCH, kRed, kBlue);
