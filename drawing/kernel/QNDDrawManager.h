@@ -453,9 +453,9 @@ protected:
     // Hands a view rectangle to the window (RedrawRect with repaintNow).
     void InvalidateViewNow(const CQNRect& viewRect, bool repaintNow);
     // The top-level drawings the query meets (as CQNDHitIndex::Meets finds them over the
-    // list, less those that wait outside it), each with its place in its layer (its place in the list is left -1: a paint
-    // does not ask it). The index is first brought up to date with the drawings noted since
-    // the last query.
+    // list, less those that wait outside it), each with its place in its layer (its place in
+    // the list is left -1: a paint does not ask it). The index is first brought up to date
+    // with the drawings noted since the last query.
     void HitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDHitIndex::Entry>& out);
 
 private:
