@@ -7,6 +7,7 @@
 #include <QGlyphRun>
 #include <QLinearGradient>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPen>
 #include <QTextLayout>
 
@@ -492,7 +493,56 @@ QBrush WithinOneRepeat(const QBrush& brush, const QPainterPath& path)
     return QBrush(padded);
 }
 
+// The path as one rectangle along the axes (AddRectangle's figure), or false.
+bool AsOneRectangle(const QPainterPath& path, QRectF& rect)
+{
+    if (path.elementCount() != 5 || !path.elementAt(0).isMoveTo())
+        return false;
+    const QPainterPath::Element a = path.elementAt(0);
+    const QPainterPath::Element b = path.elementAt(1);
+    const QPainterPath::Element c = path.elementAt(2);
+    const QPainterPath::Element d = path.elementAt(3);
+    const QPainterPath::Element e = path.elementAt(4);
+    for (const QPainterPath::Element& l : {b, c, d, e})
+        if (!l.isLineTo())
+            return false;
+    if (a.y != b.y || b.x != c.x || c.y != d.y || d.x != a.x || e.x != a.x || e.y != a.y)
+        return false;
+    rect = QRectF(QPointF(std::min(a.x, b.x), std::min(a.y, c.y)), QPointF(std::max(a.x, b.x), std::max(a.y, c.y)));
+    return true;
+}
+
 } // namespace
+
+QPainterPath CTMGdiPlusDraw::CutToClip(const QPainterPath& path) const
+{
+    // Scaled and moved, never flipped: each side of the rectangle stays that side on the device.
+    const QTransform t = m_painter->transform();
+    QRectF world;
+    if (!m_clip || m_printing || !m_painter->paintEngine() || m_painter->paintEngine()->type() != QPaintEngine::Raster ||
+        t.type() > QTransform::TxScale || !(t.m11() > 0.0) || !(t.m22() > 0.0) || !AsOneRectangle(path, world))
+        return path;
+    // A unit wide of the clip: the pixels inside it stay as covered as before.
+    const QRectF keep = QRectF(m_clip->boundingRect()).adjusted(-1.0, -1.0, 1.0, 1.0);
+    const QRectF device = t.mapRect(world);
+    if (keep.contains(device))
+        return path;
+    // Only the sides beyond the clip move; the others keep their own coordinates.
+    const QRectF cut = t.inverted().mapRect(keep);
+    QRectF inside = world;
+    if (device.left() < keep.left())
+        inside.setLeft(cut.left());
+    if (device.right() > keep.right())
+        inside.setRight(cut.right());
+    if (device.top() < keep.top())
+        inside.setTop(cut.top());
+    if (device.bottom() > keep.bottom())
+        inside.setBottom(cut.bottom());
+    QPainterPath out;
+    if (inside.width() > 0.0 && inside.height() > 0.0)
+        out.addRect(inside);
+    return out;
+}
 
 void CTMGdiPlusDraw::Fill(const QBrush& brush)
 {
@@ -500,7 +550,10 @@ void CTMGdiPlusDraw::Fill(const QBrush& brush)
     const bool tile = brush.style() == Qt::TexturePattern;
     if (tile)
         m_painter->setRenderHint(QPainter::SmoothPixmapTransform, false);
-    m_painter->fillPath(m_path, WithinOneRepeat(brush, m_path));
+    // The brush as the whole path asks; the path cut to the clip, since the raster engine
+    // spreads a fill's rows over threads before it clips them (a hatched band down the
+    // chart, repainted in a strip, woke them all for nothing).
+    m_painter->fillPath(CutToClip(m_path), WithinOneRepeat(brush, m_path));
     if (tile)
         m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
 }

@@ -155,6 +155,8 @@ private:
                          const std::function<void(ITMGraphics&)>& paint);
     QTransform PainterTransform() const;
     void ApplyTransform();
+    // A rectangle reaching beyond the clip cut to it (raster devices); any other path as it is.
+    QPainterPath CutToClip(const QPainterPath& path) const;
     void ApplyClip();
     QRegion DeviceRegion(double x, double y, double w, double h) const;
     // Starts a segment at p: continues the open figure or begins a new one.

@@ -1221,7 +1221,8 @@ void CQNDDrawManager::WalkHitCandidates(const CQNDHitIndex::Query& query, std::v
     out.clear();
     if (const CQNDDrawingStorageFields* r = ReadStorage())
         for (const auto& ref : r->items)
-            if (CQNDActiveZone* zone = ref.Get(); zone && CQNDHitIndex::Meets(query, HitBoundsOf(*zone)))
+            if (CQNDActiveZone* zone = ref.Get();
+                zone && CQNDHitIndex::Meets(query, HitBoundsOf(*zone)) && !WaitsOutside(*zone, query))
                 out.push_back(zone);
 }
 
@@ -1235,7 +1236,7 @@ void CQNDDrawManager::HitCandidates(const CQNDHitIndex::Query& query, std::vecto
     for (const std::uint32_t slot : m_hitScratch) {
         // The refresh took every drawing that left the list out of the table.
         const CQNDTopSlots::Slot& filed = m_topSlots[slot];
-        if (!filed.listed)
+        if (!filed.listed || WaitsOutside(*filed.zone, query))
             continue;
         CQNDHitIndex::Entry entry{filed.zone, -1, -1, -1};
         // The first layer that holds it.

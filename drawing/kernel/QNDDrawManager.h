@@ -170,6 +170,15 @@ public:
     // query may meet before the index answers it, and all of it (null) before the drawings
     // are stored or copied.
     virtual void BringUpToDate(const CQNDHitIndex::Query* query) { (void)query; }
+    // Whether a listed drawing filed where the query looks lies outside it all the same: what
+    // a derived manager left for later stays filed where it last stood until it is done.
+    // Asked after BringUpToDate, for each candidate before it is looked up in the layers.
+    virtual bool WaitsOutside(const CQNDActiveZone& zone, const CQNDHitIndex::Query& query) const
+    {
+        (void)zone;
+        (void)query;
+        return false;
+    }
     // Listed top-level drawings the caller has just moved, each with all its parts, by its
     // dy vertically, quietly (no notice sent, no hit-index or extent note made): the hit
     // index, the drawings extent and the document size follow them in one pass. The index
@@ -444,9 +453,9 @@ protected:
     // Hands a view rectangle to the window (RedrawRect with repaintNow).
     void InvalidateViewNow(const CQNRect& viewRect, bool repaintNow);
     // The top-level drawings the query meets (as CQNDHitIndex::Meets finds them over the
-    // list), each with its place in its layer (its place in the list is left -1: a paint
-    // does not ask it). The index is first brought up to date with the drawings noted since
-    // the last query.
+    // list, less those that wait outside it), each with its place in its layer (its place in
+    // the list is left -1: a paint does not ask it). The index is first brought up to date
+    // with the drawings noted since the last query.
     void HitCandidates(const CQNDHitIndex::Query& query, std::vector<CQNDHitIndex::Entry>& out);
 
 private:

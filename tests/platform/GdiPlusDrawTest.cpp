@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
+#include <vector>
 
 namespace gdi_plus_draw_test {
 
@@ -349,6 +351,64 @@ TEST_F(GdiPlusDraw, ClipIsKeptInDeviceSpaceAndStacks)
     m_graphics->FillPath(CTMBrush(TM_BRUSH_SOLID, kRed));
     Finish();
     EXPECT_EQ(CountPainted(0, 0, 60, 60), 60 * 60);
+}
+
+// A fill inside a clip (a background repainted in a strip) is cut to the clip before it is
+// drawn: the pixels in the clip are the whole shape's, to the bit, whatever the brush, the
+// smoothing and the world transform, and none outside it changes.
+TEST_F(GdiPlusDraw, AFillInAClipPaintsTheClipAsTheWholeFillDoes)
+{
+    struct Case {
+        const char* name;
+        bool antiAlias;
+        double scale;
+        QPointF shift;
+        QRectF rect; // world
+        QRect clip;  // device
+    } cases[] = {
+        {"a band down the picture through a strip", true, 1.0, {0.0, 0.0}, {10.3, -50.0, 7.3, 500.0}, {0, 20, 80, 3}},
+        {"scaled by a fraction, out on every side", true, 1.37, {0.4, 0.25}, {-20.0, -20.0, 200.0, 200.0}, {13, 17, 21, 9}},
+        {"two sides inside the clip", true, 1.0, {0.0, 0.0}, {30.5, 10.25, 100.0, 100.0}, {20, 5, 30, 30}},
+        {"aliased and scaled", false, 2.5, {0.0, 0.0}, {3.3, -7.0, 11.1, 90.0}, {0, 31, 80, 2}},
+        {"flipped both ways, one side in the clip", true, -1.3, {80.0, 60.0}, {5.2, 29.6, 11.7, 130.4}, {0, 20, 80, 3}},
+        {"outside the clip", true, 1.0, {0.0, 0.0}, {60.0, 40.0, 5.0, 5.0}, {0, 0, 20, 20}},
+    };
+    CTMBrush hatch(TM_BRUSH_HATCH, kRed, kBlue);
+    hatch.SetHatchIndex(6);
+    const std::pair<const char*, CTMBrush> brushes[] = {
+        {"solid", CTMBrush(TM_BRUSH_SOLID, kBlue)},
+        {"hatch", hatch},
+        {"gradient", CTMBrush(CQNPoint(0, 0), CQNPoint(9, 4), kRed, kBlue)},
+    };
+    for (const Case& c : cases)
+        for (const auto& [brushName, brush] : brushes) {
+            SCOPED_TRACE(c.name);
+            SCOPED_TRACE(brushName);
+            const auto paint = [&](bool clipped) {
+                Open(80, 60);
+                if (clipped)
+                    m_graphics->PushClipRect(c.clip.x(), c.clip.y(), c.clip.width(), c.clip.height());
+                m_graphics->SetAntiAlias(c.antiAlias);
+                m_graphics->Translate(c.shift.x(), c.shift.y());
+                m_graphics->Scale(c.scale, c.scale);
+                m_graphics->BeginPath();
+                m_graphics->AddRectangle(c.rect.x(), c.rect.y(), c.rect.width(), c.rect.height());
+                m_graphics->FillPath(brush);
+                if (clipped)
+                    m_graphics->PopClip();
+                Finish(clipped ? "clipped" : "whole");
+                std::vector<std::uint32_t> pixels;
+                for (int y = 0; y < 60; ++y)
+                    for (int x = 0; x < 80; ++x)
+                        pixels.push_back(clipped || c.clip.contains(x, y) ? Pixel(x, y) : kWhite);
+                return pixels;
+            };
+            const std::vector<std::uint32_t> whole = paint(false);
+            const std::vector<std::uint32_t> clipped = paint(true);
+            ASSERT_EQ(clipped.size(), whole.size());
+            for (std::size_t i = 0; i < whole.size(); ++i)
+                ASSERT_EQ(clipped[i], whole[i]) << "at " << i % 80 << ", " << i / 80;
+        }
 }
 
 TEST_F(GdiPlusDraw, DrawImageWithAClipLeavesNoClipBehind)

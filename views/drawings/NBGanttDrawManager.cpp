@@ -297,9 +297,11 @@ void CNBGanttDrawManager::NoteBarMovedAgain(const CNBDTaskDrawing& bar)
 template <class Done>
 void CNBGanttDrawManager::TakeWaiting(std::vector<SWaiting>& waiting, const SBand* band, Done&& done)
 {
+    // What keeps waiting is moved to the front of the list in place: a paint asks twice, and
+    // tens of thousands may wait after a block command.
     std::vector<SWaiting> all;
     all.swap(waiting);
-    std::vector<SWaiting> kept;
+    std::size_t kept = 0;
     for (SWaiting& w : all) {
         if (band) {
             if (w.rowsSerial != m_rowsSerial) {
@@ -318,16 +320,17 @@ void CNBGanttDrawManager::TakeWaiting(std::vector<SWaiting>& waiting, const SBan
                 w.rowsSerial = m_rowsSerial;
             }
             if (!Meets(*band, w.top, w.bottom)) {
-                kept.push_back(w);
+                all[kept++] = w;
                 continue;
             }
         }
         if (IsFiledAs(*this, w.id, w.drawing))
             done(*w.drawing);
     }
+    all.resize(kept);
     // Whatever the work noted meanwhile stays with it.
-    kept.insert(kept.end(), waiting.begin(), waiting.end());
-    waiting.swap(kept);
+    all.insert(all.end(), waiting.begin(), waiting.end());
+    waiting.swap(all);
 }
 
 void CNBGanttDrawManager::BringUpToDate(const CQNDHitIndex::Query* query)
@@ -338,10 +341,30 @@ void CNBGanttDrawManager::BringUpToDate(const CQNDHitIndex::Query* query)
     }
     if (query->none || (m_leftBars.empty() && m_offViewRoutes.empty() && m_shiftRuns.empty()))
         return;
-    // The cells' rows the query looks at, whole.
-    const SBand band{static_cast<double>(query->y1) * CQNDHitIndex::kCellSize,
-                     static_cast<double>(query->y2 + 1) * CQNDHitIndex::kCellSize};
+    const SBand band = BandOf(*query);
     BringUpToDate(&band);
+}
+
+CNBGanttDrawManager::SBand CNBGanttDrawManager::BandOf(const CQNDHitIndex::Query& query)
+{
+    return {static_cast<double>(query.y1) * CQNDHitIndex::kCellSize,
+            static_cast<double>(query.y2 + 1) * CQNDHitIndex::kCellSize};
+}
+
+bool CNBGanttDrawManager::WaitsOutside(const CQNDActiveZone& zone, const CQNDHitIndex::Query& query) const
+{
+    if (zone.GetClassID() != &QN_CLASS_RECORD(CNBDGanttLink))
+        return false;
+    const auto& link = static_cast<const CNBDGanttLink&>(zone);
+    if (!link.IsRouteStale() || !link.m_staleNoted)
+        return false;
+    // Links never laid stand filed at the chart's corner, thousands after a block of new
+    // links; one that waits now runs outside the rows or towards a deleted end, and shows
+    // nothing there either way.
+    if (link.m_routeCount == 0)
+        return true;
+    double top = 0.0, bottom = 0.0;
+    return RouteSpan(link, top, bottom) && !Meets(BandOf(query), top, bottom);
 }
 
 void CNBGanttDrawManager::BringUpToDate(const SBand* band)
@@ -608,15 +631,6 @@ void CNBGanttDrawManager::PaintDrawings(ITMGraphics& graphics, const CQNRect* ar
         if (e.layer < 0 || !e.drawing->IsKindOf(&QN_CLASS_RECORD(CQNDDrawing)))
             continue;
         auto* drawing = static_cast<CQNDDrawing*>(e.drawing);
-        // A link still waiting for its route after the rows were brought up to date runs
-        // outside them: it keeps waiting instead of being routed to paint nothing. Links
-        // never laid stand filed at the chart's corner, thousands after a block of new links.
-        if (drawing->GetClassID() == &QN_CLASS_RECORD(CNBDGanttLink)) {
-            const auto* link = static_cast<const CNBDGanttLink*>(drawing);
-            if (double top = 0.0, bottom = 0.0;
-                link->IsRouteStale() && link->m_staleNoted && RouteSpan(*link, top, bottom) && !Meets(band, top, bottom))
-                continue;
-        }
         items.push_back({drawing, e.layer, !drawing->IsKindOf(&QN_CLASS_RECORD(CQNDConnector)), e.layerPos});
     }
     std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {

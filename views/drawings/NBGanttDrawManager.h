@@ -104,6 +104,8 @@ public:
     // The band the window shows (view units); everything when the view has no size.
     SBand VisibleBand() const;
     static bool Meets(const SBand& band, double top, double bottom) { return top <= band.bottom && bottom >= band.top; }
+    // The cells' rows a query looks at, whole.
+    static SBand BandOf(const CQNDHitIndex::Query& query);
     // The bar kept its parts where they were (CNBDTaskDrawing::Place).
     void NoteBarPartsLeft(CNBDTaskDrawing& bar);
     // A bar whose parts wait moved sideways again: its links' routes are stale again.
@@ -117,6 +119,9 @@ public:
     // What waits and meets the query's rows is done; everything for null.
     void BringUpToDate(const CQNDHitIndex::Query* query) override;
     void BringUpToDate(const SBand* band);
+    // A link whose route still waits, once what meets the query's rows is done, runs outside
+    // them (or has no route to show): it is no candidate of the query.
+    bool WaitsOutside(const CQNDActiveZone& zone, const CQNDHitIndex::Query& query) const override;
     // Bars and links whose placing waits (tests).
     std::size_t GetWaitingCount() const;
     // Bars moved in bulk (rows inserted, removed or rebuilt above them): between these the

@@ -603,7 +603,8 @@ std::u16string CGTGanttBars::BuildBarLabel(const IGTTask& task) const
     if (task.IsMilestone())
         if (CNBFormatManager* formats = m_owner.Formats())
             label = formats->FormatDate(task.GetDesignStart());
-    auto* assignments = GTModelManager<IGTAssignmentManager>(m_owner.m_document, kGTClassAssignmentManager);
+    CQNKernel* kernel = m_owner.m_document ? m_owner.m_document->GetKernel() : nullptr;
+    IGTAssignmentManager* assignments = kernel ? m_assignments.Get(*kernel) : nullptr;
     if (!assignments)
         return label;
     for (IteratorT<IGTAssignment> it = assignments->GetAssignmentsOfTask(const_cast<IGTTask*>(&task)); !it.IsEnd();

@@ -15,12 +15,15 @@
 // top costs one pass over plain arrays plus the shift, not a placement per bar.
 
 #include "kernel/QNStateUndoManager.h"
+#include "model/GTClassID.h"
+#include "model/GTKeptManager.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CGTAssignmentManager;
 class CGTBkgrDraw;
 class CGTGanttController;
 class CNBDTaskDrawing;
@@ -119,4 +122,6 @@ private:
     // The links whose connectors the pass's CreateMarkedLinks made, ascending by id: its
     // ReconnectLinks leaves them as they were made.
     std::vector<std::int32_t> m_madeLinks;
+    // Asked for every bar a reschedule moves (its label).
+    CGTKeptManager<CGTAssignmentManager> m_assignments{kGTClassAssignmentManager};
 };

@@ -208,6 +208,7 @@ void CGTGanttController::ClearPendingMarks()
 {
     m_itemMarks.clear();
     m_linkMarks.clear();
+    m_marksArena.release();
     m_renumberedIds.clear();
 }
 

@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -221,8 +222,11 @@ private:
     CGTProjectDataManager* m_projectRows;    // observed
     CNBDrawKernel* m_drawKernel = nullptr;   // borrowed
     IGTProject* m_project = nullptr;         // borrowed
-    std::map<std::int32_t, Mark> m_itemMarks;     // tree item id -> bits
-    std::map<std::int32_t, LinkMark> m_linkMarks; // link id -> bits
+    // A batch's marks share one arena, let go of whole when the next batch begins: a block
+    // command marks tens of thousands, and the pass walks them in id order several times.
+    std::pmr::monotonic_buffer_resource m_marksArena;
+    std::pmr::map<std::int32_t, Mark> m_itemMarks{&m_marksArena};     // tree item id -> bits
+    std::pmr::map<std::int32_t, LinkMark> m_linkMarks{&m_marksArena}; // link id -> bits
     // Tree item ids whose only news is a new number (may repeat): an insert near the top
     // renumbers every row below it, so these stay out of the ordered marks.
     std::vector<std::int32_t> m_renumberedIds;

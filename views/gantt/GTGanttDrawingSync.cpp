@@ -271,17 +271,23 @@ void CGTGanttDrawingSync::PushSelectionToPanes()
     CGTApplicationData* app = GetApplicationData();
     if (!app || !m_owner.m_document)
         return;
+    CNBDialogFactory& factory = app->GetDialogFactory();
+    auto* taskPane = factory.Get<IGTTaskInfoDlgController>(GTDlgTaskPane);
+    auto* notePane = factory.Get<IGTNoteDlgController>(GTDlgNotePane);
+    auto* assignmentPane = factory.Get<IGTResourceAssignmentDlgController>(GTDlgResourceAssignment);
+    // The selection is gathered (every row after Select All) only for a pane to show it.
+    if (!taskPane && !notePane && !assignmentPane)
+        return;
     std::vector<IGTTreeItem*> items;
     for (CGTTreeItem* item : m_owner.TaskGrid().GetSelectedItems())
         items.push_back(item);
-    CNBDialogFactory& factory = app->GetDialogFactory();
     IQNKernel* kernel = m_owner.m_document->GetKernel();
-    if (auto* pane = factory.Get<IGTTaskInfoDlgController>(GTDlgTaskPane))
-        pane->SetSelection(items, kernel, m_owner.Formats());
-    if (auto* pane = factory.Get<IGTNoteDlgController>(GTDlgNotePane))
-        pane->SetSelection(items, kernel);
-    if (auto* pane = factory.Get<IGTResourceAssignmentDlgController>(GTDlgResourceAssignment))
-        pane->SetSelection(items, kernel, true, false);
+    if (taskPane)
+        taskPane->SetSelection(items, kernel, m_owner.Formats());
+    if (notePane)
+        notePane->SetSelection(items, kernel);
+    if (assignmentPane)
+        assignmentPane->SetSelection(items, kernel, true, false);
 }
 
 void CGTGanttDrawingSync::PushSelectionToLineFormatPane()

@@ -176,9 +176,10 @@ void CGTGanttTaskGrid::FillRow(CQNGridControlNode* node, CGTTreeItem* item)
     // Placement under the parent's node at the item's index.
     CQNGridControlNode* parentNode = ParentNodeOf(item);
     if (parentNode) {
-        const std::int32_t index = std::min(item->GetIndex(), parentNode->GetChildCount());
-        if (node->GetParent() != parentNode || parentNode->GetChildNode(item->GetIndex()) != node)
-            node->MoveTo(parentNode, index);
+        // The item's index is a search of its parent's children: asked once.
+        const std::int32_t at = item->GetIndex();
+        if (node->GetParent() != parentNode || parentNode->GetChildNode(at) != node)
+            node->MoveTo(parentNode, std::min(at, parentNode->GetChildCount()));
     }
     CQNGridControlRow* row = node->GetRow();
     if (!row)
