@@ -914,7 +914,7 @@ TEST(GanttViewEquivalence, AnEditUndoneStoresTheDrawingsAsBeforeItAndRedoneAsAft
              typedDuration(1, 4.0)(p);
              typedDuration(1, 7.0)(p);
          },
-         true, 2},
+         2},
     };
     for (const Command& command : commands)
         for (const bool fewRows : {false, true}) {
