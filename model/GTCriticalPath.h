@@ -399,6 +399,7 @@ private:
     bool RanksOrder(const CGTDependencyGraph& graph) const;
     // The same through what the graph added since the run; false when it cannot tell.
     bool RanksOrderAdded(const CGTDependencyGraph& graph, bool& order) const;
-    bool RanksOrderAll(const CGTDependencyGraph& graph) const;    // The edge's source has a rank and its target a higher one.
+    bool RanksOrderAll(const CGTDependencyGraph& graph) const;
+    // The edge's source has a rank and its target a higher one.
     bool RankedBefore(const CGTGraphItem& edge) const;
 };
