@@ -1337,9 +1337,7 @@ bool CGTCriticalPath::RanksOrderAdded(const CGTDependencyGraph& graph, bool& ord
     order = false;
     for (const CGTDependencyGraph::Added& a : added) {
         if (a.node != CGTDependencyGraph::kNoNode) {
-            CGTTask* task = graph.GetNodeTask(a.node);
-            const std::int32_t index = a.node < m_nodeIndex.size() ? m_nodeIndex[a.node] : -1;
-            if (task && !task->IsDeleted() && (index < 0 || m_tasks[static_cast<std::size_t>(index)] != task))
+            if (!NodeKeepsRunTask(graph, a.node))
                 return true;
             continue;
         }
@@ -1354,20 +1352,25 @@ bool CGTCriticalPath::RanksOrderAdded(const CGTDependencyGraph& graph, bool& ord
 bool CGTCriticalPath::RanksOrderAll(const CGTDependencyGraph& graph) const
 {
     const std::uint32_t nodeCount = graph.GetNodeCount();
-    for (std::uint32_t node = 0; node < nodeCount; ++node) {
-        CGTTask* task = graph.GetNodeTask(node);
-        if (!task || task->IsDeleted())
-            continue;
-        const std::int32_t index = node < m_nodeIndex.size() ? m_nodeIndex[node] : -1;
-        if (index < 0 || m_tasks[static_cast<std::size_t>(index)] != task)
-            return false; // a task made since, or another one on the node
-    }
+    for (std::uint32_t node = 0; node < nodeCount; ++node)
+        if (!NodeKeepsRunTask(graph, node))
+            return false;
     for (std::uint32_t slot = 0, n = graph.GetEdgeSlotCount(); slot < n; ++slot) {
         const CGTGraphItem& edge = graph.GetEdge(slot);
         if (edge.alive && !RankedBefore(edge))
             return false;
     }
     return true;
+}
+
+bool CGTCriticalPath::NodeKeepsRunTask(const CGTDependencyGraph& graph, std::uint32_t node) const
+{
+    CGTTask* task = graph.GetNodeTask(node);
+    if (!task || task->IsDeleted())
+        return true;
+    // Otherwise a task made since, or another one on the node.
+    const std::int32_t index = node < m_nodeIndex.size() ? m_nodeIndex[node] : -1;
+    return index >= 0 && m_tasks[static_cast<std::size_t>(index)] == task;
 }
 
 bool CGTCriticalPath::RankedBefore(const CGTGraphItem& edge) const

@@ -400,6 +400,8 @@ private:
     // The same through what the graph added since the run; false when it cannot tell.
     bool RanksOrderAdded(const CGTDependencyGraph& graph, bool& order) const;
     bool RanksOrderAll(const CGTDependencyGraph& graph) const;
+    // The node holds no live task, or the task the run knew there.
+    bool NodeKeepsRunTask(const CGTDependencyGraph& graph, std::uint32_t node) const;
     // The edge's source has a rank and its target a higher one.
     bool RankedBefore(const CGTGraphItem& edge) const;
 };
