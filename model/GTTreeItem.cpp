@@ -191,10 +191,14 @@ void CGTTreeItem::InsertChildRef(std::int32_t position, CGTTreeItem* child)
 void CGTTreeItem::RemoveChildRef(const CGTTreeItem* child)
 {
     const std::int32_t index = IndexOfChild(child);
-    if (index < 0)
-        return;
-    if (auto* p = GetStateT<CGTTreeItemProp>()) {
-        p->children.erase(static_cast<std::size_t>(index));
+    if (index >= 0)
+        EraseChildAt(static_cast<std::size_t>(index));
+}
+
+void CGTTreeItem::EraseChildAt(std::size_t index)
+{
+    if (auto* p = GetStateT<CGTTreeItemProp>(); p && index < p->children.size()) {
+        p->children.erase(index);
         if (p->children.empty())
             NoteShapeChanged();
     }
@@ -246,11 +250,7 @@ void CGTTreeItem::OnStateRestored(std::int32_t kind)
 
 void CGTTreeItem::DropFirstChildRef()
 {
-    if (auto* p = GetStateT<CGTTreeItemProp>(); p && !p->children.empty()) {
-        p->children.erase(0);
-        if (p->children.empty())
-            NoteShapeChanged();
-    }
+    EraseChildAt(0);
 }
 
 void CGTTreeItem::SwapChildren(std::int32_t a, std::int32_t b)

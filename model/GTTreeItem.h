@@ -16,6 +16,7 @@
 #include "model/GTTreeItemObject.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 class CGTTreeItemManager;
@@ -151,6 +152,8 @@ public:
     bool KeptItsPlace() const { return m_keptPlace; }
 
 private:
+    // The list's entry at index, when there is one; a list left empty changes the shape.
+    void EraseChildAt(std::size_t index);
     bool m_keptPlace = false;
     static void NoteShapeChanged() { s_shapeStamp.fetch_add(1, std::memory_order_relaxed); }
     static inline std::atomic<std::uint64_t> s_shapeStamp{1};
