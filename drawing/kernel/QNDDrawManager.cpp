@@ -723,7 +723,7 @@ CQNDDrawing* CQNDDrawManager::CreateDrawing(const ClassID* drawingClass)
             object->MarkDeleted();
         return nullptr;
     }
-    AddDrawing(*drawing, true);
+    AddDrawing(drawing, true);
     return drawing;
 }
 
@@ -791,12 +791,11 @@ void CQNDDrawManager::Add(CQNDActiveZone* zone)
         }
         return;
     }
-    AddDrawing(*drawing, false);
+    AddDrawing(drawing, false);
 }
 
-void CQNDDrawManager::AddDrawing(CQNDDrawing& added, bool made)
+void CQNDDrawManager::AddDrawing(CQNDDrawing* drawing, bool made)
 {
-    CQNDDrawing* const drawing = &added;
     if (drawing->GetOwner() == this || drawing->IsDeleted())
         return;
     CQNUpdateBracket<CQNDObject> update(*this);

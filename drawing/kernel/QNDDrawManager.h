@@ -461,7 +461,7 @@ protected:
 private:
     // Add for a drawing; made: just made by CreateDrawing and listed nowhere, so it is appended
     // without a search of the list (the first search after a load or an undo indexes it whole).
-    void AddDrawing(CQNDDrawing& drawing, bool made);
+    void AddDrawing(CQNDDrawing* drawing, bool made);
     bool IsPrintingNow() const;
     void PrintFrameAndTexts(ITMGraphics& graphics);
 

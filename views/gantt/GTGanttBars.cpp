@@ -29,7 +29,6 @@
 #include "model/GTTreeItemManager.h"
 #include "views/gantt/GTBkgrDraw.h"
 #include "views/gantt/GTGanttController.h"
-#include "views/GTModelManagers.h"
 #include "views/drawings/NBDGanttLink.h"
 #include "views/drawings/NBDTaskDrawing.h"
 #include "views/drawings/NBDrawKernel.h"
