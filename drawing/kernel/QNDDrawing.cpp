@@ -363,7 +363,7 @@ CQNDActiveZone* CQNDDrawing::HitTest(const CQNPoint& point)
     // (the margin covers the grab margin that shape drawings add).
     if (const Prop* r = ReadD(); r && r->items.empty() && Zones().empty()) {
         CQNRect bounds = GetBoundingRect();
-        bounds.Inflate(8.0);
+        bounds.Inflate(kGrabMargin);
         if (point.x < bounds.left || point.x > bounds.right || point.y < bounds.top || point.y > bounds.bottom)
             return nullptr;
     }

@@ -857,14 +857,9 @@ void CNBDTaskDrawing::MakeHandles() const
     auto made = std::make_unique<CQNDZoneList>();
     std::vector<CQNDActiveZone*> zones;
     for (int i = 0; i < kHeldCount; ++i) {
-        context.SetMakingUnregistered(unregistered);
-        auto* object = dynamic_cast<CQNDObject*>(table->CreateObjectAt(HeldClass(i), m_held.ids[i]));
-        context.SetMakingUnregistered(false);
-        CQNDActiveZone* zone = object ? object->AsActiveZone() : nullptr;
-        if (!QN_ASSERT(zone))
+        CQNDActiveZone* zone = self.MakeHeldHandle(*table, i, unregistered);
+        if (!zone)
             continue;
-        const CQNDHandleBox box = HeldBox(i);
-        zone->TakeHeldValues(self, HeldCursor(i), (m_held.enabled & (1u << i)) != 0, box.origin, box.size);
         if (live)
             zone->SetLivePart();
         made->push_back(MakeObjectRef(zone));
@@ -931,14 +926,25 @@ void CNBDTaskDrawing::ResolveRefs()
     for (int i = 0; i < kHeldCount; ++i) {
         if (!(kept & (1u << i)))
             continue;
-        auto* object = dynamic_cast<CQNDObject*>(table->CreateObjectAt(HeldClass(i), m_held.ids[i]));
-        CQNDActiveZone* zone = object ? object->AsActiveZone() : nullptr;
-        if (!QN_ASSERT(zone))
+        CQNDActiveZone* zone = MakeHeldHandle(*table, i, false);
+        if (!zone)
             continue;
-        const CQNDHandleBox box = HeldBox(i);
-        zone->TakeHeldValues(*this, HeldCursor(i), (m_held.enabled & (1u << i)) != 0, box.origin, box.size);
         p->zones.insert(std::min(static_cast<std::size_t>(i), p->zones.size()), MakeObjectRef(zone));
     }
+}
+
+CQNDActiveZone* CNBDTaskDrawing::MakeHeldHandle(CQNObjectManager_RTTIObject& table, int index, bool unregistered)
+{
+    CQNDContext& context = GetDContext();
+    context.SetMakingUnregistered(unregistered);
+    auto* object = dynamic_cast<CQNDObject*>(table.CreateObjectAt(HeldClass(index), m_held.ids[index]));
+    context.SetMakingUnregistered(false);
+    CQNDActiveZone* zone = object ? object->AsActiveZone() : nullptr;
+    if (!QN_ASSERT(zone))
+        return nullptr;
+    const CQNDHandleBox box = HeldBox(index);
+    zone->TakeHeldValues(*this, HeldCursor(index), IsHeldEnabled(index), box.origin, box.size);
+    return zone;
 }
 
 CQNDHandleBox CNBDTaskDrawing::HeldBox(int index) const
@@ -1013,7 +1019,7 @@ CQNDActiveZone* CNBDTaskDrawing::HitTest(const CQNPoint& point)
     // A point on a kept handle asks for its object; the drawing's own test answers it.
     if (AreHandlesUnmade() && IsVisible() && IsEnabled() && ReadD() && ReadD()->items.empty())
         for (int i = kHeldCount; i-- > 0;)
-            if ((m_held.enabled & (1u << i)) && HeldRect(i).PtInRect(point.x, point.y)) {
+            if (IsHeldEnabled(i) && HeldRect(i).PtInRect(point.x, point.y)) {
                 MakeHandles();
                 break;
             }
@@ -1025,7 +1031,7 @@ std::vector<CQNDActiveZone*>& CNBDTaskDrawing::CollectZonesInRect(std::vector<CQ
 {
     if (AreHandlesUnmade() && IsVisible() && IsEnabled())
         for (int i = 0; i < kHeldCount; ++i)
-            if ((m_held.enabled & (1u << i)) && HeldRect(i).Intersects(rect)) {
+            if (IsHeldEnabled(i) && HeldRect(i).Intersects(rect)) {
                 MakeHandles();
                 break;
             }
@@ -1072,7 +1078,7 @@ void CNBDTaskDrawing::StoreUnmadeZone(CQNArch& archive, int index) const
     archive.WriteInt(m_held.ids[index]);
     archive.WriteInt(GetID());
     CQNDActiveZone::StoreZonePart(archive,
-                                  {HeldCursor(index), (m_held.enabled & (1u << index)) != 0, box.origin, box.size, 0.0,
+                                  {HeldCursor(index), IsHeldEnabled(index), box.origin, box.size, 0.0,
                                    CQNDActiveZone::ViewOriginUnder(box.origin, this)},
                                   {GetID()});
 }

@@ -221,6 +221,10 @@ private:
     void PlaceEdgeHandles();
     // Where a kept handle sits relative to the bar, and its rectangle in the view.
     CQNDHandleBox HeldBox(int index) const;
+    bool IsHeldEnabled(int index) const { return (m_held.enabled & (1u << index)) != 0; }
+    // The object of kept handle index, at its id, holding its values; unregistered: made
+    // with no undo manager (the caller has it adopted).
+    CQNDActiveZone* MakeHeldHandle(CQNObjectManager_RTTIObject& table, int index, bool unregistered);
     CQNRect HeldRect(int index) const;
     // The deadline handle's left edge, made or kept; false without one.
     bool DeadlineLeft(double& left) const;
