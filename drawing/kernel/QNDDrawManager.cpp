@@ -1191,9 +1191,29 @@ void CQNDDrawManager::NoteDrawingsShifted(const std::vector<SShifted>& drawings)
         UpdateDocumentSizeNowOrAtEnd();
 }
 
-bool CQNDDrawManager::NoteDrawingShifted(CQNDActiveZone* zone, double dy) { return NoteDrawingMoved(zone, 0.0, dy); }
+bool CQNDDrawManager::NoteDrawingShifted(CQNDActiveZone* zone, double dy) { return NoteMoved(zone, 0.0, dy, true); }
+
+bool CQNDDrawManager::NoteDrawingShiftedLeavingHit(CQNDActiveZone* zone, double dy)
+{
+    return NoteMoved(zone, 0.0, dy, false);
+}
+
+void CQNDDrawManager::FileShiftedNow(const CQNDActiveZone& zone)
+{
+    const std::uint32_t slot = m_hitRefile ? CQNDTopSlots::kNone : m_topSlots.Find(zone);
+    if (slot == CQNDTopSlots::kNone)
+        return;
+    // Measured afresh: the filing left behind may have been moved or placed since.
+    if (const CQNDTopSlots::Slot& s = m_topSlots[slot]; s.listed && !s.noted)
+        m_hitIndex.Place(slot, HitBoundsOf(s));
+}
 
 bool CQNDDrawManager::NoteDrawingMoved(CQNDActiveZone* zone, double dx, double dy)
+{
+    return NoteMoved(zone, dx, dy, true);
+}
+
+bool CQNDDrawManager::NoteMoved(CQNDActiveZone* zone, double dx, double dy, bool fileHit)
 {
     if (!zone || (dx == 0.0 && dy == 0.0))
         return false;
@@ -1207,7 +1227,7 @@ bool CQNDDrawManager::NoteDrawingMoved(CQNDActiveZone* zone, double dx, double d
     CQNDTopSlots::Slot& s = m_topSlots[slot];
     // A noted drawing is filed at the next query anyway, and nothing is filed while the
     // whole index waits to be filed anew.
-    if (!m_hitRefile && s.listed && !s.noted && !m_hitIndex.Move(slot, dx, dy))
+    if (fileHit && !m_hitRefile && s.listed && !s.noted && !m_hitIndex.Move(slot, dx, dy))
         m_hitIndex.Place(slot, HitBoundsOf(s));
     // A connector never counts in the extent: its entry stays as it is.
     if (!s.connector)

@@ -192,6 +192,13 @@ public:
     // the document size once after the last (UpdateDocumentSizeNowOrAtEnd). False when it
     // did not move.
     bool NoteDrawingShifted(CQNDActiveZone* drawing, double dy);
+    // The same, leaving the drawing filed in the hit index where it stood: the derived manager
+    // files it again (FileShiftedNow) in its BringUpToDate before any query that may meet
+    // where it stood or stands, so that a shift of every bar below a row files the few in sight.
+    bool NoteDrawingShiftedLeavingHit(CQNDActiveZone* drawing, double dy);
+    // A drawing left so is filed where it stands now (nothing when it is noted or not listed:
+    // the next query files it anyway).
+    void FileShiftedNow(const CQNDActiveZone& drawing);
     // The same for a drawing moved by (dx, dy), all of it (zones, children and what its hit
     // bounds hold, such as a label), quietly: a bar whose dates moved keeps its size. One
     // whose size changed, or a part of which stayed (a handle placed at a date of its own),
@@ -514,6 +521,7 @@ private:
     // Follows the list put back so far, ahead of the restore notification (see
     // UpdateDocumentSize); nothing outside a restore.
     void FollowRestoreAhead();
+    bool NoteMoved(CQNDActiveZone* drawing, double dx, double dy, bool fileHit);
     // The slots describe the list as this manager last saw it (no rollback, nothing waiting).
     bool AreSlotsKnown() const;
     // Takes the drawings of the batch removal out of the lists that still name them.

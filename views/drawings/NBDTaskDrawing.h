@@ -259,6 +259,9 @@ private:
     // moves left keeps where its deadline handle goes.
     bool m_partsLeft = false;
     bool m_leftResized = false;
+    // Shifted up or down with its hit-index filing left where it stood, until its shift run
+    // reaches it (CNBGanttDrawManager::ShiftBars): a move meanwhile files it afresh.
+    bool m_filingLeft = false;
     double m_leftDeadlineLeft = 0.0;
     // While Place moves the bar, a hidden marker's offset stays the one it had before the
     // move: the handles it places sit where they sat before the offset followed the bar.

@@ -442,7 +442,9 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         const CQNPoint was = bar.GetOrigin();
         if (!bar.SetOriginQuietly({was.x, placed.top}))
             continue;
-        moved |= NoteDrawingShifted(&bar, placed.top - was.y);
+        // Its filing in the hit index follows with its links, when a band reaches it.
+        moved |= NoteDrawingShiftedLeavingHit(&bar, placed.top - was.y);
+        bar.m_filingLeft = true;
         run.bars.push_back({bar.GetID(), &bar, placed.top});
     }
     if (moved)
@@ -494,6 +496,10 @@ void CNBGanttDrawManager::FollowShiftedLinks(const SBand* band)
             const SShiftedBar& shifted = bars[run.from];
             if (!IsFiledAs(*this, shifted.id, shifted.bar))
                 continue;
+            if (shifted.bar->m_filingLeft) {
+                shifted.bar->m_filingLeft = false;
+                FileShiftedNow(*shifted.bar);
+            }
             ForEachLinkOf(*shifted.bar, [pass](CNBDGanttLink& link) {
                 // A stale link is laid where it is noted; a link heard by a bar it no longer
                 // ends at is laid from its ends all the same.
@@ -529,6 +535,11 @@ void CNBGanttDrawManager::NoteBarPlaced(const CNBDTaskDrawing& bar)
 void CNBGanttDrawManager::NoteBarMoved(CNBDTaskDrawing& bar, double dx, double dy)
 {
     NoteDrawingMoved(&bar, dx, dy);
+    // The index moved a filing a shift left behind: it is measured where the bar stands.
+    if (bar.m_filingLeft) {
+        bar.m_filingLeft = false;
+        FileShiftedNow(bar);
+    }
     SetExtentDirty();
     ForEachLinkOf(bar, [](CNBDGanttLink& link) { link.MarkRouteStale(); });
 }

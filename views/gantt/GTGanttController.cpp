@@ -388,14 +388,26 @@ void CGTGanttController::RefreshMarkedItems()
         refreshed.push_back(*entry);
         m_fillProgress.Step();
     }
-    const auto place = [](const SGTGanttItemEntry& entry) {
-        if (IsLive(entry.node))
-            if (CQNGridControlNode* parent = entry.node->GetParent()) {
-                // Asking the place for its node, not the node for its place (a scan).
-                const std::int32_t index = std::min(entry.item->GetIndex(), parent->GetChildCount() - 1);
-                if (index >= 0 && parent->GetChildNode(index) != entry.node)
-                    entry.node->MoveTo(parent, index);
-            }
+    // Rows below an insert keep their order: an item found right after the one placed before
+    // among the same siblings takes that index, instead of a search through its siblings'
+    // records (the first of each run of siblings is searched).
+    const CGTTreeItem* lastParent = nullptr;
+    std::int32_t lastIndex = -1;
+    const auto place = [&lastParent, &lastIndex](const SGTGanttItemEntry& entry) {
+        if (!IsLive(entry.node))
+            return;
+        CQNGridControlNode* parent = entry.node->GetParent();
+        if (!parent)
+            return;
+        const CGTTreeItem* parentItem = entry.item->GetParentItem();
+        const bool next = parentItem && parentItem == lastParent && parentItem->GetChildItem(lastIndex + 1) == entry.item;
+        const std::int32_t at = next ? lastIndex + 1 : entry.item->GetIndex();
+        lastParent = parentItem;
+        lastIndex = at;
+        // Asking the place for its node, not the node for its place (a scan).
+        const std::int32_t index = std::min(at, parent->GetChildCount() - 1);
+        if (index >= 0 && parent->GetChildNode(index) != entry.node)
+            entry.node->MoveTo(parent, index);
     };
     for (std::size_t i = 0; i < renumbered.size(); ++i) {
         if (i + kNodeAhead < renumbered.size()) {
