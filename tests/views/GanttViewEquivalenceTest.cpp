@@ -750,6 +750,13 @@ TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRo
              for (const std::size_t task : {1, 12, 23, 34, 45})
                  insertAt(task)(p);
          }},
+        // Rows far below an insert, still filed where they stood, swap places out of sight.
+        {"move up far below an insert",
+         [](Plan& p) {
+             p.Select({p.tasks[57]});
+             p.g.controller->Commands().MoveUp();
+         },
+         insertAt(1)},
     };
     struct Reader {
         const char* name;
