@@ -353,6 +353,7 @@ void CGTGanttController::RefreshMarkedItems()
             found.emplace_back(id, *entry);
     }
     constexpr std::size_t kNodeAhead = 8;
+    constexpr std::size_t kRecordAhead = 4;
     renumbered.reserve(found.size());
     for (std::size_t i = 0; i < found.size(); ++i) {
         if (i + kNodeAhead < found.size())
@@ -413,6 +414,14 @@ void CGTGanttController::RefreshMarkedItems()
         if (i + kNodeAhead < renumbered.size()) {
             __builtin_prefetch(renumbered[i + kNodeAhead].node);
             __builtin_prefetch(renumbered[i + kNodeAhead].item);
+        }
+        // Then, nearer, the records the place reads (the node's parent, the item's parent).
+        if (i + kRecordAhead < renumbered.size()) {
+            const SGTGanttItemEntry& ahead = renumbered[i + kRecordAhead];
+            if (IsLive(ahead.node))
+                __builtin_prefetch(ahead.node->ReadState());
+            if (!ahead.item->IsDeleted())
+                __builtin_prefetch(ahead.item->ReadState());
         }
         place(renumbered[i]);
     }
