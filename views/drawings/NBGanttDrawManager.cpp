@@ -430,6 +430,11 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
     SShiftRun run;
     run.bars.reserve(bars.size());
     run.lowest = run.highest = dy;
+    // Bars up to the band's reach are followed at the end of this shift: their filing is
+    // moved along now, which costs less than measuring them then (a paste shifts by a
+    // thousand rows).
+    const SBand band = VisibleBand();
+    const double reach = band.bottom + std::fabs(dy) + CQNDHitIndex::kCellSize;
     constexpr std::size_t kSelfAhead = 12;
     constexpr std::size_t kPartsAhead = 6;
     for (std::size_t i = 0; i < bars.size(); ++i) {
@@ -442,9 +447,13 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         const CQNPoint was = bar.GetOrigin();
         if (!bar.SetOriginQuietly({was.x, placed.top}))
             continue;
-        // Its filing in the hit index follows with its links, when a band reaches it.
-        moved |= NoteDrawingShiftedLeavingHit(&bar, placed.top - was.y);
-        bar.m_filingLeft = true;
+        if (placed.top <= reach && !bar.m_filingLeft) {
+            moved |= NoteDrawingShifted(&bar, placed.top - was.y);
+        } else {
+            // Its filing in the hit index follows with its links, when a band reaches it.
+            moved |= NoteDrawingShiftedLeavingHit(&bar, placed.top - was.y);
+            bar.m_filingLeft = true;
+        }
         run.bars.push_back({bar.GetID(), &bar, placed.top});
     }
     if (moved)
@@ -466,7 +475,6 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         return true;
     });
     m_shiftRuns.push_back(std::move(run));
-    const SBand band = VisibleBand();
     FollowShiftedLinks(&band);
 }
 
