@@ -389,6 +389,16 @@ bool CQNDActiveZone::LetOwnerHearDirectly()
     return true;
 }
 
+bool CQNDActiveZone::LetOwnerHearFirst()
+{
+    if (!m_ownerHearsDirectly && GetListenerCount() == 0 && GetStoredListeners().empty() && !IsSending() &&
+        GetOwner() && !IsDeleted()) {
+        m_ownerHearsDirectly = true;
+        return true;
+    }
+    return LetOwnerHearDirectly();
+}
+
 void CQNDActiveZone::AddListener(CQNListener* listener)
 {
     if (!listener)

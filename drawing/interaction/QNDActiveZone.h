@@ -218,6 +218,9 @@ public:
     // the one stored listener a load has yet to attach. HasListener and GetListenerCount see
     // the set alone.
     bool LetOwnerHearDirectly();
+    // The same, and with no listener yet (none stored either) the owner joins as the first,
+    // heard straight: a drawing made for an owner that is all that will hear it.
+    bool LetOwnerHearFirst();
     void AddListener(CQNListener* listener) override;
     void RemoveListener(CQNListener* listener) override;
     bool SendNotification(CQNNotification* notification) override;

@@ -508,6 +508,78 @@ TEST(NBDGanttLink, StoredWithItsTypeAndEnds)
     EXPECT_EQ(Route(*link), (Points{{0, 5}, {-10, 5}, {-10, 15}, {210, 15}, {210, 45}, {200, 45}}));
 }
 
+namespace {
+
+std::vector<std::uint8_t> StoreLinkKernel(LinkKernel& f)
+{
+    auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 20);
+    {
+        CQNArch archive(*file, false);
+        EXPECT_TRUE(f.kernel.SerializeObjects(archive));
+        archive.Flush();
+    }
+    return {file->GetBuffer(), file->GetBuffer() + file->Tell()};
+}
+
+// Links made one by one and in a batch, one deleted and brought back by undo, another
+// deleted for good. With forceSet every link has had another listener join and leave, so
+// that the draw manager is filed in its listener set as any other drawing's listener.
+std::vector<std::uint8_t> StoreLinkedBars(bool forceSet)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
+    CNBDTaskDrawing* c = f.BarOver({230, 40, 300, 50});
+    std::vector<CNBDGanttLink*> links{f.Link(INBDGanttLink::kFinishToStart, a, b)};
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        for (CNBDGanttLink* made : f.Manager().CreateGanttLinks({{INBDGanttLink::kFinishToStart, b, c},
+                                                                 {INBDGanttLink::kStartToStart, a, c},
+                                                                 {INBDGanttLink::kFinishToFinish, a, b}}))
+            links.push_back(made);
+    }
+    for (CNBDGanttLink* link : links) {
+        EXPECT_NE(link, nullptr);
+        if (link && forceSet) {
+            link->AddListener(c);
+            link->RemoveListener(c);
+        }
+    }
+    auto& undo = f.kernel.GetUndoManager();
+    for (CNBDGanttLink* gone : {links[1], links[3]}) {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        f.Manager().Delete(gone);
+    }
+    EXPECT_TRUE(undo.Undo()); // links[3] comes back; links[1] stays deleted
+    return StoreLinkKernel(f);
+}
+
+} // namespace
+
+// The draw manager hears its links straight, without a listener set in each: the file still
+// names it as each link's listener, after a batch and an undone deletion, and read back each
+// link has it as its one listener again.
+TEST(NBDGanttLink, TheDrawManagerHearsItsLinksStraightAndTheFileNamesIt)
+{
+    const std::vector<std::uint8_t> bytes = StoreLinkedBars(false);
+    EXPECT_EQ(bytes, StoreLinkedBars(true));
+
+    LinkKernel loaded;
+    {
+        CQNArch archive(static_cast<const void*>(bytes.data()), bytes.size(), true);
+        ASSERT_TRUE(loaded.kernel.SerializeObjects(archive));
+    }
+    int links = 0;
+    for (std::size_t i = 0; i < loaded.Manager().Count(); ++i)
+        if (auto* link = dynamic_cast<CNBDGanttLink*>(loaded.Manager().At(i))) {
+            ++links;
+            std::vector<CQNListener*> listeners;
+            link->ForEachListener([&](CQNListener* l) { listeners.push_back(l); });
+            EXPECT_EQ(listeners, std::vector<CQNListener*>{&loaded.Manager()});
+        }
+    EXPECT_EQ(links, 3);
+}
+
 TEST(NBDGanttLink, CopyIsRoutedLikeItsSourceAndListedNowhere)
 {
     LinkKernel f;
