@@ -146,7 +146,8 @@ private:
     void InvalidateNewRoute();
     void DrawArrowHead(ITMGraphics& graphics, const CQNPoint& from, const CQNPoint& to, const CTMPen& pen);
 
-    int m_routeCount = 0;
+    // Packed: a link is one of thousands; at most kMaxRoutePoints.
+    std::uint8_t m_routeCount = 0;
     bool m_routeStale = true;
     // Filed with the draw manager, which routes stale links before it paints.
     bool m_staleNoted = false;
