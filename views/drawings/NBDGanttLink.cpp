@@ -70,24 +70,7 @@ void CNBDGanttLink::ResolveRefs()
 void CNBDGanttLink::OnStateRestored(std::int32_t kind)
 {
     CQNDConnector::OnStateRestored(kind);
-    // Back from a deletion, the drawing joined its owner's set again.
-    if (!IsDeleted())
-        LetOwnerHearDirectly();
     MarkRouteStale();
-}
-
-void CNBDGanttLink::SetOwner(CQNDObject* owner)
-{
-    CQNDConnector::SetOwner(owner);
-    if (owner && owner == GetDrawManager())
-        LetOwnerHearFirst();
-}
-
-void CNBDGanttLink::ReattachListeners(CQNListener* fallback)
-{
-    // Stored as the one listener, the owner is heard straight: no set is made for it.
-    LetOwnerHearDirectly();
-    CQNDConnector::ReattachListeners(fallback);
 }
 
 // ---- the chart's face ----------------------------------------------------------------------

@@ -79,10 +79,8 @@ public:
     void ResolveRefs() override;
     // Undo or redo may have changed the type or the ends.
     void OnStateRestored(std::int32_t kind) override;
-    // The draw manager is all that listens to a link: it hears the link straight, with no
-    // listener set in each of thousands of links (CQNDActiveZone::LetOwnerHearDirectly).
-    void SetOwner(CQNDObject* owner) override;
-    void ReattachListeners(CQNListener* fallback) override;
+    // The draw manager is all that listens to a link: no listener set in each.
+    bool LetsManagerHearStraight() const override { return true; }
 
     // ---- the chart's face ----
     std::int32_t GetLinkType() const override;
