@@ -46,6 +46,20 @@ struct LinkKernel : GanttKernel {
     }
 };
 
+// The kernel of from stored and read into the fresh kernel into.
+bool StoreAndRead(LinkKernel& from, LinkKernel& into)
+{
+    auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 20);
+    {
+        CQNArch archive(*file, false);
+        if (!from.kernel.SerializeObjects(archive))
+            return false;
+        archive.Flush();
+    }
+    CQNArch archive(static_cast<const void*>(file->GetBuffer()), static_cast<std::size_t>(file->Tell()), true);
+    return into.kernel.SerializeObjects(archive);
+}
+
 } // namespace
 
 TEST(NBDGanttLink, RouteByTypeAndPlace)
@@ -471,19 +485,8 @@ TEST(NBDGanttLink, StoredWithItsTypeAndEnds)
     CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
     CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
     f.Link(INBDGanttLink::kStartToFinish, a, b);
-    auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 20);
-    {
-        CQNArch archive(*file, false);
-        ASSERT_TRUE(f.kernel.SerializeObjects(archive));
-        archive.Flush();
-    }
-    const std::vector<std::uint8_t> bytes(file->GetBuffer(), file->GetBuffer() + file->Tell());
-
     LinkKernel loaded;
-    {
-        CQNArch archive(static_cast<const void*>(bytes.data()), bytes.size(), true);
-        ASSERT_TRUE(loaded.kernel.SerializeObjects(archive));
-    }
+    ASSERT_TRUE(StoreAndRead(f, loaded));
     std::vector<CNBDGanttLink*> links;
     std::vector<CNBDTaskDrawing*> bars;
     for (std::size_t i = 0; i < loaded.Manager().Count(); ++i) {
@@ -571,18 +574,8 @@ TEST(NBDGanttLink, TheDrawManagerHearsBarsAndLinksStraightYetJoinedFirst)
         check(f, {a, b, c, ab, bc, ac});
     }
 
-    auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 20);
-    {
-        CQNArch archive(*file, false);
-        ASSERT_TRUE(f.kernel.SerializeObjects(archive));
-        archive.Flush();
-    }
-    const std::vector<std::uint8_t> bytes(file->GetBuffer(), file->GetBuffer() + file->Tell());
     LinkKernel loaded;
-    {
-        CQNArch archive(static_cast<const void*>(bytes.data()), bytes.size(), true);
-        ASSERT_TRUE(loaded.kernel.SerializeObjects(archive));
-    }
+    ASSERT_TRUE(StoreAndRead(f, loaded));
     // Bars by their left edges, links by their ends.
     std::vector<CQNDDrawing*> bars(3, nullptr);
     std::vector<CQNDDrawing*> links(3, nullptr);
