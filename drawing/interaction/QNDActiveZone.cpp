@@ -377,16 +377,34 @@ bool CQNDActiveZone::LetOwnerHearDirectly()
     CQNDObject* owner = GetOwner();
     if (!owner || IsDeleted() || IsSending())
         return false;
-    const CQNListener* heard = owner;
+    CQNListener* heard = owner;
     const std::vector<CQNObjectRefT<CQNDObject>>& stored = GetStoredListeners();
-    if (stored.empty() && GetListenerCount() == 1 && HasListener(heard)) {
+    if (stored.empty() && HasListener(heard)) {
+        // Heard first, it stays first: the stored order is kept.
+        CQNListener* first = nullptr;
+        ForEachListenerInJoinOrder([&first](CQNListener* l) {
+            if (!first)
+                first = l;
+        });
+        if (first != heard)
+            return false;
         CQNBroadcaster::RemoveListener(owner);
         ReleaseEmptyListenerSet();
-    } else if (GetListenerCount() != 0 || stored.size() != 1 || stored.front().Get() != owner) {
+    } else if (GetListenerCount() != 0 || stored.empty() || stored.front().Get() != owner) {
         return false;
     }
     m_ownerHearsDirectly = true;
     return true;
+}
+
+bool CQNDActiveZone::LetOwnerHearFirst()
+{
+    if (!m_ownerHearsDirectly && GetListenerCount() == 0 && GetStoredListeners().empty() && !IsSending() &&
+        GetOwner() && !IsDeleted()) {
+        m_ownerHearsDirectly = true;
+        return true;
+    }
+    return LetOwnerHearDirectly();
 }
 
 void CQNDActiveZone::AddListener(CQNListener* listener)
@@ -397,12 +415,8 @@ void CQNDActiveZone::AddListener(CQNListener* listener)
         CQNDObject* owner = GetOwner();
         if (owner && listener == static_cast<CQNListener*>(owner))
             return;
-        // Another joins: the owner takes its place in the set first, so the order they
-        // joined in stays what it was.
-        m_ownerHearsDirectly = false;
-        if (owner)
-            CQNBroadcaster::AddListener(owner);
     }
+    // One joining after the owner heard straight comes after it, as the owner joined first.
     CQNBroadcaster::AddListener(listener);
 }
 
@@ -420,14 +434,21 @@ void CQNDActiveZone::RemoveListener(CQNListener* listener)
 
 bool CQNDActiveZone::SendNotification(CQNNotification* notification)
 {
-    return m_ownerHearsDirectly ? SendToOwner(notification, true) : CQNDObject::SendNotification(notification);
+    if (!m_ownerHearsDirectly)
+        return CQNDObject::SendNotification(notification);
+    if (SendToOwner(notification, true))
+        return true;
+    return GetListenerCount() > 0 && CQNDObject::SendNotification(notification);
 }
 
 void CQNDActiveZone::BroadcastNotification(CQNNotification* notification)
 {
-    if (m_ownerHearsDirectly)
-        SendToOwner(notification, false);
-    else
+    if (!m_ownerHearsDirectly) {
+        CQNDObject::BroadcastNotification(notification);
+        return;
+    }
+    SendToOwner(notification, false);
+    if (GetListenerCount() > 0)
         CQNDObject::BroadcastNotification(notification);
 }
 
@@ -442,10 +463,7 @@ bool CQNDActiveZone::SendToOwner(CQNNotification* notification, bool stopAtFirst
         if (outer)
             m_sendingToOwner = false;
     }
-    if (handled && stopAtFirstHandled)
-        return true;
-    // A listener that joined during the owner's answer is told from the next sending on.
-    return false;
+    return handled && stopAtFirstHandled;
 }
 
 void CQNDActiveZone::UpdateViewOrigin()

@@ -211,13 +211,17 @@ public:
         ForEachListenerInJoinOrder(std::forward<F>(f));
     }
 
-    // A zone whose one listener is its owner (a bar's handles, thousands of them) need not
-    // keep a listener set for it: the owner then hears the zone's sendings straight, and
-    // counts as the zone's first listener wherever listeners are read (the stored form, a
-    // listener joining later). Refused (false) unless the owner is the one listener now, or
-    // the one stored listener a load has yet to attach. HasListener and GetListenerCount see
-    // the set alone.
+    // A zone whose first listener is its owner (a bar's handles, thousands of them; a chart's
+    // bars and links, whose owner is the draw manager) need not keep its owner in a listener
+    // set: the owner then hears the zone's sendings straight, before the set's listeners, and
+    // counts as the zone's first listener wherever listeners are read (the stored form).
+    // Listeners joining later go into the set. Refused (false) unless the owner joined first
+    // of the listeners now, or comes first in the stored listeners a load has yet to attach.
+    // HasListener and GetListenerCount see the set alone.
     bool LetOwnerHearDirectly();
+    // The same, and with no listener yet (none stored either) the owner joins as the first,
+    // heard straight.
+    bool LetOwnerHearFirst();
     void AddListener(CQNListener* listener) override;
     void RemoveListener(CQNListener* listener) override;
     bool SendNotification(CQNNotification* notification) override;

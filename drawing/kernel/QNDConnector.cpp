@@ -28,11 +28,9 @@ void CQNDConnector::ResolveRefs()
     if (!p)
         return;
     // An end that did not load is none. The listening comes back with the ends' stored
-    // listener lists; what is synced is simply what the record names.
+    // listener lists.
     ResolveRef(p->start);
     ResolveRef(p->end);
-    m_syncedStart = p->start;
-    m_syncedEnd = p->end;
 }
 
 void CQNDConnector::CollectRefs(std::vector<CQNDObject*>& refs) const
@@ -46,28 +44,22 @@ void CQNDConnector::CollectRefs(std::vector<CQNDObject*>& refs) const
     }
 }
 
-CQNDDrawing* CQNDConnector::Live(const CQNObjectRefT<CQNDDrawing>& ref) const
-{
-    CQNDDrawing* drawing = ref.Get();
-    if (!drawing || FindKernelObject(ref.GetID()) != drawing)
-        return nullptr;
-    return drawing;
-}
-
 void CQNDConnector::SyncListening()
 {
     const Prop* r = ReadC();
     CQNDDrawing* start = r ? r->start.Get() : nullptr;
     CQNDDrawing* end = r ? r->end.Get() : nullptr;
-    for (const CQNObjectRefT<CQNDDrawing>* old : {&m_syncedStart, &m_syncedEnd})
-        if (CQNDDrawing* d = Live(*old); d && d != start && d != end)
+    // A connector in a drawing hears its parent, a parent hears its children: neither is an
+    // end. A drawing discarded by undo has left the set by itself.
+    const CQNDObject* owner = GetOwner();
+    for (CQNBroadcaster* heard : GetBroadcasters())
+        if (auto* d = dynamic_cast<CQNDDrawing*>(heard);
+            d && d != start && d != end && d != owner && d->GetOwner() != this)
             d->RemoveListener(this);
     if (start)
         start->AddListener(this);
     if (end)
         end->AddListener(this);
-    m_syncedStart = MakeObjectRef(start);
-    m_syncedEnd = MakeObjectRef(end);
 }
 
 void CQNDConnector::OnStateRestored(std::int32_t kind)
@@ -92,8 +84,6 @@ void CQNDConnector::WriteEnd(bool start, CQNDDrawing* drawing)
     CQNUpdateBracket<CQNDObject> update(*this);
     if (Prop* p = WriteC())
         (start ? p->start : p->end) = MakeObjectRef(drawing);
-    // What the record names now is what an undo replaces.
-    (start ? m_syncedStart : m_syncedEnd) = MakeObjectRef(drawing);
 }
 
 void CQNDConnector::SetStart(CQNDDrawing* drawing)

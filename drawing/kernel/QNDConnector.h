@@ -8,8 +8,9 @@
 // registers its own.
 //
 // Listening follows the record: SetStart/SetEnd/Connect move it, SetStartDrawing and
-// SetEndDrawing only write the reference, and an undo or redo leaves the ends of the record
-// it replaced and joins the ends of the record it restored. A load re-attaches listeners
+// SetEndDrawing only write the reference, and an undo or redo leaves the drawings it hears
+// (other than its owner and its children) that the restored record does not name and joins
+// the ends of the record it restored. A load re-attaches listeners
 // through the ends' stored listener lists (ReattachListeners).
 
 #include "drawing/kernel/QNDDrawing.h"
@@ -63,12 +64,8 @@ protected:
 
 private:
     void WriteEnd(bool start, CQNDDrawing* drawing);
-    // Leaves the ends last synced that the record no longer names, joins the record's ends.
+    // Leaves the drawings it hears that the record no longer names as ends, joins the
+    // record's ends. What it hears is its memory of the ends it had: no copy of them is
+    // kept in each of thousands of links.
     void SyncListening();
-    // A drawing the record named when the listening was last synced: checked against the
-    // table before use, since undo may have discarded it.
-    CQNDDrawing* Live(const CQNObjectRefT<CQNDDrawing>& ref) const;
-
-    CQNObjectRefT<CQNDDrawing> m_syncedStart;
-    CQNObjectRefT<CQNDDrawing> m_syncedEnd;
 };

@@ -767,8 +767,10 @@ std::vector<CQNDDrawing*> CQNDDrawManager::CreateDrawings(const ClassID* drawing
     if (layer)
         layer->AppendNew(zones);
     for (CQNDDrawing* drawing : made) {
-        drawing->AddListener(this);
+        // Owned first: a drawing whose owner hears it straight takes the manager with no
+        // listener set (CQNDActiveZone::LetOwnerHearDirectly).
         drawing->SetOwner(this);
+        drawing->AddListener(this);
         if (layer)
             drawing->SetLayerRecord(layer);
     }

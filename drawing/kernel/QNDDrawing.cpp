@@ -174,6 +174,8 @@ void CQNDDrawing::SetOwner(CQNDObject* owner)
     CQNDObject::SetOwner(owner);
     UpdateViewOrigin();
     RenewSubtreeViewOrigins();
+    if (owner && owner == GetDrawManager() && LetsManagerHearStraight())
+        LetOwnerHearFirst();
 }
 
 void CQNDDrawing::MoveByNotify(const CQNPoint& delta)
@@ -396,6 +398,9 @@ std::vector<CQNDActiveZone*>& CQNDDrawing::CollectZonesInRect(std::vector<CQNDAc
 
 void CQNDDrawing::ReattachListeners(CQNListener* fallback)
 {
+    // Stored first, the manager is heard straight; the rest join the set.
+    if (LetsManagerHearStraight() && GetOwner() && GetOwner() == GetDrawManager())
+        LetOwnerHearDirectly();
     CQNDActiveZone::ReattachListeners(fallback);
     if (CQNDStyle* style = GetStyle(false))
         style->AddListener(this);
@@ -1179,8 +1184,11 @@ void CQNDDrawing::OnStateRestored(std::int32_t kind)
     // comes back with the owner, the listening has to be renewed here.
     if (CQNDDrawing* parent = ParentDrawing(GetOwner()))
         parent->AttachChild(this);
-    else if (CQNDDrawManager* manager = GetDrawManager(); manager && GetOwner() == manager)
+    else if (CQNDDrawManager* manager = GetDrawManager(); manager && GetOwner() == manager) {
         AddListener(manager);
+        if (LetsManagerHearStraight())
+            LetOwnerHearDirectly();
+    }
 }
 
 void CQNDDrawing::ClearLayerRecord()

@@ -78,6 +78,10 @@ public:
 
     // Writes the owner only: listening between parent and child is AttachChild's.
     void SetOwner(CQNDObject* owner) override;
+    // Whether the draw manager, once it owns the drawing, hears it straight rather than from
+    // its listener set (CQNDActiveZone::LetOwnerHearDirectly): for classes of which a chart
+    // holds thousands. Made, read from a file or brought back by undo alike.
+    virtual bool LetsManagerHearStraight() const { return false; }
     void MoveByNotify(const CQNPoint& delta) override;
     CQNDActiveZone* GetOwnerDrawing() const override { return const_cast<CQNDDrawing*>(this); }
 

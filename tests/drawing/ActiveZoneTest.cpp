@@ -326,26 +326,56 @@ TEST(DrawZones, AZoneItsOwnerHearsStraightActsAsOneListingItsOwner)
     EXPECT_EQ(listed.otherMoved[4].size(), 3u);
 }
 
-// Only a zone whose one listener is its owner goes without its set.
-TEST(DrawZones, AZoneWithAnotherListenerOrNoOwnerKeepsItsSet)
+// A zone goes without its owner's place in its set only when the owner joined first (the
+// stored order puts it first either way); the listeners after it keep the set. A zone that
+// another listener joined before its owner, or one with no owner, keeps its set whole.
+TEST(DrawZones, AZoneKeepsItsSetUnlessItsOwnerJoinedFirst)
 {
-    DrawKernelFixture f;
-    CTestDrawing* owner = f.Drawing({0, 0}, {50, 50});
-    CTestDrawing* other = f.Drawing({20, 0}, {5, 5});
-    CQNDActiveZone* shared;
-    CQNDActiveZone* unowned;
-    {
-        CQNUpdateBracket<CQNDObject> update(f.Manager());
-        shared = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDHRActiveZone));
-        shared->SetOwner(owner);
-        shared->AddListener(other);
-        unowned = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDHLActiveZone));
-        unowned->AddListener(other);
+    struct Case {
+        const char* name;
+        bool owned;
+        bool ownerFirst;
+        bool straight;
+        std::size_t setAfter;
+    };
+    const Case cases[] = {
+        {"owner, then another", true, true, true, 1},
+        {"another, then the owner", true, false, false, 2},
+        {"no owner", false, false, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawKernelFixture f;
+        CTestDrawing* owner = f.Drawing({0, 0}, {50, 50});
+        CTestDrawing* other = f.Drawing({20, 0}, {5, 5});
+        CQNDActiveZone* zone;
+        {
+            CQNUpdateBracket<CQNDObject> update(f.Manager());
+            zone = f.Create<CQNDActiveZone>(&QN_CLASS_RECORD(CQNDHRActiveZone));
+            if (!c.ownerFirst)
+                zone->AddListener(other);
+            if (c.owned)
+                zone->SetOwner(owner);
+            if (c.ownerFirst)
+                zone->AddListener(other);
+        }
+        EXPECT_EQ(zone->LetOwnerHearDirectly(), c.straight);
+        EXPECT_EQ(zone->GetListenerCount(), c.setAfter);
+        std::vector<CQNListener*> joined;
+        zone->ForEachListener([&](CQNListener* l) { joined.push_back(l); });
+        std::vector<CQNListener*> expected;
+        if (c.ownerFirst)
+            expected = {owner, other};
+        else if (c.owned)
+            expected = {other, owner};
+        else
+            expected = {other};
+        EXPECT_EQ(joined, expected);
+        // Every listener hears a move once, the owner heard straight or not.
+        zone->MoveByNotify({1, 0});
+        EXPECT_EQ(other->moved.size(), 1u);
+        EXPECT_EQ(owner->moved.size(), c.owned ? 1u : 0u);
     }
-    EXPECT_FALSE(shared->LetOwnerHearDirectly());
-    EXPECT_EQ(shared->GetListenerCount(), 2u);
-    EXPECT_FALSE(unowned->LetOwnerHearDirectly());
-    EXPECT_EQ(unowned->GetListenerCount(), 1u);
 }
 
 TEST(DrawZones, TriggerCountsClicksAndToggles)

@@ -171,6 +171,30 @@ TEST_F(Connector, UndoAndRedoResyncTheListeningOfReferenceSetters)
     EXPECT_EQ(Listening(), (Heard{0, 0, 1}));
 }
 
+// A connector inside a drawing hears its parent (it follows the parent's moves) and its own
+// children: undo and redo of a reconnection leave the ends alone.
+TEST_F(Connector, UndoAndRedoOfAReconnectionKeepItHearingItsParentAndChildren)
+{
+    CPaintBox* parent = Box("parent", {300, 10, 340, 40});
+    CPaintBox* child = Box("child", {400, 10, 440, 40});
+    Step([&] {
+        parent->AddChild(link);
+        link->AddChild(child);
+        link->Connect(a, b);
+    });
+    ASSERT_EQ(link->GetOwner(), parent);
+    ASSERT_EQ(child->GetOwner(), link);
+    Undo().ClearAll();
+    Step([&] { link->SetStart(c); });
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo ? "undo" : "redo");
+        ASSERT_TRUE(undo ? Undo().Undo() : Undo().Redo());
+        EXPECT_EQ(Listening(), undo ? (Heard{1, 1, 0}) : (Heard{0, 1, 1}));
+        EXPECT_TRUE(parent->HasListener(link));
+        EXPECT_TRUE(child->HasListener(link));
+    }
+}
+
 TEST_F(Connector, SettingTheSameEndAgainChangesNothing)
 {
     Step([&] { link->Connect(a, a); });

@@ -46,6 +46,20 @@ struct LinkKernel : GanttKernel {
     }
 };
 
+// The kernel of from stored and read into the fresh kernel into.
+bool StoreAndRead(LinkKernel& from, LinkKernel& into)
+{
+    auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 20);
+    {
+        CQNArch archive(*file, false);
+        if (!from.kernel.SerializeObjects(archive))
+            return false;
+        archive.Flush();
+    }
+    CQNArch archive(static_cast<const void*>(file->GetBuffer()), static_cast<std::size_t>(file->Tell()), true);
+    return into.kernel.SerializeObjects(archive);
+}
+
 } // namespace
 
 TEST(NBDGanttLink, RouteByTypeAndPlace)
@@ -471,19 +485,8 @@ TEST(NBDGanttLink, StoredWithItsTypeAndEnds)
     CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
     CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
     f.Link(INBDGanttLink::kStartToFinish, a, b);
-    auto file = CQNMemoryFile::MakeGrowable(4096, 1 << 20);
-    {
-        CQNArch archive(*file, false);
-        ASSERT_TRUE(f.kernel.SerializeObjects(archive));
-        archive.Flush();
-    }
-    const std::vector<std::uint8_t> bytes(file->GetBuffer(), file->GetBuffer() + file->Tell());
-
     LinkKernel loaded;
-    {
-        CQNArch archive(static_cast<const void*>(bytes.data()), bytes.size(), true);
-        ASSERT_TRUE(loaded.kernel.SerializeObjects(archive));
-    }
+    ASSERT_TRUE(StoreAndRead(f, loaded));
     std::vector<CNBDGanttLink*> links;
     std::vector<CNBDTaskDrawing*> bars;
     for (std::size_t i = 0; i < loaded.Manager().Count(); ++i) {
@@ -506,6 +509,88 @@ TEST(NBDGanttLink, StoredWithItsTypeAndEnds)
     bars[1]->SetBounds(130, 200, 45);
     EXPECT_FALSE(link->IsRouteStale());
     EXPECT_EQ(Route(*link), (Points{{0, 5}, {-10, 5}, {-10, 15}, {210, 15}, {210, 45}, {200, 45}}));
+}
+
+namespace {
+
+// Each listener of the drawing as the file stores them, in the order they joined, by name.
+std::vector<std::string> StoredListeners(const CQNDDrawing& drawing, const std::vector<std::string>& names,
+                                         const std::vector<const CQNListener*>& listeners)
+{
+    std::vector<std::string> named;
+    drawing.ForEachListener([&](CQNListener* l) {
+        const auto at = std::find(listeners.begin(), listeners.end(), l);
+        named.push_back(at == listeners.end() ? "?" : names[static_cast<std::size_t>(at - listeners.begin())]);
+    });
+    return named;
+}
+
+} // namespace
+
+// The draw manager hears bars and links straight, without a place in a listener set of each,
+// yet counts as the listener that joined first wherever the listeners are read: made one by
+// one or in a batch, after undone deletions (a bar brought back has its links' listening
+// already, so the manager joins after them) and read back from the file.
+TEST(NBDGanttLink, TheDrawManagerHearsBarsAndLinksStraightYetJoinedFirst)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* a = f.BarOver({0, 0, 100, 10});
+    CNBDTaskDrawing* b = f.BarOver({130, 20, 200, 30});
+    CNBDTaskDrawing* c = f.BarOver({230, 40, 300, 50});
+    CNBDGanttLink* ab = f.Link(INBDGanttLink::kFinishToStart, a, b);
+    std::vector<CNBDGanttLink*> batch;
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        batch = f.Manager().CreateGanttLinks({{INBDGanttLink::kFinishToStart, b, c}, {INBDGanttLink::kStartToStart, a, c}});
+    }
+    ASSERT_EQ(batch.size(), 2u);
+    CNBDGanttLink* bc = batch[0];
+    CNBDGanttLink* ac = batch[1];
+    auto& undo = f.kernel.GetUndoManager();
+    for (CQNDDrawing* gone : std::initializer_list<CQNDDrawing*>{bc, a}) {
+        {
+            CQNUpdateBracket<CQNDObject> update(f.Manager());
+            f.Manager().Delete(gone);
+        }
+        ASSERT_TRUE(undo.Undo());
+    }
+
+    using Names = std::vector<std::string>;
+    const Names names{"manager", "a", "b", "c", "ab", "bc", "ac"};
+    const std::vector<std::pair<const char*, Names>> expected{
+        {"a", {"ab", "ac", "manager"}}, {"b", {"manager", "ab", "bc"}}, {"c", {"manager", "bc", "ac"}},
+        {"ab", {"manager"}},           {"bc", {"manager"}},            {"ac", {"manager"}}};
+    auto check = [&](LinkKernel& k, const std::vector<CQNDDrawing*>& drawings) {
+        ASSERT_EQ(drawings.size(), 6u);
+        std::vector<const CQNListener*> listeners{&k.Manager()};
+        listeners.insert(listeners.end(), drawings.begin(), drawings.end());
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(expected[i].first);
+            EXPECT_EQ(StoredListeners(*drawings[i], names, listeners), expected[i].second);
+        }
+    };
+    {
+        SCOPED_TRACE("made");
+        check(f, {a, b, c, ab, bc, ac});
+    }
+
+    LinkKernel loaded;
+    ASSERT_TRUE(StoreAndRead(f, loaded));
+    // Bars by their left edges, links by their ends.
+    std::vector<CQNDDrawing*> bars(3, nullptr);
+    std::vector<CQNDDrawing*> links(3, nullptr);
+    for (std::size_t i = 0; i < loaded.Manager().Count(); ++i) {
+        if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(loaded.Manager().At(i)))
+            bars[static_cast<std::size_t>(bar->GetOrigin().x / 100.0 + 0.5)] = bar;
+    }
+    for (std::size_t i = 0; i < loaded.Manager().Count(); ++i)
+        if (auto* link = dynamic_cast<CNBDGanttLink*>(loaded.Manager().At(i))) {
+            const bool fromA = link->GetStartDrawing() == bars[0];
+            const bool toB = link->GetEndDrawing() == bars[1];
+            links[fromA ? (toB ? 0 : 2) : 1] = link;
+        }
+    SCOPED_TRACE("read back");
+    check(loaded, {bars[0], bars[1], bars[2], links[0], links[1], links[2]});
 }
 
 TEST(NBDGanttLink, CopyIsRoutedLikeItsSourceAndListedNowhere)

@@ -267,7 +267,7 @@ void CNBDGanttLink::RecalcRoute()
     CQNRect box;
     std::array<CQNPoint, kMaxRoutePoints> points;
     const int n = PlanRoute(points, box);
-    m_routeCount = n;
+    m_routeCount = static_cast<std::uint8_t>(n);
     if (n > 0) {
         const CQNPoint origin{box.left, box.top};
         const CQNSize size{box.right - box.left, box.bottom - box.top};

@@ -79,6 +79,8 @@ public:
     void ResolveRefs() override;
     // Undo or redo may have changed the type or the ends.
     void OnStateRestored(std::int32_t kind) override;
+    // The draw manager is all that listens to a link: no listener set in each.
+    bool LetsManagerHearStraight() const override { return true; }
 
     // ---- the chart's face ----
     std::int32_t GetLinkType() const override;
@@ -142,7 +144,8 @@ private:
     void InvalidateNewRoute();
     void DrawArrowHead(ITMGraphics& graphics, const CQNPoint& from, const CQNPoint& to, const CTMPen& pen);
 
-    int m_routeCount = 0;
+    // Packed: a link is one of thousands; at most kMaxRoutePoints.
+    std::uint8_t m_routeCount = 0;
     bool m_routeStale = true;
     // Filed with the draw manager, which routes stale links before it paints.
     bool m_staleNoted = false;

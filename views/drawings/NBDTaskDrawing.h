@@ -136,6 +136,8 @@ public:
     // After a load the stored handles are made to follow the bar as placed ones do: left in
     // the history, every shift of the bar would write a record for each of them.
     void ReattachListeners(CQNListener* fallback) override;
+    // Its links hear it from its listener set; the draw manager, which joined first, straight.
+    bool LetsManagerHearStraight() const override { return true; }
     void SetKind(std::int32_t kind) override;
     std::int32_t GetKind() const override;
     void SetCompleteX(double x, double maxWidth) override;
