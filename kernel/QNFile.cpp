@@ -124,7 +124,21 @@ size_t CQNFile::Read(void* buffer, size_t byteCount, int /*sizeCode*/)
     if (!m_handle || !buffer || byteCount == 0)
         return 0;
     if (byteCount <= m_readSize - m_readAt) {
-        std::memcpy(buffer, m_readBuffer.get() + m_readAt, byteCount);
+        // Most reads are one field: the common sizes are copied inline, not through a call.
+        const uint8_t* from = m_readBuffer.get() + m_readAt;
+        switch (byteCount) {
+        case 4:
+            std::memcpy(buffer, from, 4);
+            break;
+        case 8:
+            std::memcpy(buffer, from, 8);
+            break;
+        case 1:
+            std::memcpy(buffer, from, 1);
+            break;
+        default:
+            std::memcpy(buffer, from, byteCount);
+        }
         m_readAt += byteCount;
         return byteCount;
     }

@@ -433,14 +433,17 @@ void CQNGridControlRow::TakeLoadedCells()
     if (!p)
         return;
     // Cells that did not load are dropped: painting and GetChild never meet a null cell.
-    p->cells.clear();
+    std::vector<CQNGridCellSlot> cells;
+    cells.reserve(loaded->size());
     for (SLoadedCell& cell : *loaded)
         if (cell.keptId >= 0) {
-            p->cells.push_back(CQNGridCellSlot{cell.keptId, cell.flags, std::move(cell.text)});
+            cells.push_back(CQNGridCellSlot{cell.keptId, cell.flags, std::move(cell.text)});
         } else if (ResolveRef(cell.ref)) {
             cell.ref.Get()->SetOwner(this);
-            p->cells.push_back(CQNGridCellSlot{cell.ref.Get()->GetID(), 0, {}});
+            cells.push_back(CQNGridCellSlot{cell.ref.Get()->GetID(), 0, {}});
         }
+    p->cells = CQNCowList<CQNGridCellSlot>::Build(cells.size(),
+                                                  [&cells](CQNGridCellSlot& slot, std::size_t i) { slot = std::move(cells[i]); });
 }
 
 bool CQNGridControlRow::KeepLoadedCell(std::int32_t storedId, std::int32_t id, std::uint32_t flags,
