@@ -63,9 +63,10 @@ CHashItem* CHashTable::Find(const char* name)
 {
     if (!name || m_bucketCount == 0)
         return nullptr;
-    const uint32_t hash = HashOf(name);
+    // The name measured once for both hashes: an import looks up every element's name.
     const std::string_view key = Cut(name);
-    for (CHashItem* item = m_buckets[BucketOf(name)].get(); item; item = item->m_next.get())
+    const uint32_t hash = FullHash(key);
+    for (CHashItem* item = m_buckets[BucketHash(key) % m_bucketCount].get(); item; item = item->m_next.get())
         if (item->m_hash == hash && item->m_name == key)
             return item;
     return nullptr;

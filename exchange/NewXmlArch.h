@@ -307,6 +307,7 @@ private:
     int m_pendingFailure = kErrNone;
     int m_unknownDepth = 0; // open elements inside an unknown one, itself included
     std::map<std::string, long long> m_skippedElements;
+    std::string m_skippedKey; // NoteSkippedElement's key, kept for its buffer
     std::string m_rootName;
     std::vector<std::string> m_openNames; // every open element, known or not: errors name the innermost
     bool m_terminating = false;           // the parser is given the end of the input

@@ -287,7 +287,17 @@ void CNewXmlArch::NoteSkippedElement()
     const size_t open = m_openNames.size();
     if (open == 0)
         return;
-    ++m_skippedElements[(open >= 2 ? m_openNames[open - 2] : std::string()) + "/" + m_openNames[open - 1]];
+    // The key is made in a kept buffer and found before it is copied: the skipped elements of
+    // a large document repeat a few names over and over.
+    if (open >= 2)
+        m_skippedKey.assign(m_openNames[open - 2]);
+    else
+        m_skippedKey.clear();
+    m_skippedKey.append("/").append(m_openNames[open - 1]);
+    if (const auto found = m_skippedElements.find(m_skippedKey); found != m_skippedElements.end())
+        ++found->second;
+    else
+        m_skippedElements.emplace(m_skippedKey, 1);
 }
 
 void CNewXmlArch::OnEndElement(const char* name)

@@ -48,6 +48,8 @@ public:
     void ForEachListenerInJoinOrder(F&& f) const;
     // Asks the memory for the listener set, for moves of thousands of objects in one pass.
     void PrefetchListeners() const { m_listeners.Prefetch(); }
+    // Room for count listeners in all, before a pass that attaches them (counted first).
+    void ReserveListeners(std::size_t count) { m_listeners.Reserve(count); }
     // Each listener in no particular order, without sending anything; f must neither add nor
     // remove listeners of this broadcaster.
     template <class F>
@@ -109,6 +111,8 @@ public:
     // The broadcasters heard, ordered by address.
     std::vector<CQNBroadcaster*> GetBroadcasters() const;
     std::size_t GetBroadcasterCount() const { return m_broadcasters.size(); }
+    // Room for count broadcasters heard in all, before a pass that attaches them.
+    void ReserveBroadcasters(std::size_t count) { m_broadcasters.Reserve(count); }
     // After most of what it heard left: the set of broadcasters heard takes no more room
     // than it needs. Not while this listener is being told something.
     void CompactBroadcasters()

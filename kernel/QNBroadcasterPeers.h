@@ -80,6 +80,25 @@ public:
         else if (m_block->size > kIndexFrom)
             m_block->index = new Index(entries, m_block->size);
     }
+    // Room for count entries in all, so that a pass attaching many at once neither grows the
+    // block step by step nor rebuilds its index on the way.
+    void Reserve(std::size_t count)
+    {
+        if (count <= size() || (m_block && count <= m_block->capacity) || count > UINT32_MAX / 2)
+            return;
+        Block* grown = Allocate(static_cast<std::uint32_t>(count), m_block);
+        if (m_block) {
+            m_block->index = nullptr; // moved to the grown block
+            Free(m_block);
+        }
+        m_block = grown;
+        if (count > kIndexFrom) {
+            if (!m_block->index)
+                m_block->index = new Index(Entries(m_block), m_block->size, m_block->capacity);
+            else
+                m_block->index->Make(Entries(m_block), m_block->size, m_block->capacity);
+        }
+    }
     // Gives the block back when it holds no entry (its bookkeeping goes with it).
     void ReleaseIfEmpty()
     {
@@ -125,7 +144,7 @@ private:
     public:
         static constexpr std::uint32_t kNone = UINT32_MAX;
 
-        Index(const TEntry* entries, std::uint32_t size) { Rebuild(entries, size); }
+        Index(const TEntry* entries, std::uint32_t size, std::uint32_t expected = 0) { Make(entries, size, expected); }
         std::uint32_t Find(const void* peer, const TEntry* entries) const
         {
             const std::uint32_t tag = Tag(peer);
@@ -178,6 +197,15 @@ private:
                 }
         }
 
+        // Filled from the entries, with cells for expected entries without a rebuild.
+        void Make(const TEntry* entries, std::uint32_t size, std::uint32_t expected)
+        {
+            const std::size_t cells =
+                std::bit_ceil(std::max({std::size_t{64}, 4 * std::size_t{size}, 2 * std::size_t{expected}}));
+            if (cells > m_cells.size())
+                Fill(entries, size, cells);
+        }
+
     private:
         struct Cell {
             std::uint32_t place = kNone;
@@ -199,7 +227,10 @@ private:
         // Room for twice as many entries as held, so a set that keeps growing rebuilds rarely.
         void Rebuild(const TEntry* entries, std::uint32_t size)
         {
-            const std::size_t cells = std::bit_ceil(std::max<std::size_t>(64, 4 * std::size_t{size}));
+            Fill(entries, size, std::bit_ceil(std::max<std::size_t>(64, 4 * std::size_t{size})));
+        }
+        void Fill(const TEntry* entries, std::uint32_t size, std::size_t cells)
+        {
             m_cells.assign(cells, Cell{});
             m_shift = 32 - std::countr_zero(cells);
             for (std::uint32_t i = 0; i < size; ++i)

@@ -95,8 +95,25 @@ public:
     template <class It>
     CQNCowList(It first, It last)
     {
-        for (; first != last; ++first)
-            push_back(*first);
+        if constexpr (std::forward_iterator<It>) {
+            Assemble(static_cast<std::size_t>(std::distance(first, last)), [&first](std::vector<T>& items, std::size_t) {
+                items.push_back(*first);
+                ++first;
+            });
+        } else {
+            for (; first != last; ++first)
+                push_back(*first);
+        }
+    }
+    // count entries, each default-made in its place and then written by fill(entry, index):
+    // the list is built whole in O(count), and no entry moves after fill wrote it (a reference
+    // queued for re-linking there stays where it was queued).
+    template <class Fill>
+    static CQNCowList Build(std::size_t count, Fill fill)
+    {
+        CQNCowList list;
+        list.Assemble(count, [&fill](std::vector<T>& items, std::size_t index) { fill(items.emplace_back(), index); });
+        return list;
     }
 
     std::size_t size() const { return m_root ? m_root->size : 0; }
@@ -233,6 +250,47 @@ public:
     }
 
 private:
+    // Leaves filled in order by put(items, index) (one entry each call), each leaf's entries
+    // allocated once; then the inner levels over them. Entries spread evenly, so every node
+    // holds as many as it may or nearly: the first insert into a leaf splits it as usual.
+    template <class Put>
+    void Assemble(std::size_t count, Put put)
+    {
+        m_root.reset();
+        if (count == 0)
+            return;
+        std::vector<NodePtr> level((count + kLeafMax - 1) / kLeafMax);
+        std::size_t at = 0;
+        for (std::size_t l = 0; l < level.size(); ++l) {
+            const std::size_t n = (count - at) / (level.size() - l);
+            auto leaf = std::make_shared<Node>();
+            leaf->items.reserve(n);
+            for (std::size_t i = 0; i < n; ++i)
+                put(leaf->items, at + i);
+            leaf->size = n;
+            at += n;
+            level[l] = std::move(leaf);
+        }
+        while (level.size() > 1) {
+            std::vector<NodePtr> up((level.size() + kInnerMax - 1) / kInnerMax);
+            std::size_t k = 0;
+            for (std::size_t g = 0; g < up.size(); ++g) {
+                const std::size_t n = (level.size() - k) / (up.size() - g);
+                auto inner = std::make_shared<Node>();
+                inner->leaf = false;
+                inner->children.reserve(n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    inner->size += level[k + i]->size;
+                    inner->children.push_back(std::move(level[k + i]));
+                }
+                k += n;
+                up[g] = std::move(inner);
+            }
+            level = std::move(up);
+        }
+        m_root = std::move(level.front());
+    }
+
     static void Own(NodePtr& node)
     {
         if (node.use_count() != 1)

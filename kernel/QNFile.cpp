@@ -124,7 +124,23 @@ size_t CQNFile::Read(void* buffer, size_t byteCount, int /*sizeCode*/)
     if (!m_handle || !buffer || byteCount == 0)
         return 0;
     if (byteCount <= m_readSize - m_readAt) {
-        std::memcpy(buffer, m_readBuffer.get() + m_readAt, byteCount);
+        // Most reads are one field or a short name: copied inline, not through a call.
+        const uint8_t* from = m_readBuffer.get() + m_readAt;
+        auto* to = static_cast<uint8_t*>(buffer);
+        if (byteCount >= 8 && byteCount <= 16) {
+            // Two copies of eight that overlap in the middle.
+            std::memcpy(to, from, 8);
+            std::memcpy(to + byteCount - 8, from + byteCount - 8, 8);
+        } else if (byteCount > 16 && byteCount <= 32) {
+            std::memcpy(to, from, 16);
+            std::memcpy(to + byteCount - 16, from + byteCount - 16, 16);
+        } else if (byteCount == 4) {
+            std::memcpy(to, from, 4);
+        } else if (byteCount == 1) {
+            *to = *from;
+        } else {
+            std::memcpy(to, from, byteCount);
+        }
         m_readAt += byteCount;
         return byteCount;
     }

@@ -6,6 +6,7 @@
 #include "controls/styles/QNGridControlStyleManager.h"
 
 #include <cmath>
+#include <cstring>
 
 void CQNGridControlCell::Serialize(CQNArch& archive)
 {
@@ -32,23 +33,41 @@ void CQNGridControlCell::Serialize(CQNArch& archive)
 
 void CQNGridControlCell::ReadRecord(CQNArch& archive, CQNObjectManager_RTTIObject* table, CQNGridCellRecord& record)
 {
-    archive.ReadInt(record.owner);
-    archive.ReadUInt(record.flags);
+    // A plan holds sixteen cell records a task: the fixed runs of fields around the text are
+    // read in one go each, every field from the bytes its own read would take.
+    const auto take = [](const unsigned char*& at, auto& field) {
+        std::memcpy(&field, at, sizeof field);
+        at += sizeof field;
+    };
+    unsigned char head[8];
+    if (archive.Read(head, sizeof head, kQNSizeBytes) == sizeof head) {
+        const unsigned char* at = head;
+        take(at, record.owner);
+        take(at, record.flags);
+    }
     record.text.clear(); // an empty stored text leaves the target as it was
     archive.ReadWString(record.text);
     // Read aside: the rare fields get a record of their own only when the file sets one.
+    // Old tables kept an id after the two doubles; without a table no own style is read.
     CQNGridControlCellRareFields& rare = record.rare;
-    archive.ReadDouble(rare.spare1);
-    archive.ReadDouble(rare.spare2);
-    if (!table || table->GetStoredFormatVersion() < 2) {
-        std::int32_t dropped = 0; // an id old tables kept here
-        archive.ReadInt(dropped);
+    const bool droppedId = !table || table->GetStoredFormatVersion() < 2;
+    std::int32_t ownStyleId = -1;
+    unsigned char tail[32];
+    const std::size_t tailSize = 24 + (droppedId ? 4 : 0) + (table ? 4 : 0);
+    if (archive.Read(tail, tailSize, kQNSizeBytes) == tailSize) {
+        const unsigned char* at = tail;
+        take(at, rare.spare1);
+        take(at, rare.spare2);
+        if (droppedId)
+            at += 4;
+        take(at, rare.spareNumber);
+        take(at, rare.style.styleId);
+        if (table)
+            take(at, ownStyleId);
     }
-    archive.ReadInt(rare.spareNumber);
-    archive.ReadInt(rare.style.styleId);
     // A queued reference follows its copy.
     if (table)
-        table->ReadObjectRef(archive, rare.style.ownStyle);
+        table->TakeStoredRef(archive.IsFailed() ? -1 : ownStyleId, rare.style.ownStyle);
     else
         rare.style.ownStyle.Reset();
 }

@@ -432,15 +432,22 @@ void CQNGridControlRow::TakeLoadedCells()
     Prop* p = loaded ? Write() : nullptr;
     if (!p)
         return;
-    // Cells that did not load are dropped: painting and GetChild never meet a null cell.
-    p->cells.clear();
-    for (SLoadedCell& cell : *loaded)
+    // Cells that did not load are dropped: painting and GetChild never meet a null cell. The
+    // list is built whole from the loaded cells that stay, in their order.
+    const auto stays = [](SLoadedCell& cell) { return cell.keptId >= 0 || ResolveRef(cell.ref); };
+    const auto kept = static_cast<std::size_t>(std::count_if(loaded->begin(), loaded->end(), stays));
+    auto next = loaded->begin();
+    p->cells = CQNCowList<CQNGridCellSlot>::Build(kept, [&](CQNGridCellSlot& slot, std::size_t) {
+        while (!stays(*next))
+            ++next;
+        SLoadedCell& cell = *next++;
         if (cell.keptId >= 0) {
-            p->cells.push_back(CQNGridCellSlot{cell.keptId, cell.flags, std::move(cell.text)});
-        } else if (ResolveRef(cell.ref)) {
+            slot = CQNGridCellSlot{cell.keptId, cell.flags, std::move(cell.text)};
+        } else {
             cell.ref.Get()->SetOwner(this);
-            p->cells.push_back(CQNGridCellSlot{cell.ref.Get()->GetID(), 0, {}});
+            slot = CQNGridCellSlot{cell.ref.Get()->GetID(), 0, {}};
         }
+    });
 }
 
 bool CQNGridControlRow::KeepLoadedCell(std::int32_t storedId, std::int32_t id, std::uint32_t flags,

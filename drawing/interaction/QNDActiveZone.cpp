@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // ---- handle geometry -----------------------------------------------------------------------
 
@@ -362,6 +363,8 @@ void CQNDActiveZone::ReattachListeners(CQNListener* fallback)
     const std::unique_ptr<std::vector<CQNObjectRefT<CQNDObject>>> stored = std::move(m_storedListeners);
     if (!stored)
         return;
+    // The set made once at its size, not grown 2, 4, 8 on the way (a bar heard by its links).
+    ReserveListeners(GetListenerCount() + stored->size());
     for (const CQNObjectRefT<CQNDObject>& ref : *stored) {
         if (ref.Get())
             AddListener(ref.Get());
@@ -619,22 +622,33 @@ void CQNDActiveZone::Serialize(CQNArch& archive)
 
 void CQNDActiveZone::ReadZonePart(CQNArch& archive, SLoadedZone& zone)
 {
-    archive.ReadInt(zone.cursor);
-    archive.ReadBool(zone.enabled);
-    archive.ReadDouble(zone.origin.x).ReadDouble(zone.origin.y);
-    archive.ReadDouble(zone.size.cx).ReadDouble(zone.size.cy);
-    archive.ReadDouble(zone.angle);
-    archive.ReadDouble(zone.view.x).ReadDouble(zone.view.y);
+    // A plan holds hundreds of thousands of zones: the fixed fields come in one read and the
+    // listener ids in another, each field from the bytes its own read would take.
+    unsigned char fixed[4 + 1 + 7 * 8];
+    if (archive.Read(fixed, sizeof fixed, kQNSizeBytes) == sizeof fixed) {
+        const unsigned char* at = fixed;
+        const auto take = [&at](auto& field) {
+            std::memcpy(&field, at, sizeof field);
+            at += sizeof field;
+        };
+        take(zone.cursor);
+        zone.enabled = *at++ != 0;
+        take(zone.origin.x);
+        take(zone.origin.y);
+        take(zone.size.cx);
+        take(zone.size.cy);
+        take(zone.angle);
+        take(zone.view.x);
+        take(zone.view.y);
+    }
     zone.listeners.clear();
     std::uint32_t count = 0;
     if (!archive.ReadCount(count, 4))
         return;
-    zone.listeners.reserve(count);
-    for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
-        std::int32_t id = -1;
-        archive.ReadInt(id);
-        zone.listeners.push_back(archive.IsFailed() ? -1 : id);
-    }
+    zone.listeners.resize(count);
+    const std::size_t bytes = count * sizeof(std::int32_t);
+    if (count > 0 && archive.Read(zone.listeners.data(), bytes, kQNSize4) != bytes)
+        std::fill(zone.listeners.begin(), zone.listeners.end(), -1);
 }
 
 void CQNDActiveZone::TakeLoadedZone(const SLoadedZone& zone)

@@ -110,12 +110,15 @@ void CQNDDrawing::ResolveRefs()
     // The style id is renumbered with the style it names; one naming nothing loaded is 0.
     p->styleId = ResolveRef(m_loadedStyle) ? m_loadedStyle.GetID() : 0;
     m_loadedStyle.Reset();
-    // Unresolved zones leave the list: a null zone would reach every hit test.
-    CQNCowList<CQNObjectRefT<CQNDActiveZone>> zones;
+    // Unresolved zones leave the list: a null zone would reach every hit test. A list that
+    // lost none stays as it was read.
+    std::vector<CQNObjectRefT<CQNDActiveZone>> zones;
+    zones.reserve(p->zones.size());
     for (auto ref : p->zones)
         if (ResolveRef(ref))
             zones.push_back(ref);
-    p->zones = std::move(zones);
+    if (zones.size() != p->zones.size())
+        p->zones = CQNCowList<CQNObjectRefT<CQNDActiveZone>>(zones.begin(), zones.end());
 }
 
 void CQNDDrawing::CollectRefs(std::vector<CQNDObject*>& refs) const

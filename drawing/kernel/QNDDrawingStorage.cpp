@@ -223,11 +223,17 @@ void CQNDDrawingStorage::SerializeStorage(CQNArch& archive, CQNDObject& containe
     f->items.clear();
     if (count <= 0 || !archive.CheckCount(static_cast<std::uint64_t>(count), 4))
         return;
-    for (std::int32_t i = 0; i < count && !archive.IsFailed(); ++i) {
-        CQNObjectRefT<CQNDActiveZone> ref;
-        container.ReadRef(archive, ref);
-        f->items.push_back(ref);
-    }
+    // The ids as one block (each as ReadInt reads it), then the list built whole, each
+    // reference queued for re-linking where it stays.
+    std::vector<std::int32_t> ids(static_cast<std::size_t>(count));
+    if (archive.Read(ids.data(), ids.size() * sizeof(std::int32_t), kQNSize4) != ids.size() * sizeof(std::int32_t))
+        return;
+    CQNObjectManager_RTTIObject* table = container.GetTable();
+    f->items = CQNCowList<CQNObjectRefT<CQNDActiveZone>>::Build(
+        ids.size(), [&](CQNObjectRefT<CQNDActiveZone>& ref, std::size_t i) {
+            if (table)
+                table->TakeStoredRef(ids[i], ref);
+        });
 }
 
 void CQNDDrawingStorage::ResolveStorage(CQNDObject& container)
@@ -235,7 +241,8 @@ void CQNDDrawingStorage::ResolveStorage(CQNDObject& container)
     const CQNDDrawingStorageFields* r = ReadStorage();
     if (!r || r->items.empty())
         return;
-    CQNCowList<CQNObjectRefT<CQNDActiveZone>> kept;
+    std::vector<CQNObjectRefT<CQNDActiveZone>> kept;
+    kept.reserve(r->items.size());
     // Ids are table slots: a bit per id finds a repeat without a node per drawing.
     std::vector<bool> seen;
     for (CQNObjectRefT<CQNDActiveZone> ref : r->items) {
@@ -249,8 +256,11 @@ void CQNDDrawingStorage::ResolveStorage(CQNDObject& container)
             kept.push_back(ref);
         }
     }
+    // A list that lost nothing stays as it was read.
+    if (kept.size() == r->items.size())
+        return;
     if (CQNDDrawingStorageFields* f = WriteStorage())
-        f->items = kept;
+        f->items = CQNCowList<CQNObjectRefT<CQNDActiveZone>>(kept.begin(), kept.end());
 }
 
 void CQNDDrawingStorage::CollectStorageRefs(std::vector<CQNDObject*>& refs) const

@@ -208,6 +208,64 @@ TEST(Notification, MessageClassesAnswerTheirRecords)
 // tens of thousands of drawings and a shared style tells as many, so the sets grow well past
 // the few entries most objects hold (their index rebuilt several times over), shrink again and
 // lose peers that are destroyed.
+// Room reserved ahead (a load counts its attachments first), before any attachment or after
+// some, more or less than then attached: the sets find, tell, order and drop their peers as
+// sets grown one attachment at a time do.
+TEST(Broadcaster, ReservedSetsBehaveAsGrownOnes)
+{
+    struct Case {
+        std::size_t reserveFirst;
+        std::size_t attachFirst;
+        std::size_t reserveThen;
+        std::size_t attachInAll;
+    } const cases[] = {{3, 0, 0, 3}, {2, 2, 5, 5}, {40, 10, 0, 40}, {0, 20, 600, 500}, {1000, 700, 3000, 900}, {4, 0, 0, 100}};
+    for (const Case& c : cases) {
+        CQNBroadcaster told;
+        Recorder hearer;
+        std::vector<std::unique_ptr<Recorder>> listeners(c.attachInAll);
+        std::vector<std::unique_ptr<CQNBroadcaster>> broadcasters(c.attachInAll);
+        told.ReserveListeners(c.reserveFirst);
+        hearer.ReserveBroadcasters(c.reserveFirst);
+        const auto attach = [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                listeners[i] = std::make_unique<Recorder>();
+                told.AddListener(listeners[i].get());
+                broadcasters[i] = std::make_unique<CQNBroadcaster>();
+                broadcasters[i]->AddListener(&hearer);
+            }
+        };
+        attach(0, c.attachFirst);
+        told.ReserveListeners(c.reserveThen);
+        hearer.ReserveBroadcasters(c.reserveThen);
+        attach(c.attachFirst, c.attachInAll);
+        std::vector<const CQNListener*> kept;
+        for (std::size_t i = 0; i < c.attachInAll; ++i)
+            if (i % 3 == 1) {
+                told.RemoveListener(listeners[i].get());
+                broadcasters[i]->RemoveListener(&hearer);
+            } else {
+                kept.push_back(listeners[i].get());
+            }
+        EXPECT_EQ(told.GetListenerCount(), kept.size()) << c.attachInAll;
+        EXPECT_EQ(hearer.GetBroadcasterCount(), kept.size()) << c.attachInAll;
+        std::vector<const CQNListener*> inJoinOrder;
+        told.ForEachListenerInJoinOrder([&](CQNListener* l) { inJoinOrder.push_back(l); });
+        EXPECT_EQ(inJoinOrder, kept) << c.attachInAll;
+        for (std::size_t i = 0; i < c.attachInAll; ++i) {
+            EXPECT_EQ(told.HasListener(listeners[i].get()), i % 3 != 1) << c.attachInAll << " at " << i;
+            EXPECT_EQ(broadcasters[i]->HasListener(&hearer), i % 3 != 1) << c.attachInAll << " at " << i;
+        }
+        told.BroadcastNotification(nullptr);
+        for (std::size_t i = 0; i < c.attachInAll; ++i)
+            EXPECT_EQ(listeners[i]->calls, i % 3 != 1 ? 1 : 0) << c.attachInAll << " at " << i;
+        // Destroying either side still detaches both.
+        listeners.clear();
+        broadcasters.clear();
+        EXPECT_EQ(told.GetListenerCount(), 0u);
+        EXPECT_EQ(hearer.GetBroadcasterCount(), 0u);
+    }
+}
+
 TEST(Broadcaster, RandomAttachmentsMatchPlainSetsSmallAndLarge)
 {
     // Notes, in the order told, who heard a sending.

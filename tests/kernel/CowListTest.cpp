@@ -83,6 +83,44 @@ TEST(CowList, EdgeIndexes)
     list.pop_back(); // empty: nothing
 }
 
+// A list built whole (a load's) holds what one built entry by entry holds, keeps each entry
+// where it was written (a reference queued for re-linking there must not move), and takes
+// edits at every size around the node limits like any other list.
+TEST(CowList, BuiltWholeMatchesOneBuiltEntryByEntry)
+{
+    for (const std::size_t count : {0u, 1u, 63u, 64u, 65u, 2047u, 2048u, 2049u, 2113u, 70000u}) {
+        std::vector<std::int32_t> model(count);
+        for (std::size_t i = 0; i < count; ++i)
+            model[i] = static_cast<std::int32_t>(i * 7 % 1009);
+        std::vector<const std::int32_t*> written(count);
+        List built = List::Build(count, [&](std::int32_t& entry, std::size_t i) {
+            entry = model[i];
+            written[i] = &entry;
+        });
+        List fromRange(model.begin(), model.end());
+        EXPECT_EQ(built.ToVector(), model) << count;
+        EXPECT_EQ(fromRange.ToVector(), model) << count;
+        EXPECT_TRUE(built == fromRange) << count;
+        for (std::size_t i = 0; i < count; i += 1 + count / 50)
+            EXPECT_EQ(&built[i], written[i]) << count << " at " << i;
+
+        const List before = built;
+        std::mt19937 random(static_cast<unsigned>(count));
+        for (int step = 0; step < 400; ++step) {
+            const std::size_t at = model.empty() ? 0 : random() % model.size();
+            if (step % 3 != 0 || model.empty()) {
+                built.insert(at, -step);
+                model.insert(model.begin() + static_cast<std::ptrdiff_t>(at), -step);
+            } else {
+                built.erase(at);
+                model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+            }
+        }
+        EXPECT_EQ(built.ToVector(), model) << count;
+        EXPECT_EQ(before.ToVector(), fromRange.ToVector()) << count;
+    }
+}
+
 // Two versions of a list of unique entries, one edited from the other by a run of inserts,
 // erasures, replacements and moves: the difference skips what they share and answers the
 // plain set difference, whichever version it starts from.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,6 +70,34 @@ TEST(DiskFile, ModesTruncateOnlyWithCreate)
         }
         EXPECT_EQ(ReadBytes(p), c.afterWritingX);
     }
+}
+
+// Reads of every length from one to forty and a few long ones, one after another over a file
+// several read buffers long: each gives the file's bytes at the place it stands, also where
+// a read starts in one buffer's fill and ends in the next.
+TEST(DiskFile, ReadsOfEveryLengthGiveTheBytesWhereTheyStand)
+{
+    qn::test::TempDir dir;
+    std::string bytes(300 * 1024, '\0');
+    std::uint32_t seed = 12345;
+    for (char& byte : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        byte = static_cast<char>(seed >> 24);
+    }
+    WriteBytes(dir / "sizes.bin", bytes);
+    CQNFile file(U16(dir / "sizes.bin").c_str(), kQNFileRead | kQNFileBinary);
+    ASSERT_TRUE(file.IsOpen());
+    std::size_t at = 0;
+    for (std::size_t step = 0; at < bytes.size(); ++step) {
+        const std::size_t length = std::min(step % 7 == 6 ? 1000 + step % 3000 : 1 + step % 40, bytes.size() - at);
+        std::string got(length, '?');
+        ASSERT_EQ(file.Read(got.data(), length, kQNSizeBytes), length) << "at " << at;
+        ASSERT_EQ(got, bytes.substr(at, length)) << "at " << at << ", " << length << " bytes";
+        at += length;
+        ASSERT_EQ(file.Tell(), static_cast<int64_t>(at));
+    }
+    char past = 0;
+    EXPECT_EQ(file.Read(&past, 1, kQNSizeBytes), 0u);
 }
 
 TEST(DiskFile, ReadAfterWriteOnAnUpdateStreamSeesTheBytes)

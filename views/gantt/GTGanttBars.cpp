@@ -511,10 +511,12 @@ void CGTGanttBars::InvalidateRowBand(std::int32_t fullRow)
 void CGTGanttBars::RebuildReverseMap()
 {
     m_owner.m_itemOfBar.clear();
-    if (const CGTGanttControllerFields* maps = m_owner.ReadMaps())
+    if (const CGTGanttControllerFields* maps = m_owner.ReadMaps()) {
+        m_owner.m_itemOfBar.reserve(maps->items.size());
         for (const auto& [id, entry] : maps->items)
             if (entry.bar)
                 m_owner.m_itemOfBar[entry.bar] = entry.item;
+    }
     m_owner.m_itemOfBarStale = false;
 }
 

@@ -300,8 +300,16 @@ void CGTGanttController::CreateMarkedItems(std::vector<CGTTreeItem*>& newItems)
     CQNGridControl* grid = GetGridControl();
     CNBGanttDrawManager* manager = GetDrawManager();
     CQNUpdateBracket<CQNGridControl> update(grid);
+    // A batch larger than the bars' reverse map (an import makes every row here) grows it
+    // once rather than by rehash after rehash.
+    const auto creates = [](const Mark& mark) { return (mark.bits & kCreate) && !(mark.bits & kDelete); };
+    std::size_t creating = 0;
+    for (const auto& [id, mark] : m_itemMarks)
+        creating += creates(mark) ? 1 : 0;
+    if (creating > m_itemOfBar.size())
+        m_itemOfBar.reserve(m_itemOfBar.size() + creating);
     for (auto& [id, mark] : m_itemMarks) {
-        if (!(mark.bits & kCreate) || (mark.bits & kDelete))
+        if (!creates(mark))
             continue;
         CGTTreeItem* item = mark.item;
         if (GetFilter() >= 0)

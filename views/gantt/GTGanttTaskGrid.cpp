@@ -655,7 +655,8 @@ bool CGTGanttTaskGrid::SerializeRowViewState(CQNArch& archive)
         SGTGanttItemEntry entry;
         entry.item = GTExactCast<CGTTreeItem>(model(itemId));
         entry.bar = GTExactCast<CNBDTaskDrawing>(drawKernel->FindStoredObject(static_cast<std::int32_t>(barId)));
-        entry.node = GTExactCast<CQNGridControlNode>(gridKernel->FindObject(static_cast<std::int32_t>(nodeId)));
+        entry.node = GTExactCast<CQNGridControlNode>(
+            gridKernel->GetObjectManager().FindStoredObject(static_cast<std::int32_t>(nodeId)));
         // Only what resolves to the right kinds is filed; the rest is made again. The exact
         // classes the view makes are checked first: a cross cast per entry cost a tenth of
         // opening a large plan.
