@@ -407,43 +407,137 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
             m_patchIn[static_cast<std::size_t>(m_patchFrom[static_cast<std::size_t>(at)]++)] = Slot{edge.from, kind, edge.lag};
     }
 
-    // Where the kept order takes the change: every edge between kept nodes runs along it, and
-    // a new node (no edge to another new one) fits between its predecessors and successors;
-    // it goes just before its first successor, at the end without one.
     const auto isNew = [&](std::int32_t v) { return !input.tasks[static_cast<std::size_t>(v)].absent && oldRank(v) < 0; };
-    std::vector<std::pair<std::int32_t, std::int32_t>> added; // (old rank it goes before, node)
-    for (const std::int32_t v : nodes) {
-        if (!isNew(v))
-            continue;
-        std::int32_t low = -1;
-        std::int32_t high = oldRanks;
-        const auto at = static_cast<std::size_t>(listed(v));
-        for (std::int32_t i = m_patchInBegin[at]; i < m_patchInBegin[at + 1]; ++i)
-            low = std::max(low, oldRank(m_patchIn[static_cast<std::size_t>(i)].node));
-        for (std::int32_t i = m_patchOutBegin[at]; i < m_patchOutBegin[at + 1]; ++i) {
-            const std::int32_t w = m_patchOut[static_cast<std::size_t>(i)].node;
-            high = std::min(high, isNew(w) ? -1 : oldRank(w));
+    // The kept nodes' places: the old ranks, reordered locally where an edge between kept
+    // nodes runs against them (m_patchPos: old rank -> place, m_patchAtPos: the inverse).
+    m_patchPos.resize(static_cast<std::size_t>(oldRanks));
+    m_patchAtPos.resize(static_cast<std::size_t>(oldRanks));
+    for (std::int32_t r = 0; r < oldRanks; ++r)
+        m_patchPos[static_cast<std::size_t>(r)] = m_patchAtPos[static_cast<std::size_t>(r)] = r;
+    const auto place = [&](std::int32_t v) { return m_patchPos[static_cast<std::size_t>(oldRank(v))]; };
+    // The kept neighbours of a kept node in the new graph.
+    const auto eachKept = [&](std::int32_t v, bool out, const auto& visit) {
+        if (const std::int32_t at = listed(v); at >= 0) {
+            const std::vector<std::int32_t>& begin = out ? m_patchOutBegin : m_patchInBegin;
+            const std::vector<Slot>& slots = out ? m_patchOut : m_patchIn;
+            for (std::int32_t i = begin[static_cast<std::size_t>(at)]; i < begin[static_cast<std::size_t>(at) + 1]; ++i)
+                if (const std::int32_t w = slots[static_cast<std::size_t>(i)].node; !isNew(w))
+                    visit(w);
+            return;
         }
-        for (std::int32_t i = m_patchInBegin[at]; i < m_patchInBegin[at + 1]; ++i)
-            if (isNew(m_patchIn[static_cast<std::size_t>(i)].node))
-                high = -1;
-        if (low >= high) {
-            clearMarks();
+        const auto r = static_cast<std::size_t>(oldRank(v));
+        const std::vector<std::int32_t>& begin = out ? m_rankOutBegin : m_rankInBegin;
+        const std::vector<Slot>& slots = out ? m_rankOut : m_rankIn;
+        for (std::int32_t i = begin[r]; i < begin[r + 1]; ++i)
+            visit(m_order[static_cast<std::size_t>(slots[static_cast<std::size_t>(i)].node)]);
+    };
+    // An edge u -> w against the places (Pearce and Kelly): what w reaches and what reaches
+    // u, between w's place and u's, swap into the places they held together, the latter
+    // first. A cycle (w reaches u) refuses. The cost is that region, not the graph. Edges
+    // still against the places may lead out of it: the searches stay inside, where every
+    // other edge runs along the places.
+    std::vector<std::int32_t> forward, backward, places;
+    const auto reorder = [&](std::int32_t u, std::int32_t w) {
+        const std::int32_t low = place(w);
+        const std::int32_t high = place(u);
+        forward.assign(1, w);
+        backward.assign(1, u);
+        m_patchSeen.resize(static_cast<std::size_t>(oldRanks), 0);
+        if (++m_patchStamp == 0) {
+            std::fill(m_patchSeen.begin(), m_patchSeen.end(), 0);
+            m_patchStamp = 1;
+        }
+        const auto seen = [&](std::int32_t v) -> std::uint32_t& { return m_patchSeen[static_cast<std::size_t>(oldRank(v))]; };
+        seen(w) = m_patchStamp;
+        bool cycle = false;
+        for (std::size_t i = 0; i < forward.size() && !cycle; ++i)
+            eachKept(forward[i], true, [&](std::int32_t x) {
+                if (x == u)
+                    cycle = true;
+                if (place(x) >= low && place(x) <= high && seen(x) != m_patchStamp) {
+                    seen(x) = m_patchStamp;
+                    forward.push_back(x);
+                }
+            });
+        if (cycle)
             return false;
-        }
-        added.emplace_back(high, v);
-    }
+        seen(u) = m_patchStamp;
+        for (std::size_t i = 0; i < backward.size(); ++i)
+            eachKept(backward[i], false, [&](std::int32_t x) {
+                if (place(x) >= low && place(x) <= high && seen(x) != m_patchStamp) {
+                    seen(x) = m_patchStamp;
+                    backward.push_back(x);
+                }
+            });
+        const auto byPlace = [&](std::int32_t a, std::int32_t b) { return place(a) < place(b); };
+        std::sort(forward.begin(), forward.end(), byPlace);
+        std::sort(backward.begin(), backward.end(), byPlace);
+        places.clear();
+        for (const std::vector<std::int32_t>* part : {&backward, &forward})
+            for (const std::int32_t v : *part)
+                places.push_back(place(v));
+        std::sort(places.begin(), places.end());
+        std::size_t k = 0;
+        for (const std::vector<std::int32_t>* part : {&backward, &forward})
+            for (const std::int32_t v : *part) {
+                const auto r = static_cast<std::size_t>(oldRank(v));
+                m_patchPos[r] = places[k];
+                m_patchAtPos[static_cast<std::size_t>(places[k])] = static_cast<std::int32_t>(r);
+                ++k;
+            }
+        return true;
+    };
     for (const std::int32_t v : nodes) {
         if (isNew(v) || input.tasks[static_cast<std::size_t>(v)].absent)
             continue;
         const auto at = static_cast<std::size_t>(listed(v));
         for (std::int32_t i = m_patchOutBegin[at]; i < m_patchOutBegin[at + 1]; ++i) {
             const std::int32_t w = m_patchOut[static_cast<std::size_t>(i)].node;
-            if (!isNew(w) && oldRank(w) <= oldRank(v)) {
+            if (!isNew(w) && place(w) <= place(v) && !reorder(v, w)) {
                 clearMarks();
                 return false;
             }
         }
+    }
+    // Each reorder keeps every edge that ran along the places; one that still runs against
+    // them closes a cycle an earlier search could not see.
+    for (const std::int32_t v : nodes) {
+        if (isNew(v) || input.tasks[static_cast<std::size_t>(v)].absent)
+            continue;
+        const auto at = static_cast<std::size_t>(listed(v));
+        for (std::int32_t i = m_patchOutBegin[at]; i < m_patchOutBegin[at + 1]; ++i) {
+            const std::int32_t w = m_patchOut[static_cast<std::size_t>(i)].node;
+            if (!isNew(w) && place(w) <= place(v)) {
+                clearMarks();
+                return false;
+            }
+        }
+    }
+    // A new node (no edge to another new one) fits between its predecessors and successors:
+    // it goes just before its first successor's place, at the end without one.
+    std::vector<std::pair<std::int32_t, std::int32_t>> added; // (place it goes before, node)
+    for (const std::int32_t v : nodes) {
+        if (!isNew(v))
+            continue;
+        std::int32_t low = -1;
+        std::int32_t high = oldRanks;
+        const auto at = static_cast<std::size_t>(listed(v));
+        for (std::int32_t i = m_patchInBegin[at]; i < m_patchInBegin[at + 1]; ++i) {
+            const std::int32_t u = m_patchIn[static_cast<std::size_t>(i)].node;
+            if (isNew(u))
+                high = -1;
+            else
+                low = std::max(low, place(u));
+        }
+        for (std::int32_t i = m_patchOutBegin[at]; i < m_patchOutBegin[at + 1]; ++i) {
+            const std::int32_t w = m_patchOut[static_cast<std::size_t>(i)].node;
+            high = std::min(high, isNew(w) ? -1 : place(w));
+        }
+        if (low >= high) {
+            clearMarks();
+            return false;
+        }
+        added.emplace_back(high, v);
     }
     // Nothing below refuses (but for a phase change Update refuses too).
     std::sort(added.begin(), added.end());
@@ -455,13 +549,14 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
     m_patchFrom.reserve(m_patchOrder.capacity());
     m_patchRank.assign(static_cast<std::size_t>(oldRanks), -1);
     std::size_t next = 0;
-    for (std::int32_t r = 0; r <= oldRanks; ++r) {
-        for (; next < added.size() && added[next].first == r; ++next) {
+    for (std::int32_t p = 0; p <= oldRanks; ++p) {
+        for (; next < added.size() && added[next].first == p; ++next) {
             m_patchOrder.push_back(added[next].second);
             m_patchFrom.push_back(-1);
         }
-        if (r == oldRanks)
+        if (p == oldRanks)
             break;
+        const std::int32_t r = m_patchAtPos[static_cast<std::size_t>(p)];
         const std::int32_t v = m_order[static_cast<std::size_t>(r)];
         if (input.tasks[static_cast<std::size_t>(v)].absent)
             continue; // gone

@@ -180,11 +180,12 @@ public:
     // (ascending) changed, and edges holds every edge of the new graph with an end among them,
     // in input order; every other node keeps its edges, and its row but for changed (as for
     // Update). The kept order is patched instead of made again: a node that went leaves it, a
-    // new one goes just before its first successor. Only the listed and changed nodes and
-    // what they reach are recomputed; the rest is renumbered in one pass over the arrays.
-    // False, with nothing changed, where the order cannot take the change (an edge against
-    // it, an edge between two new nodes): UpdateGraph orders again; or, with the engine
-    // needing a Run, for a reason Update gives.
+    // new one goes just before its first successor, and an edge against the order reorders
+    // the region between its ends. Only the listed and changed nodes and what they reach are
+    // recomputed; the rest is renumbered in one pass over the arrays. False, with nothing
+    // changed, where the order cannot take the change (a cycle, an edge between two new
+    // nodes): UpdateGraph orders again; or, with the engine needing a Run, for a reason Update
+    // gives.
     bool PatchGraph(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input,
                     const std::vector<std::int32_t>& nodes, const std::vector<SGTCriticalPathEdge>& edges,
                     const std::vector<std::int32_t>& changed, SGTCriticalPathOutput& output,
@@ -281,6 +282,9 @@ private:
     // and each new rank's old one (-1: new).
     std::vector<std::int32_t> m_patchAt, m_patchInBegin, m_patchOutBegin, m_patchOrder, m_patchFrom, m_patchRank;
     std::vector<Slot> m_patchIn, m_patchOut;
+    std::vector<std::int32_t> m_patchPos, m_patchAtPos; // old rank -> place, and back
+    std::vector<std::uint32_t> m_patchSeen;
+    std::uint32_t m_patchStamp = 0;
     // The edges the slots, the order and the cycle marks were made from (or the caller's
     // number for them).
     std::vector<SGTCriticalPathEdge> m_graphEdges;
