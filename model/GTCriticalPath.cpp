@@ -1722,15 +1722,7 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
     m_graphRevision = graph.GetRevision();
     m_edgesStale = true; // the input's edges are made again by the next full read
     m_ranksReady = false;
-    for (const std::int32_t index : m_touched) {
-        const auto i = static_cast<std::size_t>(index);
-        SGTCriticalPathTask& was = m_input.tasks[i];
-        ReadResults(m_tasks[i]->Fields(), was);
-        Write(i, was, results);
-    }
-#ifdef QN_DEBUG_CHECKS
-    QN_ASSERT(MatchesWholeRun());
-#endif
+    WriteTouched(results);
     return true;
 }
 
@@ -1858,6 +1850,13 @@ bool CGTCriticalPath::RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathR
         ReadTask(*m_tasks[static_cast<std::size_t>(index)], m_input.tasks[static_cast<std::size_t>(index)]);
     if (!m_engine.Update(calendar, m_input, m_changedNodes, m_output, m_touched))
         return false;
+    WriteTouched(results);
+    return true;
+}
+
+void CGTCriticalPath::WriteTouched(IGTCriticalPathResults& results)
+{
+    // A row's results may be older than its task's: each is read before it is compared.
     for (const std::int32_t index : m_touched) {
         const auto i = static_cast<std::size_t>(index);
         SGTCriticalPathTask& was = m_input.tasks[i];
@@ -1867,7 +1866,6 @@ bool CGTCriticalPath::RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathR
 #ifdef QN_DEBUG_CHECKS
     QN_ASSERT(MatchesWholeRun());
 #endif
-    return true;
 }
 
 void CGTCriticalPath::Write(std::size_t index, const SGTCriticalPathTask& was, IGTCriticalPathResults& results)

@@ -407,6 +407,8 @@ private:
     void ForgetNotes();
     void RunWhole(const CGTCalendarMS& calendar, IGTCriticalPathResults& results);
     void Write(std::size_t index, const SGTCriticalPathTask& was, IGTCriticalPathResults& results);
+    // The results of the nodes an update recomputed (m_touched), where they moved.
+    void WriteTouched(IGTCriticalPathResults& results);
     // Compares the last run's results with those of a run over everything (checked builds).
     bool MatchesWholeRun();
 

@@ -54,6 +54,17 @@ protected:
     void Phase(std::int32_t t) { in.tasks[t].kind = GTCriticalPathPhase; }
 
     void Run() { engine.Run(m_calendar, in, out); }
+    // The next run starts from the results, as the task manager's would.
+    void KeepResults()
+    {
+        for (std::size_t t = 0; t < in.tasks.size(); ++t) {
+            in.tasks[t].earlyStart = out.tasks[t].earlyStart;
+            in.tasks[t].earlyFinish = out.tasks[t].earlyFinish;
+            in.tasks[t].lateStart = out.tasks[t].lateStart;
+            in.tasks[t].lateFinish = out.tasks[t].lateFinish;
+            in.tasks[t].critical = out.tasks[t].critical;
+        }
+    }
     const SGTCriticalPathResult& R(std::int32_t t) const { return out.tasks[t]; }
 
     CGTCalendarMSData m_data;
@@ -342,15 +353,7 @@ TEST_F(CriticalPath, APhaseHoldingACriticalTaskIsCritical)
     EXPECT_GT(R(preparation).finishSlack, kTol);
 
     // The next update starts from these values, as the task manager's would.
-    const auto keep = [&] {
-        for (std::size_t t = 0; t < in.tasks.size(); ++t) {
-            in.tasks[t].earlyStart = out.tasks[t].earlyStart;
-            in.tasks[t].earlyFinish = out.tasks[t].earlyFinish;
-            in.tasks[t].lateStart = out.tasks[t].lateStart;
-            in.tasks[t].lateFinish = out.tasks[t].lateFinish;
-            in.tasks[t].critical = out.tasks[t].critical;
-        }
-    };
+    const auto keep = [&] { KeepResults(); };
     // A garden longer than the whole path: the update moves the flags of the phases too.
     keep();
     in.tasks[garden].designDuration = 10 * kWorkDay;
@@ -1024,14 +1027,7 @@ TEST_F(CriticalPath, PatchedGraphAnswersAsAFreshEngine)
             ASSERT_EQ(rank[t] < 0, in.tasks[t].absent) << t;
         for (const SGTCriticalPathEdge& edge : in.edges)
             ASSERT_LT(rank[static_cast<std::size_t>(edge.from)], rank[static_cast<std::size_t>(edge.to)]);
-        // The rows hold what the run wrote, as the task manager's tasks would.
-        for (std::size_t t = 0; t < in.tasks.size(); ++t) {
-            in.tasks[t].earlyStart = out.tasks[t].earlyStart;
-            in.tasks[t].earlyFinish = out.tasks[t].earlyFinish;
-            in.tasks[t].lateStart = out.tasks[t].lateStart;
-            in.tasks[t].lateFinish = out.tasks[t].lateFinish;
-            in.tasks[t].critical = out.tasks[t].critical;
-        }
+        KeepResults();
     }
     EXPECT_GT(patched, 100) << "the kept order was hardly ever patched";
 }
