@@ -487,31 +487,25 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
             }
         return true;
     };
-    for (const std::int32_t v : nodes) {
-        if (isNew(v) || input.tasks[static_cast<std::size_t>(v)].absent)
-            continue;
-        const auto at = static_cast<std::size_t>(listed(v));
-        for (std::int32_t i = m_patchOutBegin[at]; i < m_patchOutBegin[at + 1]; ++i) {
-            const std::int32_t w = m_patchOut[static_cast<std::size_t>(i)].node;
-            if (!isNew(w) && place(w) <= place(v) && !reorder(v, w)) {
-                clearMarks();
-                return false;
+    // Every edge between kept nodes runs along the places, after a reorder for each one that
+    // did not (fix). Each reorder keeps every edge that ran along the places: one that still
+    // runs against them closes a cycle an earlier search could not see.
+    const auto keptEdgesAlong = [&](bool fix) {
+        for (const std::int32_t v : nodes) {
+            if (isNew(v) || input.tasks[static_cast<std::size_t>(v)].absent)
+                continue;
+            const auto at = static_cast<std::size_t>(listed(v));
+            for (std::int32_t i = m_patchOutBegin[at]; i < m_patchOutBegin[at + 1]; ++i) {
+                const std::int32_t w = m_patchOut[static_cast<std::size_t>(i)].node;
+                if (!isNew(w) && place(w) <= place(v) && !(fix && reorder(v, w)))
+                    return false;
             }
         }
-    }
-    // Each reorder keeps every edge that ran along the places; one that still runs against
-    // them closes a cycle an earlier search could not see.
-    for (const std::int32_t v : nodes) {
-        if (isNew(v) || input.tasks[static_cast<std::size_t>(v)].absent)
-            continue;
-        const auto at = static_cast<std::size_t>(listed(v));
-        for (std::int32_t i = m_patchOutBegin[at]; i < m_patchOutBegin[at + 1]; ++i) {
-            const std::int32_t w = m_patchOut[static_cast<std::size_t>(i)].node;
-            if (!isNew(w) && place(w) <= place(v)) {
-                clearMarks();
-                return false;
-            }
-        }
+        return true;
+    };
+    if (!keptEdgesAlong(true) || !keptEdgesAlong(false)) {
+        clearMarks();
+        return false;
     }
     // A new node (no edge to another new one) fits between its predecessors and successors:
     // it goes just before its first successor's place, at the end without one.

@@ -833,14 +833,7 @@ TEST_F(CriticalPath, ReusedEngineAnswersAsAFreshOne)
             EXPECT_EQ(out.tasks[t].lateFinish, expected.tasks[t].lateFinish);
             EXPECT_EQ(out.tasks[t].startSlack, expected.tasks[t].startSlack);
         }
-        // The next run starts from these values, as the task manager's would.
-        for (std::size_t t = 0; t < in.tasks.size(); ++t) {
-            in.tasks[t].earlyStart = out.tasks[t].earlyStart;
-            in.tasks[t].earlyFinish = out.tasks[t].earlyFinish;
-            in.tasks[t].lateStart = out.tasks[t].lateStart;
-            in.tasks[t].lateFinish = out.tasks[t].lateFinish;
-            in.tasks[t].critical = out.tasks[t].critical;
-        }
+        KeepResults();
     }
 }
 
