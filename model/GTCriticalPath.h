@@ -330,7 +330,8 @@ private:
 };
 
 // The critical path of one kernel's workspace. Run reads the dependency manager's graph (its
-// nodes are every live task of the workspace; node index = the order of the graph's nodes),
+// nodes are every live task of the workspace; node index = the graph's node, a free one an
+// absent row),
 // the projects' summary tasks and the standard calendar, computes, and writes what changed
 // through the results. The caller holds
 // the update the results belong to (the one whose dispatch asked for the run), so they join
@@ -338,7 +339,9 @@ private:
 //
 // Taking notes, it listens to the kernel's undo manager: the tasks an undo or redo puts back
 // count as noted, and a cancelled update's rollback (which tells nobody) makes the next run
-// read everything.
+// read everything. After a graph change it reads what the graph's log of changes since its
+// last run names (the nodes made or removed, the ends of edges made or removed), with the
+// noted tasks and links, as long as the log is short; the engine then patches its order.
 class CGTCriticalPath : public CQNListener {
 public:
     explicit CGTCriticalPath(CQNKernel& kernel) : m_kernel(kernel) {}
@@ -371,8 +374,8 @@ public:
     void NoteLinkChanged(std::int32_t linkId);
     void NoteWholeChanged() { m_wholeChanged = true; }
 
-    // The last run: its tasks by node index and what it computed (start and end sets,
-    // project start and finish, tasks on cycles).
+    // The last run: its tasks by node index (null for none) and what it computed (start and
+    // end sets, project start and finish, tasks on cycles).
     const std::vector<CGTTask*>& GetTasks() const { return m_tasks; }
     const SGTCriticalPathOutput& GetOutput() const { return m_output; }
     // The last run's topological rank of every node of the dependency graph (-1 for a node on
