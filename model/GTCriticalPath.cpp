@@ -11,9 +11,11 @@
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
+#include "model/GTTreeItem.h"
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace {
 
@@ -581,27 +583,28 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
     const auto copy = [&](const std::vector<std::int32_t>& oldBegin, const std::vector<Slot>& oldSlots,
                           const std::vector<std::int32_t>& patchBegin, const std::vector<Slot>& patchSlots,
                           std::vector<std::int32_t>& begin, std::vector<Slot>& slots) {
-        begin.clear();
-        begin.reserve(ranks + 1);
-        begin.push_back(0);
-        slots.clear();
-        slots.reserve(oldSlots.size() + patchSlots.size());
+        // Written in place, with room for every old slot and every new one.
+        begin.resize(ranks + 1);
+        begin[0] = 0;
+        slots.resize(oldSlots.size() + patchSlots.size());
+        std::size_t at = 0;
         for (std::size_t r = 0; r < ranks; ++r) {
             const std::int32_t v = m_patchOrder[r];
-            if (const std::int32_t at = listed(v); at >= 0) {
-                for (std::int32_t i = patchBegin[static_cast<std::size_t>(at)]; i < patchBegin[static_cast<std::size_t>(at) + 1]; ++i) {
+            if (const std::int32_t p = listed(v); p >= 0) {
+                for (std::int32_t i = patchBegin[static_cast<std::size_t>(p)]; i < patchBegin[static_cast<std::size_t>(p) + 1]; ++i) {
                     const Slot& slot = patchSlots[static_cast<std::size_t>(i)];
-                    slots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag});
+                    slots[at++] = Slot{m_rankOf[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
                 }
             } else {
                 const auto o = static_cast<std::size_t>(m_patchFrom[r]);
                 for (std::int32_t i = oldBegin[o]; i < oldBegin[o + 1]; ++i) {
                     const Slot& slot = oldSlots[static_cast<std::size_t>(i)];
-                    slots.push_back(Slot{m_patchRank[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag});
+                    slots[at++] = Slot{m_patchRank[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
                 }
             }
-            begin.push_back(static_cast<std::int32_t>(slots.size()));
+            begin[r + 1] = static_cast<std::int32_t>(at);
         }
+        slots.resize(at);
     };
     copy(m_oldInBegin, m_oldIn, m_patchInBegin, m_patchIn, m_rankInBegin, m_rankIn);
     copy(m_oldOutBegin, m_oldOut, m_patchOutBegin, m_patchOut, m_rankOutBegin, m_rankOut);
@@ -1390,7 +1393,12 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
         const CQNKernelObject* kernelObject = AsKernelObject(object);
         if (!kernelObject)
             continue;
-        // Steps of a large edit put back a task at a time: those skip the cross cast.
+        // Steps of a large edit put back a task or a renumbered tree item at a time: those skip
+        // the cross casts (a failed one costs more than the rest of the loop).
+        if (typeid(*kernelObject) == typeid(CGTTreeItem)) {
+            NoteGraphChanged();
+            continue;
+        }
         if (const CGTTask* task = GTExactCast<const CGTTask>(kernelObject)) {
             if (kind == CQNStateUndoObject::kRestoredChanged)
                 NoteTaskChanged(task->GetID());

@@ -406,7 +406,14 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
         CQNKernelObject* kernelObject = AsKernelObject(object);
         if (!kernelObject)
             continue;
-        // A step of a large edit restores mostly tasks' fields: those skip the cross cast.
+        // A step of a large edit restores mostly tasks' fields and renumbered tree items: those
+        // skip the cross casts.
+        if (typeid(*kernelObject) == typeid(CGTTreeItem)) {
+            auto* item = static_cast<CGTTreeItem*>(kernelObject);
+            // Most items an undo lists only move to other rows.
+            if (kind == CQNStateUndoObject::kRestoredChanged && item->KeptItsPlace())
+                continue;
+        }
         if (CGTTask* task = GTExactCast<CGTTask>(kernelObject)) {
             if (kind == CQNStateUndoObject::kRestoredCreated)
                 created.push_back(task);
