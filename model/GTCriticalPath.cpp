@@ -11,9 +11,11 @@
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
+#include "model/GTTreeItem.h"
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace {
 
@@ -84,25 +86,28 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
     // Most runs follow an edit that changed no edge: the order and the cycles still hold.
     const bool sameEdges = input.edgesRevision ? input.edgesRevision == m_edgesRevision
                                                : m_edgesRevision == 0 && input.edges == m_graphEdges;
-    if (nodeCount != m_graphNodeCount || !sameEdges) {
+    if (nodeCount != m_graphNodeCount || !sameEdges || m_nodeSlotsStale) {
         for (const SGTCriticalPathEdge& edge : input.edges) {
             QN_ASSERT(edge.from >= 0 && edge.to >= 0 && edge.from < nodeCount && edge.to < nodeCount);
         }
-        m_onCycle.assign(input.tasks.size(), 0);
+        const std::int32_t absent = MarkAbsent(input);
         BuildSlots(input);
         Order(nodeCount);
-        if (static_cast<std::int32_t>(m_order.size()) < nodeCount) {
+        if (static_cast<std::int32_t>(m_order.size()) + absent < nodeCount) {
             // Kahn left nodes over: find those that lie on a cycle, drop their edges, order again.
             MarkCycles(nodeCount);
             BuildSlots(input);
             Order(nodeCount);
-            QN_ASSERT(m_order.size() + static_cast<std::size_t>(std::count(m_onCycle.begin(), m_onCycle.end(), 1)) ==
+            QN_ASSERT(m_order.size() + static_cast<std::size_t>(absent) +
+                          static_cast<std::size_t>(std::count(m_onCycle.begin(), m_onCycle.end(), kOnCycle)) ==
                       input.tasks.size());
         }
         KeepGraph(input, nodeCount);
     }
+    std::int32_t absent = 0;
     for (std::int32_t v = 0; v < nodeCount; ++v) {
-        if (m_onCycle[v]) {
+        absent += m_onCycle[v] == kAbsent;
+        if (m_onCycle[v] == kOnCycle) {
             output.tasks[v].onCycle = true;
             ++output.cycleNodeCount;
         }
@@ -136,8 +141,47 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
     for (std::size_t r = 0; r < ranks; ++r)
         if (m_phase[r])
             PullCriticalIntoPhase(r, input, output);
-    m_acyclic = static_cast<std::int32_t>(m_order.size()) == nodeCount;
+    m_acyclic = static_cast<std::int32_t>(m_order.size()) + absent == nodeCount;
     m_ready = true;
+}
+
+std::int32_t CGTCriticalPathEngine::MarkAbsent(const SGTCriticalPathInput& input)
+{
+    m_onCycle.assign(input.tasks.size(), 0);
+    std::int32_t absent = 0;
+    for (std::size_t v = 0; v < input.tasks.size(); ++v)
+        if (input.tasks[v].absent) {
+            m_onCycle[v] = kAbsent;
+            ++absent;
+        }
+    return absent;
+}
+
+void CGTCriticalPathEngine::NodeSlotsFromRanks()
+{
+    const auto n = static_cast<std::size_t>(m_graphNodeCount);
+    const auto byNode = [&](const std::vector<std::int32_t>& rankBegin, const std::vector<Slot>& rankSlots,
+                            std::vector<std::int32_t>& begin, std::vector<Slot>& slots) {
+        begin.assign(n + 1, 0);
+        for (std::size_t v = 0; v < n; ++v) {
+            const std::int32_t r = m_rankOf[v];
+            begin[v + 1] = begin[v] + (r < 0 ? 0 : rankBegin[static_cast<std::size_t>(r) + 1] - rankBegin[static_cast<std::size_t>(r)]);
+        }
+        slots.resize(static_cast<std::size_t>(begin[n]));
+        for (std::size_t v = 0; v < n; ++v) {
+            const std::int32_t r = m_rankOf[v];
+            if (r < 0)
+                continue;
+            std::size_t at = static_cast<std::size_t>(begin[v]);
+            for (std::int32_t i = rankBegin[static_cast<std::size_t>(r)]; i < rankBegin[static_cast<std::size_t>(r) + 1]; ++i) {
+                const Slot& slot = rankSlots[static_cast<std::size_t>(i)];
+                slots[at++] = Slot{m_order[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
+            }
+        }
+    };
+    byNode(m_rankInBegin, m_rankIn, m_inBegin, m_in);
+    byNode(m_rankOutBegin, m_rankOut, m_outBegin, m_out);
+    m_nodeSlotsStale = false;
 }
 
 void CGTCriticalPathEngine::SizeRankArrays(std::size_t ranks)
@@ -182,6 +226,8 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
     const auto oldCount = static_cast<std::int32_t>(output.tasks.size());
     if (!m_ready || !m_acyclic || oldCount != m_graphNodeCount || previous.size() != input.tasks.size())
         return false;
+    if (m_nodeSlotsStale)
+        NodeSlotsFromRanks(); // the old lists are compared below
     m_ready = false; // the arrays are rebuilt below; answered true only when whole again
     if (!m_workTime.Refresh(calendarIn) || ProjectStart(input) != output.projectStart)
         return false;
@@ -205,11 +251,11 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
     m_oldPhase.swap(m_phase);
     m_oldResults.swap(output.tasks);
 
-    m_onCycle.assign(input.tasks.size(), 0);
+    const std::int32_t absent = MarkAbsent(input);
     BuildSlots(input);
     Order(nodeCount);
     m_graphNodeCount = -1; // whatever comes next, a Run must build its own order
-    if (static_cast<std::int32_t>(m_order.size()) < nodeCount) {
+    if (static_cast<std::int32_t>(m_order.size()) + absent < nodeCount) {
         output.tasks.swap(m_oldResults);
         return false; // a cycle: a Run finds and leaves out its nodes
     }
@@ -219,10 +265,13 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
     const std::size_t ranks = m_order.size();
     SizeRankArrays(ranks);
     output.tasks.resize(input.tasks.size());
+    for (std::size_t v = 0; v < input.tasks.size(); ++v)
+        if (m_onCycle[v] == kAbsent)
+            output.tasks[v] = SGTCriticalPathResult{};
     for (std::size_t r = 0; r < ranks; ++r) {
         const auto v = static_cast<std::size_t>(m_order[r]);
         const SGTCriticalPathTask& in = input.tasks[v];
-        const std::int32_t o = previous[v];
+        const std::int32_t o = previous[v] >= 0 && m_oldRankOf[static_cast<std::size_t>(previous[v])] >= 0 ? previous[v] : -1;
         m_phase[r] = in.kind == GTCriticalPathPhase;
         if (o >= 0) {
             const auto was = static_cast<std::size_t>(m_oldRankOf[static_cast<std::size_t>(o)]);
@@ -262,7 +311,10 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
     };
     for (std::int32_t v = 0; v < nodeCount; ++v) {
         const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
-        const std::int32_t o = previous[static_cast<std::size_t>(v)];
+        if (r < 0)
+            continue; // absent
+        const std::int32_t was = previous[static_cast<std::size_t>(v)];
+        const std::int32_t o = was >= 0 && m_oldRankOf[static_cast<std::size_t>(was)] >= 0 ? was : -1;
         bool forward = o < 0;
         bool backward = o < 0;
         if (o >= 0) {
@@ -285,6 +337,340 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
     Propagate(input, output, touched, endMoved);
     // The start and end sets, not only the touched nodes, are the new graph's.
     m_ready = true;
+    return true;
+}
+
+bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, const SGTCriticalPathInput& input,
+                                       const std::vector<std::int32_t>& nodes,
+                                       const std::vector<SGTCriticalPathEdge>& edges,
+                                       const std::vector<std::int32_t>& changed, SGTCriticalPathOutput& output,
+                                       std::vector<std::int32_t>& touched)
+{
+    touched.clear();
+    const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
+    const auto oldCount = static_cast<std::int32_t>(output.tasks.size());
+    if (!m_ready || !m_acyclic || oldCount != m_graphNodeCount || nodeCount < oldCount)
+        return false;
+    if (!m_workTime.Refresh(calendarIn)) {
+        m_ready = false;
+        return false;
+    }
+    if (ProjectStart(input) != output.projectStart)
+        return false;
+    const auto oldRanks = static_cast<std::int32_t>(m_order.size());
+    const auto oldRank = [&](std::int32_t v) { return v < oldCount ? m_rankOf[static_cast<std::size_t>(v)] : -1; };
+
+    // The listed nodes' lists, in edge order as BuildSlots makes them, still naming nodes.
+    m_patchAt.resize(static_cast<std::size_t>(nodeCount), -1);
+    const auto listed = [&](std::int32_t v) { return m_patchAt[static_cast<std::size_t>(v)]; };
+    const auto clearMarks = [&] {
+        for (const std::int32_t v : nodes)
+            if (v >= 0 && v < nodeCount)
+                m_patchAt[static_cast<std::size_t>(v)] = -1;
+    };
+    const auto count = static_cast<std::int32_t>(nodes.size());
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int32_t v = nodes[static_cast<std::size_t>(i)];
+        if (!QN_ASSERT(v >= 0 && v < nodeCount && (i == 0 || v > nodes[static_cast<std::size_t>(i) - 1]))) {
+            clearMarks();
+            return false;
+        }
+        m_patchAt[static_cast<std::size_t>(v)] = i;
+    }
+    m_patchInBegin.assign(static_cast<std::size_t>(count) + 1, 0);
+    m_patchOutBegin.assign(static_cast<std::size_t>(count) + 1, 0);
+    for (const SGTCriticalPathEdge& edge : edges) {
+        const bool inRange = edge.from >= 0 && edge.to >= 0 && edge.from < nodeCount && edge.to < nodeCount;
+        if (!QN_ASSERT(inRange && (listed(edge.from) >= 0 || listed(edge.to) >= 0) &&
+                       !input.tasks[static_cast<std::size_t>(edge.from)].absent &&
+                       !input.tasks[static_cast<std::size_t>(edge.to)].absent)) {
+            clearMarks();
+            return false;
+        }
+        if (listed(edge.from) >= 0)
+            ++m_patchOutBegin[static_cast<std::size_t>(listed(edge.from)) + 1];
+        if (listed(edge.to) >= 0)
+            ++m_patchInBegin[static_cast<std::size_t>(listed(edge.to)) + 1];
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(count); ++i) {
+        m_patchInBegin[i + 1] += m_patchInBegin[i];
+        m_patchOutBegin[i + 1] += m_patchOutBegin[i];
+    }
+    m_patchIn.resize(static_cast<std::size_t>(m_patchInBegin.back()));
+    m_patchOut.resize(static_cast<std::size_t>(m_patchOutBegin.back()));
+    // m_patchFrom and m_patchRank serve as fill positions here; they are written again below.
+    m_patchFrom.assign(m_patchInBegin.begin(), m_patchInBegin.end() - 1);
+    m_patchRank.assign(m_patchOutBegin.begin(), m_patchOutBegin.end() - 1);
+    for (const SGTCriticalPathEdge& edge : edges) {
+        const std::int32_t kind = edge.structural ? kStructural : edge.type;
+        if (const std::int32_t at = listed(edge.from); at >= 0)
+            m_patchOut[static_cast<std::size_t>(m_patchRank[static_cast<std::size_t>(at)]++)] = Slot{edge.to, kind, edge.lag};
+        if (const std::int32_t at = listed(edge.to); at >= 0)
+            m_patchIn[static_cast<std::size_t>(m_patchFrom[static_cast<std::size_t>(at)]++)] = Slot{edge.from, kind, edge.lag};
+    }
+
+    const auto isNew = [&](std::int32_t v) { return !input.tasks[static_cast<std::size_t>(v)].absent && oldRank(v) < 0; };
+    // The kept nodes' places: the old ranks, reordered locally where an edge between kept
+    // nodes runs against them (m_patchPos: old rank -> place, m_patchAtPos: the inverse).
+    m_patchPos.resize(static_cast<std::size_t>(oldRanks));
+    m_patchAtPos.resize(static_cast<std::size_t>(oldRanks));
+    for (std::int32_t r = 0; r < oldRanks; ++r)
+        m_patchPos[static_cast<std::size_t>(r)] = m_patchAtPos[static_cast<std::size_t>(r)] = r;
+    const auto place = [&](std::int32_t v) { return m_patchPos[static_cast<std::size_t>(oldRank(v))]; };
+    // The kept neighbours of a kept node in the new graph.
+    const auto eachKept = [&](std::int32_t v, bool out, const auto& visit) {
+        if (const std::int32_t at = listed(v); at >= 0) {
+            const std::vector<std::int32_t>& begin = out ? m_patchOutBegin : m_patchInBegin;
+            const std::vector<Slot>& slots = out ? m_patchOut : m_patchIn;
+            for (std::int32_t i = begin[static_cast<std::size_t>(at)]; i < begin[static_cast<std::size_t>(at) + 1]; ++i)
+                if (const std::int32_t w = slots[static_cast<std::size_t>(i)].node; !isNew(w))
+                    visit(w);
+            return;
+        }
+        const auto r = static_cast<std::size_t>(oldRank(v));
+        const std::vector<std::int32_t>& begin = out ? m_rankOutBegin : m_rankInBegin;
+        const std::vector<Slot>& slots = out ? m_rankOut : m_rankIn;
+        for (std::int32_t i = begin[r]; i < begin[r + 1]; ++i)
+            visit(m_order[static_cast<std::size_t>(slots[static_cast<std::size_t>(i)].node)]);
+    };
+    // An edge u -> w against the places (Pearce and Kelly): what w reaches and what reaches
+    // u, between w's place and u's, swap into the places they held together, the latter
+    // first. A cycle (w reaches u) refuses. The cost is that region, not the graph. Edges
+    // still against the places may lead out of it: the searches stay inside, where every
+    // other edge runs along the places.
+    std::vector<std::int32_t> forward, backward, places;
+    const auto reorder = [&](std::int32_t u, std::int32_t w) {
+        const std::int32_t low = place(w);
+        const std::int32_t high = place(u);
+        forward.assign(1, w);
+        backward.assign(1, u);
+        m_patchSeen.resize(static_cast<std::size_t>(oldRanks), 0);
+        if (++m_patchStamp == 0) {
+            std::fill(m_patchSeen.begin(), m_patchSeen.end(), 0);
+            m_patchStamp = 1;
+        }
+        const auto seen = [&](std::int32_t v) -> std::uint32_t& { return m_patchSeen[static_cast<std::size_t>(oldRank(v))]; };
+        seen(w) = m_patchStamp;
+        bool cycle = false;
+        for (std::size_t i = 0; i < forward.size() && !cycle; ++i)
+            eachKept(forward[i], true, [&](std::int32_t x) {
+                if (x == u)
+                    cycle = true;
+                if (place(x) >= low && place(x) <= high && seen(x) != m_patchStamp) {
+                    seen(x) = m_patchStamp;
+                    forward.push_back(x);
+                }
+            });
+        if (cycle)
+            return false;
+        seen(u) = m_patchStamp;
+        for (std::size_t i = 0; i < backward.size(); ++i)
+            eachKept(backward[i], false, [&](std::int32_t x) {
+                if (place(x) >= low && place(x) <= high && seen(x) != m_patchStamp) {
+                    seen(x) = m_patchStamp;
+                    backward.push_back(x);
+                }
+            });
+        const auto byPlace = [&](std::int32_t a, std::int32_t b) { return place(a) < place(b); };
+        std::sort(forward.begin(), forward.end(), byPlace);
+        std::sort(backward.begin(), backward.end(), byPlace);
+        places.clear();
+        for (const std::vector<std::int32_t>* part : {&backward, &forward})
+            for (const std::int32_t v : *part)
+                places.push_back(place(v));
+        std::sort(places.begin(), places.end());
+        std::size_t k = 0;
+        for (const std::vector<std::int32_t>* part : {&backward, &forward})
+            for (const std::int32_t v : *part) {
+                const auto r = static_cast<std::size_t>(oldRank(v));
+                m_patchPos[r] = places[k];
+                m_patchAtPos[static_cast<std::size_t>(places[k])] = static_cast<std::int32_t>(r);
+                ++k;
+            }
+        return true;
+    };
+    // Every edge between kept nodes runs along the places, after a reorder for each one that
+    // did not (fix). Each reorder keeps every edge that ran along the places: one that still
+    // runs against them closes a cycle an earlier search could not see.
+    const auto keptEdgesAlong = [&](bool fix) {
+        for (const std::int32_t v : nodes) {
+            if (isNew(v) || input.tasks[static_cast<std::size_t>(v)].absent)
+                continue;
+            const auto at = static_cast<std::size_t>(listed(v));
+            for (std::int32_t i = m_patchOutBegin[at]; i < m_patchOutBegin[at + 1]; ++i) {
+                const std::int32_t w = m_patchOut[static_cast<std::size_t>(i)].node;
+                if (!isNew(w) && place(w) <= place(v) && !(fix && reorder(v, w)))
+                    return false;
+            }
+        }
+        return true;
+    };
+    if (!keptEdgesAlong(true) || !keptEdgesAlong(false)) {
+        clearMarks();
+        return false;
+    }
+    // A new node (no edge to another new one) fits between its predecessors and successors:
+    // it goes just before its first successor's place, at the end without one.
+    std::vector<std::pair<std::int32_t, std::int32_t>> added; // (place it goes before, node)
+    for (const std::int32_t v : nodes) {
+        if (!isNew(v))
+            continue;
+        std::int32_t low = -1;
+        std::int32_t high = oldRanks;
+        const auto at = static_cast<std::size_t>(listed(v));
+        for (std::int32_t i = m_patchInBegin[at]; i < m_patchInBegin[at + 1]; ++i) {
+            const std::int32_t u = m_patchIn[static_cast<std::size_t>(i)].node;
+            if (isNew(u))
+                high = -1;
+            else
+                low = std::max(low, place(u));
+        }
+        for (std::int32_t i = m_patchOutBegin[at]; i < m_patchOutBegin[at + 1]; ++i) {
+            const std::int32_t w = m_patchOut[static_cast<std::size_t>(i)].node;
+            high = std::min(high, isNew(w) ? -1 : place(w));
+        }
+        if (low >= high) {
+            clearMarks();
+            return false;
+        }
+        added.emplace_back(high, v);
+    }
+    // Nothing below refuses (but for a phase change Update refuses too).
+    std::sort(added.begin(), added.end());
+
+    // The new order, each new rank's old one, and each old rank's new one (m_patchRank).
+    m_patchOrder.clear();
+    m_patchOrder.reserve(static_cast<std::size_t>(oldRanks) + added.size());
+    m_patchFrom.clear();
+    m_patchFrom.reserve(m_patchOrder.capacity());
+    m_patchRank.assign(static_cast<std::size_t>(oldRanks), -1);
+    std::size_t next = 0;
+    for (std::int32_t p = 0; p <= oldRanks; ++p) {
+        for (; next < added.size() && added[next].first == p; ++next) {
+            m_patchOrder.push_back(added[next].second);
+            m_patchFrom.push_back(-1);
+        }
+        if (p == oldRanks)
+            break;
+        const std::int32_t r = m_patchAtPos[static_cast<std::size_t>(p)];
+        const std::int32_t v = m_order[static_cast<std::size_t>(r)];
+        if (input.tasks[static_cast<std::size_t>(v)].absent)
+            continue; // gone
+        m_patchRank[static_cast<std::size_t>(r)] = static_cast<std::int32_t>(m_patchOrder.size());
+        m_patchOrder.push_back(v);
+        m_patchFrom.push_back(r);
+    }
+    const std::size_t ranks = m_patchOrder.size();
+    m_rankOf.resize(static_cast<std::size_t>(nodeCount), -1);
+    for (const std::int32_t v : nodes)
+        m_rankOf[static_cast<std::size_t>(v)] = -1;
+    for (std::size_t r = 0; r < ranks; ++r)
+        m_rankOf[static_cast<std::size_t>(m_patchOrder[r])] = static_cast<std::int32_t>(r);
+
+    // The lists and values by rank, in one pass: a listed node takes its new lists, every other
+    // one its old lists renumbered (their other ends never went: those edges went with them).
+    // The old arrays serve as the copy's source.
+    m_oldInBegin.swap(m_rankInBegin);
+    m_oldOutBegin.swap(m_rankOutBegin);
+    m_oldIn.swap(m_rankIn);
+    m_oldOut.swap(m_rankOut);
+    m_oldEarly.swap(m_early);
+    m_oldLate.swap(m_late);
+    m_oldDuration.swap(m_duration);
+    m_oldPhase.swap(m_phase);
+    SizeRankArrays(ranks);
+    CGTWorkTimeIndex& calendar = m_workTime;
+    const auto copy = [&](const std::vector<std::int32_t>& oldBegin, const std::vector<Slot>& oldSlots,
+                          const std::vector<std::int32_t>& patchBegin, const std::vector<Slot>& patchSlots,
+                          std::vector<std::int32_t>& begin, std::vector<Slot>& slots) {
+        // Written in place, with room for every old slot and every new one.
+        begin.resize(ranks + 1);
+        begin[0] = 0;
+        slots.resize(oldSlots.size() + patchSlots.size());
+        std::size_t at = 0;
+        for (std::size_t r = 0; r < ranks; ++r) {
+            const std::int32_t v = m_patchOrder[r];
+            if (const std::int32_t p = listed(v); p >= 0) {
+                for (std::int32_t i = patchBegin[static_cast<std::size_t>(p)]; i < patchBegin[static_cast<std::size_t>(p) + 1]; ++i) {
+                    const Slot& slot = patchSlots[static_cast<std::size_t>(i)];
+                    slots[at++] = Slot{m_rankOf[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
+                }
+            } else {
+                const auto o = static_cast<std::size_t>(m_patchFrom[r]);
+                for (std::int32_t i = oldBegin[o]; i < oldBegin[o + 1]; ++i) {
+                    const Slot& slot = oldSlots[static_cast<std::size_t>(i)];
+                    slots[at++] = Slot{m_patchRank[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
+                }
+            }
+            begin[r + 1] = static_cast<std::int32_t>(at);
+        }
+        slots.resize(at);
+    };
+    copy(m_oldInBegin, m_oldIn, m_patchInBegin, m_patchIn, m_rankInBegin, m_rankIn);
+    copy(m_oldOutBegin, m_oldOut, m_patchOutBegin, m_patchOut, m_rankOutBegin, m_rankOut);
+    for (std::size_t r = 0; r < ranks; ++r) {
+        const auto v = static_cast<std::size_t>(m_patchOrder[r]);
+        const SGTCriticalPathTask& in = input.tasks[v];
+        if (const std::int32_t o = m_patchFrom[r]; o >= 0) {
+            m_early[r] = m_oldEarly[static_cast<std::size_t>(o)];
+            m_late[r] = m_oldLate[static_cast<std::size_t>(o)];
+            m_duration[r] = m_oldDuration[static_cast<std::size_t>(o)];
+            m_phase[r] = m_oldPhase[static_cast<std::size_t>(o)];
+        } else {
+            m_early[r] = Dates{in.earlyStart, in.earlyFinish, false};
+            m_late[r] = Dates{in.lateStart, in.lateFinish, false};
+        }
+        if (listed(static_cast<std::int32_t>(v)) >= 0) {
+            m_duration[r] = Duration(calendar, in);
+            m_phase[r] = in.kind == GTCriticalPathPhase;
+        }
+    }
+    m_order.swap(m_patchOrder);
+    m_endRanks.clear();
+    for (std::size_t r = 0; r < ranks; ++r)
+        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1])
+            m_endRanks.push_back(static_cast<std::int32_t>(r));
+    m_onCycle.resize(static_cast<std::size_t>(nodeCount), 0);
+    output.tasks.resize(static_cast<std::size_t>(nodeCount));
+    for (const std::int32_t v : nodes) {
+        const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
+        m_onCycle[static_cast<std::size_t>(v)] = r < 0 ? kAbsent : 0;
+        if (r < 0 || m_patchFrom[static_cast<std::size_t>(r)] < 0)
+            output.tasks[static_cast<std::size_t>(v)] = SGTCriticalPathResult{}; // gone, or new
+    }
+    output.startTasks.clear();
+    output.endTasks.clear();
+    for (std::int32_t v = 0; v < nodeCount; ++v) {
+        const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
+        if (r < 0)
+            continue;
+        if (m_rankInBegin[static_cast<std::size_t>(r)] == m_rankInBegin[static_cast<std::size_t>(r) + 1])
+            output.startTasks.push_back(v);
+        if (m_rankOutBegin[static_cast<std::size_t>(r)] == m_rankOutBegin[static_cast<std::size_t>(r) + 1])
+            output.endTasks.push_back(v);
+    }
+    // The graph is no longer the one the caller's edges or the lists by node describe.
+    m_graphNodeCount = nodeCount;
+    m_edgesRevision = 0;
+    m_graphEdges.clear();
+    m_nodeSlotsStale = true;
+
+    // Every listed node is computed again both ways; so is what it reaches.
+    BeginUpdate();
+    for (const std::int32_t v : nodes) {
+        if (const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)]; r >= 0) {
+            QueueForward(r);
+            QueueBackward(r);
+            Touch(r);
+        }
+    }
+    clearMarks();
+    bool endMoved = true; // the end tasks may be others: the project finish is found again
+    if (!QueueChanged(input, changed, endMoved)) {
+        m_ready = false;
+        return false;
+    }
+    Propagate(input, output, touched, endMoved);
     return true;
 }
 
@@ -582,6 +968,7 @@ void CGTCriticalPathEngine::BuildSlots(const SGTCriticalPathInput& input)
     }
     m_out.resize(static_cast<std::size_t>(m_outBegin[n]));
     m_in.resize(static_cast<std::size_t>(m_inBegin[n]));
+    m_nodeSlotsStale = false;
     // Filled in edge order, so each node's lists keep it.
     m_index.assign(m_outBegin.begin(), m_outBegin.end() - 1);
     m_low.assign(m_inBegin.begin(), m_inBegin.end() - 1);
@@ -860,6 +1247,7 @@ void ReadTask(const CGTTask& task, SGTCriticalPathTask& in)
     in.kind = kind == GTTaskKindPhase       ? GTCriticalPathPhase
               : kind == GTTaskKindMilestone ? GTCriticalPathMilestone
                                             : GTCriticalPathLeaf;
+    in.absent = false;
     ReadResults(fields, in);
 }
 
@@ -874,46 +1262,46 @@ bool CGTCriticalPath::Collect()
     const bool sameGraph = &graph == m_graph && graph.GetRevision() == m_graphRevision;
 
     // The input is kept from run to run and written over in place: while the graph and its
-    // live tasks stay, only the tasks' values and the links' type and lag are read again.
+    // live tasks stay, only the tasks' values and the links' type and lag are read again. Node
+    // index = the graph's node: a free slot or a deleted task's node is an absent row, so that
+    // tasks coming and going leave every other index as it was.
     const std::size_t nodeCount = graph.GetNodeCount();
-    bool sameNodes = sameGraph && m_nodeIndex.size() == nodeCount;
+    bool sameNodes = sameGraph && !m_edgesStale && m_nodeIndex.size() == nodeCount;
     if (!sameNodes)
         m_nodeIndex.assign(nodeCount, -1);
-    m_input.tasks.reserve(nodeCount);
-    m_tasks.reserve(nodeCount);
-    m_taskNode.reserve(nodeCount);
-    std::size_t count = 0;
+    m_input.tasks.resize(nodeCount);
+    m_tasks.resize(nodeCount);
+    m_taskIds.resize(nodeCount);
+    m_presentCount = 0;
     // The graph's nodes are every live task (a full build connects each one); walking them
     // saves a lookup per task.
     for (std::uint32_t node = 0; node < nodeCount; ++node) {
         GTPrefetchAhead(node, nodeCount, [&](std::size_t j) { return graph.GetNodeTask(static_cast<std::uint32_t>(j)); });
         CGTTask* task = graph.GetNodeTask(node);
-        const std::int32_t index = !task || task->IsDeleted() ? -1 : static_cast<std::int32_t>(count);
-        if (m_nodeIndex[node] != index) {
+        if (task && task->IsDeleted())
+            task = nullptr;
+        const std::int32_t index = task ? static_cast<std::int32_t>(node) : -1;
+        if (m_nodeIndex[node] != index || m_tasks[node] != task) {
             sameNodes = false;
             m_nodeIndex[node] = index;
         }
-        if (index < 0)
+        m_tasks[node] = task;
+        m_taskIds[node] = task ? task->GetID() : -1;
+        SGTCriticalPathTask& row = m_input.tasks[node];
+        if (!task) {
+            row = SGTCriticalPathTask{};
+            row.absent = true;
             continue;
-        if (count == m_tasks.size()) {
-            m_tasks.push_back(task);
-            m_taskNode.push_back(node);
-            m_input.tasks.emplace_back();
-        } else {
-            m_tasks[count] = task;
-            m_taskNode[count] = node;
         }
-        ++count;
-        ReadTask(*task, m_input.tasks[static_cast<std::size_t>(index)]);
+        ++m_presentCount;
+        ReadTask(*task, row);
     }
-    sameNodes = sameNodes && count == m_tasks.size();
-    m_tasks.resize(count);
-    m_taskNode.resize(count);
-    m_input.tasks.resize(count);
     if (!sameNodes) {
         // Ids are handed out densely: the notes of a run find their tasks by id in one step.
         m_indexById.assign(m_indexById.size(), -1);
-        for (std::size_t i = 0; i < count; ++i) {
+        for (std::size_t i = 0; i < nodeCount; ++i) {
+            if (!m_tasks[i])
+                continue;
             const auto id = static_cast<std::size_t>(m_tasks[i]->GetID());
             if (id >= m_indexById.size())
                 m_indexById.resize(id + 1, -1);
@@ -963,7 +1351,14 @@ bool CGTCriticalPath::Collect()
         }
         m_input.edgesRevision = ++m_edgesRevision;
         m_readEveryEdge = m_input.edges.size() == graph.GetEdgeCount();
+        m_edgesStale = false;
     }
+    ReadSummaries(graph);
+    return true;
+}
+
+void CGTCriticalPath::ReadSummaries(const CGTDependencyGraph& graph)
+{
     m_input.summaries.clear();
     if (auto* projects = FindManager<CGTProjectManager>(m_kernel, kGTClassProjectManager)) {
         for (std::int32_t p = 0, n = projects->GetProjectCount(); p < n; ++p) {
@@ -974,7 +1369,6 @@ bool CGTCriticalPath::Collect()
                 m_input.summaries.push_back(m_nodeIndex[node]);
         }
     }
-    return true;
 }
 
 void CGTCriticalPath::TakeNotes()
@@ -999,12 +1393,17 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
         const CQNKernelObject* kernelObject = AsKernelObject(object);
         if (!kernelObject)
             continue;
-        // Steps of a large edit put back a task at a time: those skip the cross cast.
+        // Steps of a large edit put back a task or a renumbered tree item at a time: those skip
+        // the cross casts (a failed one costs more than the rest of the loop).
+        if (typeid(*kernelObject) == typeid(CGTTreeItem)) {
+            NoteGraphChanged();
+            continue;
+        }
         if (const CGTTask* task = GTExactCast<const CGTTask>(kernelObject)) {
             if (kind == CQNStateUndoObject::kRestoredChanged)
                 NoteTaskChanged(task->GetID());
             else
-                NoteGraphChanged();
+                NoteGraphChanged(task->GetID());
             continue;
         }
         const nb_ClassID id = kernelObject->GetClassID();
@@ -1012,7 +1411,12 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
             if (kind == CQNStateUndoObject::kRestoredChanged)
                 NoteTaskChanged(kernelObject->GetID());
             else
-                NoteGraphChanged();
+                NoteGraphChanged(kernelObject->GetID());
+            continue;
+        }
+        // A link put back may have another type or lag: its edges are read again.
+        if (id == kGTClassLink) {
+            NoteLinkChanged(kernelObject->GetID());
             continue;
         }
         // What the graph is made of: the dependency manager patches it, and a run compares it
@@ -1049,12 +1453,12 @@ bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
     if (standard && m_takesNotes && m_ran && !m_wholeChanged) {
         const bool done = m_graphChanged ? RunGraphChanged(*standard, results) : RunChanged(*standard, results);
         if (done) {
-            m_changedIds.clear();
+            ForgetNotes();
             m_graphChanged = false;
             return true;
         }
     }
-    m_changedIds.clear();
+    ForgetNotes();
     m_wholeChanged = false;
     m_graphChanged = false;
     m_ran = false;
@@ -1081,7 +1485,7 @@ bool CGTCriticalPath::Adopt()
         void SetTaskCritical(CGTTask*, bool) override { ++count; }
         std::size_t count = 0;
     };
-    m_changedIds.clear();
+    ForgetNotes();
     m_graphChanged = false;
     m_wholeChanged = true;
     m_ran = false;
@@ -1106,15 +1510,222 @@ void CGTCriticalPath::RunWhole(const CGTCalendarMS& calendar, IGTCriticalPathRes
     for (std::size_t i = 0, n = m_tasks.size(); i < n; ++i) {
         // Where a result moved, its setter writes the task's record.
         GTPrefetchAhead(i, n, [this](std::size_t j) { return m_tasks[j]; });
-        if (!m_output.tasks[i].onCycle)
+        if (m_tasks[i] && !m_output.tasks[i].onCycle)
             Write(i, m_input.tasks[i], results);
     }
 }
 
-void CGTCriticalPath::NoteGraphChanged()
+void CGTCriticalPath::NoteGraphChanged(std::int32_t taskId)
 {
-    if (!m_wholeChanged && m_takesNotes)
-        m_graphChanged = true;
+    if (m_wholeChanged || !m_takesNotes)
+        return;
+    m_graphChanged = true;
+    if (taskId >= 0)
+        m_graphTaskIds.push_back(taskId);
+}
+
+void CGTCriticalPath::NoteLinkChanged(std::int32_t linkId)
+{
+    if (m_wholeChanged || !m_takesNotes)
+        return;
+    m_graphChanged = true;
+    m_changedLinkIds.push_back(linkId);
+}
+
+void CGTCriticalPath::ForgetNotes()
+{
+    m_changedIds.clear();
+    m_graphTaskIds.clear();
+    m_changedLinkIds.clear();
+}
+
+bool CGTCriticalPath::PatchListed(const CGTDependencyGraph& graph)
+{
+    auto* objects = m_kernel.GetObjectManager();
+    std::vector<CGTDependencyGraph::Change>& changes = m_graphChanges;
+    if (!objects)
+        return false;
+    if (&graph != m_graph || !m_readEveryEdge || m_nodeIndex.size() != m_tasks.size() ||
+        graph.GetNodeCount() < m_tasks.size() || !graph.GetChangesSince(m_graphRevision, changes))
+        return false;
+    // Past a small edit's worth the whole graph is ordered again.
+    const std::size_t limit = 64 + m_presentCount / 16;
+    if (changes.size() > 4 * limit)
+        return false;
+    m_listed.clear();
+    const auto list = [&](std::uint32_t node) {
+        if (node != CGTDependencyGraph::kNoNode)
+            m_listed.push_back(static_cast<std::int32_t>(node));
+    };
+    for (const CGTDependencyGraph::Change& change : changes) {
+        list(change.node);
+        list(change.sourceNode);
+        list(change.targetNode);
+    }
+    // A task made or deleted without a change of the graph (a deleted task's node not yet
+    // removed) is on its node as the run knew it, or as the graph has it now.
+    for (const std::int32_t id : m_graphTaskIds) {
+        if (id >= 0 && static_cast<std::size_t>(id) < m_indexById.size() && m_indexById[static_cast<std::size_t>(id)] >= 0)
+            list(static_cast<std::uint32_t>(m_indexById[static_cast<std::size_t>(id)]));
+        if (const auto* task = dynamic_cast<const CGTTask*>(objects->FindObject(id)))
+            list(graph.FindNode(task));
+    }
+    // A link of another type or lag: its edges are read again.
+    for (const std::int32_t id : m_changedLinkIds) {
+        const auto* link = dynamic_cast<const CGTLink*>(objects->FindObject(id));
+        for (std::uint32_t e = link ? graph.FirstEdgeOfLink(link) : CGTDependencyGraph::kNoEdge;
+             e != CGTDependencyGraph::kNoEdge; e = graph.GetEdge(e).nextOfLink) {
+            list(graph.GetEdge(e).sourceNode);
+            list(graph.GetEdge(e).targetNode);
+        }
+    }
+    std::sort(m_listed.begin(), m_listed.end());
+    m_listed.erase(std::unique(m_listed.begin(), m_listed.end()), m_listed.end());
+    if (m_listed.size() > limit)
+        return false;
+    // The listed nodes' edges, each once, in the order Collect lists them (by source node,
+    // then edge number); none may lead to a deleted task's node.
+    m_patchSlots.clear();
+    for (const std::int32_t v : m_listed) {
+        const auto node = static_cast<std::uint32_t>(v);
+        const CGTTask* task = graph.GetNodeTask(node);
+        if (task && task->IsDeleted())
+            return false;
+        for (const std::vector<std::uint32_t>* slots : {&graph.GetOutEdges(node), &graph.GetInEdges(node)})
+            for (const std::uint32_t slot : *slots) {
+                const CGTGraphItem& edge = graph.GetEdge(slot);
+                if (edge.source->IsDeleted() || edge.target->IsDeleted())
+                    return false;
+                m_patchSlots.emplace_back((std::uint64_t(edge.sourceNode) << 32) | edge.number, slot);
+            }
+    }
+    std::sort(m_patchSlots.begin(), m_patchSlots.end());
+    m_patchSlots.erase(std::unique(m_patchSlots.begin(), m_patchSlots.end()), m_patchSlots.end());
+    m_patchEdges.clear();
+    for (const auto& [key, slot] : m_patchSlots) {
+        const CGTGraphItem& edge = graph.GetEdge(slot);
+        SGTCriticalPathEdge in;
+        in.from = static_cast<std::int32_t>(edge.sourceNode);
+        in.to = static_cast<std::int32_t>(edge.targetNode);
+        in.structural = !edge.link;
+        if (edge.link) {
+            const CGTLinkFields& fields = edge.link->Fields();
+            in.type = fields.type;
+            in.lag = fields.lag;
+        }
+        m_patchEdges.push_back(in);
+    }
+    return true;
+}
+
+void CGTCriticalPath::PatchRows(const CGTDependencyGraph& graph)
+{
+    m_savedRows.clear();
+    m_savedIds.clear();
+    m_savedCount = m_tasks.size();
+    m_savedPresent = m_presentCount;
+    const std::size_t nodeCount = graph.GetNodeCount();
+    m_tasks.resize(nodeCount, nullptr);
+    m_taskIds.resize(nodeCount, -1);
+    m_nodeIndex.resize(nodeCount, -1);
+    if (m_input.tasks.size() < nodeCount) {
+        SGTCriticalPathTask absent;
+        absent.absent = true;
+        m_input.tasks.resize(nodeCount, absent);
+    }
+    const auto setId = [&](std::int32_t taskId, std::int32_t index) {
+        const auto id = static_cast<std::size_t>(taskId);
+        if (id >= m_indexById.size())
+            m_indexById.resize(id + 1, -1);
+        m_savedIds.emplace_back(id, m_indexById[id]);
+        m_indexById[id] = index;
+    };
+    // A task may leave one node and take another: every old entry goes before a new one is set.
+    for (const std::int32_t v : m_listed) {
+        const auto i = static_cast<std::size_t>(v);
+        m_savedRows.push_back(SavedRow{v, m_tasks[i], m_taskIds[i], m_input.tasks[i]});
+        // The task the run knew here may be gone from memory: only its id is read.
+        if (m_tasks[i]) {
+            --m_presentCount;
+            const std::int32_t was = m_taskIds[i];
+            if (static_cast<std::size_t>(was) < m_indexById.size() && m_indexById[static_cast<std::size_t>(was)] == v)
+                setId(was, -1);
+        }
+    }
+    for (const std::int32_t v : m_listed) {
+        const auto i = static_cast<std::size_t>(v);
+        CGTTask* task = graph.GetNodeTask(static_cast<std::uint32_t>(v));
+        m_tasks[i] = task;
+        m_taskIds[i] = task ? task->GetID() : -1;
+        m_nodeIndex[i] = task ? v : -1;
+        if (!task) {
+            m_input.tasks[i] = SGTCriticalPathTask{};
+            m_input.tasks[i].absent = true;
+            continue;
+        }
+        ++m_presentCount;
+        setId(task->GetID(), v);
+        ReadTask(*task, m_input.tasks[i]);
+    }
+}
+
+void CGTCriticalPath::UnpatchRows()
+{
+    for (auto it = m_savedIds.rbegin(); it != m_savedIds.rend(); ++it)
+        m_indexById[it->first] = it->second;
+    for (auto it = m_savedRows.rbegin(); it != m_savedRows.rend(); ++it) {
+        const auto i = static_cast<std::size_t>(it->node);
+        m_tasks[i] = it->task;
+        m_taskIds[i] = it->taskId;
+        m_nodeIndex[i] = it->task ? it->node : -1;
+        m_input.tasks[i] = it->row;
+    }
+    m_tasks.resize(m_savedCount);
+    m_taskIds.resize(m_savedCount);
+    m_nodeIndex.resize(m_savedCount);
+    m_input.tasks.resize(m_savedCount);
+    m_presentCount = m_savedPresent;
+}
+
+bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCriticalPathResults& results)
+{
+    auto* dependencies = CGTDependencyManager::Find(&m_kernel);
+    auto* objects = m_kernel.GetObjectManager();
+    if (!dependencies || !objects)
+        return false;
+    const CGTDependencyGraph& graph = dependencies->GetGraph();
+    if (!PatchListed(graph))
+        return false;
+    PatchRows(graph);
+    // The noted tasks as RunChanged takes them; a listed one was read just now.
+    m_changedNodes.clear();
+    for (const std::int32_t id : m_changedIds) {
+        const std::int32_t index =
+            id >= 0 && static_cast<std::size_t>(id) < m_indexById.size() ? m_indexById[static_cast<std::size_t>(id)] : -1;
+        if (index < 0 || objects->FindObject(id) != m_tasks[static_cast<std::size_t>(index)])
+            continue; // a task gone since has nothing to compute
+        if (!std::binary_search(m_listed.begin(), m_listed.end(), index)) {
+            const auto i = static_cast<std::size_t>(index);
+            m_savedRows.push_back(SavedRow{index, m_tasks[i], m_taskIds[i], m_input.tasks[i]});
+            ReadTask(*m_tasks[static_cast<std::size_t>(index)], m_input.tasks[static_cast<std::size_t>(index)]);
+        }
+        m_changedNodes.push_back(index);
+    }
+    std::sort(m_changedNodes.begin(), m_changedNodes.end());
+    m_changedNodes.erase(std::unique(m_changedNodes.begin(), m_changedNodes.end()), m_changedNodes.end());
+    const std::vector<std::int32_t> summaries = m_input.summaries;
+    ReadSummaries(graph);
+    if (!m_engine.PatchGraph(calendar, m_input, m_listed, m_patchEdges, m_changedNodes, m_output, m_touched)) {
+        // The rows as the last run read them, for the run that orders everything again.
+        UnpatchRows();
+        m_input.summaries = summaries;
+        return false;
+    }
+    m_graphRevision = graph.GetRevision();
+    m_edgesStale = true; // the input's edges are made again by the next full read
+    m_ranksReady = false;
+    WriteTouched(results);
+    return true;
 }
 
 bool CGTCriticalPath::RunGraphChanged(const CGTCalendarMS& calendar, IGTCriticalPathResults& results)
@@ -1122,6 +1733,8 @@ bool CGTCriticalPath::RunGraphChanged(const CGTCalendarMS& calendar, IGTCritical
     auto* objects = m_kernel.GetObjectManager();
     if (!objects)
         return false;
+    if (RunGraphPatched(calendar, results))
+        return true;
     // Who was who in the last run: a task keeps its id and its object. The tasks and rows are
     // handed over, not copied: Collect writes every entry of them (a row field by field); the
     // index by id it writes only when the nodes changed.
@@ -1138,6 +1751,10 @@ bool CGTCriticalPath::RunGraphChanged(const CGTCalendarMS& calendar, IGTCritical
     }
     m_previous.resize(m_tasks.size());
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+        if (!m_tasks[i]) {
+            m_previous[i] = -1;
+            continue;
+        }
         const auto id = static_cast<std::size_t>(m_tasks[i]->GetID());
         const std::int32_t was = id < m_previousIndexById.size() ? m_previousIndexById[id] : -1;
         m_previous[i] = was >= 0 && static_cast<std::size_t>(was) < m_previousTasks.size() &&
@@ -1191,7 +1808,7 @@ void CGTCriticalPath::NoteTaskChanged(std::int32_t taskId)
         return;
     // Past a few notes per task a run over everything costs less than the list.
     if (m_changedIds.size() >= 4 * m_tasks.size() + 16) {
-        m_changedIds.clear();
+        ForgetNotes();
         m_wholeChanged = true;
         return;
     }
@@ -1235,6 +1852,13 @@ bool CGTCriticalPath::RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathR
         ReadTask(*m_tasks[static_cast<std::size_t>(index)], m_input.tasks[static_cast<std::size_t>(index)]);
     if (!m_engine.Update(calendar, m_input, m_changedNodes, m_output, m_touched))
         return false;
+    WriteTouched(results);
+    return true;
+}
+
+void CGTCriticalPath::WriteTouched(IGTCriticalPathResults& results)
+{
+    // A row's results may be older than its task's: each is read before it is compared.
     for (const std::int32_t index : m_touched) {
         const auto i = static_cast<std::size_t>(index);
         SGTCriticalPathTask& was = m_input.tasks[i];
@@ -1244,7 +1868,6 @@ bool CGTCriticalPath::RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathR
 #ifdef QN_DEBUG_CHECKS
     QN_ASSERT(MatchesWholeRun());
 #endif
-    return true;
 }
 
 void CGTCriticalPath::Write(std::size_t index, const SGTCriticalPathTask& was, IGTCriticalPathResults& results)
@@ -1279,12 +1902,15 @@ bool CGTCriticalPath::MatchesWholeRun()
     // The results were written where they moved by more than the task model's tolerance.
     const auto near = [](double a, double b) { return std::fabs(a - b) <= 2 * kGTTaskEps; };
     for (std::size_t i = 0; i < m_tasks.size(); ++i) {
+        if (!m_tasks[i])
+            continue;
         const SGTCriticalPathResult& a = m_output.tasks[i];
         const SGTCriticalPathResult& b = whole.m_output.tasks[i];
         if (a.onCycle != b.onCycle)
             return false;
         if (a.onCycle)
             continue;
+        if (!near(a.earlyStart, b.earlyStart) || !near(a.earlyFinish, b.earlyFinish) || !near(a.lateStart, b.lateStart))
         if (!near(a.earlyStart, b.earlyStart) || !near(a.earlyFinish, b.earlyFinish) ||
             !near(a.lateStart, b.lateStart) || !near(a.lateFinish, b.lateFinish) ||
             !near(a.startSlack, b.startSlack) || !near(a.finishSlack, b.finishSlack))
@@ -1303,7 +1929,7 @@ void CGTCriticalPath::MakeGraphNodeRanks()
     m_graphNodeRank.assign(m_nodeIndex.size(), -1);
     const std::vector<std::int32_t>& order = m_engine.GetOrder();
     for (std::size_t rank = 0; rank < order.size(); ++rank)
-        m_graphNodeRank[m_taskNode[static_cast<std::size_t>(order[rank])]] = static_cast<std::int32_t>(rank);
+        m_graphNodeRank[static_cast<std::size_t>(order[rank])] = static_cast<std::int32_t>(rank);
     m_ranksReady = true;
     m_ranksChecked = false;
 }
@@ -1311,11 +1937,11 @@ void CGTCriticalPath::MakeGraphNodeRanks()
 bool CGTCriticalPath::RanksOrder(const CGTDependencyGraph& graph) const
 {
     // The run ordered all of its tasks (none on a cycle), so a rank names a task it knew.
-    if (m_engine.GetOrder().size() != m_tasks.size())
+    if (m_engine.GetOrder().size() != m_presentCount)
         return false;
     // Each live node needs a task of the run of its own: more of them than that means a task
     // made since (an insert), found without the pass.
-    if (graph.GetLiveNodeCount() > m_tasks.size())
+    if (graph.GetLiveNodeCount() > m_presentCount)
         return false;
     bool order = false;
     if (RanksOrderAdded(graph, order)) {
@@ -1331,11 +1957,13 @@ bool CGTCriticalPath::RanksOrderAdded(const CGTDependencyGraph& graph, bool& ord
 {
     // Every edge of the graph the run read leads to a higher rank, and a node's task stays
     // until the node goes: only what was added since can break the order.
-    std::vector<CGTDependencyGraph::Added> added;
-    if (!m_readEveryEdge || !graph.GetAddedSince(m_graphRevision, added))
+    std::vector<CGTDependencyGraph::Change> changes;
+    if (!m_readEveryEdge || !graph.GetChangesSince(m_graphRevision, changes))
         return false;
     order = false;
-    for (const CGTDependencyGraph::Added& a : added) {
+    for (const CGTDependencyGraph::Change& a : changes) {
+        if (a.removed)
+            continue; // nothing removed breaks an order
         if (a.node != CGTDependencyGraph::kNoNode) {
             if (!NodeKeepsRunTask(graph, a.node))
                 return true;

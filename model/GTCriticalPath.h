@@ -41,6 +41,7 @@
 
 #include "kernel/QNBroadcaster.h"
 #include "model/GTCalendarMSGetData.h"
+#include "model/GTDependencyGraph.h"
 #include "model/GTWorkTimeIndex.h"
 
 #include <cstdint>
@@ -84,6 +85,9 @@ struct SGTCriticalPathTask {
     double startSlack = 0.0;
     double finishSlack = 0.0;
     bool critical = false;
+    // No task on this node (a free slot of the caller's graph): no edge may name it, and it
+    // has no rank and no result. Where it changes, so does the input's edgesRevision.
+    bool absent = false;
 };
 
 struct SGTCriticalPathEdge {
@@ -171,6 +175,21 @@ public:
     bool UpdateGraph(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input,
                      const std::vector<std::int32_t>& previous, const std::vector<std::int32_t>& changed,
                      SGTCriticalPathOutput& output, std::vector<std::int32_t>& touched);
+    // After a run over an acyclic graph, with the nodes numbered as then (new ones only at the
+    // end, a node may become absent or present): the rows and edge lists of the nodes listed
+    // (ascending) changed, and edges holds every edge of the new graph with an end among them,
+    // in input order; every other node keeps its edges, and its row but for changed (as for
+    // Update). The kept order is patched instead of made again: a node that went leaves it, a
+    // new one goes just before its first successor, and an edge against the order reorders
+    // the region between its ends. Only the listed and changed nodes and what they reach are
+    // recomputed; the rest is renumbered in one pass over the arrays. False, with nothing
+    // changed, where the order cannot take the change (a cycle, an edge between two new
+    // nodes): UpdateGraph orders again; or, with the engine needing a Run, for a reason Update
+    // gives.
+    bool PatchGraph(const IGTCalendarMSGetData& calendar, const SGTCriticalPathInput& input,
+                    const std::vector<std::int32_t>& nodes, const std::vector<SGTCriticalPathEdge>& edges,
+                    const std::vector<std::int32_t>& changed, SGTCriticalPathOutput& output,
+                    std::vector<std::int32_t>& touched);
     // The last run's nodes off cycles, in topological order.
     const std::vector<std::int32_t>& GetOrder() const { return m_order; }
 
@@ -182,6 +201,14 @@ private:
         double lag;
     };
     static constexpr std::int32_t kStructural = INT32_MIN; // -1 is a link type no link knows
+    // m_onCycle's values: a node left out of the order lies on a cycle or holds no task.
+    static constexpr std::uint8_t kOnCycle = 1;
+    static constexpr std::uint8_t kAbsent = 2;
+
+    // m_onCycle cleared but for the absent nodes; their count.
+    std::int32_t MarkAbsent(const SGTCriticalPathInput& input);
+    // The lists by node again from those by rank (a patch keeps only the latter).
+    void NodeSlotsFromRanks();
 
     void BuildSlots(const SGTCriticalPathInput& input);
     // After the order is built: the ranks, and what the graph was made from.
@@ -222,6 +249,7 @@ private:
     std::vector<std::int32_t> m_order; // topological order of the nodes off cycles
     std::vector<std::int32_t> m_degree;
     std::vector<std::uint8_t> m_onCycle;
+    bool m_nodeSlotsStale = false; // m_in and m_out lag behind a patch
     // The passes run over the nodes renumbered by rank (place in m_order): slots that name
     // ranks, dates in small arrays, so that each pass reads memory in order.
     struct Dates {
@@ -250,6 +278,13 @@ private:
     std::vector<double> m_oldDuration;
     std::vector<std::uint8_t> m_oldPhase;
     std::vector<SGTCriticalPathResult> m_oldResults;
+    // PatchGraph's work: the listed nodes' new lists (by place in the list), the new order
+    // and each new rank's old one (-1: new).
+    std::vector<std::int32_t> m_patchAt, m_patchInBegin, m_patchOutBegin, m_patchOrder, m_patchFrom, m_patchRank;
+    std::vector<Slot> m_patchIn, m_patchOut;
+    std::vector<std::int32_t> m_patchPos, m_patchAtPos; // old rank -> place, and back
+    std::vector<std::uint32_t> m_patchSeen;
+    std::uint32_t m_patchStamp = 0;
     // The edges the slots, the order and the cycle marks were made from (or the caller's
     // number for them).
     std::vector<SGTCriticalPathEdge> m_graphEdges;
@@ -295,7 +330,8 @@ private:
 };
 
 // The critical path of one kernel's workspace. Run reads the dependency manager's graph (its
-// nodes are every live task of the workspace; node index = the order of the graph's nodes),
+// nodes are every live task of the workspace; node index = the graph's node, a free one an
+// absent row),
 // the projects' summary tasks and the standard calendar, computes, and writes what changed
 // through the results. The caller holds
 // the update the results belong to (the one whose dispatch asked for the run), so they join
@@ -303,7 +339,9 @@ private:
 //
 // Taking notes, it listens to the kernel's undo manager: the tasks an undo or redo puts back
 // count as noted, and a cancelled update's rollback (which tells nobody) makes the next run
-// read everything.
+// read everything. After a graph change it reads what the graph's log of changes since its
+// last run names (the nodes made or removed, the ends of edges made or removed), with the
+// noted tasks and links, as long as the log is short; the engine then patches its order.
 class CGTCriticalPath : public CQNListener {
 public:
     explicit CGTCriticalPath(CQNKernel& kernel) : m_kernel(kernel) {}
@@ -329,11 +367,15 @@ public:
     // compares with the last one's to recompute what the change reaches; or anything else (a
     // calendar), which makes the run read everything.
     void NoteTaskChanged(std::int32_t taskId);
-    void NoteGraphChanged();
+    // With the id of a task made or deleted: a run then looks at its node even where the graph
+    // did not change (a deleted task's node still there).
+    void NoteGraphChanged(std::int32_t taskId = -1);
+    // A link's type or lag, which the graph does not hold.
+    void NoteLinkChanged(std::int32_t linkId);
     void NoteWholeChanged() { m_wholeChanged = true; }
 
-    // The last run: its tasks by node index and what it computed (start and end sets,
-    // project start and finish, tasks on cycles).
+    // The last run: its tasks by node index (null for none) and what it computed (start and
+    // end sets, project start and finish, tasks on cycles).
     const std::vector<CGTTask*>& GetTasks() const { return m_tasks; }
     const SGTCriticalPathOutput& GetOutput() const { return m_output; }
     // The last run's topological rank of every node of the dependency graph (-1 for a node on
@@ -355,8 +397,21 @@ private:
     // The run after the graph changed: everything read again, only what the change and the
     // noted tasks reach computed (or all of it where the engine asks for that).
     bool RunGraphChanged(const CGTCalendarMS& calendar, IGTCriticalPathResults& results);
+    // The same where the graph's log since the last run is short: only the nodes it names (and
+    // the noted tasks and links) are read, and the engine patches its order. False, with
+    // nothing read or written, where it cannot.
+    bool RunGraphPatched(const CGTCalendarMS& calendar, IGTCriticalPathResults& results);
+    // The nodes the log and the notes name (m_listed) and their edges (m_patchEdges).
+    bool PatchListed(const CGTDependencyGraph& graph);
+    // The listed nodes' tasks and rows read again, what they were kept for UnpatchRows.
+    void PatchRows(const CGTDependencyGraph& graph);
+    void UnpatchRows();
+    void ReadSummaries(const CGTDependencyGraph& graph);
+    void ForgetNotes();
     void RunWhole(const CGTCalendarMS& calendar, IGTCriticalPathResults& results);
     void Write(std::size_t index, const SGTCriticalPathTask& was, IGTCriticalPathResults& results);
+    // The results of the nodes an update recomputed (m_touched), where they moved.
+    void WriteTouched(IGTCriticalPathResults& results);
     // Compares the last run's results with those of a run over everything (checked builds).
     bool MatchesWholeRun();
 
@@ -365,8 +420,9 @@ private:
     SGTCriticalPathInput m_input;
     SGTCriticalPathOutput m_output;
     std::vector<CGTTask*> m_tasks;
-    std::vector<std::uint32_t> m_taskNode;  // node index -> graph node
-    std::vector<std::int32_t> m_nodeIndex; // graph node -> node index, -1 for none
+    std::vector<std::int32_t> m_taskIds; // by node index, -1 for none: a task gone may be freed
+    std::vector<std::int32_t> m_nodeIndex; // graph node -> node index (the same), -1 for no task
+    std::size_t m_presentCount = 0;        // rows with a task
     std::vector<std::int32_t> m_indexById; // task id -> node index, -1 for none
     // The graph the input's edges were made from (null before any), and the link of each
     // input edge (null: structural).
@@ -374,6 +430,7 @@ private:
     std::uint64_t m_graphRevision = 0;
     std::vector<const CGTLink*> m_edgeLinks;
     bool m_readEveryEdge = false; // every edge of that graph joined two of the run's tasks
+    bool m_edgesStale = false;    // a patch moved the graph on without the input's edges
     std::uint64_t m_edgesRevision = 0; // the input's edgesRevision, counted here
     bool m_ran = false;        // a run has read the graph at m_graphRevision
     // Noted since the last run; a run over the whole needs no list.
@@ -381,6 +438,23 @@ private:
     bool m_wholeChanged = true;
     bool m_graphChanged = false;
     std::vector<std::int32_t> m_changedIds;
+    std::vector<std::int32_t> m_graphTaskIds, m_changedLinkIds;
+    // A patched run's work: the graph's changes, the nodes and edges it reads, and what the
+    // rows were before it (a patch the engine refuses is taken back).
+    std::vector<CGTDependencyGraph::Change> m_graphChanges;
+    std::vector<std::int32_t> m_listed;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> m_patchSlots;
+    std::vector<SGTCriticalPathEdge> m_patchEdges;
+    struct SavedRow {
+        std::int32_t node;
+        CGTTask* task;
+        std::int32_t taskId;
+        SGTCriticalPathTask row;
+    };
+    std::vector<SavedRow> m_savedRows;
+    std::vector<std::pair<std::size_t, std::int32_t>> m_savedIds;
+    std::size_t m_savedCount = 0;
+    std::size_t m_savedPresent = 0;
     // The last run's tasks, rows and index by id, and each node's index in it (-1: new).
     std::vector<CGTTask*> m_previousTasks;
     std::vector<SGTCriticalPathTask> m_previousRows;

@@ -68,32 +68,32 @@ std::uint32_t CGTDependencyGraph::AddNode(CGTTask* task)
     }
     m_nodes[node].task = task;
     m_taskIndex.Insert(task, node);
-    Log({node, kNoEdge, 0});
+    Log({node, kNoEdge, 0, kNoNode, kNoNode, false});
     return node;
 }
 
-void CGTDependencyGraph::Log(const Added& added)
+void CGTDependencyGraph::Log(const Change& change)
 {
     // Past a small edit's worth the older half goes: a reader that far behind reads it all, and
     // a build does not keep an entry per node and edge.
     constexpr std::size_t kKept = 4096;
-    if (m_added.size() >= kKept) {
-        const std::size_t drop = m_added.size() / 2;
-        m_logFrom = m_added[drop - 1].first;
-        m_added.erase(m_added.begin(), m_added.begin() + static_cast<std::ptrdiff_t>(drop));
+    if (m_log.size() >= kKept) {
+        const std::size_t drop = m_log.size() / 2;
+        m_logFrom = m_log[drop - 1].first;
+        m_log.erase(m_log.begin(), m_log.begin() + static_cast<std::ptrdiff_t>(drop));
     }
-    m_added.emplace_back(m_revision, added);
+    m_log.emplace_back(m_revision, change);
 }
 
-bool CGTDependencyGraph::GetAddedSince(std::uint64_t revision, std::vector<Added>& out) const
+bool CGTDependencyGraph::GetChangesSince(std::uint64_t revision, std::vector<Change>& out) const
 {
     out.clear();
     if (revision < m_logFrom)
         return false;
     // Revisions only grow along the log.
-    auto it = std::upper_bound(m_added.begin(), m_added.end(), revision,
+    auto it = std::upper_bound(m_log.begin(), m_log.end(), revision,
                                [](std::uint64_t r, const auto& entry) { return r < entry.first; });
-    for (; it != m_added.end(); ++it)
+    for (; it != m_log.end(); ++it)
         out.push_back(it->second);
     return true;
 }
@@ -154,7 +154,7 @@ bool CGTDependencyGraph::AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTas
     ++m_revision;
     m_pairs.Insert(PairKey(s, t), slot);
     m_edges[slot] = CGTGraphItem{source, target, link, s, t, m_nextNumber++, true};
-    Log({kNoNode, slot, m_edges[slot].number});
+    Log({kNoNode, slot, m_edges[slot].number, s, t, false});
     if (link) {
         // Second in the link's chain when it has one, so that the table keeps its entry.
         if (const std::uint32_t first = m_linkEdges.Find(link); first != kNoEdge) {
@@ -200,6 +200,7 @@ void CGTDependencyGraph::EraseEdgeSlot(std::uint32_t slot)
         }
     }
     m_pairs.Erase(PairKey(e.sourceNode, e.targetNode));
+    Log({kNoNode, slot, e.number, e.sourceNode, e.targetNode, true});
     e = CGTGraphItem{};
     m_freeEdges.push_back(slot);
 }
@@ -237,6 +238,7 @@ void CGTDependencyGraph::RemoveNode(const CGTTask* task)
     m_nodes[n].linkIn = 0;
     m_taskIndex.Erase(task);
     m_freeNodes.push_back(n);
+    Log({n, kNoEdge, 0, kNoNode, kNoNode, true});
 }
 
 void CGTDependencyGraph::Reserve(std::size_t nodes, std::size_t edges)
@@ -274,7 +276,7 @@ void CGTDependencyGraph::RoomForPairs(std::size_t pairs)
 void CGTDependencyGraph::Clear()
 {
     ++m_revision;
-    m_added.clear();
+    m_log.clear();
     m_logFrom = m_revision;
     m_nodes.clear();
     m_freeNodes.clear();

@@ -80,16 +80,20 @@ public:
     // Counts every change of nodes or edges: while it stands, so do the layout and every
     // edge's ends and link.
     std::uint64_t GetRevision() const { return m_revision; }
-    // What was added after a revision, in order: nodes (their index) and edges (slot and
-    // number; a slot whose edge went since holds another number or none). False when the
-    // graph no longer knows (a clear since, or a log given back): a reader then reads it all.
-    // Removals are not listed.
-    struct Added {
+    // What changed after a revision, in order: nodes made or removed (their index) and edges
+    // made or removed (slot, number and ends; a slot whose edge went since holds another number
+    // or none). False when the graph no longer knows (a clear since, or a log given back): a
+    // reader then reads it all.
+    struct Change {
         std::uint32_t node = kNoNode; // kNoNode for an edge
         std::uint32_t slot = kNoEdge;
         std::uint32_t number = 0;
+        std::uint32_t sourceNode = kNoNode; // an edge's ends
+        std::uint32_t targetNode = kNoNode;
+        bool removed = false;
+        friend bool operator==(const Change&, const Change&) = default;
     };
-    bool GetAddedSince(std::uint64_t revision, std::vector<Added>& out) const;
+    bool GetChangesSince(std::uint64_t revision, std::vector<Change>& out) const;
 
     // (source id, target id, link id or -1) of every edge, sorted: two graphs with the same
     // content give the same list whatever their edge numbers.
@@ -144,11 +148,11 @@ private:
     CQNKeySlotTable<const CGTLink*, std::hash<const CGTLink*>> m_linkEdges; // link -> its first edge's slot
     // AddEdges' count of new edges per node, zero outside a call.
     std::vector<std::uint32_t> m_moreOut, m_moreIn;
-    // The additions with the revision each made, complete after m_logFrom; the last few
+    // The changes with the revision each made, complete after m_logFrom; the last few
     // thousand only.
-    std::vector<std::pair<std::uint64_t, Added>> m_added;
+    std::vector<std::pair<std::uint64_t, Change>> m_log;
     std::uint64_t m_logFrom = 0;
-    void Log(const Added& added);
+    void Log(const Change& change);
     std::size_t m_pairRoom = 0; // pairs the table took at its last Reset (it may have grown since)
     std::uint32_t m_nextNumber = 0;
     std::uint64_t m_revision = 0;

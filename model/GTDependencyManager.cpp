@@ -373,6 +373,26 @@ void CGTDependencyManager::ReconnectSource(CGTTask* task)
     }
 }
 
+bool CGTDependencyManager::DropGoneLinkEdges(CGTLinkManager& links, CGTLink* link)
+{
+    if (IsLive(link))
+        return false;
+    std::vector<std::pair<CGTTask*, CGTTask*>> ends;
+    for (std::uint32_t e = m_graph.FirstEdgeOfLink(link); e != CGTDependencyGraph::kNoEdge;
+         e = m_graph.GetEdge(e).nextOfLink)
+        ends.emplace_back(m_graph.GetEdge(e).source, m_graph.GetEdge(e).target);
+    // Where another link of the predecessor gives the same edge, that one carries it now, in
+    // its place among the predecessor's edges: those are made again in order.
+    for (const auto& [source, target] : ends)
+        for (CGTLink* other : links.GetLinksFromTask(source))
+            if (other != link && IsLive(other) && IsLive(other->GetToTask()) &&
+                EdgeGoesTo(source, other->GetToTask(), target))
+                return false;
+    for (const auto& [source, target] : ends)
+        m_graph.RemoveEdge(source, target);
+    return true;
+}
+
 bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::int32_t, CQNStateUndoObject*>>& restored)
 {
     CGTLinkManager* links = GetLinkManager();
@@ -386,7 +406,14 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
         CQNKernelObject* kernelObject = AsKernelObject(object);
         if (!kernelObject)
             continue;
-        // A step of a large edit restores mostly tasks' fields: those skip the cross cast.
+        // A step of a large edit restores mostly tasks' fields and renumbered tree items: those
+        // skip the cross casts.
+        if (typeid(*kernelObject) == typeid(CGTTreeItem)) {
+            auto* item = static_cast<CGTTreeItem*>(kernelObject);
+            // Most items an undo lists only move to other rows.
+            if (kind == CQNStateUndoObject::kRestoredChanged && item->KeptItsPlace())
+                continue;
+        }
         if (CGTTask* task = GTExactCast<CGTTask>(kernelObject)) {
             if (kind == CQNStateUndoObject::kRestoredCreated)
                 created.push_back(task);
@@ -439,8 +466,13 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
             if (!m_graph.GetEdge(e).link)
                 out.push_back(m_graph.GetEdge(e).target);
     };
-    // The links' predecessors before (the sources of the edges they carry) and now.
+    // The links' predecessors before (the sources of the edges they carry) and now. A step
+    // that only made links (its undo: they go again) takes out just their edges: the rest of
+    // each predecessor's edges stand as they were before the links came.
+    const bool linksOnly = created.empty() && deleted.empty() && itemTasks.empty();
     for (CGTLink* link : restoredLinks) {
+        if (linksOnly && DropGoneLinkEdges(*links, link))
+            continue;
         for (std::uint32_t e = m_graph.FirstEdgeOfLink(link); e != CGTDependencyGraph::kNoEdge;
              e = m_graph.GetEdge(e).nextOfLink)
             sources.insert(m_graph.GetEdge(e).source);

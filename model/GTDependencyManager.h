@@ -161,6 +161,9 @@ private:
     void NoteSettled();
     // Makes the task's outgoing edges again, as a full build would.
     void ReconnectSource(CGTTask* task);
+    // The edges of a link that an undo or redo took away, taken out of the graph; false (none
+    // taken) for a live link, or where another link of its predecessor gives one of them.
+    bool DropGoneLinkEdges(class CGTLinkManager& links, CGTLink* link);
     // After tasks moved to other parents (moved) and lists of children changed (parents):
     // makes again the outgoing edges of the sources given and of every task whose edges the
     // move may have changed (those of links into a task above a changed list, those of links

@@ -271,7 +271,8 @@ private:
     // a change of the calendar or anything else that reaches every task), or for a change of
     // the tree, the tasks or the links, which the path compares with its last graph.
     void NeedCriticalPath(const CGTTask* task);
-    void NeedCriticalPathOfGraph();
+    // With a task made or deleted, which the path looks at even where the graph kept its node.
+    void NeedCriticalPathOfGraph(const CGTTask* task = nullptr);
 
     struct Propagation;
     // A link's successor changed its inputs: a phase's leaves follow (their bounds include the

@@ -374,7 +374,7 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
     switch (static_cast<std::int32_t>(event->GetID())) {
     case CGTEventTaskAdd::kID:
     case CGTEventTaskDel::kID:
-        NeedCriticalPathOfGraph();
+        NeedCriticalPathOfGraph(static_cast<CGTEventTask*>(event)->GetTask());
         return 0;
     case CGTEventTaskUpdateName::kID:
         return 0;
@@ -389,7 +389,7 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
     case CGTEventTaskUpdateBaseCost::kID: {
         CGTTask* task = static_cast<CGTEventTask*>(event)->GetTask();
         if (!Live(task)) {
-            NeedCriticalPathOfGraph(); // a deleted task is only missing from the graph
+            NeedCriticalPathOfGraph(task); // a deleted task is only missing from the graph
             return 0;
         }
         NeedCriticalPath(task);
@@ -433,6 +433,8 @@ int CGTTaskManager::OnEvent(CQNEventT<CQNEventEnum>* event)
         CGTLink* link = static_cast<CGTEventLink*>(event)->GetLink();
         MarkLinkSuccessor(link ? link->GetToTask() : nullptr);
         NeedCriticalPathOfGraph();
+        if (m_criticalPath && link)
+            m_criticalPath->NoteLinkChanged(link->GetID());
         return 0;
     }
     case CGTEventLinkUpdateTo::kID: {
@@ -665,11 +667,11 @@ void CGTTaskManager::NeedCriticalPath(const CGTTask* task)
         m_criticalPath->NoteWholeChanged();
 }
 
-void CGTTaskManager::NeedCriticalPathOfGraph()
+void CGTTaskManager::NeedCriticalPathOfGraph(const CGTTask* task)
 {
     m_criticalPathNeeded = true;
     if (m_criticalPath)
-        m_criticalPath->NoteGraphChanged();
+        m_criticalPath->NoteGraphChanged(task ? task->GetID() : -1);
 }
 
 const std::vector<std::int32_t>* CGTTaskManager::GetGraphOrderOfAll(const CGTDependencyGraph& graph)

@@ -165,42 +165,60 @@ TEST(DependencyGraph, BatchOfEdgesAddsAsOneByOne)
     }
 }
 
-// What the graph lists as added after a revision is every node and edge added since, in
-// order, through removals, reused slots, clears and more additions than it keeps; where it
-// cannot tell it says so, and only for a revision older than a clear or thousands of
-// additions.
-TEST(DependencyGraph, AdditionsSinceARevisionAreListedInOrder)
+// What the graph lists as changed after a revision is every node and edge added or removed
+// since, in order, through reused slots, clears and more changes than it keeps; where it cannot
+// tell it says so, and only for a revision older than a clear or thousands of changes.
+TEST(DependencyGraph, ChangesSinceARevisionAreListedInOrder)
 {
     constexpr int kTasks = 200;
     std::vector<std::max_align_t> storage(kTasks); // tasks only as addresses
     const auto task = [&](int i) { return reinterpret_cast<CGTTask*>(&storage[static_cast<std::size_t>(i)]); };
-    using Entry = std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>; // node, slot, number
-    const auto entry = [](const CGTDependencyGraph::Added& a) { return Entry{a.node, a.slot, a.number}; };
+    using Change = CGTDependencyGraph::Change;
+    constexpr std::uint32_t kNoNode = CGTDependencyGraph::kNoNode;
     CGTDependencyGraph g;
-    std::vector<std::pair<std::uint64_t, Entry>> log; // what was added, after which revision
+    std::vector<std::pair<std::uint64_t, Change>> log; // what changed, after which revision
     std::uint64_t clearedAt = 0;
     int forgotten = 0;
+    const auto edgeChange = [&](const CGTGraphItem& edge, bool removed) {
+        return Change{kNoNode, static_cast<std::uint32_t>(&edge - &g.GetEdge(0)), edge.number, edge.sourceNode,
+                      edge.targetNode, removed};
+    };
+    // The live edges of a node, as the graph will log their removal: outgoing, then incoming,
+    // each from the back of its list.
+    const auto removalsOf = [&](std::uint32_t node, std::uint64_t before) {
+        std::vector<std::uint32_t> out = g.GetOutEdges(node);
+        std::vector<std::uint32_t> in = g.GetInEdges(node);
+        for (auto it = out.rbegin(); it != out.rend(); ++it)
+            log.emplace_back(before, edgeChange(g.GetEdge(*it), true));
+        for (auto it = in.rbegin(); it != in.rend(); ++it)
+            if (g.GetEdge(*it).sourceNode != node)
+                log.emplace_back(before, edgeChange(g.GetEdge(*it), true));
+    };
     std::mt19937 random(17);
     for (int step = 0; step < 12000; ++step) {
         const int a = static_cast<int>(random() % kTasks);
         const int b = static_cast<int>(random() % kTasks);
         const unsigned op = random() % 100;
+        const std::uint64_t before = g.GetRevision();
         if (op < 80) {
             const bool newA = !g.HasNode(task(a));
             const bool newB = a != b && !g.HasNode(task(b));
-            const std::uint64_t before = g.GetRevision();
             if (g.AddEdge(task(a), task(b), nullptr)) {
                 if (newA)
-                    log.emplace_back(before, Entry{g.FindNode(task(a)), CGTDependencyGraph::kNoEdge, 0});
+                    log.emplace_back(before, Change{g.FindNode(task(a)), CGTDependencyGraph::kNoEdge, 0, kNoNode, kNoNode, false});
                 if (newB)
-                    log.emplace_back(before, Entry{g.FindNode(task(b)), CGTDependencyGraph::kNoEdge, 0});
-                const CGTGraphItem* edge = g.FindEdge(task(a), task(b));
-                log.emplace_back(before, Entry{CGTDependencyGraph::kNoNode,
-                                               static_cast<std::uint32_t>(edge - &g.GetEdge(0)), edge->number});
+                    log.emplace_back(before, Change{g.FindNode(task(b)), CGTDependencyGraph::kNoEdge, 0, kNoNode, kNoNode, false});
+                log.emplace_back(before, edgeChange(*g.FindEdge(task(a), task(b)), false));
             }
         } else if (op < 95) {
+            if (const CGTGraphItem* edge = g.FindEdge(task(a), task(b)))
+                log.emplace_back(before, edgeChange(*edge, true));
             g.RemoveEdge(task(a), task(b));
         } else if (op < 99) {
+            if (const std::uint32_t node = g.FindNode(task(a)); node != kNoNode) {
+                removalsOf(node, before);
+                log.emplace_back(before, Change{node, CGTDependencyGraph::kNoEdge, 0, kNoNode, kNoNode, true});
+            }
             g.RemoveNode(task(a));
         } else if (random() % 50 == 0) {
             g.Clear();
@@ -214,22 +232,21 @@ TEST(DependencyGraph, AdditionsSinceARevisionAreListedInOrder)
             if (back > log.size())
                 continue;
             const std::uint64_t since = back == 0 ? g.GetRevision() : log[log.size() - back].first;
-            std::vector<Entry> expected;
+            std::vector<Change> expected;
             for (const auto& [revision, e] : log)
                 if (revision >= since)
                     expected.push_back(e);
-            std::vector<CGTDependencyGraph::Added> added;
-            const bool known = g.GetAddedSince(since, added);
+            std::vector<Change> listed;
+            const bool known = g.GetChangesSince(since, listed);
             forgotten += !known;
             if (since >= clearedAt && back <= 2000) {
                 ASSERT_TRUE(known) << "step " << step << " back " << back;
             }
             if (!known)
                 continue;
-            std::vector<Entry> listed;
-            for (const CGTDependencyGraph::Added& x : added)
-                listed.push_back(entry(x));
-            ASSERT_EQ(listed, expected) << "step " << step << " back " << back;
+            ASSERT_EQ(listed.size(), expected.size()) << "step " << step << " back " << back;
+            for (std::size_t i = 0; i < listed.size(); ++i)
+                ASSERT_TRUE(listed[i] == expected[i]) << "step " << step << " back " << back << " entry " << i;
         }
     }
     EXPECT_GT(forgotten, 0) << "the walk never went past what the graph keeps";

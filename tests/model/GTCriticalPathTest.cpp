@@ -54,6 +54,17 @@ protected:
     void Phase(std::int32_t t) { in.tasks[t].kind = GTCriticalPathPhase; }
 
     void Run() { engine.Run(m_calendar, in, out); }
+    // The next run starts from the results, as the task manager's would.
+    void KeepResults()
+    {
+        for (std::size_t t = 0; t < in.tasks.size(); ++t) {
+            in.tasks[t].earlyStart = out.tasks[t].earlyStart;
+            in.tasks[t].earlyFinish = out.tasks[t].earlyFinish;
+            in.tasks[t].lateStart = out.tasks[t].lateStart;
+            in.tasks[t].lateFinish = out.tasks[t].lateFinish;
+            in.tasks[t].critical = out.tasks[t].critical;
+        }
+    }
     const SGTCriticalPathResult& R(std::int32_t t) const { return out.tasks[t]; }
 
     CGTCalendarMSData m_data;
@@ -342,15 +353,7 @@ TEST_F(CriticalPath, APhaseHoldingACriticalTaskIsCritical)
     EXPECT_GT(R(preparation).finishSlack, kTol);
 
     // The next update starts from these values, as the task manager's would.
-    const auto keep = [&] {
-        for (std::size_t t = 0; t < in.tasks.size(); ++t) {
-            in.tasks[t].earlyStart = out.tasks[t].earlyStart;
-            in.tasks[t].earlyFinish = out.tasks[t].earlyFinish;
-            in.tasks[t].lateStart = out.tasks[t].lateStart;
-            in.tasks[t].lateFinish = out.tasks[t].lateFinish;
-            in.tasks[t].critical = out.tasks[t].critical;
-        }
-    };
+    const auto keep = [&] { KeepResults(); };
     // A garden longer than the whole path: the update moves the flags of the phases too.
     keep();
     in.tasks[garden].designDuration = 10 * kWorkDay;
@@ -830,15 +833,196 @@ TEST_F(CriticalPath, ReusedEngineAnswersAsAFreshOne)
             EXPECT_EQ(out.tasks[t].lateFinish, expected.tasks[t].lateFinish);
             EXPECT_EQ(out.tasks[t].startSlack, expected.tasks[t].startSlack);
         }
-        // The next run starts from these values, as the task manager's would.
-        for (std::size_t t = 0; t < in.tasks.size(); ++t) {
-            in.tasks[t].earlyStart = out.tasks[t].earlyStart;
-            in.tasks[t].earlyFinish = out.tasks[t].earlyFinish;
-            in.tasks[t].lateStart = out.tasks[t].lateStart;
-            in.tasks[t].lateFinish = out.tasks[t].lateFinish;
-            in.tasks[t].critical = out.tasks[t].critical;
-        }
+        KeepResults();
     }
+}
+
+// A kept engine patches its order through leaves and links that come and go (a leaf made in a
+// free node or at the end, one deleted, links made along and against the kept order, lags and
+// durations changed). Whether it takes the patch or orders again, it answers as a fresh
+// engine does, and its order sorts every edge of the graph as it is now.
+TEST_F(CriticalPath, PatchedGraphAnswersAsAFreshEngine)
+{
+    std::mt19937 random(11);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    const std::int32_t s = Summary();
+    struct Edge {
+        SGTCriticalPathEdge edge;
+        std::uint32_t number; // made in this order: a node's edges keep it
+    };
+    std::vector<Edge> edges;
+    std::uint32_t numbers = 0;
+    std::vector<std::int32_t> phases;
+    for (int p = 0; p < 4; ++p) {
+        phases.push_back(in.AddTask(At(0, 8), 0.0, GTCriticalPathPhase));
+        edges.push_back({SGTCriticalPathEdge{phases.back(), s, true}, numbers++});
+    }
+    // Links run from a smaller key to a larger one: the graph stays acyclic, and a new leaf's
+    // key may put it anywhere in the kept order.
+    std::vector<double> key(in.tasks.size(), -1.0); // < 0: no leaf
+    std::vector<std::int32_t> listed, changed;
+    const auto list = [&](std::int32_t v) { listed.push_back(v); };
+    const auto link = [&](std::int32_t a, std::int32_t b) {
+        if (a == b)
+            return;
+        if (key[static_cast<std::size_t>(a)] > key[static_cast<std::size_t>(b)])
+            std::swap(a, b);
+        for (const Edge& e : edges)
+            if (e.edge.from == a && e.edge.to == b)
+                return;
+        const auto type = static_cast<std::int32_t>(pick(4));
+        const double lag = static_cast<double>(pick(9)) / 8 - 0.25;
+        edges.push_back({SGTCriticalPathEdge{a, b, false, type, lag}, numbers++});
+        list(a);
+        list(b);
+    };
+    const auto leaves = [&] {
+        std::vector<std::int32_t> out;
+        for (std::size_t v = 0; v < key.size(); ++v)
+            if (key[v] >= 0.0)
+                out.push_back(static_cast<std::int32_t>(v));
+        return out;
+    };
+    const auto addLeaf = [&] {
+        std::int32_t v = -1;
+        for (std::size_t u = 0; u < in.tasks.size(); ++u)
+            if (in.tasks[u].absent && pick(2))
+                v = static_cast<std::int32_t>(u);
+        if (v < 0) {
+            v = static_cast<std::int32_t>(in.tasks.size());
+            in.tasks.emplace_back();
+            key.push_back(-1.0);
+        }
+        const std::vector<std::int32_t> before = leaves();
+        in.tasks[static_cast<std::size_t>(v)] = SGTCriticalPathTask{};
+        in.tasks[static_cast<std::size_t>(v)].designDuration = static_cast<double>(1 + pick(16)) / 24;
+        key[static_cast<std::size_t>(v)] = static_cast<double>(random()) / random.max();
+        const std::int32_t phase = phases[pick(phases.size())];
+        edges.push_back({SGTCriticalPathEdge{v, phase, true}, numbers++});
+        list(v);
+        list(phase);
+        for (std::size_t k = pick(3); k > 0 && !before.empty(); --k)
+            link(v, before[pick(before.size())]);
+    };
+    for (int i = 0; i < 30; ++i)
+        addLeaf();
+    for (int i = 0; i < 40; ++i) {
+        const std::vector<std::int32_t> all = leaves();
+        link(all[pick(all.size())], all[pick(all.size())]);
+    }
+    const auto makeInput = [&] {
+        std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
+            return std::tie(a.edge.from, a.number) < std::tie(b.edge.from, b.number);
+        });
+        in.edges.clear();
+        for (const Edge& e : edges)
+            in.edges.push_back(e.edge);
+        ++in.edgesRevision;
+    };
+    makeInput();
+    Run();
+    int patched = 0;
+    for (int step = 0; step < 400; ++step) {
+        SCOPED_TRACE(step);
+        listed.clear();
+        changed.clear();
+        const std::vector<std::int32_t> all = leaves();
+        const std::int32_t leaf = all[pick(all.size())];
+        std::vector<std::int32_t> was(in.tasks.size(), -1); // the node each one was, for UpdateGraph
+        for (std::size_t v = 0; v < in.tasks.size(); ++v)
+            if (!in.tasks[v].absent)
+                was[v] = static_cast<std::int32_t>(v);
+        switch (pick(6)) {
+        case 0:
+            addLeaf();
+            break;
+        case 1:
+            if (all.size() > 8) {
+                in.tasks[static_cast<std::size_t>(leaf)] = SGTCriticalPathTask{};
+                in.tasks[static_cast<std::size_t>(leaf)].absent = true;
+                key[static_cast<std::size_t>(leaf)] = -1.0;
+                list(leaf);
+                std::erase_if(edges, [&](const Edge& e) {
+                    if (e.edge.from != leaf && e.edge.to != leaf)
+                        return false;
+                    list(e.edge.from);
+                    list(e.edge.to);
+                    return true;
+                });
+            }
+            break;
+        case 2:
+            link(leaf, all[pick(all.size())]);
+            break;
+        case 3:
+        case 4: {
+            std::vector<std::size_t> links;
+            for (std::size_t e = 0; e < edges.size(); ++e)
+                if (!edges[e].edge.structural)
+                    links.push_back(e);
+            if (links.empty())
+                break;
+            const std::size_t at = links[pick(links.size())];
+            list(edges[at].edge.from);
+            list(edges[at].edge.to);
+            if (pick(2))
+                edges[at].edge.lag += 0.125;
+            else
+                edges.erase(edges.begin() + static_cast<std::ptrdiff_t>(at));
+            break;
+        }
+        default:
+            in.tasks[static_cast<std::size_t>(leaf)].designDuration = static_cast<double>(1 + pick(16)) / 24;
+            changed.push_back(leaf);
+            break;
+        }
+        makeInput();
+        std::sort(listed.begin(), listed.end());
+        listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+        std::vector<SGTCriticalPathEdge> touching;
+        for (const SGTCriticalPathEdge& edge : in.edges)
+            if (std::binary_search(listed.begin(), listed.end(), edge.from) ||
+                std::binary_search(listed.begin(), listed.end(), edge.to))
+                touching.push_back(edge);
+        std::vector<std::int32_t> touched;
+        if (engine.PatchGraph(m_calendar, in, listed, touching, changed, out, touched)) {
+            ++patched;
+        } else {
+            // A node made again holds another leaf: it keeps nothing of the one before.
+            std::vector<std::int32_t> previous(in.tasks.size(), -1);
+            for (std::size_t v = 0; v < was.size(); ++v)
+                if (was[v] >= 0 && !in.tasks[v].absent &&
+                    !std::binary_search(listed.begin(), listed.end(), static_cast<std::int32_t>(v)))
+                    previous[v] = was[v];
+            if (!engine.UpdateGraph(m_calendar, in, previous, changed, out, touched))
+                Run();
+        }
+        CGTCriticalPathEngine fresh;
+        SGTCriticalPathOutput expected;
+        fresh.Run(m_calendar, in, expected);
+        ASSERT_EQ(out.tasks.size(), expected.tasks.size());
+        EXPECT_EQ(out.startTasks, expected.startTasks);
+        EXPECT_EQ(out.endTasks, expected.endTasks);
+        EXPECT_EQ(out.projectFinish, expected.projectFinish);
+        for (std::size_t t = 0; t < in.tasks.size(); ++t) {
+            if (in.tasks[t].absent)
+                continue;
+            SCOPED_TRACE(t);
+            const SGTCriticalPathResult& a = out.tasks[t];
+            const SGTCriticalPathResult& b = expected.tasks[t];
+            ASSERT_EQ(std::tie(a.earlyStart, a.earlyFinish, a.lateStart, a.lateFinish, a.startSlack, a.finishSlack, a.critical),
+                      std::tie(b.earlyStart, b.earlyFinish, b.lateStart, b.lateFinish, b.startSlack, b.finishSlack, b.critical));
+        }
+        std::vector<std::int32_t> rank(in.tasks.size(), -1);
+        for (std::size_t r = 0; r < engine.GetOrder().size(); ++r)
+            rank[static_cast<std::size_t>(engine.GetOrder()[r])] = static_cast<std::int32_t>(r);
+        for (std::size_t t = 0; t < in.tasks.size(); ++t)
+            ASSERT_EQ(rank[t] < 0, in.tasks[t].absent) << t;
+        for (const SGTCriticalPathEdge& edge : in.edges)
+            ASSERT_LT(rank[static_cast<std::size_t>(edge.from)], rank[static_cast<std::size_t>(edge.to)]);
+        KeepResults();
+    }
+    EXPECT_GT(patched, 100) << "the kept order was hardly ever patched";
 }
 
 // Long chains: no pass may recurse along them.
@@ -917,6 +1101,12 @@ protected:
                 task->GetStateT<CGTTaskProp>()->designDuration = days * kWorkDay;
                 task->GetStateT<CGTTaskProp>()->designFinish = task->GetStateT<CGTTaskProp>()->designStart;
             }
+        }
+        {
+            // The task manager's kept path heard of none of it: a cancelled update, which tells
+            // nobody either, has it read everything at its next run.
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            update.Cancel();
         }
         w.undo.ClearAll();
     }
