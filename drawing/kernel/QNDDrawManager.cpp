@@ -919,6 +919,11 @@ void CQNDDrawManager::FlushBatchRemoval()
     removed.swap(m_batchRemoved);
     std::vector<CQNObjectRefT<CQNDLayer>> layers;
     layers.swap(m_batchLayers);
+    std::vector<std::uint32_t> heldSlots;
+    heldSlots.swap(m_batchSlots);
+    m_hitIndex.EraseAll(heldSlots);
+    for (const std::uint32_t slot : heldSlots)
+        m_topSlots.Release(slot);
     if (removed.empty())
         return;
     CQNUpdateBracket<CQNDObject> update(*this);
@@ -995,8 +1000,15 @@ void CQNDDrawManager::DropTopSlot(std::uint32_t slot)
 {
     if (slot == CQNDTopSlots::kNone)
         return;
-    m_hitIndex.Erase(slot);
     m_extent.Forget(slot);
+    if (m_batchRemoval > 0) {
+        // Taken out of the index in one sweep when the batch ends; held until then, so that
+        // no drawing takes the slot while the index still files it.
+        m_topSlots[slot].listed = false;
+        m_batchSlots.push_back(slot);
+        return;
+    }
+    m_hitIndex.Erase(slot);
     m_topSlots.Release(slot);
 }
 

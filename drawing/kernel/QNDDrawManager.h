@@ -483,6 +483,7 @@ private:
     // the layers that listed them.
     std::vector<std::pair<CQNDActiveZone*, std::int32_t>> m_batchRemoved;
     std::vector<CQNObjectRefT<CQNDLayer>> m_batchLayers;
+    std::vector<std::uint32_t> m_batchSlots; // let go of at the end of the batch
     std::uint32_t m_lastModifiers = 0;
     CQNRect m_printable;
     CQNRect m_page;
