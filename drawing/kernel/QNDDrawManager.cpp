@@ -835,7 +835,9 @@ bool CQNDDrawManager::Remove(CQNDActiveZone* zone)
     if (drawing->GetOwner() != this)
         return false;
     CQNUpdateBracket<CQNDObject> update(*this);
-    drawing->Invalidate();
+    // A drawing being deleted repainted its area before its parts went.
+    if (drawing != m_deleting)
+        drawing->Invalidate();
     const std::uint32_t slot = m_topSlots.Find(*drawing);
     if (m_batchRemoval > 0 && m_batchEager > 0) {
         --m_batchEager;
@@ -891,7 +893,9 @@ bool CQNDDrawManager::Delete(CQNDActiveZone* drawing)
         return false;
     CQNUpdateBracket<CQNDObject> update(*this);
     NoteTopLevel(drawing);
+    const CQNDActiveZone* outer = std::exchange(m_deleting, drawing);
     drawing->MarkDeleted();
+    m_deleting = outer;
     m_extentDirty = true;
     return true;
 }

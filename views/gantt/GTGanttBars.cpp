@@ -92,21 +92,22 @@ void CGTGanttBars::DeleteStaleConnectors()
                 for (IteratorT<IGTLink> it = links->GetLinksOf(task); !it.IsEnd(); it.Next())
                     suspects.push_back(GTExactCast<CGTLink>(it.GetCurrent()));
             }
+        // A link between two deleted tasks is named by both: looked at once.
+        std::sort(suspects.begin(), suspects.end(), std::less<>());
+        suspects.erase(std::unique(suspects.begin(), suspects.end()), suspects.end());
         for (CGTLink* link : suspects)
             if (link && maps->links.find(link->GetID()) && (link->IsDeleted() || !m_owner.BothEndsHere(link)))
                 m_owner.Marks().MarkLink(link, CGTGanttController::kDelete);
     }
     std::vector<std::int32_t> goneIds; // ascending, as the marks are
+    const auto gone = GTMarkedEntries(maps->links, m_owner.m_linkMarks, [](const CGTGanttController::LinkMark& mark) {
+        return (mark.bits & CGTGanttController::kDelete) != 0;
+    });
     {
         // Select All and Delete takes every connector: the lists are made again once.
         const CQNDBatchRemoval removal(m_owner.GetDrawManager());
-        for (const auto& [id, mark] : m_owner.m_linkMarks) {
-            if (!(mark.bits & CGTGanttController::kDelete))
-                continue;
-            const SGTGanttLinkEntry* entry = m_owner.ReadMaps()->links.find(id);
-            if (!entry)
-                continue;
-            DeleteConnector(entry->connector);
+        for (const auto& [id, entry] : gone) {
+            DeleteConnector(entry.connector);
             goneIds.push_back(id);
         }
     }
