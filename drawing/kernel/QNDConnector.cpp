@@ -59,9 +59,11 @@ void CQNDConnector::SyncListening()
     const Prop* r = ReadC();
     CQNDDrawing* start = r ? r->start.Get() : nullptr;
     CQNDDrawing* end = r ? r->end.Get() : nullptr;
+    // An end that stays needs no lookup of whether it is alive (an undo restores thousands).
     for (const CQNObjectRefT<CQNDDrawing>* old : {&m_syncedStart, &m_syncedEnd})
-        if (CQNDDrawing* d = Live(*old); d && d != start && d != end)
-            d->RemoveListener(this);
+        if (old->Get() != start && old->Get() != end)
+            if (CQNDDrawing* d = Live(*old))
+                d->RemoveListener(this);
     if (start)
         start->AddListener(this);
     if (end)
