@@ -27,7 +27,7 @@
 
 namespace {
 
-CQNDDrawing* AsDrawing(CQNDActiveZone* zone) { return dynamic_cast<CQNDDrawing*>(zone); }
+CQNDDrawing* AsDrawing(CQNDActiveZone* zone) { return zone ? zone->ToDrawing() : nullptr; }
 
 bool IsConnector(const CQNDActiveZone* zone) { return zone->IsKindOf(&QN_CLASS_RECORD(CQNDConnector)); }
 
@@ -703,6 +703,11 @@ bool CQNDDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* not
         }
         return false;
     }
+    // What the drawing Delete is marking tells on its way out needs no note: Delete made it.
+    if (m_deleting && broadcaster == static_cast<const CQNBroadcaster*>(m_deleting)) {
+        m_extentDirty = true;
+        return false;
+    }
     if (const auto* zone = dynamic_cast<CQNDActiveZone*>(broadcaster)) {
         m_extentDirty = true;
         NoteHitBoundsChanged(zone);
@@ -1370,7 +1375,9 @@ void CQNDDrawManager::DropFromInteraction(CQNDActiveZone* drawing)
     // An edit over the going drawing's text has nothing left to store into.
     if (drawing && m_editedZone && m_editedZone->GetOwnerDrawing() == drawing)
         CancelEdit();
-    Deselect(drawing);
+    // Only a selected drawing has a selection to leave (the manager is a lookup).
+    if (const CQNDDrawing* selected = AsDrawing(drawing); selected && selected->IsSelected())
+        Deselect(drawing);
 }
 
 // ---- selection -----------------------------------------------------------------------------

@@ -112,7 +112,7 @@ void CGTGanttBars::DeleteStaleConnectors()
         }
     }
     if (!goneIds.empty())
-        m_owner.GetCurrentState()->links.erase_sorted(goneIds);
+        GTEraseFound(m_owner.GetCurrentState()->links, goneIds);
 }
 
 void CGTGanttBars::DeleteBar(INBDTaskDrawing* bar)

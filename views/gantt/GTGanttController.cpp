@@ -283,7 +283,7 @@ void CGTGanttController::DeleteMarkedItems()
         }
     }
     if (!goneIds.empty())
-        GetCurrentState()->items.erase_sorted(goneIds);
+        GTEraseFound(GetCurrentState()->items, goneIds);
     // Highest row first: removing a node never shifts one still to be removed.
     std::stable_sort(nodes.begin(), nodes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<CQNGridControlNode*> ordered;

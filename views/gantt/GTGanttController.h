@@ -116,6 +116,17 @@ std::vector<std::pair<std::int32_t, Entry>> GTMarkedEntries(const CQNCowMap<std:
     return found;
 }
 
+// Erases the ids (ascending, each found in the map since it was last written): when they are
+// all of it (Select All and Delete), the map is emptied at once.
+template <class Entry>
+void GTEraseFound(CQNCowMap<std::int32_t, Entry>& map, const std::vector<std::int32_t>& ids)
+{
+    if (ids.size() == map.size())
+        map.clear();
+    else if (!ids.empty())
+        map.erase_sorted(ids);
+}
+
 class CGTGanttController : public CGTViewController,
                            public CQNDDrawKernelEventListener,
                            public CGTTimeScaleEventListener {
