@@ -74,8 +74,9 @@ bool CQNBroadcaster::Send(CQNNotification* notification, bool stopAtFirstHandled
     if (m_listeners.empty())
         return false;
     // The set is unordered and may move while listeners add others: the sending walks a copy,
-    // in address order as listeners have always been told. Most sendings reach a few.
-    constexpr std::size_t kOnStack = 4;
+    // in address order as listeners have always been told. Most sendings reach a few (a
+    // Gantt bar: its draw manager and the connectors at both its ends).
+    constexpr std::size_t kOnStack = 8;
     const std::size_t count = m_listeners.size();
     std::array<Attached, kOnStack> few;
     std::unique_ptr<Attached[]> many;

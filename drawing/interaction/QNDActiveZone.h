@@ -26,6 +26,7 @@
 #include <vector>
 
 class CQNDActiveZone;
+class CQNDDrawing;
 
 struct CQNDActiveZoneFields {
     std::int32_t cursor = 1;
@@ -84,6 +85,10 @@ public:
     using Prop = CQNDActiveZoneProp;
     using CQNDObject::CQNDObject;
     CQNDActiveZone* AsActiveZone() override { return this; }
+    // The zone as a drawing, or null: asked for each of the thousands a block deletes or
+    // restores, where a dynamic_cast would cost more than the rest of the step.
+    virtual CQNDDrawing* ToDrawing() { return nullptr; }
+    const CQNDDrawing* ToDrawing() const { return const_cast<CQNDActiveZone*>(this)->ToDrawing(); }
 
     std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
     // Cursor 1, enabled, origin (0, 0), size (2, 2), angle 0.

@@ -27,7 +27,7 @@
 
 namespace {
 
-CQNDDrawing* AsDrawing(CQNDActiveZone* zone) { return dynamic_cast<CQNDDrawing*>(zone); }
+CQNDDrawing* AsDrawing(CQNDActiveZone* zone) { return zone ? zone->ToDrawing() : nullptr; }
 
 bool IsConnector(const CQNDActiveZone* zone) { return zone->IsKindOf(&QN_CLASS_RECORD(CQNDConnector)); }
 
@@ -703,6 +703,11 @@ bool CQNDDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* not
         }
         return false;
     }
+    // What the drawing Delete is marking tells on its way out needs no note: Delete made it.
+    if (m_deleting && broadcaster == static_cast<const CQNBroadcaster*>(m_deleting)) {
+        m_extentDirty = true;
+        return false;
+    }
     if (const auto* zone = dynamic_cast<CQNDActiveZone*>(broadcaster)) {
         m_extentDirty = true;
         NoteHitBoundsChanged(zone);
@@ -837,7 +842,9 @@ bool CQNDDrawManager::Remove(CQNDActiveZone* zone)
     if (drawing->GetOwner() != this)
         return false;
     CQNUpdateBracket<CQNDObject> update(*this);
-    drawing->Invalidate();
+    // A drawing being deleted repainted its area before its parts went.
+    if (drawing != m_deleting)
+        drawing->Invalidate();
     const std::uint32_t slot = m_topSlots.Find(*drawing);
     if (m_batchRemoval > 0 && m_batchEager > 0) {
         --m_batchEager;
@@ -893,7 +900,9 @@ bool CQNDDrawManager::Delete(CQNDActiveZone* drawing)
         return false;
     CQNUpdateBracket<CQNDObject> update(*this);
     NoteTopLevel(drawing);
+    const CQNDActiveZone* outer = std::exchange(m_deleting, drawing);
     drawing->MarkDeleted();
+    m_deleting = outer;
     m_extentDirty = true;
     return true;
 }
@@ -921,6 +930,11 @@ void CQNDDrawManager::FlushBatchRemoval()
     removed.swap(m_batchRemoved);
     std::vector<CQNObjectRefT<CQNDLayer>> layers;
     layers.swap(m_batchLayers);
+    std::vector<std::uint32_t> heldSlots;
+    heldSlots.swap(m_batchSlots);
+    m_hitIndex.EraseAll(heldSlots);
+    for (const std::uint32_t slot : heldSlots)
+        m_topSlots.Release(slot);
     if (removed.empty())
         return;
     CQNUpdateBracket<CQNDObject> update(*this);
@@ -997,8 +1011,15 @@ void CQNDDrawManager::DropTopSlot(std::uint32_t slot)
 {
     if (slot == CQNDTopSlots::kNone)
         return;
-    m_hitIndex.Erase(slot);
     m_extent.Forget(slot);
+    if (m_batchRemoval > 0) {
+        // Taken out of the index in one sweep when the batch ends; held until then, so that
+        // no drawing takes the slot while the index still files it.
+        m_topSlots[slot].listed = false;
+        m_batchSlots.push_back(slot);
+        return;
+    }
+    m_hitIndex.Erase(slot);
     m_topSlots.Release(slot);
 }
 
@@ -1376,7 +1397,9 @@ void CQNDDrawManager::DropFromInteraction(CQNDActiveZone* drawing)
     // An edit over the going drawing's text has nothing left to store into.
     if (drawing && m_editedZone && m_editedZone->GetOwnerDrawing() == drawing)
         CancelEdit();
-    Deselect(drawing);
+    // Only a selected drawing has a selection to leave (the manager is a lookup).
+    if (const CQNDDrawing* selected = AsDrawing(drawing); selected && selected->IsSelected())
+        Deselect(drawing);
 }
 
 // ---- selection -----------------------------------------------------------------------------

@@ -490,6 +490,8 @@ private:
     // the layers that listed them.
     std::vector<std::pair<CQNDActiveZone*, std::int32_t>> m_batchRemoved;
     std::vector<CQNObjectRefT<CQNDLayer>> m_batchLayers;
+    std::vector<std::uint32_t> m_batchSlots; // let go of at the end of the batch
+    const CQNDActiveZone* m_deleting = nullptr; // the drawing Delete is marking deleted
     std::uint32_t m_lastModifiers = 0;
     CQNRect m_printable;
     CQNRect m_page;

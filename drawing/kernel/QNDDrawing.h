@@ -53,6 +53,7 @@ public:
     QN_RTTI_CLASS(CQNDDrawing)
     using Prop = CQNDDrawingProp;
     using CQNDActiveZone::CQNDActiveZone;
+    CQNDDrawing* ToDrawing() override { return this; }
     // Both faces move something to the front or back: the zone face moves the drawing in its
     // layer, the storage face moves a child.
     using CQNDActiveZone::BringToFront;

@@ -12,6 +12,8 @@
 namespace {
 // Cell numbers stay far inside 32 bits.
 constexpr double kMaxCell = 1.0e9;
+// Fewer placements or erasures than this go one by one.
+constexpr std::size_t kFewestForSweep = 64;
 
 bool IsFinite(const CQNRect& r)
 {
@@ -53,7 +55,7 @@ std::uint32_t CQNDTopSlots::Of(const CQNDActiveZone& zone)
     Slot& s = m_slots[slot];
     s = Slot();
     s.zone = const_cast<CQNDActiveZone*>(&zone);
-    s.drawing = dynamic_cast<const CQNDDrawing*>(&zone);
+    s.drawing = zone.ToDrawing();
     s.id = zone.GetID();
     s.connector = zone.IsKindOf(&QN_CLASS_RECORD(CQNDConnector));
     zone.SetTopSlot(slot);
@@ -149,6 +151,37 @@ void CQNDHitIndex::Erase(std::uint32_t slot)
     m_slots[slot] = Slot();
 }
 
+void CQNDHitIndex::EraseAll(const std::vector<std::uint32_t>& slots)
+{
+    if (slots.size() < kFewestForSweep || slots.size() * 8 < m_filed) {
+        for (const std::uint32_t slot : slots)
+            Erase(slot);
+        return;
+    }
+    std::vector<bool> leaving(m_slots.size(), false);
+    std::int32_t leaveY1 = std::numeric_limits<std::int32_t>::max();
+    std::int32_t leaveY2 = std::numeric_limits<std::int32_t>::min();
+    for (const std::uint32_t slot : slots) {
+        if (slot >= m_slots.size() || !m_slots[slot].filed)
+            continue;
+        Slot& s = m_slots[slot];
+        if (s.largeAt < 0 && s.x2 >= s.x1 && s.y2 >= s.y1) {
+            leaving[slot] = true;
+            leaveY1 = std::min(leaveY1, s.y1);
+            leaveY2 = std::max(leaveY2, s.y2);
+            --m_filed;
+        } else {
+            Unfile(slot);
+        }
+        s = Slot();
+    }
+    if (leaveY1 > leaveY2)
+        return;
+    auto row = std::lower_bound(m_rows.begin(), m_rows.end(), leaveY1, [](const Row& r, std::int32_t v) { return r.y < v; });
+    for (; row != m_rows.end() && row->y <= leaveY2; ++row)
+        std::erase_if(row->cells, [&leaving](const Cells& c) { return leaving[c.slot]; });
+}
+
 bool CQNDHitIndex::Move(std::uint32_t slot, double dx, double dy)
 {
     if (slot >= m_slots.size())
@@ -215,8 +248,7 @@ void SortByRow(std::vector<T>& items)
 
 void CQNDHitIndex::PlaceAll(const std::vector<Placement>& placements)
 {
-    constexpr std::size_t kFewest = 64;
-    if (placements.size() < kFewest || placements.size() * 8 < m_filed) {
+    if (placements.size() < kFewestForSweep || placements.size() * 8 < m_filed) {
         for (const Placement& p : placements)
             Place(p.slot, p.bounds);
         return;

@@ -102,6 +102,10 @@ public:
     void PlaceAll(const std::vector<Placement>& placements);
     // Takes the slot out; nothing when it is not filed.
     void Erase(std::uint32_t slot);
+    // Takes many slots out, each as Erase would (a slot may be named twice). Thousands (an
+    // eighth of what is filed or more) sweep the rows they leave once instead of searching
+    // each row per slot.
+    void EraseAll(const std::vector<std::uint32_t>& slots);
     // The slot's drawing moved by (dx, dy), all of it: its bounds as last filed move along
     // without the drawing being read. False, with nothing changed, where the moved bounds
     // might round into other cells than a fresh measure (an edge next to a cell's edge, or

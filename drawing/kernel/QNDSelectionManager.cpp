@@ -62,7 +62,7 @@ void CQNDSelectionManager::MoveTo(CQNDActiveZone* drawing, std::size_t index)
 
 bool CQNDSelectionManager::Remove(CQNDActiveZone* zone)
 {
-    auto* drawing = dynamic_cast<CQNDDrawing*>(zone);
+    CQNDDrawing* drawing = zone ? zone->ToDrawing() : nullptr;
     if (!drawing || !drawing->IsSelected())
         return false;
     const std::int32_t at = IndexOf(drawing);

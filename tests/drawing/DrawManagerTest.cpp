@@ -1176,7 +1176,7 @@ TEST(DrawManagerHitTest, DrawingsShiftedAtOnceAreFoundWhereAFreshBuildFindsThem)
 
 // Batches filed at once (some slots named twice, some large, inverted or not finite, some
 // below the size that files at once) answer every query as the same placements made one by
-// one, and later moves and removals go on from there alike.
+// one, and later moves and removals go on from there alike; so do blocks taken out at once.
 TEST(HitIndex, PlacedAtOnceAnswersAsPlacedOneByOne)
 {
     std::mt19937 random(11);
@@ -1214,6 +1214,15 @@ TEST(HitIndex, PlacedAtOnceAnswersAsPlacedOneByOne)
                 const double dx = pick(2) == 0 ? 0.0 : step(random), dy = step(random);
                 ASSERT_EQ(one.Move(slot, dx, dy), all.Move(slot, dx, dy)) << stage << ": slot " << slot;
             }
+        }
+        // A block taken out at once: slots named twice, some never filed or beyond any filed.
+        if (pick(3) == 0) {
+            std::vector<std::uint32_t> gone;
+            for (int i = pick(2) == 0 ? 10 + pick(50) : 80 + pick(400); i > 0; --i)
+                gone.push_back(static_cast<std::uint32_t>(pick(kSlots + 20)));
+            for (const std::uint32_t slot : gone)
+                one.Erase(slot);
+            all.EraseAll(gone);
         }
         ASSERT_EQ(one.GetEntryCount(), all.GetEntryCount()) << stage;
         std::vector<std::uint32_t> a, b;

@@ -298,6 +298,19 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
          [](Plan& p) { p.Select({p.tasks[2]}); p.g.controller->Commands().DeleteSelectedTasks(); }, deadlineOnTheLast, 16},
         {"delete a phase early in a large plan",
          [](Plan& p) { p.Select({p.phases[1]}); p.g.controller->Commands().DeleteSelectedTasks(); }, deadlineOnTheLast, 16},
+        // Blocks deleted at once: their drawings leave the lists and the hit index in one sweep.
+        {"delete every phase but the first of a large plan",
+         [](Plan& p) {
+             p.Select({p.phases.begin() + 1, p.phases.end()});
+             p.g.controller->Commands().DeleteSelectedTasks();
+         },
+         nullptr, 16},
+        {"delete every phase of a large plan",
+         [](Plan& p) {
+             p.Select(p.phases);
+             p.g.controller->Commands().DeleteSelectedTasks();
+         },
+         nullptr, 16},
         // Items that only change their place in the tree (every item below a row inserted or
         // removed) keep their bars; rows that close and open with them still show or hide them.
         {"indent a phase under the closed phase above it",
@@ -440,6 +453,11 @@ TEST(GanttViewEquivalence, EveryPartOfTheChartPaintsAsARebuiltChartAfterRowsMove
          [](Plan& p) { p.Collapse(p.phases[0]); }},
         {"a row made taller above rows of heights with fractions", [](Plan& p) { p.SetRowHeight(p.tasks[3], 37.5); },
          oddHeights},
+        {"delete every phase but the first at once",
+         [](Plan& p) {
+             p.Select({p.phases.begin() + 1, p.phases.end()});
+             p.g.controller->Commands().DeleteSelectedTasks();
+         }},
     };
     const char* const stages[] = {"done", "undone", "redone"};
     for (const Case& c : cases)

@@ -92,26 +92,27 @@ void CGTGanttBars::DeleteStaleConnectors()
                 for (IteratorT<IGTLink> it = links->GetLinksOf(task); !it.IsEnd(); it.Next())
                     suspects.push_back(GTExactCast<CGTLink>(it.GetCurrent()));
             }
+        // A link between two deleted tasks is named by both: looked at once.
+        std::sort(suspects.begin(), suspects.end(), std::less<>());
+        suspects.erase(std::unique(suspects.begin(), suspects.end()), suspects.end());
         for (CGTLink* link : suspects)
             if (link && maps->links.find(link->GetID()) && (link->IsDeleted() || !m_owner.BothEndsHere(link)))
                 m_owner.Marks().MarkLink(link, CGTGanttController::kDelete);
     }
     std::vector<std::int32_t> goneIds; // ascending, as the marks are
+    const auto gone = GTMarkedEntries(maps->links, m_owner.m_linkMarks, [](const CGTGanttController::LinkMark& mark) {
+        return (mark.bits & CGTGanttController::kDelete) != 0;
+    });
     {
         // Select All and Delete takes every connector: the lists are made again once.
         const CQNDBatchRemoval removal(m_owner.GetDrawManager());
-        for (const auto& [id, mark] : m_owner.m_linkMarks) {
-            if (!(mark.bits & CGTGanttController::kDelete))
-                continue;
-            const SGTGanttLinkEntry* entry = m_owner.ReadMaps()->links.find(id);
-            if (!entry)
-                continue;
-            DeleteConnector(entry->connector);
+        for (const auto& [id, entry] : gone) {
+            DeleteConnector(entry.connector);
             goneIds.push_back(id);
         }
     }
     if (!goneIds.empty())
-        m_owner.GetCurrentState()->links.erase_sorted(goneIds);
+        GTEraseFound(m_owner.GetCurrentState()->links, goneIds);
 }
 
 void CGTGanttBars::DeleteBar(INBDTaskDrawing* bar)
@@ -402,6 +403,7 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
     // out only when their bar itself came back.
     struct SRestoredItem {
         CGTTreeItem* item;
+        std::int32_t id; // the item's, kept here: a sort of thousands reads no item
         bool placeOnly;
     };
     std::vector<SRestoredItem> items;
@@ -432,10 +434,10 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
             // An item's task is set in the step that makes the item or the task, so a change
             // of task brings the task into the list as well.
             if (auto* item = GTExactCast<CGTTreeItem>(model); item && m_owner.BelongsHere(item))
-                items.push_back({item, kind == CQNStateUndoObject::kRestoredChanged});
+                items.push_back({item, item->GetID(), kind == CQNStateUndoObject::kRestoredChanged});
         } else if (id == kGTClassTask) {
             if (CGTTreeItem* itemOfTask = m_owner.ItemOfTask(GTExactCast<CGTTask>(model)))
-                items.push_back({itemOfTask, false});
+                items.push_back({itemOfTask, itemOfTask->GetID(), false});
         }
     }
     const CGTGanttControllerFields* maps = m_owner.ReadMaps();
@@ -446,8 +448,7 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
         std::erase_if(items, [](const SRestoredItem& restoredItem) { return restoredItem.placeOnly; });
     // A task and its item both restored name one bar: it is laid out once, and for the task.
     std::sort(items.begin(), items.end(), [](const SRestoredItem& a, const SRestoredItem& b) {
-        const std::int32_t ida = a.item->GetID(), idb = b.item->GetID();
-        return ida != idb ? ida < idb : a.placeOnly < b.placeOnly;
+        return a.id != b.id ? a.id < b.id : a.placeOnly < b.placeOnly;
     });
     items.erase(std::unique(items.begin(), items.end(),
                             [](const SRestoredItem& a, const SRestoredItem& b) { return a.item == b.item; }),
@@ -456,7 +457,7 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
     std::vector<SGTGanttItemEntry> entries;
     entries.reserve(items.size());
     for (const SRestoredItem& restoredItem : items) {
-        const SGTGanttItemEntry* entry = maps->items.find(restoredItem.item->GetID());
+        const SGTGanttItemEntry* entry = maps->items.find(restoredItem.id);
         if (!entry || entry->item != restoredItem.item)
             continue;
         if (restoredItem.placeOnly &&

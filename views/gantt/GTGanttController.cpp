@@ -269,24 +269,21 @@ void CGTGanttController::DeleteMarkedItems()
 {
     std::vector<std::pair<int, CQNGridControlNode*>> nodes;
     std::vector<std::int32_t> goneIds; // ascending, as the marks are
+    const CGTGanttControllerFields* maps = ReadMaps();
+    if (!maps)
+        return;
+    const auto gone = GTMarkedEntries(maps->items, m_itemMarks, [](const Mark& mark) { return (mark.bits & kDelete) != 0; });
     {
         const CQNDBatchRemoval removal(GetDrawManager());
-        for (const auto& [id, mark] : m_itemMarks) {
-            if (!(mark.bits & kDelete))
-                continue;
-            const CGTGanttControllerFields* maps = ReadMaps();
-            const SGTGanttItemEntry* entry = maps ? maps->items.find(id) : nullptr;
-            if (!entry)
-                continue;
-            const SGTGanttItemEntry gone = *entry;
-            m_bars.DeleteBar(gone.bar);
-            if (IsLive(gone.node) && gone.node->GetRow())
-                nodes.emplace_back(gone.node->GetRow()->GetIndex(), gone.node);
+        for (const auto& [id, entry] : gone) {
+            m_bars.DeleteBar(entry.bar);
+            if (IsLive(entry.node) && entry.node->GetRow())
+                nodes.emplace_back(entry.node->GetRow()->GetIndex(), entry.node);
             goneIds.push_back(id);
         }
     }
     if (!goneIds.empty())
-        GetCurrentState()->items.erase_sorted(goneIds);
+        GTEraseFound(GetCurrentState()->items, goneIds);
     // Highest row first: removing a node never shifts one still to be removed.
     std::stable_sort(nodes.begin(), nodes.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<CQNGridControlNode*> ordered;

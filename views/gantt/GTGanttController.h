@@ -87,6 +87,46 @@ struct CGTGanttControllerFields {
 };
 using CGTGanttControllerProp = CQNStateRecordT<CGTGanttControllerFields>;
 
+// The entries of map named by the ids of marks (ascending, as a std::map keeps them) that
+// pass, in id order: found in one walk of the map in step with the marks when they are many
+// (Select All and Delete marks every row), by a search each otherwise.
+template <class Entry, class Marks, class Pass>
+std::vector<std::pair<std::int32_t, Entry>> GTMarkedEntries(const CQNCowMap<std::int32_t, Entry>& map, const Marks& marks,
+                                                            Pass pass)
+{
+    std::vector<std::pair<std::int32_t, Entry>> found;
+    const bool walk = marks.size() * 4 >= map.size();
+    auto walked = map.begin();
+    const auto last = map.end();
+    for (const auto& [id, mark] : marks) {
+        if (!pass(mark))
+            continue;
+        const Entry* entry = nullptr;
+        if (walk) {
+            while (walked != last && walked->first < id)
+                ++walked;
+            if (walked != last && walked->first == id)
+                entry = &walked->second;
+        } else {
+            entry = map.find(id);
+        }
+        if (entry)
+            found.emplace_back(id, *entry);
+    }
+    return found;
+}
+
+// Erases the ids (ascending, each found in the map since it was last written): when they are
+// all of it (Select All and Delete), the map is emptied at once.
+template <class Entry>
+void GTEraseFound(CQNCowMap<std::int32_t, Entry>& map, const std::vector<std::int32_t>& ids)
+{
+    if (ids.size() == map.size())
+        map.clear();
+    else if (!ids.empty())
+        map.erase_sorted(ids);
+}
+
 class CGTGanttController : public CGTViewController,
                            public CQNDDrawKernelEventListener,
                            public CGTTimeScaleEventListener {

@@ -110,10 +110,10 @@ void CGTGanttTaskGrid::BuildColumns()
 void CGTGanttTaskGrid::RemoveGridNodes(const std::vector<CQNGridControlNode*>& nodes)
 {
     CQNUpdateBracket<CQNGridControl> update(GetGridControl());
-    // Each parent's children are placed once: removing the highest row first never shifts a
-    // sibling still to go (a place found stale is read again), so a flat list of thousands is
-    // not searched once per row.
-    std::unordered_map<const CQNGridControlNode*, std::unordered_map<const CQNGridControlNode*, int>> places;
+    // Removed highest row first, a parent's children go from its last towards its first:
+    // each is searched for from where the one before it stood, so a parent's removals walk
+    // its list once.
+    std::unordered_map<const CQNGridControlNode*, int> lastPlace;
     for (CQNGridControlNode* node : nodes) {
         // A node removed with its removed parent is gone already.
         if (!IsLive(node))
@@ -121,16 +121,18 @@ void CGTGanttTaskGrid::RemoveGridNodes(const std::vector<CQNGridControlNode*>& n
         CQNGridControlNode* parent = node->GetParent();
         if (!parent)
             continue;
-        auto& known = places[parent];
-        auto at = known.find(node);
-        if (at == known.end() || parent->GetChildNode(at->second) != node) {
-            known.clear();
-            for (int i = 0; i < parent->GetChildCount(); ++i)
-                known.emplace(parent->GetChildNode(i), i);
-            at = known.find(node);
-        }
-        if (at != known.end())
-            parent->RemoveChild(at->second);
+        const int count = parent->GetChildCount();
+        const auto known = lastPlace.find(parent);
+        int at = known == lastPlace.end() ? count - 1 : std::min(known->second, count - 1);
+        while (at >= 0 && parent->GetChildNode(at) != node)
+            --at;
+        // Out of row order after all: a search of the whole list.
+        if (at < 0)
+            at = node->GetIndexInParent();
+        if (at < 0)
+            continue;
+        lastPlace[parent] = at;
+        parent->RemoveChild(at);
     }
 }
 
