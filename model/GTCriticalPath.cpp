@@ -1910,7 +1910,6 @@ bool CGTCriticalPath::MatchesWholeRun()
             return false;
         if (a.onCycle)
             continue;
-        if (!near(a.earlyStart, b.earlyStart) || !near(a.earlyFinish, b.earlyFinish) || !near(a.lateStart, b.lateStart))
         if (!near(a.earlyStart, b.earlyStart) || !near(a.earlyFinish, b.earlyFinish) ||
             !near(a.lateStart, b.lateStart) || !near(a.lateFinish, b.lateFinish) ||
             !near(a.startSlack, b.startSlack) || !near(a.finishSlack, b.finishSlack))
