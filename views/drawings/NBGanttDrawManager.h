@@ -130,9 +130,9 @@ public:
     void BeginBulkMove() { BeginQuietMoves(); }
     void EndBulkMove();
     // Bars whose rows all moved by one distance dy (rows inserted or removed above them), each
-    // with its new top, in row order. They move quietly, with no notice or note per bar, and
-    // stay filed in the hit index where they stood until their links follow. Their
-    // links follow only where the view shows them: a link's route is planned from its ends
+    // with its new top, in row order. They move quietly, with no notice or note per bar; those
+    // beyond the visible band's reach stay filed in the hit index where they stood until their
+    // links follow. Their links follow only where the view shows them: a link's route is planned from its ends
     // whenever it is read, so what a shift leaves behind is the link's box (its origin and
     // size, and where the hit index files it). The links of the bars in the visible band are
     // laid again at once; the others when a paint, a hit test, a print, a store or a copy
