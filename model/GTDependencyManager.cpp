@@ -466,9 +466,10 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
             if (!m_graph.GetEdge(e).link)
                 out.push_back(m_graph.GetEdge(e).target);
     };
-    // The links' predecessors before (the sources of the edges they carry) and now. A step
-    // that only made links (its undo: they go again) takes out just their edges: the rest of
-    // each predecessor's edges stand as they were before the links came.
+    // The links' predecessors before (the sources of the edges they carry) and now. In a step
+    // of links alone, a link that went (a make undone, a deletion redone) takes out just its
+    // edges, unless another link of its predecessor gives one of them: the rest of the
+    // predecessor's edges stand as they were.
     const bool linksOnly = created.empty() && deleted.empty() && itemTasks.empty();
     for (CGTLink* link : restoredLinks) {
         if (linksOnly && DropGoneLinkEdges(*links, link))
