@@ -329,19 +329,19 @@ private:
     TSetters& m_setters;
 };
 
-// The critical path of one kernel's workspace. Run reads the dependency manager's graph (its
-// nodes are every live task of the workspace; node index = the graph's node, a free one an
-// absent row),
-// the projects' summary tasks and the standard calendar, computes, and writes what changed
-// through the results. The caller holds
-// the update the results belong to (the one whose dispatch asked for the run), so they join
-// the edit's undo step. Keep one object per kernel: its arrays are reused run after run.
+// The critical path of one kernel's workspace. Run reads the dependency manager's graph
+// (node index = the graph's node; a free node, or one whose task is deleted, is an absent
+// row), the projects' summary tasks and the standard calendar, computes, and writes what
+// changed through the results. The caller holds the update the results belong to (the one
+// whose dispatch asked for the run), so they join the edit's undo step. Keep one object per
+// kernel: its arrays are reused run after run.
 //
-// Taking notes, it listens to the kernel's undo manager: the tasks an undo or redo puts back
-// count as noted, and a cancelled update's rollback (which tells nobody) makes the next run
-// read everything. After a graph change it reads what the graph's log of changes since its
-// last run names (the nodes made or removed, the ends of edges made or removed), with the
-// noted tasks and links, as long as the log is short; the engine then patches its order.
+// Taking notes, it listens to the kernel's undo manager: the tasks and links an undo or redo
+// puts back count as noted, and a cancelled update's rollback (which tells nobody) makes the
+// next run read everything. After a graph change it reads what the graph's log of changes
+// since its last run names (the nodes made or removed, the ends of edges made or removed),
+// with the noted tasks and links, as long as the log is short; the engine then patches its
+// order.
 class CGTCriticalPath : public CQNListener {
 public:
     explicit CGTCriticalPath(CQNKernel& kernel) : m_kernel(kernel) {}
