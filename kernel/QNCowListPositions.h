@@ -13,8 +13,8 @@
 // changes and copies of the versions a restore is likely to name (where one record's run of
 // changes began, and the version it left for a restore): a restore to one of them winds the
 // log back or forward, at the cost of what changed in between. Any other change (an insert in
-// the middle, a list built anew, a version no longer kept) is noticed: the next few lookups
-// scan the list, and the one after them rebuilds the index in O(n).
+// the middle, a list built anew, a version no longer kept) is noticed, and the index is
+// rebuilt in O(n) at the next lookup.
 //
 // The index keeps a copy of the list it describes (O(1): the copy shares the structure) and
 // answers only while the list asked about still shares that structure, so a change made to
@@ -133,7 +133,7 @@ public:
     // The place of the entry with that key, or -1.
     std::int64_t Find(const CQNCowList<T>& list, const Key& key) const
     {
-        if (list.size() < kScanBelow || ScansInstead(list))
+        if (list.size() < kScanBelow)
             return Scan(list, key);
         Sync(list);
         if (m_repeats)
@@ -142,7 +142,7 @@ public:
     }
     bool Contains(const CQNCowList<T>& list, const Key& key) const
     {
-        if (list.size() < kScanBelow || ScansInstead(list))
+        if (list.size() < kScanBelow)
             return Scan(list, key) >= 0;
         Sync(list);
         return m_repeats ? Scan(list, key) >= 0 : m_slots.Find(key) != Slots::kNone;
@@ -185,10 +185,6 @@ public:
 
     // Short lists (most drawings' own zones) are scanned: no index is built or allocated.
     static constexpr std::size_t kScanBelow = 16;
-    // Lookups a stale index answers by a scan before it is rebuilt: a pass over the entries
-    // costs a fraction of a rebuild, and one removal after the list changed behind the index
-    // (an insert in the middle, a load) should not pay for a rebuild.
-    static constexpr std::uint32_t kScansBeforeRebuild = 4;
 
 private:
     using Slots = CQNKeySlotTable<Key, Hash>;
@@ -328,20 +324,11 @@ private:
         m_lastWritten = nullptr;
     }
 
-    bool ScansInstead(const CQNCowList<T>& list) const
-    {
-        if (IsCurrent(list) || Restore(list) || m_staleScans >= kScansBeforeRebuild)
-            return false;
-        ++m_staleScans;
-        return true;
-    }
-
     void Sync(const CQNCowList<T>& list) const
     {
         if (IsCurrent(list) || Restore(list))
             return;
         Invalidate();
-        m_staleScans = 0;
         const std::size_t n = list.size();
         // Room to append and prepend half the list again before a rebuild.
         m_front = n / 2 + 16;
@@ -392,7 +379,6 @@ private:
     mutable const void* m_lastWritten = nullptr; // the list the last kept change wrote
     mutable bool m_valid = false;
     mutable bool m_repeats = false;
-    mutable std::uint32_t m_staleScans = 0; // lookups scanned since the index last described a list
 };
 
 // Every drawing has a storage, and nearly every one lists a few children or none: the index
