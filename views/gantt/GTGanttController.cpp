@@ -327,6 +327,10 @@ void CGTGanttController::RefreshMarkedItems()
 {
     std::vector<SGTGanttItemEntry> refreshed; // copies: a write may free the map's nodes
     std::vector<SGTGanttItemEntry> renumbered;
+    // Per refreshed row: the index its fill found it at, unmoved (-1: placed again below).
+    std::vector<std::int32_t> placedAt;
+    // Nodes whose children moved during this pass: only their rows' places are checked again.
+    std::vector<const CQNGridControlNode*> moved;
     const CGTGanttControllerFields* maps = ReadMaps();
     if (!maps)
         return;
@@ -382,11 +386,13 @@ void CGTGanttController::RefreshMarkedItems()
             // An entry without a row (made without a grid, or read so from a file).
             SGTGanttItemEntry mended = *entry;
             mended.node = m_taskGrid.MakeNode(mended.item);
+            if (IsLive(mended.node))
+                moved.push_back(mended.node->GetParent());
             GetCurrentState()->items.insert_or_assign(id, mended);
             maps = ReadMaps();
             entry = maps->items.find(id);
         }
-        m_taskGrid.FillRow(entry->node, entry->item);
+        placedAt.push_back(m_taskGrid.FillRow(entry->node, entry->item, moved));
         // Beyond that many rows the bulk move below repaints the whole view.
         if (refreshed.size() <= CQNDDrawManager::kMaxSeparateInvalidations && IsLive(entry->node) &&
             entry->node->GetRow())
@@ -399,21 +405,24 @@ void CGTGanttController::RefreshMarkedItems()
     // records (the first of each run of siblings is searched).
     const CGTTreeItem* lastParent = nullptr;
     std::int32_t lastIndex = -1;
-    const auto place = [&lastParent, &lastIndex](const SGTGanttItemEntry& entry) {
+    const auto place = [&lastParent, &lastIndex, &moved](const SGTGanttItemEntry& entry, std::int32_t known) {
         if (!IsLive(entry.node))
             return;
         CQNGridControlNode* parent = entry.node->GetParent();
         if (!parent)
             return;
         const CGTTreeItem* parentItem = entry.item->GetParentItem();
-        const bool next = parentItem && parentItem == lastParent && parentItem->GetChildItem(lastIndex + 1) == entry.item;
-        const std::int32_t at = next ? lastIndex + 1 : entry.item->GetIndex();
+        const bool next = known < 0 && parentItem && parentItem == lastParent &&
+                          parentItem->GetChildItem(lastIndex + 1) == entry.item;
+        const std::int32_t at = known >= 0 ? known : next ? lastIndex + 1 : entry.item->GetIndex();
         lastParent = parentItem;
         lastIndex = at;
         // Asking the place for its node, not the node for its place (a scan).
         const std::int32_t index = std::min(at, parent->GetChildCount() - 1);
-        if (index >= 0 && parent->GetChildNode(index) != entry.node)
+        if (index >= 0 && parent->GetChildNode(index) != entry.node) {
+            moved.push_back(parent);
             entry.node->MoveTo(parent, index);
+        }
     };
     for (std::size_t i = 0; i < renumbered.size(); ++i) {
         if (i + kNodeAhead < renumbered.size()) {
@@ -428,8 +437,20 @@ void CGTGanttController::RefreshMarkedItems()
             if (!ahead.item->IsDeleted())
                 __builtin_prefetch(ahead.item->ReadState());
         }
-        place(renumbered[i]);
+        place(renumbered[i], -1);
     }
+    // A row its fill found in place stays there unless rows moved under its parent since;
+    // a row not found so may move under its parent, which then counts as moved.
+    for (std::size_t i = 0; i < refreshed.size(); ++i)
+        if (placedAt[i] < 0 && IsLive(refreshed[i].node))
+            moved.push_back(refreshed[i].node->GetParent());
+    std::sort(moved.begin(), moved.end());
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+    const std::size_t movedParents = moved.size(); // place() adds only parents listed already
+    const auto mayHaveMoved = [&moved, movedParents](const SGTGanttItemEntry& entry) {
+        const auto end = moved.begin() + static_cast<std::ptrdiff_t>(movedParents);
+        return std::binary_search(moved.begin(), end, static_cast<const CQNGridControlNode*>(entry.node->GetParent()));
+    };
     // Beyond the rectangles one update repaints one by one, the bars move in bulk: nobody is
     // told per bar, their links are routed once and the view is repainted once.
     std::optional<CNBGanttBulkMove> bulk;
@@ -437,7 +458,8 @@ void CGTGanttController::RefreshMarkedItems()
         bulk.emplace(GetDrawManager());
     for (std::size_t i = 0; i < refreshed.size(); ++i) {
         m_bars.PrefetchBars(refreshed, i);
-        place(refreshed[i]);
+        if (IsLive(refreshed[i].node) && (placedAt[i] < 0 || mayHaveMoved(refreshed[i])))
+            place(refreshed[i], placedAt[i]);
         m_bars.UpdateTaskDrawing(refreshed[i]);
     }
 }

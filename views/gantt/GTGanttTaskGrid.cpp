@@ -170,24 +170,31 @@ SGTTaskCell CGTGanttTaskGrid::CellValues(CGTTreeItem& item, IGTTask& task) const
     return {item, task, m_owner.Formats(), task.IsPhase(), task.IsMilestone(), task.GetDurationUnit()};
 }
 
-void CGTGanttTaskGrid::FillRow(CQNGridControlNode* node, CGTTreeItem* item)
+std::int32_t CGTGanttTaskGrid::FillRow(CQNGridControlNode* node, CGTTreeItem* item,
+                                       std::vector<const CQNGridControlNode*>& moved)
 {
     if (!item || !item->GetObjectFlag() || !IsLive(node))
-        return;
+        return -1;
     ++m_owner.m_fillCount;
     // Placement under the parent's node at the item's index.
+    std::int32_t placedAt = -1;
     CQNGridControlNode* parentNode = ParentNodeOf(item);
     if (parentNode) {
         // The item's index is a search of its parent's children: asked once.
         const std::int32_t at = item->GetIndex();
-        if (node->GetParent() != parentNode || parentNode->GetChildNode(at) != node)
+        if (node->GetParent() != parentNode || parentNode->GetChildNode(at) != node) {
+            moved.push_back(node->GetParent());
+            moved.push_back(parentNode);
             node->MoveTo(parentNode, std::min(at, parentNode->GetChildCount()));
+        } else {
+            placedAt = at;
+        }
     }
-    CQNGridControlRow* row = node->GetRow();
-    if (!row)
-        return;
-    row->SetMinHeight(kMinRowHeight);
-    MarkRowStale(node);
+    if (CQNGridControlRow* row = node->GetRow()) {
+        row->SetMinHeight(kMinRowHeight);
+        MarkRowStale(node);
+    }
+    return placedAt;
 }
 
 void CGTGanttTaskGrid::MarkRowStale(CQNGridControlNode* node)

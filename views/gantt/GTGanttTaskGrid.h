@@ -43,8 +43,10 @@ public:
 
     // ---- rows ----
     // Places the item's row under its parent's node and marks it stale: its cells are written
-    // from the column table when something reads them (FillStaleRow).
-    void FillRow(CQNGridControlNode* node, CGTTreeItem* item);
+    // from the column table when something reads them (FillStaleRow). Returns the index the
+    // row was found at, unmoved, under its parent's node, or -1 (not placed, or moved: the
+    // nodes it left and joined are added to moved).
+    std::int32_t FillRow(CQNGridControlNode* node, CGTTreeItem* item, std::vector<const CQNGridControlNode*>& moved);
     // A live row's cells are written again when next read (a renumbered row: its number).
     void MarkRowStale(CQNGridControlNode* node);
     // What a task's cells are made from, as the column table reads it.
