@@ -269,6 +269,9 @@ void CNBDGanttLink::RecalcRoute()
     CQNRect box;
     std::array<CQNPoint, kMaxRoutePoints> points;
     const int n = PlanRoute(points, box);
+    if (n > 0 && m_staleNoted)
+        if (CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager()))
+            manager->NoteLaidWhileNoted();
     m_routeCount = static_cast<std::uint8_t>(n);
     if (n > 0) {
         const CQNPoint origin{box.left, box.top};
