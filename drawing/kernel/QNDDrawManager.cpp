@@ -1123,8 +1123,18 @@ bool CQNDDrawManager::FollowRestoredList(const CQNCowList<CQNObjectRefT<CQNDActi
     m_extent.NoteRestored(beforeFields, *now, wentSlots, cameSlots);
     if (!slotsKnown)
         return false;
-    for (const std::uint32_t slot : wentSlots)
-        DropTopSlot(slot);
+    if (m_batchRemoval > 0) {
+        for (const std::uint32_t slot : wentSlots)
+            DropTopSlot(slot);
+    } else {
+        // As DropTopSlot does, but the index lets them go in one sweep: the undo of a block
+        // command takes thousands out, many filed in one cell (links never laid).
+        for (const std::uint32_t slot : wentSlots)
+            m_extent.Forget(slot);
+        m_hitIndex.EraseAll(wentSlots);
+        for (const std::uint32_t slot : wentSlots)
+            m_topSlots.Release(slot);
+    }
     for (const std::uint32_t slot : cameSlots) {
         m_topSlots[slot].listed = true;
         NoteSlot(slot);

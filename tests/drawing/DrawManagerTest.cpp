@@ -1005,6 +1005,68 @@ TEST(DrawManagerHitTest, IndexAndExtentFollowRunsOfUndoAndRedoBetweenQuestions)
     }
 }
 
+// The undo of a block made at once takes its drawings out of the index in one sweep, also
+// when they all stand in one cell (links not laid yet stand at the chart's corner): whatever
+// stays and whatever comes back by redo is hit as a scan of the list finds it.
+TEST(DrawManagerHitTest, UndoOfABlockMadeAtOnceLeavesTheIndexAsAScanFindsIt)
+{
+    const struct {
+        const char* name;
+        bool stacked;
+    } cases[] = {{"made in one cell", true}, {"made apart", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrawManagerFixture f;
+        CQNDDrawManager& m = f.Manager();
+        {
+            CQNUpdateBracket<CQNDObject> update(m);
+            for (int i = 0; i < 40; ++i)
+                f.Box("kept", CQNRect(30.0 * i, 20.0 * i, 30.0 * i + 25.0, 20.0 * i + 15.0));
+        }
+        f.Undo().ClearAll();
+        constexpr int kMade = 200;
+        const auto madeRect = [&c](int i) {
+            return c.stacked ? CQNRect(2.0, 2.0, 6.0, 6.0) : CQNRect(11.0 * i, 7.0 * i + 3.0, 11.0 * i + 9.0, 7.0 * i + 8.0);
+        };
+        auto check = [&](const std::string& stage) {
+            for (int i = 0; i < kMade; i += 3) {
+                const CQNPoint p = madeRect(i).GetCenter();
+                ASSERT_EQ(m.HitTest(p), ScannedHit(m, p)) << stage << " at made " << i;
+            }
+            for (std::size_t i = 0; i < m.Count(); ++i) {
+                const CQNPoint p = m.At(i)->GetBoundingRect().GetCenter();
+                ASSERT_EQ(m.HitTest(p), ScannedHit(m, p)) << stage << " at drawing " << i;
+            }
+            CQNRect kept;
+            m.GetDrawingsExtent(kept, false);
+            ASSERT_EQ(kept, CQNDDrawingsExtent::Scan(*m.ReadStorage(), false)) << stage;
+        };
+        {
+            CQNUpdateBracket<CQNDObject> update(m);
+            int i = 0;
+            for (CQNDDrawing* made : m.CreateDrawings(&QN_CLASS_RECORD(CPaintBox), kMade)) {
+                auto* box = dynamic_cast<CPaintBox*>(made);
+                box->name = "made";
+                box->log = &f.paintLog;
+                const CQNRect rect = madeRect(i++);
+                box->SetOrigin(rect.TopLeft());
+                box->SetSize(rect.Size());
+            }
+        }
+        check("made");
+        f.Undo().Undo();
+        ASSERT_EQ(m.Count(), 40u);
+        check("undone");
+        f.Undo().Redo();
+        ASSERT_EQ(m.Count(), 40u + kMade);
+        check("redone");
+        f.Undo().Undo();
+        check("undone again");
+        if (HasFatalFailure())
+            return;
+    }
+}
+
 // An undo of a drawing added, deleted or moved inside the extent puts one drawing back or
 // takes it away: a view asking for the document size while the undo is restoring (before the
 // draw manager heard it) costs that drawing, not a walk over all of them, and the index and

@@ -511,6 +511,37 @@ TEST(NBDGanttLink, StoredWithItsTypeAndEnds)
     EXPECT_EQ(Route(*link), (Points{{0, 5}, {-10, 5}, {-10, 15}, {210, 15}, {210, 45}, {200, 45}}));
 }
 
+// A link read from the file waits for its first use; laid by a read of its route, it follows
+// an end moved inside an update at the update's end, as a link never read then follows it
+// when read.
+TEST(NBDGanttLink, ReadLinkFollowsAnEndMovedInsideAnUpdate)
+{
+    for (const bool laidFirst : {true, false}) {
+        SCOPED_TRACE(laidFirst ? "route read before the move" : "route first read after it");
+        LinkKernel f;
+        f.Link(INBDGanttLink::kStartToFinish, f.BarOver({0, 0, 100, 10}), f.BarOver({130, 20, 200, 30}));
+        LinkKernel loaded;
+        ASSERT_TRUE(StoreAndRead(f, loaded));
+        CNBDGanttLink* link = nullptr;
+        for (std::size_t i = 0; i < loaded.Manager().Count(); ++i)
+            if (auto* l = dynamic_cast<CNBDGanttLink*>(loaded.Manager().At(i)))
+                link = l;
+        ASSERT_NE(link, nullptr);
+        auto* end = dynamic_cast<CNBDTaskDrawing*>(link->GetEndDrawing());
+        ASSERT_NE(end, nullptr);
+        if (laidFirst)
+            Route(*link);
+        {
+            CQNUpdateBracket<CQNDObject> update(loaded.Manager());
+            end->SetBounds(130, 200, 45);
+        }
+        if (laidFirst) {
+            EXPECT_FALSE(link->IsRouteStale());
+        }
+        EXPECT_EQ(Route(*link), (Points{{0, 5}, {-10, 5}, {-10, 15}, {210, 15}, {210, 45}, {200, 45}}));
+    }
+}
+
 namespace {
 
 // Each listener of the drawing as the file stores them, in the order they joined, by name.

@@ -31,6 +31,9 @@ bool IsGone(const CQNDDrawing* drawing) { return drawing->IsDeleted(); }
 
 void CNBDGanttLink::Init()
 {
+    // A link hears its two ends and its style: its set made for three at once, not grown
+    // from two (a load attaches hundreds of thousands).
+    ReserveBroadcasters(3);
     // The route follows the ends, so its geometry and visibility stay out of the history.
     SetOriginUnrecorded(true);
     SetSizeUnrecorded(true);
@@ -62,8 +65,7 @@ void CNBDGanttLink::Serialize(CQNArch& archive)
 void CNBDGanttLink::ResolveRefs()
 {
     CQNDConnector::ResolveRefs();
-    // Filed again: a load may have given the link another id.
-    m_staleNoted = false;
+    // Noted when made (Init), under the id it keeps: noted again only if that note was taken.
     MarkRouteStale();
 }
 
@@ -267,6 +269,9 @@ void CNBDGanttLink::RecalcRoute()
     CQNRect box;
     std::array<CQNPoint, kMaxRoutePoints> points;
     const int n = PlanRoute(points, box);
+    if (n > 0 && m_staleNoted)
+        if (CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager()))
+            manager->NoteLaidWhileNoted();
     m_routeCount = static_cast<std::uint8_t>(n);
     if (n > 0) {
         const CQNPoint origin{box.left, box.top};

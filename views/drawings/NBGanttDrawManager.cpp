@@ -166,10 +166,16 @@ std::vector<CNBDGanttLink*> CNBGanttDrawManager::CreateGanttLinks(const std::vec
 void CNBGanttDrawManager::NoteStaleRoute(const CNBDGanttLink& link)
 {
     m_staleRoutes.push_back({link.GetID(), const_cast<CNBDGanttLink*>(&link)});
+    if (link.m_routeCount != 0)
+        m_laidNoted = true;
 }
 
 void CNBGanttDrawManager::RouteStaleLinks(bool invalidate, const SBand* band)
 {
+    if (invalidate && !m_laidNoted)
+        return;
+    // Every noted link is taken now; those noted again say whether they were laid.
+    m_laidNoted = false;
     std::vector<SStaleRoute> stale;
     stale.swap(m_staleRoutes);
     // Links gone since are dropped first, by address only, so that the links still filed can

@@ -80,6 +80,8 @@ public:
 
     // A link whose route must be recomputed before it is painted (kept by object id).
     void NoteStaleRoute(const CNBDGanttLink& link);
+    // A noted link was laid by itself (not by a pass over the noted ones).
+    void NoteLaidWhileNoted() { m_laidNoted = true; }
     // Whether a bar shows its critical outline, asked at every paint: the owner's rule (the
     // Gantt chart: the toggle is on and the task is critical now), not the flag the bar
     // stores, which files, undo and reschedules leave behind. Without a rule, the flag.
@@ -203,6 +205,10 @@ private:
         CNBDGanttLink* link = nullptr;
     };
     std::vector<SStaleRoute> m_staleRoutes;
+    // Whether a noted link may have been laid: while none was, a pass that invalidates has
+    // nothing to do (it leaves links never laid waiting), which spares a load's end a walk
+    // over every link it read.
+    bool m_laidNoted = false;
     // What waits out of sight, each with the y range it was measured at (rows serial): by
     // id and address as the noted links, so that one gone since is not read.
     struct SWaiting {
