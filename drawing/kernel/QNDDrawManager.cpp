@@ -932,9 +932,7 @@ void CQNDDrawManager::FlushBatchRemoval()
     layers.swap(m_batchLayers);
     std::vector<std::uint32_t> heldSlots;
     heldSlots.swap(m_batchSlots);
-    m_hitIndex.EraseAll(heldSlots);
-    for (const std::uint32_t slot : heldSlots)
-        m_topSlots.Release(slot);
+    EraseAndReleaseSlots(heldSlots);
     if (removed.empty())
         return;
     CQNUpdateBracket<CQNDObject> update(*this);
@@ -1021,6 +1019,13 @@ void CQNDDrawManager::DropTopSlot(std::uint32_t slot)
     }
     m_hitIndex.Erase(slot);
     m_topSlots.Release(slot);
+}
+
+void CQNDDrawManager::EraseAndReleaseSlots(const std::vector<std::uint32_t>& gone)
+{
+    m_hitIndex.EraseAll(gone);
+    for (const std::uint32_t slot : gone)
+        m_topSlots.Release(slot);
 }
 
 namespace {
@@ -1131,9 +1136,7 @@ bool CQNDDrawManager::FollowRestoredList(const CQNCowList<CQNObjectRefT<CQNDActi
         // command takes thousands out, many filed in one cell (links never laid).
         for (const std::uint32_t slot : wentSlots)
             m_extent.Forget(slot);
-        m_hitIndex.EraseAll(wentSlots);
-        for (const std::uint32_t slot : wentSlots)
-            m_topSlots.Release(slot);
+        EraseAndReleaseSlots(wentSlots);
     }
     for (const std::uint32_t slot : cameSlots) {
         m_topSlots[slot].listed = true;
@@ -1407,9 +1410,7 @@ void CQNDDrawManager::DropFromInteraction(CQNDActiveZone* drawing)
     // An edit over the going drawing's text has nothing left to store into.
     if (drawing && m_editedZone && m_editedZone->GetOwnerDrawing() == drawing)
         CancelEdit();
-    // Only a selected drawing has a selection to leave (the manager is a lookup).
-    if (const CQNDDrawing* selected = AsDrawing(drawing); selected && selected->IsSelected())
-        Deselect(drawing);
+    Deselect(drawing);
 }
 
 // ---- selection -----------------------------------------------------------------------------
@@ -1429,6 +1430,9 @@ void CQNDDrawManager::Select(CQNDActiveZone* drawing)
 
 void CQNDDrawManager::Deselect(CQNDActiveZone* drawing)
 {
+    // A drawing not selected has no selection to leave (the manager is a lookup).
+    if (const CQNDDrawing* asDrawing = AsDrawing(drawing); asDrawing && !asDrawing->IsSelected())
+        return;
     if (CQNDSelectionManager* selection = GetSelectionManager())
         selection->Remove(drawing);
 }

@@ -507,6 +507,8 @@ private:
     void NoteSlot(std::uint32_t slot);
     // The zone's slot is let go: the zone left the list (it may be gone by now).
     void DropTopSlot(std::uint32_t slot);
+    // Out of the hit index in one sweep, then free for other drawings.
+    void EraseAndReleaseSlots(const std::vector<std::uint32_t>& gone);
     // The rest of a removal once the drawing has left the top list: out of its layer (or the
     // layer noted, to leave its list when the batch ends), no longer heard nor owned.
     void Part(CQNDDrawing& drawing, bool layerListLater);

@@ -81,8 +81,7 @@ public:
         CQNDActiveZone::ReadZonePart(archive, m_zone); // one record for the whole load
         if (archive.IsFailed())
             return false;
-        auto* object = owner >= 0 ? dynamic_cast<CQNDObject*>(m_table.FindStoredObject(owner)) : nullptr;
-        auto* drawing = object && object->AsActiveZone() ? dynamic_cast<CQNDDrawing*>(object) : nullptr;
+        CQNDDrawing* drawing = OwnerDrawing(owner);
         if (drawing && drawing->KeepLoadedZone(classId, storedId, id, owner, m_zone))
             return true;
         auto* made = dynamic_cast<CQNDObject*>(m_table.CreateObjectAt(classId, id));
@@ -97,8 +96,23 @@ public:
     }
 
 private:
+    // A bar's handles come one after another: their owner is looked up once (one not read
+    // yet is looked up again, as it may come between them).
+    CQNDDrawing* OwnerDrawing(std::int32_t owner)
+    {
+        if (owner != m_lastOwner || !m_lastDrawing) {
+            m_lastOwner = owner;
+            auto* object = owner >= 0 ? dynamic_cast<CQNDObject*>(m_table.FindStoredObject(owner)) : nullptr;
+            CQNDActiveZone* zone = object ? object->AsActiveZone() : nullptr;
+            m_lastDrawing = zone ? zone->ToDrawing() : nullptr;
+        }
+        return m_lastDrawing;
+    }
+
     CQNObjectManager_RTTIObject& m_table;
     CQNDActiveZone::SLoadedZone m_zone{};
+    std::int32_t m_lastOwner = -1;
+    CQNDDrawing* m_lastDrawing = nullptr;
 };
 
 } // namespace
