@@ -1565,8 +1565,8 @@ bool CGTCriticalPath::PatchListed(const CGTDependencyGraph& graph)
     // A task made or deleted without a change of the graph (a deleted task's node not yet
     // removed) is on its node as the run knew it, or as the graph has it now.
     for (const std::int32_t id : m_graphTaskIds) {
-        if (id >= 0 && static_cast<std::size_t>(id) < m_indexById.size() && m_indexById[static_cast<std::size_t>(id)] >= 0)
-            list(static_cast<std::uint32_t>(m_indexById[static_cast<std::size_t>(id)]));
+        if (const std::int32_t index = IndexOfId(id); index >= 0)
+            list(static_cast<std::uint32_t>(index));
         if (const auto* task = dynamic_cast<const CGTTask*>(objects->FindObject(id)))
             list(graph.FindNode(task));
     }
@@ -1700,8 +1700,7 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
     // The noted tasks as RunChanged takes them; a listed one was read just now.
     m_changedNodes.clear();
     for (const std::int32_t id : m_changedIds) {
-        const std::int32_t index =
-            id >= 0 && static_cast<std::size_t>(id) < m_indexById.size() ? m_indexById[static_cast<std::size_t>(id)] : -1;
+        const std::int32_t index = IndexOfId(id);
         if (index < 0 || objects->FindObject(id) != m_tasks[static_cast<std::size_t>(index)])
             continue; // a task gone since has nothing to compute
         if (!std::binary_search(m_listed.begin(), m_listed.end(), index)) {
@@ -1764,8 +1763,7 @@ bool CGTCriticalPath::RunGraphChanged(const CGTCalendarMS& calendar, IGTCritical
     }
     m_changedNodes.clear();
     for (const std::int32_t id : m_changedIds) {
-        const std::int32_t index =
-            id >= 0 && static_cast<std::size_t>(id) < m_indexById.size() ? m_indexById[static_cast<std::size_t>(id)] : -1;
+        const std::int32_t index = IndexOfId(id);
         if (index >= 0 && objects->FindObject(id) == m_tasks[static_cast<std::size_t>(index)])
             m_changedNodes.push_back(index); // a task gone since has nothing to compute
     }
@@ -1828,8 +1826,7 @@ bool CGTCriticalPath::RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathR
     m_changedNodes.clear();
     bool known = true;
     for (const std::int32_t id : m_changedIds) {
-        const std::int32_t index =
-            id >= 0 && static_cast<std::size_t>(id) < m_indexById.size() ? m_indexById[static_cast<std::size_t>(id)] : -1;
+        const std::int32_t index = IndexOfId(id);
         CGTTask* task = index >= 0 ? m_tasks[static_cast<std::size_t>(index)] : nullptr;
         if (!task || task->IsDeleted() || objects->FindObject(id) != task) {
             known = false; // made or deleted since: the graph moved on, or will

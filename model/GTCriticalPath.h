@@ -476,6 +476,11 @@ private:
     bool RanksOrderAll(const CGTDependencyGraph& graph) const;
     // The node holds no live task, or the task the run knew there.
     bool NodeKeepsRunTask(const CGTDependencyGraph& graph, std::uint32_t node) const;
+    // The node index of a task id, -1 for none.
+    std::int32_t IndexOfId(std::int32_t id) const
+    {
+        return id >= 0 && static_cast<std::size_t>(id) < m_indexById.size() ? m_indexById[static_cast<std::size_t>(id)] : -1;
+    }
     // The edge's source has a rank and its target a higher one.
     bool RankedBefore(const CGTGraphItem& edge) const;
 };

@@ -435,9 +435,8 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
                 deleted.push_back(task);
         } else if (id == kGTClassTreeItem) {
             auto* item = GTExactCast<CGTTreeItem>(kernelObject);
-            // Most items an undo lists only move to other rows.
-            if (!item || (kind == CQNStateUndoObject::kRestoredChanged && item->KeptItsPlace()))
-                continue;
+            if (!item)
+                continue; // one that kept its place was passed over above
             if (kind == CQNStateUndoObject::kRestoredDeleted) {
                 ++deletedItems; // a deleted item reads nothing: its task tells
                 continue;
