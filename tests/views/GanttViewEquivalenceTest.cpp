@@ -775,6 +775,43 @@ TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRo
              p.g.controller->Commands().MoveUp();
          },
          insertAt(1)},
+        // Inserts and deletes one after another, each shifting the bars the ones before left
+        // waiting, up and down by turns.
+        {"delete after inserts and deletes",
+         [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().DeleteSelectedTasks(); },
+         [&](Plan& p) {
+             insertAt(1)(p);
+             p.Select({p.tasks[5]});
+             p.g.controller->Commands().DeleteSelectedTasks();
+             insertAt(3)(p);
+             p.Select({p.tasks[8]});
+             p.g.controller->Commands().DeleteSelectedTasks();
+         }},
+        // Bars whose shift still waits move sideways: their filing moves from where it stood.
+        {"typed duration far below an insert",
+         [](Plan& p) {
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             p.tasks[50]->SetDurationInUnit(5.0, GTDurationDays);
+         },
+         insertAt(1)},
+        // A far bar whose shift still waits is hit and dragged by its completion.
+        {"completion of a far bar dragged after an insert",
+         [](Plan& p) {
+             CNBDTaskDrawing* bar = CNBDTaskDrawing::Of(p.g.Entry(p.tasks[50])->bar);
+             const CQNPoint at{bar->GetViewOrigin().x + bar->GetCompleteX(), bar->GetViewOrigin().y + 2.0};
+             CQNDActiveZone* handle = p.g.Drawing().HitTest(at);
+             ASSERT_NE(handle, nullptr);
+             ASSERT_TRUE(handle->IsKindOf(&QN_CLASS_RECORD(CNBDTaskCompleteActiveZone)));
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             handle->MoveByNotify({-12.0, 0.0});
+         },
+         [&](Plan& p) {
+             {
+                 CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+                 p.tasks[50]->SetComplete(0.5);
+             }
+             insertAt(1)(p);
+         }},
     };
     struct Reader {
         const char* name;
@@ -852,7 +889,9 @@ TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRo
                         command.before(*p);
                     p->g.w.doc->GetUndoManager()->ClearAll();
                 }
-                const ChartPicture before = Picture(*lazy.g.controller);
+                // Read from the window showing every row: what the edits ahead left waiting in
+                // the other stays waiting when the command runs.
+                const ChartPicture before = Picture(*shown.g.controller);
 
                 command.run(lazy);
                 command.run(shown);
