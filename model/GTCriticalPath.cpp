@@ -22,6 +22,17 @@ namespace {
 // The slack within which a task counts as critical (the task model's tolerance).
 constexpr double kCriticalEps = 1e-6;
 
+// A sorted set changed by one value.
+void KeepInSet(std::vector<std::int32_t>& set, std::int32_t value, bool in)
+{
+    const auto it = std::lower_bound(set.begin(), set.end(), value);
+    const bool there = it != set.end() && *it == value;
+    if (in && !there)
+        set.insert(it, value);
+    else if (!in && there)
+        set.erase(it);
+}
+
 } // namespace
 
 std::int32_t SGTCriticalPathInput::AddTask(double designStart, double designDuration, EGTCriticalPathKind kind)
@@ -160,12 +171,13 @@ std::int32_t CGTCriticalPathEngine::MarkAbsent(const SGTCriticalPathInput& input
 void CGTCriticalPathEngine::NodeSlotsFromRanks()
 {
     const auto n = static_cast<std::size_t>(m_graphNodeCount);
-    const auto byNode = [&](const std::vector<std::int32_t>& rankBegin, const std::vector<Slot>& rankSlots,
-                            std::vector<std::int32_t>& begin, std::vector<Slot>& slots) {
+    const auto byNode = [&](const std::vector<std::int32_t>& rankBegin, const std::vector<std::int32_t>& rankEnd,
+                            const std::vector<Slot>& rankSlots, std::vector<std::int32_t>& begin,
+                            std::vector<Slot>& slots) {
         begin.assign(n + 1, 0);
         for (std::size_t v = 0; v < n; ++v) {
             const std::int32_t r = m_rankOf[v];
-            begin[v + 1] = begin[v] + (r < 0 ? 0 : rankBegin[static_cast<std::size_t>(r) + 1] - rankBegin[static_cast<std::size_t>(r)]);
+            begin[v + 1] = begin[v] + (r < 0 ? 0 : rankEnd[static_cast<std::size_t>(r)] - rankBegin[static_cast<std::size_t>(r)]);
         }
         slots.resize(static_cast<std::size_t>(begin[n]));
         for (std::size_t v = 0; v < n; ++v) {
@@ -173,14 +185,14 @@ void CGTCriticalPathEngine::NodeSlotsFromRanks()
             if (r < 0)
                 continue;
             std::size_t at = static_cast<std::size_t>(begin[v]);
-            for (std::int32_t i = rankBegin[static_cast<std::size_t>(r)]; i < rankBegin[static_cast<std::size_t>(r) + 1]; ++i) {
+            for (std::int32_t i = rankBegin[static_cast<std::size_t>(r)]; i < rankEnd[static_cast<std::size_t>(r)]; ++i) {
                 const Slot& slot = rankSlots[static_cast<std::size_t>(i)];
                 slots[at++] = Slot{m_order[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
             }
         }
     };
-    byNode(m_rankInBegin, m_rankIn, m_inBegin, m_in);
-    byNode(m_rankOutBegin, m_rankOut, m_outBegin, m_out);
+    byNode(m_rankInBegin, m_rankInEnd, m_rankIn, m_inBegin, m_in);
+    byNode(m_rankOutBegin, m_rankOutEnd, m_rankOut, m_outBegin, m_out);
     m_nodeSlotsStale = false;
 }
 
@@ -362,11 +374,16 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
 
     // The listed nodes' lists, in edge order as BuildSlots makes them, still naming nodes.
     m_patchAt.resize(static_cast<std::size_t>(nodeCount), -1);
-    const auto listed = [&](std::int32_t v) { return m_patchAt[static_cast<std::size_t>(v)]; };
+    const auto listed = [&](std::int32_t v) { return PatchListedAt(v); };
+    // m_patchPos and m_patchAtPos hold the identity between patches; a reorder notes in
+    // m_patchMoved what it moves, put back here.
     const auto clearMarks = [&] {
         for (const std::int32_t v : nodes)
             if (v >= 0 && v < nodeCount)
                 m_patchAt[static_cast<std::size_t>(v)] = -1;
+        for (const std::int32_t r : m_patchMoved)
+            m_patchPos[static_cast<std::size_t>(r)] = m_patchAtPos[static_cast<std::size_t>(r)] = r;
+        m_patchMoved.clear();
     };
     const auto count = static_cast<std::int32_t>(nodes.size());
     for (std::int32_t i = 0; i < count; ++i) {
@@ -412,10 +429,10 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
     const auto isNew = [&](std::int32_t v) { return !input.tasks[static_cast<std::size_t>(v)].absent && oldRank(v) < 0; };
     // The kept nodes' places: the old ranks, reordered locally where an edge between kept
     // nodes runs against them (m_patchPos: old rank -> place, m_patchAtPos: the inverse).
-    m_patchPos.resize(static_cast<std::size_t>(oldRanks));
-    m_patchAtPos.resize(static_cast<std::size_t>(oldRanks));
-    for (std::int32_t r = 0; r < oldRanks; ++r)
-        m_patchPos[static_cast<std::size_t>(r)] = m_patchAtPos[static_cast<std::size_t>(r)] = r;
+    if (!QN_ASSERT(m_patchPos.size() >= static_cast<std::size_t>(oldRanks))) {
+        clearMarks();
+        return false;
+    }
     const auto place = [&](std::int32_t v) { return m_patchPos[static_cast<std::size_t>(oldRank(v))]; };
     // The kept neighbours of a kept node in the new graph.
     const auto eachKept = [&](std::int32_t v, bool out, const auto& visit) {
@@ -429,8 +446,9 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
         }
         const auto r = static_cast<std::size_t>(oldRank(v));
         const std::vector<std::int32_t>& begin = out ? m_rankOutBegin : m_rankInBegin;
+        const std::vector<std::int32_t>& end = out ? m_rankOutEnd : m_rankInEnd;
         const std::vector<Slot>& slots = out ? m_rankOut : m_rankIn;
-        for (std::int32_t i = begin[r]; i < begin[r + 1]; ++i)
+        for (std::int32_t i = begin[r]; i < end[r]; ++i)
             visit(m_order[static_cast<std::size_t>(slots[static_cast<std::size_t>(i)].node)]);
     };
     // An edge u -> w against the places (Pearce and Kelly): what w reaches and what reaches
@@ -485,6 +503,8 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
                 const auto r = static_cast<std::size_t>(oldRank(v));
                 m_patchPos[r] = places[k];
                 m_patchAtPos[static_cast<std::size_t>(places[k])] = static_cast<std::int32_t>(r);
+                m_patchMoved.push_back(static_cast<std::int32_t>(r));
+                m_patchMoved.push_back(places[k]);
                 ++k;
             }
         return true;
@@ -538,6 +558,186 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
     // Nothing below refuses (but for a phase change Update refuses too).
     std::sort(added.begin(), added.end());
 
+    // Where no node came or went, the places are the new ranks: only the listed nodes' lists
+    // and the ranks a reorder moved are written, at the cost of those and their neighbours'.
+    bool gone = false;
+    for (const std::int32_t v : nodes)
+        gone = gone || (input.tasks[static_cast<std::size_t>(v)].absent && oldRank(v) >= 0);
+    if (added.empty() && !gone)
+        PatchInPlace(input, nodes, output);
+    else
+        PatchByCopy(input, nodes, added, output);
+    // The graph is no longer the one the caller's edges or the lists by node describe.
+    m_graphNodeCount = nodeCount;
+    m_edgesRevision = 0;
+    m_graphEdges.clear();
+    m_nodeSlotsStale = true;
+
+    // Every listed node is computed again both ways; so is what it reaches.
+    BeginUpdate();
+    for (const std::int32_t v : nodes) {
+        if (const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)]; r >= 0) {
+            QueueForward(r);
+            QueueBackward(r);
+            Touch(r);
+        }
+    }
+    clearMarks();
+    bool endMoved = true; // the end tasks may be others: the project finish is found again
+    if (!QueueChanged(input, changed, endMoved)) {
+        m_ready = false;
+        return false;
+    }
+    Propagate(input, output, touched, endMoved);
+    return true;
+}
+
+void CGTCriticalPathEngine::PatchInPlace(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& nodes,
+                                         SGTCriticalPathOutput& output)
+{
+    const std::size_t nodeCount = input.tasks.size();
+    m_rankOf.resize(nodeCount, -1);
+    m_onCycle.resize(nodeCount, 0);
+    output.tasks.resize(nodeCount);
+    // A list that grew moves to the end of its array; the slots it left count as unused.
+    const auto write = [&](std::vector<std::int32_t>& begin, std::vector<std::int32_t>& end, std::vector<Slot>& slots,
+                           std::size_t r, const std::vector<std::int32_t>& patchBegin,
+                           const std::vector<Slot>& patchSlots, std::size_t p) {
+        const std::int32_t count = patchBegin[p + 1] - patchBegin[p];
+        const std::int32_t had = end[r] - begin[r];
+        if (count > had) {
+            begin[r] = static_cast<std::int32_t>(slots.size());
+            slots.resize(slots.size() + static_cast<std::size_t>(count));
+        }
+        m_rankUnused += static_cast<std::size_t>(count > had ? had : had - count);
+        std::int32_t at = begin[r];
+        for (std::int32_t i = patchBegin[p]; i < patchBegin[p + 1]; ++i) {
+            const Slot& slot = patchSlots[static_cast<std::size_t>(i)];
+            slots[static_cast<std::size_t>(at++)] = Slot{m_rankOf[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
+        }
+        end[r] = at;
+    };
+    MoveRanks();
+    for (const std::int32_t v : nodes) {
+        const auto node = static_cast<std::size_t>(v);
+        const std::int32_t r = m_rankOf[node];
+        m_onCycle[node] = r < 0 ? kAbsent : 0;
+        if (r < 0)
+            continue;
+        const auto at = static_cast<std::size_t>(r);
+        const auto p = static_cast<std::size_t>(PatchListedAt(v));
+        write(m_rankInBegin, m_rankInEnd, m_rankIn, at, m_patchInBegin, m_patchIn, p);
+        write(m_rankOutBegin, m_rankOutEnd, m_rankOut, at, m_patchOutBegin, m_patchOut, p);
+        const SGTCriticalPathTask& in = input.tasks[node];
+        m_duration[at] = Duration(m_workTime, in);
+        m_phase[at] = in.kind == GTCriticalPathPhase;
+        m_span[at] = -1.0;
+        const bool end = m_rankOutBegin[at] == m_rankOutEnd[at];
+        KeepInSet(output.startTasks, v, m_rankInBegin[at] == m_rankInEnd[at]);
+        KeepInSet(output.endTasks, v, end);
+        KeepInSet(m_endRanks, r, end);
+    }
+    if (2 * m_rankUnused > m_rankIn.size() + m_rankOut.size())
+        PackRankLists();
+}
+
+void CGTCriticalPathEngine::MoveRanks()
+{
+    // The ranks a reorder moved: m_patchPos takes each to its new one, a permutation of them.
+    std::vector<std::int32_t>& moved = m_patchMoved;
+    std::sort(moved.begin(), moved.end());
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+    moved.erase(std::remove_if(moved.begin(), moved.end(),
+                               [&](std::int32_t r) { return m_patchPos[static_cast<std::size_t>(r)] == r; }),
+                moved.end());
+    if (moved.empty())
+        return;
+    // Every slot naming a moved rank lies in a list of it or of a neighbour; each such list is
+    // renamed once, while every slot still names an old rank.
+    std::vector<std::pair<std::int32_t, bool>> lists; // (rank, outgoing)
+    for (const std::int32_t r : moved) {
+        const auto at = static_cast<std::size_t>(r);
+        lists.emplace_back(r, false);
+        lists.emplace_back(r, true);
+        for (std::int32_t i = m_rankInBegin[at]; i < m_rankInEnd[at]; ++i)
+            lists.emplace_back(m_rankIn[static_cast<std::size_t>(i)].node, true);
+        for (std::int32_t i = m_rankOutBegin[at]; i < m_rankOutEnd[at]; ++i)
+            lists.emplace_back(m_rankOut[static_cast<std::size_t>(i)].node, false);
+    }
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    for (const auto& [r, out] : lists) {
+        const auto at = static_cast<std::size_t>(r);
+        std::vector<Slot>& slots = out ? m_rankOut : m_rankIn;
+        const std::int32_t end = out ? m_rankOutEnd[at] : m_rankInEnd[at];
+        for (std::int32_t i = out ? m_rankOutBegin[at] : m_rankInBegin[at]; i < end; ++i) {
+            Slot& slot = slots[static_cast<std::size_t>(i)];
+            slot.node = m_patchPos[static_cast<std::size_t>(slot.node)];
+        }
+    }
+    // Then each moved rank's values go to its new place.
+    struct Values {
+        std::int32_t node;
+        Dates early, late;
+        double duration, span;
+        std::uint8_t phase;
+        std::int32_t inBegin, inEnd, outBegin, outEnd;
+    };
+    std::vector<Values> values;
+    values.reserve(moved.size());
+    for (const std::int32_t r : moved) {
+        const auto at = static_cast<std::size_t>(r);
+        values.push_back(Values{m_order[at], m_early[at], m_late[at], m_duration[at], m_span[at], m_phase[at],
+                                m_rankInBegin[at], m_rankInEnd[at], m_rankOutBegin[at], m_rankOutEnd[at]});
+        KeepInSet(m_endRanks, r, false);
+    }
+    for (std::size_t k = 0; k < moved.size(); ++k) {
+        const Values& v = values[k];
+        const auto at = static_cast<std::size_t>(m_patchPos[static_cast<std::size_t>(moved[k])]);
+        m_order[at] = v.node;
+        m_rankOf[static_cast<std::size_t>(v.node)] = static_cast<std::int32_t>(at);
+        m_early[at] = v.early;
+        m_late[at] = v.late;
+        m_duration[at] = v.duration;
+        m_span[at] = v.span;
+        m_phase[at] = v.phase;
+        m_rankInBegin[at] = v.inBegin;
+        m_rankInEnd[at] = v.inEnd;
+        m_rankOutBegin[at] = v.outBegin;
+        m_rankOutEnd[at] = v.outEnd;
+    }
+    for (std::size_t k = 0; k < moved.size(); ++k) {
+        const std::int32_t at = m_patchPos[static_cast<std::size_t>(moved[k])];
+        KeepInSet(m_endRanks, at, m_rankOutBegin[static_cast<std::size_t>(at)] == m_rankOutEnd[static_cast<std::size_t>(at)]);
+    }
+    NewOrder();
+}
+
+void CGTCriticalPathEngine::PackRankLists()
+{
+    const auto pack = [](std::vector<std::int32_t>& begin, std::vector<std::int32_t>& end, std::vector<Slot>& slots,
+                         std::vector<Slot>& packed) {
+        packed.clear();
+        packed.reserve(slots.size() + slots.size() / 8 + 64);
+        for (std::size_t r = 0; r < begin.size(); ++r) {
+            const auto first = static_cast<std::int32_t>(packed.size());
+            packed.insert(packed.end(), slots.begin() + begin[r], slots.begin() + end[r]);
+            begin[r] = first;
+            end[r] = static_cast<std::int32_t>(packed.size());
+        }
+        slots.swap(packed);
+    };
+    pack(m_rankInBegin, m_rankInEnd, m_rankIn, m_oldIn);
+    pack(m_rankOutBegin, m_rankOutEnd, m_rankOut, m_oldOut);
+    m_rankUnused = 0;
+}
+
+void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& nodes,
+                                        const std::vector<std::pair<std::int32_t, std::int32_t>>& added,
+                                        SGTCriticalPathOutput& output)
+{
+    const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
+    const auto oldRanks = static_cast<std::int32_t>(m_order.size());
     // The new order, each new rank's old one, and each old rank's new one (m_patchRank).
     m_patchOrder.clear();
     m_patchOrder.reserve(static_cast<std::size_t>(oldRanks) + added.size());
@@ -571,7 +771,9 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
     // one its old lists renumbered (their other ends never went: those edges went with them).
     // The old arrays serve as the copy's source.
     m_oldInBegin.swap(m_rankInBegin);
+    m_oldInEnd.swap(m_rankInEnd);
     m_oldOutBegin.swap(m_rankOutBegin);
+    m_oldOutEnd.swap(m_rankOutEnd);
     m_oldIn.swap(m_rankIn);
     m_oldOut.swap(m_rankOut);
     m_oldEarly.swap(m_early);
@@ -580,34 +782,35 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
     m_oldPhase.swap(m_phase);
     SizeRankArrays(ranks);
     CGTWorkTimeIndex& calendar = m_workTime;
-    const auto copy = [&](const std::vector<std::int32_t>& oldBegin, const std::vector<Slot>& oldSlots,
-                          const std::vector<std::int32_t>& patchBegin, const std::vector<Slot>& patchSlots,
-                          std::vector<std::int32_t>& begin, std::vector<Slot>& slots) {
-        // Written in place, with room for every old slot and every new one.
-        begin.resize(ranks + 1);
-        begin[0] = 0;
-        slots.resize(oldSlots.size() + patchSlots.size());
-        std::size_t at = 0;
+    const auto copy = [&](const std::vector<std::int32_t>& oldBegin, const std::vector<std::int32_t>& oldEnd,
+                          const std::vector<Slot>& oldSlots, const std::vector<std::int32_t>& patchBegin,
+                          const std::vector<Slot>& patchSlots, std::vector<std::int32_t>& begin,
+                          std::vector<std::int32_t>& end, std::vector<Slot>& slots) {
+        begin.resize(ranks);
+        end.resize(ranks);
+        slots.clear();
+        slots.reserve(oldSlots.size() + oldSlots.size() / 8 + patchSlots.size() + 64);
         for (std::size_t r = 0; r < ranks; ++r) {
             const std::int32_t v = m_patchOrder[r];
-            if (const std::int32_t p = listed(v); p >= 0) {
+            begin[r] = static_cast<std::int32_t>(slots.size());
+            if (const std::int32_t p = PatchListedAt(v); p >= 0) {
                 for (std::int32_t i = patchBegin[static_cast<std::size_t>(p)]; i < patchBegin[static_cast<std::size_t>(p) + 1]; ++i) {
                     const Slot& slot = patchSlots[static_cast<std::size_t>(i)];
-                    slots[at++] = Slot{m_rankOf[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
+                    slots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag});
                 }
             } else {
                 const auto o = static_cast<std::size_t>(m_patchFrom[r]);
-                for (std::int32_t i = oldBegin[o]; i < oldBegin[o + 1]; ++i) {
+                for (std::int32_t i = oldBegin[o]; i < oldEnd[o]; ++i) {
                     const Slot& slot = oldSlots[static_cast<std::size_t>(i)];
-                    slots[at++] = Slot{m_patchRank[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
+                    slots.push_back(Slot{m_patchRank[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag});
                 }
             }
-            begin[r + 1] = static_cast<std::int32_t>(at);
+            end[r] = static_cast<std::int32_t>(slots.size());
         }
-        slots.resize(at);
     };
-    copy(m_oldInBegin, m_oldIn, m_patchInBegin, m_patchIn, m_rankInBegin, m_rankIn);
-    copy(m_oldOutBegin, m_oldOut, m_patchOutBegin, m_patchOut, m_rankOutBegin, m_rankOut);
+    copy(m_oldInBegin, m_oldInEnd, m_oldIn, m_patchInBegin, m_patchIn, m_rankInBegin, m_rankInEnd, m_rankIn);
+    copy(m_oldOutBegin, m_oldOutEnd, m_oldOut, m_patchOutBegin, m_patchOut, m_rankOutBegin, m_rankOutEnd, m_rankOut);
+    m_rankUnused = 0;
     for (std::size_t r = 0; r < ranks; ++r) {
         const auto v = static_cast<std::size_t>(m_patchOrder[r]);
         const SGTCriticalPathTask& in = input.tasks[v];
@@ -620,15 +823,16 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
             m_early[r] = Dates{in.earlyStart, in.earlyFinish, false};
             m_late[r] = Dates{in.lateStart, in.lateFinish, false};
         }
-        if (listed(static_cast<std::int32_t>(v)) >= 0) {
+        if (PatchListedAt(static_cast<std::int32_t>(v)) >= 0) {
             m_duration[r] = Duration(calendar, in);
             m_phase[r] = in.kind == GTCriticalPathPhase;
         }
     }
     m_order.swap(m_patchOrder);
+    NewOrder();
     m_endRanks.clear();
     for (std::size_t r = 0; r < ranks; ++r)
-        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1])
+        if (m_rankOutBegin[r] == m_rankOutEnd[r])
             m_endRanks.push_back(static_cast<std::int32_t>(r));
     m_onCycle.resize(static_cast<std::size_t>(nodeCount), 0);
     output.tasks.resize(static_cast<std::size_t>(nodeCount));
@@ -644,34 +848,21 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
         const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
         if (r < 0)
             continue;
-        if (m_rankInBegin[static_cast<std::size_t>(r)] == m_rankInBegin[static_cast<std::size_t>(r) + 1])
+        if (m_rankInBegin[static_cast<std::size_t>(r)] == m_rankInEnd[static_cast<std::size_t>(r)])
             output.startTasks.push_back(v);
-        if (m_rankOutBegin[static_cast<std::size_t>(r)] == m_rankOutBegin[static_cast<std::size_t>(r) + 1])
+        if (m_rankOutBegin[static_cast<std::size_t>(r)] == m_rankOutEnd[static_cast<std::size_t>(r)])
             output.endTasks.push_back(v);
     }
-    // The graph is no longer the one the caller's edges or the lists by node describe.
-    m_graphNodeCount = nodeCount;
-    m_edgesRevision = 0;
-    m_graphEdges.clear();
-    m_nodeSlotsStale = true;
+}
 
-    // Every listed node is computed again both ways; so is what it reaches.
-    BeginUpdate();
-    for (const std::int32_t v : nodes) {
-        if (const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)]; r >= 0) {
-            QueueForward(r);
-            QueueBackward(r);
-            Touch(r);
-        }
+void CGTCriticalPathEngine::NewOrder()
+{
+    ++m_orderSerial;
+    // PatchGraph's places start from the identity over every rank.
+    for (auto r = static_cast<std::int32_t>(m_patchPos.size()); r < static_cast<std::int32_t>(m_order.size()); ++r) {
+        m_patchPos.push_back(r);
+        m_patchAtPos.push_back(r);
     }
-    clearMarks();
-    bool endMoved = true; // the end tasks may be others: the project finish is found again
-    if (!QueueChanged(input, changed, endMoved)) {
-        m_ready = false;
-        return false;
-    }
-    Propagate(input, output, touched, endMoved);
-    return true;
 }
 
 void CGTCriticalPathEngine::KeepGraph(const SGTCriticalPathInput& input, std::int32_t nodeCount)
@@ -758,20 +949,20 @@ bool CGTCriticalPathEngine::QueueChanged(const SGTCriticalPathInput& input, cons
         // neighbours were computed from, the neighbours are recomputed too.
         Dates& early = m_early[at];
         if (early.start != in.earlyStart || early.finish != in.earlyFinish) {
-            for (std::int32_t i = m_rankOutBegin[at]; i < m_rankOutBegin[at + 1]; ++i)
+            for (std::int32_t i = m_rankOutBegin[at]; i < m_rankOutEnd[at]; ++i)
                 QueueForward(m_rankOut[static_cast<std::size_t>(i)].node);
             early.start = in.earlyStart;
             early.finish = in.earlyFinish;
         }
         Dates& late = m_late[at];
         if (late.start != in.lateStart || late.finish != in.lateFinish) {
-            for (std::int32_t i = m_rankInBegin[at]; i < m_rankInBegin[at + 1]; ++i)
+            for (std::int32_t i = m_rankInBegin[at]; i < m_rankInEnd[at]; ++i)
                 QueueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
             late.start = in.lateStart;
             late.finish = in.lateFinish;
         }
         m_span[at] = -1.0;
-        if (m_rankOutBegin[at] == m_rankOutBegin[at + 1])
+        if (m_rankOutBegin[at] == m_rankOutEnd[at])
             endMoved = true; // the project finish is found again
         QueueForward(r);
         QueueBackward(r);
@@ -800,9 +991,9 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
             m_span[r] = -1.0; // a phase lasts what its children now span
             QueueBackward(static_cast<std::int32_t>(r));
         }
-        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1])
+        if (m_rankOutBegin[r] == m_rankOutEnd[r])
             endMoved = true;
-        for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutBegin[r + 1]; ++i)
+        for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutEnd[r]; ++i)
             QueueForward(m_rankOut[static_cast<std::size_t>(i)].node);
     }
     const double projectFinish = endMoved ? ProjectFinish() : output.projectFinish;
@@ -825,13 +1016,13 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
             if (after.start == before.start && after.finish == before.finish && after.reached == before.reached)
                 continue;
             Touch(static_cast<std::int32_t>(r));
-            for (std::int32_t i = m_rankInBegin[r]; i < m_rankInBegin[r + 1]; ++i)
+            for (std::int32_t i = m_rankInBegin[r]; i < m_rankInEnd[r]; ++i)
                 QueueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
         }
         // The phases above a recomputed node may take or lose its critical flag.
         for (std::size_t k = 0; k < m_touchedRanks.size(); ++k) {
             const auto r = static_cast<std::size_t>(m_touchedRanks[k]);
-            for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutBegin[r + 1]; ++i)
+            for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutEnd[r]; ++i)
                 if (m_rankOut[static_cast<std::size_t>(i)].kind == kStructural)
                     Touch(m_rankOut[static_cast<std::size_t>(i)].node);
         }
@@ -861,7 +1052,7 @@ void CGTCriticalPathEngine::PullCriticalIntoPhase(std::size_t rank, const SGTCri
 {
     const auto node = static_cast<std::size_t>(m_order[rank]);
     SGTCriticalPathResult& out = output.tasks[node];
-    for (std::int32_t i = m_rankInBegin[rank]; i < m_rankInBegin[rank + 1] && !out.critical; ++i) {
+    for (std::int32_t i = m_rankInBegin[rank]; i < m_rankInEnd[rank] && !out.critical; ++i) {
         const Slot& child = m_rankIn[static_cast<std::size_t>(i)];
         out.critical = child.kind == kStructural && output.tasks[static_cast<std::size_t>(
                                                         m_order[static_cast<std::size_t>(child.node)])].critical;
@@ -927,23 +1118,28 @@ void CGTCriticalPathEngine::BuildRanks(std::int32_t nodeCount)
     // Each rank's slots in the node's edge order, naming the other end's rank (never on a
     // cycle: those edges have no slots).
     const auto byRank = [&](const std::vector<std::int32_t>& begin, const std::vector<Slot>& slots,
-                            std::vector<std::int32_t>& rankBegin, std::vector<Slot>& rankSlots) {
-        rankBegin.clear();
-        rankBegin.reserve(m_order.size() + 1);
-        rankBegin.push_back(0);
+                            std::vector<std::int32_t>& rankBegin, std::vector<std::int32_t>& rankEnd,
+                            std::vector<Slot>& rankSlots) {
+        rankBegin.resize(m_order.size());
+        rankEnd.resize(m_order.size());
         rankSlots.clear();
-        rankSlots.reserve(slots.size());
-        for (const std::int32_t v : m_order) {
+        // Room for a patch's lists to grow without moving the whole array.
+        rankSlots.reserve(slots.size() + slots.size() / 8 + 64);
+        for (std::size_t r = 0; r < m_order.size(); ++r) {
+            const std::int32_t v = m_order[r];
+            rankBegin[r] = static_cast<std::int32_t>(rankSlots.size());
             for (std::int32_t i = begin[v]; i < begin[v + 1]; ++i)
                 rankSlots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slots[i].node)], slots[i].kind, slots[i].lag});
-            rankBegin.push_back(static_cast<std::int32_t>(rankSlots.size()));
+            rankEnd[r] = static_cast<std::int32_t>(rankSlots.size());
         }
     };
-    byRank(m_inBegin, m_in, m_rankInBegin, m_rankIn);
-    byRank(m_outBegin, m_out, m_rankOutBegin, m_rankOut);
+    byRank(m_inBegin, m_in, m_rankInBegin, m_rankInEnd, m_rankIn);
+    byRank(m_outBegin, m_out, m_rankOutBegin, m_rankOutEnd, m_rankOut);
+    m_rankUnused = 0;
+    NewOrder();
     m_endRanks.clear();
     for (std::size_t r = 0; r < m_order.size(); ++r)
-        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1])
+        if (m_rankOutBegin[r] == m_rankOutEnd[r])
             m_endRanks.push_back(static_cast<std::int32_t>(r));
 }
 
@@ -984,6 +1180,7 @@ void CGTCriticalPathEngine::BuildSlots(const SGTCriticalPathInput& input)
 void CGTCriticalPathEngine::Order(std::int32_t nodeCount)
 {
     // Kahn: a node is queued once all its predecessors are.
+    ++m_orderSerial;
     m_degree.resize(static_cast<std::size_t>(nodeCount));
     m_order.clear();
     m_order.reserve(static_cast<std::size_t>(nodeCount));
@@ -1080,7 +1277,7 @@ void CGTCriticalPathEngine::Forward(CGTWorkTimeIndex& calendar, double projectSt
     for (std::size_t r = 0; r < m_early.size(); ++r) {
         ForwardNode(calendar, r, projectStart);
         const Dates& node = m_early[r];
-        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1] && node.reached && node.finish > projectFinish)
+        if (m_rankOutBegin[r] == m_rankOutEnd[r] && node.reached && node.finish > projectFinish)
             projectFinish = node.finish;
     }
 }
@@ -1090,12 +1287,12 @@ void CGTCriticalPathEngine::ForwardNode(CGTWorkTimeIndex& calendar, std::size_t 
     Dates& node = m_early[r];
     node.reached = false; // the dates it holds stay where nothing reaches it
     const double duration = m_duration[r];
-    if (m_rankInBegin[r] == m_rankInBegin[r + 1]) {
+    if (m_rankInBegin[r] == m_rankInEnd[r]) {
         node.start = projectStart;
         node.finish = calendar.Add(node.start, duration);
         node.reached = true;
     }
-    for (std::int32_t i = m_rankInBegin[r]; i < m_rankInBegin[r + 1]; ++i) {
+    for (std::int32_t i = m_rankInBegin[r]; i < m_rankInEnd[r]; ++i) {
         const Slot& edge = m_rankIn[i];
         const Dates& from = m_early[static_cast<std::size_t>(edge.node)];
         if (!from.reached)
@@ -1158,12 +1355,12 @@ void CGTCriticalPathEngine::BackwardNode(CGTWorkTimeIndex& calendar, std::size_t
 {
     Dates& node = m_late[r];
     node.reached = false; // the dates it holds stay where nothing reaches it
-    if (m_rankOutBegin[r] == m_rankOutBegin[r + 1]) {
+    if (m_rankOutBegin[r] == m_rankOutEnd[r]) {
         node.finish = projectFinish;
         node.start = calendar.Subtract(node.finish, Span(calendar, r));
         node.reached = true;
     }
-    for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutBegin[r + 1]; ++i) {
+    for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutEnd[r]; ++i) {
         const Slot& edge = m_rankOut[i];
         const Dates& to = m_late[static_cast<std::size_t>(edge.node)];
         if (!to.reached)
@@ -1722,7 +1919,10 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
     }
     m_graphRevision = graph.GetRevision();
     m_edgesStale = true; // the input's edges are made again by the next full read
-    m_ranksReady = false;
+    if (m_engine.GetOrderSerial() != m_ranksOrderSerial)
+        m_ranksReady = false;
+    else if (m_ranksReady)
+        m_graphNodeRank.resize(m_nodeIndex.size(), -1); // nodes made since hold no task
     WriteTouched(results);
     return true;
 }
@@ -1923,6 +2123,7 @@ void CGTCriticalPath::MakeGraphNodeRanks()
     if (m_ranksReady)
         return;
     m_graphNodeRank.assign(m_nodeIndex.size(), -1);
+    m_ranksOrderSerial = m_engine.GetOrderSerial();
     const std::vector<std::int32_t>& order = m_engine.GetOrder();
     for (std::size_t rank = 0; rank < order.size(); ++rank)
         m_graphNodeRank[static_cast<std::size_t>(order[rank])] = static_cast<std::int32_t>(rank);

@@ -45,6 +45,7 @@
 #include "model/GTWorkTimeIndex.h"
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CGTCalendarMS;
@@ -182,7 +183,8 @@ public:
     // Update). The kept order is patched instead of made again: a node that went leaves it, a
     // new one goes just before its first successor, and an edge against the order reorders
     // the region between its ends. Only the listed and changed nodes and what they reach are
-    // recomputed; the rest is renumbered in one pass over the arrays. False, with nothing
+    // recomputed. Where no node came or went and no place moved, the cost is the listed
+    // nodes' lists; else the rest is renumbered in one pass over the arrays. False, with nothing
     // changed, where the order cannot take the change (a cycle, an edge between two new
     // nodes): UpdateGraph orders again; or, with the engine needing a Run, for a reason Update
     // gives.
@@ -192,6 +194,8 @@ public:
                     std::vector<std::int32_t>& touched);
     // The last run's nodes off cycles, in topological order.
     const std::vector<std::int32_t>& GetOrder() const { return m_order; }
+    // Changes whenever that order does (a patch that only changed lists along it keeps it).
+    std::uint64_t GetOrderSerial() const { return m_orderSerial; }
 
 private:
     // One end of an edge as the other end sees it; kind is the link type, or kStructural.
@@ -211,6 +215,22 @@ private:
     void NodeSlotsFromRanks();
 
     void BuildSlots(const SGTCriticalPathInput& input);
+    // PatchGraph's two ways of writing its change: over the listed nodes' lists and the ranks a
+    // reorder moved where no node came or went, or renumbering every rank (added: the place
+    // each new node goes before).
+    void PatchInPlace(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& nodes,
+                      SGTCriticalPathOutput& output);
+    void PatchByCopy(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& nodes,
+                     const std::vector<std::pair<std::int32_t, std::int32_t>>& added, SGTCriticalPathOutput& output);
+    // The rank lists written again without unused slots.
+    void PackRankLists();
+    // After m_order changed.
+    void NewOrder();
+    // The ranks a reorder of PatchGraph moved (m_patchMoved) taken to their places, where no
+    // node came or went; the slots naming them renamed.
+    void MoveRanks();
+    // A node's place in PatchGraph's list, -1 for none.
+    std::int32_t PatchListedAt(std::int32_t v) const { return m_patchAt[static_cast<std::size_t>(v)]; }
     // After the order is built: the ranks, and what the graph was made from.
     void KeepGraph(const SGTCriticalPathInput& input, std::int32_t nodeCount);
     // The per-rank arrays the passes read and write, one slot a rank.
@@ -258,8 +278,11 @@ private:
         bool reached; // computed in this run (else the previous run's)
     };
     std::vector<std::int32_t> m_rankOf; // node -> rank, -1 on a cycle
-    std::vector<std::int32_t> m_rankInBegin, m_rankOutBegin;
+    // A rank's slots are [begin, end) of its array; a list a patch made longer moves to the
+    // array's end, and the slots it left stay unused until the arrays are packed.
+    std::vector<std::int32_t> m_rankInBegin, m_rankInEnd, m_rankOutBegin, m_rankOutEnd;
     std::vector<Slot> m_rankIn, m_rankOut;
+    std::size_t m_rankUnused = 0; // in both arrays
     std::vector<Dates> m_early, m_late;
     std::vector<double> m_duration;
     std::vector<std::uint8_t> m_phase;
@@ -269,10 +292,11 @@ private:
     std::vector<std::int32_t> m_forwardQueue, m_backwardQueue, m_touchedRanks;
     std::vector<std::uint32_t> m_queuedForward, m_queuedBackward, m_touchedMark;
     std::uint32_t m_updateStamp = 0;
+    std::uint64_t m_orderSerial = 0;
     bool m_ready = false; // the arrays hold a Run's results for m_graphNodeCount nodes
     bool m_acyclic = false; // and no node of that graph lies on a cycle
     // UpdateGraph's copy of the last run's graph and values (by that run's nodes and ranks).
-    std::vector<std::int32_t> m_oldInBegin, m_oldOutBegin, m_oldRankOf;
+    std::vector<std::int32_t> m_oldInBegin, m_oldOutBegin, m_oldRankOf, m_oldInEnd, m_oldOutEnd;
     std::vector<Slot> m_oldIn, m_oldOut;
     std::vector<Dates> m_oldEarly, m_oldLate;
     std::vector<double> m_oldDuration;
@@ -283,6 +307,7 @@ private:
     std::vector<std::int32_t> m_patchAt, m_patchInBegin, m_patchOutBegin, m_patchOrder, m_patchFrom, m_patchRank;
     std::vector<Slot> m_patchIn, m_patchOut;
     std::vector<std::int32_t> m_patchPos, m_patchAtPos; // old rank -> place, and back
+    std::vector<std::int32_t> m_patchMoved; // entries of both a reorder moved off the identity
     std::vector<std::uint32_t> m_patchSeen;
     std::uint32_t m_patchStamp = 0;
     // The edges the slots, the order and the cycle marks were made from (or the caller's
@@ -463,6 +488,7 @@ private:
     std::vector<std::uint8_t> m_changedMark; // by node index
     std::uint64_t m_rollbacks = 0;          // the undo manager's count at the last run
     bool m_ranksReady = false; // m_graphNodeRank holds that run's ranks
+    std::uint64_t m_ranksOrderSerial = 0; // the engine's order they were made from
     std::vector<std::int32_t> m_graphNodeRank;
     // Whether those ranks order the graph at another revision, as last checked.
     std::uint64_t m_ranksCheckedRevision = 0;
