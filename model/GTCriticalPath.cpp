@@ -1450,7 +1450,7 @@ void ReadTask(const CGTTask& task, SGTCriticalPathTask& in)
 
 } // namespace
 
-bool CGTCriticalPath::Collect()
+bool CGTCriticalPath::Collect(bool linksKept)
 {
     auto* dependencies = CGTDependencyManager::Find(&m_kernel);
     if (!dependencies)
@@ -1506,7 +1506,7 @@ bool CGTCriticalPath::Collect()
         }
     }
 
-    if (sameNodes) {
+    if (sameNodes && !linksKept) {
         bool moved = false;
         for (std::size_t i = 0, n = m_edgeLinks.size(); i < n; ++i) {
             GTPrefetchAhead(i, n, [this](std::size_t j) { return m_edgeLinks[j]; });
@@ -1520,7 +1520,7 @@ bool CGTCriticalPath::Collect()
         }
         if (moved)
             m_input.edgesRevision = ++m_edgesRevision;
-    } else {
+    } else if (!sameNodes) {
         // Each source's edges in edge-number order; edges to deleted tasks are left out.
         m_graph = &graph;
         m_graphRevision = graph.GetRevision();
@@ -1647,6 +1647,8 @@ bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
         m_rollbacks = undo->GetRollbackCount();
         m_wholeChanged = true;
     }
+    // Only task notes since a run over this graph: every link's type and lag are as it read them.
+    bool linksKept = false;
     if (standard && m_takesNotes && m_ran && !m_wholeChanged) {
         const bool done = m_graphChanged ? RunGraphChanged(*standard, results) : RunChanged(*standard, results);
         if (done) {
@@ -1654,13 +1656,14 @@ bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
             m_graphChanged = false;
             return true;
         }
+        linksKept = !m_graphChanged;
     }
     ForgetNotes();
     m_wholeChanged = false;
     m_graphChanged = false;
     m_ran = false;
     m_ranksReady = false;
-    if (!standard || !Collect()) {
+    if (!standard || !Collect(linksKept)) {
         m_wholeChanged = true;
         return false;
     }
@@ -2070,21 +2073,16 @@ void CGTCriticalPath::WriteTouched(IGTCriticalPathResults& results)
 void CGTCriticalPath::Write(std::size_t index, const SGTCriticalPathTask& was, IGTCriticalPathResults& results)
 {
     const SGTCriticalPathResult& r = m_output.tasks[index];
-    CGTTask* task = m_tasks[index];
-    if (Moved(was.earlyStart, r.earlyStart))
-        results.SetTaskEarlyStart(task, r.earlyStart);
-    if (Moved(was.earlyFinish, r.earlyFinish))
-        results.SetTaskEarlyFinish(task, r.earlyFinish);
-    if (Moved(was.lateStart, r.lateStart))
-        results.SetTaskLateStart(task, r.lateStart);
-    if (Moved(was.lateFinish, r.lateFinish))
-        results.SetTaskLateFinish(task, r.lateFinish);
-    if (Moved(was.startSlack, r.startSlack))
-        results.SetTaskStartSlack(task, r.startSlack);
-    if (Moved(was.finishSlack, r.finishSlack))
-        results.SetTaskFinishSlack(task, r.finishSlack);
-    if (r.critical != was.critical)
-        results.SetTaskCritical(task, r.critical);
+    using R = IGTCriticalPathResults;
+    const unsigned moved = (Moved(was.earlyStart, r.earlyStart) ? R::kEarlyStart : 0u) |
+                           (Moved(was.earlyFinish, r.earlyFinish) ? R::kEarlyFinish : 0u) |
+                           (Moved(was.lateStart, r.lateStart) ? R::kLateStart : 0u) |
+                           (Moved(was.lateFinish, r.lateFinish) ? R::kLateFinish : 0u) |
+                           (Moved(was.startSlack, r.startSlack) ? R::kStartSlack : 0u) |
+                           (Moved(was.finishSlack, r.finishSlack) ? R::kFinishSlack : 0u) |
+                           (r.critical != was.critical ? R::kCritical : 0u);
+    if (moved)
+        results.SetTaskResults(m_tasks[index], r, moved);
 }
 
 bool CGTCriticalPath::MatchesWholeRun()

@@ -327,7 +327,35 @@ private:
 // workspace posts nothing and the views refresh only the rows that changed.
 class IGTCriticalPathResults {
 public:
+    // Which results of a task moved, for SetTaskResults.
+    enum EMoved : unsigned {
+        kEarlyStart = 1u << 0,
+        kEarlyFinish = 1u << 1,
+        kLateStart = 1u << 2,
+        kLateFinish = 1u << 3,
+        kStartSlack = 1u << 4,
+        kFinishSlack = 1u << 5,
+        kCritical = 1u << 6,
+    };
     virtual ~IGTCriticalPathResults() = default;
+    // The moved results of one task, as the setters below one by one in this order.
+    virtual void SetTaskResults(CGTTask* task, const SGTCriticalPathResult& result, unsigned moved)
+    {
+        if (moved & kEarlyStart)
+            SetTaskEarlyStart(task, result.earlyStart);
+        if (moved & kEarlyFinish)
+            SetTaskEarlyFinish(task, result.earlyFinish);
+        if (moved & kLateStart)
+            SetTaskLateStart(task, result.lateStart);
+        if (moved & kLateFinish)
+            SetTaskLateFinish(task, result.lateFinish);
+        if (moved & kStartSlack)
+            SetTaskStartSlack(task, result.startSlack);
+        if (moved & kFinishSlack)
+            SetTaskFinishSlack(task, result.finishSlack);
+        if (moved & kCritical)
+            SetTaskCritical(task, result.critical);
+    }
     virtual void SetTaskEarlyStart(CGTTask* task, double date) = 0;
     virtual void SetTaskEarlyFinish(CGTTask* task, double date) = 0;
     virtual void SetTaskLateStart(CGTTask* task, double date) = 0;
@@ -342,6 +370,15 @@ template <class TSetters>
 class CGTCriticalPathResultsT final : public IGTCriticalPathResults {
 public:
     explicit CGTCriticalPathResultsT(TSetters& setters) : m_setters(setters) {}
+    // A task's results in one call where the setters take them so (the task manager: one
+    // write of its record and one note a task rather than one a value).
+    void SetTaskResults(CGTTask* task, const SGTCriticalPathResult& result, unsigned moved) override
+    {
+        if constexpr (requires { m_setters.SetTaskPathResults(task, result, moved); })
+            m_setters.SetTaskPathResults(task, result, moved);
+        else
+            IGTCriticalPathResults::SetTaskResults(task, result, moved);
+    }
     void SetTaskEarlyStart(CGTTask* task, double date) override { m_setters.SetTaskEarlyStart(task, date); }
     void SetTaskEarlyFinish(CGTTask* task, double date) override { m_setters.SetTaskEarlyFinish(task, date); }
     void SetTaskLateStart(CGTTask* task, double date) override { m_setters.SetTaskLateStart(task, date); }
@@ -416,7 +453,9 @@ public:
     const std::vector<std::int32_t>* GetGraphOrderOfAll(const CGTDependencyGraph& graph);
 
 private:
-    bool Collect();
+    // linksKept: no link changed since the last run read them all (their type and lag are
+    // not read again while the graph stands).
+    bool Collect(bool linksKept = false);
     // The run over the noted tasks; false when it needs the whole (nothing written then).
     bool RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathResults& results);
     // The run after the graph changed: everything read again, only what the change and the

@@ -456,6 +456,37 @@ void CGTTaskManager::SetTaskCritical(CGTTask* task, bool critical)
     NoteDatesChanged(task);
 }
 
+void CGTTaskManager::SetTaskPathResults(CGTTask* task, const SGTCriticalPathResult& result, unsigned moved)
+{
+    if (!Editable(task))
+        return;
+    using R = IGTCriticalPathResults;
+    const CGTTaskFields& now = task->Fields();
+    const std::pair<unsigned, double CGTTaskFields::*> fields[] = {
+        {R::kEarlyStart, &CGTTaskFields::earlyStart},   {R::kEarlyFinish, &CGTTaskFields::earlyFinish},
+        {R::kLateStart, &CGTTaskFields::lateStart},     {R::kLateFinish, &CGTTaskFields::lateFinish},
+        {R::kStartSlack, &CGTTaskFields::startSlack},   {R::kFinishSlack, &CGTTaskFields::finishSlack},
+    };
+    const double values[] = {result.earlyStart, result.earlyFinish, result.lateStart,
+                             result.lateFinish, result.startSlack,  result.finishSlack};
+    // As the setters: a value only where it is finite and moved, the flag where it changed.
+    unsigned writes = 0;
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        if ((moved & fields[i].first) && Finite(values[i]) && !Near(now.*fields[i].second, values[i]))
+            writes |= fields[i].first;
+    if ((moved & R::kCritical) && now.critical != result.critical)
+        writes |= R::kCritical;
+    if (!writes)
+        return;
+    CGTTaskProp& p = *task->GetStateT<CGTTaskProp>();
+    for (std::size_t i = 0; i < std::size(fields); ++i)
+        if (writes & fields[i].first)
+            static_cast<CGTTaskFields&>(p).*fields[i].second = values[i];
+    if (writes & R::kCritical)
+        p.critical = result.critical;
+    NoteDatesChanged(task);
+}
+
 // ---- entered values ----
 
 bool CGTTaskManager::NoteEnteredField(CGTTask* task, std::int32_t field)
