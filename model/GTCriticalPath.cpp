@@ -1897,7 +1897,10 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
     if (!PatchListed(graph))
         return false;
     PatchRows(graph);
-    // The noted tasks as RunChanged takes them; a listed one was read just now.
+    // The noted tasks as RunChanged takes them, each once (a task is noted per event); a listed
+    // one was read just now.
+    std::sort(m_changedIds.begin(), m_changedIds.end());
+    m_changedIds.erase(std::unique(m_changedIds.begin(), m_changedIds.end()), m_changedIds.end());
     m_changedNodes.clear();
     for (const std::int32_t id : m_changedIds) {
         const std::int32_t index = IndexOfId(id);
@@ -1906,7 +1909,7 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
         if (!std::binary_search(m_listed.begin(), m_listed.end(), index)) {
             const auto i = static_cast<std::size_t>(index);
             m_savedRows.push_back(SavedRow{index, m_tasks[i], m_taskIds[i], m_input.tasks[i]});
-            ReadTask(*m_tasks[static_cast<std::size_t>(index)], m_input.tasks[static_cast<std::size_t>(index)]);
+            ReadTask(*m_tasks[i], m_input.tasks[i]);
         }
         m_changedNodes.push_back(index);
     }
@@ -1989,7 +1992,7 @@ bool CGTCriticalPath::RunGraphChanged(const CGTCalendarMS& calendar, IGTCritical
     std::sort(m_changedNodes.begin(), m_changedNodes.end());
     m_changedNodes.erase(std::unique(m_changedNodes.begin(), m_changedNodes.end()), m_changedNodes.end());
     // Past a quarter of the tasks one pass over everything costs less than the queues.
-    if (m_changedNodes.size() > m_tasks.size() / 4 ||
+    if (m_changedNodes.size() > m_presentCount / 4 ||
         !m_engine.UpdateGraph(calendar, m_input, m_previous, m_changedNodes, m_output, m_touched)) {
         RunWhole(calendar, results);
         return true;
@@ -2008,7 +2011,7 @@ void CGTCriticalPath::NoteTaskChanged(std::int32_t taskId)
     if (m_wholeChanged || !m_takesNotes)
         return;
     // Past a few notes per task a run over everything costs less than the list.
-    if (m_changedIds.size() >= 4 * m_tasks.size() + 16) {
+    if (m_changedIds.size() >= 4 * m_presentCount + 16) {
         ForgetNotes();
         m_wholeChanged = true;
         return;
@@ -2039,14 +2042,14 @@ bool CGTCriticalPath::RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathR
             continue;
         m_changedMark[static_cast<std::size_t>(index)] = 1;
         m_changedNodes.push_back(index);
-        if (m_changedNodes.size() > m_tasks.size() / 4)
+        if (m_changedNodes.size() > m_presentCount / 4)
             break; // a run over everything, below: the rest of the notes need not be read
     }
     for (const std::int32_t index : m_changedNodes)
         m_changedMark[static_cast<std::size_t>(index)] = 0;
     // Past a quarter of the tasks one pass over everything costs less than the queues (an
     // edit that moves every task lands here: nothing is read twice).
-    if (!known || m_changedNodes.size() > m_tasks.size() / 4)
+    if (!known || m_changedNodes.size() > m_presentCount / 4)
         return false;
     for (const std::int32_t index : m_changedNodes)
         ReadTask(*m_tasks[static_cast<std::size_t>(index)], m_input.tasks[static_cast<std::size_t>(index)]);

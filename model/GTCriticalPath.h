@@ -44,6 +44,7 @@
 #include "model/GTDependencyGraph.h"
 #include "model/GTWorkTimeIndex.h"
 
+#include <array>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -337,22 +338,30 @@ public:
         kFinishSlack = 1u << 5,
         kCritical = 1u << 6,
     };
+    // A result's dates and slacks with their flags, in the setters' order.
+    static std::array<std::pair<unsigned, double>, 6> Dates(const SGTCriticalPathResult& r)
+    {
+        return {{{kEarlyStart, r.earlyStart},
+                 {kEarlyFinish, r.earlyFinish},
+                 {kLateStart, r.lateStart},
+                 {kLateFinish, r.lateFinish},
+                 {kStartSlack, r.startSlack},
+                 {kFinishSlack, r.finishSlack}}};
+    }
     virtual ~IGTCriticalPathResults() = default;
     // The moved results of one task, as the setters below one by one in this order.
     virtual void SetTaskResults(CGTTask* task, const SGTCriticalPathResult& result, unsigned moved)
     {
-        if (moved & kEarlyStart)
-            SetTaskEarlyStart(task, result.earlyStart);
-        if (moved & kEarlyFinish)
-            SetTaskEarlyFinish(task, result.earlyFinish);
-        if (moved & kLateStart)
-            SetTaskLateStart(task, result.lateStart);
-        if (moved & kLateFinish)
-            SetTaskLateFinish(task, result.lateFinish);
-        if (moved & kStartSlack)
-            SetTaskStartSlack(task, result.startSlack);
-        if (moved & kFinishSlack)
-            SetTaskFinishSlack(task, result.finishSlack);
+        using Setter = void (IGTCriticalPathResults::*)(CGTTask*, double);
+        static constexpr Setter kSetters[] = {
+            &IGTCriticalPathResults::SetTaskEarlyStart, &IGTCriticalPathResults::SetTaskEarlyFinish,
+            &IGTCriticalPathResults::SetTaskLateStart,  &IGTCriticalPathResults::SetTaskLateFinish,
+            &IGTCriticalPathResults::SetTaskStartSlack, &IGTCriticalPathResults::SetTaskFinishSlack,
+        };
+        const auto dates = Dates(result);
+        for (std::size_t i = 0; i < dates.size(); ++i)
+            if (moved & dates[i].first)
+                (this->*kSetters[i])(task, dates[i].second);
         if (moved & kCritical)
             SetTaskCritical(task, result.critical);
     }

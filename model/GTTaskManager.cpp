@@ -462,26 +462,25 @@ void CGTTaskManager::SetTaskPathResults(CGTTask* task, const SGTCriticalPathResu
         return;
     using R = IGTCriticalPathResults;
     const CGTTaskFields& now = task->Fields();
-    const std::pair<unsigned, double CGTTaskFields::*> fields[] = {
-        {R::kEarlyStart, &CGTTaskFields::earlyStart},   {R::kEarlyFinish, &CGTTaskFields::earlyFinish},
-        {R::kLateStart, &CGTTaskFields::lateStart},     {R::kLateFinish, &CGTTaskFields::lateFinish},
-        {R::kStartSlack, &CGTTaskFields::startSlack},   {R::kFinishSlack, &CGTTaskFields::finishSlack},
+    // In the order of IGTCriticalPathResults::Dates.
+    static constexpr double CGTTaskFields::*kFields[] = {
+        &CGTTaskFields::earlyStart, &CGTTaskFields::earlyFinish, &CGTTaskFields::lateStart,
+        &CGTTaskFields::lateFinish, &CGTTaskFields::startSlack,  &CGTTaskFields::finishSlack,
     };
-    const double values[] = {result.earlyStart, result.earlyFinish, result.lateStart,
-                             result.lateFinish, result.startSlack,  result.finishSlack};
+    const auto dates = R::Dates(result);
     // As the setters: a value only where it is finite and moved, the flag where it changed.
     unsigned writes = 0;
-    for (std::size_t i = 0; i < std::size(fields); ++i)
-        if ((moved & fields[i].first) && Finite(values[i]) && !Near(now.*fields[i].second, values[i]))
-            writes |= fields[i].first;
+    for (std::size_t i = 0; i < dates.size(); ++i)
+        if ((moved & dates[i].first) && Finite(dates[i].second) && !Near(now.*kFields[i], dates[i].second))
+            writes |= dates[i].first;
     if ((moved & R::kCritical) && now.critical != result.critical)
         writes |= R::kCritical;
     if (!writes)
         return;
     CGTTaskProp& p = *task->GetStateT<CGTTaskProp>();
-    for (std::size_t i = 0; i < std::size(fields); ++i)
-        if (writes & fields[i].first)
-            static_cast<CGTTaskFields&>(p).*fields[i].second = values[i];
+    for (std::size_t i = 0; i < dates.size(); ++i)
+        if (writes & dates[i].first)
+            static_cast<CGTTaskFields&>(p).*kFields[i] = dates[i].second;
     if (writes & R::kCritical)
         p.critical = result.critical;
     NoteDatesChanged(task);
