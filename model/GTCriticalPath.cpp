@@ -171,13 +171,12 @@ std::int32_t CGTCriticalPathEngine::MarkAbsent(const SGTCriticalPathInput& input
 void CGTCriticalPathEngine::NodeSlotsFromRanks()
 {
     const auto n = static_cast<std::size_t>(m_graphNodeCount);
-    const auto byNode = [&](const std::vector<std::int32_t>& rankBegin, const std::vector<std::int32_t>& rankEnd,
-                            const std::vector<Slot>& rankSlots, std::vector<std::int32_t>& begin,
-                            std::vector<Slot>& slots) {
+    const auto byNode = [&](const std::vector<SlotRange>& rankSpans, const std::vector<Slot>& rankSlots,
+                            std::vector<std::int32_t>& begin, std::vector<Slot>& slots) {
         begin.assign(n + 1, 0);
         for (std::size_t v = 0; v < n; ++v) {
             const std::int32_t r = m_rankOf[v];
-            begin[v + 1] = begin[v] + (r < 0 ? 0 : rankEnd[static_cast<std::size_t>(r)] - rankBegin[static_cast<std::size_t>(r)]);
+            begin[v + 1] = begin[v] + (r < 0 ? 0 : rankSpans[static_cast<std::size_t>(r)].end - rankSpans[static_cast<std::size_t>(r)].begin);
         }
         slots.resize(static_cast<std::size_t>(begin[n]));
         for (std::size_t v = 0; v < n; ++v) {
@@ -185,14 +184,15 @@ void CGTCriticalPathEngine::NodeSlotsFromRanks()
             if (r < 0)
                 continue;
             std::size_t at = static_cast<std::size_t>(begin[v]);
-            for (std::int32_t i = rankBegin[static_cast<std::size_t>(r)]; i < rankEnd[static_cast<std::size_t>(r)]; ++i) {
+            const SlotRange span = rankSpans[static_cast<std::size_t>(r)];
+            for (std::int32_t i = span.begin; i < span.end; ++i) {
                 const Slot& slot = rankSlots[static_cast<std::size_t>(i)];
                 slots[at++] = Slot{m_order[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
             }
         }
     };
-    byNode(m_rankInBegin, m_rankInEnd, m_rankIn, m_inBegin, m_in);
-    byNode(m_rankOutBegin, m_rankOutEnd, m_rankOut, m_outBegin, m_out);
+    byNode(m_rankInSpan, m_rankIn, m_inBegin, m_in);
+    byNode(m_rankOutSpan, m_rankOut, m_outBegin, m_out);
     m_nodeSlotsStale = false;
 }
 
@@ -445,10 +445,9 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
             return;
         }
         const auto r = static_cast<std::size_t>(oldRank(v));
-        const std::vector<std::int32_t>& begin = out ? m_rankOutBegin : m_rankInBegin;
-        const std::vector<std::int32_t>& end = out ? m_rankOutEnd : m_rankInEnd;
+        const SlotRange span = (out ? m_rankOutSpan : m_rankInSpan)[r];
         const std::vector<Slot>& slots = out ? m_rankOut : m_rankIn;
-        for (std::int32_t i = begin[r]; i < end[r]; ++i)
+        for (std::int32_t i = span.begin; i < span.end; ++i)
             visit(m_order[static_cast<std::size_t>(slots[static_cast<std::size_t>(i)].node)]);
     };
     // An edge u -> w against the places (Pearce and Kelly): what w reaches and what reaches
@@ -600,22 +599,21 @@ void CGTCriticalPathEngine::PatchInPlace(const SGTCriticalPathInput& input, cons
     m_onCycle.resize(nodeCount, 0);
     output.tasks.resize(nodeCount);
     // A list that grew moves to the end of its array; the slots it left count as unused.
-    const auto write = [&](std::vector<std::int32_t>& begin, std::vector<std::int32_t>& end, std::vector<Slot>& slots,
-                           std::size_t r, const std::vector<std::int32_t>& patchBegin,
+    const auto write = [&](SlotRange& span, std::vector<Slot>& slots, const std::vector<std::int32_t>& patchBegin,
                            const std::vector<Slot>& patchSlots, std::size_t p) {
         const std::int32_t count = patchBegin[p + 1] - patchBegin[p];
-        const std::int32_t had = end[r] - begin[r];
+        const std::int32_t had = span.end - span.begin;
         if (count > had) {
-            begin[r] = static_cast<std::int32_t>(slots.size());
+            span.begin = static_cast<std::int32_t>(slots.size());
             slots.resize(slots.size() + static_cast<std::size_t>(count));
         }
         m_rankUnused += static_cast<std::size_t>(count > had ? had : had - count);
-        std::int32_t at = begin[r];
+        std::int32_t at = span.begin;
         for (std::int32_t i = patchBegin[p]; i < patchBegin[p + 1]; ++i) {
             const Slot& slot = patchSlots[static_cast<std::size_t>(i)];
             slots[static_cast<std::size_t>(at++)] = Slot{m_rankOf[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
         }
-        end[r] = at;
+        span.end = at;
     };
     MoveRanks();
     for (const std::int32_t v : nodes) {
@@ -626,14 +624,14 @@ void CGTCriticalPathEngine::PatchInPlace(const SGTCriticalPathInput& input, cons
             continue;
         const auto at = static_cast<std::size_t>(r);
         const auto p = static_cast<std::size_t>(PatchListedAt(v));
-        write(m_rankInBegin, m_rankInEnd, m_rankIn, at, m_patchInBegin, m_patchIn, p);
-        write(m_rankOutBegin, m_rankOutEnd, m_rankOut, at, m_patchOutBegin, m_patchOut, p);
+        write(m_rankInSpan[at], m_rankIn, m_patchInBegin, m_patchIn, p);
+        write(m_rankOutSpan[at], m_rankOut, m_patchOutBegin, m_patchOut, p);
         const SGTCriticalPathTask& in = input.tasks[node];
         m_duration[at] = Duration(m_workTime, in);
         m_phase[at] = in.kind == GTCriticalPathPhase;
         m_span[at] = -1.0;
-        const bool end = m_rankOutBegin[at] == m_rankOutEnd[at];
-        KeepInSet(output.startTasks, v, m_rankInBegin[at] == m_rankInEnd[at]);
+        const bool end = m_rankOutSpan[at].begin == m_rankOutSpan[at].end;
+        KeepInSet(output.startTasks, v, m_rankInSpan[at].begin == m_rankInSpan[at].end);
         KeepInSet(output.endTasks, v, end);
         KeepInSet(m_endRanks, r, end);
     }
@@ -659,9 +657,9 @@ void CGTCriticalPathEngine::MoveRanks()
         const auto at = static_cast<std::size_t>(r);
         lists.emplace_back(r, false);
         lists.emplace_back(r, true);
-        for (std::int32_t i = m_rankInBegin[at]; i < m_rankInEnd[at]; ++i)
+        for (std::int32_t i = m_rankInSpan[at].begin; i < m_rankInSpan[at].end; ++i)
             lists.emplace_back(m_rankIn[static_cast<std::size_t>(i)].node, true);
-        for (std::int32_t i = m_rankOutBegin[at]; i < m_rankOutEnd[at]; ++i)
+        for (std::int32_t i = m_rankOutSpan[at].begin; i < m_rankOutSpan[at].end; ++i)
             lists.emplace_back(m_rankOut[static_cast<std::size_t>(i)].node, false);
     }
     std::sort(lists.begin(), lists.end());
@@ -669,8 +667,8 @@ void CGTCriticalPathEngine::MoveRanks()
     for (const auto& [r, out] : lists) {
         const auto at = static_cast<std::size_t>(r);
         std::vector<Slot>& slots = out ? m_rankOut : m_rankIn;
-        const std::int32_t end = out ? m_rankOutEnd[at] : m_rankInEnd[at];
-        for (std::int32_t i = out ? m_rankOutBegin[at] : m_rankInBegin[at]; i < end; ++i) {
+        const std::int32_t end = out ? m_rankOutSpan[at].end : m_rankInSpan[at].end;
+        for (std::int32_t i = out ? m_rankOutSpan[at].begin : m_rankInSpan[at].begin; i < end; ++i) {
             Slot& slot = slots[static_cast<std::size_t>(i)];
             slot.node = m_patchPos[static_cast<std::size_t>(slot.node)];
         }
@@ -681,14 +679,14 @@ void CGTCriticalPathEngine::MoveRanks()
         Dates early, late;
         double duration, span;
         std::uint8_t phase;
-        std::int32_t inBegin, inEnd, outBegin, outEnd;
+        SlotRange in, out;
     };
     std::vector<Values> values;
     values.reserve(moved.size());
     for (const std::int32_t r : moved) {
         const auto at = static_cast<std::size_t>(r);
         values.push_back(Values{m_order[at], m_early[at], m_late[at], m_duration[at], m_span[at], m_phase[at],
-                                m_rankInBegin[at], m_rankInEnd[at], m_rankOutBegin[at], m_rankOutEnd[at]});
+                                m_rankInSpan[at], m_rankOutSpan[at]});
         KeepInSet(m_endRanks, r, false);
     }
     for (std::size_t k = 0; k < moved.size(); ++k) {
@@ -701,34 +699,31 @@ void CGTCriticalPathEngine::MoveRanks()
         m_duration[at] = v.duration;
         m_span[at] = v.span;
         m_phase[at] = v.phase;
-        m_rankInBegin[at] = v.inBegin;
-        m_rankInEnd[at] = v.inEnd;
-        m_rankOutBegin[at] = v.outBegin;
-        m_rankOutEnd[at] = v.outEnd;
+        m_rankInSpan[at] = v.in;
+        m_rankOutSpan[at] = v.out;
     }
     for (std::size_t k = 0; k < moved.size(); ++k) {
         const std::int32_t at = m_patchPos[static_cast<std::size_t>(moved[k])];
-        KeepInSet(m_endRanks, at, m_rankOutBegin[static_cast<std::size_t>(at)] == m_rankOutEnd[static_cast<std::size_t>(at)]);
+        const SlotRange out = m_rankOutSpan[static_cast<std::size_t>(at)];
+        KeepInSet(m_endRanks, at, out.begin == out.end);
     }
     NewOrder();
 }
 
 void CGTCriticalPathEngine::PackRankLists()
 {
-    const auto pack = [](std::vector<std::int32_t>& begin, std::vector<std::int32_t>& end, std::vector<Slot>& slots,
-                         std::vector<Slot>& packed) {
+    const auto pack = [](std::vector<SlotRange>& spans, std::vector<Slot>& slots, std::vector<Slot>& packed) {
         packed.clear();
         packed.reserve(slots.size() + slots.size() / 8 + 64);
-        for (std::size_t r = 0; r < begin.size(); ++r) {
+        for (SlotRange& span : spans) {
             const auto first = static_cast<std::int32_t>(packed.size());
-            packed.insert(packed.end(), slots.begin() + begin[r], slots.begin() + end[r]);
-            begin[r] = first;
-            end[r] = static_cast<std::int32_t>(packed.size());
+            packed.insert(packed.end(), slots.begin() + span.begin, slots.begin() + span.end);
+            span = SlotRange{first, static_cast<std::int32_t>(packed.size())};
         }
         slots.swap(packed);
     };
-    pack(m_rankInBegin, m_rankInEnd, m_rankIn, m_oldIn);
-    pack(m_rankOutBegin, m_rankOutEnd, m_rankOut, m_oldOut);
+    pack(m_rankInSpan, m_rankIn, m_oldIn);
+    pack(m_rankOutSpan, m_rankOut, m_oldOut);
     m_rankUnused = 0;
 }
 
@@ -770,10 +765,8 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
     // The lists and values by rank, in one pass: a listed node takes its new lists, every other
     // one its old lists renumbered (their other ends never went: those edges went with them).
     // The old arrays serve as the copy's source.
-    m_oldInBegin.swap(m_rankInBegin);
-    m_oldInEnd.swap(m_rankInEnd);
-    m_oldOutBegin.swap(m_rankOutBegin);
-    m_oldOutEnd.swap(m_rankOutEnd);
+    m_oldInSpan.swap(m_rankInSpan);
+    m_oldOutSpan.swap(m_rankOutSpan);
     m_oldIn.swap(m_rankIn);
     m_oldOut.swap(m_rankOut);
     m_oldEarly.swap(m_early);
@@ -782,17 +775,15 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
     m_oldPhase.swap(m_phase);
     SizeRankArrays(ranks);
     CGTWorkTimeIndex& calendar = m_workTime;
-    const auto copy = [&](const std::vector<std::int32_t>& oldBegin, const std::vector<std::int32_t>& oldEnd,
-                          const std::vector<Slot>& oldSlots, const std::vector<std::int32_t>& patchBegin,
-                          const std::vector<Slot>& patchSlots, std::vector<std::int32_t>& begin,
-                          std::vector<std::int32_t>& end, std::vector<Slot>& slots) {
-        begin.resize(ranks);
-        end.resize(ranks);
+    const auto copy = [&](const std::vector<SlotRange>& oldSpans, const std::vector<Slot>& oldSlots,
+                          const std::vector<std::int32_t>& patchBegin, const std::vector<Slot>& patchSlots,
+                          std::vector<SlotRange>& spans, std::vector<Slot>& slots) {
+        spans.resize(ranks);
         slots.clear();
         slots.reserve(oldSlots.size() + oldSlots.size() / 8 + patchSlots.size() + 64);
         for (std::size_t r = 0; r < ranks; ++r) {
             const std::int32_t v = m_patchOrder[r];
-            begin[r] = static_cast<std::int32_t>(slots.size());
+            spans[r].begin = static_cast<std::int32_t>(slots.size());
             if (const std::int32_t p = PatchListedAt(v); p >= 0) {
                 for (std::int32_t i = patchBegin[static_cast<std::size_t>(p)]; i < patchBegin[static_cast<std::size_t>(p) + 1]; ++i) {
                     const Slot& slot = patchSlots[static_cast<std::size_t>(i)];
@@ -800,16 +791,16 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
                 }
             } else {
                 const auto o = static_cast<std::size_t>(m_patchFrom[r]);
-                for (std::int32_t i = oldBegin[o]; i < oldEnd[o]; ++i) {
+                for (std::int32_t i = oldSpans[o].begin; i < oldSpans[o].end; ++i) {
                     const Slot& slot = oldSlots[static_cast<std::size_t>(i)];
                     slots.push_back(Slot{m_patchRank[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag});
                 }
             }
-            end[r] = static_cast<std::int32_t>(slots.size());
+            spans[r].end = static_cast<std::int32_t>(slots.size());
         }
     };
-    copy(m_oldInBegin, m_oldInEnd, m_oldIn, m_patchInBegin, m_patchIn, m_rankInBegin, m_rankInEnd, m_rankIn);
-    copy(m_oldOutBegin, m_oldOutEnd, m_oldOut, m_patchOutBegin, m_patchOut, m_rankOutBegin, m_rankOutEnd, m_rankOut);
+    copy(m_oldInSpan, m_oldIn, m_patchInBegin, m_patchIn, m_rankInSpan, m_rankIn);
+    copy(m_oldOutSpan, m_oldOut, m_patchOutBegin, m_patchOut, m_rankOutSpan, m_rankOut);
     m_rankUnused = 0;
     for (std::size_t r = 0; r < ranks; ++r) {
         const auto v = static_cast<std::size_t>(m_patchOrder[r]);
@@ -832,7 +823,7 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
     NewOrder();
     m_endRanks.clear();
     for (std::size_t r = 0; r < ranks; ++r)
-        if (m_rankOutBegin[r] == m_rankOutEnd[r])
+        if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end)
             m_endRanks.push_back(static_cast<std::int32_t>(r));
     m_onCycle.resize(static_cast<std::size_t>(nodeCount), 0);
     output.tasks.resize(static_cast<std::size_t>(nodeCount));
@@ -848,9 +839,9 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
         const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
         if (r < 0)
             continue;
-        if (m_rankInBegin[static_cast<std::size_t>(r)] == m_rankInEnd[static_cast<std::size_t>(r)])
+        if (m_rankInSpan[static_cast<std::size_t>(r)].begin == m_rankInSpan[static_cast<std::size_t>(r)].end)
             output.startTasks.push_back(v);
-        if (m_rankOutBegin[static_cast<std::size_t>(r)] == m_rankOutEnd[static_cast<std::size_t>(r)])
+        if (m_rankOutSpan[static_cast<std::size_t>(r)].begin == m_rankOutSpan[static_cast<std::size_t>(r)].end)
             output.endTasks.push_back(v);
     }
 }
@@ -949,20 +940,20 @@ bool CGTCriticalPathEngine::QueueChanged(const SGTCriticalPathInput& input, cons
         // neighbours were computed from, the neighbours are recomputed too.
         Dates& early = m_early[at];
         if (early.start != in.earlyStart || early.finish != in.earlyFinish) {
-            for (std::int32_t i = m_rankOutBegin[at]; i < m_rankOutEnd[at]; ++i)
+            for (std::int32_t i = m_rankOutSpan[at].begin; i < m_rankOutSpan[at].end; ++i)
                 QueueForward(m_rankOut[static_cast<std::size_t>(i)].node);
             early.start = in.earlyStart;
             early.finish = in.earlyFinish;
         }
         Dates& late = m_late[at];
         if (late.start != in.lateStart || late.finish != in.lateFinish) {
-            for (std::int32_t i = m_rankInBegin[at]; i < m_rankInEnd[at]; ++i)
+            for (std::int32_t i = m_rankInSpan[at].begin; i < m_rankInSpan[at].end; ++i)
                 QueueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
             late.start = in.lateStart;
             late.finish = in.lateFinish;
         }
         m_span[at] = -1.0;
-        if (m_rankOutBegin[at] == m_rankOutEnd[at])
+        if (m_rankOutSpan[at].begin == m_rankOutSpan[at].end)
             endMoved = true; // the project finish is found again
         QueueForward(r);
         QueueBackward(r);
@@ -991,9 +982,9 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
             m_span[r] = -1.0; // a phase lasts what its children now span
             QueueBackward(static_cast<std::int32_t>(r));
         }
-        if (m_rankOutBegin[r] == m_rankOutEnd[r])
+        if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end)
             endMoved = true;
-        for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutEnd[r]; ++i)
+        for (std::int32_t i = m_rankOutSpan[r].begin; i < m_rankOutSpan[r].end; ++i)
             QueueForward(m_rankOut[static_cast<std::size_t>(i)].node);
     }
     const double projectFinish = endMoved ? ProjectFinish() : output.projectFinish;
@@ -1016,13 +1007,13 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
             if (after.start == before.start && after.finish == before.finish && after.reached == before.reached)
                 continue;
             Touch(static_cast<std::int32_t>(r));
-            for (std::int32_t i = m_rankInBegin[r]; i < m_rankInEnd[r]; ++i)
+            for (std::int32_t i = m_rankInSpan[r].begin; i < m_rankInSpan[r].end; ++i)
                 QueueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
         }
         // The phases above a recomputed node may take or lose its critical flag.
         for (std::size_t k = 0; k < m_touchedRanks.size(); ++k) {
             const auto r = static_cast<std::size_t>(m_touchedRanks[k]);
-            for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutEnd[r]; ++i)
+            for (std::int32_t i = m_rankOutSpan[r].begin; i < m_rankOutSpan[r].end; ++i)
                 if (m_rankOut[static_cast<std::size_t>(i)].kind == kStructural)
                     Touch(m_rankOut[static_cast<std::size_t>(i)].node);
         }
@@ -1052,7 +1043,7 @@ void CGTCriticalPathEngine::PullCriticalIntoPhase(std::size_t rank, const SGTCri
 {
     const auto node = static_cast<std::size_t>(m_order[rank]);
     SGTCriticalPathResult& out = output.tasks[node];
-    for (std::int32_t i = m_rankInBegin[rank]; i < m_rankInEnd[rank] && !out.critical; ++i) {
+    for (std::int32_t i = m_rankInSpan[rank].begin; i < m_rankInSpan[rank].end && !out.critical; ++i) {
         const Slot& child = m_rankIn[static_cast<std::size_t>(i)];
         out.critical = child.kind == kStructural && output.tasks[static_cast<std::size_t>(
                                                         m_order[static_cast<std::size_t>(child.node)])].critical;
@@ -1118,28 +1109,26 @@ void CGTCriticalPathEngine::BuildRanks(std::int32_t nodeCount)
     // Each rank's slots in the node's edge order, naming the other end's rank (never on a
     // cycle: those edges have no slots).
     const auto byRank = [&](const std::vector<std::int32_t>& begin, const std::vector<Slot>& slots,
-                            std::vector<std::int32_t>& rankBegin, std::vector<std::int32_t>& rankEnd,
-                            std::vector<Slot>& rankSlots) {
-        rankBegin.resize(m_order.size());
-        rankEnd.resize(m_order.size());
+                            std::vector<SlotRange>& rankSpans, std::vector<Slot>& rankSlots) {
+        rankSpans.resize(m_order.size());
         rankSlots.clear();
         // Room for a patch's lists to grow without moving the whole array.
         rankSlots.reserve(slots.size() + slots.size() / 8 + 64);
         for (std::size_t r = 0; r < m_order.size(); ++r) {
             const std::int32_t v = m_order[r];
-            rankBegin[r] = static_cast<std::int32_t>(rankSlots.size());
+            rankSpans[r].begin = static_cast<std::int32_t>(rankSlots.size());
             for (std::int32_t i = begin[v]; i < begin[v + 1]; ++i)
                 rankSlots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slots[i].node)], slots[i].kind, slots[i].lag});
-            rankEnd[r] = static_cast<std::int32_t>(rankSlots.size());
+            rankSpans[r].end = static_cast<std::int32_t>(rankSlots.size());
         }
     };
-    byRank(m_inBegin, m_in, m_rankInBegin, m_rankInEnd, m_rankIn);
-    byRank(m_outBegin, m_out, m_rankOutBegin, m_rankOutEnd, m_rankOut);
+    byRank(m_inBegin, m_in, m_rankInSpan, m_rankIn);
+    byRank(m_outBegin, m_out, m_rankOutSpan, m_rankOut);
     m_rankUnused = 0;
     NewOrder();
     m_endRanks.clear();
     for (std::size_t r = 0; r < m_order.size(); ++r)
-        if (m_rankOutBegin[r] == m_rankOutEnd[r])
+        if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end)
             m_endRanks.push_back(static_cast<std::int32_t>(r));
 }
 
@@ -1277,7 +1266,7 @@ void CGTCriticalPathEngine::Forward(CGTWorkTimeIndex& calendar, double projectSt
     for (std::size_t r = 0; r < m_early.size(); ++r) {
         ForwardNode(calendar, r, projectStart);
         const Dates& node = m_early[r];
-        if (m_rankOutBegin[r] == m_rankOutEnd[r] && node.reached && node.finish > projectFinish)
+        if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end && node.reached && node.finish > projectFinish)
             projectFinish = node.finish;
     }
 }
@@ -1287,12 +1276,12 @@ void CGTCriticalPathEngine::ForwardNode(CGTWorkTimeIndex& calendar, std::size_t 
     Dates& node = m_early[r];
     node.reached = false; // the dates it holds stay where nothing reaches it
     const double duration = m_duration[r];
-    if (m_rankInBegin[r] == m_rankInEnd[r]) {
+    if (m_rankInSpan[r].begin == m_rankInSpan[r].end) {
         node.start = projectStart;
         node.finish = calendar.Add(node.start, duration);
         node.reached = true;
     }
-    for (std::int32_t i = m_rankInBegin[r]; i < m_rankInEnd[r]; ++i) {
+    for (std::int32_t i = m_rankInSpan[r].begin; i < m_rankInSpan[r].end; ++i) {
         const Slot& edge = m_rankIn[i];
         const Dates& from = m_early[static_cast<std::size_t>(edge.node)];
         if (!from.reached)
@@ -1355,12 +1344,12 @@ void CGTCriticalPathEngine::BackwardNode(CGTWorkTimeIndex& calendar, std::size_t
 {
     Dates& node = m_late[r];
     node.reached = false; // the dates it holds stay where nothing reaches it
-    if (m_rankOutBegin[r] == m_rankOutEnd[r]) {
+    if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end) {
         node.finish = projectFinish;
         node.start = calendar.Subtract(node.finish, Span(calendar, r));
         node.reached = true;
     }
-    for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutEnd[r]; ++i) {
+    for (std::int32_t i = m_rankOutSpan[r].begin; i < m_rankOutSpan[r].end; ++i) {
         const Slot& edge = m_rankOut[i];
         const Dates& to = m_late[static_cast<std::size_t>(edge.node)];
         if (!to.reached)

@@ -281,7 +281,11 @@ private:
     std::vector<std::int32_t> m_rankOf; // node -> rank, -1 on a cycle
     // A rank's slots are [begin, end) of its array; a list a patch made longer moves to the
     // array's end, and the slots it left stay unused until the arrays are packed.
-    std::vector<std::int32_t> m_rankInBegin, m_rankInEnd, m_rankOutBegin, m_rankOutEnd;
+    struct SlotRange {
+        std::int32_t begin;
+        std::int32_t end;
+    };
+    std::vector<SlotRange> m_rankInSpan, m_rankOutSpan;
     std::vector<Slot> m_rankIn, m_rankOut;
     std::size_t m_rankUnused = 0; // in both arrays
     std::vector<Dates> m_early, m_late;
@@ -297,7 +301,8 @@ private:
     bool m_ready = false; // the arrays hold a Run's results for m_graphNodeCount nodes
     bool m_acyclic = false; // and no node of that graph lies on a cycle
     // UpdateGraph's copy of the last run's graph and values (by that run's nodes and ranks).
-    std::vector<std::int32_t> m_oldInBegin, m_oldOutBegin, m_oldRankOf, m_oldInEnd, m_oldOutEnd;
+    std::vector<std::int32_t> m_oldInBegin, m_oldOutBegin, m_oldRankOf;
+    std::vector<SlotRange> m_oldInSpan, m_oldOutSpan;
     std::vector<Slot> m_oldIn, m_oldOut;
     std::vector<Dates> m_oldEarly, m_oldLate;
     std::vector<double> m_oldDuration;
