@@ -2121,7 +2121,7 @@ void CGTCriticalPath::MakeGraphNodeRanks()
     m_ranksChecked = false;
 }
 
-bool CGTCriticalPath::RanksOrder(const CGTDependencyGraph& graph) const
+bool CGTCriticalPath::RanksOrder(const CGTDependencyGraph& graph)
 {
     // The run ordered all of its tasks (none on a cycle), so a rank names a task it knew.
     if (m_engine.GetOrder().size() != m_presentCount)
@@ -2140,7 +2140,7 @@ bool CGTCriticalPath::RanksOrder(const CGTDependencyGraph& graph) const
     return RanksOrderAll(graph);
 }
 
-bool CGTCriticalPath::RanksOrderAdded(const CGTDependencyGraph& graph, bool& order) const
+bool CGTCriticalPath::RanksOrderAdded(const CGTDependencyGraph& graph, bool& order)
 {
     // Every edge of the graph the run read leads to a higher rank, and a node's task stays
     // until the node goes: only what was added since can break the order.
@@ -2148,6 +2148,13 @@ bool CGTCriticalPath::RanksOrderAdded(const CGTDependencyGraph& graph, bool& ord
     if (!m_readEveryEdge || !graph.GetChangesSince(m_graphRevision, changes))
         return false;
     order = false;
+    // (An edge gone since, or its slot taken by a later one, is passed over.)
+    const auto added = [&](const CGTDependencyGraph::Change& a) -> const CGTGraphItem* {
+        const CGTGraphItem& edge = graph.GetEdge(a.slot);
+        return !a.removed && a.node == CGTDependencyGraph::kNoNode && edge.alive && edge.number == a.number ? &edge
+                                                                                                           : nullptr;
+    };
+    bool reordered = false;
     for (const CGTDependencyGraph::Change& a : changes) {
         if (a.removed)
             continue; // nothing removed breaks an order
@@ -2156,11 +2163,76 @@ bool CGTCriticalPath::RanksOrderAdded(const CGTDependencyGraph& graph, bool& ord
                 return true;
             continue;
         }
-        const CGTGraphItem& edge = graph.GetEdge(a.slot);
-        if (edge.alive && edge.number == a.number && !RankedBefore(edge))
-            return true; // (an edge gone since, or its slot taken by a later one, is passed over)
+        // An edge put back against the ranks (an undo of an edit whose run reordered them)
+        // reorders the ranks between its ends.
+        if (const CGTGraphItem* edge = added(a); edge && !RankedBefore(*edge)) {
+            if (!Reorder(graph, edge->sourceNode, edge->targetNode))
+                return true;
+            // The ranks are no longer the run's: a later run makes them again.
+            m_ranksOrderSerial = UINT64_MAX;
+            reordered = true;
+        }
+    }
+    if (reordered) {
+        for (const CGTDependencyGraph::Change& a : changes)
+            if (const CGTGraphItem* edge = added(a); edge && !RankedBefore(*edge))
+                return true;
     }
     order = true;
+    return true;
+}
+
+bool CGTCriticalPath::Reorder(const CGTDependencyGraph& graph, std::uint32_t source, std::uint32_t target)
+{
+    std::vector<std::int32_t>& rank = m_graphNodeRank;
+    const auto rankOf = [&](std::uint32_t node) { return node < rank.size() ? rank[node] : -1; };
+    const std::int32_t low = rankOf(target);
+    const std::int32_t high = rankOf(source);
+    if (low < 0 || high < 0)
+        return false;
+    // What the target reaches and what reaches the source, between their ranks (Pearce and
+    // Kelly): the latter take the lowest of the ranks they held together.
+    m_reorderSeen.resize(rank.size(), 0);
+    if (++m_reorderStamp == 0) {
+        std::fill(m_reorderSeen.begin(), m_reorderSeen.end(), 0);
+        m_reorderStamp = 1;
+    }
+    std::vector<std::uint32_t> forward{target}, backward{source};
+    m_reorderSeen[target] = m_reorderSeen[source] = m_reorderStamp;
+    const auto within = [&](std::uint32_t node) {
+        const std::int32_t r = rankOf(node);
+        return r >= low && r <= high && m_reorderSeen[node] != m_reorderStamp;
+    };
+    for (std::size_t i = 0; i < forward.size(); ++i)
+        for (const std::uint32_t slot : graph.GetOutEdges(forward[i])) {
+            const std::uint32_t next = graph.GetEdge(slot).targetNode;
+            if (next == source)
+                return false; // a cycle
+            if (within(next)) {
+                m_reorderSeen[next] = m_reorderStamp;
+                forward.push_back(next);
+            }
+        }
+    for (std::size_t i = 0; i < backward.size(); ++i)
+        for (const std::uint32_t slot : graph.GetInEdges(backward[i])) {
+            const std::uint32_t next = graph.GetEdge(slot).sourceNode;
+            if (within(next)) {
+                m_reorderSeen[next] = m_reorderStamp;
+                backward.push_back(next);
+            }
+        }
+    const auto byRank = [&](std::uint32_t a, std::uint32_t b) { return rank[a] < rank[b]; };
+    std::sort(forward.begin(), forward.end(), byRank);
+    std::sort(backward.begin(), backward.end(), byRank);
+    std::vector<std::int32_t> ranks;
+    for (const std::vector<std::uint32_t>* part : {&backward, &forward})
+        for (const std::uint32_t node : *part)
+            ranks.push_back(rank[node]);
+    std::sort(ranks.begin(), ranks.end());
+    std::size_t k = 0;
+    for (const std::vector<std::uint32_t>* part : {&backward, &forward})
+        for (const std::uint32_t node : *part)
+            rank[node] = ranks[k++];
     return true;
 }
 

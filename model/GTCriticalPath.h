@@ -549,9 +549,15 @@ private:
     bool m_ranksOrderChecked = false;
     // The ranks of the run, by the graph's nodes as the run found them.
     void MakeGraphNodeRanks();
-    bool RanksOrder(const CGTDependencyGraph& graph) const;
+    bool RanksOrder(const CGTDependencyGraph& graph);
     // The same through what the graph added since the run; false when it cannot tell.
-    bool RanksOrderAdded(const CGTDependencyGraph& graph, bool& order) const;
+    bool RanksOrderAdded(const CGTDependencyGraph& graph, bool& order);
+    // The ranks between the ends of an edge source -> target that runs against them made to
+    // follow it, at the cost of that region's nodes the ends reach; false on a cycle (the
+    // ranks then order nothing).
+    bool Reorder(const CGTDependencyGraph& graph, std::uint32_t source, std::uint32_t target);
+    std::vector<std::uint32_t> m_reorderSeen;
+    std::uint32_t m_reorderStamp = 0;
     bool RanksOrderAll(const CGTDependencyGraph& graph) const;
     // The node holds no live task, or the task the run knew there.
     bool NodeKeepsRunTask(const CGTDependencyGraph& graph, std::uint32_t node) const;
