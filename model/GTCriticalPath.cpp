@@ -22,6 +22,17 @@ namespace {
 // The slack within which a task counts as critical (the task model's tolerance).
 constexpr double kCriticalEps = 1e-6;
 
+// A sorted set changed by one value.
+void KeepInSet(std::vector<std::int32_t>& set, std::int32_t value, bool in)
+{
+    const auto it = std::lower_bound(set.begin(), set.end(), value);
+    const bool there = it != set.end() && *it == value;
+    if (in && !there)
+        set.insert(it, value);
+    else if (!in && there)
+        set.erase(it);
+}
+
 } // namespace
 
 std::int32_t SGTCriticalPathInput::AddTask(double designStart, double designDuration, EGTCriticalPathKind kind)
@@ -160,12 +171,12 @@ std::int32_t CGTCriticalPathEngine::MarkAbsent(const SGTCriticalPathInput& input
 void CGTCriticalPathEngine::NodeSlotsFromRanks()
 {
     const auto n = static_cast<std::size_t>(m_graphNodeCount);
-    const auto byNode = [&](const std::vector<std::int32_t>& rankBegin, const std::vector<Slot>& rankSlots,
+    const auto byNode = [&](const std::vector<SlotRange>& rankSpans, const std::vector<Slot>& rankSlots,
                             std::vector<std::int32_t>& begin, std::vector<Slot>& slots) {
         begin.assign(n + 1, 0);
         for (std::size_t v = 0; v < n; ++v) {
             const std::int32_t r = m_rankOf[v];
-            begin[v + 1] = begin[v] + (r < 0 ? 0 : rankBegin[static_cast<std::size_t>(r) + 1] - rankBegin[static_cast<std::size_t>(r)]);
+            begin[v + 1] = begin[v] + (r < 0 ? 0 : rankSpans[static_cast<std::size_t>(r)].end - rankSpans[static_cast<std::size_t>(r)].begin);
         }
         slots.resize(static_cast<std::size_t>(begin[n]));
         for (std::size_t v = 0; v < n; ++v) {
@@ -173,14 +184,15 @@ void CGTCriticalPathEngine::NodeSlotsFromRanks()
             if (r < 0)
                 continue;
             std::size_t at = static_cast<std::size_t>(begin[v]);
-            for (std::int32_t i = rankBegin[static_cast<std::size_t>(r)]; i < rankBegin[static_cast<std::size_t>(r) + 1]; ++i) {
+            const SlotRange span = rankSpans[static_cast<std::size_t>(r)];
+            for (std::int32_t i = span.begin; i < span.end; ++i) {
                 const Slot& slot = rankSlots[static_cast<std::size_t>(i)];
                 slots[at++] = Slot{m_order[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
             }
         }
     };
-    byNode(m_rankInBegin, m_rankIn, m_inBegin, m_in);
-    byNode(m_rankOutBegin, m_rankOut, m_outBegin, m_out);
+    byNode(m_rankInSpan, m_rankIn, m_inBegin, m_in);
+    byNode(m_rankOutSpan, m_rankOut, m_outBegin, m_out);
     m_nodeSlotsStale = false;
 }
 
@@ -362,11 +374,16 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
 
     // The listed nodes' lists, in edge order as BuildSlots makes them, still naming nodes.
     m_patchAt.resize(static_cast<std::size_t>(nodeCount), -1);
-    const auto listed = [&](std::int32_t v) { return m_patchAt[static_cast<std::size_t>(v)]; };
+    const auto listed = [&](std::int32_t v) { return PatchListedAt(v); };
+    // m_patchPos and m_patchAtPos hold the identity between patches; a reorder notes in
+    // m_patchMoved what it moves, put back here.
     const auto clearMarks = [&] {
         for (const std::int32_t v : nodes)
             if (v >= 0 && v < nodeCount)
                 m_patchAt[static_cast<std::size_t>(v)] = -1;
+        for (const std::int32_t r : m_patchMoved)
+            m_patchPos[static_cast<std::size_t>(r)] = m_patchAtPos[static_cast<std::size_t>(r)] = r;
+        m_patchMoved.clear();
     };
     const auto count = static_cast<std::int32_t>(nodes.size());
     for (std::int32_t i = 0; i < count; ++i) {
@@ -412,10 +429,10 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
     const auto isNew = [&](std::int32_t v) { return !input.tasks[static_cast<std::size_t>(v)].absent && oldRank(v) < 0; };
     // The kept nodes' places: the old ranks, reordered locally where an edge between kept
     // nodes runs against them (m_patchPos: old rank -> place, m_patchAtPos: the inverse).
-    m_patchPos.resize(static_cast<std::size_t>(oldRanks));
-    m_patchAtPos.resize(static_cast<std::size_t>(oldRanks));
-    for (std::int32_t r = 0; r < oldRanks; ++r)
-        m_patchPos[static_cast<std::size_t>(r)] = m_patchAtPos[static_cast<std::size_t>(r)] = r;
+    if (!QN_ASSERT(m_patchPos.size() >= static_cast<std::size_t>(oldRanks))) {
+        clearMarks();
+        return false;
+    }
     const auto place = [&](std::int32_t v) { return m_patchPos[static_cast<std::size_t>(oldRank(v))]; };
     // The kept neighbours of a kept node in the new graph.
     const auto eachKept = [&](std::int32_t v, bool out, const auto& visit) {
@@ -428,9 +445,9 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
             return;
         }
         const auto r = static_cast<std::size_t>(oldRank(v));
-        const std::vector<std::int32_t>& begin = out ? m_rankOutBegin : m_rankInBegin;
+        const SlotRange span = (out ? m_rankOutSpan : m_rankInSpan)[r];
         const std::vector<Slot>& slots = out ? m_rankOut : m_rankIn;
-        for (std::int32_t i = begin[r]; i < begin[r + 1]; ++i)
+        for (std::int32_t i = span.begin; i < span.end; ++i)
             visit(m_order[static_cast<std::size_t>(slots[static_cast<std::size_t>(i)].node)]);
     };
     // An edge u -> w against the places (Pearce and Kelly): what w reaches and what reaches
@@ -485,6 +502,8 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
                 const auto r = static_cast<std::size_t>(oldRank(v));
                 m_patchPos[r] = places[k];
                 m_patchAtPos[static_cast<std::size_t>(places[k])] = static_cast<std::int32_t>(r);
+                m_patchMoved.push_back(static_cast<std::int32_t>(r));
+                m_patchMoved.push_back(places[k]);
                 ++k;
             }
         return true;
@@ -538,6 +557,182 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
     // Nothing below refuses (but for a phase change Update refuses too).
     std::sort(added.begin(), added.end());
 
+    // Where no node came or went, the places are the new ranks: only the listed nodes' lists
+    // and the ranks a reorder moved are written, at the cost of those and their neighbours'.
+    bool gone = false;
+    for (const std::int32_t v : nodes)
+        gone = gone || (input.tasks[static_cast<std::size_t>(v)].absent && oldRank(v) >= 0);
+    if (added.empty() && !gone)
+        PatchInPlace(input, nodes, output);
+    else
+        PatchByCopy(input, nodes, added, output);
+    // The graph is no longer the one the caller's edges or the lists by node describe.
+    m_graphNodeCount = nodeCount;
+    m_edgesRevision = 0;
+    m_graphEdges.clear();
+    m_nodeSlotsStale = true;
+
+    // Every listed node is computed again both ways; so is what it reaches.
+    BeginUpdate();
+    for (const std::int32_t v : nodes) {
+        if (const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)]; r >= 0) {
+            QueueForward(r);
+            QueueBackward(r);
+            Touch(r);
+        }
+    }
+    clearMarks();
+    bool endMoved = true; // the end tasks may be others: the project finish is found again
+    if (!QueueChanged(input, changed, endMoved)) {
+        m_ready = false;
+        return false;
+    }
+    Propagate(input, output, touched, endMoved);
+    return true;
+}
+
+void CGTCriticalPathEngine::PatchInPlace(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& nodes,
+                                         SGTCriticalPathOutput& output)
+{
+    const std::size_t nodeCount = input.tasks.size();
+    m_rankOf.resize(nodeCount, -1);
+    m_onCycle.resize(nodeCount, 0);
+    output.tasks.resize(nodeCount);
+    // A list that grew moves to the end of its array; the slots it left count as unused.
+    const auto write = [&](SlotRange& span, std::vector<Slot>& slots, const std::vector<std::int32_t>& patchBegin,
+                           const std::vector<Slot>& patchSlots, std::size_t p) {
+        const std::int32_t count = patchBegin[p + 1] - patchBegin[p];
+        const std::int32_t had = span.end - span.begin;
+        if (count > had) {
+            span.begin = static_cast<std::int32_t>(slots.size());
+            slots.resize(slots.size() + static_cast<std::size_t>(count));
+        }
+        m_rankUnused += static_cast<std::size_t>(count > had ? had : had - count);
+        std::int32_t at = span.begin;
+        for (std::int32_t i = patchBegin[p]; i < patchBegin[p + 1]; ++i) {
+            const Slot& slot = patchSlots[static_cast<std::size_t>(i)];
+            slots[static_cast<std::size_t>(at++)] = Slot{m_rankOf[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
+        }
+        span.end = at;
+    };
+    MoveRanks();
+    for (const std::int32_t v : nodes) {
+        const auto node = static_cast<std::size_t>(v);
+        const std::int32_t r = m_rankOf[node];
+        m_onCycle[node] = r < 0 ? kAbsent : 0;
+        if (r < 0)
+            continue;
+        const auto at = static_cast<std::size_t>(r);
+        const auto p = static_cast<std::size_t>(PatchListedAt(v));
+        write(m_rankInSpan[at], m_rankIn, m_patchInBegin, m_patchIn, p);
+        write(m_rankOutSpan[at], m_rankOut, m_patchOutBegin, m_patchOut, p);
+        const SGTCriticalPathTask& in = input.tasks[node];
+        m_duration[at] = Duration(m_workTime, in);
+        m_phase[at] = in.kind == GTCriticalPathPhase;
+        m_span[at] = -1.0;
+        const bool end = m_rankOutSpan[at].begin == m_rankOutSpan[at].end;
+        KeepInSet(output.startTasks, v, m_rankInSpan[at].begin == m_rankInSpan[at].end);
+        KeepInSet(output.endTasks, v, end);
+        KeepInSet(m_endRanks, r, end);
+    }
+    if (2 * m_rankUnused > m_rankIn.size() + m_rankOut.size())
+        PackRankLists();
+}
+
+void CGTCriticalPathEngine::MoveRanks()
+{
+    // The ranks a reorder moved: m_patchPos takes each to its new one, a permutation of them.
+    std::vector<std::int32_t>& moved = m_patchMoved;
+    std::sort(moved.begin(), moved.end());
+    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
+    moved.erase(std::remove_if(moved.begin(), moved.end(),
+                               [&](std::int32_t r) { return m_patchPos[static_cast<std::size_t>(r)] == r; }),
+                moved.end());
+    if (moved.empty())
+        return;
+    // Every slot naming a moved rank lies in a list of it or of a neighbour; each such list is
+    // renamed once, while every slot still names an old rank.
+    std::vector<std::pair<std::int32_t, bool>> lists; // (rank, outgoing)
+    for (const std::int32_t r : moved) {
+        const auto at = static_cast<std::size_t>(r);
+        lists.emplace_back(r, false);
+        lists.emplace_back(r, true);
+        for (std::int32_t i = m_rankInSpan[at].begin; i < m_rankInSpan[at].end; ++i)
+            lists.emplace_back(m_rankIn[static_cast<std::size_t>(i)].node, true);
+        for (std::int32_t i = m_rankOutSpan[at].begin; i < m_rankOutSpan[at].end; ++i)
+            lists.emplace_back(m_rankOut[static_cast<std::size_t>(i)].node, false);
+    }
+    std::sort(lists.begin(), lists.end());
+    lists.erase(std::unique(lists.begin(), lists.end()), lists.end());
+    for (const auto& [r, out] : lists) {
+        const auto at = static_cast<std::size_t>(r);
+        std::vector<Slot>& slots = out ? m_rankOut : m_rankIn;
+        const std::int32_t end = out ? m_rankOutSpan[at].end : m_rankInSpan[at].end;
+        for (std::int32_t i = out ? m_rankOutSpan[at].begin : m_rankInSpan[at].begin; i < end; ++i) {
+            Slot& slot = slots[static_cast<std::size_t>(i)];
+            slot.node = m_patchPos[static_cast<std::size_t>(slot.node)];
+        }
+    }
+    // Then each moved rank's values go to its new place.
+    struct Values {
+        std::int32_t node;
+        Dates early, late;
+        double duration, span;
+        std::uint8_t phase;
+        SlotRange in, out;
+    };
+    std::vector<Values> values;
+    values.reserve(moved.size());
+    for (const std::int32_t r : moved) {
+        const auto at = static_cast<std::size_t>(r);
+        values.push_back(Values{m_order[at], m_early[at], m_late[at], m_duration[at], m_span[at], m_phase[at],
+                                m_rankInSpan[at], m_rankOutSpan[at]});
+        KeepInSet(m_endRanks, r, false);
+    }
+    for (std::size_t k = 0; k < moved.size(); ++k) {
+        const Values& v = values[k];
+        const auto at = static_cast<std::size_t>(m_patchPos[static_cast<std::size_t>(moved[k])]);
+        m_order[at] = v.node;
+        m_rankOf[static_cast<std::size_t>(v.node)] = static_cast<std::int32_t>(at);
+        m_early[at] = v.early;
+        m_late[at] = v.late;
+        m_duration[at] = v.duration;
+        m_span[at] = v.span;
+        m_phase[at] = v.phase;
+        m_rankInSpan[at] = v.in;
+        m_rankOutSpan[at] = v.out;
+    }
+    for (std::size_t k = 0; k < moved.size(); ++k) {
+        const std::int32_t at = m_patchPos[static_cast<std::size_t>(moved[k])];
+        const SlotRange out = m_rankOutSpan[static_cast<std::size_t>(at)];
+        KeepInSet(m_endRanks, at, out.begin == out.end);
+    }
+    NewOrder();
+}
+
+void CGTCriticalPathEngine::PackRankLists()
+{
+    const auto pack = [](std::vector<SlotRange>& spans, std::vector<Slot>& slots, std::vector<Slot>& packed) {
+        packed.clear();
+        packed.reserve(slots.size() + slots.size() / 8 + 64);
+        for (SlotRange& span : spans) {
+            const auto first = static_cast<std::int32_t>(packed.size());
+            packed.insert(packed.end(), slots.begin() + span.begin, slots.begin() + span.end);
+            span = SlotRange{first, static_cast<std::int32_t>(packed.size())};
+        }
+        slots.swap(packed);
+    };
+    pack(m_rankInSpan, m_rankIn, m_oldIn);
+    pack(m_rankOutSpan, m_rankOut, m_oldOut);
+    m_rankUnused = 0;
+}
+
+void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& nodes,
+                                        const std::vector<std::pair<std::int32_t, std::int32_t>>& added,
+                                        SGTCriticalPathOutput& output)
+{
+    const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
+    const auto oldRanks = static_cast<std::int32_t>(m_order.size());
     // The new order, each new rank's old one, and each old rank's new one (m_patchRank).
     m_patchOrder.clear();
     m_patchOrder.reserve(static_cast<std::size_t>(oldRanks) + added.size());
@@ -570,8 +765,8 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
     // The lists and values by rank, in one pass: a listed node takes its new lists, every other
     // one its old lists renumbered (their other ends never went: those edges went with them).
     // The old arrays serve as the copy's source.
-    m_oldInBegin.swap(m_rankInBegin);
-    m_oldOutBegin.swap(m_rankOutBegin);
+    m_oldInSpan.swap(m_rankInSpan);
+    m_oldOutSpan.swap(m_rankOutSpan);
     m_oldIn.swap(m_rankIn);
     m_oldOut.swap(m_rankOut);
     m_oldEarly.swap(m_early);
@@ -580,34 +775,33 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
     m_oldPhase.swap(m_phase);
     SizeRankArrays(ranks);
     CGTWorkTimeIndex& calendar = m_workTime;
-    const auto copy = [&](const std::vector<std::int32_t>& oldBegin, const std::vector<Slot>& oldSlots,
+    const auto copy = [&](const std::vector<SlotRange>& oldSpans, const std::vector<Slot>& oldSlots,
                           const std::vector<std::int32_t>& patchBegin, const std::vector<Slot>& patchSlots,
-                          std::vector<std::int32_t>& begin, std::vector<Slot>& slots) {
-        // Written in place, with room for every old slot and every new one.
-        begin.resize(ranks + 1);
-        begin[0] = 0;
-        slots.resize(oldSlots.size() + patchSlots.size());
-        std::size_t at = 0;
+                          std::vector<SlotRange>& spans, std::vector<Slot>& slots) {
+        spans.resize(ranks);
+        slots.clear();
+        slots.reserve(oldSlots.size() + oldSlots.size() / 8 + patchSlots.size() + 64);
         for (std::size_t r = 0; r < ranks; ++r) {
             const std::int32_t v = m_patchOrder[r];
-            if (const std::int32_t p = listed(v); p >= 0) {
+            spans[r].begin = static_cast<std::int32_t>(slots.size());
+            if (const std::int32_t p = PatchListedAt(v); p >= 0) {
                 for (std::int32_t i = patchBegin[static_cast<std::size_t>(p)]; i < patchBegin[static_cast<std::size_t>(p) + 1]; ++i) {
                     const Slot& slot = patchSlots[static_cast<std::size_t>(i)];
-                    slots[at++] = Slot{m_rankOf[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
+                    slots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag});
                 }
             } else {
                 const auto o = static_cast<std::size_t>(m_patchFrom[r]);
-                for (std::int32_t i = oldBegin[o]; i < oldBegin[o + 1]; ++i) {
+                for (std::int32_t i = oldSpans[o].begin; i < oldSpans[o].end; ++i) {
                     const Slot& slot = oldSlots[static_cast<std::size_t>(i)];
-                    slots[at++] = Slot{m_patchRank[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
+                    slots.push_back(Slot{m_patchRank[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag});
                 }
             }
-            begin[r + 1] = static_cast<std::int32_t>(at);
+            spans[r].end = static_cast<std::int32_t>(slots.size());
         }
-        slots.resize(at);
     };
-    copy(m_oldInBegin, m_oldIn, m_patchInBegin, m_patchIn, m_rankInBegin, m_rankIn);
-    copy(m_oldOutBegin, m_oldOut, m_patchOutBegin, m_patchOut, m_rankOutBegin, m_rankOut);
+    copy(m_oldInSpan, m_oldIn, m_patchInBegin, m_patchIn, m_rankInSpan, m_rankIn);
+    copy(m_oldOutSpan, m_oldOut, m_patchOutBegin, m_patchOut, m_rankOutSpan, m_rankOut);
+    m_rankUnused = 0;
     for (std::size_t r = 0; r < ranks; ++r) {
         const auto v = static_cast<std::size_t>(m_patchOrder[r]);
         const SGTCriticalPathTask& in = input.tasks[v];
@@ -620,15 +814,16 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
             m_early[r] = Dates{in.earlyStart, in.earlyFinish, false};
             m_late[r] = Dates{in.lateStart, in.lateFinish, false};
         }
-        if (listed(static_cast<std::int32_t>(v)) >= 0) {
+        if (PatchListedAt(static_cast<std::int32_t>(v)) >= 0) {
             m_duration[r] = Duration(calendar, in);
             m_phase[r] = in.kind == GTCriticalPathPhase;
         }
     }
     m_order.swap(m_patchOrder);
+    NewOrder();
     m_endRanks.clear();
     for (std::size_t r = 0; r < ranks; ++r)
-        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1])
+        if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end)
             m_endRanks.push_back(static_cast<std::int32_t>(r));
     m_onCycle.resize(static_cast<std::size_t>(nodeCount), 0);
     output.tasks.resize(static_cast<std::size_t>(nodeCount));
@@ -644,34 +839,21 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
         const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
         if (r < 0)
             continue;
-        if (m_rankInBegin[static_cast<std::size_t>(r)] == m_rankInBegin[static_cast<std::size_t>(r) + 1])
+        if (m_rankInSpan[static_cast<std::size_t>(r)].begin == m_rankInSpan[static_cast<std::size_t>(r)].end)
             output.startTasks.push_back(v);
-        if (m_rankOutBegin[static_cast<std::size_t>(r)] == m_rankOutBegin[static_cast<std::size_t>(r) + 1])
+        if (m_rankOutSpan[static_cast<std::size_t>(r)].begin == m_rankOutSpan[static_cast<std::size_t>(r)].end)
             output.endTasks.push_back(v);
     }
-    // The graph is no longer the one the caller's edges or the lists by node describe.
-    m_graphNodeCount = nodeCount;
-    m_edgesRevision = 0;
-    m_graphEdges.clear();
-    m_nodeSlotsStale = true;
+}
 
-    // Every listed node is computed again both ways; so is what it reaches.
-    BeginUpdate();
-    for (const std::int32_t v : nodes) {
-        if (const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)]; r >= 0) {
-            QueueForward(r);
-            QueueBackward(r);
-            Touch(r);
-        }
+void CGTCriticalPathEngine::NewOrder()
+{
+    ++m_orderSerial;
+    // PatchGraph's places start from the identity over every rank.
+    for (auto r = static_cast<std::int32_t>(m_patchPos.size()); r < static_cast<std::int32_t>(m_order.size()); ++r) {
+        m_patchPos.push_back(r);
+        m_patchAtPos.push_back(r);
     }
-    clearMarks();
-    bool endMoved = true; // the end tasks may be others: the project finish is found again
-    if (!QueueChanged(input, changed, endMoved)) {
-        m_ready = false;
-        return false;
-    }
-    Propagate(input, output, touched, endMoved);
-    return true;
 }
 
 void CGTCriticalPathEngine::KeepGraph(const SGTCriticalPathInput& input, std::int32_t nodeCount)
@@ -758,20 +940,20 @@ bool CGTCriticalPathEngine::QueueChanged(const SGTCriticalPathInput& input, cons
         // neighbours were computed from, the neighbours are recomputed too.
         Dates& early = m_early[at];
         if (early.start != in.earlyStart || early.finish != in.earlyFinish) {
-            for (std::int32_t i = m_rankOutBegin[at]; i < m_rankOutBegin[at + 1]; ++i)
+            for (std::int32_t i = m_rankOutSpan[at].begin; i < m_rankOutSpan[at].end; ++i)
                 QueueForward(m_rankOut[static_cast<std::size_t>(i)].node);
             early.start = in.earlyStart;
             early.finish = in.earlyFinish;
         }
         Dates& late = m_late[at];
         if (late.start != in.lateStart || late.finish != in.lateFinish) {
-            for (std::int32_t i = m_rankInBegin[at]; i < m_rankInBegin[at + 1]; ++i)
+            for (std::int32_t i = m_rankInSpan[at].begin; i < m_rankInSpan[at].end; ++i)
                 QueueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
             late.start = in.lateStart;
             late.finish = in.lateFinish;
         }
         m_span[at] = -1.0;
-        if (m_rankOutBegin[at] == m_rankOutBegin[at + 1])
+        if (m_rankOutSpan[at].begin == m_rankOutSpan[at].end)
             endMoved = true; // the project finish is found again
         QueueForward(r);
         QueueBackward(r);
@@ -800,9 +982,9 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
             m_span[r] = -1.0; // a phase lasts what its children now span
             QueueBackward(static_cast<std::int32_t>(r));
         }
-        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1])
+        if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end)
             endMoved = true;
-        for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutBegin[r + 1]; ++i)
+        for (std::int32_t i = m_rankOutSpan[r].begin; i < m_rankOutSpan[r].end; ++i)
             QueueForward(m_rankOut[static_cast<std::size_t>(i)].node);
     }
     const double projectFinish = endMoved ? ProjectFinish() : output.projectFinish;
@@ -825,13 +1007,13 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
             if (after.start == before.start && after.finish == before.finish && after.reached == before.reached)
                 continue;
             Touch(static_cast<std::int32_t>(r));
-            for (std::int32_t i = m_rankInBegin[r]; i < m_rankInBegin[r + 1]; ++i)
+            for (std::int32_t i = m_rankInSpan[r].begin; i < m_rankInSpan[r].end; ++i)
                 QueueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
         }
         // The phases above a recomputed node may take or lose its critical flag.
         for (std::size_t k = 0; k < m_touchedRanks.size(); ++k) {
             const auto r = static_cast<std::size_t>(m_touchedRanks[k]);
-            for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutBegin[r + 1]; ++i)
+            for (std::int32_t i = m_rankOutSpan[r].begin; i < m_rankOutSpan[r].end; ++i)
                 if (m_rankOut[static_cast<std::size_t>(i)].kind == kStructural)
                     Touch(m_rankOut[static_cast<std::size_t>(i)].node);
         }
@@ -861,7 +1043,7 @@ void CGTCriticalPathEngine::PullCriticalIntoPhase(std::size_t rank, const SGTCri
 {
     const auto node = static_cast<std::size_t>(m_order[rank]);
     SGTCriticalPathResult& out = output.tasks[node];
-    for (std::int32_t i = m_rankInBegin[rank]; i < m_rankInBegin[rank + 1] && !out.critical; ++i) {
+    for (std::int32_t i = m_rankInSpan[rank].begin; i < m_rankInSpan[rank].end && !out.critical; ++i) {
         const Slot& child = m_rankIn[static_cast<std::size_t>(i)];
         out.critical = child.kind == kStructural && output.tasks[static_cast<std::size_t>(
                                                         m_order[static_cast<std::size_t>(child.node)])].critical;
@@ -927,23 +1109,26 @@ void CGTCriticalPathEngine::BuildRanks(std::int32_t nodeCount)
     // Each rank's slots in the node's edge order, naming the other end's rank (never on a
     // cycle: those edges have no slots).
     const auto byRank = [&](const std::vector<std::int32_t>& begin, const std::vector<Slot>& slots,
-                            std::vector<std::int32_t>& rankBegin, std::vector<Slot>& rankSlots) {
-        rankBegin.clear();
-        rankBegin.reserve(m_order.size() + 1);
-        rankBegin.push_back(0);
+                            std::vector<SlotRange>& rankSpans, std::vector<Slot>& rankSlots) {
+        rankSpans.resize(m_order.size());
         rankSlots.clear();
-        rankSlots.reserve(slots.size());
-        for (const std::int32_t v : m_order) {
+        // Room for a patch's lists to grow without moving the whole array.
+        rankSlots.reserve(slots.size() + slots.size() / 8 + 64);
+        for (std::size_t r = 0; r < m_order.size(); ++r) {
+            const std::int32_t v = m_order[r];
+            rankSpans[r].begin = static_cast<std::int32_t>(rankSlots.size());
             for (std::int32_t i = begin[v]; i < begin[v + 1]; ++i)
                 rankSlots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slots[i].node)], slots[i].kind, slots[i].lag});
-            rankBegin.push_back(static_cast<std::int32_t>(rankSlots.size()));
+            rankSpans[r].end = static_cast<std::int32_t>(rankSlots.size());
         }
     };
-    byRank(m_inBegin, m_in, m_rankInBegin, m_rankIn);
-    byRank(m_outBegin, m_out, m_rankOutBegin, m_rankOut);
+    byRank(m_inBegin, m_in, m_rankInSpan, m_rankIn);
+    byRank(m_outBegin, m_out, m_rankOutSpan, m_rankOut);
+    m_rankUnused = 0;
+    NewOrder();
     m_endRanks.clear();
     for (std::size_t r = 0; r < m_order.size(); ++r)
-        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1])
+        if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end)
             m_endRanks.push_back(static_cast<std::int32_t>(r));
 }
 
@@ -984,6 +1169,7 @@ void CGTCriticalPathEngine::BuildSlots(const SGTCriticalPathInput& input)
 void CGTCriticalPathEngine::Order(std::int32_t nodeCount)
 {
     // Kahn: a node is queued once all its predecessors are.
+    ++m_orderSerial;
     m_degree.resize(static_cast<std::size_t>(nodeCount));
     m_order.clear();
     m_order.reserve(static_cast<std::size_t>(nodeCount));
@@ -1080,7 +1266,7 @@ void CGTCriticalPathEngine::Forward(CGTWorkTimeIndex& calendar, double projectSt
     for (std::size_t r = 0; r < m_early.size(); ++r) {
         ForwardNode(calendar, r, projectStart);
         const Dates& node = m_early[r];
-        if (m_rankOutBegin[r] == m_rankOutBegin[r + 1] && node.reached && node.finish > projectFinish)
+        if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end && node.reached && node.finish > projectFinish)
             projectFinish = node.finish;
     }
 }
@@ -1090,12 +1276,12 @@ void CGTCriticalPathEngine::ForwardNode(CGTWorkTimeIndex& calendar, std::size_t 
     Dates& node = m_early[r];
     node.reached = false; // the dates it holds stay where nothing reaches it
     const double duration = m_duration[r];
-    if (m_rankInBegin[r] == m_rankInBegin[r + 1]) {
+    if (m_rankInSpan[r].begin == m_rankInSpan[r].end) {
         node.start = projectStart;
         node.finish = calendar.Add(node.start, duration);
         node.reached = true;
     }
-    for (std::int32_t i = m_rankInBegin[r]; i < m_rankInBegin[r + 1]; ++i) {
+    for (std::int32_t i = m_rankInSpan[r].begin; i < m_rankInSpan[r].end; ++i) {
         const Slot& edge = m_rankIn[i];
         const Dates& from = m_early[static_cast<std::size_t>(edge.node)];
         if (!from.reached)
@@ -1158,12 +1344,12 @@ void CGTCriticalPathEngine::BackwardNode(CGTWorkTimeIndex& calendar, std::size_t
 {
     Dates& node = m_late[r];
     node.reached = false; // the dates it holds stay where nothing reaches it
-    if (m_rankOutBegin[r] == m_rankOutBegin[r + 1]) {
+    if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end) {
         node.finish = projectFinish;
         node.start = calendar.Subtract(node.finish, Span(calendar, r));
         node.reached = true;
     }
-    for (std::int32_t i = m_rankOutBegin[r]; i < m_rankOutBegin[r + 1]; ++i) {
+    for (std::int32_t i = m_rankOutSpan[r].begin; i < m_rankOutSpan[r].end; ++i) {
         const Slot& edge = m_rankOut[i];
         const Dates& to = m_late[static_cast<std::size_t>(edge.node)];
         if (!to.reached)
@@ -1253,7 +1439,7 @@ void ReadTask(const CGTTask& task, SGTCriticalPathTask& in)
 
 } // namespace
 
-bool CGTCriticalPath::Collect()
+bool CGTCriticalPath::Collect(bool linksKept)
 {
     auto* dependencies = CGTDependencyManager::Find(&m_kernel);
     if (!dependencies)
@@ -1309,7 +1495,7 @@ bool CGTCriticalPath::Collect()
         }
     }
 
-    if (sameNodes) {
+    if (sameNodes && !linksKept) {
         bool moved = false;
         for (std::size_t i = 0, n = m_edgeLinks.size(); i < n; ++i) {
             GTPrefetchAhead(i, n, [this](std::size_t j) { return m_edgeLinks[j]; });
@@ -1323,7 +1509,7 @@ bool CGTCriticalPath::Collect()
         }
         if (moved)
             m_input.edgesRevision = ++m_edgesRevision;
-    } else {
+    } else if (!sameNodes) {
         // Each source's edges in edge-number order; edges to deleted tasks are left out.
         m_graph = &graph;
         m_graphRevision = graph.GetRevision();
@@ -1450,6 +1636,8 @@ bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
         m_rollbacks = undo->GetRollbackCount();
         m_wholeChanged = true;
     }
+    // Only task notes since a run over this graph: every link's type and lag are as it read them.
+    bool linksKept = false;
     if (standard && m_takesNotes && m_ran && !m_wholeChanged) {
         const bool done = m_graphChanged ? RunGraphChanged(*standard, results) : RunChanged(*standard, results);
         if (done) {
@@ -1457,13 +1645,14 @@ bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
             m_graphChanged = false;
             return true;
         }
+        linksKept = !m_graphChanged;
     }
     ForgetNotes();
     m_wholeChanged = false;
     m_graphChanged = false;
     m_ran = false;
     m_ranksReady = false;
-    if (!standard || !Collect()) {
+    if (!standard || !Collect(linksKept)) {
         m_wholeChanged = true;
         return false;
     }
@@ -1697,7 +1886,10 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
     if (!PatchListed(graph))
         return false;
     PatchRows(graph);
-    // The noted tasks as RunChanged takes them; a listed one was read just now.
+    // The noted tasks as RunChanged takes them, each once (a task is noted per event); a listed
+    // one was read just now.
+    std::sort(m_changedIds.begin(), m_changedIds.end());
+    m_changedIds.erase(std::unique(m_changedIds.begin(), m_changedIds.end()), m_changedIds.end());
     m_changedNodes.clear();
     for (const std::int32_t id : m_changedIds) {
         const std::int32_t index = IndexOfId(id);
@@ -1706,7 +1898,7 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
         if (!std::binary_search(m_listed.begin(), m_listed.end(), index)) {
             const auto i = static_cast<std::size_t>(index);
             m_savedRows.push_back(SavedRow{index, m_tasks[i], m_taskIds[i], m_input.tasks[i]});
-            ReadTask(*m_tasks[static_cast<std::size_t>(index)], m_input.tasks[static_cast<std::size_t>(index)]);
+            ReadTask(*m_tasks[i], m_input.tasks[i]);
         }
         m_changedNodes.push_back(index);
     }
@@ -1722,7 +1914,10 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
     }
     m_graphRevision = graph.GetRevision();
     m_edgesStale = true; // the input's edges are made again by the next full read
-    m_ranksReady = false;
+    if (m_engine.GetOrderSerial() != m_ranksOrderSerial)
+        m_ranksReady = false;
+    else if (m_ranksReady)
+        m_graphNodeRank.resize(m_nodeIndex.size(), -1); // nodes made since hold no task
     WriteTouched(results);
     return true;
 }
@@ -1786,7 +1981,7 @@ bool CGTCriticalPath::RunGraphChanged(const CGTCalendarMS& calendar, IGTCritical
     std::sort(m_changedNodes.begin(), m_changedNodes.end());
     m_changedNodes.erase(std::unique(m_changedNodes.begin(), m_changedNodes.end()), m_changedNodes.end());
     // Past a quarter of the tasks one pass over everything costs less than the queues.
-    if (m_changedNodes.size() > m_tasks.size() / 4 ||
+    if (m_changedNodes.size() > m_presentCount / 4 ||
         !m_engine.UpdateGraph(calendar, m_input, m_previous, m_changedNodes, m_output, m_touched)) {
         RunWhole(calendar, results);
         return true;
@@ -1805,7 +2000,7 @@ void CGTCriticalPath::NoteTaskChanged(std::int32_t taskId)
     if (m_wholeChanged || !m_takesNotes)
         return;
     // Past a few notes per task a run over everything costs less than the list.
-    if (m_changedIds.size() >= 4 * m_tasks.size() + 16) {
+    if (m_changedIds.size() >= 4 * m_presentCount + 16) {
         ForgetNotes();
         m_wholeChanged = true;
         return;
@@ -1836,14 +2031,14 @@ bool CGTCriticalPath::RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathR
             continue;
         m_changedMark[static_cast<std::size_t>(index)] = 1;
         m_changedNodes.push_back(index);
-        if (m_changedNodes.size() > m_tasks.size() / 4)
+        if (m_changedNodes.size() > m_presentCount / 4)
             break; // a run over everything, below: the rest of the notes need not be read
     }
     for (const std::int32_t index : m_changedNodes)
         m_changedMark[static_cast<std::size_t>(index)] = 0;
     // Past a quarter of the tasks one pass over everything costs less than the queues (an
     // edit that moves every task lands here: nothing is read twice).
-    if (!known || m_changedNodes.size() > m_tasks.size() / 4)
+    if (!known || m_changedNodes.size() > m_presentCount / 4)
         return false;
     for (const std::int32_t index : m_changedNodes)
         ReadTask(*m_tasks[static_cast<std::size_t>(index)], m_input.tasks[static_cast<std::size_t>(index)]);
@@ -1870,21 +2065,16 @@ void CGTCriticalPath::WriteTouched(IGTCriticalPathResults& results)
 void CGTCriticalPath::Write(std::size_t index, const SGTCriticalPathTask& was, IGTCriticalPathResults& results)
 {
     const SGTCriticalPathResult& r = m_output.tasks[index];
-    CGTTask* task = m_tasks[index];
-    if (Moved(was.earlyStart, r.earlyStart))
-        results.SetTaskEarlyStart(task, r.earlyStart);
-    if (Moved(was.earlyFinish, r.earlyFinish))
-        results.SetTaskEarlyFinish(task, r.earlyFinish);
-    if (Moved(was.lateStart, r.lateStart))
-        results.SetTaskLateStart(task, r.lateStart);
-    if (Moved(was.lateFinish, r.lateFinish))
-        results.SetTaskLateFinish(task, r.lateFinish);
-    if (Moved(was.startSlack, r.startSlack))
-        results.SetTaskStartSlack(task, r.startSlack);
-    if (Moved(was.finishSlack, r.finishSlack))
-        results.SetTaskFinishSlack(task, r.finishSlack);
-    if (r.critical != was.critical)
-        results.SetTaskCritical(task, r.critical);
+    using R = IGTCriticalPathResults;
+    const unsigned moved = (Moved(was.earlyStart, r.earlyStart) ? R::kEarlyStart : 0u) |
+                           (Moved(was.earlyFinish, r.earlyFinish) ? R::kEarlyFinish : 0u) |
+                           (Moved(was.lateStart, r.lateStart) ? R::kLateStart : 0u) |
+                           (Moved(was.lateFinish, r.lateFinish) ? R::kLateFinish : 0u) |
+                           (Moved(was.startSlack, r.startSlack) ? R::kStartSlack : 0u) |
+                           (Moved(was.finishSlack, r.finishSlack) ? R::kFinishSlack : 0u) |
+                           (r.critical != was.critical ? R::kCritical : 0u);
+    if (moved)
+        results.SetTaskResults(m_tasks[index], r, moved);
 }
 
 bool CGTCriticalPath::MatchesWholeRun()
@@ -1923,6 +2113,7 @@ void CGTCriticalPath::MakeGraphNodeRanks()
     if (m_ranksReady)
         return;
     m_graphNodeRank.assign(m_nodeIndex.size(), -1);
+    m_ranksOrderSerial = m_engine.GetOrderSerial();
     const std::vector<std::int32_t>& order = m_engine.GetOrder();
     for (std::size_t rank = 0; rank < order.size(); ++rank)
         m_graphNodeRank[static_cast<std::size_t>(order[rank])] = static_cast<std::int32_t>(rank);
@@ -1930,7 +2121,7 @@ void CGTCriticalPath::MakeGraphNodeRanks()
     m_ranksChecked = false;
 }
 
-bool CGTCriticalPath::RanksOrder(const CGTDependencyGraph& graph) const
+bool CGTCriticalPath::RanksOrder(const CGTDependencyGraph& graph)
 {
     // The run ordered all of its tasks (none on a cycle), so a rank names a task it knew.
     if (m_engine.GetOrder().size() != m_presentCount)
@@ -1949,7 +2140,7 @@ bool CGTCriticalPath::RanksOrder(const CGTDependencyGraph& graph) const
     return RanksOrderAll(graph);
 }
 
-bool CGTCriticalPath::RanksOrderAdded(const CGTDependencyGraph& graph, bool& order) const
+bool CGTCriticalPath::RanksOrderAdded(const CGTDependencyGraph& graph, bool& order)
 {
     // Every edge of the graph the run read leads to a higher rank, and a node's task stays
     // until the node goes: only what was added since can break the order.
@@ -1957,6 +2148,13 @@ bool CGTCriticalPath::RanksOrderAdded(const CGTDependencyGraph& graph, bool& ord
     if (!m_readEveryEdge || !graph.GetChangesSince(m_graphRevision, changes))
         return false;
     order = false;
+    // (An edge gone since, or its slot taken by a later one, is passed over.)
+    const auto added = [&](const CGTDependencyGraph::Change& a) -> const CGTGraphItem* {
+        const CGTGraphItem& edge = graph.GetEdge(a.slot);
+        return !a.removed && a.node == CGTDependencyGraph::kNoNode && edge.alive && edge.number == a.number ? &edge
+                                                                                                           : nullptr;
+    };
+    bool reordered = false;
     for (const CGTDependencyGraph::Change& a : changes) {
         if (a.removed)
             continue; // nothing removed breaks an order
@@ -1965,11 +2163,76 @@ bool CGTCriticalPath::RanksOrderAdded(const CGTDependencyGraph& graph, bool& ord
                 return true;
             continue;
         }
-        const CGTGraphItem& edge = graph.GetEdge(a.slot);
-        if (edge.alive && edge.number == a.number && !RankedBefore(edge))
-            return true; // (an edge gone since, or its slot taken by a later one, is passed over)
+        // An edge put back against the ranks (an undo of an edit whose run reordered them)
+        // reorders the ranks between its ends.
+        if (const CGTGraphItem* edge = added(a); edge && !RankedBefore(*edge)) {
+            if (!Reorder(graph, edge->sourceNode, edge->targetNode))
+                return true;
+            // The ranks are no longer the run's: a later run makes them again.
+            m_ranksOrderSerial = UINT64_MAX;
+            reordered = true;
+        }
+    }
+    if (reordered) {
+        for (const CGTDependencyGraph::Change& a : changes)
+            if (const CGTGraphItem* edge = added(a); edge && !RankedBefore(*edge))
+                return true;
     }
     order = true;
+    return true;
+}
+
+bool CGTCriticalPath::Reorder(const CGTDependencyGraph& graph, std::uint32_t source, std::uint32_t target)
+{
+    std::vector<std::int32_t>& rank = m_graphNodeRank;
+    const auto rankOf = [&](std::uint32_t node) { return node < rank.size() ? rank[node] : -1; };
+    const std::int32_t low = rankOf(target);
+    const std::int32_t high = rankOf(source);
+    if (low < 0 || high < 0)
+        return false;
+    // What the target reaches and what reaches the source, between their ranks (Pearce and
+    // Kelly): the latter take the lowest of the ranks they held together.
+    m_reorderSeen.resize(rank.size(), 0);
+    if (++m_reorderStamp == 0) {
+        std::fill(m_reorderSeen.begin(), m_reorderSeen.end(), 0);
+        m_reorderStamp = 1;
+    }
+    std::vector<std::uint32_t> forward{target}, backward{source};
+    m_reorderSeen[target] = m_reorderSeen[source] = m_reorderStamp;
+    const auto within = [&](std::uint32_t node) {
+        const std::int32_t r = rankOf(node);
+        return r >= low && r <= high && m_reorderSeen[node] != m_reorderStamp;
+    };
+    for (std::size_t i = 0; i < forward.size(); ++i)
+        for (const std::uint32_t slot : graph.GetOutEdges(forward[i])) {
+            const std::uint32_t next = graph.GetEdge(slot).targetNode;
+            if (next == source)
+                return false; // a cycle
+            if (within(next)) {
+                m_reorderSeen[next] = m_reorderStamp;
+                forward.push_back(next);
+            }
+        }
+    for (std::size_t i = 0; i < backward.size(); ++i)
+        for (const std::uint32_t slot : graph.GetInEdges(backward[i])) {
+            const std::uint32_t next = graph.GetEdge(slot).sourceNode;
+            if (within(next)) {
+                m_reorderSeen[next] = m_reorderStamp;
+                backward.push_back(next);
+            }
+        }
+    const auto byRank = [&](std::uint32_t a, std::uint32_t b) { return rank[a] < rank[b]; };
+    std::sort(forward.begin(), forward.end(), byRank);
+    std::sort(backward.begin(), backward.end(), byRank);
+    std::vector<std::int32_t> ranks;
+    for (const std::vector<std::uint32_t>* part : {&backward, &forward})
+        for (const std::uint32_t node : *part)
+            ranks.push_back(rank[node]);
+    std::sort(ranks.begin(), ranks.end());
+    std::size_t k = 0;
+    for (const std::vector<std::uint32_t>* part : {&backward, &forward})
+        for (const std::uint32_t node : *part)
+            rank[node] = ranks[k++];
     return true;
 }
 

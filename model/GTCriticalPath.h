@@ -44,7 +44,9 @@
 #include "model/GTDependencyGraph.h"
 #include "model/GTWorkTimeIndex.h"
 
+#include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 class CGTCalendarMS;
@@ -182,7 +184,8 @@ public:
     // Update). The kept order is patched instead of made again: a node that went leaves it, a
     // new one goes just before its first successor, and an edge against the order reorders
     // the region between its ends. Only the listed and changed nodes and what they reach are
-    // recomputed; the rest is renumbered in one pass over the arrays. False, with nothing
+    // recomputed. Where no node came or went and no place moved, the cost is the listed
+    // nodes' lists; else the rest is renumbered in one pass over the arrays. False, with nothing
     // changed, where the order cannot take the change (a cycle, an edge between two new
     // nodes): UpdateGraph orders again; or, with the engine needing a Run, for a reason Update
     // gives.
@@ -192,6 +195,8 @@ public:
                     std::vector<std::int32_t>& touched);
     // The last run's nodes off cycles, in topological order.
     const std::vector<std::int32_t>& GetOrder() const { return m_order; }
+    // Changes whenever that order does (a patch that only changed lists along it keeps it).
+    std::uint64_t GetOrderSerial() const { return m_orderSerial; }
 
 private:
     // One end of an edge as the other end sees it; kind is the link type, or kStructural.
@@ -211,6 +216,22 @@ private:
     void NodeSlotsFromRanks();
 
     void BuildSlots(const SGTCriticalPathInput& input);
+    // PatchGraph's two ways of writing its change: over the listed nodes' lists and the ranks a
+    // reorder moved where no node came or went, or renumbering every rank (added: the place
+    // each new node goes before).
+    void PatchInPlace(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& nodes,
+                      SGTCriticalPathOutput& output);
+    void PatchByCopy(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& nodes,
+                     const std::vector<std::pair<std::int32_t, std::int32_t>>& added, SGTCriticalPathOutput& output);
+    // The rank lists written again without unused slots.
+    void PackRankLists();
+    // After m_order changed.
+    void NewOrder();
+    // The ranks a reorder of PatchGraph moved (m_patchMoved) taken to their places, where no
+    // node came or went; the slots naming them renamed.
+    void MoveRanks();
+    // A node's place in PatchGraph's list, -1 for none.
+    std::int32_t PatchListedAt(std::int32_t v) const { return m_patchAt[static_cast<std::size_t>(v)]; }
     // After the order is built: the ranks, and what the graph was made from.
     void KeepGraph(const SGTCriticalPathInput& input, std::int32_t nodeCount);
     // The per-rank arrays the passes read and write, one slot a rank.
@@ -258,8 +279,15 @@ private:
         bool reached; // computed in this run (else the previous run's)
     };
     std::vector<std::int32_t> m_rankOf; // node -> rank, -1 on a cycle
-    std::vector<std::int32_t> m_rankInBegin, m_rankOutBegin;
+    // A rank's slots are [begin, end) of its array; a list a patch made longer moves to the
+    // array's end, and the slots it left stay unused until the arrays are packed.
+    struct SlotRange {
+        std::int32_t begin;
+        std::int32_t end;
+    };
+    std::vector<SlotRange> m_rankInSpan, m_rankOutSpan;
     std::vector<Slot> m_rankIn, m_rankOut;
+    std::size_t m_rankUnused = 0; // in both arrays
     std::vector<Dates> m_early, m_late;
     std::vector<double> m_duration;
     std::vector<std::uint8_t> m_phase;
@@ -269,10 +297,12 @@ private:
     std::vector<std::int32_t> m_forwardQueue, m_backwardQueue, m_touchedRanks;
     std::vector<std::uint32_t> m_queuedForward, m_queuedBackward, m_touchedMark;
     std::uint32_t m_updateStamp = 0;
+    std::uint64_t m_orderSerial = 0;
     bool m_ready = false; // the arrays hold a Run's results for m_graphNodeCount nodes
     bool m_acyclic = false; // and no node of that graph lies on a cycle
     // UpdateGraph's copy of the last run's graph and values (by that run's nodes and ranks).
     std::vector<std::int32_t> m_oldInBegin, m_oldOutBegin, m_oldRankOf;
+    std::vector<SlotRange> m_oldInSpan, m_oldOutSpan;
     std::vector<Slot> m_oldIn, m_oldOut;
     std::vector<Dates> m_oldEarly, m_oldLate;
     std::vector<double> m_oldDuration;
@@ -283,6 +313,7 @@ private:
     std::vector<std::int32_t> m_patchAt, m_patchInBegin, m_patchOutBegin, m_patchOrder, m_patchFrom, m_patchRank;
     std::vector<Slot> m_patchIn, m_patchOut;
     std::vector<std::int32_t> m_patchPos, m_patchAtPos; // old rank -> place, and back
+    std::vector<std::int32_t> m_patchMoved; // entries of both a reorder moved off the identity
     std::vector<std::uint32_t> m_patchSeen;
     std::uint32_t m_patchStamp = 0;
     // The edges the slots, the order and the cycle marks were made from (or the caller's
@@ -302,7 +333,43 @@ private:
 // workspace posts nothing and the views refresh only the rows that changed.
 class IGTCriticalPathResults {
 public:
+    // Which results of a task moved, for SetTaskResults.
+    enum EMoved : unsigned {
+        kEarlyStart = 1u << 0,
+        kEarlyFinish = 1u << 1,
+        kLateStart = 1u << 2,
+        kLateFinish = 1u << 3,
+        kStartSlack = 1u << 4,
+        kFinishSlack = 1u << 5,
+        kCritical = 1u << 6,
+    };
+    // A result's dates and slacks with their flags, in the setters' order.
+    static std::array<std::pair<unsigned, double>, 6> Dates(const SGTCriticalPathResult& r)
+    {
+        return {{{kEarlyStart, r.earlyStart},
+                 {kEarlyFinish, r.earlyFinish},
+                 {kLateStart, r.lateStart},
+                 {kLateFinish, r.lateFinish},
+                 {kStartSlack, r.startSlack},
+                 {kFinishSlack, r.finishSlack}}};
+    }
     virtual ~IGTCriticalPathResults() = default;
+    // The moved results of one task, as the setters below one by one in this order.
+    virtual void SetTaskResults(CGTTask* task, const SGTCriticalPathResult& result, unsigned moved)
+    {
+        using Setter = void (IGTCriticalPathResults::*)(CGTTask*, double);
+        static constexpr Setter kSetters[] = {
+            &IGTCriticalPathResults::SetTaskEarlyStart, &IGTCriticalPathResults::SetTaskEarlyFinish,
+            &IGTCriticalPathResults::SetTaskLateStart,  &IGTCriticalPathResults::SetTaskLateFinish,
+            &IGTCriticalPathResults::SetTaskStartSlack, &IGTCriticalPathResults::SetTaskFinishSlack,
+        };
+        const auto dates = Dates(result);
+        for (std::size_t i = 0; i < dates.size(); ++i)
+            if (moved & dates[i].first)
+                (this->*kSetters[i])(task, dates[i].second);
+        if (moved & kCritical)
+            SetTaskCritical(task, result.critical);
+    }
     virtual void SetTaskEarlyStart(CGTTask* task, double date) = 0;
     virtual void SetTaskEarlyFinish(CGTTask* task, double date) = 0;
     virtual void SetTaskLateStart(CGTTask* task, double date) = 0;
@@ -317,6 +384,15 @@ template <class TSetters>
 class CGTCriticalPathResultsT final : public IGTCriticalPathResults {
 public:
     explicit CGTCriticalPathResultsT(TSetters& setters) : m_setters(setters) {}
+    // A task's results in one call where the setters take them so (the task manager: one
+    // write of its record and one note a task rather than one a value).
+    void SetTaskResults(CGTTask* task, const SGTCriticalPathResult& result, unsigned moved) override
+    {
+        if constexpr (requires { m_setters.SetTaskPathResults(task, result, moved); })
+            m_setters.SetTaskPathResults(task, result, moved);
+        else
+            IGTCriticalPathResults::SetTaskResults(task, result, moved);
+    }
     void SetTaskEarlyStart(CGTTask* task, double date) override { m_setters.SetTaskEarlyStart(task, date); }
     void SetTaskEarlyFinish(CGTTask* task, double date) override { m_setters.SetTaskEarlyFinish(task, date); }
     void SetTaskLateStart(CGTTask* task, double date) override { m_setters.SetTaskLateStart(task, date); }
@@ -391,7 +467,9 @@ public:
     const std::vector<std::int32_t>* GetGraphOrderOfAll(const CGTDependencyGraph& graph);
 
 private:
-    bool Collect();
+    // linksKept: no link changed since the last run read them all (their type and lag are
+    // not read again while the graph stands).
+    bool Collect(bool linksKept = false);
     // The run over the noted tasks; false when it needs the whole (nothing written then).
     bool RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathResults& results);
     // The run after the graph changed: everything read again, only what the change and the
@@ -463,6 +541,7 @@ private:
     std::vector<std::uint8_t> m_changedMark; // by node index
     std::uint64_t m_rollbacks = 0;          // the undo manager's count at the last run
     bool m_ranksReady = false; // m_graphNodeRank holds that run's ranks
+    std::uint64_t m_ranksOrderSerial = 0; // the engine's order they were made from
     std::vector<std::int32_t> m_graphNodeRank;
     // Whether those ranks order the graph at another revision, as last checked.
     std::uint64_t m_ranksCheckedRevision = 0;
@@ -470,9 +549,15 @@ private:
     bool m_ranksOrderChecked = false;
     // The ranks of the run, by the graph's nodes as the run found them.
     void MakeGraphNodeRanks();
-    bool RanksOrder(const CGTDependencyGraph& graph) const;
+    bool RanksOrder(const CGTDependencyGraph& graph);
     // The same through what the graph added since the run; false when it cannot tell.
-    bool RanksOrderAdded(const CGTDependencyGraph& graph, bool& order) const;
+    bool RanksOrderAdded(const CGTDependencyGraph& graph, bool& order);
+    // The ranks between the ends of an edge source -> target that runs against them made to
+    // follow it, at the cost of that region's nodes the ends reach; false on a cycle (the
+    // ranks then order nothing).
+    bool Reorder(const CGTDependencyGraph& graph, std::uint32_t source, std::uint32_t target);
+    std::vector<std::uint32_t> m_reorderSeen;
+    std::uint32_t m_reorderStamp = 0;
     bool RanksOrderAll(const CGTDependencyGraph& graph) const;
     // The node holds no live task, or the task the run knew there.
     bool NodeKeepsRunTask(const CGTDependencyGraph& graph, std::uint32_t node) const;

@@ -456,6 +456,36 @@ void CGTTaskManager::SetTaskCritical(CGTTask* task, bool critical)
     NoteDatesChanged(task);
 }
 
+void CGTTaskManager::SetTaskPathResults(CGTTask* task, const SGTCriticalPathResult& result, unsigned moved)
+{
+    if (!Editable(task))
+        return;
+    using R = IGTCriticalPathResults;
+    const CGTTaskFields& now = task->Fields();
+    // In the order of IGTCriticalPathResults::Dates.
+    static constexpr double CGTTaskFields::*kFields[] = {
+        &CGTTaskFields::earlyStart, &CGTTaskFields::earlyFinish, &CGTTaskFields::lateStart,
+        &CGTTaskFields::lateFinish, &CGTTaskFields::startSlack,  &CGTTaskFields::finishSlack,
+    };
+    const auto dates = R::Dates(result);
+    // As the setters: a value only where it is finite and moved, the flag where it changed.
+    unsigned writes = 0;
+    for (std::size_t i = 0; i < dates.size(); ++i)
+        if ((moved & dates[i].first) && Finite(dates[i].second) && !Near(now.*kFields[i], dates[i].second))
+            writes |= dates[i].first;
+    if ((moved & R::kCritical) && now.critical != result.critical)
+        writes |= R::kCritical;
+    if (!writes)
+        return;
+    CGTTaskProp& p = *task->GetStateT<CGTTaskProp>();
+    for (std::size_t i = 0; i < dates.size(); ++i)
+        if (writes & dates[i].first)
+            static_cast<CGTTaskFields&>(p).*kFields[i] = dates[i].second;
+    if (writes & R::kCritical)
+        p.critical = result.critical;
+    NoteDatesChanged(task);
+}
+
 // ---- entered values ----
 
 bool CGTTaskManager::NoteEnteredField(CGTTask* task, std::int32_t field)

@@ -41,6 +41,7 @@
 #include <vector>
 
 class CGTCriticalPath;
+struct SGTCriticalPathResult;
 class CGTDependencyGraph;
 class CGTEventManager;
 class CGTProject;
@@ -211,6 +212,9 @@ public:
     void SetTaskStartSlack(CGTTask* task, double days);
     void SetTaskFinishSlack(CGTTask* task, double days);
     void SetTaskCritical(CGTTask* task, bool critical);
+    // The critical path's results flagged in moved (IGTCriticalPathResults::EMoved), as the
+    // setters above one by one, with one write of the record and one note.
+    void SetTaskPathResults(CGTTask* task, const SGTCriticalPathResult& result, unsigned moved);
 
     // Makes field (1 start, 2 finish, 3 duration) the last entered one, the old last the
     // previous; false (nothing changes) when it already was the last.

@@ -57,6 +57,28 @@ TEST(LinkValidation, DiamondIsNotACycleButItsReverseIs)
     EXPECT_EQ(w.links().ValidateLink(top, bottom, GTLinkFinishStart, nullptr), GTLinkValid);
 }
 
+// The kept critical path's order answers a single link's check; an undo puts edges back against
+// the order the last run left (it turned a chain round), and the check must still see each cycle.
+TEST(LinkValidation, AnUndoneReversalStillRefusesTheCyclesItsLinksClose)
+{
+    LinkWorkspace w;
+    ASSERT_EQ(w.Link(w.b, w.c), GTLinkValid);
+    ASSERT_EQ(w.Link(w.c, w.d), GTLinkValid);
+    w.undo.ClearAll();
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        w.links().RemoveLink(w.b, w.c, GTLinkFinishStart);
+        w.links().RemoveLink(w.c, w.d, GTLinkFinishStart);
+        ASSERT_EQ(w.Link(w.d, w.c), GTLinkValid);
+        ASSERT_EQ(w.Link(w.c, w.b), GTLinkValid);
+    }
+    ASSERT_TRUE(w.undo.Undo());
+    EXPECT_EQ(w.links().ValidateLink(w.d, w.b, GTLinkFinishStart, nullptr), GTLinkCycle);
+    EXPECT_EQ(w.links().ValidateLink(w.c, w.b, GTLinkFinishStart, nullptr), GTLinkCycle);
+    EXPECT_EQ(w.links().ValidateLink(w.b, w.d, GTLinkFinishStart, nullptr), GTLinkValid);
+    EXPECT_EQ(w.links().ValidateLink(w.a1, w.b, GTLinkFinishStart, nullptr), GTLinkValid);
+}
+
 TEST(LinkValidation, PhasesCountThroughTheirLeavesAndParents)
 {
     LinkWorkspace w;
