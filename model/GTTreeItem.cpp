@@ -171,8 +171,12 @@ void CGTTreeItem::SetObjectOnAllCopies(CGTTreeItemObject* object)
 
 void CGTTreeItem::SetTreePos(std::int32_t pos)
 {
-    if (auto* p = GetStateT<CGTTreeItemProp>())
-        p->treePos = pos;
+    m_treePos = pos;
+}
+
+void CGTTreeItem::SettleRows()
+{
+    CGTTreeItemManager::SettleRestoredRows();
 }
 
 void CGTTreeItem::InsertChildRef(std::int32_t position, CGTTreeItem* child)
@@ -246,6 +250,10 @@ void CGTTreeItem::OnStateRestored(std::int32_t kind)
     m_keptPlace = known && kind == kRestoredChanged && !IsDeleted() && f.parent.Get() == before.parent &&
                   f.object.Get() == before.object && f.master.Get() == before.master && !before.linked &&
                   f.linked.empty();
+    // Rows before the first restored item's stand; its own may be stale (an item back from
+    // deletion), but its parent came back with it and is earlier.
+    if (CGTTreeItemManager* tree = GetManager())
+        tree->NoteRestoredRow(m_treePos);
 }
 
 void CGTTreeItem::DropFirstChildRef()
@@ -326,7 +334,7 @@ void CGTTreeItem::Serialize(CQNArch& archive)
         objects->WriteObjectRef(archive, f.master);
         objects->WriteObjectRefs(archive, f.children);
         objects->WriteObjectRefs(archive, f.linked);
-        archive.WriteUInt(static_cast<std::uint32_t>(f.treePos));
+        archive.WriteUInt(static_cast<std::uint32_t>(GetTreePos()));
         return;
     }
     auto* p = GetStateT<CGTTreeItemProp>();
@@ -345,5 +353,5 @@ void CGTTreeItem::Serialize(CQNArch& archive)
     p->linked = CQNCowList<CGTTreeItemRef>(linked.begin(), linked.end());
     std::uint32_t pos = 0;
     archive.ReadUInt(pos);
-    p->treePos = static_cast<std::int32_t>(pos);
+    m_treePos = static_cast<std::int32_t>(pos);
 }

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -16,6 +17,9 @@ CGTEventManager* Events(const CQNKernelObject& object)
 {
     return CGTEventManager::Find(object.GetKernel());
 }
+
+// Managers whose rows an undo or redo left to renumber on this thread.
+thread_local std::vector<CGTTreeItemManager*> t_unsettled;
 
 std::int32_t ClampPosition(std::int32_t position, const CGTTreeItem& parent)
 {
@@ -129,6 +133,43 @@ void CGTTreeItemManager::Serialize(CQNArch& archive)
         projects->NoteLoadedTree(this, archive);
 }
 
+CGTTreeItemManager::~CGTTreeItemManager()
+{
+    if (m_restoreUnsettled)
+        std::erase(t_unsettled, this);
+}
+
+void CGTTreeItemManager::OnStateRestored(std::int32_t kind)
+{
+    CQNKernelManager::OnStateRestored(kind);
+    if (kind == kRestoredCreated)
+        NoteRestoredRow(0);
+}
+
+void CGTTreeItemManager::NoteRestoredRow(std::int32_t row)
+{
+    m_restoreFrom = std::min(m_restoreFrom, std::max(row, 0));
+    if (!m_restoreUnsettled) {
+        m_restoreUnsettled = true;
+        t_unsettled.push_back(this);
+    }
+    CGTTreeItem::s_rowsUnsettled = true;
+}
+
+void CGTTreeItemManager::SettleRestoredRows()
+{
+    // Cleared first: the renumbering reads rows.
+    CGTTreeItem::s_rowsUnsettled = false;
+    const std::vector<CGTTreeItemManager*> trees = std::exchange(t_unsettled, {});
+    for (CGTTreeItemManager* tree : trees) {
+        tree->m_restoreUnsettled = false;
+        // A deleted tree waits: the restore that brings it back renumbers it whole.
+        if (tree->IsDeleted())
+            continue;
+        tree->Renumber(std::exchange(tree->m_restoreFrom, INT_MAX), false);
+    }
+}
+
 int CGTTreeItemManager::OnBeginDispatch()
 {
     return CQNEventListener::OnBeginDispatch();
@@ -137,7 +178,7 @@ int CGTTreeItemManager::OnBeginDispatch()
 int CGTTreeItemManager::OnEndDispatch()
 {
     if (m_renumberNeeded && !IsDeleted())
-        RenumberItems();
+        RenumberItems(true);
     m_renumberNeeded = false;
     return CQNEventListener::OnEndDispatch();
 }
@@ -414,20 +455,22 @@ void CGTTreeItemManager::MoveItemDown(CGTTreeItem* parent, std::int32_t index)
             child->GetManager()->MoveDownInTree(child);
 }
 
-void CGTTreeItemManager::RenumberItems()
+void CGTTreeItemManager::RenumberItems(bool post)
 {
+    if (CGTTreeItem::s_rowsUnsettled)
+        SettleRestoredRows();
     const std::int32_t from = m_renumberFrom;
     m_renumberFrom = INT_MAX;
-    Renumber(from);
+    Renumber(from, post);
 }
 
 void CGTTreeItemManager::RenumberAll()
 {
     m_renumberFrom = INT_MAX;
-    Renumber(0);
+    Renumber(0, true);
 }
 
-void CGTTreeItemManager::Renumber(std::int32_t fromRow)
+void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post)
 {
     CGTTreeItem* root = GetRoot();
     if (!root || fromRow == INT_MAX)
@@ -460,7 +503,7 @@ void CGTTreeItemManager::Renumber(std::int32_t fromRow)
         }
     }
     std::int32_t counter = node == root ? 1 : node->GetTreePos() + 1;
-    CGTEventManager* events = Events(*this);
+    CGTEventManager* events = post ? Events(*this) : nullptr;
 
     const auto current = [&]() { return path.back().parent->GetChildItem(path.back().index); };
     // Steps to the next item in depth-first order; false at the end.
@@ -489,8 +532,10 @@ void CGTTreeItemManager::Renumber(std::int32_t fromRow)
     while (more) {
         CGTTreeItem* item = current();
         if (item && item->GetTreePos() != counter) {
-            if (events)
+            if (events) {
                 events->PostTreeItemChangeTreePos(item, item->GetTreePos());
+                events = nullptr;
+            }
             item->SetTreePos(counter);
         }
         ++counter;

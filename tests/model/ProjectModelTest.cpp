@@ -151,7 +151,8 @@ TEST(TaskTree, RowsAreNumberedDepthFirst)
     // Inserting at the top shifts every row below, once.
     CGTTask* top = ModelKernel::Add(w.p1->GetSummary(), u"Top", 0);
     EXPECT_EQ(w.Outline(), "Project1:{Top(1) A(2){A1(3) A2*(4)} B(5)} Project2:{C(1){C1(2){C1a(3)}}} ");
-    EXPECT_EQ(w.second.Count(CGTEventTreeItemChangeTreePos::kID), 5); // Top's from -1
+    // One notice for the rows from Top on, not one per row below.
+    EXPECT_EQ(w.second.Count(CGTEventTreeItemChangeTreePos::kID), 1);
     w.second.ids.clear();
     // Inside one update several inserts renumber once.
     {
@@ -160,6 +161,32 @@ TEST(TaskTree, RowsAreNumberedDepthFirst)
         ModelKernel::Add(top, u"T1");
     }
     EXPECT_EQ(w.Outline(), "Project1:{Top(1){T1(2)} A(3){A0(4) A1(5) A2*(6)} B(7)} Project2:{C(1){C1(2){C1a(3)}}} ");
+}
+
+// Rows are derived from the tree: the rows an insert shifts file no record of their own, and
+// undo and redo still put every number back.
+TEST(TaskTree, RowsShiftedByAnInsertFileNoRecordsAndComeBackWithUndo)
+{
+    Workspace w;
+    const std::string before = w.Outline();
+    CGTTreeItem* below = w.b->GetItem();
+    const std::size_t records = below->GetRecordCount();
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        ModelKernel::Add(w.p1->GetSummary(), u"Top", 0);
+    }
+    const std::string after = w.Outline();
+    EXPECT_EQ(below->GetTreePos(), 5);
+    EXPECT_EQ(below->GetRecordCount(), records);
+    ASSERT_TRUE(w.undo.Undo());
+    EXPECT_EQ(w.Outline(), before);
+    ASSERT_TRUE(w.undo.Redo());
+    EXPECT_EQ(w.Outline(), after);
+    // A deleted project brought back by undo has its rows numbered again.
+    w.undo.ClearAll();
+    w.projects().DeleteProject(w.p1);
+    ASSERT_TRUE(w.undo.Undo());
+    EXPECT_EQ(w.Outline(), after);
 }
 
 TEST(TaskTree, NewChildIsADayLongAndStartsWhereItsParentDoes)
