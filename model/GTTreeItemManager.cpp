@@ -8,6 +8,7 @@
 #include "model/GTTask.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
 #include <utility>
 
@@ -505,32 +506,59 @@ void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post)
     std::int32_t counter = node == root ? 1 : node->GetTreePos() + 1;
     CGTEventManager* events = post ? Events(*this) : nullptr;
 
-    const auto current = [&]() { return path.back().parent->GetChildItem(path.back().index); };
-    // Steps to the next item in depth-first order; false at the end.
-    const auto advance = [&](CGTTreeItem* item) {
-        if (item && item->GetChildCount() > 0) {
-            path.push_back({item, 0});
-            return true;
-        }
-        while (!path.empty()) {
-            Frame& f = path.back();
-            if (++f.index < f.parent->GetChildCount())
-                return true;
-            path.pop_back();
-        }
-        return false;
+    // The walk keeps an iterator per level (an index into a long list is a search from the
+    // list's root) and asks a few items ahead for their objects and records: the items of a
+    // long plan lie scattered over the heap, and nothing is written but their numbers.
+    using Children = CQNCowList<CGTTreeItemRef>;
+    static constexpr std::size_t kObjectAhead = 24;
+    static constexpr std::size_t kRecordAhead = 12;
+    struct Level {
+        Children::const_iterator at, object, record, end;
     };
-    bool more;
+    std::vector<Level> levels;
+    const auto enter = [&levels](const CGTTreeItem* parent, std::size_t index) {
+        const Children& children = parent->Fields().children;
+        Level level{children.begin(), {}, {}, children.end()};
+        std::advance(level.at, std::min(index, children.size()));
+        level.record = level.at;
+        std::advance(level.record, std::min(kRecordAhead, children.size() - level.at.index()));
+        level.object = level.record;
+        std::advance(level.object, std::min(kObjectAhead - kRecordAhead, children.size() - level.record.index()));
+        levels.push_back(level);
+    };
+    // Steps to the next item in depth-first order.
+    const auto advance = [&](const CGTTreeItem* item) {
+        if (item && item->GetChildCount() > 0) {
+            enter(item, 0);
+            return;
+        }
+        while (!levels.empty()) {
+            Level& top = levels.back();
+            if (top.object != top.end)
+                ++top.object;
+            if (top.record != top.end)
+                ++top.record;
+            if (++top.at != top.end)
+                return;
+            levels.pop_back();
+        }
+    };
     if (node == root) {
-        path.clear();
-        more = root->GetChildCount() > 0;
-        if (more)
-            path.push_back({root, 0});
+        if (root->GetChildCount() > 0)
+            enter(root, 0);
     } else {
-        more = advance(node);
+        for (const Frame& frame : path)
+            enter(frame.parent, static_cast<std::size_t>(frame.index));
+        advance(node);
     }
-    while (more) {
-        CGTTreeItem* item = current();
+    while (!levels.empty()) {
+        const Level& top = levels.back();
+        if (top.object != top.end)
+            __builtin_prefetch(top.object->Get());
+        if (top.record != top.end)
+            if (const CGTTreeItem* ahead = top.record->Get())
+                __builtin_prefetch(ahead->ReadState());
+        CGTTreeItem* item = top.at->Get();
         if (item && item->GetTreePos() != counter) {
             if (events) {
                 events->PostTreeItemChangeTreePos(item, item->GetTreePos());
@@ -539,7 +567,7 @@ void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post)
             item->SetTreePos(counter);
         }
         ++counter;
-        more = advance(item);
+        advance(item);
     }
 }
 
