@@ -253,7 +253,7 @@ void CGTTreeItem::OnStateRestored(std::int32_t kind)
     // Rows before the first restored item's stand; its own may be stale (an item back from
     // deletion), but its parent came back with it and is earlier.
     if (CGTTreeItemManager* tree = GetManager())
-        tree->NoteRestoredRow(m_treePos);
+        tree->NoteRestoredRow(this, m_treePos, kind != kRestoredCreated);
 }
 
 void CGTTreeItem::DropFirstChildRef()

@@ -144,12 +144,21 @@ void CGTTreeItemManager::OnStateRestored(std::int32_t kind)
 {
     CQNKernelManager::OnStateRestored(kind);
     if (kind == kRestoredCreated)
-        NoteRestoredRow(0);
+        NoteRestoredRow(nullptr, 0, false);
 }
 
-void CGTTreeItemManager::NoteRestoredRow(std::int32_t row)
+void CGTTreeItemManager::NoteRestoredRow(const CGTTreeItem* item, std::int32_t row, bool known)
 {
+    // Beyond a few dozen items the walk runs to the end rather than search them per row.
+    constexpr std::size_t kMaxKept = 64;
     m_restoreFrom = std::min(m_restoreFrom, std::max(row, 0));
+    if (m_restoreTo != INT_MAX) {
+        m_restoreTo = known && row >= 0 && item && m_restoredItems.size() < kMaxKept ? std::max(m_restoreTo, row) : INT_MAX;
+        if (m_restoreTo == INT_MAX)
+            m_restoredItems.clear();
+        else
+            m_restoredItems.push_back(item);
+    }
     if (!m_restoreUnsettled) {
         m_restoreUnsettled = true;
         t_unsettled.push_back(this);
@@ -167,7 +176,10 @@ void CGTTreeItemManager::SettleRestoredRows()
         // A deleted tree waits: the restore that brings it back renumbers it whole.
         if (tree->IsDeleted())
             continue;
-        tree->Renumber(std::exchange(tree->m_restoreFrom, INT_MAX), false);
+        const std::int32_t to = std::exchange(tree->m_restoreTo, -1);
+        std::vector<const CGTTreeItem*> restored = std::exchange(tree->m_restoredItems, {});
+        std::sort(restored.begin(), restored.end());
+        tree->Renumber(std::exchange(tree->m_restoreFrom, INT_MAX), false, &restored, to);
     }
 }
 
@@ -471,7 +483,8 @@ void CGTTreeItemManager::RenumberAll()
     Renumber(0, true);
 }
 
-void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post)
+void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post, const std::vector<const CGTTreeItem*>* restored,
+                                  std::int32_t restoredTo)
 {
     CGTTreeItem* root = GetRoot();
     if (!root || fromRow == INT_MAX)
@@ -551,6 +564,12 @@ void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post)
             enter(frame.parent, static_cast<std::size_t>(frame.index));
         advance(node);
     }
+    const auto underRestored = [restored](const CGTTreeItem* item) {
+        for (; item; item = item->GetParentItem())
+            if (std::binary_search(restored->begin(), restored->end(), item))
+                return true;
+        return false;
+    };
     while (!levels.empty()) {
         const Level& top = levels.back();
         if (top.object != top.end)
@@ -559,6 +578,11 @@ void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post)
             if (const CGTTreeItem* ahead = top.record->Get())
                 __builtin_prefetch(ahead->ReadState());
         CGTTreeItem* item = top.at->Get();
+        // Past every item a restore put back and outside their subtrees, an item whose number
+        // stands has every item after it in its old place: an indent or a move undone
+        // renumbers only the rows it moved.
+        if (restored && item && counter > restoredTo && item->GetTreePos() == counter && !underRestored(item))
+            break;
         if (item && item->GetTreePos() != counter) {
             if (events) {
                 events->PostTreeItemChangeTreePos(item, item->GetTreePos());

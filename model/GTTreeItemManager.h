@@ -169,9 +169,11 @@ public:
 
     // Notes that rows from the given one on may have shifted.
     void NoteRowsShiftFrom(std::int32_t row);
-    // An undo or redo put back an item at the given row (its number before the restore): rows
-    // from there on are renumbered when one is next read.
-    void NoteRestoredRow(std::int32_t row);
+    // An undo or redo put back the item at the given row (its number before the restore; not
+    // known for an item it made again): rows from there on are renumbered when one is next
+    // read, up to the first row whose number stands past every item put back and outside
+    // their subtrees.
+    void NoteRestoredRow(const CGTTreeItem* item, std::int32_t row, bool known);
     // Renumbers the trees undo or redo left noted, posting nothing.
     static void SettleRestoredRows();
     // The row from which an item placed at position under parent shifts the rows.
@@ -182,12 +184,17 @@ public:
     bool HasConsistentShape() const;
 
 private:
-    // With post, one event for the first item whose number changed.
-    void Renumber(std::int32_t fromRow, bool post);
+    // With post, one event for the first item whose number changed. Given the restored items
+    // (sorted) and their last row, the walk ends at an item past that row whose number stands
+    // and which lies under none of them: every item after it keeps its place.
+    void Renumber(std::int32_t fromRow, bool post, const std::vector<const CGTTreeItem*>* restored = nullptr,
+                  std::int32_t restoredTo = INT_MAX);
 
     CQNObjectPtr m_project;
     bool m_renumberNeeded = false;
     bool m_restoreUnsettled = false; // listed for SettleRestoredRows
     std::int32_t m_restoreFrom = INT_MAX;
+    std::int32_t m_restoreTo = -1; // the last restored item's row; INT_MAX when one is not known
+    std::vector<const CGTTreeItem*> m_restoredItems; // while m_restoreTo is known
     std::int32_t m_renumberFrom = INT_MAX;
 };

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Two projects: P1 { A { A1, A2* }, B }, P2 { C { C1 { C1a } } }.
@@ -168,25 +170,67 @@ TEST(TaskTree, RowsAreNumberedDepthFirst)
 TEST(TaskTree, RowsShiftedByAnInsertFileNoRecordsAndComeBackWithUndo)
 {
     Workspace w;
-    const std::string before = w.Outline();
     CGTTreeItem* below = w.b->GetItem();
     const std::size_t records = below->GetRecordCount();
     {
         CQNUpdateBracket<CQNKernel> update(*w.kernel);
         ModelKernel::Add(w.p1->GetSummary(), u"Top", 0);
     }
-    const std::string after = w.Outline();
     EXPECT_EQ(below->GetTreePos(), 5);
     EXPECT_EQ(below->GetRecordCount(), records);
-    ASSERT_TRUE(w.undo.Undo());
-    EXPECT_EQ(w.Outline(), before);
-    ASSERT_TRUE(w.undo.Redo());
-    EXPECT_EQ(w.Outline(), after);
     // A deleted project brought back by undo has its rows numbered again.
+    const std::string before = w.Outline();
     w.undo.ClearAll();
     w.projects().DeleteProject(w.p1);
     ASSERT_TRUE(w.undo.Undo());
-    EXPECT_EQ(w.Outline(), after);
+    EXPECT_EQ(w.Outline(), before);
+}
+
+// Undo and redo renumber the rows when next read, from the first row they moved; past the last
+// one they put back the walk may stop where the numbers stand. Each edit is undone, redone and
+// undone again, and two steps are undone with no row read between them.
+TEST(TaskTree, UndoAndRedoPutEveryRowNumberBack)
+{
+    const struct Case {
+        const char* name;
+        std::function<void(Workspace&)> edit;
+    } cases[] = {
+        {"insert at the top",
+         [](Workspace& w) {
+             CQNUpdateBracket<CQNKernel> update(*w.kernel);
+             ModelKernel::Add(w.p1->GetSummary(), u"Top", 0);
+         }},
+        {"delete a child",
+         [](Workspace& w) {
+             CQNUpdateBracket<CQNKernel> update(*w.kernel);
+             w.a1->Delete();
+         }},
+        {"indent the last task", [](Workspace& w) { w.b->GetItem()->ShiftRight(); }},
+        {"outdent a child", [](Workspace& w) { w.a1->GetItem()->ShiftLeft(); }},
+        {"move a task above a phase", [](Workspace& w) { w.b->GetItem()->MoveUp(); }},
+        {"move a child down", [](Workspace& w) { w.a1->GetItem()->MoveDown(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace w;
+        const std::string before = w.Outline();
+        c.edit(w);
+        const std::string after = w.Outline();
+        EXPECT_NE(after, before);
+        ASSERT_TRUE(w.undo.Undo());
+        EXPECT_EQ(w.Outline(), before);
+        ASSERT_TRUE(w.undo.Redo());
+        EXPECT_EQ(w.Outline(), after);
+        ASSERT_TRUE(w.undo.Undo());
+        EXPECT_EQ(w.Outline(), before);
+    }
+    Workspace w;
+    const std::string before = w.Outline();
+    cases[0].edit(w);
+    cases[4].edit(w);
+    ASSERT_TRUE(w.undo.Undo());
+    ASSERT_TRUE(w.undo.Undo());
+    EXPECT_EQ(w.Outline(), before);
 }
 
 TEST(TaskTree, NewChildIsADayLongAndStartsWhereItsParentDoes)
