@@ -179,8 +179,17 @@ void CGTTreeItem::SettleRows()
     CGTTreeItemManager::SettleRestoredRows();
 }
 
+void CGTTreeItem::NoteTouched(const CGTTreeItem* child) const
+{
+    if (CGTTreeItemManager* tree = GetManager()) {
+        tree->NoteTouched(this);
+        tree->NoteTouched(child);
+    }
+}
+
 void CGTTreeItem::InsertChildRef(std::int32_t position, CGTTreeItem* child)
 {
+    NoteTouched(child);
     auto* p = GetStateT<CGTTreeItemProp>();
     if (!p)
         return;
@@ -201,6 +210,8 @@ void CGTTreeItem::RemoveChildRef(const CGTTreeItem* child)
 
 void CGTTreeItem::EraseChildAt(std::size_t index)
 {
+    if (index < Fields().children.size())
+        NoteTouched(Fields().children[index].Get());
     if (auto* p = GetStateT<CGTTreeItemProp>(); p && index < p->children.size()) {
         p->children.erase(index);
         if (p->children.empty())
@@ -267,6 +278,7 @@ void CGTTreeItem::SwapChildren(std::int32_t a, std::int32_t b)
     const auto n = static_cast<std::int32_t>(Fields().children.size());
     if (!p || a < 0 || b < 0 || a >= n || b >= n)
         return;
+    NoteTouched(nullptr);
     const CGTTreeItemRef first = p->children[static_cast<std::size_t>(a)];
     const CGTTreeItemRef second = p->children[static_cast<std::size_t>(b)];
     p->children.set(static_cast<std::size_t>(a), second);
@@ -275,6 +287,8 @@ void CGTTreeItem::SwapChildren(std::int32_t a, std::int32_t b)
 
 void CGTTreeItem::SetParentRef(CGTTreeItem* parent)
 {
+    if (parent)
+        parent->NoteTouched(this);
     if (auto* p = GetStateT<CGTTreeItemProp>())
         p->parent.Set(parent);
 }

@@ -166,6 +166,8 @@ public:
 
 private:
     static void SettleRows();
+    // Tells the tree this item's children change, and the child's place (null for none).
+    void NoteTouched(const CGTTreeItem* child) const;
     // The list's entry at index, when there is one; a list left empty changes the shape.
     void EraseChildAt(std::size_t index);
     bool m_keptPlace = false;

@@ -147,18 +147,36 @@ void CGTTreeItemManager::OnStateRestored(std::int32_t kind)
         NoteRestoredRow(nullptr, 0, false);
 }
 
-void CGTTreeItemManager::NoteRestoredRow(const CGTTreeItem* item, std::int32_t row, bool known)
+void CGTTreeItemManager::SMovedItems::Note(const CGTTreeItem* item, std::int32_t row, bool known)
 {
     // Beyond a few dozen items the walk runs to the end rather than search them per row.
     constexpr std::size_t kMaxKept = 64;
+    if (to == INT_MAX)
+        return;
+    to = known && row >= 0 && item && items.size() < kMaxKept ? std::max(to, row) : INT_MAX;
+    if (to == INT_MAX)
+        items.clear();
+    else
+        items.push_back(item);
+}
+
+std::pair<std::vector<const CGTTreeItem*>, std::int32_t> CGTTreeItemManager::SMovedItems::Take()
+{
+    std::vector<const CGTTreeItem*> taken = std::exchange(items, {});
+    std::sort(taken.begin(), taken.end());
+    return {std::move(taken), std::exchange(to, -1)};
+}
+
+void CGTTreeItemManager::NoteTouched(const CGTTreeItem* item)
+{
+    if (item)
+        m_touched.Note(item, item->GetTreePos(), true);
+}
+
+void CGTTreeItemManager::NoteRestoredRow(const CGTTreeItem* item, std::int32_t row, bool known)
+{
     m_restoreFrom = std::min(m_restoreFrom, std::max(row, 0));
-    if (m_restoreTo != INT_MAX) {
-        m_restoreTo = known && row >= 0 && item && m_restoredItems.size() < kMaxKept ? std::max(m_restoreTo, row) : INT_MAX;
-        if (m_restoreTo == INT_MAX)
-            m_restoredItems.clear();
-        else
-            m_restoredItems.push_back(item);
-    }
+    m_restored.Note(item, row, known);
     if (!m_restoreUnsettled) {
         m_restoreUnsettled = true;
         t_unsettled.push_back(this);
@@ -176,9 +194,7 @@ void CGTTreeItemManager::SettleRestoredRows()
         // A deleted tree waits: the restore that brings it back renumbers it whole.
         if (tree->IsDeleted())
             continue;
-        const std::int32_t to = std::exchange(tree->m_restoreTo, -1);
-        std::vector<const CGTTreeItem*> restored = std::exchange(tree->m_restoredItems, {});
-        std::sort(restored.begin(), restored.end());
+        const auto [restored, to] = tree->m_restored.Take();
         tree->Renumber(std::exchange(tree->m_restoreFrom, INT_MAX), false, &restored, to);
     }
 }
@@ -474,12 +490,14 @@ void CGTTreeItemManager::RenumberItems(bool post)
         SettleRestoredRows();
     const std::int32_t from = m_renumberFrom;
     m_renumberFrom = INT_MAX;
-    Renumber(from, post);
+    const auto [touched, to] = m_touched.Take();
+    Renumber(from, post, &touched, to);
 }
 
 void CGTTreeItemManager::RenumberAll()
 {
     m_renumberFrom = INT_MAX;
+    m_touched.Take();
     Renumber(0, true);
 }
 
@@ -564,7 +582,7 @@ void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post, const std::ve
             enter(frame.parent, static_cast<std::size_t>(frame.index));
         advance(node);
     }
-    const auto underRestored = [restored](const CGTTreeItem* item) {
+    const auto underMoved = [restored](const CGTTreeItem* item) {
         for (; item; item = item->GetParentItem())
             if (std::binary_search(restored->begin(), restored->end(), item))
                 return true;
@@ -578,10 +596,10 @@ void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post, const std::ve
             if (const CGTTreeItem* ahead = top.record->Get())
                 __builtin_prefetch(ahead->ReadState());
         CGTTreeItem* item = top.at->Get();
-        // Past every item a restore put back and outside their subtrees, an item whose number
-        // stands has every item after it in its old place: an indent or a move undone
+        // Past every item moved or put back and outside their subtrees, an item whose number
+        // stands has every item after it in its old place: an indent or a move (or its undo)
         // renumbers only the rows it moved.
-        if (restored && item && counter > restoredTo && item->GetTreePos() == counter && !underRestored(item))
+        if (restored && item && counter > restoredTo && item->GetTreePos() == counter && !underMoved(item))
             break;
         if (item && item->GetTreePos() != counter) {
             if (events) {

@@ -23,6 +23,7 @@
 #include <climits>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 class CGTTask;
@@ -169,6 +170,9 @@ public:
 
     // Notes that rows from the given one on may have shifted.
     void NoteRowsShiftFrom(std::int32_t row);
+    // Right before an item's list of children or its parent changes (its row still the one
+    // last numbered): the renumbering at the end of the update may stop past it.
+    void NoteTouched(const CGTTreeItem* item);
     // An undo or redo put back the item at the given row (its number before the restore; not
     // known for an item it made again): rows from there on are renumbered when one is next
     // read, up to the first row whose number stands past every item put back and outside
@@ -194,7 +198,16 @@ private:
     bool m_renumberNeeded = false;
     bool m_restoreUnsettled = false; // listed for SettleRestoredRows
     std::int32_t m_restoreFrom = INT_MAX;
-    std::int32_t m_restoreTo = -1; // the last restored item's row; INT_MAX when one is not known
-    std::vector<const CGTTreeItem*> m_restoredItems; // while m_restoreTo is known
+    // The items whose place or children changed since the rows were last numbered, and the
+    // last of their rows then (INT_MAX when one is not known, or too many to search per row).
+    struct SMovedItems {
+        std::int32_t to = -1;
+        std::vector<const CGTTreeItem*> items;
+        void Note(const CGTTreeItem* item, std::int32_t row, bool known);
+        // The items sorted with their last row; empty again.
+        std::pair<std::vector<const CGTTreeItem*>, std::int32_t> Take();
+    };
+    SMovedItems m_restored; // by undo and redo
+    SMovedItems m_touched;  // by the update still open
     std::int32_t m_renumberFrom = INT_MAX;
 };
