@@ -501,8 +501,8 @@ void CGTTreeItemManager::RenumberAll()
     Renumber(0, true);
 }
 
-void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post, const std::vector<const CGTTreeItem*>* restored,
-                                  std::int32_t restoredTo)
+void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post, const std::vector<const CGTTreeItem*>* moved,
+                                  std::int32_t movedTo)
 {
     CGTTreeItem* root = GetRoot();
     if (!root || fromRow == INT_MAX)
@@ -582,9 +582,9 @@ void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post, const std::ve
             enter(frame.parent, static_cast<std::size_t>(frame.index));
         advance(node);
     }
-    const auto underMoved = [restored](const CGTTreeItem* item) {
+    const auto underMoved = [moved](const CGTTreeItem* item) {
         for (; item; item = item->GetParentItem())
-            if (std::binary_search(restored->begin(), restored->end(), item))
+            if (std::binary_search(moved->begin(), moved->end(), item))
                 return true;
         return false;
     };
@@ -599,7 +599,7 @@ void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post, const std::ve
         // Past every item moved or put back and outside their subtrees, an item whose number
         // stands has every item after it in its old place: an indent or a move (or its undo)
         // renumbers only the rows it moved.
-        if (restored && item && counter > restoredTo && item->GetTreePos() == counter && !underMoved(item))
+        if (moved && item && counter > movedTo && item->GetTreePos() == counter && !underMoved(item))
             break;
         if (item && item->GetTreePos() != counter) {
             if (events) {

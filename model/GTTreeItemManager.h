@@ -188,11 +188,12 @@ public:
     bool HasConsistentShape() const;
 
 private:
-    // With post, one event for the first item whose number changed. Given the restored items
-    // (sorted) and their last row, the walk ends at an item past that row whose number stands
-    // and which lies under none of them: every item after it keeps its place.
-    void Renumber(std::int32_t fromRow, bool post, const std::vector<const CGTTreeItem*>* restored = nullptr,
-                  std::int32_t restoredTo = INT_MAX);
+    // With post, one event for the first item whose number changed. Given the items moved or
+    // put back (sorted) and the last of their rows before, the walk ends at an item past that
+    // row whose number stands and which lies under none of them: every item after it keeps
+    // its place.
+    void Renumber(std::int32_t fromRow, bool post, const std::vector<const CGTTreeItem*>* moved = nullptr,
+                  std::int32_t movedTo = INT_MAX);
 
     CQNObjectPtr m_project;
     bool m_renumberNeeded = false;
