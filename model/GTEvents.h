@@ -260,6 +260,8 @@ GT_EVENT_PLAIN(CGTEventTreeItemMoveUp, CGTEventTreeItem, 0x10704)
 GT_EVENT_PLAIN(CGTEventTreeItemMoveDown, CGTEventTreeItem, 0x10705)
 GT_EVENT_PLAIN(CGTEventTreeItemShiftLeft, CGTEventTreeItem, 0x10706)
 GT_EVENT_PLAIN(CGTEventTreeItemShiftRight, CGTEventTreeItem, 0x10707)
+// Posted once per renumbering: the item is the first whose row number changed (oldRow its
+// number before); any item after it in depth-first order may have a new number too.
 class CGTEventTreeItemChangeTreePos : public CGTEventTreeItem {
 public:
     CGTEventTreeItemChangeTreePos(CGTTreeItem* item, std::int32_t oldRow) : CGTEventTreeItem(item), m_oldRow(oldRow) {}

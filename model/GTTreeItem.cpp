@@ -171,12 +171,25 @@ void CGTTreeItem::SetObjectOnAllCopies(CGTTreeItemObject* object)
 
 void CGTTreeItem::SetTreePos(std::int32_t pos)
 {
-    if (auto* p = GetStateT<CGTTreeItemProp>())
-        p->treePos = pos;
+    m_treePos = pos;
+}
+
+void CGTTreeItem::SettleRows()
+{
+    CGTTreeItemManager::SettleRestoredRows();
+}
+
+void CGTTreeItem::NoteTouched(const CGTTreeItem* child) const
+{
+    if (CGTTreeItemManager* tree = GetManager()) {
+        tree->NoteTouched(this);
+        tree->NoteTouched(child);
+    }
 }
 
 void CGTTreeItem::InsertChildRef(std::int32_t position, CGTTreeItem* child)
 {
+    NoteTouched(child);
     auto* p = GetStateT<CGTTreeItemProp>();
     if (!p)
         return;
@@ -197,6 +210,8 @@ void CGTTreeItem::RemoveChildRef(const CGTTreeItem* child)
 
 void CGTTreeItem::EraseChildAt(std::size_t index)
 {
+    if (index < Fields().children.size())
+        NoteTouched(Fields().children[index].Get());
     if (auto* p = GetStateT<CGTTreeItemProp>(); p && index < p->children.size()) {
         p->children.erase(index);
         if (p->children.empty())
@@ -246,6 +261,10 @@ void CGTTreeItem::OnStateRestored(std::int32_t kind)
     m_keptPlace = known && kind == kRestoredChanged && !IsDeleted() && f.parent.Get() == before.parent &&
                   f.object.Get() == before.object && f.master.Get() == before.master && !before.linked &&
                   f.linked.empty();
+    // Rows before the first restored item's stand; its own may be stale (an item back from
+    // deletion), but its parent came back with it and is earlier.
+    if (CGTTreeItemManager* tree = GetManager())
+        tree->NoteRestoredRow(this, m_treePos, kind != kRestoredCreated);
 }
 
 void CGTTreeItem::DropFirstChildRef()
@@ -259,6 +278,7 @@ void CGTTreeItem::SwapChildren(std::int32_t a, std::int32_t b)
     const auto n = static_cast<std::int32_t>(Fields().children.size());
     if (!p || a < 0 || b < 0 || a >= n || b >= n)
         return;
+    NoteTouched(nullptr);
     const CGTTreeItemRef first = p->children[static_cast<std::size_t>(a)];
     const CGTTreeItemRef second = p->children[static_cast<std::size_t>(b)];
     p->children.set(static_cast<std::size_t>(a), second);
@@ -267,6 +287,8 @@ void CGTTreeItem::SwapChildren(std::int32_t a, std::int32_t b)
 
 void CGTTreeItem::SetParentRef(CGTTreeItem* parent)
 {
+    if (parent)
+        parent->NoteTouched(this);
     if (auto* p = GetStateT<CGTTreeItemProp>())
         p->parent.Set(parent);
 }
@@ -326,7 +348,7 @@ void CGTTreeItem::Serialize(CQNArch& archive)
         objects->WriteObjectRef(archive, f.master);
         objects->WriteObjectRefs(archive, f.children);
         objects->WriteObjectRefs(archive, f.linked);
-        archive.WriteUInt(static_cast<std::uint32_t>(f.treePos));
+        archive.WriteUInt(static_cast<std::uint32_t>(GetTreePos()));
         return;
     }
     auto* p = GetStateT<CGTTreeItemProp>();
@@ -345,5 +367,5 @@ void CGTTreeItem::Serialize(CQNArch& archive)
     p->linked = CQNCowList<CGTTreeItemRef>(linked.begin(), linked.end());
     std::uint32_t pos = 0;
     archive.ReadUInt(pos);
-    p->treePos = static_cast<std::int32_t>(pos);
+    m_treePos = static_cast<std::int32_t>(pos);
 }

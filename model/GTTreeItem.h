@@ -8,6 +8,11 @@
 // Finding an item's index among its siblings uses the row numbers: siblings' rows ascend in
 // list order, so a binary search finds it (a linear search stands in where rows are stale
 // within an update).
+//
+// The row number is derived from the tree's shape, so it stays out of the snapshot record: a
+// row inserted near the top files one record for its parent, not one per row below. Undo and
+// redo note the rows they may have shifted with the tree-item manager, which renumbers them
+// when a row is next read.
 
 #include "kernel/QNCowList.h"
 #include "kernel/QNKernelObject.h"
@@ -33,12 +38,11 @@ struct CGTTreeItemFields {
     CQNCowList<CGTTreeItemRef> children;
     CQNCowList<CGTTreeItemRef> linked;
     CGTTreeItemRef master;
-    std::int32_t treePos = -1;
 
     bool operator==(const CGTTreeItemFields& o) const
     {
         return object.GetID() == o.object.GetID() && parent.GetID() == o.parent.GetID() && children == o.children
-               && linked == o.linked && master.GetID() == o.master.GetID() && treePos == o.treePos;
+               && linked == o.linked && master.GetID() == o.master.GetID();
     }
 };
 using CGTTreeItemProp = CQNStateRecordT<CGTTreeItemFields>;
@@ -89,7 +93,13 @@ public:
     IGTProject* GetProject() const override;
     std::int32_t GetIndex() const override;
     std::int32_t GetLevel() const override;
-    std::int32_t GetTreePos() const override { return Fields().treePos; }
+    // -1 for a deleted item and for one made in the update that is still open.
+    std::int32_t GetTreePos() const override
+    {
+        if (s_rowsUnsettled) [[unlikely]]
+            SettleRows();
+        return ReadState() ? m_treePos : -1;
+    }
     void ShiftLeft() override;
     void ShiftRight() override;
     void MoveUp() override;
@@ -151,7 +161,13 @@ public:
     // graph keeps every edge it gave.
     bool KeptItsPlace() const { return m_keptPlace; }
 
+    // Set while an undo or redo left rows to renumber (per thread, as the kernels run).
+    static inline thread_local bool s_rowsUnsettled = false;
+
 private:
+    static void SettleRows();
+    // Tells the tree this item's children change, and the child's place (null for none).
+    void NoteTouched(const CGTTreeItem* child) const;
     // The list's entry at index, when there is one; a list left empty changes the shape.
     void EraseChildAt(std::size_t index);
     bool m_keptPlace = false;
@@ -159,4 +175,5 @@ private:
     static inline std::atomic<std::uint64_t> s_shapeStamp{1};
 
     CQNObjectPtr m_manager; // the owning tree-item manager
+    std::int32_t m_treePos = -1;
 };

@@ -8,7 +8,9 @@
 #include "model/GTTask.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -16,6 +18,9 @@ CGTEventManager* Events(const CQNKernelObject& object)
 {
     return CGTEventManager::Find(object.GetKernel());
 }
+
+// Managers whose rows an undo or redo left to renumber on this thread.
+thread_local std::vector<CGTTreeItemManager*> t_unsettled;
 
 std::int32_t ClampPosition(std::int32_t position, const CGTTreeItem& parent)
 {
@@ -129,6 +134,71 @@ void CGTTreeItemManager::Serialize(CQNArch& archive)
         projects->NoteLoadedTree(this, archive);
 }
 
+CGTTreeItemManager::~CGTTreeItemManager()
+{
+    if (m_restoreUnsettled)
+        std::erase(t_unsettled, this);
+}
+
+void CGTTreeItemManager::OnStateRestored(std::int32_t kind)
+{
+    CQNKernelManager::OnStateRestored(kind);
+    if (kind == kRestoredCreated)
+        NoteRestoredRow(nullptr, 0, false);
+}
+
+void CGTTreeItemManager::SMovedItems::Note(const CGTTreeItem* item, std::int32_t row, bool known)
+{
+    // Beyond a few dozen items the walk runs to the end rather than search them per row.
+    constexpr std::size_t kMaxKept = 64;
+    if (to == INT_MAX)
+        return;
+    to = known && row >= 0 && item && items.size() < kMaxKept ? std::max(to, row) : INT_MAX;
+    if (to == INT_MAX)
+        items.clear();
+    else
+        items.push_back(item);
+}
+
+std::pair<std::vector<const CGTTreeItem*>, std::int32_t> CGTTreeItemManager::SMovedItems::Take()
+{
+    std::vector<const CGTTreeItem*> taken = std::exchange(items, {});
+    std::sort(taken.begin(), taken.end());
+    return {std::move(taken), std::exchange(to, -1)};
+}
+
+void CGTTreeItemManager::NoteTouched(const CGTTreeItem* item)
+{
+    if (item)
+        m_touched.Note(item, item->GetTreePos(), true);
+}
+
+void CGTTreeItemManager::NoteRestoredRow(const CGTTreeItem* item, std::int32_t row, bool known)
+{
+    m_restoreFrom = std::min(m_restoreFrom, std::max(row, 0));
+    m_restored.Note(item, row, known);
+    if (!m_restoreUnsettled) {
+        m_restoreUnsettled = true;
+        t_unsettled.push_back(this);
+    }
+    CGTTreeItem::s_rowsUnsettled = true;
+}
+
+void CGTTreeItemManager::SettleRestoredRows()
+{
+    // Cleared first: the renumbering reads rows.
+    CGTTreeItem::s_rowsUnsettled = false;
+    const std::vector<CGTTreeItemManager*> trees = std::exchange(t_unsettled, {});
+    for (CGTTreeItemManager* tree : trees) {
+        tree->m_restoreUnsettled = false;
+        // A deleted tree waits: the restore that brings it back renumbers it whole.
+        if (tree->IsDeleted())
+            continue;
+        const auto [restored, to] = tree->m_restored.Take();
+        tree->Renumber(std::exchange(tree->m_restoreFrom, INT_MAX), false, &restored, to);
+    }
+}
+
 int CGTTreeItemManager::OnBeginDispatch()
 {
     return CQNEventListener::OnBeginDispatch();
@@ -137,7 +207,7 @@ int CGTTreeItemManager::OnBeginDispatch()
 int CGTTreeItemManager::OnEndDispatch()
 {
     if (m_renumberNeeded && !IsDeleted())
-        RenumberItems();
+        RenumberItems(true);
     m_renumberNeeded = false;
     return CQNEventListener::OnEndDispatch();
 }
@@ -414,20 +484,25 @@ void CGTTreeItemManager::MoveItemDown(CGTTreeItem* parent, std::int32_t index)
             child->GetManager()->MoveDownInTree(child);
 }
 
-void CGTTreeItemManager::RenumberItems()
+void CGTTreeItemManager::RenumberItems(bool post)
 {
+    if (CGTTreeItem::s_rowsUnsettled)
+        SettleRestoredRows();
     const std::int32_t from = m_renumberFrom;
     m_renumberFrom = INT_MAX;
-    Renumber(from);
+    const auto [touched, to] = m_touched.Take();
+    Renumber(from, post, &touched, to);
 }
 
 void CGTTreeItemManager::RenumberAll()
 {
     m_renumberFrom = INT_MAX;
-    Renumber(0);
+    m_touched.Take();
+    Renumber(0, true);
 }
 
-void CGTTreeItemManager::Renumber(std::int32_t fromRow)
+void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post, const std::vector<const CGTTreeItem*>* moved,
+                                  std::int32_t movedTo)
 {
     CGTTreeItem* root = GetRoot();
     if (!root || fromRow == INT_MAX)
@@ -460,41 +535,81 @@ void CGTTreeItemManager::Renumber(std::int32_t fromRow)
         }
     }
     std::int32_t counter = node == root ? 1 : node->GetTreePos() + 1;
-    CGTEventManager* events = Events(*this);
+    CGTEventManager* events = post ? Events(*this) : nullptr;
 
-    const auto current = [&]() { return path.back().parent->GetChildItem(path.back().index); };
-    // Steps to the next item in depth-first order; false at the end.
-    const auto advance = [&](CGTTreeItem* item) {
+    // The walk keeps an iterator per level (an index into a long list is a search from the
+    // list's root) and asks a few items ahead for their objects and records: the items of a
+    // long plan lie scattered over the heap, and nothing is written but their numbers.
+    using Children = CQNCowList<CGTTreeItemRef>;
+    static constexpr std::size_t kObjectAhead = 24;
+    static constexpr std::size_t kRecordAhead = 12;
+    struct Level {
+        Children::const_iterator at, object, record, end;
+    };
+    std::vector<Level> levels;
+    const auto enter = [&levels](const CGTTreeItem* parent, std::size_t index) {
+        const Children& children = parent->Fields().children;
+        Level level{children.begin(), {}, {}, children.end()};
+        std::advance(level.at, std::min(index, children.size()));
+        level.record = level.at;
+        std::advance(level.record, std::min(kRecordAhead, children.size() - level.at.index()));
+        level.object = level.record;
+        std::advance(level.object, std::min(kObjectAhead - kRecordAhead, children.size() - level.record.index()));
+        levels.push_back(level);
+    };
+    // Steps to the next item in depth-first order.
+    const auto advance = [&](const CGTTreeItem* item) {
         if (item && item->GetChildCount() > 0) {
-            path.push_back({item, 0});
-            return true;
+            enter(item, 0);
+            return;
         }
-        while (!path.empty()) {
-            Frame& f = path.back();
-            if (++f.index < f.parent->GetChildCount())
+        while (!levels.empty()) {
+            Level& top = levels.back();
+            if (top.object != top.end)
+                ++top.object;
+            if (top.record != top.end)
+                ++top.record;
+            if (++top.at != top.end)
+                return;
+            levels.pop_back();
+        }
+    };
+    if (node == root) {
+        if (root->GetChildCount() > 0)
+            enter(root, 0);
+    } else {
+        for (const Frame& frame : path)
+            enter(frame.parent, static_cast<std::size_t>(frame.index));
+        advance(node);
+    }
+    const auto underMoved = [moved](const CGTTreeItem* item) {
+        for (; item; item = item->GetParentItem())
+            if (std::binary_search(moved->begin(), moved->end(), item))
                 return true;
-            path.pop_back();
-        }
         return false;
     };
-    bool more;
-    if (node == root) {
-        path.clear();
-        more = root->GetChildCount() > 0;
-        if (more)
-            path.push_back({root, 0});
-    } else {
-        more = advance(node);
-    }
-    while (more) {
-        CGTTreeItem* item = current();
+    while (!levels.empty()) {
+        const Level& top = levels.back();
+        if (top.object != top.end)
+            __builtin_prefetch(top.object->Get());
+        if (top.record != top.end)
+            if (const CGTTreeItem* ahead = top.record->Get())
+                __builtin_prefetch(ahead->ReadState());
+        CGTTreeItem* item = top.at->Get();
+        // Past every item moved or put back and outside their subtrees, an item whose number
+        // stands has every item after it in its old place: an indent or a move (or its undo)
+        // renumbers only the rows it moved.
+        if (moved && item && counter > movedTo && item->GetTreePos() == counter && !underMoved(item))
+            break;
         if (item && item->GetTreePos() != counter) {
-            if (events)
+            if (events) {
                 events->PostTreeItemChangeTreePos(item, item->GetTreePos());
+                events = nullptr;
+            }
             item->SetTreePos(counter);
         }
         ++counter;
-        more = advance(item);
+        advance(item);
     }
 }
 

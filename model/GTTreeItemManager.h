@@ -4,10 +4,12 @@
 // siblings, changing their parent, renumbering the rows.
 //
 // Row numbers: structural changes note the first row they may shift; once per update (at the
-// end of the event dispatch) the rows from there on are renumbered and each item whose number
-// changed posts CGTEventTreeItemChangeTreePos with its old number. So appending costs a
-// constant and inserting at the top one pass over the rows below, however many items the
-// update touched.
+// end of the event dispatch) the rows from there on are renumbered, and when any number
+// changed one CGTEventTreeItemChangeTreePos names the first item that changed (every row after
+// it may have moved). So appending costs a constant and inserting at the top one pass over the
+// rows below, however many items the update touched. Numbers are not in the items' snapshot
+// records: undo and redo note the rows they may have shifted, renumbered without events when
+// a row is next read (CGTTreeItem::GetTreePos).
 //
 // Refusals are silent: nothing changes and nothing is posted. An item is never placed under
 // itself or one of its descendants.
@@ -21,6 +23,7 @@
 #include <climits>
 #include <map>
 #include <set>
+#include <utility>
 #include <vector>
 
 class CGTTask;
@@ -85,6 +88,7 @@ public:
 class CGTTreeItemManager : public IGTTreeItemManager, public CQNKernelManager, public CQNEventListener {
 public:
     explicit CGTTreeItemManager(CQNKernelContext& context) : CQNKernelManager(context) {}
+    ~CGTTreeItemManager() override;
 
     nb_ClassID GetClassID() const override { return kGTClassTreeItemManager; }
     bool IsKindOf(nb_ClassID id) const override { return id == kGTClassTreeItemManager; }
@@ -98,6 +102,8 @@ public:
 
     int OnBeginDispatch() override;
     int OnEndDispatch() override;
+    // A tree back from deletion is numbered again whole.
+    void OnStateRestored(std::int32_t kind) override;
 
     // IGTTreeItemManager
     IGTTreeItem* GetRootItem() const override { return GetRoot(); }
@@ -157,13 +163,23 @@ public:
     void OnObjectsPasted(const std::vector<std::int32_t>& newIds,
                          const std::map<std::uint32_t, std::uint32_t>& params) override;
     // Renumbers the rows from the first one a change since the last renumbering may have
-    // shifted.
-    void RenumberItems();
+    // shifted; with post, one event names the first item whose number changed.
+    void RenumberItems(bool post);
     // Renumbers every row (after a load).
     void RenumberAll();
 
     // Notes that rows from the given one on may have shifted.
     void NoteRowsShiftFrom(std::int32_t row);
+    // Right before an item's list of children or its parent changes (its row still the one
+    // last numbered): the renumbering at the end of the update may stop past it.
+    void NoteTouched(const CGTTreeItem* item);
+    // An undo or redo put back the item at the given row (its number before the restore; not
+    // known for an item it made again): rows from there on are renumbered when one is next
+    // read, up to the first row whose number stands past every item put back and outside
+    // their subtrees.
+    void NoteRestoredRow(const CGTTreeItem* item, std::int32_t row, bool known);
+    // Renumbers the trees undo or redo left noted, posting nothing.
+    static void SettleRestoredRows();
     // The row from which an item placed at position under parent shifts the rows.
     std::int32_t RowOfPlace(CGTTreeItem* parent, std::int32_t position) const;
 
@@ -172,9 +188,27 @@ public:
     bool HasConsistentShape() const;
 
 private:
-    void Renumber(std::int32_t fromRow);
+    // With post, one event for the first item whose number changed. Given the items moved or
+    // put back (sorted) and the last of their rows before, the walk ends at an item past that
+    // row whose number stands and which lies under none of them: every item after it keeps
+    // its place.
+    void Renumber(std::int32_t fromRow, bool post, const std::vector<const CGTTreeItem*>* moved = nullptr,
+                  std::int32_t movedTo = INT_MAX);
 
     CQNObjectPtr m_project;
     bool m_renumberNeeded = false;
+    bool m_restoreUnsettled = false; // listed for SettleRestoredRows
+    std::int32_t m_restoreFrom = INT_MAX;
+    // The items whose place or children changed since the rows were last numbered, and the
+    // last of their rows then (INT_MAX when one is not known, or too many to search per row).
+    struct SMovedItems {
+        std::int32_t to = -1;
+        std::vector<const CGTTreeItem*> items;
+        void Note(const CGTTreeItem* item, std::int32_t row, bool known);
+        // The items sorted with their last row; empty again.
+        std::pair<std::vector<const CGTTreeItem*>, std::int32_t> Take();
+    };
+    SMovedItems m_restored; // by undo and redo
+    SMovedItems m_touched;  // by the update still open
     std::int32_t m_renumberFrom = INT_MAX;
 };

@@ -349,8 +349,8 @@ void CGTTreeItemManager::OnObjectsPasted(const std::vector<std::int32_t>& newIds
         if (auto* p = item->GetStateT<CGTTreeItemProp>()) {
             p->linked = CQNCowList<CGTTreeItemRef>();
             p->master.Reset();
-            p->treePos = -1; // the source's rows; numbered when the update ends
         }
+        item->SetTreePos(-1); // the source's rows; numbered when the update ends
         if (auto* task = dynamic_cast<CGTTask*>(item->GetObject()))
             task->AttachToTreeItem(item);
         if (!pasted.count(item->Fields().parent.Get())) {

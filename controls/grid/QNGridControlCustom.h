@@ -177,7 +177,8 @@ public:
     // A stale row's cells are written by the hub when the row's cells are first read again
     // (paint, print, edit, store): a change costs what is shown, not every row it touched.
     void MarkRowStale(CQNGridControlRow& row);
-    // After undo, redo or a cancelled update: the cells they put back are made again.
+    // After undo, redo or a cancelled update: the cells they put back are made again. Also
+    // when a value any row shows may have changed (rows renumbered by one inserted above).
     void MarkAllRowsStale();
     bool IsRowStale(const CQNGridControlRow& row) const
     {

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // Two projects: P1 { A { A1, A2* }, B }, P2 { C { C1 { C1a } } }.
@@ -151,7 +153,8 @@ TEST(TaskTree, RowsAreNumberedDepthFirst)
     // Inserting at the top shifts every row below, once.
     CGTTask* top = ModelKernel::Add(w.p1->GetSummary(), u"Top", 0);
     EXPECT_EQ(w.Outline(), "Project1:{Top(1) A(2){A1(3) A2*(4)} B(5)} Project2:{C(1){C1(2){C1a(3)}}} ");
-    EXPECT_EQ(w.second.Count(CGTEventTreeItemChangeTreePos::kID), 5); // Top's from -1
+    // One notice for the rows from Top on, not one per row below.
+    EXPECT_EQ(w.second.Count(CGTEventTreeItemChangeTreePos::kID), 1);
     w.second.ids.clear();
     // Inside one update several inserts renumber once.
     {
@@ -160,6 +163,74 @@ TEST(TaskTree, RowsAreNumberedDepthFirst)
         ModelKernel::Add(top, u"T1");
     }
     EXPECT_EQ(w.Outline(), "Project1:{Top(1){T1(2)} A(3){A0(4) A1(5) A2*(6)} B(7)} Project2:{C(1){C1(2){C1a(3)}}} ");
+}
+
+// Rows are derived from the tree: the rows an insert shifts file no record of their own, and
+// undo and redo still put every number back.
+TEST(TaskTree, RowsShiftedByAnInsertFileNoRecordsAndComeBackWithUndo)
+{
+    Workspace w;
+    CGTTreeItem* below = w.b->GetItem();
+    const std::size_t records = below->GetRecordCount();
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        ModelKernel::Add(w.p1->GetSummary(), u"Top", 0);
+    }
+    EXPECT_EQ(below->GetTreePos(), 5);
+    EXPECT_EQ(below->GetRecordCount(), records);
+    // A deleted project brought back by undo has its rows numbered again.
+    const std::string before = w.Outline();
+    w.undo.ClearAll();
+    w.projects().DeleteProject(w.p1);
+    ASSERT_TRUE(w.undo.Undo());
+    EXPECT_EQ(w.Outline(), before);
+}
+
+// Undo and redo renumber the rows when next read, from the first row they moved; past the last
+// one they put back the walk may stop where the numbers stand. Each edit is undone, redone and
+// undone again, and two steps are undone with no row read between them.
+TEST(TaskTree, UndoAndRedoPutEveryRowNumberBack)
+{
+    const struct Case {
+        const char* name;
+        std::function<void(Workspace&)> edit;
+    } cases[] = {
+        {"insert at the top",
+         [](Workspace& w) {
+             CQNUpdateBracket<CQNKernel> update(*w.kernel);
+             ModelKernel::Add(w.p1->GetSummary(), u"Top", 0);
+         }},
+        {"delete a child",
+         [](Workspace& w) {
+             CQNUpdateBracket<CQNKernel> update(*w.kernel);
+             w.a1->Delete();
+         }},
+        {"indent the last task", [](Workspace& w) { w.b->GetItem()->ShiftRight(); }},
+        {"outdent a child", [](Workspace& w) { w.a1->GetItem()->ShiftLeft(); }},
+        {"move a task above a phase", [](Workspace& w) { w.b->GetItem()->MoveUp(); }},
+        {"move a child down", [](Workspace& w) { w.a1->GetItem()->MoveDown(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Workspace w;
+        const std::string before = w.Outline();
+        c.edit(w);
+        const std::string after = w.Outline();
+        EXPECT_NE(after, before);
+        ASSERT_TRUE(w.undo.Undo());
+        EXPECT_EQ(w.Outline(), before);
+        ASSERT_TRUE(w.undo.Redo());
+        EXPECT_EQ(w.Outline(), after);
+        ASSERT_TRUE(w.undo.Undo());
+        EXPECT_EQ(w.Outline(), before);
+    }
+    Workspace w;
+    const std::string before = w.Outline();
+    cases[0].edit(w);
+    cases[4].edit(w);
+    ASSERT_TRUE(w.undo.Undo());
+    ASSERT_TRUE(w.undo.Undo());
+    EXPECT_EQ(w.Outline(), before);
 }
 
 TEST(TaskTree, NewChildIsADayLongAndStartsWhereItsParentDoes)

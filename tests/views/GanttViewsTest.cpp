@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <random>
 #include <string>
 
@@ -390,6 +391,78 @@ TEST(GanttViews, RowsAnEditLeftUnreadAreStoredAsTheyRead)
     ASSERT_TRUE(v.w.doc->Undo());
     EXPECT_FALSE(v.w.doc->CanUndo());
     EXPECT_EQ(GanttViewsGridPicture(grid), unchanged);
+}
+
+// Rows whose number cell differs from their item's row number, as "row: shown/number".
+std::string WrongNumbers(CQNGridControl& grid, CGTGanttController& chart)
+{
+    std::string wrong;
+    for (int r = 1; r < grid.GetFullRowCount(); ++r) {
+        CQNGridControlRow* row = grid.GetRow(r);
+        const CGTTreeItem* item = chart.TaskGrid().ItemOfTaskRow(row);
+        const CQNGridControlCell* cell = row->GetCell(GTTaskColumnNum);
+        const std::u16string text = cell ? cell->GetText() : u"-";
+        const std::string shown(text.begin(), text.end());
+        const std::string number = item ? std::to_string(item->GetTreePos()) : "none";
+        if (shown != number)
+            wrong += std::to_string(r) + ": " + shown + "/" + number + " ";
+    }
+    return wrong;
+}
+
+// An insert or delete near the top renumbers every row below, which writes its number when
+// read: stored unread or read first, and after undo and redo, each row shows its item's number,
+// the bytes are the same either way and reopen with the same numbers.
+TEST(GanttViews, RowsRenumberedByAnEditStoreTheSameBytesReadOrNot)
+{
+    const auto insertAtTop = [](ViewsWorkspace& v) {
+        CQNUpdateBracket<CQNKernel> update(v.w.kernel());
+        v.Project(0)->GetSummaryTask()->InsertChild(0)->SetName(u"New");
+    };
+    const struct Case {
+        const char* name;
+        std::function<void(ViewsWorkspace&)> edit;
+    } cases[] = {
+        {"insert at the top", insertAtTop},
+        {"delete the first task",
+         [](ViewsWorkspace& v) {
+             CQNUpdateBracket<CQNKernel> update(v.w.kernel());
+             v.Project(0)->GetSummaryTask()->DeleteChild(0);
+         }},
+        {"insert at the top, undone",
+         [&](ViewsWorkspace& v) {
+             insertAtTop(v);
+             ASSERT_TRUE(v.w.doc->Undo());
+         }},
+        {"insert at the top, undone and redone",
+         [&](ViewsWorkspace& v) {
+             insertAtTop(v);
+             ASSERT_TRUE(v.w.doc->Undo());
+             ASSERT_TRUE(v.w.doc->Redo());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> stored[2];
+        for (const bool readFirst : {false, true}) {
+            SCOPED_TRACE(readFirst ? "read before the store" : "first read by the store");
+            ViewsWorkspace v;
+            v.w.AddChain({u"Dig", u"Pour", u"Frame", u"Roof", u"Paint"});
+            CQNGridControl& grid = v.Grid(v.Project(0));
+            CGTGanttController& chart = *v.View(v.Project(0))->GetController();
+            EXPECT_EQ(WrongNumbers(grid, chart), "");
+            c.edit(v);
+            if (readFirst) {
+                EXPECT_EQ(WrongNumbers(grid, chart), "");
+            }
+            stored[readFirst ? 1 : 0] = v.w.Save();
+            EXPECT_EQ(WrongNumbers(grid, chart), "");
+        }
+        EXPECT_TRUE(stored[0] == stored[1]);
+        ViewsWorkspace read;
+        ASSERT_TRUE(read.w.Load(stored[0]));
+        EXPECT_EQ(WrongNumbers(read.Grid(read.Project(0)), *read.View(read.Project(0))->GetController()), "");
+    }
 }
 
 // An edit that moves the tasks after it widens the time scale's range for the bars it moved;

@@ -209,7 +209,7 @@ void CGTGanttController::ClearPendingMarks()
     m_itemMarks.clear();
     m_linkMarks.clear();
     m_marksArena.release();
-    m_renumberedIds.clear();
+    m_rowsRenumbered = false;
 }
 
 bool CGTGanttController::BelongsHere(const IGTTreeItem* item) const
@@ -326,7 +326,6 @@ void CGTGanttController::CreateMarkedItems(std::vector<CGTTreeItem*>& newItems)
 void CGTGanttController::RefreshMarkedItems()
 {
     std::vector<SGTGanttItemEntry> refreshed; // copies: a write may free the map's nodes
-    std::vector<SGTGanttItemEntry> renumbered;
     // Per refreshed row: the index its fill found it at, unmoved (-1: placed again below).
     std::vector<std::int32_t> placedAt;
     // Nodes whose children moved during this pass: only their rows' places are checked again.
@@ -334,50 +333,12 @@ void CGTGanttController::RefreshMarkedItems()
     const CGTGanttControllerFields* maps = ReadMaps();
     if (!maps)
         return;
-    // Thousands of rows below an insert change only their number (written when the row is
-    // read); a moved task's row also changes its place. In id order, as the marks go.
-    std::sort(m_renumberedIds.begin(), m_renumberedIds.end());
-    m_renumberedIds.erase(std::unique(m_renumberedIds.begin(), m_renumberedIds.end()), m_renumberedIds.end());
-    // Most of a long plan's ids (a row inserted near the top) are found in one walk of the
-    // map in step with them, not in a search each; the map is not written meanwhile.
-    const bool walk = m_renumberedIds.size() * 4 >= maps->items.size();
-    auto walked = maps->items.begin();
-    CQNGridControl* grid = GetGridControl(); // asked once: a lookup of the kernel's managers
-    // The entries first, then their rows: each grid node is asked for ahead of its turn.
-    std::vector<std::pair<std::int32_t, SGTGanttItemEntry>> found;
-    found.reserve(m_renumberedIds.size());
-    for (const std::int32_t id : m_renumberedIds) {
-        if (m_itemMarks.count(id))
-            continue; // its refill, new row or removal covers the number
-        const SGTGanttItemEntry* entry = nullptr;
-        if (walk) {
-            while (walked != maps->items.end() && walked->first < id)
-                ++walked;
-            if (walked != maps->items.end() && walked->first == id)
-                entry = &walked->second;
-        } else {
-            entry = maps->items.find(id);
-        }
-        if (entry)
-            found.emplace_back(id, *entry);
-    }
-    constexpr std::size_t kNodeAhead = 8;
-    constexpr std::size_t kRecordAhead = 4;
-    renumbered.reserve(found.size());
-    for (std::size_t i = 0; i < found.size(); ++i) {
-        if (i + kNodeAhead < found.size())
-            __builtin_prefetch(found[i + kNodeAhead].second.node);
-        const auto& [id, entry] = found[i];
-        if (IsLive(entry.node) && entry.node->GetRow()) {
-            if (grid)
-                grid->MarkRowStale(*entry.node->GetRow());
-            renumbered.push_back(entry);
-        } else {
-            m_itemMarks[id] = Mark{entry.item, kRenumber}; // mended and filled below
-        }
-    }
+    // Rows below an insert or delete change only their number, written when the row is read.
+    if (m_rowsRenumbered)
+        if (CQNGridControl* grid = GetGridControl())
+            grid->MarkAllRowsStale();
     for (const auto& [id, mark] : m_itemMarks) {
-        if (!(mark.bits & (0x1F | kRenumber)) || (mark.bits & kDelete))
+        if (!(mark.bits & 0x1F) || (mark.bits & kDelete))
             continue;
         const SGTGanttItemEntry* entry = maps->items.find(id);
         if (!entry)
@@ -424,21 +385,6 @@ void CGTGanttController::RefreshMarkedItems()
             entry.node->MoveTo(parent, index);
         }
     };
-    for (std::size_t i = 0; i < renumbered.size(); ++i) {
-        if (i + kNodeAhead < renumbered.size()) {
-            __builtin_prefetch(renumbered[i + kNodeAhead].node);
-            __builtin_prefetch(renumbered[i + kNodeAhead].item);
-        }
-        // Then, nearer, the records the place reads (the node's parent, the item's parent).
-        if (i + kRecordAhead < renumbered.size()) {
-            const SGTGanttItemEntry& ahead = renumbered[i + kRecordAhead];
-            if (IsLive(ahead.node))
-                __builtin_prefetch(ahead.node->ReadState());
-            if (!ahead.item->IsDeleted())
-                __builtin_prefetch(ahead.item->ReadState());
-        }
-        place(renumbered[i], -1);
-    }
     // A row its fill found in place stays there unless rows moved under its parent since;
     // a row not found so may move under its parent, which then counts as moved.
     for (std::size_t i = 0; i < refreshed.size(); ++i)

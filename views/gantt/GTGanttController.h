@@ -131,8 +131,7 @@ class CGTGanttController : public CGTViewController,
                            public CQNDDrawKernelEventListener,
                            public CGTTimeScaleEventListener {
 public:
-    // kRenumber: only the row's number changed (rows inserted or removed above it).
-    enum : std::uint32_t { kRefill = 0x0F, kCreate = 0x10, kDelete = 0x20, kRenumber = 0x40 };
+    enum : std::uint32_t { kRefill = 0x0F, kCreate = 0x10, kDelete = 0x20 };
     static constexpr double kHeaderHeight = 40.0;
 
     // Registered with the document's undo manager (an update must be open) and subscribed to
@@ -267,9 +266,9 @@ private:
     std::pmr::monotonic_buffer_resource m_marksArena;
     std::pmr::map<std::int32_t, Mark> m_itemMarks{&m_marksArena};     // tree item id -> bits
     std::pmr::map<std::int32_t, LinkMark> m_linkMarks{&m_marksArena}; // link id -> bits
-    // Tree item ids whose only news is a new number (may repeat): an insert near the top
-    // renumbers every row below it, so these stay out of the ordered marks.
-    std::vector<std::int32_t> m_renumberedIds;
+    // The batch renumbered rows (an insert near the top renumbers every row below it): rows
+    // write their numbers again when next read, so a batch costs the rows shown.
+    bool m_rowsRenumbered = false;
     std::int32_t m_firstStaleRow = -1;
     CQNRect m_contentBounds{0.0, 0.0, 0.0, 0.0};
     bool m_showCritical = false;

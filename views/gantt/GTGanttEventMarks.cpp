@@ -59,9 +59,9 @@ void CGTGanttEventMarks::BuildEventMap()
     on(CGTEventTreeItemAdd::kID, &CGTGanttEventMarks::OnItemAdded);
     on(CGTEventTreeItemDel::kID, &CGTGanttEventMarks::OnItemDeleted);
     on(CGTEventTreeItemChangeParent::kID, &CGTGanttEventMarks::OnItemParentChanged);
-    for (std::int32_t id :
-         {CGTEventTreeItemMoveUp::kID, CGTEventTreeItemMoveDown::kID, CGTEventTreeItemLinksForAddTreeItems::kID})
-        on(id, &CGTGanttEventMarks::Ignore);
+    for (std::int32_t id : {CGTEventTreeItemMoveUp::kID, CGTEventTreeItemMoveDown::kID})
+        on(id, &CGTGanttEventMarks::OnItemMoved);
+    on(CGTEventTreeItemLinksForAddTreeItems::kID, &CGTGanttEventMarks::Ignore);
     on(CGTEventTreeItemShiftLeft::kID, &CGTGanttEventMarks::OnItemShiftedLeft);
     on(CGTEventTreeItemShiftRight::kID, &CGTGanttEventMarks::OnItemShiftedRight);
     on(CGTEventTreeItemChangeTreePos::kID, &CGTGanttEventMarks::OnItemRenumbered);
@@ -186,6 +186,13 @@ void CGTGanttEventMarks::OnItemShiftedLeft(CQNEventListener::Event& event)
         MarkItem(parent->GetChild(i), CGTGanttController::kRefill);
 }
 
+// The two rows that swapped places among their siblings: placed again and refilled (the rows
+// after them are told only that their numbers changed).
+void CGTGanttEventMarks::OnItemMoved(CQNEventListener::Event& event)
+{
+    MarkItem(static_cast<CGTEventTreeItem&>(event).GetTreeItem(), CGTGanttController::kRefill);
+}
+
 void CGTGanttEventMarks::OnItemShiftedRight(CQNEventListener::Event& event)
 {
     CGTTreeItem* item = static_cast<CGTEventTreeItem&>(event).GetTreeItem();
@@ -196,7 +203,7 @@ void CGTGanttEventMarks::OnItemShiftedRight(CQNEventListener::Event& event)
 void CGTGanttEventMarks::OnItemRenumbered(CQNEventListener::Event& event)
 {
     if (CGTTreeItem* item = static_cast<CGTEventTreeItem&>(event).GetTreeItem(); m_owner.BelongsHere(item))
-        m_owner.m_renumberedIds.push_back(item->GetID());
+        m_owner.m_rowsRenumbered = true;
 }
 
 void CGTGanttEventMarks::OnLinkAdded(CQNEventListener::Event& event)

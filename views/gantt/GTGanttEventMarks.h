@@ -38,6 +38,7 @@ private:
     void OnItemParentChanged(CQNEventListener::Event& event);
     void OnItemShiftedLeft(CQNEventListener::Event& event);
     void OnItemShiftedRight(CQNEventListener::Event& event);
+    void OnItemMoved(CQNEventListener::Event& event);
     void OnItemRenumbered(CQNEventListener::Event& event);
     void OnLinkAdded(CQNEventListener::Event& event);
     void OnLinkDeleted(CQNEventListener::Event& event);
