@@ -30,14 +30,62 @@
 template <class K, class V, class Less = std::less<K>>
 class CQNCowMap {
     struct Node;
-    using NodePtr = std::shared_ptr<const Node>;
 
-    struct Node {
-        std::pair<K, V> entry;
-        std::uint64_t priority = 0;
-        std::size_t size = 1; // entries in this subtree
-        NodePtr left, right;
+    // A counted reference to a shared node: one word per link, the count in the node. Maps of
+    // a large plan hold tens of thousands of nodes, where a shared_ptr's two words per link
+    // and control block per node doubled their size.
+    class NodePtr {
+    public:
+        NodePtr() = default;
+        // Takes a node made by New (count 0).
+        explicit NodePtr(Node* node) : m_node(node) { Retain(); }
+        NodePtr(const NodePtr& other) : m_node(other.m_node) { Retain(); }
+        NodePtr(NodePtr&& other) noexcept : m_node(std::exchange(other.m_node, nullptr)) {}
+        NodePtr& operator=(NodePtr other) noexcept
+        {
+            std::swap(m_node, other.m_node);
+            return *this;
+        }
+        ~NodePtr()
+        {
+            if (m_node && --m_node->refs == 0)
+                delete m_node;
+        }
+        const Node* get() const { return m_node; }
+        const Node* operator->() const { return m_node; }
+        const Node& operator*() const { return *m_node; }
+        explicit operator bool() const { return m_node != nullptr; }
+        bool operator==(const NodePtr& other) const { return m_node == other.m_node; }
+
+    private:
+        void Retain() const
+        {
+            if (m_node)
+                ++m_node->refs;
+        }
+        Node* m_node = nullptr;
     };
+
+    // Immutable once shared. The heap priority is not kept: it is a hash of the key
+    // (PriorityOf), worked out again where a walk compares it.
+    struct Node {
+        Node(std::pair<K, V> e, NodePtr l, NodePtr r)
+            : entry(std::move(e)), left(std::move(l)), right(std::move(r)),
+              size(1 + (left ? left->size : 0) + (right ? right->size : 0))
+        {
+        }
+        Node(const Node&) = delete;
+        Node& operator=(const Node&) = delete;
+
+        std::pair<K, V> entry;
+        NodePtr left, right;
+        std::uint32_t size; // entries in this subtree
+        mutable std::uint32_t refs = 0;
+    };
+    static NodePtr New(std::pair<K, V> entry, NodePtr left, NodePtr right)
+    {
+        return NodePtr(new Node(std::move(entry), std::move(left), std::move(right)));
+    }
 
 public:
     using value_type = std::pair<K, V>;
@@ -88,7 +136,7 @@ public:
 
     std::size_t size() const { return m_root ? m_root->size : 0; }
     bool empty() const { return !m_root; }
-    void clear() { m_root.reset(); }
+    void clear() { m_root = NodePtr(); }
 
     const_iterator begin() const
     {
@@ -204,21 +252,16 @@ private:
     // Ties of the hash are broken by the key, so the heap order is total and the shape unique.
     static bool Above(std::uint64_t p, const K& k, const Node& node)
     {
-        if (p != node.priority)
-            return p > node.priority;
+        const std::uint64_t q = PriorityOf(node.entry.first);
+        if (p != q)
+            return p > q;
         return Less()(k, node.entry.first);
     }
-    static bool Above(const Node& a, const Node& b) { return Above(a.priority, a.entry.first, b); }
+    static bool Above(const Node& a, const Node& b) { return Above(PriorityOf(a.entry.first), a.entry.first, b); }
 
     static NodePtr Make(const Node& from, NodePtr left, NodePtr right)
     {
-        auto node = std::make_shared<Node>();
-        node->entry = from.entry;
-        node->priority = from.priority;
-        node->size = 1 + (left ? left->size : 0) + (right ? right->size : 0);
-        node->left = std::move(left);
-        node->right = std::move(right);
-        return node;
+        return New(from.entry, std::move(left), std::move(right));
     }
 
     // Splits by key into the entries below key and those above it (key itself is absent).
@@ -250,20 +293,12 @@ private:
         if (node && !Less()(key, node->entry.first) && !Less()(node->entry.first, key)) {
             if (node->entry.second == value)
                 return node; // unchanged: keep sharing
-            auto copy = std::make_shared<Node>(*node);
-            copy->entry.second = std::move(value);
-            return copy;
+            return New({node->entry.first, std::move(value)}, node->left, node->right);
         }
         if (!node || Above(priority, key, *node)) {
             // A key above this node in heap order cannot be below it: a split finds no entry.
             auto [below, above] = Split(node, key);
-            auto fresh = std::make_shared<Node>();
-            fresh->entry = {key, std::move(value)};
-            fresh->priority = priority;
-            fresh->size = 1 + (below ? below->size : 0) + (above ? above->size : 0);
-            fresh->left = std::move(below);
-            fresh->right = std::move(above);
-            return fresh;
+            return New({key, std::move(value)}, std::move(below), std::move(above));
         }
         if (Less()(key, node->entry.first)) {
             NodePtr left = Insert(node->left, key, std::move(value), priority);
@@ -314,7 +349,7 @@ private:
             spine.push_back(i);
         }
         if (spine.empty())
-            return nullptr;
+            return NodePtr();
         std::vector<NodePtr> made(count);
         const auto take = [&](std::size_t i) { return i == kNone ? NodePtr() : std::move(made[i]); };
         std::vector<std::pair<std::size_t, bool>> todo{{spine.front(), false}};
@@ -328,13 +363,7 @@ private:
                         todo.push_back({child, false});
                 continue;
             }
-            auto node = std::make_shared<Node>();
-            node->entry = std::move(entries[i]);
-            node->priority = priority[i];
-            node->left = take(left[i]);
-            node->right = take(right[i]);
-            node->size = 1 + (node->left ? node->left->size : 0) + (node->right ? node->right->size : 0);
-            made[i] = std::move(node);
+            made[i] = New(std::move(entries[i]), take(left[i]), take(right[i]));
         }
         return std::move(made[spine.front()]);
     }

@@ -41,6 +41,7 @@
 #include "kernel/QNAssert.h"
 #include "kernel/RTTIObject.h"
 
+#include <array>
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -164,8 +165,8 @@ public:
     CQNObjectPtrBaseT() = default;
     CQNObjectPtrBaseT(const CQNObjectPtrBaseT& other) : m_object(other.m_object), m_id(other.m_id)
     {
-        if (other.m_queue)
-            other.m_queue->QueueCopy(*this, other);
+        if (other.m_queued)
+            CQNObjectManagerT<K>::QueueOf(other.m_queued)->QueueCopy(*this, other);
     }
     CQNObjectPtrBaseT& operator=(const CQNObjectPtrBaseT& other)
     {
@@ -174,8 +175,8 @@ public:
         Leave();
         m_object = other.m_object;
         m_id = other.m_id;
-        if (other.m_queue)
-            other.m_queue->QueueCopy(*this, other);
+        if (other.m_queued)
+            CQNObjectManagerT<K>::QueueOf(other.m_queued)->QueueCopy(*this, other);
         return *this;
     }
     ~CQNObjectPtrBaseT() { Leave(); }
@@ -200,7 +201,7 @@ public:
     }
     // The queue's way to Bind a reference of this type (the typed form hides it too).
     static void Rebind(CQNObjectPtrBaseT& ref, Object* object) { ref.Bind(object); }
-    bool IsQueued() const { return m_queue != nullptr; }
+    bool IsQueued() const { return m_queued != 0; }
 
     // Same target and id (records compare their references this way).
     bool operator==(const CQNObjectPtrBaseT& other) const
@@ -212,14 +213,16 @@ private:
     friend class CQNObjectManagerT<K>;
     void Leave()
     {
-        if (m_queue)
-            m_queue->ForgetObjectRef(*this);
+        if (m_queued)
+            CQNObjectManagerT<K>::QueueOf(m_queued)->ForgetObjectRef(*this);
     }
 
     Object* m_object = nullptr;
     std::int32_t m_id = -1;
-    std::uint32_t m_queueIndex = 0;
-    CQNObjectManagerT<K>* m_queue = nullptr; // set while queued for re-linking
+    // While queued for re-linking: the queue's number (CQNObjectManagerT::QueueOf) above its
+    // place in the queue; 0 otherwise. A number, not a pointer: a plan holds hundreds of
+    // thousands of references, and a word each is a tenth of their records.
+    std::uint32_t m_queued = 0;
 };
 
 template <class K>
@@ -731,19 +734,23 @@ public:
     // A copy of a queued reference is queued under the original's rule.
     void QueueCopy(CQNObjectPtrBaseT<K>& copy, const CQNObjectPtrBaseT<K>& original)
     {
-        if (QN_ASSERT(original.m_queue == this && original.m_queueIndex < m_refs.size()))
-            Queue(copy, m_refs[original.m_queueIndex].rebind);
+        const std::uint32_t at = original.m_queued & kQueuePlaceMask;
+        if (QN_ASSERT(QueueOf(original.m_queued) == this && at < m_refs.size()))
+            Queue(copy, m_refs[at].rebind);
     }
     void ForgetObjectRef(CQNObjectPtrBaseT<K>& ref)
     {
-        if (ref.m_queue != this || !QN_ASSERT(ref.m_queueIndex < m_refs.size()))
+        const std::uint32_t at = ref.m_queued & kQueuePlaceMask;
+        if (!ref.m_queued || QueueOf(ref.m_queued) != this || !QN_ASSERT(at < m_refs.size()))
             return;
         const QueuedRef last = m_refs.back();
-        m_refs[ref.m_queueIndex] = last;
-        last.ref->m_queueIndex = ref.m_queueIndex;
+        m_refs[at] = last;
+        last.ref->m_queued = (last.ref->m_queued & ~kQueuePlaceMask) | at;
         m_refs.pop_back();
-        ref.m_queue = nullptr;
+        ref.m_queued = 0;
     }
+    // The manager whose queue a reference's m_queued names.
+    static CQNObjectManagerT* QueueOf(std::uint32_t queued) { return QueueSlot(queued >> kQueuePlaceBits); }
     std::size_t GetQueuedRefCount() const { return m_refs.size(); }
 
     // Recording off; every queued reference is re-linked through the remap table: a stored id
@@ -755,9 +762,10 @@ public:
         std::vector<QueuedRef> refs;
         refs.swap(m_refs);
         for (const QueuedRef& queued : refs) {
-            queued.ref->m_queue = nullptr;
+            queued.ref->m_queued = 0;
             queued.rebind(*queued.ref, queued.ref->m_id == -1 ? nullptr : FindStoredObject(queued.ref->m_id));
         }
+        ReleaseQueueNumber();
     }
 
     // One reference as its id, or -1 when it names no live object of the table (an object
@@ -1033,18 +1041,47 @@ private:
     void ClearObjectRefs()
     {
         for (const QueuedRef& queued : m_refs)
-            queued.ref->m_queue = nullptr;
+            queued.ref->m_queued = 0;
         m_refs.clear();
+        ReleaseQueueNumber();
     }
     void Queue(CQNObjectPtrBaseT<K>& ref, typename CQNObjectPtrBaseT<K>::Rebinder rebind)
     {
-        if (!m_recordingIds || ref.m_queue == this)
+        if (!m_recordingIds || (ref.m_queued && QueueOf(ref.m_queued) == this))
             return;
-        if (ref.m_queue)
-            ref.m_queue->ForgetObjectRef(ref);
-        ref.m_queue = this;
-        ref.m_queueIndex = static_cast<std::uint32_t>(m_refs.size());
+        if (ref.m_queued)
+            QueueOf(ref.m_queued)->ForgetObjectRef(ref);
+        // Past the numbers or the places a reference can name it stays unlinked (none).
+        if (!TakeQueueNumber() || !QN_ASSERT(m_refs.size() <= kQueuePlaceMask))
+            return;
+        ref.m_queued = (m_queueNumber << kQueuePlaceBits) | static_cast<std::uint32_t>(m_refs.size());
         m_refs.push_back({&ref, rebind});
+    }
+
+    // Managers with references queued, by number (1 to 15), per thread: loads nest (a view's
+    // grid and drawings are read inside the document's load), so a few are open at once.
+    static constexpr unsigned kQueuePlaceBits = 28;
+    static constexpr std::uint32_t kQueuePlaceMask = (std::uint32_t{1} << kQueuePlaceBits) - 1;
+    static CQNObjectManagerT*& QueueSlot(std::uint32_t number)
+    {
+        static thread_local std::array<CQNObjectManagerT*, 16> queues{};
+        return queues[number & 15u];
+    }
+    bool TakeQueueNumber()
+    {
+        for (std::uint32_t number = 1; m_queueNumber == 0 && number < 16; ++number)
+            if (!QueueSlot(number)) {
+                QueueSlot(number) = this;
+                m_queueNumber = number;
+            }
+        return QN_ASSERT(m_queueNumber != 0);
+    }
+    void ReleaseQueueNumber()
+    {
+        if (m_queueNumber != 0 && m_refs.empty()) {
+            QueueSlot(m_queueNumber) = nullptr;
+            m_queueNumber = 0;
+        }
     }
 
     struct ManagerEntry {
@@ -1143,6 +1180,7 @@ private:
         typename CQNObjectPtrBaseT<K>::Rebinder rebind;
     };
     std::vector<QueuedRef> m_refs; // queued for re-linking; each knows its index
+    std::uint32_t m_queueNumber = 0; // while references are queued (QueueSlot)
     Context* m_context = nullptr;
     CQNClassIDDecoderT<K>* m_decoder = nullptr;
     std::int32_t m_nextId = 0;

@@ -58,7 +58,9 @@ void CQNDDrawing::Serialize(CQNArch& archive)
     archive.ReadBool(p->visible);
     archive.ReadInt(p->followsOwner);
     ReadRef(archive, p->ownStyle);
-    ReadRef(archive, m_loadedStyle);
+    // The shared style's stored id until ResolveRefs renumbers it (-1: none).
+    std::int32_t storedStyle = -1;
+    archive.ReadInt(storedStyle);
     ReadRef(archive, p->layer);
     std::int32_t count = 0;
     archive.ReadInt(count);
@@ -68,7 +70,7 @@ void CQNDDrawing::Serialize(CQNArch& archive)
         ReadRef(archive, ref);
         p->zones.push_back(ref);
     }
-    p->styleId = 0;
+    p->styleId = archive.IsFailed() ? -1 : storedStyle;
     p->editParam = 0;
 }
 
@@ -108,8 +110,10 @@ void CQNDDrawing::ResolveRefs()
     ResolveRef(p->ownStyle);
     ResolveRef(p->layer);
     // The style id is renumbered with the style it names; one naming nothing loaded is 0.
-    p->styleId = ResolveRef(m_loadedStyle) ? m_loadedStyle.GetID() : 0;
-    m_loadedStyle.Reset();
+    // Only the load's remap knows the stored id, and only until the next load.
+    CQNObjectManager_RTTIObject* table = p->styleId != -1 ? GetTable() : nullptr;
+    const auto* style = table ? dynamic_cast<CQNDStyle*>(table->FindStoredObject(p->styleId)) : nullptr;
+    p->styleId = style ? style->GetID() : 0;
     // Unresolved zones leave the list: a null zone would reach every hit test. A list that
     // lost none stays as it was read.
     std::vector<CQNObjectRefT<CQNDActiveZone>> zones;

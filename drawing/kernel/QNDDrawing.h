@@ -304,7 +304,6 @@ protected:
     }
 
 private:
-    CQNObjectRefT<CQNDStyle> m_loadedStyle; // the stored style id until the load resolves it
     double m_lineWidth = 1.0;
     bool m_selected = false;
     bool m_liveCopy = false;

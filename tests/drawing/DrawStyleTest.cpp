@@ -3,6 +3,7 @@
 #include "DrawKernelFixture.h"
 
 #include "drawing/kernel/QNDStyleManager.h"
+#include "drawing/shapes/QNDTextDrawing.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +282,83 @@ TEST(DrawStyleStore, LoadReplacesTheDefaultStylesAttributesAndKeepsChains)
     loaded->AddListener(&listener);
     b.Attrib<IQNStyleAttribVariant>(b.Default(), QND_ATTR_LINE_WIDTH)->SetDouble(5.0);
     EXPECT_EQ(listener.heard, 1);
+}
+
+// A drawing names its shared style by id, which a load renumbers with the style. A paste
+// that brings the style names the pasted one; a paste without it leaves the default style.
+TEST(DrawStyleStore, DrawingsFollowTheirSharedStyleThroughLoadAndPaste)
+{
+    StyleFixture a;
+    CQNDStyle* style = a.Inheriting();
+    CQNDDrawing* styled = nullptr;
+    CQNDDrawing* plain = nullptr;
+    {
+        CQNUpdateBracket<CQNDObject> update(a.Manager());
+        styled = a.Manager().CreateDrawing(&QN_CLASS_RECORD(CQNDTextDrawing));
+        plain = a.Manager().CreateDrawing(&QN_CLASS_RECORD(CQNDTextDrawing));
+        ASSERT_NE(styled, nullptr);
+        ASSERT_NE(plain, nullptr);
+        plain->SetOrigin({0, 20});
+        styled->SetStyleId(style->GetID());
+    }
+    const auto loadedFrom = [](CQNDrawKernel& kernel, const std::vector<std::int32_t>& ids, bool styled) {
+        for (std::int32_t id : ids)
+            if (auto* d = dynamic_cast<CQNDDrawing*>(kernel.GetObjectManager().FindObject(id)))
+                if (d->IsAlive() && d->GetOrigin().y == (styled ? 0.0 : 20.0))
+                    return d;
+        return static_cast<CQNDDrawing*>(nullptr);
+    };
+
+    StyleFixture b;
+    b.Inheriting(); // the loaded objects take other ids than they had
+    b.Inheriting();
+    ASSERT_TRUE(LoadKernel(b.kernel, StoreKernel(a.kernel)));
+    std::vector<std::int32_t> all;
+    for (const auto& [id, object] : b.Table().GetObjects())
+        all.push_back(id);
+    ASSERT_EQ(b.Styles().GetStyleCount(), 1u);
+    CQNDStyle* loadedStyle = b.Styles().GetStyleAt(0);
+    ASSERT_NE(loadedStyle->GetID(), style->GetID());
+    CQNDDrawing* loadedStyled = loadedFrom(b.kernel, all, true);
+    CQNDDrawing* loadedPlain = loadedFrom(b.kernel, all, false);
+    ASSERT_NE(loadedStyled, nullptr);
+    ASSERT_NE(loadedPlain, nullptr);
+    EXPECT_EQ(loadedStyled->GetStyleId(), loadedStyle->GetID());
+    EXPECT_EQ(loadedStyled->GetStyle(false), loadedStyle);
+    EXPECT_EQ(loadedPlain->GetStyleId(), 0);
+    EXPECT_EQ(loadedPlain->GetStyle(false), &b.Default());
+
+    struct Case {
+        const char* name;
+        bool withStyle;
+    };
+    for (const Case& c : {Case{"with its style", true}, Case{"without its style", false}}) {
+        std::vector<std::int32_t> copied{styled->GetID()};
+        if (c.withStyle)
+            copied.push_back(style->GetID());
+        auto file = CQNMemoryFile::MakeGrowable(4096, 4096);
+        {
+            CQNArch archive(*file, false);
+            ASSERT_TRUE(a.kernel.CopyObjects(archive, copied)) << c.name;
+            archive.Flush();
+        }
+        StyleFixture target;
+        CQNDStyle* there = target.Inheriting(); // a style the pasted drawing must not take
+        std::vector<std::int32_t> pasted;
+        {
+            CQNArch archive(static_cast<const void*>(file->GetBuffer()), static_cast<std::size_t>(file->Tell()), true);
+            ASSERT_TRUE(target.kernel.PasteObjects(archive, &pasted)) << c.name;
+        }
+        CQNDDrawing* copy = loadedFrom(target.kernel, pasted, true);
+        ASSERT_NE(copy, nullptr) << c.name;
+        CQNDStyle* pastedStyle = nullptr;
+        for (std::int32_t id : pasted)
+            if (auto* s = dynamic_cast<CQNDStyle*>(target.Table().FindObject(id)))
+                pastedStyle = s;
+        EXPECT_EQ(pastedStyle != nullptr, c.withStyle) << c.name;
+        EXPECT_EQ(copy->GetStyleId(), pastedStyle ? pastedStyle->GetID() : 0) << c.name;
+        EXPECT_NE(copy->GetStyle(false), there) << c.name;
+    }
 }
 
 TEST(DrawStyleStore, LoadedParentLoopIsCut)

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -600,6 +601,63 @@ TEST(ObjectStore, QueuedReferencesFollowTheirCopies)
     EXPECT_TRUE(assigned.IsNone());
     EXPECT_EQ(objects.GetQueuedRefCount(), 0u);
     objects.GetIDRemap().clear();
+}
+
+// Loads nest (a view's drawings are read inside the document's load): each table re-links
+// the references queued with it, copies included, through its own remap, and a table that
+// finished leaves room for the next load's queue.
+TEST(ObjectStore, NestedLoadsRelinkTheirOwnQueues)
+{
+    NodeModel outer;
+    NodeModel inner;
+    Node* outerNode = outer.Add(1);
+    Node* innerNode = inner.Add(2);
+    outer.objects().BeginLoad();
+    inner.objects().BeginLoad();
+    ASSERT_TRUE(outer.objects().RecordRemappedID(7, outerNode->GetID()));
+    ASSERT_TRUE(inner.objects().RecordRemappedID(7, innerNode->GetID()));
+    std::vector<CQNObjectPtrT<Node>> fromOuter(40), fromInner(40);
+    for (std::size_t i = 0; i < fromOuter.size(); ++i) {
+        fromOuter[i].SetStoredID(7);
+        outer.objects().QueueObjectRef(fromOuter[i]);
+        fromInner[i].SetStoredID(7);
+        inner.objects().QueueObjectRef(fromInner[i]);
+    }
+    const CQNObjectPtrT<Node> outerCopy = fromOuter[3];
+    CQNObjectPtrT<Node> innerCopy;
+    innerCopy = fromInner[5];
+    fromOuter.erase(fromOuter.begin()); // moves queued references down: each keeps its queue
+    inner.objects().ResolveObjectPtrs();
+    inner.objects().EndLoad();
+    outer.objects().ResolveObjectPtrs();
+    outer.objects().EndLoad();
+    for (const auto& ref : fromOuter)
+        EXPECT_EQ(ref.Get(), outerNode);
+    for (const auto& ref : fromInner)
+        EXPECT_EQ(ref.Get(), innerNode);
+    EXPECT_EQ(outerCopy.Get(), outerNode);
+    EXPECT_EQ(innerCopy.Get(), innerNode);
+    EXPECT_EQ(outer.objects().GetQueuedRefCount(), 0u);
+    EXPECT_EQ(inner.objects().GetQueuedRefCount(), 0u);
+    outer.objects().GetIDRemap().clear();
+    inner.objects().GetIDRemap().clear();
+
+    // Loads one after another, their tables kept, never run out of queues.
+    std::vector<std::unique_ptr<NodeModel>> kept;
+    for (int round = 0; round < 40; ++round) {
+        NodeModel& m = *kept.emplace_back(std::make_unique<NodeModel>());
+        Node* node = m.Add(round);
+        m.objects().BeginLoad();
+        ASSERT_TRUE(m.objects().RecordRemappedID(3, node->GetID()));
+        CQNObjectPtrT<Node> ref;
+        ref.SetStoredID(3);
+        m.objects().QueueObjectRef(ref);
+        EXPECT_TRUE(ref.IsQueued()) << round;
+        m.objects().ResolveObjectPtrs();
+        m.objects().EndLoad();
+        EXPECT_EQ(ref.Get(), node) << round;
+        m.objects().GetIDRemap().clear();
+    }
 }
 
 QN_DECLARE_CLASS_RECORD(Abc);

@@ -264,10 +264,10 @@ private:
     // Shifted up or down with its hit-index filing left where it stood, until its shift run
     // reaches it (CNBGanttDrawManager::ShiftBars): a move meanwhile files it afresh.
     bool m_filingLeft = false;
-    double m_leftDeadlineLeft = 0.0;
     // While Place moves the bar, a hidden marker's offset stays the one it had before the
     // move: the handles it places sit where they sat before the offset followed the bar.
     bool m_deadlineHeld = false;
+    double m_leftDeadlineLeft = 0.0; // the deadline handle's place after m_leftResized
     double m_heldDeadlineOffset = 0.0;
     // Not NaN while Place takes the bar back to where it stood before one of its last resizes.
     double m_heldDeadlineLeft = std::numeric_limits<double>::quiet_NaN();
