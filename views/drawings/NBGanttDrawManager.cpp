@@ -205,7 +205,7 @@ void CNBGanttDrawManager::RouteStaleLinks(bool invalidate, const SBand* band)
         }
         if (double top = 0.0, bottom = 0.0; band && link->IsRouteStale() && RouteSpan(*link, top, bottom) && !Meets(*band, top, bottom)) {
             // Still noted (m_staleNoted), so that its ends' moves do not note it twice.
-            m_offViewRoutes.push_back({noted.id, link, top, bottom, m_rowsSerial});
+            m_offViewRoutes.push_back({noted.id, link, top, bottom, m_travel});
             continue;
         }
         link->m_staleNoted = false;
@@ -276,14 +276,21 @@ void CNBGanttDrawManager::DropHitNoteOf(const CNBDTaskDrawing& bar)
 bool CNBGanttDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification)
 {
     const bool handled = CQNDDrawManager::OnNotify(broadcaster, notification);
-    if (m_leftBars.empty() || !notification)
+    if ((m_leftBars.empty() && m_offViewRoutes.empty()) || !notification)
         return handled;
     if (auto* restore = dynamic_cast<CQNStateUndoNotification*>(notification))
         for (const auto& [kind, object] : restore->GetRestoreList())
             if (object && !object->IsDeleted() && object->GetFamily() == CQNStateUndoObject::EFamily::kDraw)
-                if (auto* drawing = static_cast<CQNDObject*>(object);
-                    drawing->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing) && static_cast<CNBDTaskDrawing*>(drawing)->m_partsLeft)
-                    DropHitNoteOf(*static_cast<CNBDTaskDrawing*>(drawing));
+                if (auto* drawing = static_cast<CQNDObject*>(object); drawing->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing)) {
+                    auto& bar = *static_cast<CNBDTaskDrawing*>(drawing);
+                    if (bar.m_partsLeft)
+                        DropHitNoteOf(bar);
+                    if (bar.m_partsLeft || !m_offViewRoutes.empty()) {
+                        m_restoredWaiting.push_back(&bar);
+                        if (!m_offViewRoutes.empty())
+                            ForEachLinkOf(bar, [this](CNBDGanttLink& link) { m_restoredWaiting.push_back(&link); });
+                    }
+                }
     return handled;
 }
 
@@ -291,7 +298,7 @@ void CNBGanttDrawManager::NoteBarPartsLeft(CNBDTaskDrawing& bar)
 {
     double top = 0.0, bottom = 0.0;
     BarSpan(bar, top, bottom);
-    m_leftBars.push_back({bar.GetID(), &bar, top, bottom, m_rowsSerial});
+    m_leftBars.push_back({bar.GetID(), &bar, top, bottom, m_travel});
     ForEachLinkOf(bar, [](CNBDGanttLink& link) { link.MarkRouteStale(); });
 }
 
@@ -310,7 +317,15 @@ void CNBGanttDrawManager::TakeWaiting(std::vector<SWaiting>& waiting, const SBan
     std::size_t kept = 0;
     for (SWaiting& w : all) {
         if (band) {
-            if (w.rowsSerial != m_rowsSerial) {
+            const bool restored = !m_restoredWaiting.empty() &&
+                                  std::binary_search(m_restoredWaiting.begin(), m_restoredWaiting.end(),
+                                                     static_cast<const CQNDDrawing*>(w.drawing));
+            if (const double slack = m_travel - w.travel;
+                !restored && slack > 0.0 && !Meets({band->top - slack, band->bottom + slack}, w.top, w.bottom)) {
+                all[kept++] = w;
+                continue;
+            }
+            if (restored || w.travel != m_travel) {
                 // Rows moved since it was measured: measured again, when it is still there.
                 if (!IsFiledAs(*this, w.id, w.drawing))
                     continue;
@@ -323,7 +338,7 @@ void CNBGanttDrawManager::TakeWaiting(std::vector<SWaiting>& waiting, const SBan
                 }
                 w.top = top;
                 w.bottom = bottom;
-                w.rowsSerial = m_rowsSerial;
+                w.travel = m_travel;
             }
             if (!Meets(*band, w.top, w.bottom)) {
                 all[kept++] = w;
@@ -384,6 +399,7 @@ void CNBGanttDrawManager::BringUpToDate(const SBand* band)
         SuspendInvalidation();
     BeginQuietMoves();
     FollowShiftedLinks(band);
+    std::sort(m_restoredWaiting.begin(), m_restoredWaiting.end());
     TakeWaiting(m_leftBars, band, [](CQNDDrawing& bar) { static_cast<CNBDTaskDrawing&>(bar).PlaceLeftParts(); });
     // A link towards a deleted end stays stale and is noted again, as RouteStaleLinks does.
     TakeWaiting(m_offViewRoutes, band, [](CQNDDrawing& drawing) {
@@ -394,6 +410,7 @@ void CNBGanttDrawManager::BringUpToDate(const SBand* band)
         if (link.IsRouteStale() && !link.IsDeleted())
             link.MarkRouteStale();
     });
+    m_restoredWaiting.clear();
     // The links the bars just placed noted, and any noted before.
     RouteStaleLinks(false, band);
     EndQuietMoves();
@@ -431,7 +448,7 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         return;
     // Its end routes the links left stale and repaints the view once.
     const CNBGanttBulkMove bulk(this);
-    NoteBarsMovedVertically();
+    NoteBarsMovedVertically(dy);
     bool moved = false;
     SShiftRun run;
     run.bars.reserve(bars.size());

@@ -7,6 +7,7 @@
 #include "drawing/kernel/QNDDrawManager.h"
 #include "kernel/QNGeometry.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -116,8 +117,9 @@ public:
     static void BarSpan(const CQNDDrawing& bar, double& top, double& bottom);
     // A hit-index note of a bar whose parts wait waits with them.
     void DropHitNoteOf(const CNBDTaskDrawing& bar);
-    // A bar moved up or down: the y ranges kept for what waits are measured again.
-    void NoteBarsMovedVertically() { ++m_rowsSerial; }
+    // Bars moved up or down, each by at most |dy|: a y range kept for what waits is trusted
+    // to within the distance all such moves add up to since it was measured.
+    void NoteBarsMovedVertically(double dy) { m_travel += std::fabs(dy); }
     // What waits and meets the query's rows is done; everything for null.
     void BringUpToDate(const CQNDHitIndex::Query* query) override;
     void BringUpToDate(const SBand* band);
@@ -209,18 +211,25 @@ private:
     // nothing to do (it leaves links never laid waiting), which spares a load's end a walk
     // over every link it read.
     bool m_laidNoted = false;
-    // What waits out of sight, each with the y range it was measured at (rows serial): by
-    // id and address as the noted links, so that one gone since is not read.
+    // What waits out of sight, each with the y range it was measured at and the travel then:
+    // by id and address as the noted links, so that one gone since is not read.
     struct SWaiting {
         std::int32_t id = -1;
         CQNDDrawing* drawing = nullptr;
         double top = 0.0;
         double bottom = 0.0;
-        std::uint32_t rowsSerial = 0;
+        double travel = 0.0;
     };
     std::vector<SWaiting> m_leftBars;
     std::vector<SWaiting> m_offViewRoutes;
-    std::uint32_t m_rowsSerial = 1;
+    // The vertical distance bars have moved by, summed over every move noted: no bar moved
+    // further since a range was measured than this grew meanwhile. Only a band that the
+    // widened range meets measures it again (a move near the top of a long plan measures
+    // none of the thousands waiting below).
+    double m_travel = 0.0;
+    // Bars an undo or redo put back (a record restored moves a bar unnoted) and their links:
+    // measured again at the next pass. Sorted there.
+    std::vector<const CQNDDrawing*> m_restoredWaiting;
     template <class Done>
     void TakeWaiting(std::vector<SWaiting>& waiting, const SBand* band, Done&& done);
     // The rows the link's route spans, from its two ends.
