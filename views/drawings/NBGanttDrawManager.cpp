@@ -205,7 +205,7 @@ void CNBGanttDrawManager::RouteStaleLinks(bool invalidate, const SBand* band)
         }
         if (double top = 0.0, bottom = 0.0; band && link->IsRouteStale() && RouteSpan(*link, top, bottom) && !Meets(*band, top, bottom)) {
             // Still noted (m_staleNoted), so that its ends' moves do not note it twice.
-            m_offViewRoutes.push_back({noted.id, link, top, bottom, m_travel});
+            m_offViewRoutes.Add({noted.id, link, top, bottom, m_travel});
             continue;
         }
         link->m_staleNoted = false;
@@ -298,7 +298,7 @@ void CNBGanttDrawManager::NoteBarPartsLeft(CNBDTaskDrawing& bar)
 {
     double top = 0.0, bottom = 0.0;
     BarSpan(bar, top, bottom);
-    m_leftBars.push_back({bar.GetID(), &bar, top, bottom, m_travel});
+    m_leftBars.Add({bar.GetID(), &bar, top, bottom, m_travel});
     ForEachLinkOf(bar, [](CNBDGanttLink& link) { link.MarkRouteStale(); });
 }
 
@@ -308,21 +308,27 @@ void CNBGanttDrawManager::NoteBarMovedAgain(const CNBDTaskDrawing& bar)
 }
 
 template <class Done>
-void CNBGanttDrawManager::TakeWaiting(std::vector<SWaiting>& waiting, const SBand* band, Done&& done)
+void CNBGanttDrawManager::TakeWaiting(SWaitingList& waiting, const SBand* band, Done&& done)
 {
+    // Thousands may wait below the window after a reschedule: a paint of the rows above them
+    // does not walk them.
+    if (band && m_restoredWaiting.empty() && !waiting.MayMeet(*band, m_travel))
+        return;
     // What keeps waiting is moved to the front of the list in place: a paint asks twice, and
     // tens of thousands may wait after a block command.
-    std::vector<SWaiting> all;
-    all.swap(waiting);
+    SWaitingList all;
+    all.items.swap(waiting.items);
+    waiting = SWaitingList();
     std::size_t kept = 0;
-    for (SWaiting& w : all) {
+    for (SWaiting& w : all.items) {
         if (band) {
             const bool restored = !m_restoredWaiting.empty() &&
                                   std::binary_search(m_restoredWaiting.begin(), m_restoredWaiting.end(),
                                                      static_cast<const CQNDDrawing*>(w.drawing));
             if (const double slack = m_travel - w.travel;
                 !restored && slack > 0.0 && !Meets({band->top - slack, band->bottom + slack}, w.top, w.bottom)) {
-                all[kept++] = w;
+                all.Widen(w);
+                all.items[kept++] = w;
                 continue;
             }
             if (restored || w.travel != m_travel) {
@@ -341,17 +347,19 @@ void CNBGanttDrawManager::TakeWaiting(std::vector<SWaiting>& waiting, const SBan
                 w.travel = m_travel;
             }
             if (!Meets(*band, w.top, w.bottom)) {
-                all[kept++] = w;
+                all.Widen(w);
+                all.items[kept++] = w;
                 continue;
             }
         }
         if (IsFiledAs(*this, w.id, w.drawing))
             done(*w.drawing);
     }
-    all.resize(kept);
+    all.items.resize(kept);
     // Whatever the work noted meanwhile stays with it.
-    all.insert(all.end(), waiting.begin(), waiting.end());
-    waiting.swap(all);
+    for (const SWaiting& w : waiting.items)
+        all.Add(w);
+    waiting = std::move(all);
 }
 
 void CNBGanttDrawManager::BringUpToDate(const CQNDHitIndex::Query* query)

@@ -7,9 +7,11 @@
 #include "drawing/kernel/QNDDrawManager.h"
 #include "kernel/QNGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 class CNBDGanttLink;
@@ -220,8 +222,34 @@ private:
         double bottom = 0.0;
         double travel = 0.0;
     };
-    std::vector<SWaiting> m_leftBars;
-    std::vector<SWaiting> m_offViewRoutes;
+    // A list of them with the bounds of its ranges and the least travel they were measured
+    // at: a band beyond every range, widened by the most travel since, passes the list over.
+    struct SWaitingList {
+        std::vector<SWaiting> items;
+        double top = std::numeric_limits<double>::infinity();
+        double bottom = -std::numeric_limits<double>::infinity();
+        double travel = std::numeric_limits<double>::infinity();
+        bool empty() const { return items.empty(); }
+        std::size_t size() const { return items.size(); }
+        void Add(const SWaiting& w)
+        {
+            items.push_back(w);
+            Widen(w);
+        }
+        void Widen(const SWaiting& w)
+        {
+            top = std::min(top, w.top);
+            bottom = std::max(bottom, w.bottom);
+            travel = std::min(travel, w.travel);
+        }
+        bool MayMeet(const SBand& band, double travelNow) const
+        {
+            const double slack = travelNow - travel;
+            return !items.empty() && Meets({band.top - slack, band.bottom + slack}, top, bottom);
+        }
+    };
+    SWaitingList m_leftBars;
+    SWaitingList m_offViewRoutes;
     // The vertical distance bars have moved by, summed over every move noted: no bar moved
     // further since a range was measured than this grew meanwhile. Only a band that the
     // widened range meets measures it again (a move near the top of a long plan measures
@@ -231,7 +259,7 @@ private:
     // measured again at the next pass. Sorted there.
     std::vector<const CQNDDrawing*> m_restoredWaiting;
     template <class Done>
-    void TakeWaiting(std::vector<SWaiting>& waiting, const SBand* band, Done&& done);
+    void TakeWaiting(SWaitingList& waiting, const SBand* band, Done&& done);
     // The rows the link's route spans, from its two ends.
     static bool RouteSpan(const CNBDGanttLink& link, double& top, double& bottom);
 
