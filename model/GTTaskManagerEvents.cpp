@@ -192,7 +192,7 @@ struct CGTTaskManager::Propagation {
     // The last critical path's ranks, mended where edges added since run against them (an
     // indent's new phase edge): only the nodes ranked between such an edge's ends take new
     // ranks (Pearce and Kelly), so the walk stays with what the edit reaches. False where
-    // they cannot serve: a node made since, an end without a rank, a cycle.
+    // they cannot serve: an end without a rank (a deleted task's), a cycle.
     std::vector<std::int32_t> mended;
     bool MendRanks(const CGTDependencyGraph& graph, const std::vector<std::int32_t>& ranks, std::uint64_t revision,
                    const std::function<bool(std::uint32_t)>& keepsTask);
@@ -202,6 +202,9 @@ private:
     std::uint32_t seenStamp = 0;
     std::vector<std::uint32_t> ahead, behind, found;
     std::vector<std::int32_t> freed;
+    // Beyond that many nodes to move (a task ranked after all the run's, whose successors it
+    // now leads), ordering what the seeds reach costs no more.
+    static constexpr std::size_t kMendMost = 4096;
     bool Reorder(const CGTDependencyGraph& graph, std::uint32_t from, std::uint32_t to);
 
 public:
@@ -224,12 +227,16 @@ bool CGTTaskManager::Propagation::MendRanks(const CGTDependencyGraph& graph, con
         mended.resize(graph.GetNodeCount(), -1);
     if (seen.size() < mended.size())
         seen.resize(mended.size(), 0);
+    // Past every rank the run gave (at most one per node it knew).
+    auto fresh = static_cast<std::int32_t>(ranks.size());
     for (const CGTDependencyGraph::Change& change : changes) {
         if (change.removed)
             continue; // nothing removed breaks an order
         if (change.node != CGTDependencyGraph::kNoNode) {
-            if (!keepsTask(change.node))
-                return false;
+            // A task the run did not rank takes a rank after all the run's: every edge it
+            // has now was added since, and is checked below.
+            if (mended[change.node] < 0 || !keepsTask(change.node))
+                mended[change.node] = fresh++;
             continue;
         }
         const CGTGraphItem& edge = graph.GetEdge(change.slot);
@@ -262,6 +269,8 @@ bool CGTTaskManager::Propagation::Reorder(const CGTDependencyGraph& graph, std::
             const std::uint32_t v = found.back();
             found.pop_back();
             out.push_back(v);
+            if (out.size() > kMendMost)
+                return false;
             for (std::uint32_t e : forward ? graph.GetOutEdges(v) : graph.GetInEdges(v)) {
                 const CGTGraphItem& edge = graph.GetEdge(e);
                 const std::uint32_t w = forward ? edge.targetNode : edge.sourceNode;
