@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <queue>
 
 namespace {
@@ -222,21 +223,38 @@ bool CGTTaskManager::Propagation::MendRanks(const CGTDependencyGraph& graph, con
     std::vector<CGTDependencyGraph::Change> changes;
     if (!graph.GetChangesSince(revision, changes))
         return false;
-    mended.assign(ranks.begin(), ranks.end());
-    if (mended.size() < graph.GetNodeCount())
-        mended.resize(graph.GetNodeCount(), -1);
+    // The run's ranks doubled: the odd ones between are free for tasks it did not rank.
+    mended.resize(std::max<std::size_t>(ranks.size(), graph.GetNodeCount()));
+    for (std::size_t node = 0; node < mended.size(); ++node)
+        mended[node] = node < ranks.size() && ranks[node] >= 0 ? 2 * ranks[node] : -1;
     if (seen.size() < mended.size())
         seen.resize(mended.size(), 0);
     // Past every rank the run gave (at most one per node it knew).
-    auto fresh = static_cast<std::int32_t>(ranks.size());
+    auto fresh = static_cast<std::int32_t>(2 * ranks.size());
+    std::vector<std::int32_t> given; // odd ranks handed out (a mend keeps the set of ranks)
+    const auto rankOfNew = [&](std::uint32_t node) {
+        // Right after its last ranked predecessor, else right before its first successor:
+        // the edges it has now were added since and are checked below, and a place near its
+        // neighbours keeps their mends small.
+        std::int32_t before = -1;
+        std::int32_t after = std::numeric_limits<std::int32_t>::max();
+        for (std::uint32_t e : graph.GetInEdges(node))
+            before = std::max(before, mended[graph.GetEdge(e).sourceNode]);
+        for (std::uint32_t e : graph.GetOutEdges(node))
+            if (const std::int32_t rank = mended[graph.GetEdge(e).targetNode]; rank >= 0)
+                after = std::min(after, rank);
+        const std::int32_t odd = before >= 0 ? before + 1 : after != std::numeric_limits<std::int32_t>::max() ? after - 1 : -1;
+        if (odd < 0 || odd % 2 == 0 || std::find(given.begin(), given.end(), odd) != given.end())
+            return fresh++;
+        given.push_back(odd);
+        return odd;
+    };
     for (const CGTDependencyGraph::Change& change : changes) {
         if (change.removed)
             continue; // nothing removed breaks an order
         if (change.node != CGTDependencyGraph::kNoNode) {
-            // A task the run did not rank takes a rank after all the run's: every edge it
-            // has now was added since, and is checked below.
             if (mended[change.node] < 0 || !keepsTask(change.node))
-                mended[change.node] = fresh++;
+                mended[change.node] = rankOfNew(change.node);
             continue;
         }
         const CGTGraphItem& edge = graph.GetEdge(change.slot);
