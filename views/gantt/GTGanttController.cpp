@@ -376,13 +376,26 @@ void CGTGanttController::RefreshMarkedItems()
             m_itemMarks[id] = Mark{entry.item, kRenumber}; // mended and filled below
         }
     }
+    // A reschedule of most of the plan marks most of its items: found in one walk of the map
+    // in step with the marks, as the renumbered ones, until a mend below writes the map.
+    bool walkMarks = m_itemMarks.size() * 4 >= maps->items.size();
+    auto walkedMark = maps->items.begin();
     for (const auto& [id, mark] : m_itemMarks) {
         if (!(mark.bits & (0x1F | kRenumber)) || (mark.bits & kDelete))
             continue;
-        const SGTGanttItemEntry* entry = maps->items.find(id);
+        const SGTGanttItemEntry* entry = nullptr;
+        if (walkMarks) {
+            while (walkedMark != maps->items.end() && walkedMark->first < id)
+                ++walkedMark;
+            if (walkedMark != maps->items.end() && walkedMark->first == id)
+                entry = &walkedMark->second;
+        } else {
+            entry = maps->items.find(id);
+        }
         if (!entry)
             continue;
         if (!IsLive(entry->node) && GetGridControl()) {
+            walkMarks = false;
             // An entry without a row (made without a grid, or read so from a file).
             SGTGanttItemEntry mended = *entry;
             mended.node = m_taskGrid.MakeNode(mended.item);
