@@ -55,6 +55,18 @@ bool IsLive(const CQNGridControlNode* node)
 {
     return node && !node->IsDeleted();
 }
+
+// The entry of id: found by walking `walked` on through the map when asked for ids in
+// ascending order (most of a long plan's), else by a search.
+template <class Map>
+const SGTGanttItemEntry* FindEntry(const Map& items, bool walk, typename Map::const_iterator& walked, std::int32_t id)
+{
+    if (!walk)
+        return items.find(id);
+    while (walked != items.end() && walked->first < id)
+        ++walked;
+    return walked != items.end() && walked->first == id ? &walked->second : nullptr;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -349,16 +361,7 @@ void CGTGanttController::RefreshMarkedItems()
     for (const std::int32_t id : m_renumberedIds) {
         if (m_itemMarks.count(id))
             continue; // its refill, new row or removal covers the number
-        const SGTGanttItemEntry* entry = nullptr;
-        if (walk) {
-            while (walked != maps->items.end() && walked->first < id)
-                ++walked;
-            if (walked != maps->items.end() && walked->first == id)
-                entry = &walked->second;
-        } else {
-            entry = maps->items.find(id);
-        }
-        if (entry)
+        if (const SGTGanttItemEntry* entry = FindEntry(maps->items, walk, walked, id))
             found.emplace_back(id, *entry);
     }
     constexpr std::size_t kNodeAhead = 8;
@@ -383,15 +386,7 @@ void CGTGanttController::RefreshMarkedItems()
     for (const auto& [id, mark] : m_itemMarks) {
         if (!(mark.bits & (0x1F | kRenumber)) || (mark.bits & kDelete))
             continue;
-        const SGTGanttItemEntry* entry = nullptr;
-        if (walkMarks) {
-            while (walkedMark != maps->items.end() && walkedMark->first < id)
-                ++walkedMark;
-            if (walkedMark != maps->items.end() && walkedMark->first == id)
-                entry = &walkedMark->second;
-        } else {
-            entry = maps->items.find(id);
-        }
+        const SGTGanttItemEntry* entry = FindEntry(maps->items, walkMarks, walkedMark, id);
         if (!entry)
             continue;
         if (!IsLive(entry->node) && GetGridControl()) {
