@@ -286,12 +286,21 @@ bool CNBGanttDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification*
                     if (bar.m_partsLeft)
                         DropHitNoteOf(bar);
                     if (bar.m_partsLeft || !m_offViewRoutes.empty()) {
-                        m_restoredWaiting.push_back(&bar);
+                        NoteRestored(bar.GetID());
                         if (!m_offViewRoutes.empty())
-                            ForEachLinkOf(bar, [this](CNBDGanttLink& link) { m_restoredWaiting.push_back(&link); });
+                            ForEachLinkOf(bar, [this](CNBDGanttLink& link) { NoteRestored(link.GetID()); });
                     }
                 }
     return handled;
+}
+
+void CNBGanttDrawManager::NoteRestored(std::int32_t id)
+{
+    if (m_restoredBits.empty())
+        m_restoredBits.assign(kRestoredWords, 0);
+    const auto bit = static_cast<std::uint32_t>(id) % (kRestoredWords * 64);
+    m_restoredBits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    m_anyRestored = true;
 }
 
 void CNBGanttDrawManager::NoteBarPartsLeft(CNBDTaskDrawing& bar)
@@ -312,7 +321,7 @@ void CNBGanttDrawManager::TakeWaiting(SWaitingList& waiting, const SBand* band, 
 {
     // Thousands may wait below the window after a reschedule: a paint of the rows above them
     // does not walk them.
-    if (band && m_restoredWaiting.empty() && !waiting.MayMeet(*band, m_travel))
+    if (band && !m_anyRestored && !waiting.MayMeet(*band, m_travel))
         return;
     // What keeps waiting is moved to the front of the list in place: a paint asks twice, and
     // tens of thousands may wait after a block command.
@@ -322,9 +331,7 @@ void CNBGanttDrawManager::TakeWaiting(SWaitingList& waiting, const SBand* band, 
     std::size_t kept = 0;
     for (SWaiting& w : all.items) {
         if (band) {
-            const bool restored = !m_restoredWaiting.empty() &&
-                                  std::binary_search(m_restoredWaiting.begin(), m_restoredWaiting.end(),
-                                                     static_cast<const CQNDDrawing*>(w.drawing));
+            const bool restored = WasRestored(w.id);
             if (const double slack = m_travel - w.travel;
                 !restored && slack > 0.0 && !Meets({band->top - slack, band->bottom + slack}, w.top, w.bottom)) {
                 all.Widen(w);
@@ -407,7 +414,6 @@ void CNBGanttDrawManager::BringUpToDate(const SBand* band)
         SuspendInvalidation();
     BeginQuietMoves();
     FollowShiftedLinks(band);
-    std::sort(m_restoredWaiting.begin(), m_restoredWaiting.end());
     TakeWaiting(m_leftBars, band, [](CQNDDrawing& bar) { static_cast<CNBDTaskDrawing&>(bar).PlaceLeftParts(); });
     // A link towards a deleted end stays stale and is noted again, as RouteStaleLinks does.
     TakeWaiting(m_offViewRoutes, band, [](CQNDDrawing& drawing) {
@@ -418,7 +424,10 @@ void CNBGanttDrawManager::BringUpToDate(const SBand* band)
         if (link.IsRouteStale() && !link.IsDeleted())
             link.MarkRouteStale();
     });
-    m_restoredWaiting.clear();
+    if (m_anyRestored) {
+        std::fill(m_restoredBits.begin(), m_restoredBits.end(), 0);
+        m_anyRestored = false;
+    }
     // The links the bars just placed noted, and any noted before.
     RouteStaleLinks(false, band);
     EndQuietMoves();

@@ -255,9 +255,18 @@ private:
     // widened range meets measures it again (a move near the top of a long plan measures
     // none of the thousands waiting below).
     double m_travel = 0.0;
-    // Bars an undo or redo put back (a record restored moves a bar unnoted) and their links:
-    // measured again at the next pass. Sorted there.
-    std::vector<const CQNDDrawing*> m_restoredWaiting;
+    // Bars an undo or redo put back (a record restored moves a bar unnoted) and their links,
+    // by object id hashed into bits: measured again at the next pass (with the few that share
+    // their bits), which then clears them.
+    static constexpr std::size_t kRestoredWords = 1024;
+    std::vector<std::uint64_t> m_restoredBits;
+    bool m_anyRestored = false;
+    void NoteRestored(std::int32_t id);
+    bool WasRestored(std::int32_t id) const
+    {
+        const auto bit = static_cast<std::uint32_t>(id) % (kRestoredWords * 64);
+        return m_anyRestored && (m_restoredBits[bit / 64] >> (bit % 64) & 1u) != 0;
+    }
     template <class Done>
     void TakeWaiting(SWaitingList& waiting, const SBand* band, Done&& done);
     // The rows the link's route spans, from its two ends.
