@@ -2285,6 +2285,15 @@ const std::vector<std::int32_t>* CGTCriticalPath::GetGraphNodeRanks(const CGTDep
     return m_ranksOrderChecked ? &m_graphNodeRank : nullptr;
 }
 
+const std::vector<std::int32_t>* CGTCriticalPath::GetRunGraphNodeRanks(const CGTDependencyGraph& graph, std::uint64_t& revision)
+{
+    if (!m_ran || &graph != m_graph || !m_readEveryEdge || m_engine.GetOrder().size() != m_presentCount)
+        return nullptr;
+    MakeGraphNodeRanks();
+    revision = m_graphRevision;
+    return &m_graphNodeRank;
+}
+
 const std::vector<std::int32_t>* CGTCriticalPath::GetGraphOrderOfAll(const CGTDependencyGraph& graph)
 {
     const std::vector<std::int32_t>* ranks = GetGraphNodeRanks(graph);

@@ -465,6 +465,12 @@ public:
     // The same ranks only while they order every node of the graph (none lies on a cycle or
     // is a deleted task's), so that every edge of the graph leads to a higher rank; else null.
     const std::vector<std::int32_t>* GetGraphOrderOfAll(const CGTDependencyGraph& graph);
+    // The last run's ranks unchecked against the graph as it is now, with the graph revision
+    // that run read (its log since names what could break the order), while the run ordered
+    // every task it read over every edge of its graph; else null.
+    const std::vector<std::int32_t>* GetRunGraphNodeRanks(const CGTDependencyGraph& graph, std::uint64_t& revision);
+    // Whether a node named in that log holds the task the run read there (or none).
+    bool KeepsRunTask(const CGTDependencyGraph& graph, std::uint32_t node) const { return NodeKeepsRunTask(graph, node); }
 
 private:
     // linksKept: no link changed since the last run read them all (their type and lag are

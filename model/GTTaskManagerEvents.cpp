@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <queue>
 
 namespace {
@@ -132,6 +133,7 @@ struct CGTTaskManager::Propagation {
         for (std::vector<std::uint32_t>* list : {&region, &queue})
             if (list->capacity() > kKeptList)
                 std::vector<std::uint32_t>().swap(*list);
+        ReleaseMend();
     }
     static constexpr std::size_t kKeptList = 4096;
     // The batch being delivered, and how far: a task event asks for its task and record a
@@ -187,7 +189,140 @@ struct CGTTaskManager::Propagation {
     // Marks kDone on every region node that lies on a cycle of the nodes not yet done
     // (Tarjan with an explicit call stack); answers how many.
     std::size_t MarkCycles(const CGTDependencyGraph& graph);
+
+    // The last critical path's ranks, mended where edges added since run against them (an
+    // indent's new phase edge): only the nodes ranked between such an edge's ends take new
+    // ranks (Pearce and Kelly), so the walk stays with what the edit reaches. False where
+    // they cannot serve: an end without a rank (a deleted task's), a cycle.
+    std::vector<std::int32_t> mended;
+    bool MendRanks(const CGTDependencyGraph& graph, const std::vector<std::int32_t>& ranks, std::uint64_t revision,
+                   const std::function<bool(std::uint32_t)>& keepsTask);
+
+private:
+    std::vector<std::uint32_t> seen; // stamps of one mend's searches
+    std::uint32_t seenStamp = 0;
+    std::vector<std::uint32_t> ahead, behind, found;
+    std::vector<std::int32_t> freed;
+    // Beyond that many nodes to move (a task ranked after all the run's, whose successors it
+    // now leads), ordering what the seeds reach costs no more.
+    static constexpr std::size_t kMendMost = 4096;
+    bool Reorder(const CGTDependencyGraph& graph, std::uint32_t from, std::uint32_t to);
+
+public:
+    // A mend holds a copy of the ranks only for its dispatch.
+    void ReleaseMend()
+    {
+        std::vector<std::int32_t>().swap(mended);
+        std::vector<std::uint32_t>().swap(seen);
+    }
 };
+
+bool CGTTaskManager::Propagation::MendRanks(const CGTDependencyGraph& graph, const std::vector<std::int32_t>& ranks,
+                                            std::uint64_t revision, const std::function<bool(std::uint32_t)>& keepsTask)
+{
+    std::vector<CGTDependencyGraph::Change> changes;
+    if (!graph.GetChangesSince(revision, changes))
+        return false;
+    // The run's ranks doubled: the odd ones between are free for tasks it did not rank.
+    mended.resize(std::max<std::size_t>(ranks.size(), graph.GetNodeCount()));
+    for (std::size_t node = 0; node < mended.size(); ++node)
+        mended[node] = node < ranks.size() && ranks[node] >= 0 ? 2 * ranks[node] : -1;
+    if (seen.size() < mended.size())
+        seen.resize(mended.size(), 0);
+    // Past every rank the run gave (at most one per node it knew).
+    auto fresh = static_cast<std::int32_t>(2 * ranks.size());
+    std::vector<std::int32_t> given; // odd ranks handed out (a mend keeps the set of ranks)
+    const auto rankOfNew = [&](std::uint32_t node) {
+        // Right after its last ranked predecessor, else right before its first successor:
+        // the edges it has now were added since and are checked below, and a place near its
+        // neighbours keeps their mends small.
+        std::int32_t before = -1;
+        std::int32_t after = std::numeric_limits<std::int32_t>::max();
+        for (std::uint32_t e : graph.GetInEdges(node))
+            before = std::max(before, mended[graph.GetEdge(e).sourceNode]);
+        for (std::uint32_t e : graph.GetOutEdges(node))
+            if (const std::int32_t rank = mended[graph.GetEdge(e).targetNode]; rank >= 0)
+                after = std::min(after, rank);
+        const std::int32_t odd = before >= 0 ? before + 1 : after != std::numeric_limits<std::int32_t>::max() ? after - 1 : -1;
+        if (odd < 0 || odd % 2 == 0 || std::find(given.begin(), given.end(), odd) != given.end())
+            return fresh++;
+        given.push_back(odd);
+        return odd;
+    };
+    for (const CGTDependencyGraph::Change& change : changes) {
+        if (change.removed)
+            continue; // nothing removed breaks an order
+        if (change.node != CGTDependencyGraph::kNoNode) {
+            if (mended[change.node] < 0 || !keepsTask(change.node))
+                mended[change.node] = rankOfNew(change.node);
+            continue;
+        }
+        const CGTGraphItem& edge = graph.GetEdge(change.slot);
+        if (!edge.alive || edge.number != change.number)
+            continue; // gone since, or its slot taken by a later edge the log names too
+        const std::int32_t from = mended[edge.sourceNode];
+        const std::int32_t to = mended[edge.targetNode];
+        if (from < 0 || to < 0)
+            return false;
+        if (from > to && !Reorder(graph, edge.sourceNode, edge.targetNode))
+            return false;
+    }
+    return true;
+}
+
+bool CGTTaskManager::Propagation::Reorder(const CGTDependencyGraph& graph, std::uint32_t from, std::uint32_t to)
+{
+    const std::int32_t low = mended[to];
+    const std::int32_t high = mended[from];
+    if (++seenStamp == 0) {
+        std::fill(seen.begin(), seen.end(), 0);
+        seenStamp = 1;
+    }
+    // What follows `to` up to from's rank, and what leads to `from` down to to's rank.
+    const auto search = [&](std::uint32_t start, bool forward, std::vector<std::uint32_t>& out) {
+        out.clear();
+        found.assign(1, start);
+        seen[start] = seenStamp;
+        while (!found.empty()) {
+            const std::uint32_t v = found.back();
+            found.pop_back();
+            out.push_back(v);
+            if (out.size() > kMendMost)
+                return false;
+            for (std::uint32_t e : forward ? graph.GetOutEdges(v) : graph.GetInEdges(v)) {
+                const CGTGraphItem& edge = graph.GetEdge(e);
+                const std::uint32_t w = forward ? edge.targetNode : edge.sourceNode;
+                const std::int32_t rank = mended[w];
+                if (rank < 0)
+                    return false; // a deleted task's node the ranked walk would pass over
+                if (forward && w == from)
+                    return false; // a cycle
+                if ((forward ? rank < high : rank > low) && seen[w] != seenStamp) {
+                    seen[w] = seenStamp;
+                    found.push_back(w);
+                }
+            }
+        }
+        return true;
+    };
+    if (!search(to, true, ahead) || !search(from, false, behind))
+        return false;
+    // The ranks both sets held, given first to what leads to `from`, then to what follows `to`,
+    // each set in its old order.
+    const auto byRank = [this](std::uint32_t a, std::uint32_t b) { return mended[a] < mended[b]; };
+    std::sort(ahead.begin(), ahead.end(), byRank);
+    std::sort(behind.begin(), behind.end(), byRank);
+    freed.clear();
+    for (const std::vector<std::uint32_t>* nodes : {&behind, &ahead})
+        for (std::uint32_t v : *nodes)
+            freed.push_back(mended[v]);
+    std::sort(freed.begin(), freed.end());
+    std::size_t next = 0;
+    for (const std::vector<std::uint32_t>* nodes : {&behind, &ahead})
+        for (std::uint32_t v : *nodes)
+            mended[v] = freed[next++];
+    return true;
+}
 
 std::size_t CGTTaskManager::Propagation::MarkCycles(const CGTDependencyGraph& graph)
 {
@@ -568,7 +703,13 @@ void CGTTaskManager::Propagate()
 
     // While the graph is as the last critical path found it, its order serves: only the tasks
     // that are marked or follow one that moved are visited, nearest first.
-    if (const std::vector<std::int32_t>* rank = m_criticalPath ? m_criticalPath->GetGraphNodeRanks(graph) : nullptr) {
+    const std::vector<std::int32_t>* rank = m_criticalPath ? m_criticalPath->GetGraphNodeRanks(graph) : nullptr;
+    if (std::uint64_t revision = 0; !rank && m_criticalPath)
+        if (const std::vector<std::int32_t>* run = m_criticalPath->GetRunGraphNodeRanks(graph, revision);
+            run && p.MendRanks(graph, *run, revision, [&](std::uint32_t node) { return m_criticalPath->KeepsRunTask(graph, node); }))
+            rank = &p.mended;
+
+    if (rank) {
         using Entry = std::pair<std::int32_t, std::uint32_t>; // rank, node
         std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> next;
         const auto reach = [&](std::uint32_t node, std::uint8_t flags) {

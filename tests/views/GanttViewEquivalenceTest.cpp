@@ -747,6 +747,15 @@ TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRo
             p.g.controller->Commands().InsertTask();
         };
     };
+    // One step: the reschedule and the command on the phase.
+    const auto rescheduleAnd = [](std::size_t phase, void (*command)(CGTGanttCommands&)) {
+        return [phase, command](Plan& p) {
+            p.Select({p.phases[phase]});
+            CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+            p.tasks[0]->SetDurationInUnit(9.0, GTDurationDays);
+            command(p.g.controller->Commands());
+        };
+    };
     const Command commands[] = {
         {"typed duration at the top",
          [](Plan& p) {
@@ -812,6 +821,11 @@ TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRo
              }
              insertAt(1)(p);
          }},
+        // Bars and links the reschedule leaves waiting below the window come into it as rows
+        // move up or down by more than a hit cell (or as an undo puts them back), while the
+        // rest still waits.
+        {"move a phase down with a reschedule", rescheduleAnd(0, [](CGTGanttCommands& c) { c.MoveDown(); })},
+        {"move a phase up with a reschedule", rescheduleAnd(2, [](CGTGanttCommands& c) { c.MoveUp(); })},
     };
     struct Reader {
         const char* name;

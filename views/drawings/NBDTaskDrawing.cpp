@@ -277,7 +277,7 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
     // Inside a bulk move (an edit that moves thousands of bars) nobody is told one by one:
     // the kernel takes one note and the links are routed once at the end of the move.
     if (manager && origin.y != GetOrigin().y)
-        manager->NoteBarsMovedVertically();
+        manager->NoteBarsMovedVertically(origin.y - GetOrigin().y);
     if (manager && manager->AreMovesQuiet() && IsOriginUnrecorded() && IsSizeUnrecorded()) {
         if (MayLeaveParts(*manager, origin, size)) {
             const bool moved = SetOriginQuietly(origin);
@@ -526,7 +526,7 @@ void CNBDTaskDrawing::SetShown(bool shown)
 void CNBDTaskDrawing::SetCentreY(double y)
 {
     if (CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager()); manager && y - kBarHeight / 2.0 != GetOrigin().y)
-        manager->NoteBarsMovedVertically();
+        manager->NoteBarsMovedVertically(y - kBarHeight / 2.0 - GetOrigin().y);
     SetOrigin({GetOrigin().x, y - kBarHeight / 2.0});
 }
 

@@ -205,7 +205,7 @@ void CNBGanttDrawManager::RouteStaleLinks(bool invalidate, const SBand* band)
         }
         if (double top = 0.0, bottom = 0.0; band && link->IsRouteStale() && RouteSpan(*link, top, bottom) && !Meets(*band, top, bottom)) {
             // Still noted (m_staleNoted), so that its ends' moves do not note it twice.
-            m_offViewRoutes.push_back({noted.id, link, top, bottom, m_rowsSerial});
+            m_offViewRoutes.Add({noted.id, link, top, bottom, m_travel});
             continue;
         }
         link->m_staleNoted = false;
@@ -276,22 +276,38 @@ void CNBGanttDrawManager::DropHitNoteOf(const CNBDTaskDrawing& bar)
 bool CNBGanttDrawManager::OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification)
 {
     const bool handled = CQNDDrawManager::OnNotify(broadcaster, notification);
-    if (m_leftBars.empty() || !notification)
+    if ((m_leftBars.empty() && m_offViewRoutes.empty()) || !notification)
         return handled;
     if (auto* restore = dynamic_cast<CQNStateUndoNotification*>(notification))
         for (const auto& [kind, object] : restore->GetRestoreList())
             if (object && !object->IsDeleted() && object->GetFamily() == CQNStateUndoObject::EFamily::kDraw)
-                if (auto* drawing = static_cast<CQNDObject*>(object);
-                    drawing->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing) && static_cast<CNBDTaskDrawing*>(drawing)->m_partsLeft)
-                    DropHitNoteOf(*static_cast<CNBDTaskDrawing*>(drawing));
+                if (auto* drawing = static_cast<CQNDObject*>(object); drawing->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing)) {
+                    auto& bar = *static_cast<CNBDTaskDrawing*>(drawing);
+                    if (bar.m_partsLeft)
+                        DropHitNoteOf(bar);
+                    if (bar.m_partsLeft || !m_offViewRoutes.empty()) {
+                        NoteRestored(bar.GetID());
+                        if (!m_offViewRoutes.empty())
+                            ForEachLinkOf(bar, [this](CNBDGanttLink& link) { NoteRestored(link.GetID()); });
+                    }
+                }
     return handled;
+}
+
+void CNBGanttDrawManager::NoteRestored(std::int32_t id)
+{
+    if (m_restoredBits.empty())
+        m_restoredBits.assign(kRestoredWords, 0);
+    const auto bit = static_cast<std::uint32_t>(id) % (kRestoredWords * 64);
+    m_restoredBits[bit / 64] |= std::uint64_t{1} << (bit % 64);
+    m_anyRestored = true;
 }
 
 void CNBGanttDrawManager::NoteBarPartsLeft(CNBDTaskDrawing& bar)
 {
     double top = 0.0, bottom = 0.0;
     BarSpan(bar, top, bottom);
-    m_leftBars.push_back({bar.GetID(), &bar, top, bottom, m_rowsSerial});
+    m_leftBars.Add({bar.GetID(), &bar, top, bottom, m_travel});
     ForEachLinkOf(bar, [](CNBDGanttLink& link) { link.MarkRouteStale(); });
 }
 
@@ -301,16 +317,28 @@ void CNBGanttDrawManager::NoteBarMovedAgain(const CNBDTaskDrawing& bar)
 }
 
 template <class Done>
-void CNBGanttDrawManager::TakeWaiting(std::vector<SWaiting>& waiting, const SBand* band, Done&& done)
+void CNBGanttDrawManager::TakeWaiting(SWaitingList& waiting, const SBand* band, Done&& done)
 {
+    // Thousands may wait below the window after a reschedule: a paint of the rows above them
+    // does not walk them.
+    if (band && !m_anyRestored && !waiting.MayMeet(*band, m_travel))
+        return;
     // What keeps waiting is moved to the front of the list in place: a paint asks twice, and
     // tens of thousands may wait after a block command.
-    std::vector<SWaiting> all;
-    all.swap(waiting);
+    SWaitingList all;
+    all.items.swap(waiting.items);
+    waiting = SWaitingList();
     std::size_t kept = 0;
-    for (SWaiting& w : all) {
+    for (SWaiting& w : all.items) {
         if (band) {
-            if (w.rowsSerial != m_rowsSerial) {
+            const bool restored = WasRestored(w.id);
+            if (const double slack = m_travel - w.travel;
+                !restored && slack > 0.0 && !Meets({band->top - slack, band->bottom + slack}, w.top, w.bottom)) {
+                all.Widen(w);
+                all.items[kept++] = w;
+                continue;
+            }
+            if (restored || w.travel != m_travel) {
                 // Rows moved since it was measured: measured again, when it is still there.
                 if (!IsFiledAs(*this, w.id, w.drawing))
                     continue;
@@ -323,20 +351,22 @@ void CNBGanttDrawManager::TakeWaiting(std::vector<SWaiting>& waiting, const SBan
                 }
                 w.top = top;
                 w.bottom = bottom;
-                w.rowsSerial = m_rowsSerial;
+                w.travel = m_travel;
             }
             if (!Meets(*band, w.top, w.bottom)) {
-                all[kept++] = w;
+                all.Widen(w);
+                all.items[kept++] = w;
                 continue;
             }
         }
         if (IsFiledAs(*this, w.id, w.drawing))
             done(*w.drawing);
     }
-    all.resize(kept);
+    all.items.resize(kept);
     // Whatever the work noted meanwhile stays with it.
-    all.insert(all.end(), waiting.begin(), waiting.end());
-    waiting.swap(all);
+    for (const SWaiting& w : waiting.items)
+        all.Add(w);
+    waiting = std::move(all);
 }
 
 void CNBGanttDrawManager::BringUpToDate(const CQNDHitIndex::Query* query)
@@ -394,6 +424,10 @@ void CNBGanttDrawManager::BringUpToDate(const SBand* band)
         if (link.IsRouteStale() && !link.IsDeleted())
             link.MarkRouteStale();
     });
+    if (m_anyRestored) {
+        std::fill(m_restoredBits.begin(), m_restoredBits.end(), 0);
+        m_anyRestored = false;
+    }
     // The links the bars just placed noted, and any noted before.
     RouteStaleLinks(false, band);
     EndQuietMoves();
@@ -431,7 +465,7 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         return;
     // Its end routes the links left stale and repaints the view once.
     const CNBGanttBulkMove bulk(this);
-    NoteBarsMovedVertically();
+    NoteBarsMovedVertically(dy);
     bool moved = false;
     SShiftRun run;
     run.bars.reserve(bars.size());

@@ -7,8 +7,11 @@
 #include "drawing/kernel/QNDDrawManager.h"
 #include "kernel/QNGeometry.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 class CNBDGanttLink;
@@ -116,8 +119,9 @@ public:
     static void BarSpan(const CQNDDrawing& bar, double& top, double& bottom);
     // A hit-index note of a bar whose parts wait waits with them.
     void DropHitNoteOf(const CNBDTaskDrawing& bar);
-    // A bar moved up or down: the y ranges kept for what waits are measured again.
-    void NoteBarsMovedVertically() { ++m_rowsSerial; }
+    // Bars moved up or down, each by at most |dy|: a y range kept for what waits is trusted
+    // to within the distance all such moves add up to since it was measured.
+    void NoteBarsMovedVertically(double dy) { m_travel += std::fabs(dy); }
     // What waits and meets the query's rows is done; everything for null.
     void BringUpToDate(const CQNDHitIndex::Query* query) override;
     void BringUpToDate(const SBand* band);
@@ -209,20 +213,62 @@ private:
     // nothing to do (it leaves links never laid waiting), which spares a load's end a walk
     // over every link it read.
     bool m_laidNoted = false;
-    // What waits out of sight, each with the y range it was measured at (rows serial): by
-    // id and address as the noted links, so that one gone since is not read.
+    // What waits out of sight, each with the y range it was measured at and the travel then:
+    // by id and address as the noted links, so that one gone since is not read.
     struct SWaiting {
         std::int32_t id = -1;
         CQNDDrawing* drawing = nullptr;
         double top = 0.0;
         double bottom = 0.0;
-        std::uint32_t rowsSerial = 0;
+        double travel = 0.0;
     };
-    std::vector<SWaiting> m_leftBars;
-    std::vector<SWaiting> m_offViewRoutes;
-    std::uint32_t m_rowsSerial = 1;
+    // A list of them with the bounds of its ranges and the least travel they were measured
+    // at: a band beyond every range, widened by the most travel since, passes the list over.
+    struct SWaitingList {
+        std::vector<SWaiting> items;
+        double top = std::numeric_limits<double>::infinity();
+        double bottom = -std::numeric_limits<double>::infinity();
+        double travel = std::numeric_limits<double>::infinity();
+        bool empty() const { return items.empty(); }
+        std::size_t size() const { return items.size(); }
+        void Add(const SWaiting& w)
+        {
+            items.push_back(w);
+            Widen(w);
+        }
+        void Widen(const SWaiting& w)
+        {
+            top = std::min(top, w.top);
+            bottom = std::max(bottom, w.bottom);
+            travel = std::min(travel, w.travel);
+        }
+        bool MayMeet(const SBand& band, double travelNow) const
+        {
+            const double slack = travelNow - travel;
+            return !items.empty() && Meets({band.top - slack, band.bottom + slack}, top, bottom);
+        }
+    };
+    SWaitingList m_leftBars;
+    SWaitingList m_offViewRoutes;
+    // The vertical distance bars have moved by, summed over every move noted: no bar moved
+    // further since a range was measured than this grew meanwhile. Only a band that the
+    // widened range meets measures it again (a move near the top of a long plan measures
+    // none of the thousands waiting below).
+    double m_travel = 0.0;
+    // Bars an undo or redo put back (a record restored moves a bar unnoted) and their links,
+    // by object id hashed into bits: measured again at the next pass (with the few that share
+    // their bits), which then clears them.
+    static constexpr std::size_t kRestoredWords = 1024;
+    std::vector<std::uint64_t> m_restoredBits;
+    bool m_anyRestored = false;
+    void NoteRestored(std::int32_t id);
+    bool WasRestored(std::int32_t id) const
+    {
+        const auto bit = static_cast<std::uint32_t>(id) % (kRestoredWords * 64);
+        return m_anyRestored && (m_restoredBits[bit / 64] >> (bit % 64) & 1u) != 0;
+    }
     template <class Done>
-    void TakeWaiting(std::vector<SWaiting>& waiting, const SBand* band, Done&& done);
+    void TakeWaiting(SWaitingList& waiting, const SBand* band, Done&& done);
     // The rows the link's route spans, from its two ends.
     static bool RouteSpan(const CNBDGanttLink& link, double& top, double& bottom);
 

@@ -55,6 +55,18 @@ bool IsLive(const CQNGridControlNode* node)
 {
     return node && !node->IsDeleted();
 }
+
+// The entry of id: found by walking `walked` on through the map when asked for ids in
+// ascending order (most of a long plan's), else by a search.
+template <class Map>
+const SGTGanttItemEntry* FindEntry(const Map& items, bool walk, typename Map::const_iterator& walked, std::int32_t id)
+{
+    if (!walk)
+        return items.find(id);
+    while (walked != items.end() && walked->first < id)
+        ++walked;
+    return walked != items.end() && walked->first == id ? &walked->second : nullptr;
+}
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -337,13 +349,18 @@ void CGTGanttController::RefreshMarkedItems()
     if (m_rowsRenumbered)
         if (CQNGridControl* grid = GetGridControl())
             grid->MarkAllRowsStale();
+    // A reschedule of most of the plan marks most of its items: found in one walk of the map
+    // in step with the marks (both in id order), until a mend below writes the map.
+    bool walkMarks = m_itemMarks.size() * 4 >= maps->items.size();
+    auto walkedMark = maps->items.begin();
     for (const auto& [id, mark] : m_itemMarks) {
         if (!(mark.bits & 0x1F) || (mark.bits & kDelete))
             continue;
-        const SGTGanttItemEntry* entry = maps->items.find(id);
+        const SGTGanttItemEntry* entry = FindEntry(maps->items, walkMarks, walkedMark, id);
         if (!entry)
             continue;
         if (!IsLive(entry->node) && GetGridControl()) {
+            walkMarks = false;
             // An entry without a row (made without a grid, or read so from a file).
             SGTGanttItemEntry mended = *entry;
             mended.node = m_taskGrid.MakeNode(mended.item);
