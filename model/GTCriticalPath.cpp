@@ -1579,8 +1579,8 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
         const CQNKernelObject* kernelObject = AsKernelObject(object);
         if (!kernelObject)
             continue;
-        // Steps of a large edit put back a task or a renumbered tree item at a time: those skip
-        // the cross casts (a failed one costs more than the rest of the loop).
+        // Steps of a large edit put back a task or a tree item at a time: those skip the cross
+        // casts (a failed one costs more than the rest of the loop).
         if (typeid(*kernelObject) == typeid(CGTTreeItem)) {
             NoteGraphChanged();
             continue;
@@ -2166,7 +2166,7 @@ bool CGTCriticalPath::RanksOrderAdded(const CGTDependencyGraph& graph, bool& ord
         // An edge put back against the ranks (an undo of an edit whose run reordered them)
         // reorders the ranks between its ends.
         if (const CGTGraphItem* edge = added(a); edge && !RankedBefore(*edge)) {
-            if (!Reorder(graph, edge->sourceNode, edge->targetNode))
+            if (!m_reorder.Reorder(graph, m_graphNodeRank, edge->sourceNode, edge->targetNode))
                 return true;
             // The ranks are no longer the run's: a later run makes them again.
             m_ranksOrderSerial = UINT64_MAX;
@@ -2179,60 +2179,6 @@ bool CGTCriticalPath::RanksOrderAdded(const CGTDependencyGraph& graph, bool& ord
                 return true;
     }
     order = true;
-    return true;
-}
-
-bool CGTCriticalPath::Reorder(const CGTDependencyGraph& graph, std::uint32_t source, std::uint32_t target)
-{
-    std::vector<std::int32_t>& rank = m_graphNodeRank;
-    const auto rankOf = [&](std::uint32_t node) { return node < rank.size() ? rank[node] : -1; };
-    const std::int32_t low = rankOf(target);
-    const std::int32_t high = rankOf(source);
-    if (low < 0 || high < 0)
-        return false;
-    // What the target reaches and what reaches the source, between their ranks (Pearce and
-    // Kelly): the latter take the lowest of the ranks they held together.
-    m_reorderSeen.resize(rank.size(), 0);
-    if (++m_reorderStamp == 0) {
-        std::fill(m_reorderSeen.begin(), m_reorderSeen.end(), 0);
-        m_reorderStamp = 1;
-    }
-    std::vector<std::uint32_t> forward{target}, backward{source};
-    m_reorderSeen[target] = m_reorderSeen[source] = m_reorderStamp;
-    const auto within = [&](std::uint32_t node) {
-        const std::int32_t r = rankOf(node);
-        return r >= low && r <= high && m_reorderSeen[node] != m_reorderStamp;
-    };
-    for (std::size_t i = 0; i < forward.size(); ++i)
-        for (const std::uint32_t slot : graph.GetOutEdges(forward[i])) {
-            const std::uint32_t next = graph.GetEdge(slot).targetNode;
-            if (next == source)
-                return false; // a cycle
-            if (within(next)) {
-                m_reorderSeen[next] = m_reorderStamp;
-                forward.push_back(next);
-            }
-        }
-    for (std::size_t i = 0; i < backward.size(); ++i)
-        for (const std::uint32_t slot : graph.GetInEdges(backward[i])) {
-            const std::uint32_t next = graph.GetEdge(slot).sourceNode;
-            if (within(next)) {
-                m_reorderSeen[next] = m_reorderStamp;
-                backward.push_back(next);
-            }
-        }
-    const auto byRank = [&](std::uint32_t a, std::uint32_t b) { return rank[a] < rank[b]; };
-    std::sort(forward.begin(), forward.end(), byRank);
-    std::sort(backward.begin(), backward.end(), byRank);
-    std::vector<std::int32_t> ranks;
-    for (const std::vector<std::uint32_t>* part : {&backward, &forward})
-        for (const std::uint32_t node : *part)
-            ranks.push_back(rank[node]);
-    std::sort(ranks.begin(), ranks.end());
-    std::size_t k = 0;
-    for (const std::vector<std::uint32_t>* part : {&backward, &forward})
-        for (const std::uint32_t node : *part)
-            rank[node] = ranks[k++];
     return true;
 }
 

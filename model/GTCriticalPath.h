@@ -184,8 +184,9 @@ public:
     // Update). The kept order is patched instead of made again: a node that went leaves it, a
     // new one goes just before its first successor, and an edge against the order reorders
     // the region between its ends. Only the listed and changed nodes and what they reach are
-    // recomputed. Where no node came or went and no place moved, the cost is the listed
-    // nodes' lists; else the rest is renumbered in one pass over the arrays. False, with nothing
+    // recomputed. Where no node came or went, the order is patched in place (a reorder moves only
+    // the ranks it swaps) and the cost is the listed nodes' lists and what they reach; else the
+    // rest is renumbered in one pass over the arrays. False, with nothing
     // changed, where the order cannot take the change (a cycle, an edge between two new
     // nodes): UpdateGraph orders again; or, with the engine needing a Run, for a reason Update
     // gives.
@@ -561,9 +562,7 @@ private:
     // The ranks between the ends of an edge source -> target that runs against them made to
     // follow it, at the cost of that region's nodes the ends reach; false on a cycle (the
     // ranks then order nothing).
-    bool Reorder(const CGTDependencyGraph& graph, std::uint32_t source, std::uint32_t target);
-    std::vector<std::uint32_t> m_reorderSeen;
-    std::uint32_t m_reorderStamp = 0;
+    CGTRankReorder m_reorder;
     bool RanksOrderAll(const CGTDependencyGraph& graph) const;
     // The node holds no live task, or the task the run knew there.
     bool NodeKeepsRunTask(const CGTDependencyGraph& graph, std::uint32_t node) const;

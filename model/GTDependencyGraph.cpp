@@ -286,3 +286,71 @@ void CGTDependencyGraph::Clear()
     RoomForPairs(0);
     m_linkEdges.Reset(0);
 }
+
+bool CGTRankReorder::Reorder(const CGTDependencyGraph& graph, std::vector<std::int32_t>& rank, std::uint32_t source,
+                             std::uint32_t target, std::size_t most, bool refuseUnranked)
+{
+    const auto rankOf = [&rank](std::uint32_t node) { return node < rank.size() ? rank[node] : -1; };
+    const std::int32_t low = rankOf(target);
+    const std::int32_t high = rankOf(source);
+    if (low < 0 || high < 0)
+        return false;
+    if (m_seen.size() < rank.size())
+        m_seen.resize(rank.size(), 0);
+    if (++m_stamp == 0) {
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        m_stamp = 1;
+    }
+    // What follows the target up to the source's rank, and what leads to the source down to
+    // the target's.
+    m_seen[source] = m_seen[target] = m_stamp;
+    const auto search = [&](std::uint32_t start, bool forward, std::vector<std::uint32_t>& out) {
+        out.clear();
+        m_found.assign(1, start);
+        while (!m_found.empty()) {
+            const std::uint32_t v = m_found.back();
+            m_found.pop_back();
+            out.push_back(v);
+            if (out.size() > most)
+                return false;
+            for (const std::uint32_t e : forward ? graph.GetOutEdges(v) : graph.GetInEdges(v)) {
+                const CGTGraphItem& edge = graph.GetEdge(e);
+                const std::uint32_t w = forward ? edge.targetNode : edge.sourceNode;
+                if (forward && w == source)
+                    return false; // a cycle
+                const std::int32_t r = rankOf(w);
+                if (r < 0) {
+                    if (refuseUnranked)
+                        return false;
+                    continue;
+                }
+                if (r >= low && r <= high && m_seen[w] != m_stamp) {
+                    m_seen[w] = m_stamp;
+                    m_found.push_back(w);
+                }
+            }
+        }
+        return true;
+    };
+    if (!search(target, true, m_ahead) || !search(source, false, m_behind))
+        return false;
+    const auto byRank = [&rank](std::uint32_t a, std::uint32_t b) { return rank[a] < rank[b]; };
+    std::sort(m_ahead.begin(), m_ahead.end(), byRank);
+    std::sort(m_behind.begin(), m_behind.end(), byRank);
+    m_ranks.clear();
+    for (const std::vector<std::uint32_t>* part : {&m_behind, &m_ahead})
+        for (const std::uint32_t v : *part)
+            m_ranks.push_back(rank[v]);
+    std::sort(m_ranks.begin(), m_ranks.end());
+    std::size_t next = 0;
+    for (const std::vector<std::uint32_t>* part : {&m_behind, &m_ahead})
+        for (const std::uint32_t v : *part)
+            rank[v] = m_ranks[next++];
+    return true;
+}
+
+void CGTRankReorder::Release()
+{
+    std::vector<std::uint32_t>().swap(m_seen);
+    m_stamp = 0;
+}

@@ -157,3 +157,23 @@ private:
     std::uint32_t m_nextNumber = 0;
     std::uint64_t m_revision = 0;
 };
+
+// Ranks of a graph's nodes (indexed by node, -1 for none, each rank held once) mended for an
+// edge source -> target that runs against them (Pearce and Kelly): what the target reaches and
+// what reaches the source, between their ranks, take the ranks they held together, the latter
+// first, each set in its old order. The cost is that region, not the graph. False, with the
+// ranks untouched, on a cycle, where a search passes `most` nodes, or (refuseUnranked) where
+// it meets a node without a rank.
+class CGTRankReorder {
+public:
+    bool Reorder(const CGTDependencyGraph& graph, std::vector<std::int32_t>& rank, std::uint32_t source,
+                 std::uint32_t target, std::size_t most = SIZE_MAX, bool refuseUnranked = false);
+    // Its scratch, between uses that are far apart.
+    void Release();
+
+private:
+    std::vector<std::uint32_t> m_seen; // stamps of one reorder's searches
+    std::uint32_t m_stamp = 0;
+    std::vector<std::uint32_t> m_ahead, m_behind, m_found;
+    std::vector<std::int32_t> m_ranks;
+};

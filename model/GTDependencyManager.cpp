@@ -406,11 +406,11 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
         CQNKernelObject* kernelObject = AsKernelObject(object);
         if (!kernelObject)
             continue;
-        // A step of a large edit restores mostly tasks' fields and renumbered tree items: those
-        // skip the cross casts.
+        // A step of a large edit restores mostly tasks' fields and tree items: those skip the
+        // cross casts.
         if (typeid(*kernelObject) == typeid(CGTTreeItem)) {
             auto* item = static_cast<CGTTreeItem*>(kernelObject);
-            // Most items an undo lists only move to other rows.
+            // An item that kept its parent and object changed only its children's list.
             if (kind == CQNStateUndoObject::kRestoredChanged && item->KeptItsPlace())
                 continue;
         }

@@ -199,21 +199,17 @@ struct CGTTaskManager::Propagation {
                    const std::function<bool(std::uint32_t)>& keepsTask);
 
 private:
-    std::vector<std::uint32_t> seen; // stamps of one mend's searches
-    std::uint32_t seenStamp = 0;
-    std::vector<std::uint32_t> ahead, behind, found;
-    std::vector<std::int32_t> freed;
+    CGTRankReorder reorder;
     // Beyond that many nodes to move (a task ranked after all the run's, whose successors it
     // now leads), ordering what the seeds reach costs no more.
     static constexpr std::size_t kMendMost = 4096;
-    bool Reorder(const CGTDependencyGraph& graph, std::uint32_t from, std::uint32_t to);
 
 public:
     // A mend holds a copy of the ranks only for its dispatch.
     void ReleaseMend()
     {
         std::vector<std::int32_t>().swap(mended);
-        std::vector<std::uint32_t>().swap(seen);
+        reorder.Release();
     }
 };
 
@@ -227,8 +223,6 @@ bool CGTTaskManager::Propagation::MendRanks(const CGTDependencyGraph& graph, con
     mended.resize(std::max<std::size_t>(ranks.size(), graph.GetNodeCount()));
     for (std::size_t node = 0; node < mended.size(); ++node)
         mended[node] = node < ranks.size() && ranks[node] >= 0 ? 2 * ranks[node] : -1;
-    if (seen.size() < mended.size())
-        seen.resize(mended.size(), 0);
     // Past every rank the run gave (at most one per node it knew).
     auto fresh = static_cast<std::int32_t>(2 * ranks.size());
     std::vector<std::int32_t> given; // odd ranks handed out (a mend keeps the set of ranks)
@@ -264,63 +258,9 @@ bool CGTTaskManager::Propagation::MendRanks(const CGTDependencyGraph& graph, con
         const std::int32_t to = mended[edge.targetNode];
         if (from < 0 || to < 0)
             return false;
-        if (from > to && !Reorder(graph, edge.sourceNode, edge.targetNode))
+        if (from > to && !reorder.Reorder(graph, mended, edge.sourceNode, edge.targetNode, kMendMost, true))
             return false;
     }
-    return true;
-}
-
-bool CGTTaskManager::Propagation::Reorder(const CGTDependencyGraph& graph, std::uint32_t from, std::uint32_t to)
-{
-    const std::int32_t low = mended[to];
-    const std::int32_t high = mended[from];
-    if (++seenStamp == 0) {
-        std::fill(seen.begin(), seen.end(), 0);
-        seenStamp = 1;
-    }
-    // What follows `to` up to from's rank, and what leads to `from` down to to's rank.
-    const auto search = [&](std::uint32_t start, bool forward, std::vector<std::uint32_t>& out) {
-        out.clear();
-        found.assign(1, start);
-        seen[start] = seenStamp;
-        while (!found.empty()) {
-            const std::uint32_t v = found.back();
-            found.pop_back();
-            out.push_back(v);
-            if (out.size() > kMendMost)
-                return false;
-            for (std::uint32_t e : forward ? graph.GetOutEdges(v) : graph.GetInEdges(v)) {
-                const CGTGraphItem& edge = graph.GetEdge(e);
-                const std::uint32_t w = forward ? edge.targetNode : edge.sourceNode;
-                const std::int32_t rank = mended[w];
-                if (rank < 0)
-                    return false; // a deleted task's node the ranked walk would pass over
-                if (forward && w == from)
-                    return false; // a cycle
-                if ((forward ? rank < high : rank > low) && seen[w] != seenStamp) {
-                    seen[w] = seenStamp;
-                    found.push_back(w);
-                }
-            }
-        }
-        return true;
-    };
-    if (!search(to, true, ahead) || !search(from, false, behind))
-        return false;
-    // The ranks both sets held, given first to what leads to `from`, then to what follows `to`,
-    // each set in its old order.
-    const auto byRank = [this](std::uint32_t a, std::uint32_t b) { return mended[a] < mended[b]; };
-    std::sort(ahead.begin(), ahead.end(), byRank);
-    std::sort(behind.begin(), behind.end(), byRank);
-    freed.clear();
-    for (const std::vector<std::uint32_t>* nodes : {&behind, &ahead})
-        for (std::uint32_t v : *nodes)
-            freed.push_back(mended[v]);
-    std::sort(freed.begin(), freed.end());
-    std::size_t next = 0;
-    for (const std::vector<std::uint32_t>* nodes : {&behind, &ahead})
-        for (std::uint32_t v : *nodes)
-            mended[v] = freed[next++];
     return true;
 }
 

@@ -93,7 +93,8 @@ public:
     IGTProject* GetProject() const override;
     std::int32_t GetIndex() const override;
     std::int32_t GetLevel() const override;
-    // -1 for a deleted item and for one made in the update that is still open.
+    // -1 for a deleted item and for one not numbered yet (made in the event dispatch still
+    // running).
     std::int32_t GetTreePos() const override
     {
         if (s_rowsUnsettled) [[unlikely]]
@@ -157,8 +158,8 @@ public:
     void OnBeforeStateRestored() override;
     void OnStateRestored(std::int32_t kind) override;
     // After an undo or redo that listed the item: it was there before and after with the same
-    // parent, object and master and no linked copies (a row renumbered), so the dependency
-    // graph keeps every edge it gave.
+    // parent, object and master and no linked copies (only its children changed, each of which
+    // is listed for its own move), so the dependency graph keeps every edge it gave.
     bool KeptItsPlace() const { return m_keptPlace; }
 
     // Set while an undo or redo left rows to renumber (per thread, as the kernels run).

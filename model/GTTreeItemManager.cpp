@@ -602,7 +602,9 @@ void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post, const std::ve
         if (moved && item && counter > movedTo && item->GetTreePos() == counter && !underMoved(item))
             break;
         if (item && item->GetTreePos() != counter) {
-            if (events) {
+            // A row numbered for the first time is news already (its item was made): an
+            // append tells nobody that rows were renumbered.
+            if (events && item->GetTreePos() >= 0) {
                 events->PostTreeItemChangeTreePos(item, item->GetTreePos());
                 events = nullptr;
             }

@@ -4,9 +4,9 @@
 // siblings, changing their parent, renumbering the rows.
 //
 // Row numbers: structural changes note the first row they may shift; once per update (at the
-// end of the event dispatch) the rows from there on are renumbered, and when any number
-// changed one CGTEventTreeItemChangeTreePos names the first item that changed (every row after
-// it may have moved). So appending costs a constant and inserting at the top one pass over the
+// end of the event dispatch) the rows from there on are renumbered, and when a numbered row
+// changed one CGTEventTreeItemChangeTreePos names the first such item (every row after it may
+// have moved; a row numbered for the first time is news already). So appending costs a constant and inserting at the top one pass over the
 // rows below, however many items the update touched. Numbers are not in the items' snapshot
 // records: undo and redo note the rows they may have shifted, renumbered without events when
 // a row is next read (CGTTreeItem::GetTreePos).

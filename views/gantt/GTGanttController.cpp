@@ -378,8 +378,8 @@ void CGTGanttController::RefreshMarkedItems()
         refreshed.push_back(*entry);
         m_fillProgress.Step();
     }
-    // Rows below an insert keep their order: an item found right after the one placed before
-    // among the same siblings takes that index, instead of a search through its siblings'
+    // Refreshed siblings mostly keep their order (a paste, a reschedule): an item found right
+    // after the one placed before among the same siblings takes that index, instead of a search through its siblings'
     // records (the first of each run of siblings is searched).
     const CGTTreeItem* lastParent = nullptr;
     std::int32_t lastIndex = -1;
