@@ -156,13 +156,18 @@ TEST(TaskTree, RowsAreNumberedDepthFirst)
     // One notice for the rows from Top on, not one per row below.
     EXPECT_EQ(w.second.Count(CGTEventTreeItemChangeTreePos::kID), 1);
     w.second.ids.clear();
+    // An append moves no row: its own first number is no renumbering.
+    ModelKernel::Add(w.p1->GetSummary(), u"End");
+    EXPECT_EQ(w.Outline(), "Project1:{Top(1) A(2){A1(3) A2*(4)} B(5) End(6)} Project2:{C(1){C1(2){C1a(3)}}} ");
+    EXPECT_EQ(w.second.Count(CGTEventTreeItemChangeTreePos::kID), 0);
+    w.second.ids.clear();
     // Inside one update several inserts renumber once.
     {
         CQNUpdateBracket<CQNKernel> update(*w.kernel);
         ModelKernel::Add(w.a, u"A0", 0);
         ModelKernel::Add(top, u"T1");
     }
-    EXPECT_EQ(w.Outline(), "Project1:{Top(1){T1(2)} A(3){A0(4) A1(5) A2*(6)} B(7)} Project2:{C(1){C1(2){C1a(3)}}} ");
+    EXPECT_EQ(w.Outline(), "Project1:{Top(1){T1(2)} A(3){A0(4) A1(5) A2*(6)} B(7) End(8)} Project2:{C(1){C1(2){C1a(3)}}} ");
 }
 
 // Rows are derived from the tree: the rows an insert shifts file no record of their own, and
