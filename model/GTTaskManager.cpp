@@ -341,10 +341,15 @@ void CGTTaskManager::SetTaskHasDeadline(CGTTask* task, bool hasDeadline)
 
 // ---- result setters ----
 
-bool CGTTaskManager::WriteResult(CGTTask* task, double CGTTaskFields::*field, double value)
+bool CGTTaskManager::ResultMoves(const CGTTaskFields& now, double CGTTaskFields::*field, double value)
 {
     // A result that is not finite is never near the old one: it would be written on every pass.
-    if (!Editable(task) || !Finite(value) || Near(task->Fields().*field, value))
+    return Finite(value) && !Near(now.*field, value);
+}
+
+bool CGTTaskManager::WriteResult(CGTTask* task, double CGTTaskFields::*field, double value)
+{
+    if (!Editable(task) || !ResultMoves(task->Fields(), field, value))
         return false;
     static_cast<CGTTaskFields&>(*task->GetStateT<CGTTaskProp>()).*field = value;
     return true;
@@ -468,10 +473,11 @@ void CGTTaskManager::SetTaskPathResults(CGTTask* task, const SGTCriticalPathResu
         &CGTTaskFields::lateFinish, &CGTTaskFields::startSlack,  &CGTTaskFields::finishSlack,
     };
     const auto dates = R::Dates(result);
-    // As the setters: a value only where it is finite and moved, the flag where it changed.
+    static_assert(std::size(kFields) == std::tuple_size_v<decltype(dates)>);
+    // As the setters: a value only where it moved, the flag where it changed.
     unsigned writes = 0;
     for (std::size_t i = 0; i < dates.size(); ++i)
-        if ((moved & dates[i].first) && Finite(dates[i].second) && !Near(now.*kFields[i], dates[i].second))
+        if ((moved & dates[i].first) && ResultMoves(now, kFields[i], dates[i].second))
             writes |= dates[i].first;
     if ((moved & R::kCritical) && now.critical != result.critical)
         writes |= R::kCritical;

@@ -261,6 +261,8 @@ private:
     // Double setters without a bracket: write when beyond 1e-6 (true), then post and list
     // the task in the dates notice, or only list it.
     bool WriteResult(CGTTask* task, double CGTTaskFields::*field, double value);
+    // Whether a result is written: finite and moved.
+    static bool ResultMoves(const CGTTaskFields& now, double CGTTaskFields::*field, double value);
     template <class TPost>
     void SetResult(CGTTask* task, double CGTTaskFields::*field, double value, TPost post);
     void SetPathResult(CGTTask* task, double CGTTaskFields::*field, double value);
