@@ -10,6 +10,7 @@
 #include "app/GTCommandRegistry.h"
 #include "controls/grid/QNGridControl.h"
 #include "model/GTCalendarUnits.h"
+#include "model/GTEvents.h"
 #include "model/GTTreeItem.h"
 #include "platform/WQNClipboardController.h"
 #include "platform/WQNViewWin.h"
@@ -91,6 +92,17 @@ struct WindowCommand {
     std::function<void(CGTGanttFrame&)> act;
 };
 
+// Counts the tasks whose scheduled start a command moved (one event per move): what the
+// command changed, to set its cost against.
+struct MovedStarts : CQNEventListener {
+    std::int64_t count = 0;
+    int OnEvent(CQNEventT<CQNEventEnum>* event) override
+    {
+        count += event->GetID() == CGTEventTaskUpdateDesignStartDate::kID;
+        return 0;
+    }
+};
+
 void RunWindowCommand(benchmark::State& state, const WindowCommand& command)
 {
     CGTGanttFrame* frame = OpenPlan(static_cast<int>(state.range(0)));
@@ -100,6 +112,8 @@ void RunWindowCommand(benchmark::State& state, const WindowCommand& command)
     }
     CGTDocument* model = frame->GetDocument()->GetModelDocument();
     double undoSeconds = 0.0;
+    MovedStarts moved;
+    CQNKernelEventManager* events = model->GetKernel()->GetKernelEventManager();
     for (auto _ : state) {
         state.PauseTiming();
         model->GetUndoManager()->ClearAll();
@@ -109,9 +123,11 @@ void RunWindowCommand(benchmark::State& state, const WindowCommand& command)
         }
         // The commands' enabling, as before a menu shows.
         TheProgram().app->GetCommands().UpdateAll();
+        events->AddListener(&moved);
         state.ResumeTiming();
         command.act(*frame);
         state.PauseTiming();
+        events->RemoveListener(&moved);
         if (!model->CanUndo()) {
             state.SkipWithError("the command left nothing to undo");
             break;
@@ -122,6 +138,8 @@ void RunWindowCommand(benchmark::State& state, const WindowCommand& command)
         state.ResumeTiming();
     }
     state.counters["undo_ms"] = benchmark::Counter(undoSeconds * 1000.0, benchmark::Counter::kAvgIterations);
+    state.counters["starts_moved"] =
+        benchmark::Counter(static_cast<double>(moved.count), benchmark::Counter::kAvgIterations);
 }
 
 std::function<void(CGTGanttFrame&)> Menu(int command)
