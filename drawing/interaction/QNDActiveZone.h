@@ -271,13 +271,14 @@ private:
     CQNPoint m_liveOrigin{0.0, 0.0};
     CQNPoint m_liveViewOrigin{0.0, 0.0};
     CQNSize m_liveSize{2.0, 2.0};
-    bool m_originUnrecorded = false;
-    bool m_sizeUnrecorded = false;
-    bool m_viewFollowsOwner = false;
-    bool m_ownerHearsDirectly = false;
-    bool m_sendingToOwner = false;
-    bool m_livesWithOwner = false;
-    bool m_ownerGone = false;
+    // Bits: with the slot and the pointer below they fill one word less of every zone.
+    bool m_originUnrecorded : 1 = false;
+    bool m_sizeUnrecorded : 1 = false;
+    bool m_viewFollowsOwner : 1 = false;
+    bool m_ownerHearsDirectly : 1 = false;
+    bool m_sendingToOwner : 1 = false;
+    bool m_livesWithOwner : 1 = false;
+    bool m_ownerGone : 1 = false;
     mutable std::uint32_t m_topSlot = ~0u; // bookkeeping of the manager, not the zone's state
     // Held only from a load's read to ReattachListeners: a pointer keeps every zone of a
     // large diagram (four handles a bar) two words smaller.

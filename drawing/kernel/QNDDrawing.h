@@ -26,14 +26,16 @@ class CQNCustomInplaceEdit;
 class CQNInplaceEditBaseData;
 class ITMGraphics;
 
+// Every bar and link holds a record or two: the words first and the small fields together,
+// with no padding between them.
 struct CQNDDrawingFields : CQNDDrawingStorageFields {
-    bool visible = true;
-    std::int32_t followsOwner = 0;
     CQNObjectRefT<CQNDStyle> ownStyle;
-    std::int32_t styleId = 0; // a shared style's id; 0 or less: the default style
     CQNObjectRefT<CQNDLayer> layer;
     CQNCowList<CQNObjectRefT<CQNDActiveZone>> zones; // attached zones, last on top
-    std::int32_t editParam = 0;                      // not stored
+    bool visible = true;
+    std::int32_t followsOwner = 0;
+    std::int32_t styleId = 0;   // a shared style's id; 0 or less: the default style
+    std::int32_t editParam = 0; // not stored
     bool operator==(const CQNDDrawingFields&) const = default;
 };
 using CQNDDrawingProp = TQNPropT<CQNDActiveZoneProp, CQNDDrawingFields>;

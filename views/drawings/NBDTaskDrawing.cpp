@@ -107,7 +107,7 @@ void CNBDTaskDrawing::Init()
     m_labelWidth = 0.0;
     m_labelMeasured = true; // nothing to measure yet
     m_handlesHeld = false;
-    m_loadKept = 0;
+    m_held.loadKept = 0;
     m_madeHandles.reset();
     CQNDDrawing::Init();
     if (IsKernelLoading())
@@ -880,7 +880,7 @@ bool CNBDTaskDrawing::KeepLoadedZone(const ClassID* zoneClass, std::int32_t stor
     int i = 0;
     while (i < kHeldCount && r->zones[static_cast<std::size_t>(i)].GetID() != storedId)
         ++i;
-    if (i == kHeldCount || HeldClass(i) != zoneClass || (m_loadKept & (1u << i)))
+    if (i == kHeldCount || HeldClass(i) != zoneClass || (m_held.loadKept & (1u << i)))
         return false;
     // A handle the bar alone hears, following the bar, unturned, with its class's cursor.
     if (zone.cursor != HeldCursor(i) || zone.angle != 0.0 || zone.listeners.size() != 1 || zone.listeners[0] != storedOwner ||
@@ -894,14 +894,14 @@ bool CNBDTaskDrawing::KeepLoadedZone(const ClassID* zoneClass, std::int32_t stor
     } else {
         // The completion and deadline handles on the top line, one size.
         const std::uint32_t other = i == 2 ? kHeldDeadline : kHeldComplete;
-        if (zone.origin.y != 0.0 || ((m_loadKept & other) && zone.size != m_held.ownSize))
+        if (zone.origin.y != 0.0 || ((m_held.loadKept & other) && zone.size != m_held.ownSize))
             return false;
         m_held.ownSize = zone.size;
         (i == 2 ? m_held.completeLeft : m_held.deadlineLeft) = zone.origin.x;
     }
     m_held.ids[i] = id;
     m_held.enabled = zone.enabled ? m_held.enabled | (1u << i) : m_held.enabled & ~(1u << i);
-    m_loadKept = static_cast<std::uint8_t>(m_loadKept | (1u << i));
+    m_held.loadKept = static_cast<std::uint8_t>(m_held.loadKept | (1u << i));
     return true;
 }
 
@@ -909,7 +909,7 @@ void CNBDTaskDrawing::ResolveRefs()
 {
     // The references to kept handles name no object made: the list drops them.
     CQNDDrawing::ResolveRefs();
-    const std::uint32_t kept = std::exchange(m_loadKept, 0);
+    const std::uint32_t kept = std::exchange(m_held.loadKept, 0);
     if (kept == 0)
         return;
     if (kept == (1u << kHeldCount) - 1) {

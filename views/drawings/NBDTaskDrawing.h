@@ -85,14 +85,16 @@ private:
 using CNBDDrawKernelEventTaskCompleteUpdate = CNBDDrawKernelEventTaskT<DKE_TASK_COMPLETE_UPDATE>;
 using CNBDDrawKernelEventTaskDeadlineUpdate = CNBDDrawKernelEventTaskT<DKE_TASK_DEADLINE_UPDATE>;
 
+// The kind sits with the flags: no padding, so a bar's record takes one allocator size class
+// less.
 struct CNBDTaskDrawingFields {
     std::u16string label;
-    std::int32_t kind = INBDTaskDrawing::kTask;
     double deadlineOffset = 0.0;
     // The bar's x the offset was measured at. A hidden marker that follows keeps its chart x
     // while the bar moves (its offset is read against the bar's x now): moving a bar writes no
     // record for it.
     double deadlineBarX = 0.0;
+    std::int32_t kind = INBDTaskDrawing::kTask;
     bool deadlineShown = false;
     bool deadlineFollows = false;
     bool critical = false;
@@ -251,6 +253,8 @@ private:
 
     double m_labelWidth = 0.0;
     bool m_labelMeasured = false;
+    // The handles are kept as values (m_held) instead of objects.
+    bool m_handlesHeld = false;
     // Every handle is out of the history (KeepHandlesLive found all four): a bar keeps its
     // zones for its life, so later placements need not walk them for that.
     bool m_handlesLive = false;
@@ -289,12 +293,11 @@ private:
     struct SHeldHandles {
         std::int32_t ids[4] = {-1, -1, -1, -1};
         std::uint32_t enabled = 0; // a bit per handle, in the order above
+        std::uint8_t loadKept = 0; // the handles a load is keeping, a bit each
         double completeLeft = 0.0;
         double deadlineLeft = 0.0;
         CQNSize ownSize{2.0, 2.0};
     } m_held;
-    bool m_handlesHeld = false;
-    std::uint8_t m_loadKept = 0; // the handles a load is keeping, a bit each
     // The handle objects once made, in the order above; the list stays out of the record,
     // as the handles never change with undo.
     mutable std::unique_ptr<CQNDZoneList> m_madeHandles;
