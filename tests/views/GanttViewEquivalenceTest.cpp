@@ -291,6 +291,9 @@ TEST(GanttViewEquivalence, AfterEachCommandAndItsUndoAndRedoTheChartIsWhatAFresh
          deadlineOnTheLast, 16},
         {"outdent early in a large plan", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().Outdent(); },
          deadlineOnTheLast, 16},
+        // The dates of nearly every task below move: their undo finds most of the plan's items.
+        {"indent early in a large plan", [](Plan& p) { p.Select({p.tasks[2]}); p.g.controller->Commands().Indent(); },
+         deadlineAndProgressBelow, 16},
         // Shifts of many bars at once, with links whose ends move together or apart.
         {"insert early in a large plan", [](Plan& p) { p.Select({p.tasks[1]}); p.g.controller->Commands().InsertTask(); },
          deadlineOnTheLast, 16},

@@ -200,7 +200,8 @@ void CGTGanttBars::UpdateTaskDrawing(const SGTGanttItemEntry& entry)
     LayoutTaskBar(entry, timeScale);
     if (!task->IsPhase())
         bar->SetLabel(BuildBarLabel(*task));
-    if (!task->IsMilestone()) {
+    // LayoutTaskBar put the handle of a task not begun at its bar's start, where this would.
+    if (!task->IsMilestone() && !(timeScale && task->GetComplete() == 0.0)) {
         double complete = task->GetCompleteDate();
         if (timeScale)
             complete = std::abs(complete - task->GetDesignStart()) <= 1e-6 ? timeScale->SnapStart(complete)
@@ -456,8 +457,12 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
     std::sort(barsBack.begin(), barsBack.end());
     std::vector<SGTGanttItemEntry> entries;
     entries.reserve(items.size());
+    // The undo of a reschedule that moved most of the plan names most of its items: found in
+    // one walk of the map in step with them (both in id order), not in a search each.
+    const bool walk = items.size() * 4 >= maps->items.size();
+    auto walked = maps->items.begin();
     for (const SRestoredItem& restoredItem : items) {
-        const SGTGanttItemEntry* entry = maps->items.find(restoredItem.id);
+        const SGTGanttItemEntry* entry = GTFindEntry(maps->items, walk, walked, restoredItem.id);
         if (!entry || entry->item != restoredItem.item)
             continue;
         if (restoredItem.placeOnly &&
@@ -606,8 +611,9 @@ std::u16string CGTGanttBars::BuildBarLabel(const IGTTask& task) const
         if (CNBFormatManager* formats = m_owner.Formats())
             label = formats->FormatDate(task.GetDesignStart());
     CQNKernel* kernel = m_owner.m_document ? m_owner.m_document->GetKernel() : nullptr;
-    IGTAssignmentManager* assignments = kernel ? m_assignments.Get(*kernel) : nullptr;
-    if (!assignments)
+    CGTAssignmentManager* assignments = kernel ? m_assignments.Get(*kernel) : nullptr;
+    // A reschedule asks this of every bar it moves: a plan without resources used asks no more.
+    if (!assignments || assignments->GetAssignmentCount() == 0)
         return label;
     for (IteratorT<IGTAssignment> it = assignments->GetAssignmentsOfTask(const_cast<IGTTask*>(&task)); !it.IsEnd();
          it.Next()) {

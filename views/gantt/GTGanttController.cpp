@@ -55,18 +55,6 @@ bool IsLive(const CQNGridControlNode* node)
 {
     return node && !node->IsDeleted();
 }
-
-// The entry of id: found by walking `walked` on through the map when asked for ids in
-// ascending order (most of a long plan's), else by a search.
-template <class Map>
-const SGTGanttItemEntry* FindEntry(const Map& items, bool walk, typename Map::const_iterator& walked, std::int32_t id)
-{
-    if (!walk)
-        return items.find(id);
-    while (walked != items.end() && walked->first < id)
-        ++walked;
-    return walked != items.end() && walked->first == id ? &walked->second : nullptr;
-}
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -356,7 +344,7 @@ void CGTGanttController::RefreshMarkedItems()
     for (const auto& [id, mark] : m_itemMarks) {
         if (!(mark.bits & 0x1F) || (mark.bits & kDelete))
             continue;
-        const SGTGanttItemEntry* entry = FindEntry(maps->items, walkMarks, walkedMark, id);
+        const SGTGanttItemEntry* entry = GTFindEntry(maps->items, walkMarks, walkedMark, id);
         if (!entry)
             continue;
         if (!IsLive(entry->node) && GetGridControl()) {

@@ -87,6 +87,19 @@ struct CGTGanttControllerFields {
 };
 using CGTGanttControllerProp = CQNStateRecordT<CGTGanttControllerFields>;
 
+// The entry of id: found by walking `walked` on through the map when asked for ids in
+// ascending order (most of a long plan's), else by a search.
+template <class Entry>
+const Entry* GTFindEntry(const CQNCowMap<std::int32_t, Entry>& map, bool walk,
+                         typename CQNCowMap<std::int32_t, Entry>::const_iterator& walked, std::int32_t id)
+{
+    if (!walk)
+        return map.find(id);
+    while (walked != map.end() && walked->first < id)
+        ++walked;
+    return walked != map.end() && walked->first == id ? &walked->second : nullptr;
+}
+
 // The entries of map named by the ids of marks (ascending, as a std::map keeps them) that
 // pass, in id order: found in one walk of the map in step with the marks when they are many
 // (Select All and Delete marks every row), by a search each otherwise.
@@ -97,20 +110,10 @@ std::vector<std::pair<std::int32_t, Entry>> GTMarkedEntries(const CQNCowMap<std:
     std::vector<std::pair<std::int32_t, Entry>> found;
     const bool walk = marks.size() * 4 >= map.size();
     auto walked = map.begin();
-    const auto last = map.end();
     for (const auto& [id, mark] : marks) {
         if (!pass(mark))
             continue;
-        const Entry* entry = nullptr;
-        if (walk) {
-            while (walked != last && walked->first < id)
-                ++walked;
-            if (walked != last && walked->first == id)
-                entry = &walked->second;
-        } else {
-            entry = map.find(id);
-        }
-        if (entry)
+        if (const Entry* entry = GTFindEntry(map, walk, walked, id))
             found.emplace_back(id, *entry);
     }
     return found;
