@@ -12,8 +12,6 @@ namespace {
 // A block command restores or records tens of thousands of objects, each in its own cold
 // cache line: the walk asks for the object a few entries ahead while it works on this one.
 constexpr std::size_t kPrefetchAhead = 8;
-// What an ordinary edit's lists hold at most; a larger buffer is not kept past its update.
-constexpr std::size_t kKeptEntries = 4096;
 
 void PrefetchTracked(const std::vector<CQNStateUndoObject*>& tracked, std::uint64_t serial)
 {
@@ -224,11 +222,6 @@ void CQNStateUndoManager::MarkDirty(CQNStateUndoObject* object)
 {
     object->m_dirty = true;
     object->m_dirtyIndex = static_cast<std::uint32_t>(m_dirty.size());
-    // Past an edit's usual size the list grows once, to every object tracked (each is listed
-    // at most once): an update that writes the whole workspace otherwise copies the list at
-    // each doubling. Room beyond the entries made is never touched.
-    if (m_dirty.size() == m_dirty.capacity() && m_dirty.size() >= kKeptEntries)
-        m_dirty.reserve(std::max(2 * m_dirty.size(), m_trackedCount + 1));
     m_dirty.push_back({object->m_serial, object});
 }
 
@@ -309,6 +302,7 @@ namespace {
 template <class... Lists>
 void ReleaseLarge(Lists&... lists)
 {
+    constexpr std::size_t kKeptEntries = 4096;
     ((lists.empty() && lists.capacity() > kKeptEntries ? Lists().swap(lists) : void()), ...);
 }
 

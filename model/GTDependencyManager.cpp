@@ -732,9 +732,8 @@ bool CGTDependencyManager::IsTaskBelow(const CGTTask* a, const CGTTask* b) const
 
 // ---- events --------------------------------------------------------------------------------
 
-int CGTDependencyManager::OnBeginEvents(const EventList& events)
+int CGTDependencyManager::OnBeginEvents(const EventList&)
 {
-    m_batchEvents = events.size();
     m_toConnect.clear();
     // A large batch's lists go back to the heap; a small edit's are kept.
     if (m_changedLinks.capacity() > kKeptChanges) {
@@ -885,11 +884,6 @@ CGTDependencyManager::ChangedLink& CGTDependencyManager::ChangeOf(CGTLink* link)
             return m_changedLinks[place];
         m_changedPlace[at] = static_cast<std::uint32_t>(m_changedLinks.size());
     }
-    // Past a small edit's size the list grows once, to the batch's events (a link changes
-    // through one of them at least): a batch of 100,000 new links otherwise copies it at
-    // each doubling. Room beyond the entries made is never touched.
-    if (m_changedLinks.size() == m_changedLinks.capacity() && m_changedLinks.size() >= kKeptChanges)
-        m_changedLinks.reserve(std::max(2 * m_changedLinks.size(), m_batchEvents));
     m_changedLinks.push_back(ChangedLink{link});
     return m_changedLinks.back();
 }

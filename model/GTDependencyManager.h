@@ -191,7 +191,6 @@ private:
     // on the heap per link. A place is believed only where its entry names the link.
     std::vector<ChangedLink> m_changedLinks;
     std::vector<std::uint32_t> m_changedPlace;
-    std::size_t m_batchEvents = 0; // the events of the batch being delivered
     std::unique_ptr<CGTDependencyManagerUndoRedoListener> m_undoListener;
     CGTKeptManager<class CGTLinkManager> m_links{kGTClassLinkManager};
 };

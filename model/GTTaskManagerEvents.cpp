@@ -83,16 +83,9 @@ public:
             m_entries[place].value = value;
             return;
         }
-        // Past a small edit's size the table grows once, to every task the graph holds: a
-        // move of the whole plan otherwise copies its entries at each doubling (room reserved
-        // beyond what is settled is never touched).
-        if (m_entries.size() == m_entries.capacity() && m_entries.size() >= kKeptEntries)
-            m_entries.reserve(std::max(2 * m_entries.size(), m_most));
         task->SetSettledPlace(static_cast<std::uint32_t>(m_entries.size()));
         m_entries.push_back({task, value});
     }
-    // How many tasks a dispatch may settle at most (the graph's nodes), for the growth above.
-    void ExpectAtMost(std::size_t count) { m_most = count; }
     // Gives back the entries of a dispatch past a small edit's size (a load's or a large edit's).
     void Release()
     {
@@ -104,7 +97,6 @@ public:
 
 private:
     static constexpr std::size_t kKeptEntries = 1024;
-    std::size_t m_most = 0;
     struct Entry {
         const CGTTask* task;
         SHandedOn value;
@@ -174,9 +166,6 @@ struct CGTTaskManager::Propagation {
         stamp[node] = epoch;
         degree[node] = 0;
         state[node] = 0;
-        // Past a small edit's size, room for every node at once: no copy at each doubling.
-        if (region.size() == region.capacity() && region.size() >= kKeptList)
-            region.reserve(std::max(region.size() + 1, stamp.size()));
         region.push_back(node);
         return true;
     }
@@ -636,7 +625,6 @@ void CGTTaskManager::Propagate()
     marks.Take(recalc);
 
     p.Begin(graph.GetNodeCount());
-    p.settled.ExpectAtMost(graph.GetNodeCount());
     // Each node once, after every node before it: recalculated when it was marked or something
     // before it moved; what it hands on decides whether the nodes after it follow.
     const auto recalculate = [&](std::uint32_t v) {
