@@ -4,6 +4,7 @@
 #include "model/GTTask.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace {
@@ -129,7 +130,8 @@ void CGTDependencyGraph::AddEdges(const std::vector<NewEdge>& edges)
         if (const std::uint32_t more = std::exchange(m_moreIn[t], 0))
             m_nodes[t].in.reserve(m_nodes[t].in.size() + more);
     }
-    ReserveMoreEdges(ends.size());
+    ReserveMoreEdges(ends.size(), static_cast<std::size_t>(std::count_if(
+                                      edges.begin(), edges.end(), [](const NewEdge& e) { return e.source && e.target && e.link; })));
     std::size_t k = 0;
     for (const NewEdge& edge : edges)
         if (edge.source && edge.target) {
@@ -166,6 +168,7 @@ bool CGTDependencyGraph::AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTas
             head.nextOfLink = slot;
         } else {
             m_linkEdges.Insert(link, slot);
+            ++m_linkCount;
         }
     }
     // Appending keeps both lists in edge-number order: numbers only grow.
@@ -197,6 +200,8 @@ void CGTDependencyGraph::EraseEdgeSlot(std::uint32_t slot)
             m_linkEdges.Erase(e.link);
             if (e.nextOfLink != kNoEdge)
                 m_linkEdges.Insert(e.link, e.nextOfLink);
+            else
+                --m_linkCount;
         }
     }
     m_pairs.Erase(PairKey(e.sourceNode, e.targetNode));
@@ -252,8 +257,12 @@ void CGTDependencyGraph::Reserve(std::size_t nodes, std::size_t edges)
         RoomForPairs(edges);
 }
 
-void CGTDependencyGraph::ReserveMoreEdges(std::size_t more)
+void CGTDependencyGraph::ReserveMoreEdges(std::size_t more, std::size_t linked)
 {
+    // The link table at once too (its room rounds up to a power of two): a batch of 100,000
+    // links otherwise rehashes it at each doubling.
+    if (const std::size_t links = m_linkCount + linked; links > m_linkRoom)
+        RoomForLinks(links);
     // Only where the tables would grow anyway, and at least twofold, so that a run of small
     // batches keeps their own amortised growth.
     const std::size_t pairs = GetEdgeCount() + more;
@@ -273,6 +282,18 @@ void CGTDependencyGraph::RoomForPairs(std::size_t pairs)
             m_pairs.Insert(PairKey(e.sourceNode, e.targetNode), slot);
 }
 
+void CGTDependencyGraph::RoomForLinks(std::size_t links)
+{
+    m_linkEdges.Reset(links);
+    // What the table holds before it grows by itself (half its cells): a later small batch
+    // that stays below that does not make it again.
+    m_linkRoom = std::bit_ceil(std::max<std::size_t>(16, 2 * links)) / 2;
+    // The table names the first edge of each link's chain.
+    for (std::uint32_t slot = 0, n = GetEdgeSlotCount(); slot < n; ++slot)
+        if (const CGTGraphItem& e = m_edges[slot]; e.alive && e.link && e.prevOfLink == kNoEdge)
+            m_linkEdges.Insert(e.link, slot);
+}
+
 void CGTDependencyGraph::Clear()
 {
     ++m_revision;
@@ -284,7 +305,8 @@ void CGTDependencyGraph::Clear()
     m_edges.clear();
     m_freeEdges.clear();
     RoomForPairs(0);
-    m_linkEdges.Reset(0);
+    m_linkCount = 0;
+    RoomForLinks(0);
 }
 
 bool CGTRankReorder::Reorder(const CGTDependencyGraph& graph, std::vector<std::int32_t>& rank, std::uint32_t source,

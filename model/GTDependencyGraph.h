@@ -122,8 +122,9 @@ public:
     void Clear();
     // Room for a whole build, so that building a large graph does not rehash as it grows.
     void Reserve(std::size_t nodes, std::size_t edges);
-    // Room for that many edges more, where the graph would otherwise grow as they come.
-    void ReserveMoreEdges(std::size_t more);
+    // Room for that many edges more (linked of them carrying links), where the graph would
+    // otherwise grow as they come.
+    void ReserveMoreEdges(std::size_t more, std::size_t linked = 0);
 
 private:
     struct Node {
@@ -137,6 +138,8 @@ private:
     bool AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTask* source, CGTTask* target, CGTLink* link);
     // The pair table made again with room for that many edges.
     void RoomForPairs(std::size_t pairs);
+    // The link table made again with room for that many links.
+    void RoomForLinks(std::size_t links);
 
     // Flat tables, no node per entry: a batch of links used to pay an allocation per edge.
     std::vector<Node> m_nodes;
@@ -154,6 +157,8 @@ private:
     std::uint64_t m_logFrom = 0;
     void Log(const Change& change);
     std::size_t m_pairRoom = 0; // pairs the table took at its last Reset (it may have grown since)
+    std::size_t m_linkCount = 0; // links in m_linkEdges
+    std::size_t m_linkRoom = 0;  // links the table holds without growing, as of its last Reset
     std::uint32_t m_nextNumber = 0;
     std::uint64_t m_revision = 0;
 };

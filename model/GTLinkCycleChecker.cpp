@@ -379,6 +379,7 @@ std::vector<std::int32_t> CGTLinkCycleCheckerEx::CheckLinks(const std::vector<st
                 return result;
             }
     ClearExtraEdges(graph.GetNodeCount());
+    m_extra.reserve(leafNodes.size()); // at most an edge per leaf: no copy at each doubling
     for (std::size_t i = 0; i < links.size(); ++i)
         if (result[i] == 0)
             AddExtraEdges(fromNodes[i], leaves(i));

@@ -1,7 +1,6 @@
 #include "model/GTLinkManager.h"
 
 #include "kernel/QNArch.h"
-#include "kernel/QNCowListPositions.h"
 #include "kernel/QNDateTime.h"
 #include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
@@ -655,25 +654,44 @@ std::vector<std::int32_t> CGTLinkManager::CreateLinks(const std::vector<SGTNewLi
     // tasks as one to be made waits for that one: made, it exists; refused as a cycle, so is
     // the later one (the graph only grows). A link whose lag is refused after its cycle check
     // is checked but never made.
+    //
+    // The links of one predecessor lie together in the address order, in the batch's order:
+    // each such run finds the links it repeats among its own few, where a table of every
+    // pair of the batch is a cache miss per link on a large batch.
     std::vector<std::size_t> sameAs(links.size(), kNone);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> run; // successor id, link
+    for (std::size_t begin = 0, end = 0; begin < byAddress.size(); begin = end) {
+        for (end = begin + 1; end < byAddress.size() && links[byAddress[end]].from == links[byAddress[begin]].from;)
+            ++end;
+        if (end - begin < 2)
+            continue;
+        run.clear();
+        for (std::size_t k = begin; k < end; ++k)
+            if (const std::uint32_t at = byAddress[k]; ends[at] == GTLinkValid || ends[at] == GTLinkRefused)
+                run.emplace_back(static_cast<std::uint32_t>(pairIds[at]), at);
+        std::sort(run.begin(), run.end());
+        // Per successor, in the batch's order: the first link to be made, and those after it.
+        for (std::size_t k = 0; k < run.size(); ++k) {
+            const bool sameTasks = k > 0 && run[k - 1].first == run[k].first;
+            std::size_t& maker = sameAs[run[k].second];
+            if (sameTasks && sameAs[run[k - 1].second] != kNone)
+                maker = sameAs[run[k - 1].second];
+            else if (sameTasks && ends[run[k - 1].second] == GTLinkValid && lagFits[run[k - 1].second])
+                maker = run[k - 1].second;
+        }
+    }
     std::vector<std::size_t> checked;
     std::vector<bool> makes;
-    // The first link of the batch to be made between two tasks, by their ids.
-    CQNKeySlotTable<std::uint64_t, std::hash<std::uint64_t>> toBeMade;
     for (std::size_t i = 0; i < links.size(); ++i) {
         if (ends[i] == GTLinkMissingTask || ends[i] == GTLinkExists) {
             codes[i] = ends[i];
             continue;
         }
-        if (const std::uint32_t same = toBeMade.Find(pairIds[i]); same != toBeMade.kNone) {
-            sameAs[i] = same;
+        if (sameAs[i] != kNone)
             continue;
-        }
         codes[i] = ends[i];
         if (codes[i] != GTLinkValid)
             continue;
-        if (lagFits[i])
-            toBeMade.Insert(pairIds[i], static_cast<std::uint32_t>(i));
         checked.push_back(i);
         makes.push_back(lagFits[i] != 0);
     }
@@ -716,6 +734,14 @@ std::vector<std::int32_t> CGTLinkManager::CreateLinks(const std::vector<SGTNewLi
                 __builtin_prefetch(&m_index.from[fromId(j)]);
                 __builtin_prefetch(&m_index.to[toId(j)]);
             }
+        }
+        // The filing compares the link with the last one of each slot: that link's id, asked
+        // for once the slots' lists have arrived.
+        if (const std::size_t near = k + kGTPrefetchAhead / 2; near < checked.size()) {
+            const std::size_t j = checked[near];
+            for (const auto& [lists, id] : {std::pair{&m_index.from, fromId(j)}, std::pair{&m_index.to, toId(j)}})
+                if (id < lists->size() && !(*lists)[id].empty())
+                    GTPrefetchObject((*lists)[id].back());
         }
         const std::size_t i = checked[k];
         const SGTNewLink& link = links[i];
