@@ -25,7 +25,6 @@
 #include <iterator>
 #include <memory>
 #include <type_traits>
-#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -209,8 +208,8 @@ public:
 
     // For two versions of a list whose entries are unique by keyOf(entry): the entries of
     // from that to lacks (gone) and those of to that from lacks (came), each in no particular
-    // order. Subtrees the versions share are skipped, so an edit of a few entries costs those
-    // entries' leaves and a pass over the nodes (a 64th of the entries), not a read of each.
+    // order. Subtrees the versions share are skipped without being walked, so an edit of a few
+    // entries costs the paths it copied and their leaves, not the list.
     template <class KeyOf>
     static void Difference(const CQNCowList& from, const CQNCowList& to, KeyOf keyOf, std::vector<T>& gone,
                            std::vector<T>& came)
@@ -219,11 +218,7 @@ public:
         came.clear();
         if (from.SharesWith(to))
             return;
-        std::unordered_set<const Node*> fromNodes, toNodes;
-        CollectNodes(from.m_root.get(), fromNodes);
-        CollectNodes(to.m_root.get(), toNodes);
-        CollectUnshared(from.m_root.get(), toNodes, gone);
-        CollectUnshared(to.m_root.get(), fromNodes, came);
+        CollectUnshared(from.m_root.get(), to.m_root.get(), gone, came);
         // A leaf copied for an edit holds the entries it kept besides the changed ones. The
         // keys are sorted, not hashed: an undo of a block command puts back tens of thousands
         // of entries, and a set would allocate for each.
@@ -407,25 +402,67 @@ private:
             CollectLeaves(child.get(), leaves);
     }
 
-    static void CollectNodes(const Node* node, std::unordered_set<const Node*>& nodes)
+    // Levels above the leaves: a node's own, so a subtree shared by two versions has the same
+    // height in both, wherever it sits.
+    static std::size_t Height(const Node* node)
     {
-        if (!node || !nodes.insert(node).second || node->leaf)
-            return;
-        for (const NodePtr& child : node->children)
-            CollectNodes(child.get(), nodes);
+        std::size_t height = 0;
+        for (; !node->leaf; node = node->children.front().get())
+            ++height;
+        return height;
     }
 
-    // The entries of the subtrees of node that are not among other's nodes.
-    static void CollectUnshared(const Node* node, const std::unordered_set<const Node*>& other, std::vector<T>& out)
+    // The entries under the nodes of each version that the other version lacks. Both versions
+    // are taken down together from their roots, the highest nodes first: a node of one that
+    // the other holds at that height is shared (it cannot lie deeper in the other, nor under
+    // a node already taken apart), so both drop it; only what is left is opened.
+    static void CollectUnshared(const Node* fromRoot, const Node* toRoot, std::vector<T>& gone, std::vector<T>& came)
     {
-        if (!node || other.contains(node))
-            return;
-        if (node->leaf) {
-            out.insert(out.end(), node->items.begin(), node->items.end());
-            return;
+        struct Frontier {
+            const Node* node;
+            std::size_t height;
+        };
+        std::vector<Frontier> from, to;
+        if (fromRoot && fromRoot->size > 0)
+            from.push_back({fromRoot, Height(fromRoot)});
+        if (toRoot && toRoot->size > 0)
+            to.push_back({toRoot, Height(toRoot)});
+        std::vector<const Node*> fromTop, toTop;
+        while (!from.empty() || !to.empty()) {
+            std::size_t height = 0;
+            for (const Frontier& f : from)
+                height = std::max(height, f.height);
+            for (const Frontier& f : to)
+                height = std::max(height, f.height);
+            const auto takeTop = [height](std::vector<Frontier>& frontier, std::vector<const Node*>& top) {
+                top.clear();
+                std::erase_if(frontier, [&](const Frontier& f) {
+                    if (f.height != height)
+                        return false;
+                    top.push_back(f.node);
+                    return true;
+                });
+                std::sort(top.begin(), top.end(), std::less<>());
+            };
+            takeTop(from, fromTop);
+            takeTop(to, toTop);
+            const auto open = [&](const std::vector<const Node*>& top, const std::vector<const Node*>& other,
+                                  std::vector<Frontier>& frontier, std::vector<T>& out) {
+                for (const Node* node : top) {
+                    if (std::binary_search(other.begin(), other.end(), node, std::less<>()))
+                        continue;
+                    if (node->leaf) {
+                        out.insert(out.end(), node->items.begin(), node->items.end());
+                        continue;
+                    }
+                    for (const NodePtr& child : node->children)
+                        if (child->size > 0)
+                            frontier.push_back({child.get(), Height(child.get())});
+                }
+            };
+            open(fromTop, toTop, from, gone);
+            open(toTop, fromTop, to, came);
         }
-        for (const NodePtr& child : node->children)
-            CollectUnshared(child.get(), other, out);
     }
 
     static bool Equal(const Node* a, const Node* b)

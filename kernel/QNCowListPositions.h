@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -126,6 +127,96 @@ private:
     int m_shift = 64;
 };
 
+// The same for whole-number keys that are mostly small and dense (object ids are slots of
+// their table): the slot of key k sits at k in a flat array, so a rebuild over hundreds of
+// thousands of entries writes one small array in place of probing a table four times its
+// size. Keys that would spread the array too thin (negative, or far beyond the count) move
+// everything into a CQNKeySlotTable.
+template <class Key, class Hash>
+class CQNIdSlotTable {
+public:
+    static constexpr std::uint32_t kNone = UINT32_MAX;
+
+    void Reset(std::size_t count)
+    {
+        m_hashed = false;
+        m_hash = {};
+        m_direct.assign(std::max<std::size_t>(count, 16), kNone);
+        m_count = 0;
+    }
+    std::uint32_t Find(const Key& key) const
+    {
+        if (m_hashed)
+            return m_hash.Find(key);
+        return InRange(key) ? m_direct[static_cast<std::size_t>(key)] : kNone;
+    }
+    bool Insert(const Key& key, std::uint32_t slot)
+    {
+        if (!m_hashed && !InRange(key) && !GrowFor(key))
+            ToHashed();
+        if (m_hashed) {
+            const bool inserted = m_hash.Insert(key, slot);
+            m_count += inserted ? 1 : 0;
+            return inserted;
+        }
+        std::uint32_t& cell = m_direct[static_cast<std::size_t>(key)];
+        if (cell != kNone)
+            return false;
+        cell = slot;
+        ++m_count;
+        return true;
+    }
+    void Erase(const Key& key)
+    {
+        if (m_hashed) {
+            if (m_hash.Find(key) != kNone) {
+                m_hash.Erase(key);
+                --m_count;
+            }
+            return;
+        }
+        if (InRange(key) && m_direct[static_cast<std::size_t>(key)] != kNone) {
+            m_direct[static_cast<std::size_t>(key)] = kNone;
+            --m_count;
+        }
+    }
+
+private:
+    bool InRange(const Key& key) const
+    {
+        if constexpr (std::is_signed_v<Key>)
+            if (key < 0)
+                return false;
+        return static_cast<std::uint64_t>(key) < m_direct.size();
+    }
+    // The array grows to hold key while it stays within a few cells per key held.
+    bool GrowFor(const Key& key)
+    {
+        if constexpr (std::is_signed_v<Key>)
+            if (key < 0)
+                return false;
+        const auto wanted = static_cast<std::uint64_t>(key) + 1;
+        if (wanted > 4 * (static_cast<std::uint64_t>(m_count) + 1) + 1024)
+            return false;
+        m_direct.resize(static_cast<std::size_t>(std::max<std::uint64_t>(wanted, 2 * m_direct.size())), kNone);
+        return true;
+    }
+    void ToHashed()
+    {
+        m_hashed = true;
+        m_hash.Reset(m_count);
+        for (std::size_t k = 0; k < m_direct.size(); ++k)
+            if (m_direct[k] != kNone)
+                m_hash.Insert(static_cast<Key>(k), m_direct[k]);
+        m_direct = {};
+    }
+
+    std::vector<std::uint32_t> m_direct; // slot by key, kNone where no key
+    CQNKeySlotTable<Key, Hash> m_hash;   // once a key did not fit the array
+    std::size_t m_count = 0;
+    bool m_hashed = false;
+};
+
 // The index itself; CQNCowListPositions below makes it for the first long list asked about.
 template <class T, class Key, class KeyOf, class Hash = std::hash<Key>>
 class CQNCowListPositionsIndex {
@@ -187,7 +278,7 @@ public:
     static constexpr std::size_t kScanBelow = 16;
 
 private:
-    using Slots = CQNKeySlotTable<Key, Hash>;
+    using Slots = std::conditional_t<std::is_integral_v<Key>, CQNIdSlotTable<Key, Hash>, CQNKeySlotTable<Key, Hash>>;
 
     struct Op {
         enum Kind : std::uint8_t { kErase, kPushBack, kPushFront };

@@ -248,12 +248,6 @@ public:
         __builtin_prefetch(ReadState());
         PrefetchListeners();
     }
-    // The record alone, for a move that reads no listener.
-    void PrefetchRecord() const
-    {
-        if (!IsDeleted())
-            __builtin_prefetch(ReadState());
-    }
 
 protected:
     const Prop* Read() const { return ReadStateT<Prop>(); }

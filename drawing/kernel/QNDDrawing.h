@@ -261,6 +261,19 @@ public:
 
     bool OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification) override;
 
+    // The two lines of the record a quiet move reads (the owner at its head, the children and
+    // the visible flag further on): a record is larger than a cache line, and a shift of
+    // thousands of bars would wait on the second line of each.
+    void PrefetchMoveRecord() const
+    {
+        if (IsDeleted())
+            return;
+        if (const Prop* r = ReadD()) {
+            __builtin_prefetch(r);
+            __builtin_prefetch(&r->visible);
+        }
+    }
+
 protected:
     const Prop* ReadD() const { return ReadStateT<Prop>(); }
     Prop* WriteD() { return GetStateT<Prop>(); }

@@ -177,4 +177,59 @@ TEST(CowListPositions, RepeatedKeysAnswerTheLastAndEditsStayRight)
     EXPECT_FALSE(positions.Contains(list, 20));
 }
 
+// Whole-number keys are placed in a flat array while they stay dense; keys that are negative
+// or far beyond the rest, met when the index is built or pushed later, move it to hashing.
+// Either way it answers as a scan, through erasures and pushes on both ends.
+TEST(CowListPositions, SparseAndNegativeKeysAnswerAsAScan)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> built;  // the list the index is first built over
+        std::vector<std::int32_t> pushed; // pushed at the back, then at the front, in turn
+    };
+    const auto range = [](std::int32_t from, std::int32_t count, std::int32_t step) {
+        std::vector<std::int32_t> keys;
+        for (std::int32_t i = 0; i < count; ++i)
+            keys.push_back(from + i * step);
+        return keys;
+    };
+    const auto join = [](std::vector<std::int32_t> a, const std::vector<std::int32_t>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {"dense from zero", range(0, 400, 1), range(400, 40, 1)},
+        {"dense, pushed far beyond the array", range(0, 400, 1), {100000, 400, 1 << 30, 401}},
+        {"a negative key when built", join(range(0, 200, 1), {-7}), range(200, 20, 1)},
+        {"a negative key pushed", range(0, 200, 1), {-1, 200, -2, 201}},
+        {"sparse from the start", range(5, 300, 100003), range(3, 20, 7)},
+        {"dense ids far from zero", range(1 << 20, 300, 1), range((1 << 20) + 300, 20, 1)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        List list;
+        for (const std::int32_t key : c.built)
+            list.push_back(key);
+        Positions positions;
+        std::vector<std::int32_t> asked = join(c.built, c.pushed);
+        asked.insert(asked.end(), {-3, 0, 99999, 1 << 29});
+        const auto expectAsScan = [&] {
+            for (const std::int32_t key : asked) {
+                ASSERT_EQ(positions.Find(list, key), Scan(list, key)) << "key " << key;
+                ASSERT_EQ(positions.Contains(list, key), Scan(list, key) >= 0) << "key " << key;
+            }
+        };
+        expectAsScan();
+        for (std::size_t i = 0; i < c.pushed.size(); ++i) {
+            if (i % 2 == 0)
+                positions.PushBack(list, c.pushed[i]);
+            else
+                positions.PushFront(list, c.pushed[i]);
+            if (list.size() > 3)
+                positions.Erase(list, list.size() / 3);
+            expectAsScan();
+        }
+    }
+}
+
 } // namespace cow_list_positions_test

@@ -130,6 +130,7 @@ TEST(CowList, DifferenceOfTwoVersionsIsThePlainSetDifference)
         const char* name;
         int size;  // entries of the first version
         int edits; // edits made to a copy of it
+        bool apart = false; // the copy is made anew from the entries: it shares no node
     };
     const Case cases[] = {
         {"both empty", 0, 0},
@@ -139,6 +140,9 @@ TEST(CowList, DifferenceOfTwoVersionsIsThePlainSetDifference)
         {"a few edits among thousands", 5000, 6},
         {"many edits: leaves split and merged", 3000, 2500},
         {"from empty", 0, 90},
+        {"a single leaf grown by levels", 50, 3000},
+        {"the same entries built apart", 5000, 0, true},
+        {"built apart, then edited", 5000, 6, true},
     };
     const auto keyOf = [](std::int32_t v) { return v; };
     const auto sorted = [](std::vector<std::int32_t> v) {
@@ -161,7 +165,7 @@ TEST(CowList, DifferenceOfTwoVersionsIsThePlainSetDifference)
         std::int32_t next = 0;
         for (; next < c.size; ++next)
             from.push_back(next);
-        List to = from;
+        List to = c.apart ? List(from.begin(), from.end()) : from;
         for (int i = 0; i < c.edits; ++i) {
             const std::size_t at = to.empty() ? 0 : random() % to.size();
             switch (to.empty() ? 0 : random() % 4) {

@@ -481,7 +481,7 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
         if (i + kSelfAhead < bars.size())
             bars[i + kSelfAhead].bar->PrefetchSelf();
         if (i + kPartsAhead < bars.size())
-            bars[i + kPartsAhead].bar->PrefetchRecord();
+            bars[i + kPartsAhead].bar->PrefetchMoveRecord();
         const SBarTop& placed = bars[i];
         CNBDTaskDrawing& bar = *placed.bar;
         const CQNPoint was = bar.GetOrigin();
