@@ -213,6 +213,7 @@ bool CGTCriticalPathEngine::Update(const IGTCalendarMSGetData& calendarIn, const
 {
     touched.clear();
     m_beforeKept = false;
+    m_beforeDurations.clear();
     const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
     if (!m_ready || nodeCount != m_graphNodeCount || output.tasks.size() != input.tasks.size())
         return false;
@@ -242,6 +243,7 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
 {
     touched.clear();
     m_beforeKept = false;
+    m_beforeDurations.clear();
     const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
     const auto oldCount = static_cast<std::int32_t>(output.tasks.size());
     if (!m_ready || !m_acyclic || oldCount != m_graphNodeCount || previous.size() != input.tasks.size())
@@ -368,6 +370,7 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
 {
     touched.clear();
     m_beforeKept = false;
+    m_beforeDurations.clear();
     const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
     const auto oldCount = static_cast<std::int32_t>(output.tasks.size());
     if (!m_ready || !m_acyclic || oldCount != m_graphNodeCount || nodeCount < oldCount)
@@ -945,6 +948,7 @@ bool CGTCriticalPathEngine::QueueChanged(const SGTCriticalPathInput& input, cons
         if ((in.kind == GTCriticalPathPhase) != (m_phase[static_cast<std::size_t>(r)] != 0))
             return false;
         const auto at = static_cast<std::size_t>(r);
+        m_beforeDurations.emplace_back(v, m_duration[at]);
         m_duration[at] = Duration(m_workTime, in);
         // The caller's results of the node may have been put back to an older state: those are
         // what it keeps where no pass reaches it, as in a Run; where they differ from what its
@@ -1053,6 +1057,14 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
         PullCriticalIntoPhase(r, input, output);
 }
 
+bool CGTCriticalPathEngine::HoldsRow(std::int32_t node, const SGTCriticalPathTask& row)
+{
+    const std::int32_t r = node >= 0 && static_cast<std::size_t>(node) < m_rankOf.size() ? m_rankOf[static_cast<std::size_t>(node)] : -1;
+    if (!m_ready || r < 0 || (row.kind == GTCriticalPathPhase) != (m_phase[static_cast<std::size_t>(r)] != 0))
+        return false;
+    return Duration(m_workTime, row) == m_duration[static_cast<std::size_t>(r)];
+}
+
 bool CGTCriticalPathEngine::PutBackLastUpdate(SGTCriticalPathOutput& output)
 {
     if (!m_beforeKept || !m_ready)
@@ -1072,6 +1084,10 @@ bool CGTCriticalPathEngine::PutBackLastUpdate(SGTCriticalPathOutput& output)
         m_late[at] = Dates{result.lateStart, result.lateFinish, result.reachedBackward};
         m_span[at] = -1.0; // a phase's span follows its dates
     }
+    // A changed node's duration too (a node whose list changed is given again whatever it holds).
+    for (const auto& [v, duration] : m_beforeDurations)
+        if (const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)]; r >= 0)
+            m_duration[static_cast<std::size_t>(r)] = duration;
     output.projectFinish = m_beforeFinish;
     m_finishPutBack = true;
     return true;
@@ -1681,6 +1697,7 @@ bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
 {
     const CGTCalendarMS* standard = StandardCalendar(m_kernel);
     m_lastRunIds.clear();
+    m_lastRunChangedIds.clear();
     if (const CQNStateUndoManager* undo = m_kernel.GetUndoManager()) {
         if (undo->GetRollbackCount() != m_rollbacks) {
             m_rollbacks = undo->GetRollbackCount();
@@ -1784,23 +1801,53 @@ void CGTCriticalPath::PutBackLastRun()
         return;
     if (!m_engine.PutBackLastUpdate(m_output))
         return;
-    // Put back, those nodes hold what the run was given as it found them: it is given them again.
+    // Put back, the nodes whose lists that run patched hold what it was given as it found
+    // them: the next run is given them again. So is a task it was given whose row the engine
+    // does not hold as it is now (an undo of a moved task brings its old dates back, but
+    // rarely another duration).
     for (const std::int32_t id : m_lastRunIds)
         NoteTaskChanged(id);
+    auto* objects = m_kernel.GetObjectManager();
+    for (const std::int32_t id : m_lastRunChangedIds) {
+        const std::int32_t index = IndexOfId(id);
+        const auto* task = objects && index >= 0 ? dynamic_cast<const CGTTask*>(objects->FindObject(id)) : nullptr;
+        SGTCriticalPathTask now;
+        if (task && ResultsStandFor(*task, static_cast<std::size_t>(index), now) && m_engine.HoldsRow(index, now))
+            m_input.tasks[static_cast<std::size_t>(index)] = now;
+        else
+            NoteTaskChanged(id);
+    }
     m_lastRunIds.clear();
+    m_lastRunChangedIds.clear();
+}
+
+bool CGTCriticalPath::ResultsStandFor(const CGTTask& task, std::size_t i, SGTCriticalPathTask& now) const
+{
+    if (i >= m_output.tasks.size() || i >= m_input.tasks.size() || m_tasks[i] != &task || task.IsDeleted())
+        return false;
+    // A node no pass reached keeps the dates its row brings: a note hands them over.
+    const SGTCriticalPathResult& got = m_output.tasks[i];
+    if (got.onCycle || !got.reachedForward || !got.reachedBackward)
+        return false;
+    ReadTask(task, now);
+    return !Moved(got.earlyStart, now.earlyStart) && !Moved(got.earlyFinish, now.earlyFinish) &&
+           !Moved(got.lateStart, now.lateStart) && !Moved(got.lateFinish, now.lateFinish) &&
+           !Moved(got.startSlack, now.startSlack) && !Moved(got.finishSlack, now.finishSlack) &&
+           got.critical == now.critical;
 }
 
 void CGTCriticalPath::KeepLastRunIds(bool listed)
 {
     m_lastRunIds.clear();
-    const auto keep = [&](const std::vector<std::int32_t>& nodes) {
+    m_lastRunChangedIds.clear();
+    const auto keep = [&](const std::vector<std::int32_t>& nodes, std::vector<std::int32_t>& ids) {
         for (const std::int32_t v : nodes)
             if (const std::int32_t id = m_taskIds[static_cast<std::size_t>(v)]; id >= 0)
-                m_lastRunIds.push_back(id);
+                ids.push_back(id);
     };
     if (listed)
-        keep(m_listed);
-    keep(m_changedNodes);
+        keep(m_listed, m_lastRunIds);
+    keep(m_changedNodes, m_lastRunChangedIds);
 }
 
 bool CGTCriticalPath::RestoredInStep(const CGTTask& task) const
@@ -1808,22 +1855,12 @@ bool CGTCriticalPath::RestoredInStep(const CGTTask& task) const
     if (!m_takesNotes || m_wholeChanged || !m_ran)
         return false;
     const std::int32_t index = IndexOfId(task.GetID());
-    const auto i = static_cast<std::size_t>(index);
-    if (index < 0 || i >= m_output.tasks.size() || i >= m_input.tasks.size() || m_tasks[i] != &task ||
-        task.IsDeleted())
-        return false;
-    // A node no pass reached keeps the dates its row brings: a note hands them over.
-    const SGTCriticalPathResult& got = m_output.tasks[i];
-    if (got.onCycle || !got.reachedForward || !got.reachedBackward)
-        return false;
-    const SGTCriticalPathTask& row = m_input.tasks[i];
     SGTCriticalPathTask now;
-    ReadTask(task, now);
+    if (index < 0 || !ResultsStandFor(task, static_cast<std::size_t>(index), now))
+        return false;
+    const SGTCriticalPathTask& row = m_input.tasks[static_cast<std::size_t>(index)];
     return now.designStart == row.designStart && now.designDuration == row.designDuration &&
-           now.designFinish == row.designFinish && now.kind == row.kind && !Moved(got.earlyStart, now.earlyStart) &&
-           !Moved(got.earlyFinish, now.earlyFinish) && !Moved(got.lateStart, now.lateStart) &&
-           !Moved(got.lateFinish, now.lateFinish) && !Moved(got.startSlack, now.startSlack) &&
-           !Moved(got.finishSlack, now.finishSlack) && got.critical == now.critical;
+           now.designFinish == row.designFinish && now.kind == row.kind;
 }
 
 void CGTCriticalPath::ForgetNotes()

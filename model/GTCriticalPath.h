@@ -200,13 +200,15 @@ public:
     // Changes whenever that order does (a patch that only changed lists along it keeps it).
     std::uint64_t GetOrderSerial() const { return m_orderSerial; }
     // After an Update or a PatchGraph, and no run since: the results of the nodes it touched
-    // (dates, reached flags, slacks, critical flags) and the project finish put back as they
-    // were before it, so that an undo that puts the caller's tasks back costs no pass over
-    // them. The order and the lists stay the new graph's, and a node's duration and phase flag
-    // stay as that run read them: the caller hands the next run the nodes that run was given
-    // (listed and changed) again, and the nodes whose rows differ. False, with nothing
-    // changed, where there is nothing to put back.
+    // (dates, reached flags, slacks, critical flags), the changed nodes' durations and the
+    // project finish put back as they were before it, so that an undo that puts the caller's
+    // tasks back costs no pass over them. The order, the lists and the phase flags stay the new
+    // graph's: the caller hands the next run the listed nodes again, and the changed nodes
+    // whose rows the engine does not hold (HoldsRow). False, with nothing changed, where there
+    // is nothing to put back.
     bool PutBackLastUpdate(SGTCriticalPathOutput& output);
+    // Whether a node's duration and phase flag, as the engine holds them, are the row's.
+    bool HoldsRow(std::int32_t node, const SGTCriticalPathTask& row);
 
 private:
     // One end of an edge as the other end sees it; kind is the link type, or kStructural.
@@ -314,6 +316,7 @@ private:
     // What PutBackLastUpdate puts back: the touched nodes' results before the last Update or
     // PatchGraph (by node), and the project finish then; kept only until the next run.
     std::vector<std::pair<std::int32_t, SGTCriticalPathResult>> m_before;
+    std::vector<std::pair<std::int32_t, double>> m_beforeDurations; // of the changed nodes
     double m_beforeFinish = 0.0;
     bool m_beforeKept = false;
     bool m_finishPutBack = false; // the next Update finds the project finish again
@@ -514,9 +517,11 @@ private:
     // At an undo: the last run's results put back where the undo history is as that run found
     // it, and what that run was given noted again.
     void PutBackLastRun();
-    // After a run over a few tasks: the ids of the tasks it was given (listed: the patched
-    // graph's nodes too).
+    // After a run over a few tasks: the ids of the tasks it was given, those of the patched
+    // graph's nodes (listed) apart.
     void KeepLastRunIds(bool listed);
+    // The task's row as it is now, and whether the last run's results stand for it.
+    bool ResultsStandFor(const CGTTask& task, std::size_t index, SGTCriticalPathTask& now) const;
     // Whether a task an undo or redo put back holds what the last run read of it and what it
     // computed for it (within the setters' tolerance), with both passes reaching it: it then
     // needs no note.
@@ -575,7 +580,7 @@ private:
     std::vector<std::int32_t> m_changedNodes, m_touched;
     // The task ids the last run over a few tasks was given (listed and changed), and the undo
     // history as it found it (the step it wrote into is filed after it).
-    std::vector<std::int32_t> m_lastRunIds;
+    std::vector<std::int32_t> m_lastRunIds, m_lastRunChangedIds;
     std::int32_t m_runUndoCount = -1;
     const IQNCommand* m_runUndoTop = nullptr;
     std::vector<std::uint8_t> m_changedMark; // by node index
