@@ -75,6 +75,8 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
     m_workTime.Refresh(calendarIn);
     CGTWorkTimeIndex& calendar = m_workTime;
     const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
+    m_beforeKept = false;
+    m_finishPutBack = false;
 
     output.tasks.assign(input.tasks.size(), SGTCriticalPathResult{});
     for (std::int32_t v = 0; v < nodeCount; ++v) {
@@ -210,6 +212,8 @@ bool CGTCriticalPathEngine::Update(const IGTCalendarMSGetData& calendarIn, const
                                    std::vector<std::int32_t>& touched)
 {
     touched.clear();
+    m_beforeKept = false;
+    m_beforeDurations.clear();
     const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
     if (!m_ready || nodeCount != m_graphNodeCount || output.tasks.size() != input.tasks.size())
         return false;
@@ -219,12 +223,16 @@ bool CGTCriticalPathEngine::Update(const IGTCalendarMSGetData& calendarIn, const
         return false;
     }
     BeginUpdate();
-    bool endMoved = false;
+    // A put-back project finish is the latest of the ends that run had.
+    bool endMoved = m_finishPutBack;
+    m_finishPutBack = false;
     if (!QueueChanged(input, changed, endMoved)) {
         m_ready = false;
         return false;
     }
-    Propagate(input, output, touched, endMoved);
+    m_beforeFinish = output.projectFinish;
+    Propagate(input, output, touched, endMoved, true);
+    m_beforeKept = true;
     return true;
 }
 
@@ -234,6 +242,8 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
                                         std::vector<std::int32_t>& touched)
 {
     touched.clear();
+    m_beforeKept = false;
+    m_beforeDurations.clear();
     const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
     const auto oldCount = static_cast<std::int32_t>(output.tasks.size());
     if (!m_ready || !m_acyclic || oldCount != m_graphNodeCount || previous.size() != input.tasks.size())
@@ -359,6 +369,8 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
                                        std::vector<std::int32_t>& touched)
 {
     touched.clear();
+    m_beforeKept = false;
+    m_beforeDurations.clear();
     const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
     const auto oldCount = static_cast<std::int32_t>(output.tasks.size());
     if (!m_ready || !m_acyclic || oldCount != m_graphNodeCount || nodeCount < oldCount)
@@ -587,7 +599,9 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
         m_ready = false;
         return false;
     }
-    Propagate(input, output, touched, endMoved);
+    m_beforeFinish = output.projectFinish;
+    Propagate(input, output, touched, endMoved, true);
+    m_beforeKept = true;
     return true;
 }
 
@@ -934,6 +948,7 @@ bool CGTCriticalPathEngine::QueueChanged(const SGTCriticalPathInput& input, cons
         if ((in.kind == GTCriticalPathPhase) != (m_phase[static_cast<std::size_t>(r)] != 0))
             return false;
         const auto at = static_cast<std::size_t>(r);
+        m_beforeDurations.emplace_back(v, m_duration[at]);
         m_duration[at] = Duration(m_workTime, in);
         // The caller's results of the node may have been put back to an older state: those are
         // what it keeps where no pass reaches it, as in a Run; where they differ from what its
@@ -963,7 +978,7 @@ bool CGTCriticalPathEngine::QueueChanged(const SGTCriticalPathInput& input, cons
 }
 
 void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCriticalPathOutput& output,
-                                      std::vector<std::int32_t>& touched, bool endMoved)
+                                      std::vector<std::int32_t>& touched, bool endMoved, bool keepBefore)
 {
     CGTWorkTimeIndex& calendar = m_workTime;
     const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
@@ -1022,6 +1037,14 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
             touched.push_back(m_order[static_cast<std::size_t>(r)]);
         std::sort(touched.begin(), touched.end());
     }
+    // Every node whose dates may have moved is touched, and its result still holds them as
+    // they were.
+    if (keepBefore) {
+        m_before.clear();
+        m_before.reserve(touched.size());
+        for (const std::int32_t v : touched)
+            m_before.emplace_back(v, output.tasks[static_cast<std::size_t>(v)]);
+    }
     for (const std::int32_t v : touched)
         WriteResult(calendar, v, input.tasks[static_cast<std::size_t>(v)], output.tasks[static_cast<std::size_t>(v)]);
     // Children before their phases: by rank.
@@ -1032,6 +1055,42 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
     std::sort(phases.begin(), phases.end());
     for (const std::size_t r : phases)
         PullCriticalIntoPhase(r, input, output);
+}
+
+bool CGTCriticalPathEngine::HoldsRow(std::int32_t node, const SGTCriticalPathTask& row)
+{
+    const std::int32_t r = node >= 0 && static_cast<std::size_t>(node) < m_rankOf.size() ? m_rankOf[static_cast<std::size_t>(node)] : -1;
+    if (!m_ready || r < 0 || (row.kind == GTCriticalPathPhase) != (m_phase[static_cast<std::size_t>(r)] != 0))
+        return false;
+    return Duration(m_workTime, row) == m_duration[static_cast<std::size_t>(r)];
+}
+
+bool CGTCriticalPathEngine::PutBackLastUpdate(SGTCriticalPathOutput& output)
+{
+    if (!m_beforeKept || !m_ready)
+        return false;
+    m_beforeKept = false;
+    // A result holds its node's dates as the passes had them: the neighbours of a node put
+    // back read what they read before that run.
+    for (const auto& [v, result] : m_before) {
+        const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
+        if (!QN_ASSERT(r >= 0 && static_cast<std::size_t>(v) < output.tasks.size())) {
+            m_ready = false;
+            return false;
+        }
+        const auto at = static_cast<std::size_t>(r);
+        output.tasks[static_cast<std::size_t>(v)] = result;
+        m_early[at] = Dates{result.earlyStart, result.earlyFinish, result.reachedForward};
+        m_late[at] = Dates{result.lateStart, result.lateFinish, result.reachedBackward};
+        m_span[at] = -1.0; // a phase's span follows its dates
+    }
+    // A changed node's duration too (a node whose list changed is given again whatever it holds).
+    for (const auto& [v, duration] : m_beforeDurations)
+        if (const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)]; r >= 0)
+            m_duration[static_cast<std::size_t>(r)] = duration;
+    output.projectFinish = m_beforeFinish;
+    m_finishPutBack = true;
+    return true;
 }
 
 // The backward pass hands a phase's late finish down and never pulls it up from its tasks, so
@@ -1574,6 +1633,8 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
     const auto* restored = dynamic_cast<CQNStateUndoNotification*>(notification);
     if (!restored)
         return false;
+    if (restored->GetCode() == 0)
+        PutBackLastRun();
     for (const auto& [kind, object] : restored->GetRestoreList()) {
         // The views' rows, cells and drawings share the undo history: a run reads none of them.
         const CQNKernelObject* kernelObject = AsKernelObject(object);
@@ -1586,17 +1647,20 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
             continue;
         }
         if (const CGTTask* task = GTExactCast<const CGTTask>(kernelObject)) {
-            if (kind == CQNStateUndoObject::kRestoredChanged)
-                NoteTaskChanged(task->GetID());
-            else
+            if (kind == CQNStateUndoObject::kRestoredChanged) {
+                if (!RestoredInStep(*task))
+                    NoteTaskChanged(task->GetID());
+            } else
                 NoteGraphChanged(task->GetID());
             continue;
         }
         const nb_ClassID id = kernelObject->GetClassID();
         if (id == kGTClassTask) {
-            if (kind == CQNStateUndoObject::kRestoredChanged)
-                NoteTaskChanged(kernelObject->GetID());
-            else
+            if (kind == CQNStateUndoObject::kRestoredChanged) {
+                const auto* task = dynamic_cast<const CGTTask*>(kernelObject);
+                if (!task || !RestoredInStep(*task))
+                    NoteTaskChanged(kernelObject->GetID());
+            } else
                 NoteGraphChanged(kernelObject->GetID());
             continue;
         }
@@ -1632,9 +1696,15 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
 bool CGTCriticalPath::Run(IGTCriticalPathResults& results)
 {
     const CGTCalendarMS* standard = StandardCalendar(m_kernel);
-    if (const CQNStateUndoManager* undo = m_kernel.GetUndoManager(); undo && undo->GetRollbackCount() != m_rollbacks) {
-        m_rollbacks = undo->GetRollbackCount();
-        m_wholeChanged = true;
+    m_lastRunIds.clear();
+    m_lastRunChangedIds.clear();
+    if (const CQNStateUndoManager* undo = m_kernel.GetUndoManager()) {
+        if (undo->GetRollbackCount() != m_rollbacks) {
+            m_rollbacks = undo->GetRollbackCount();
+            m_wholeChanged = true;
+        }
+        m_runUndoCount = undo->GetUndoCount();
+        m_runUndoTop = undo->GetUndoCommand();
     }
     // Only task notes since a run over this graph: every link's type and lag are as it read them.
     bool linksKept = false;
@@ -1719,6 +1789,78 @@ void CGTCriticalPath::NoteLinkChanged(std::int32_t linkId)
         return;
     m_graphChanged = true;
     m_changedLinkIds.push_back(linkId);
+}
+
+void CGTCriticalPath::PutBackLastRun()
+{
+    const CQNStateUndoManager* undo = m_kernel.GetUndoManager();
+    // Only an undo of the step the last run wrote into (it is filed when the update ends)
+    // finds the history as that run did.
+    if (!m_takesNotes || m_wholeChanged || !m_ran || !undo || undo->GetUndoCount() != m_runUndoCount ||
+        undo->GetUndoCommand() != m_runUndoTop || undo->GetRollbackCount() != m_rollbacks)
+        return;
+    if (!m_engine.PutBackLastUpdate(m_output))
+        return;
+    // Put back, the nodes whose lists that run patched hold what it was given as it found
+    // them: the next run is given them again. So is a task it was given whose row the engine
+    // does not hold as it is now (an undo of a moved task brings its old dates back, but
+    // rarely another duration).
+    for (const std::int32_t id : m_lastRunIds)
+        NoteTaskChanged(id);
+    auto* objects = m_kernel.GetObjectManager();
+    for (const std::int32_t id : m_lastRunChangedIds) {
+        const std::int32_t index = IndexOfId(id);
+        const auto* task = objects && index >= 0 ? dynamic_cast<const CGTTask*>(objects->FindObject(id)) : nullptr;
+        SGTCriticalPathTask now;
+        if (task && ResultsStandFor(*task, static_cast<std::size_t>(index), now) && m_engine.HoldsRow(index, now))
+            m_input.tasks[static_cast<std::size_t>(index)] = now;
+        else
+            NoteTaskChanged(id);
+    }
+    m_lastRunIds.clear();
+    m_lastRunChangedIds.clear();
+}
+
+bool CGTCriticalPath::ResultsStandFor(const CGTTask& task, std::size_t i, SGTCriticalPathTask& now) const
+{
+    if (i >= m_output.tasks.size() || i >= m_input.tasks.size() || m_tasks[i] != &task || task.IsDeleted())
+        return false;
+    // A node no pass reached keeps the dates its row brings: a note hands them over.
+    const SGTCriticalPathResult& got = m_output.tasks[i];
+    if (got.onCycle || !got.reachedForward || !got.reachedBackward)
+        return false;
+    ReadTask(task, now);
+    return !Moved(got.earlyStart, now.earlyStart) && !Moved(got.earlyFinish, now.earlyFinish) &&
+           !Moved(got.lateStart, now.lateStart) && !Moved(got.lateFinish, now.lateFinish) &&
+           !Moved(got.startSlack, now.startSlack) && !Moved(got.finishSlack, now.finishSlack) &&
+           got.critical == now.critical;
+}
+
+void CGTCriticalPath::KeepLastRunIds(bool listed)
+{
+    m_lastRunIds.clear();
+    m_lastRunChangedIds.clear();
+    const auto keep = [&](const std::vector<std::int32_t>& nodes, std::vector<std::int32_t>& ids) {
+        for (const std::int32_t v : nodes)
+            if (const std::int32_t id = m_taskIds[static_cast<std::size_t>(v)]; id >= 0)
+                ids.push_back(id);
+    };
+    if (listed)
+        keep(m_listed, m_lastRunIds);
+    keep(m_changedNodes, m_lastRunChangedIds);
+}
+
+bool CGTCriticalPath::RestoredInStep(const CGTTask& task) const
+{
+    if (!m_takesNotes || m_wholeChanged || !m_ran)
+        return false;
+    const std::int32_t index = IndexOfId(task.GetID());
+    SGTCriticalPathTask now;
+    if (index < 0 || !ResultsStandFor(task, static_cast<std::size_t>(index), now))
+        return false;
+    const SGTCriticalPathTask& row = m_input.tasks[static_cast<std::size_t>(index)];
+    return now.designStart == row.designStart && now.designDuration == row.designDuration &&
+           now.designFinish == row.designFinish && now.kind == row.kind;
 }
 
 void CGTCriticalPath::ForgetNotes()
@@ -1914,6 +2056,7 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
     }
     m_graphRevision = graph.GetRevision();
     m_edgesStale = true; // the input's edges are made again by the next full read
+    KeepLastRunIds(true);
     if (m_engine.GetOrderSerial() != m_ranksOrderSerial)
         m_ranksReady = false;
     else if (m_ranksReady)
@@ -2044,6 +2187,7 @@ bool CGTCriticalPath::RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathR
         ReadTask(*m_tasks[static_cast<std::size_t>(index)], m_input.tasks[static_cast<std::size_t>(index)]);
     if (!m_engine.Update(calendar, m_input, m_changedNodes, m_output, m_touched))
         return false;
+    KeepLastRunIds(false);
     WriteTouched(results);
     return true;
 }

@@ -55,6 +55,7 @@ struct CGTGraphItem;
 class CGTLink;
 class CGTTask;
 class CQNKernel;
+class IQNCommand;
 
 enum EGTCriticalPathKind : std::uint8_t {
     GTCriticalPathLeaf = 0,
@@ -198,6 +199,16 @@ public:
     const std::vector<std::int32_t>& GetOrder() const { return m_order; }
     // Changes whenever that order does (a patch that only changed lists along it keeps it).
     std::uint64_t GetOrderSerial() const { return m_orderSerial; }
+    // After an Update or a PatchGraph, and no run since: the results of the nodes it touched
+    // (dates, reached flags, slacks, critical flags), the changed nodes' durations and the
+    // project finish put back as they were before it, so that an undo that puts the caller's
+    // tasks back costs no pass over them. The order, the lists and the phase flags stay the new
+    // graph's: the caller hands the next run the listed nodes again, and the changed nodes
+    // whose rows the engine does not hold (HoldsRow). False, with nothing changed, where there
+    // is nothing to put back.
+    bool PutBackLastUpdate(SGTCriticalPathOutput& output);
+    // Whether a node's duration and phase flag, as the engine holds them, are the row's.
+    bool HoldsRow(std::int32_t node, const SGTCriticalPathTask& row);
 
 private:
     // One end of an edge as the other end sees it; kind is the link type, or kStructural.
@@ -261,8 +272,9 @@ private:
     void QueueBackward(std::int32_t rank);
     void Touch(std::int32_t rank);
     bool QueueChanged(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& changed, bool& endMoved);
+    // keepBefore: the touched nodes' results before it are kept for PutBackLastUpdate.
     void Propagate(const SGTCriticalPathInput& input, SGTCriticalPathOutput& output,
-                   std::vector<std::int32_t>& touched, bool endMoved);
+                   std::vector<std::int32_t>& touched, bool endMoved, bool keepBefore = false);
 
     // Edges by source and by target, each node's list in edge order (compressed rows), only
     // edges in range whose ends lie on no cycle.
@@ -301,6 +313,13 @@ private:
     std::uint64_t m_orderSerial = 0;
     bool m_ready = false; // the arrays hold a Run's results for m_graphNodeCount nodes
     bool m_acyclic = false; // and no node of that graph lies on a cycle
+    // What PutBackLastUpdate puts back: the touched nodes' results before the last Update or
+    // PatchGraph (by node), and the project finish then; kept only until the next run.
+    std::vector<std::pair<std::int32_t, SGTCriticalPathResult>> m_before;
+    std::vector<std::pair<std::int32_t, double>> m_beforeDurations; // of the changed nodes
+    double m_beforeFinish = 0.0;
+    bool m_beforeKept = false;
+    bool m_finishPutBack = false; // the next Update finds the project finish again
     // UpdateGraph's copy of the last run's graph and values (by that run's nodes and ranks).
     std::vector<std::int32_t> m_oldInBegin, m_oldOutBegin, m_oldRankOf;
     std::vector<SlotRange> m_oldInSpan, m_oldOutSpan;
@@ -418,7 +437,9 @@ private:
 // next run read everything. After a graph change it reads what the graph's log of changes
 // since its last run names (the nodes made or removed, the ends of edges made or removed),
 // with the noted tasks and links, as long as the log is short; the engine then patches its
-// order.
+// order. An undo back to where the last run began puts that run's results back in the engine
+// (its order stays), and a task the undo puts back as the kept path has it is not noted: the
+// next run then costs what it changes, not what the undo restored.
 class CGTCriticalPath : public CQNListener {
 public:
     explicit CGTCriticalPath(CQNKernel& kernel) : m_kernel(kernel) {}
@@ -493,6 +514,18 @@ private:
     void UnpatchRows();
     void ReadSummaries(const CGTDependencyGraph& graph);
     void ForgetNotes();
+    // At an undo: the last run's results put back where the undo history is as that run found
+    // it, and what that run was given noted again.
+    void PutBackLastRun();
+    // After a run over a few tasks: the ids of the tasks it was given, those of the patched
+    // graph's nodes (listed) apart.
+    void KeepLastRunIds(bool listed);
+    // The task's row as it is now, and whether the last run's results stand for it.
+    bool ResultsStandFor(const CGTTask& task, std::size_t index, SGTCriticalPathTask& now) const;
+    // Whether a task an undo or redo put back holds what the last run read of it and what it
+    // computed for it (within the setters' tolerance), with both passes reaching it: it then
+    // needs no note.
+    bool RestoredInStep(const CGTTask& task) const;
     void RunWhole(const CGTCalendarMS& calendar, IGTCriticalPathResults& results);
     void Write(std::size_t index, const SGTCriticalPathTask& was, IGTCriticalPathResults& results);
     // The results of the nodes an update recomputed (m_touched), where they moved.
@@ -545,6 +578,11 @@ private:
     std::vector<SGTCriticalPathTask> m_previousRows;
     std::vector<std::int32_t> m_previousIndexById, m_previous;
     std::vector<std::int32_t> m_changedNodes, m_touched;
+    // The task ids the last run over a few tasks was given (listed and changed), and the undo
+    // history as it found it (the step it wrote into is filed after it).
+    std::vector<std::int32_t> m_lastRunIds, m_lastRunChangedIds;
+    std::int32_t m_runUndoCount = -1;
+    const IQNCommand* m_runUndoTop = nullptr;
     std::vector<std::uint8_t> m_changedMark; // by node index
     std::uint64_t m_rollbacks = 0;          // the undo manager's count at the last run
     bool m_ranksReady = false; // m_graphNodeRank holds that run's ranks

@@ -1025,6 +1025,114 @@ TEST_F(CriticalPath, PatchedGraphAnswersAsAFreshEngine)
     EXPECT_GT(patched, 100) << "the kept order was hardly ever patched";
 }
 
+// An undo puts the rows back as they were before an edit; the engine puts back what its run
+// for that edit computed and is handed the nodes that run was given again. It then answers
+// exactly as before the edit, recomputing only those nodes and their phases, also where the
+// edit moved the project finish (every late date) or changed the graph.
+TEST_F(CriticalPath, PutBackUpdateAnswersAsBeforeTheEdit)
+{
+    const std::int32_t s = Summary();
+    const std::int32_t p1 = Child(s, 0.0, GTCriticalPathPhase);
+    const std::int32_t p2 = Child(s, 0.0, GTCriticalPathPhase);
+    const std::int32_t a = Child(p1, kWorkDay);
+    const std::int32_t b = Child(p1, 2 * kWorkDay);
+    const std::int32_t c = Child(p1, kWorkDay);
+    const std::int32_t d = Child(p2, kWorkDay);
+    const std::int32_t e = Child(p2, 3 * kWorkDay);
+    const std::int32_t f = Child(p2, kWorkDay);
+    in.AddLink(a, b, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(b, d, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(c, e, GTCriticalPathStartToStart, 1.0 / 24);
+    in.AddLink(d, f, GTCriticalPathFinishToFinish, 0.0);
+    const SGTCriticalPathInput before = in;
+    // Each edit: the nodes whose lists changed (none: rows only) and the nodes whose rows did.
+    struct Edit {
+        const char* name;
+        std::vector<std::int32_t> listed, changed;
+        std::function<void()> apply;
+    };
+    const auto addLink = [&](std::int32_t from, std::int32_t to, std::int32_t type, double lag) {
+        // Each source's edges stay together, as the caller lists them.
+        SGTCriticalPathEdge edge{from, to, false, type, lag};
+        const auto at = std::find_if(in.edges.begin(), in.edges.end(), [&](const SGTCriticalPathEdge& x) { return x.from > from; });
+        in.edges.insert(at, edge);
+    };
+    const Edit edits[] = {
+        {"a longer task on the longest chain (the project finish moves)", {}, {b},
+         [&] { in.tasks[static_cast<std::size_t>(b)].designDuration = 6 * kWorkDay; }},
+        {"a shorter task off it", {}, {c}, [&] { in.tasks[static_cast<std::size_t>(c)].designDuration = kWorkDay / 2; }},
+        {"a link with a lag that moves the finish", {c, f}, {},
+         [&] { addLink(c, f, GTCriticalPathFinishToStart, 4.0); }},
+        {"a link against the kept order", {a, e}, {}, [&] { addLink(e, a, GTCriticalPathStartToStart, 0.0); }},
+        {"a link gone", {b, d}, {}, [&] { std::erase_if(in.edges, [&](const SGTCriticalPathEdge& x) { return x.from == b && x.to == d; }); }},
+        {"a leaf made under a phase, after another", {p2, f, f + 1}, {},
+         [&] {
+             const std::int32_t g = in.AddTask(At(2, 8), 5 * kWorkDay);
+             in.AddStructural(g, p2);
+             addLink(f, g, GTCriticalPathFinishToStart, 0.0);
+         }},
+        {"a leaf deleted with its links", {a, b, p1}, {},
+         [&] {
+             in.tasks[static_cast<std::size_t>(a)] = SGTCriticalPathTask{};
+             in.tasks[static_cast<std::size_t>(a)].absent = true;
+             std::erase_if(in.edges, [&](const SGTCriticalPathEdge& x) { return x.from == a || x.to == a; });
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        in = before;
+        in.edgesRevision = 1;
+        CGTCriticalPathEngine kept;
+        kept.Run(m_calendar, in, out);
+        KeepResults();
+        const SGTCriticalPathInput was = in;
+        const SGTCriticalPathOutput expected = out;
+        const auto edgesOf = [&](const std::vector<std::int32_t>& nodes) {
+            std::vector<SGTCriticalPathEdge> touching;
+            for (const SGTCriticalPathEdge& x : in.edges)
+                if (std::binary_search(nodes.begin(), nodes.end(), x.from) || std::binary_search(nodes.begin(), nodes.end(), x.to))
+                    touching.push_back(x);
+            return touching;
+        };
+        std::vector<std::int32_t> touched;
+        edit.apply();
+        std::vector<std::int32_t> listed = edit.listed;
+        std::sort(listed.begin(), listed.end());
+        if (listed.empty())
+            ASSERT_TRUE(kept.Update(m_calendar, in, edit.changed, out, touched));
+        else
+            ASSERT_TRUE(kept.PatchGraph(m_calendar, in, listed, edgesOf(listed), edit.changed, out, touched));
+        ASSERT_TRUE(kept.PutBackLastUpdate(out));
+        EXPECT_FALSE(kept.PutBackLastUpdate(out)) << "put back twice";
+
+        // The undo: the rows as they were (a node made since stays, without its task).
+        in = was;
+        while (in.tasks.size() < out.tasks.size()) {
+            in.tasks.emplace_back();
+            in.tasks.back().absent = true;
+        }
+        std::vector<std::int32_t> given = listed;
+        given.insert(given.end(), edit.changed.begin(), edit.changed.end());
+        std::sort(given.begin(), given.end());
+        std::erase_if(given, [&](std::int32_t v) { return in.tasks[static_cast<std::size_t>(v)].absent; });
+        if (listed.empty())
+            ASSERT_TRUE(kept.Update(m_calendar, in, given, out, touched));
+        else
+            ASSERT_TRUE(kept.PatchGraph(m_calendar, in, listed, edgesOf(listed), given, out, touched));
+        EXPECT_EQ(out.projectFinish, expected.projectFinish);
+        for (std::size_t t = 0; t < was.tasks.size(); ++t) {
+            SCOPED_TRACE(t);
+            const SGTCriticalPathResult& x = out.tasks[t];
+            const SGTCriticalPathResult& y = expected.tasks[t];
+            ASSERT_EQ(std::tie(x.earlyStart, x.earlyFinish, x.lateStart, x.lateFinish, x.startSlack, x.finishSlack, x.critical),
+                      std::tie(y.earlyStart, y.earlyFinish, y.lateStart, y.lateFinish, y.startSlack, y.finishSlack, y.critical));
+        }
+        // Nothing past the given nodes and the phases above them was recomputed.
+        for (const std::int32_t v : touched)
+            EXPECT_TRUE(std::binary_search(given.begin(), given.end(), v) || v == p1 || v == p2 || v == s) << v;
+    }
+}
+
 // Long chains: no pass may recurse along them.
 TEST_F(CriticalPath, HundredThousandTaskChainRunsWithoutRecursion)
 {
@@ -1421,6 +1529,60 @@ TEST(CriticalPathKeptByTheTaskManager, EveryStepLeavesWhatAFreshRunFinds)
             ASSERT_TRUE(fresh.Run(results));
             ASSERT_THAT(setters.calls, ::testing::IsEmpty()) << "step " << step;
         }
+    }
+}
+
+// An undo of the last edit puts the kept path's results back with the tasks', and the tasks
+// it puts back as the path has them are not noted again: edits that move every task's dates
+// (a longer task on the longest chain) or the graph (indent, outdent, delete), their undo and
+// redo, and the edits after them each leave what a fresh run finds.
+TEST(CriticalPathKeptByTheTaskManager, EditsAfterAnUndoLeaveWhatAFreshRunFinds)
+{
+    LinkWorkspace w;
+    w.Link(w.a1, w.b);
+    w.Link(w.b, w.c);
+    w.Link(w.c, w.d, GTLinkStartStart, 0.5);
+    w.undo.ClearAll();
+    const auto edit = [&w](const std::function<void()>& apply) {
+        return [&w, apply] {
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            apply();
+        };
+    };
+    const auto undo = [&] { ASSERT_TRUE(w.undo.Undo()); };
+    const auto redo = [&] { ASSERT_TRUE(w.undo.Redo()); };
+    const struct Step {
+        const char* name;
+        std::function<void()> apply;
+    } steps[] = {
+        {"B longer: every task after it moves", edit([&] { w.b->SetDurationInUnit(6.0, GTDurationDays); })},
+        {"undo of B", undo},
+        {"a link C>X after the undo", [&] { w.Link(w.c, w.x); }},
+        {"D indented under C", edit([&] { w.d->GetItem()->ShiftRight(); })},
+        {"undo of the indent", undo},
+        {"A2 longer after the undo", edit([&] { w.a2->SetDurationInUnit(4.0, GTDurationDays); })},
+        {"A2 outdented", edit([&] { w.a2->GetItem()->ShiftLeft(); })},
+        {"undo of the outdent", undo},
+        {"redo of the outdent", redo},
+        {"undo of the outdent again", undo},
+        {"a link A2>D after it", [&] { w.Link(w.a2, w.d); }},
+        {"C deleted", edit([&] { w.c->Delete(); })},
+        {"undo of the deletion", undo},
+        {"undo of the link before it", undo},
+        {"B shorter after two undos", edit([&] { w.b->SetDurationInUnit(1.0, GTDurationDays); })},
+        {"a link B>X moving the finish", [&] { w.Link(w.b, w.x, GTLinkFinishStart, 9.0); }},
+        {"undo of the link", undo},
+        {"X moved after it", edit([&] { w.x->MoveBy(1.0); })},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.apply();
+        RecordingSetters setters;
+        CGTCriticalPath fresh(*w.kernel);
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        CGTCriticalPathResultsT<RecordingSetters> results(setters);
+        ASSERT_TRUE(fresh.Run(results));
+        EXPECT_THAT(setters.calls, ::testing::IsEmpty());
     }
 }
 
