@@ -1182,6 +1182,18 @@ struct RecordingSetters {
     }
 };
 
+// What a path computed afresh writes over the results the tasks hold: nothing while the kept
+// path is in step.
+std::vector<std::string> CallsOfAFreshRun(CQNKernel& kernel)
+{
+    RecordingSetters setters;
+    CGTCriticalPath fresh(kernel);
+    CQNUpdateBracket<CQNKernel> update(kernel);
+    CGTCriticalPathResultsT<RecordingSetters> results(setters);
+    EXPECT_TRUE(fresh.Run(results));
+    return setters.calls;
+}
+
 // P1 { A { A1, A2 }, B, C, D }, P2 { X } with design values in place, links A -> B
 // (finish-to-start, from the phase) and B -> C (start-to-start, one hour).
 class CriticalPathOfWorkspace : public ::testing::Test {
@@ -1402,12 +1414,7 @@ TEST_F(CriticalPathOfWorkspace, CalendarEditsReachAKeptPath)
         SCOPED_TRACE(edit.name);
         edit.apply();
         ASSERT_TRUE(Run());
-        setters.calls.clear();
-        CGTCriticalPath fresh(*w.kernel);
-        CQNUpdateBracket<CQNKernel> update(*w.kernel);
-        CGTCriticalPathResultsT<RecordingSetters> results(setters);
-        ASSERT_TRUE(fresh.Run(results));
-        EXPECT_THAT(setters.calls, ::testing::IsEmpty());
+        EXPECT_THAT(CallsOfAFreshRun(*w.kernel), ::testing::IsEmpty());
     }
     EXPECT_NE(std::floor(w.c->GetEarlyStart()), holiday);
 }
@@ -1522,12 +1529,7 @@ TEST(CriticalPathKeptByTheTaskManager, EveryStepLeavesWhatAFreshRunFinds)
                     t->SetDurationInUnit(static_cast<double>(1 + pick(40)), GTDurationHours);
                 break;
             }
-            RecordingSetters setters;
-            CGTCriticalPath fresh(*w.kernel);
-            CQNUpdateBracket<CQNKernel> update(*w.kernel);
-            CGTCriticalPathResultsT<RecordingSetters> results(setters);
-            ASSERT_TRUE(fresh.Run(results));
-            ASSERT_THAT(setters.calls, ::testing::IsEmpty()) << "step " << step;
+            ASSERT_THAT(CallsOfAFreshRun(*w.kernel), ::testing::IsEmpty()) << "step " << step;
         }
     }
 }
@@ -1577,12 +1579,7 @@ TEST(CriticalPathKeptByTheTaskManager, EditsAfterAnUndoLeaveWhatAFreshRunFinds)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.apply();
-        RecordingSetters setters;
-        CGTCriticalPath fresh(*w.kernel);
-        CQNUpdateBracket<CQNKernel> update(*w.kernel);
-        CGTCriticalPathResultsT<RecordingSetters> results(setters);
-        ASSERT_TRUE(fresh.Run(results));
-        EXPECT_THAT(setters.calls, ::testing::IsEmpty());
+        EXPECT_THAT(CallsOfAFreshRun(*w.kernel), ::testing::IsEmpty());
     }
 }
 
@@ -1631,12 +1628,7 @@ TEST(CriticalPathKeptByTheTaskManager, UndoneSettingsLeaveWhatAFreshRunFinds)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.apply();
-        RecordingSetters setters;
-        CGTCriticalPath fresh(*w.kernel);
-        CQNUpdateBracket<CQNKernel> update(*w.kernel);
-        CGTCriticalPathResultsT<RecordingSetters> results(setters);
-        ASSERT_TRUE(fresh.Run(results));
-        EXPECT_THAT(setters.calls, ::testing::IsEmpty());
+        EXPECT_THAT(CallsOfAFreshRun(*w.kernel), ::testing::IsEmpty());
     }
 }
 
