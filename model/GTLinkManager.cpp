@@ -650,6 +650,10 @@ std::vector<std::int32_t> CGTLinkManager::CreateLinks(const std::vector<SGTNewLi
             lagFits[at] = LagInDays(lags[at], link.unit, link.lagInUnit);
         }
     }
+    // The tasks' ids were read with the checks: the runs of repeated pairs, the index's room and
+    // the filing ask for them without reading the tasks again.
+    const auto fromId = [&](std::size_t i) { return static_cast<std::uint32_t>(pairIds[i] >> 32); };
+    const auto toId = [&](std::size_t i) { return static_cast<std::uint32_t>(pairIds[i]); };
     // Then, in order, what depends on the links before. A later link between the same two
     // tasks as one to be made waits for that one: made, it exists; refused as a cycle, so is
     // the later one (the graph only grows). A link whose lag is refused after its cycle check
@@ -668,7 +672,7 @@ std::vector<std::int32_t> CGTLinkManager::CreateLinks(const std::vector<SGTNewLi
         run.clear();
         for (std::size_t k = begin; k < end; ++k)
             if (const std::uint32_t at = byAddress[k]; ends[at] == GTLinkValid || ends[at] == GTLinkRefused)
-                run.emplace_back(static_cast<std::uint32_t>(pairIds[at]), at);
+                run.emplace_back(toId(at), at);
         std::sort(run.begin(), run.end());
         // Per successor, in the batch's order: the first link to be made, and those after it.
         for (std::size_t k = 0; k < run.size(); ++k) {
@@ -711,10 +715,6 @@ std::vector<std::int32_t> CGTLinkManager::CreateLinks(const std::vector<SGTNewLi
             checkedByAddress.push_back(atChecked[at]);
     const std::vector<std::int32_t> cycles = m_checker ? m_checker->CheckLinks(pairs, makes, checkedByAddress)
                                                        : std::vector<std::int32_t>(pairs.size(), 0);
-    // The tasks' ids were read with the checks: the index's room and the filing ask for
-    // their slots without reading the tasks again.
-    const auto fromId = [&](std::size_t i) { return static_cast<std::uint32_t>(pairIds[i] >> 32); };
-    const auto toId = [&](std::size_t i) { return static_cast<std::uint32_t>(pairIds[i]); };
     std::vector<std::uint32_t> filed;
     for (std::size_t k = 0; k < checked.size(); ++k)
         if (cycles[k] == 0 && makes[k]) {

@@ -459,7 +459,7 @@ void CGTGanttBars::FollowRestored(const CQNStateRestoreList& restored)
     entries.reserve(items.size());
     // The undo of a reschedule that moved most of the plan names most of its items: found in
     // one walk of the map in step with them (both in id order), not in a search each.
-    const bool walk = items.size() * 4 >= maps->items.size();
+    const bool walk = GTWalksMap(items.size(), maps->items.size());
     auto walked = maps->items.begin();
     for (const SRestoredItem& restoredItem : items) {
         const SGTGanttItemEntry* entry = GTFindEntry(maps->items, walk, walked, restoredItem.id);

@@ -339,7 +339,7 @@ void CGTGanttController::RefreshMarkedItems()
             grid->MarkAllRowsStale();
     // A reschedule of most of the plan marks most of its items: found in one walk of the map
     // in step with the marks (both in id order), until a mend below writes the map.
-    bool walkMarks = m_itemMarks.size() * 4 >= maps->items.size();
+    bool walkMarks = GTWalksMap(m_itemMarks.size(), maps->items.size());
     auto walkedMark = maps->items.begin();
     for (const auto& [id, mark] : m_itemMarks) {
         if (!(mark.bits & 0x1F) || (mark.bits & kDelete))

@@ -87,6 +87,13 @@ struct CGTGanttControllerFields {
 };
 using CGTGanttControllerProp = CQNStateRecordT<CGTGanttControllerFields>;
 
+// Whether ids asked for in ascending order are found by one walk of a map of mapSize
+// entries rather than a search each: when they are a good part of it.
+inline bool GTWalksMap(std::size_t asked, std::size_t mapSize)
+{
+    return asked * 4 >= mapSize;
+}
+
 // The entry of id: found by walking `walked` on through the map when asked for ids in
 // ascending order (most of a long plan's), else by a search.
 template <class Entry>
@@ -108,7 +115,7 @@ std::vector<std::pair<std::int32_t, Entry>> GTMarkedEntries(const CQNCowMap<std:
                                                             Pass pass)
 {
     std::vector<std::pair<std::int32_t, Entry>> found;
-    const bool walk = marks.size() * 4 >= map.size();
+    const bool walk = GTWalksMap(marks.size(), map.size());
     auto walked = map.begin();
     for (const auto& [id, mark] : marks) {
         if (!pass(mark))
