@@ -152,9 +152,9 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
         if (m_rankOf[static_cast<std::size_t>(v)] >= 0)
             WriteResult(calendar, v, input.tasks[v], output.tasks[v]);
     for (std::size_t r = 0; r < ranks; ++r)
-        if (m_phase[r])
+        if (m_order[r] >= 0 && m_phase[r])
             PullCriticalIntoPhase(r, input, output);
-    m_acyclic = static_cast<std::int32_t>(m_order.size()) + absent == nodeCount;
+    m_acyclic = static_cast<std::int32_t>(GetOrderedCount()) + absent == nodeCount;
     m_ready = true;
 }
 
@@ -291,6 +291,10 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
         if (m_onCycle[v] == kAbsent)
             output.tasks[v] = SGTCriticalPathResult{};
     for (std::size_t r = 0; r < ranks; ++r) {
+        if (m_order[r] < 0) {
+            m_phase[r] = 0;
+            continue;
+        }
         const auto v = static_cast<std::size_t>(m_order[r]);
         const SGTCriticalPathTask& in = input.tasks[v];
         const std::int32_t o = previous[v] >= 0 && m_oldRankOf[static_cast<std::size_t>(previous[v])] >= 0 ? previous[v] : -1;
@@ -540,9 +544,8 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
         clearMarks();
         return false;
     }
-    // A new node (no edge to another new one) fits between its predecessors and successors:
-    // it goes just before its first successor's place, at the end without one.
-    std::vector<std::pair<std::int32_t, std::int32_t>> added; // (place it goes before, node)
+    // A new node (no edge to another new one) fits between its predecessors and successors.
+    std::vector<NewNode> added;
     for (const std::int32_t v : nodes) {
         if (!isNew(v))
             continue;
@@ -564,18 +567,16 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
             clearMarks();
             return false;
         }
-        added.emplace_back(high, v);
+        added.push_back(NewNode{high, v, low, -1});
     }
     // Nothing below refuses (but for a phase change Update refuses too).
     std::sort(added.begin(), added.end());
 
-    // Where no node came or went, the places are the new ranks: only the listed nodes' lists
-    // and the ranks a reorder moved are written, at the cost of those and their neighbours'.
-    bool gone = false;
-    for (const std::int32_t v : nodes)
-        gone = gone || (input.tasks[static_cast<std::size_t>(v)].absent && oldRank(v) >= 0);
-    if (added.empty() && !gone)
-        PatchInPlace(input, nodes, output);
+    // Where each new node finds a free rank in its place, the places are the new ranks: only
+    // the listed nodes' lists, the ranks a reorder moved and those freed or taken are written,
+    // at the cost of those and their neighbours'.
+    if (PlaceAdded(input, added))
+        PatchInPlace(input, nodes, added, output);
     else
         PatchByCopy(input, nodes, added, output);
     // The graph is no longer the one the caller's edges or the lists by node describe.
@@ -605,8 +606,47 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
     return true;
 }
 
+bool CGTCriticalPathEngine::PlaceAdded(const SGTCriticalPathInput& input, std::vector<NewNode>& added)
+{
+    const auto ranks = static_cast<std::int32_t>(m_order.size());
+    // A place is free where its rank holds no node, or one that went; each new node takes its own.
+    const auto freeAt = [&](std::int32_t p) {
+        const std::int32_t v = m_order[static_cast<std::size_t>(m_patchAtPos[static_cast<std::size_t>(p)])];
+        if (v >= 0 && !(input.tasks[static_cast<std::size_t>(v)].absent && PatchListedAt(v) >= 0))
+            return false;
+        return std::none_of(added.begin(), added.end(), [p](const NewNode& n) { return n.rank == p; });
+    };
+    std::int32_t past = ranks;
+    for (NewNode& n : added) {
+        const std::int32_t lowest = std::max(n.after + 1, n.before - kFreeRankScan);
+        for (std::int32_t p = std::min(n.before, ranks) - 1; p >= lowest && n.rank < 0; --p)
+            if (freeAt(p))
+                n.rank = p;
+        if (n.rank >= 0)
+            continue;
+        if (n.before < ranks)
+            return false;
+        n.rank = past++; // without a successor: past every rank
+    }
+    return true;
+}
+
+void CGTCriticalPathEngine::FreeRank(std::size_t r)
+{
+    for (SlotRange* span : {&m_rankInSpan[r], &m_rankOutSpan[r]}) {
+        m_rankUnused += static_cast<std::size_t>(span->end - span->begin);
+        span->end = span->begin;
+    }
+    m_order[r] = -1;
+    ++m_freeRanks;
+    m_early[r] = m_late[r] = Dates{0.0, 0.0, false};
+    m_phase[r] = 0;
+    m_span[r] = -1.0;
+    KeepInSet(m_endRanks, static_cast<std::int32_t>(r), false);
+}
+
 void CGTCriticalPathEngine::PatchInPlace(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& nodes,
-                                         SGTCriticalPathOutput& output)
+                                         const std::vector<NewNode>& added, SGTCriticalPathOutput& output)
 {
     const std::size_t nodeCount = input.tasks.size();
     m_rankOf.resize(nodeCount, -1);
@@ -630,12 +670,51 @@ void CGTCriticalPathEngine::PatchInPlace(const SGTCriticalPathInput& input, cons
         span.end = at;
     };
     MoveRanks();
+    // The places are the ranks now: a node that went leaves its rank free, a new one takes its own.
+    bool ordered = false;
+    for (const std::int32_t v : nodes) {
+        const auto node = static_cast<std::size_t>(v);
+        if (const std::int32_t r = m_rankOf[node]; r >= 0 && input.tasks[node].absent) {
+            FreeRank(static_cast<std::size_t>(r));
+            m_rankOf[node] = -1;
+            output.tasks[node] = SGTCriticalPathResult{};
+            ordered = true;
+        }
+    }
+    for (const NewNode& n : added) {
+        const auto r = static_cast<std::size_t>(n.rank);
+        if (r >= m_order.size()) {
+            m_freeRanks += r + 1 - m_order.size();
+            m_order.resize(r + 1, -1);
+            m_early.resize(r + 1);
+            m_late.resize(r + 1);
+            m_duration.resize(r + 1);
+            m_phase.resize(r + 1, 0);
+            m_span.resize(r + 1, -1.0);
+            m_rankInSpan.resize(r + 1, SlotRange{0, 0});
+            m_rankOutSpan.resize(r + 1, SlotRange{0, 0});
+        }
+        const auto node = static_cast<std::size_t>(n.node);
+        m_order[r] = n.node;
+        --m_freeRanks;
+        m_rankOf[node] = n.rank;
+        const SGTCriticalPathTask& in = input.tasks[node];
+        m_early[r] = Dates{in.earlyStart, in.earlyFinish, false};
+        m_late[r] = Dates{in.lateStart, in.lateFinish, false};
+        output.tasks[node] = SGTCriticalPathResult{};
+        ordered = true;
+    }
+    if (ordered)
+        NewOrder();
     for (const std::int32_t v : nodes) {
         const auto node = static_cast<std::size_t>(v);
         const std::int32_t r = m_rankOf[node];
         m_onCycle[node] = r < 0 ? kAbsent : 0;
-        if (r < 0)
+        if (r < 0) {
+            KeepInSet(output.startTasks, v, false);
+            KeepInSet(output.endTasks, v, false);
             continue;
+        }
         const auto at = static_cast<std::size_t>(r);
         const auto p = static_cast<std::size_t>(PatchListedAt(v));
         write(m_rankInSpan[at], m_rankIn, m_patchInBegin, m_patchIn, p);
@@ -707,7 +786,8 @@ void CGTCriticalPathEngine::MoveRanks()
         const Values& v = values[k];
         const auto at = static_cast<std::size_t>(m_patchPos[static_cast<std::size_t>(moved[k])]);
         m_order[at] = v.node;
-        m_rankOf[static_cast<std::size_t>(v.node)] = static_cast<std::int32_t>(at);
+        if (v.node >= 0)
+            m_rankOf[static_cast<std::size_t>(v.node)] = static_cast<std::int32_t>(at);
         m_early[at] = v.early;
         m_late[at] = v.late;
         m_duration[at] = v.duration;
@@ -719,7 +799,7 @@ void CGTCriticalPathEngine::MoveRanks()
     for (std::size_t k = 0; k < moved.size(); ++k) {
         const std::int32_t at = m_patchPos[static_cast<std::size_t>(moved[k])];
         const SlotRange out = m_rankOutSpan[static_cast<std::size_t>(at)];
-        KeepInSet(m_endRanks, at, out.begin == out.end);
+        KeepInSet(m_endRanks, at, m_order[static_cast<std::size_t>(at)] >= 0 && out.begin == out.end);
     }
     NewOrder();
 }
@@ -742,39 +822,47 @@ void CGTCriticalPathEngine::PackRankLists()
 }
 
 void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& nodes,
-                                        const std::vector<std::pair<std::int32_t, std::int32_t>>& added,
-                                        SGTCriticalPathOutput& output)
+                                        const std::vector<NewNode>& added, SGTCriticalPathOutput& output)
 {
     const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
     const auto oldRanks = static_cast<std::int32_t>(m_order.size());
-    // The new order, each new rank's old one, and each old rank's new one (m_patchRank).
+    // The new order with its free ranks spread again (-1), each new rank's old one (-1: new or
+    // free), and each old rank's new one (m_patchRank).
     m_patchOrder.clear();
-    m_patchOrder.reserve(static_cast<std::size_t>(oldRanks) + added.size());
+    m_patchOrder.reserve(static_cast<std::size_t>(oldRanks) + added.size() + static_cast<std::size_t>(oldRanks / kRankGap) + 1);
     m_patchFrom.clear();
     m_patchFrom.reserve(m_patchOrder.capacity());
     m_patchRank.assign(static_cast<std::size_t>(oldRanks), -1);
+    m_freeRanks = 0;
+    const auto push = [&](std::int32_t v, std::int32_t from) {
+        if (m_patchOrder.size() % kRankGap == 0) {
+            m_patchOrder.push_back(-1);
+            m_patchFrom.push_back(-1);
+            ++m_freeRanks;
+        }
+        m_patchOrder.push_back(v);
+        m_patchFrom.push_back(from);
+    };
     std::size_t next = 0;
     for (std::int32_t p = 0; p <= oldRanks; ++p) {
-        for (; next < added.size() && added[next].first == p; ++next) {
-            m_patchOrder.push_back(added[next].second);
-            m_patchFrom.push_back(-1);
-        }
+        for (; next < added.size() && added[next].before == p; ++next)
+            push(added[next].node, -1);
         if (p == oldRanks)
             break;
         const std::int32_t r = m_patchAtPos[static_cast<std::size_t>(p)];
         const std::int32_t v = m_order[static_cast<std::size_t>(r)];
-        if (input.tasks[static_cast<std::size_t>(v)].absent)
-            continue; // gone
-        m_patchRank[static_cast<std::size_t>(r)] = static_cast<std::int32_t>(m_patchOrder.size());
-        m_patchOrder.push_back(v);
-        m_patchFrom.push_back(r);
+        if (v < 0 || input.tasks[static_cast<std::size_t>(v)].absent)
+            continue; // free, or gone
+        push(v, r);
+        m_patchRank[static_cast<std::size_t>(r)] = static_cast<std::int32_t>(m_patchOrder.size()) - 1;
     }
     const std::size_t ranks = m_patchOrder.size();
     m_rankOf.resize(static_cast<std::size_t>(nodeCount), -1);
     for (const std::int32_t v : nodes)
         m_rankOf[static_cast<std::size_t>(v)] = -1;
     for (std::size_t r = 0; r < ranks; ++r)
-        m_rankOf[static_cast<std::size_t>(m_patchOrder[r])] = static_cast<std::int32_t>(r);
+        if (m_patchOrder[r] >= 0)
+            m_rankOf[static_cast<std::size_t>(m_patchOrder[r])] = static_cast<std::int32_t>(r);
 
     // The lists and values by rank, in one pass: a listed node takes its new lists, every other
     // one its old lists renumbered (their other ends never went: those edges went with them).
@@ -798,7 +886,9 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
         for (std::size_t r = 0; r < ranks; ++r) {
             const std::int32_t v = m_patchOrder[r];
             spans[r].begin = static_cast<std::int32_t>(slots.size());
-            if (const std::int32_t p = PatchListedAt(v); p >= 0) {
+            if (v < 0) {
+                // free
+            } else if (const std::int32_t p = PatchListedAt(v); p >= 0) {
                 for (std::int32_t i = patchBegin[static_cast<std::size_t>(p)]; i < patchBegin[static_cast<std::size_t>(p) + 1]; ++i) {
                     const Slot& slot = patchSlots[static_cast<std::size_t>(i)];
                     slots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag});
@@ -817,6 +907,11 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
     copy(m_oldOutSpan, m_oldOut, m_patchOutBegin, m_patchOut, m_rankOutSpan, m_rankOut);
     m_rankUnused = 0;
     for (std::size_t r = 0; r < ranks; ++r) {
+        if (m_patchOrder[r] < 0) {
+            m_early[r] = m_late[r] = Dates{0.0, 0.0, false};
+            m_phase[r] = 0;
+            continue;
+        }
         const auto v = static_cast<std::size_t>(m_patchOrder[r]);
         const SGTCriticalPathTask& in = input.tasks[v];
         if (const std::int32_t o = m_patchFrom[r]; o >= 0) {
@@ -837,7 +932,7 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
     NewOrder();
     m_endRanks.clear();
     for (std::size_t r = 0; r < ranks; ++r)
-        if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end)
+        if (m_order[r] >= 0 && m_rankOutSpan[r].begin == m_rankOutSpan[r].end)
             m_endRanks.push_back(static_cast<std::int32_t>(r));
     m_onCycle.resize(static_cast<std::size_t>(nodeCount), 0);
     output.tasks.resize(static_cast<std::size_t>(nodeCount));
@@ -896,25 +991,35 @@ void CGTCriticalPathEngine::ListStartAndEnd(std::int32_t nodeCount, SGTCriticalP
 void CGTCriticalPathEngine::BeginUpdate()
 {
     const std::size_t ranks = m_order.size();
-    if (++m_updateStamp == 0 || m_touchedMark.size() != ranks) {
+    if (++m_updateStamp == 0) {
         m_queuedForward.assign(ranks, 0);
         m_queuedBackward.assign(ranks, 0);
         m_touchedMark.assign(ranks, 0);
         m_updateStamp = 1;
+    } else if (m_touchedMark.size() != ranks) {
+        // Older stamps never match: a rank that came or went keeps what it held.
+        m_queuedForward.resize(ranks, 0);
+        m_queuedBackward.resize(ranks, 0);
+        m_touchedMark.resize(ranks, 0);
     }
     m_forwardQueue.clear();
     m_backwardQueue.clear();
     m_touchedRanks.clear();
+    m_forwardWalk = m_backwardWalk = QueueWalk::kList;
 }
 
-// Min-heap forward, max-heap backward: each pass takes its nodes in its own order.
+// Min-heap forward, max-heap backward: each pass takes its nodes in its own order. Until its
+// pass begins a queue is a plain list; a pass over many nodes walks the marks instead.
 void CGTCriticalPathEngine::QueueForward(std::int32_t r)
 {
     if (m_queuedForward[static_cast<std::size_t>(r)] == m_updateStamp)
         return;
     m_queuedForward[static_cast<std::size_t>(r)] = m_updateStamp;
+    if (m_forwardWalk == QueueWalk::kMarks)
+        return;
     m_forwardQueue.push_back(r);
-    std::push_heap(m_forwardQueue.begin(), m_forwardQueue.end(), std::greater<>());
+    if (m_forwardWalk == QueueWalk::kHeap)
+        std::push_heap(m_forwardQueue.begin(), m_forwardQueue.end(), std::greater<>());
 }
 
 void CGTCriticalPathEngine::QueueBackward(std::int32_t r)
@@ -922,8 +1027,58 @@ void CGTCriticalPathEngine::QueueBackward(std::int32_t r)
     if (m_queuedBackward[static_cast<std::size_t>(r)] == m_updateStamp)
         return;
     m_queuedBackward[static_cast<std::size_t>(r)] = m_updateStamp;
+    if (m_backwardWalk == QueueWalk::kMarks)
+        return;
     m_backwardQueue.push_back(r);
-    std::push_heap(m_backwardQueue.begin(), m_backwardQueue.end());
+    if (m_backwardWalk == QueueWalk::kHeap)
+        std::push_heap(m_backwardQueue.begin(), m_backwardQueue.end());
+}
+
+std::int32_t CGTCriticalPathEngine::NextQueued(bool forward, std::int32_t& at)
+{
+    std::vector<std::int32_t>& queue = forward ? m_forwardQueue : m_backwardQueue;
+    QueueWalk& walk = forward ? m_forwardWalk : m_backwardWalk;
+    const auto ranks = static_cast<std::int32_t>(m_order.size());
+    if (walk != QueueWalk::kMarks) {
+        if (queue.empty())
+            return -1;
+        // Past one queued rank in kWalkShare the marks are walked: every rank from the
+        // nearest queued one on is looked at once, where the heap would cost a log each.
+        if (queue.size() * kWalkShare <= static_cast<std::size_t>(ranks)) {
+            if (walk == QueueWalk::kList) {
+                walk = QueueWalk::kHeap;
+                if (forward)
+                    std::make_heap(queue.begin(), queue.end(), std::greater<>());
+                else
+                    std::make_heap(queue.begin(), queue.end());
+            }
+            std::int32_t r = 0;
+            if (forward) {
+                std::pop_heap(queue.begin(), queue.end(), std::greater<>());
+                r = queue.back();
+            } else {
+                std::pop_heap(queue.begin(), queue.end());
+                r = queue.back();
+            }
+            queue.pop_back();
+            return r;
+        }
+        // Every rank taken so far lies before the nearest queued one.
+        at = walk == QueueWalk::kHeap ? queue.front()
+                                      : (forward ? *std::min_element(queue.begin(), queue.end())
+                                                 : *std::max_element(queue.begin(), queue.end()));
+        walk = QueueWalk::kMarks;
+        queue.clear();
+    }
+    const std::vector<std::uint32_t>& marks = forward ? m_queuedForward : m_queuedBackward;
+    if (forward) {
+        while (at < ranks && marks[static_cast<std::size_t>(at)] != m_updateStamp)
+            ++at;
+        return at < ranks ? at++ : -1;
+    }
+    while (at >= 0 && marks[static_cast<std::size_t>(at)] != m_updateStamp)
+        --at;
+    return at >= 0 ? at-- : -1;
 }
 
 void CGTCriticalPathEngine::Touch(std::int32_t r)
@@ -983,10 +1138,9 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
     CGTWorkTimeIndex& calendar = m_workTime;
     const auto nodeCount = static_cast<std::int32_t>(input.tasks.size());
     const std::size_t ranks = m_order.size();
-    while (!m_forwardQueue.empty()) {
-        std::pop_heap(m_forwardQueue.begin(), m_forwardQueue.end(), std::greater<>());
-        const auto r = static_cast<std::size_t>(m_forwardQueue.back());
-        m_forwardQueue.pop_back();
+    std::int32_t at = 0;
+    for (std::int32_t next = NextQueued(true, at); next >= 0; next = NextQueued(true, at)) {
+        const auto r = static_cast<std::size_t>(next);
         const Dates before = m_early[r];
         ForwardNode(calendar, r, output.projectStart);
         const Dates& after = m_early[r];
@@ -1012,10 +1166,9 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
             if (m_rankOf[static_cast<std::size_t>(v)] >= 0)
                 touched.push_back(v);
     } else {
-        while (!m_backwardQueue.empty()) {
-            std::pop_heap(m_backwardQueue.begin(), m_backwardQueue.end());
-            const auto r = static_cast<std::size_t>(m_backwardQueue.back());
-            m_backwardQueue.pop_back();
+        at = 0;
+        for (std::int32_t next = NextQueued(false, at); next >= 0; next = NextQueued(false, at)) {
+            const auto r = static_cast<std::size_t>(next);
             const Dates before = m_late[r];
             BackwardNode(calendar, r, projectFinish);
             const Dates& after = m_late[r];
@@ -1033,9 +1186,17 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
                     Touch(m_rankOut[static_cast<std::size_t>(i)].node);
         }
         touched.reserve(m_touchedRanks.size());
-        for (const std::int32_t r : m_touchedRanks)
-            touched.push_back(m_order[static_cast<std::size_t>(r)]);
-        std::sort(touched.begin(), touched.end());
+        if (m_touchedRanks.size() * kWalkShare > ranks) {
+            // Many: in node order by their marks, not by a sort.
+            for (std::int32_t v = 0; v < nodeCount; ++v)
+                if (const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
+                    r >= 0 && m_touchedMark[static_cast<std::size_t>(r)] == m_updateStamp)
+                    touched.push_back(v);
+        } else {
+            for (const std::int32_t r : m_touchedRanks)
+                touched.push_back(m_order[static_cast<std::size_t>(r)]);
+            std::sort(touched.begin(), touched.end());
+        }
     }
     // Every node whose dates may have moved is touched, and its result still holds them as
     // they were.
@@ -1160,11 +1321,27 @@ void CGTCriticalPathEngine::WriteResult(CGTWorkTimeIndex& calendar, std::int32_t
     out.criticalChanged = out.critical != in.critical;
 }
 
+void CGTCriticalPathEngine::SpreadOrder()
+{
+    // The i-th node takes rank i + 1 + i / (kRankGap - 1): ranks 0, kRankGap, 2 kRankGap ... stay free.
+    const std::size_t count = m_order.size();
+    const std::size_t gap = kRankGap;
+    const std::size_t ranks = count ? count + 1 + (count - 1) / (gap - 1) : 0;
+    m_order.resize(ranks, -1);
+    for (std::size_t i = count; i-- > 0;)
+        m_order[i + 1 + i / (gap - 1)] = m_order[i];
+    for (std::size_t r = 0; r < ranks; r += gap)
+        m_order[r] = -1;
+    m_freeRanks = ranks - count;
+}
+
 void CGTCriticalPathEngine::BuildRanks(std::int32_t nodeCount)
 {
+    SpreadOrder();
     m_rankOf.assign(static_cast<std::size_t>(nodeCount), -1);
     for (std::size_t r = 0; r < m_order.size(); ++r)
-        m_rankOf[static_cast<std::size_t>(m_order[r])] = static_cast<std::int32_t>(r);
+        if (m_order[r] >= 0)
+            m_rankOf[static_cast<std::size_t>(m_order[r])] = static_cast<std::int32_t>(r);
     // Each rank's slots in the node's edge order, naming the other end's rank (never on a
     // cycle: those edges have no slots).
     const auto byRank = [&](const std::vector<std::int32_t>& begin, const std::vector<Slot>& slots,
@@ -1176,7 +1353,7 @@ void CGTCriticalPathEngine::BuildRanks(std::int32_t nodeCount)
         for (std::size_t r = 0; r < m_order.size(); ++r) {
             const std::int32_t v = m_order[r];
             rankSpans[r].begin = static_cast<std::int32_t>(rankSlots.size());
-            for (std::int32_t i = begin[v]; i < begin[v + 1]; ++i)
+            for (std::int32_t i = v < 0 ? 0 : begin[v], end = v < 0 ? 0 : begin[v + 1]; i < end; ++i)
                 rankSlots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slots[i].node)], slots[i].kind, slots[i].lag});
             rankSpans[r].end = static_cast<std::int32_t>(rankSlots.size());
         }
@@ -1187,7 +1364,7 @@ void CGTCriticalPathEngine::BuildRanks(std::int32_t nodeCount)
     NewOrder();
     m_endRanks.clear();
     for (std::size_t r = 0; r < m_order.size(); ++r)
-        if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end)
+        if (m_order[r] >= 0 && m_rankOutSpan[r].begin == m_rankOutSpan[r].end)
             m_endRanks.push_back(static_cast<std::int32_t>(r));
 }
 
@@ -1323,6 +1500,8 @@ double CGTCriticalPathEngine::Span(CGTWorkTimeIndex& calendar, std::size_t rank)
 void CGTCriticalPathEngine::Forward(CGTWorkTimeIndex& calendar, double projectStart, double& projectFinish)
 {
     for (std::size_t r = 0; r < m_early.size(); ++r) {
+        if (m_order[r] < 0)
+            continue;
         ForwardNode(calendar, r, projectStart);
         const Dates& node = m_early[r];
         if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end && node.reached && node.finish > projectFinish)
@@ -1396,7 +1575,8 @@ void CGTCriticalPathEngine::ForwardNode(CGTWorkTimeIndex& calendar, std::size_t 
 void CGTCriticalPathEngine::Backward(CGTWorkTimeIndex& calendar, double projectFinish)
 {
     for (std::size_t r = m_late.size(); r-- > 0;)
-        BackwardNode(calendar, r, projectFinish);
+        if (m_order[r] >= 0)
+            BackwardNode(calendar, r, projectFinish);
 }
 
 void CGTCriticalPathEngine::BackwardNode(CGTWorkTimeIndex& calendar, std::size_t r, double projectFinish)
@@ -1633,6 +1813,10 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
     const auto* restored = dynamic_cast<CQNStateUndoNotification*>(notification);
     if (!restored)
         return false;
+    if (++m_standStamp == 0) {
+        std::fill(m_standMark.begin(), m_standMark.end(), 0);
+        m_standStamp = 1;
+    }
     if (restored->GetCode() == 0)
         PutBackLastRun();
     for (const auto& [kind, object] : restored->GetRestoreList()) {
@@ -1812,10 +1996,15 @@ void CGTCriticalPath::PutBackLastRun()
         const std::int32_t index = IndexOfId(id);
         const auto* task = objects && index >= 0 ? dynamic_cast<const CGTTask*>(objects->FindObject(id)) : nullptr;
         SGTCriticalPathTask now;
-        if (task && ResultsStandFor(*task, static_cast<std::size_t>(index), now) && m_engine.HoldsRow(index, now))
+        if (task && ResultsStandFor(*task, static_cast<std::size_t>(index), now) && m_engine.HoldsRow(index, now)) {
             m_input.tasks[static_cast<std::size_t>(index)] = now;
-        else
+            // Its restore, in the same list, needs no second read.
+            if (m_standMark.size() < m_input.tasks.size())
+                m_standMark.resize(m_input.tasks.size(), 0);
+            m_standMark[static_cast<std::size_t>(index)] = m_standStamp;
+        } else {
             NoteTaskChanged(id);
+        }
     }
     m_lastRunIds.clear();
     m_lastRunChangedIds.clear();
@@ -1855,6 +2044,9 @@ bool CGTCriticalPath::RestoredInStep(const CGTTask& task) const
     if (!m_takesNotes || m_wholeChanged || !m_ran)
         return false;
     const std::int32_t index = IndexOfId(task.GetID());
+    if (index >= 0 && static_cast<std::size_t>(index) < m_standMark.size() &&
+        m_standMark[static_cast<std::size_t>(index)] == m_standStamp && m_tasks[static_cast<std::size_t>(index)] == &task)
+        return true;
     SGTCriticalPathTask now;
     if (index < 0 || !ResultsStandFor(task, static_cast<std::size_t>(index), now))
         return false;
@@ -2028,24 +2220,36 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
     if (!PatchListed(graph))
         return false;
     PatchRows(graph);
-    // The noted tasks as RunChanged takes them, each once (a task is noted per event); a listed
-    // one was read just now.
-    std::sort(m_changedIds.begin(), m_changedIds.end());
-    m_changedIds.erase(std::unique(m_changedIds.begin(), m_changedIds.end()), m_changedIds.end());
+    // The noted tasks as RunChanged takes them, each once (a task is noted per event, and an
+    // edit that moves every task notes them all: marks by node, not a sort of the notes); a
+    // listed one was read just now.
+    constexpr std::uint8_t kListed = 1;
+    constexpr std::uint8_t kTaken = 2;
+    m_changedMark.resize(m_tasks.size(), 0);
+    for (const std::int32_t v : m_listed)
+        m_changedMark[static_cast<std::size_t>(v)] = kListed;
     m_changedNodes.clear();
-    for (const std::int32_t id : m_changedIds) {
+    for (std::size_t k = 0, n = m_changedIds.size(); k < n; ++k) {
+        // Only the object's own lines: a task gone since may be gone from memory.
+        if (k + kGTPrefetchAhead < n)
+            if (const std::int32_t ahead = IndexOfId(m_changedIds[k + kGTPrefetchAhead]); ahead >= 0)
+                GTPrefetchObject(m_tasks[static_cast<std::size_t>(ahead)]);
+        const std::int32_t id = m_changedIds[k];
         const std::int32_t index = IndexOfId(id);
-        if (index < 0 || objects->FindObject(id) != m_tasks[static_cast<std::size_t>(index)])
+        const auto i = static_cast<std::size_t>(index);
+        if (index < 0 || (m_changedMark[i] & kTaken) || objects->FindObject(id) != m_tasks[i])
             continue; // a task gone since has nothing to compute
-        if (!std::binary_search(m_listed.begin(), m_listed.end(), index)) {
-            const auto i = static_cast<std::size_t>(index);
+        if (!(m_changedMark[i] & kListed)) {
             m_savedRows.push_back(SavedRow{index, m_tasks[i], m_taskIds[i], m_input.tasks[i]});
             ReadTask(*m_tasks[i], m_input.tasks[i]);
         }
+        m_changedMark[i] |= kTaken;
         m_changedNodes.push_back(index);
     }
-    std::sort(m_changedNodes.begin(), m_changedNodes.end());
-    m_changedNodes.erase(std::unique(m_changedNodes.begin(), m_changedNodes.end()), m_changedNodes.end());
+    for (const std::int32_t v : m_listed)
+        m_changedMark[static_cast<std::size_t>(v)] = 0;
+    for (const std::int32_t v : m_changedNodes)
+        m_changedMark[static_cast<std::size_t>(v)] = 0;
     const std::vector<std::int32_t> summaries = m_input.summaries;
     ReadSummaries(graph);
     if (!m_engine.PatchGraph(calendar, m_input, m_listed, m_patchEdges, m_changedNodes, m_output, m_touched)) {
@@ -2258,9 +2462,11 @@ void CGTCriticalPath::MakeGraphNodeRanks()
         return;
     m_graphNodeRank.assign(m_nodeIndex.size(), -1);
     m_ranksOrderSerial = m_engine.GetOrderSerial();
-    const std::vector<std::int32_t>& order = m_engine.GetOrder();
-    for (std::size_t rank = 0; rank < order.size(); ++rank)
-        m_graphNodeRank[static_cast<std::size_t>(order[rank])] = static_cast<std::int32_t>(rank);
+    // Numbered without the engine's free ranks: the ranks stay below the node count.
+    std::int32_t rank = 0;
+    for (const std::int32_t node : m_engine.GetOrder())
+        if (node >= 0)
+            m_graphNodeRank[static_cast<std::size_t>(node)] = rank++;
     m_ranksReady = true;
     m_ranksChecked = false;
 }
@@ -2268,7 +2474,7 @@ void CGTCriticalPath::MakeGraphNodeRanks()
 bool CGTCriticalPath::RanksOrder(const CGTDependencyGraph& graph)
 {
     // The run ordered all of its tasks (none on a cycle), so a rank names a task it knew.
-    if (m_engine.GetOrder().size() != m_presentCount)
+    if (m_engine.GetOrderedCount() != m_presentCount)
         return false;
     // Each live node needs a task of the run of its own: more of them than that means a task
     // made since (an insert), found without the pass.
@@ -2377,7 +2583,7 @@ const std::vector<std::int32_t>* CGTCriticalPath::GetGraphNodeRanks(const CGTDep
 
 const std::vector<std::int32_t>* CGTCriticalPath::GetRunGraphNodeRanks(const CGTDependencyGraph& graph, std::uint64_t& revision)
 {
-    if (!m_ran || &graph != m_graph || !m_readEveryEdge || m_engine.GetOrder().size() != m_presentCount)
+    if (!m_ran || &graph != m_graph || !m_readEveryEdge || m_engine.GetOrderedCount() != m_presentCount)
         return nullptr;
     MakeGraphNodeRanks();
     revision = m_graphRevision;
@@ -2390,6 +2596,6 @@ const std::vector<std::int32_t>* CGTCriticalPath::GetGraphOrderOfAll(const CGTDe
     if (!ranks)
         return nullptr;
     // Checked against a later graph, the ranks order every live node of it.
-    return graph.GetRevision() != m_graphRevision || m_engine.GetOrder().size() == graph.GetLiveNodeCount() ? ranks
+    return graph.GetRevision() != m_graphRevision || m_engine.GetOrderedCount() == graph.GetLiveNodeCount() ? ranks
                                                                                                              : nullptr;
 }

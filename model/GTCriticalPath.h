@@ -182,12 +182,13 @@ public:
     // end, a node may become absent or present): the rows and edge lists of the nodes listed
     // (ascending) changed, and edges holds every edge of the new graph with an end among them,
     // in input order; every other node keeps its edges, and its row but for changed (as for
-    // Update). The kept order is patched instead of made again: a node that went leaves it, a
-    // new one goes just before its first successor, and an edge against the order reorders
+    // Update). The kept order is patched instead of made again: a node that went leaves its
+    // rank free, a new one takes a free rank between its predecessors and its first successor
+    // (the order keeps one free every kRankGap ranks), and an edge against the order reorders
     // the region between its ends. Only the listed and changed nodes and what they reach are
-    // recomputed. Where no node came or went, the order is patched in place (a reorder moves only
-    // the ranks it swaps) and the cost is the listed nodes' lists and what they reach; else the
-    // rest is renumbered in one pass over the arrays. False, with nothing
+    // recomputed. The order is patched in place (a reorder moves only the ranks it swaps) and
+    // the cost is the listed nodes' lists and what they reach; where no free rank lies near a
+    // new node's place, the rest is renumbered in one pass over the arrays. False, with nothing
     // changed, where the order cannot take the change (a cycle, an edge between two new
     // nodes): UpdateGraph orders again; or, with the engine needing a Run, for a reason Update
     // gives.
@@ -195,8 +196,10 @@ public:
                     const std::vector<std::int32_t>& nodes, const std::vector<SGTCriticalPathEdge>& edges,
                     const std::vector<std::int32_t>& changed, SGTCriticalPathOutput& output,
                     std::vector<std::int32_t>& touched);
-    // The last run's nodes off cycles, in topological order.
+    // The last run's nodes off cycles, in topological order, -1 at a free rank.
     const std::vector<std::int32_t>& GetOrder() const { return m_order; }
+    // The nodes in that order (its ranks less the free ones).
+    std::size_t GetOrderedCount() const { return m_order.size() - m_freeRanks; }
     // Changes whenever that order does (a patch that only changed lists along it keeps it).
     std::uint64_t GetOrderSerial() const { return m_orderSerial; }
     // After an Update or a PatchGraph, and no run since: the results of the nodes it touched
@@ -221,6 +224,10 @@ private:
     // m_onCycle's values: a node left out of the order lies on a cycle or holds no task.
     static constexpr std::uint8_t kOnCycle = 1;
     static constexpr std::uint8_t kAbsent = 2;
+    // A newly built order leaves every kRankGap-th rank free (rank 0 too), for the tasks made
+    // later; a new node scans at most kFreeRankScan ranks below its first successor for one.
+    static constexpr std::int32_t kRankGap = 32;
+    static constexpr std::int32_t kFreeRankScan = 4096;
 
     // m_onCycle cleared but for the absent nodes; their count.
     std::int32_t MarkAbsent(const SGTCriticalPathInput& input);
@@ -228,13 +235,30 @@ private:
     void NodeSlotsFromRanks();
 
     void BuildSlots(const SGTCriticalPathInput& input);
-    // PatchGraph's two ways of writing its change: over the listed nodes' lists and the ranks a
-    // reorder moved where no node came or went, or renumbering every rank (added: the place
-    // each new node goes before).
+    // PatchGraph's two ways of writing its change: over the listed nodes' lists, the ranks a
+    // reorder moved and the free ranks the new nodes take, or renumbering every rank (each new
+    // node just before its first successor).
+    // A new node of PatchGraph: the places of its last predecessor (-1: none) and of its first
+    // successor (past the last: none), and the rank it takes in place (-1: none yet).
+    struct NewNode {
+        std::int32_t before; // its first successor's place
+        std::int32_t node;
+        std::int32_t after;  // its last predecessor's place
+        std::int32_t rank;
+        friend bool operator<(const NewNode& a, const NewNode& b) { return std::pair(a.before, a.node) < std::pair(b.before, b.node); }
+    };
     void PatchInPlace(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& nodes,
-                      SGTCriticalPathOutput& output);
+                      const std::vector<NewNode>& added, SGTCriticalPathOutput& output);
+    // Each new node's rank in place: a free one between its neighbours' places, the nearest
+    // below its first successor's, or past the last rank without a successor; false where one
+    // finds none within kFreeRankScan ranks.
+    bool PlaceAdded(const SGTCriticalPathInput& input, std::vector<NewNode>& added);
+    // A rank whose node went: its lists left unused, out of the end ranks.
+    void FreeRank(std::size_t rank);
+    // Makes the order just built by Kahn (dense) keep a free rank every kRankGap ranks.
+    void SpreadOrder();
     void PatchByCopy(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& nodes,
-                     const std::vector<std::pair<std::int32_t, std::int32_t>>& added, SGTCriticalPathOutput& output);
+                     const std::vector<NewNode>& added, SGTCriticalPathOutput& output);
     // The rank lists written again without unused slots.
     void PackRankLists();
     // After m_order changed.
@@ -270,6 +294,9 @@ private:
     void BeginUpdate();
     void QueueForward(std::int32_t rank);
     void QueueBackward(std::int32_t rank);
+    // The next rank a pass takes from its queue (-1: none left); at is where a walk over the
+    // marks stands.
+    std::int32_t NextQueued(bool forward, std::int32_t& at);
     void Touch(std::int32_t rank);
     bool QueueChanged(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& changed, bool& endMoved);
     // keepBefore: the touched nodes' results before it are kept for PutBackLastUpdate.
@@ -280,7 +307,8 @@ private:
     // edges in range whose ends lie on no cycle.
     std::vector<std::int32_t> m_outBegin, m_inBegin;
     std::vector<Slot> m_out, m_in;
-    std::vector<std::int32_t> m_order; // topological order of the nodes off cycles
+    std::vector<std::int32_t> m_order; // topological order of the nodes off cycles, -1: free
+    std::size_t m_freeRanks = 0;
     std::vector<std::int32_t> m_degree;
     std::vector<std::uint8_t> m_onCycle;
     bool m_nodeSlotsStale = false; // m_in and m_out lag behind a patch
@@ -309,6 +337,11 @@ private:
     // Update's work lists (heaps of ranks) and per-rank marks of the current Update.
     std::vector<std::int32_t> m_forwardQueue, m_backwardQueue, m_touchedRanks;
     std::vector<std::uint32_t> m_queuedForward, m_queuedBackward, m_touchedMark;
+    // How a queue is held: a list until its pass begins, then a heap, or (past one rank in
+    // kWalkShare queued) only the marks, walked in the pass's order.
+    enum class QueueWalk : std::uint8_t { kList, kHeap, kMarks };
+    QueueWalk m_forwardWalk = QueueWalk::kList, m_backwardWalk = QueueWalk::kList;
+    static constexpr std::size_t kWalkShare = 32;
     std::uint32_t m_updateStamp = 0;
     std::uint64_t m_orderSerial = 0;
     bool m_ready = false; // the arrays hold a Run's results for m_graphNodeCount nodes
@@ -584,6 +617,10 @@ private:
     std::int32_t m_runUndoCount = -1;
     const IQNCommand* m_runUndoTop = nullptr;
     std::vector<std::uint8_t> m_changedMark; // by node index
+    // The tasks the put-back of the last run found in step, marked for the rest of the undo's
+    // notification (by node index).
+    std::vector<std::uint32_t> m_standMark;
+    std::uint32_t m_standStamp = 0;
     std::uint64_t m_rollbacks = 0;          // the undo manager's count at the last run
     bool m_ranksReady = false; // m_graphNodeRank holds that run's ranks
     std::uint64_t m_ranksOrderSerial = 0; // the engine's order they were made from

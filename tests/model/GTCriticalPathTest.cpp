@@ -1015,7 +1015,8 @@ TEST_F(CriticalPath, PatchedGraphAnswersAsAFreshEngine)
         }
         std::vector<std::int32_t> rank(in.tasks.size(), -1);
         for (std::size_t r = 0; r < engine.GetOrder().size(); ++r)
-            rank[static_cast<std::size_t>(engine.GetOrder()[r])] = static_cast<std::int32_t>(r);
+            if (engine.GetOrder()[r] >= 0)
+                rank[static_cast<std::size_t>(engine.GetOrder()[r])] = static_cast<std::int32_t>(r);
         for (std::size_t t = 0; t < in.tasks.size(); ++t)
             ASSERT_EQ(rank[t] < 0, in.tasks[t].absent) << t;
         for (const SGTCriticalPathEdge& edge : in.edges)
@@ -1023,6 +1024,182 @@ TEST_F(CriticalPath, PatchedGraphAnswersAsAFreshEngine)
         KeepResults();
     }
     EXPECT_GT(patched, 100) << "the kept order was hardly ever patched";
+}
+
+// A long chain under one phase, with a short side task off it. A task made or deleted finds
+// or leaves a free rank, so that every other node keeps its rank (only a new task pressed
+// between two neighbours in the order may renumber); whether an edit reaches a few nodes or
+// all of them, the kept engine answers as a fresh one.
+class CriticalPathOfLongChain : public CriticalPath {
+protected:
+    static constexpr std::int32_t kLength = 300;
+
+    CriticalPathOfLongChain()
+    {
+        s = Summary();
+        p = Child(s, 0.0, GTCriticalPathPhase);
+        for (std::int32_t i = 0; i < kLength; ++i) {
+            chain.push_back(Child(p, kWorkDay));
+            if (i > 0)
+                in.AddLink(chain[static_cast<std::size_t>(i) - 1], chain.back(), GTCriticalPathFinishToStart, 0.0);
+        }
+        side = Child(p, kWorkDay / 4);
+        in.AddLink(chain.front(), side, GTCriticalPathStartToStart, 0.0);
+        in.edgesRevision = 1;
+        Run();
+        KeepResults();
+    }
+    std::vector<std::int32_t> Ranks() const
+    {
+        std::vector<std::int32_t> rank(in.tasks.size(), -1);
+        for (std::size_t r = 0; r < engine.GetOrder().size(); ++r)
+            if (engine.GetOrder()[r] >= 0)
+                rank[static_cast<std::size_t>(engine.GetOrder()[r])] = static_cast<std::int32_t>(r);
+        return rank;
+    }
+    std::vector<SGTCriticalPathEdge> EdgesOf(const std::vector<std::int32_t>& nodes) const
+    {
+        std::vector<SGTCriticalPathEdge> touching;
+        for (const SGTCriticalPathEdge& x : in.edges)
+            if (std::binary_search(nodes.begin(), nodes.end(), x.from) || std::binary_search(nodes.begin(), nodes.end(), x.to))
+                touching.push_back(x);
+        return touching;
+    }
+    void ExpectAsAFreshEngine()
+    {
+        CGTCriticalPathEngine fresh;
+        SGTCriticalPathOutput expected;
+        fresh.Run(m_calendar, in, expected);
+        EXPECT_EQ(out.startTasks, expected.startTasks);
+        EXPECT_EQ(out.endTasks, expected.endTasks);
+        EXPECT_EQ(out.projectFinish, expected.projectFinish);
+        for (std::size_t t = 0; t < in.tasks.size(); ++t) {
+            if (in.tasks[t].absent)
+                continue;
+            SCOPED_TRACE(t);
+            const SGTCriticalPathResult& a = out.tasks[t];
+            const SGTCriticalPathResult& b = expected.tasks[t];
+            ASSERT_EQ(std::tie(a.earlyStart, a.earlyFinish, a.lateStart, a.lateFinish, a.startSlack, a.finishSlack, a.critical),
+                      std::tie(b.earlyStart, b.earlyFinish, b.lateStart, b.lateFinish, b.startSlack, b.finishSlack, b.critical));
+        }
+        const std::vector<std::int32_t> rank = Ranks();
+        for (std::size_t t = 0; t < in.tasks.size(); ++t)
+            ASSERT_EQ(rank[t] < 0, in.tasks[t].absent) << t;
+        for (const SGTCriticalPathEdge& x : in.edges)
+            ASSERT_LT(rank[static_cast<std::size_t>(x.from)], rank[static_cast<std::size_t>(x.to)]);
+    }
+
+    std::int32_t s = -1, p = -1, side = -1;
+    std::vector<std::int32_t> chain;
+};
+
+TEST_F(CriticalPathOfLongChain, TasksMadeAndDeletedLeaveTheOtherRanksWhereTheyWere)
+{
+    const std::int32_t middle = chain[150];
+    const SGTCriticalPathTask middleRow = in.tasks[static_cast<std::size_t>(middle)];
+    struct Edit {
+        const char* name;
+        bool othersKeepRanks;
+        std::function<std::vector<std::int32_t>()> apply; // answers the listed nodes
+    };
+    const auto linksOf = [&](std::int32_t v) {
+        std::vector<std::int32_t> ends{v};
+        for (const SGTCriticalPathEdge& x : in.edges)
+            if (x.from == v || x.to == v)
+                ends.push_back(x.from == v ? x.to : x.from);
+        return ends;
+    };
+    const Edit edits[] = {
+        {"a task made under the phase", true,
+         [&] {
+             const std::int32_t g = Child(p, 2 * kWorkDay);
+             return std::vector<std::int32_t>{p, g};
+         }},
+        {"a task deleted with its links", true,
+         [&] {
+             const std::vector<std::int32_t> listed = linksOf(middle);
+             in.tasks[static_cast<std::size_t>(middle)] = SGTCriticalPathTask{};
+             in.tasks[static_cast<std::size_t>(middle)].absent = true;
+             std::erase_if(in.edges, [&](const SGTCriticalPathEdge& x) { return x.from == middle || x.to == middle; });
+             return listed;
+         }},
+        {"the deleted task back with its links, as an undo puts it", true,
+         [&] {
+             in.tasks[static_cast<std::size_t>(middle)] = middleRow;
+             in.AddStructural(middle, p);
+             in.AddLink(chain[149], middle, GTCriticalPathFinishToStart, 0.0);
+             in.AddLink(middle, chain[151], GTCriticalPathFinishToStart, 0.0);
+             return linksOf(middle);
+         }},
+        {"a task pressed between two neighbours in the order", false,
+         [&] {
+             const std::int32_t g = Child(p, kWorkDay);
+             in.AddLink(chain[10], g, GTCriticalPathFinishToStart, 0.0);
+             in.AddLink(g, chain[11], GTCriticalPathFinishToStart, 0.0);
+             return linksOf(g);
+         }},
+        {"a task made after every other", true,
+         [&] {
+             const std::int32_t g = in.AddTask(At(2, 8), kWorkDay);
+             in.AddLink(s, g, GTCriticalPathFinishToStart, 0.0);
+             return std::vector<std::int32_t>{s, g};
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const std::vector<std::int32_t> before = Ranks();
+        std::vector<std::int32_t> listed = edit.apply();
+        std::sort(listed.begin(), listed.end());
+        listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+        std::vector<std::int32_t> touched;
+        ASSERT_TRUE(engine.PatchGraph(m_calendar, in, listed, EdgesOf(listed), {}, out, touched));
+        ExpectAsAFreshEngine();
+        if (edit.othersKeepRanks) {
+            const std::vector<std::int32_t> after = Ranks();
+            for (std::size_t v = 0; v < before.size(); ++v) {
+                const bool kept = !in.tasks[v].absent && !std::binary_search(listed.begin(), listed.end(), static_cast<std::int32_t>(v));
+                EXPECT_TRUE(!kept || after[v] == before[v]) << v;
+            }
+        }
+        KeepResults();
+    }
+}
+
+TEST_F(CriticalPathOfLongChain, EditsReachingAFewTasksOrAllOfThemAnswerAsAFreshEngine)
+{
+    const struct Edit {
+        const char* name;
+        std::vector<std::int32_t> changed;
+        std::function<void()> apply;
+    } edits[] = {
+        {"the side task a little longer (it stays off the path)", {side},
+         [&] { in.tasks[static_cast<std::size_t>(side)].designDuration = kWorkDay / 2; }},
+        {"the last task of the chain longer", {chain.back()},
+         [&] { in.tasks[static_cast<std::size_t>(chain.back())].designDuration = 2 * kWorkDay; }},
+        {"the first task of the chain longer: every task follows", {chain.front()},
+         [&] { in.tasks[static_cast<std::size_t>(chain.front())].designDuration = 2 * kWorkDay; }},
+        {"a task in the middle shorter", {chain[kLength / 2]},
+         [&] { in.tasks[static_cast<std::size_t>(chain[kLength / 2])].designDuration = kWorkDay / 8; }},
+        {"every tenth task longer", {},
+         [&] {
+             for (std::size_t i = 0; i < chain.size(); i += 10)
+                 in.tasks[static_cast<std::size_t>(chain[i])].designDuration += kWorkDay;
+         }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        edit.apply();
+        std::vector<std::int32_t> changed = edit.changed;
+        if (changed.empty()) {
+            for (std::size_t i = 0; i < chain.size(); i += 10)
+                changed.push_back(chain[i]);
+        }
+        std::vector<std::int32_t> touched;
+        ASSERT_TRUE(engine.Update(m_calendar, in, changed, out, touched));
+        ExpectAsAFreshEngine();
+        EXPECT_TRUE(std::is_sorted(touched.begin(), touched.end()));
+        KeepResults();
+    }
 }
 
 // An undo puts the rows back as they were before an edit; the engine puts back what its run
