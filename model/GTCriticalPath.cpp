@@ -1519,16 +1519,26 @@ void CGTCriticalPathEngine::ForwardNode(CGTWorkTimeIndex& calendar, std::size_t 
         node.finish = calendar.Add(node.start, duration);
         node.reached = true;
     }
+    // A date an edge set makes the other one due; it is worked out only where an edge compares
+    // against it or the edges are done (most edges of a node lose, or a later one wins).
+    bool finishDue = false;
+    bool startDue = false;
+    const auto settle = [&] {
+        if (finishDue)
+            node.finish = calendar.Add(node.start, duration);
+        else if (startDue)
+            node.start = calendar.Subtract(node.finish, duration);
+        finishDue = startDue = false;
+    };
     for (std::int32_t i = m_rankInSpan[r].begin; i < m_rankInSpan[r].end; ++i) {
         const Slot& edge = m_rankIn[i];
         const Dates& from = m_early[static_cast<std::size_t>(edge.node)];
         if (!from.reached)
             continue;
-        double start = 0.0;
-        double finish = 0.0;
         switch (edge.kind) {
         case kStructural:
             // A phase spans its children.
+            settle();
             if (!node.reached) {
                 node.start = from.start;
                 node.finish = from.finish;
@@ -1539,26 +1549,33 @@ void CGTCriticalPathEngine::ForwardNode(CGTWorkTimeIndex& calendar, std::size_t 
             }
             continue;
         case GTCriticalPathStartToStart:
-        case GTCriticalPathFinishToStart:
-            start = calendar.Add(edge.kind == GTCriticalPathStartToStart ? from.start : from.finish, edge.lag);
+        case GTCriticalPathFinishToStart: {
+            const double start = calendar.Add(edge.kind == GTCriticalPathStartToStart ? from.start : from.finish, edge.lag);
+            if (startDue)
+                settle();
             if (node.reached && node.start >= start)
                 continue;
-            finish = calendar.Add(start, duration);
+            node.start = start;
+            finishDue = true;
             break;
+        }
         case GTCriticalPathStartToFinish:
-        case GTCriticalPathFinishToFinish:
-            finish = calendar.Add(edge.kind == GTCriticalPathStartToFinish ? from.start : from.finish, edge.lag);
+        case GTCriticalPathFinishToFinish: {
+            const double finish = calendar.Add(edge.kind == GTCriticalPathStartToFinish ? from.start : from.finish, edge.lag);
+            if (finishDue)
+                settle();
             if (node.reached && node.finish >= finish)
                 continue;
-            start = calendar.Subtract(finish, duration);
+            node.finish = finish;
+            startDue = true;
             break;
+        }
         default:
             continue; // a link of no known type is never followed
         }
-        node.start = start;
-        node.finish = finish;
         node.reached = true;
     }
+    settle();
     // Links may pull a task before the project start; it starts there at the earliest, as
     // its design dates do. A phase spans its children, which are bounded already.
     if (node.reached && !m_phase[r] && node.start < projectStart) {
@@ -1588,42 +1605,59 @@ void CGTCriticalPathEngine::BackwardNode(CGTWorkTimeIndex& calendar, std::size_t
         node.start = calendar.Subtract(node.finish, Span(calendar, r));
         node.reached = true;
     }
+    // As forward: the date an edge did not set is worked out once it is read, or at the end.
+    bool finishDue = false;
+    bool startDue = false;
+    const auto settle = [&] {
+        if (finishDue)
+            node.finish = calendar.Add(node.start, Span(calendar, r));
+        else if (startDue)
+            node.start = calendar.Subtract(node.finish, Span(calendar, r));
+        finishDue = startDue = false;
+    };
     for (std::int32_t i = m_rankOutSpan[r].begin; i < m_rankOutSpan[r].end; ++i) {
         const Slot& edge = m_rankOut[i];
         const Dates& to = m_late[static_cast<std::size_t>(edge.node)];
         if (!to.reached)
             continue;
-        double lateStart = 0.0;
-        double lateFinish = 0.0;
         switch (edge.kind) {
         case kStructural:
             // The phase hands its late finish down unless the child already finishes earlier.
+            if (finishDue)
+                settle();
             if (node.reached && node.finish <= to.finish)
                 continue;
-            lateFinish = to.finish;
-            lateStart = calendar.Subtract(lateFinish, Span(calendar, r));
+            node.finish = to.finish;
+            startDue = true;
             break;
         case GTCriticalPathStartToStart:
-        case GTCriticalPathStartToFinish:
-            lateStart = calendar.Subtract(edge.kind == GTCriticalPathStartToStart ? to.start : to.finish, edge.lag);
+        case GTCriticalPathStartToFinish: {
+            const double lateStart = calendar.Subtract(edge.kind == GTCriticalPathStartToStart ? to.start : to.finish, edge.lag);
+            if (startDue)
+                settle();
             if (node.reached && node.start <= lateStart)
                 continue;
-            lateFinish = calendar.Add(lateStart, Span(calendar, r));
+            node.start = lateStart;
+            finishDue = true;
             break;
+        }
         case GTCriticalPathFinishToStart:
-        case GTCriticalPathFinishToFinish:
-            lateFinish = calendar.Subtract(edge.kind == GTCriticalPathFinishToStart ? to.start : to.finish, edge.lag);
+        case GTCriticalPathFinishToFinish: {
+            const double lateFinish = calendar.Subtract(edge.kind == GTCriticalPathFinishToStart ? to.start : to.finish, edge.lag);
+            if (finishDue)
+                settle();
             if (node.reached && node.finish <= lateFinish)
                 continue;
-            lateStart = calendar.Subtract(lateFinish, Span(calendar, r));
+            node.finish = lateFinish;
+            startDue = true;
             break;
+        }
         default:
             continue;
         }
-        node.start = lateStart;
-        node.finish = lateFinish;
         node.reached = true;
     }
+    settle();
     // As forward: a late start at a shift's end reads as the next shift's start.
     if (node.reached && Span(calendar, r) > kGTWorkEps)
         node.start = calendar.NextStart(node.start);
@@ -1992,7 +2026,12 @@ void CGTCriticalPath::PutBackLastRun()
     for (const std::int32_t id : m_lastRunIds)
         NoteTaskChanged(id);
     auto* objects = m_kernel.GetObjectManager();
-    for (const std::int32_t id : m_lastRunChangedIds) {
+    for (std::size_t k = 0, n = m_lastRunChangedIds.size(); k < n; ++k) {
+        // The object the run knew some steps ahead (its own lines only: it may be gone).
+        if (k + kGTPrefetchAhead < n)
+            if (const std::int32_t ahead = IndexOfId(m_lastRunChangedIds[k + kGTPrefetchAhead]); ahead >= 0)
+                GTPrefetchObject(m_tasks[static_cast<std::size_t>(ahead)]);
+        const std::int32_t id = m_lastRunChangedIds[k];
         const std::int32_t index = IndexOfId(id);
         const auto* task = objects && index >= 0 ? dynamic_cast<const CGTTask*>(objects->FindObject(id)) : nullptr;
         SGTCriticalPathTask now;
@@ -2229,26 +2268,41 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
     for (const std::int32_t v : m_listed)
         m_changedMark[static_cast<std::size_t>(v)] = kListed;
     m_changedNodes.clear();
-    for (std::size_t k = 0, n = m_changedIds.size(); k < n; ++k) {
+    for (const std::int32_t id : m_changedIds) {
+        const std::int32_t index = IndexOfId(id);
+        if (index >= 0 && !(m_changedMark[static_cast<std::size_t>(index)] & kTaken)) {
+            m_changedMark[static_cast<std::size_t>(index)] |= kTaken;
+            m_changedNodes.push_back(index);
+        }
+    }
+    // In node order, as the tasks mostly lie in memory (many: from the marks, not a sort).
+    if (m_changedNodes.size() * 16 > m_tasks.size()) {
+        m_changedNodes.clear();
+        for (std::size_t i = 0; i < m_tasks.size(); ++i)
+            if (m_changedMark[i] & kTaken)
+                m_changedNodes.push_back(static_cast<std::int32_t>(i));
+    } else {
+        std::sort(m_changedNodes.begin(), m_changedNodes.end());
+    }
+    std::size_t kept = 0;
+    for (std::size_t k = 0, n = m_changedNodes.size(); k < n; ++k) {
         // Only the object's own lines: a task gone since may be gone from memory.
         if (k + kGTPrefetchAhead < n)
-            if (const std::int32_t ahead = IndexOfId(m_changedIds[k + kGTPrefetchAhead]); ahead >= 0)
-                GTPrefetchObject(m_tasks[static_cast<std::size_t>(ahead)]);
-        const std::int32_t id = m_changedIds[k];
-        const std::int32_t index = IndexOfId(id);
+            GTPrefetchObject(m_tasks[static_cast<std::size_t>(m_changedNodes[k + kGTPrefetchAhead])]);
+        const std::int32_t index = m_changedNodes[k];
         const auto i = static_cast<std::size_t>(index);
-        if (index < 0 || (m_changedMark[i] & kTaken) || objects->FindObject(id) != m_tasks[i])
+        const bool listed = (m_changedMark[i] & kListed) != 0;
+        m_changedMark[i] = 0;
+        if (objects->FindObject(m_taskIds[i]) != m_tasks[i])
             continue; // a task gone since has nothing to compute
-        if (!(m_changedMark[i] & kListed)) {
+        if (!listed) {
             m_savedRows.push_back(SavedRow{index, m_tasks[i], m_taskIds[i], m_input.tasks[i]});
             ReadTask(*m_tasks[i], m_input.tasks[i]);
         }
-        m_changedMark[i] |= kTaken;
-        m_changedNodes.push_back(index);
+        m_changedNodes[kept++] = index;
     }
+    m_changedNodes.resize(kept);
     for (const std::int32_t v : m_listed)
-        m_changedMark[static_cast<std::size_t>(v)] = 0;
-    for (const std::int32_t v : m_changedNodes)
         m_changedMark[static_cast<std::size_t>(v)] = 0;
     const std::vector<std::int32_t> summaries = m_input.summaries;
     ReadSummaries(graph);

@@ -177,6 +177,9 @@ double CGTWorkTimeIndex::Position(double date) const
 
 double CGTWorkTimeIndex::Add(double date, double work)
 {
+    // Within the tolerance (a lag of none, most often) the walk gives the date back.
+    if (!(work > kGTWorkEps || work < -kGTWorkEps))
+        return date;
     if (work < 0.0)
         return Subtract(date, -work);
     if (!(work > kGTWorkEps && work < kQNMaxDayNumber) || !m_hasWorkingTime || !Indexable(date))
@@ -215,6 +218,8 @@ double CGTWorkTimeIndex::Add(double date, double work)
 
 double CGTWorkTimeIndex::Subtract(double date, double work)
 {
+    if (!(work > kGTWorkEps || work < -kGTWorkEps))
+        return date;
     if (work < 0.0)
         return Add(date, -work);
     if (!(work > kGTWorkEps && work < kQNMaxDayNumber) || !m_hasWorkingTime || !Indexable(date))
@@ -282,8 +287,10 @@ double CGTWorkTimeIndex::NextStart(double date) const
     // A calendar with working time works on some week day, so the walk ends within a week of
     // the last excepted day.
     double start = date;
+    const auto end = m_first + static_cast<std::int64_t>(m_records.size());
     for (auto day = static_cast<std::int64_t>(date); day <= kLastDay; ++day) {
-        const SGTCalendarDay* record = DayRecord(day);
+        // The window holds the same records, found without a search.
+        const SGTCalendarDay* record = day >= m_first && day < end ? m_records[static_cast<std::size_t>(day - m_first)] : DayRecord(day);
         if (record && WorkingTimeStartInDay(*record, static_cast<double>(day), date, start))
             return start;
     }
