@@ -1853,6 +1853,15 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
     }
     if (restored->GetCode() == 0)
         PutBackLastRun();
+    // Past a quarter of the tasks noted, a run reads every task: a task read to spare its note
+    // spares nothing (one the put-back found in step is known without a read).
+    std::size_t noted = 0;
+    const auto noteUnlessInStep = [&](const CGTTask* task, std::int32_t id) {
+        if (task && RestoredInStep(*task, noted <= m_presentCount / 4))
+            return;
+        NoteTaskChanged(id);
+        ++noted;
+    };
     for (const auto& [kind, object] : restored->GetRestoreList()) {
         // The views' rows, cells and drawings share the undo history: a run reads none of them.
         const CQNKernelObject* kernelObject = AsKernelObject(object);
@@ -1865,20 +1874,17 @@ bool CGTCriticalPath::OnNotify(CQNBroadcaster*, CQNNotification* notification)
             continue;
         }
         if (const CGTTask* task = GTExactCast<const CGTTask>(kernelObject)) {
-            if (kind == CQNStateUndoObject::kRestoredChanged) {
-                if (!RestoredInStep(*task))
-                    NoteTaskChanged(task->GetID());
-            } else
+            if (kind == CQNStateUndoObject::kRestoredChanged)
+                noteUnlessInStep(task, task->GetID());
+            else
                 NoteGraphChanged(task->GetID());
             continue;
         }
         const nb_ClassID id = kernelObject->GetClassID();
         if (id == kGTClassTask) {
-            if (kind == CQNStateUndoObject::kRestoredChanged) {
-                const auto* task = dynamic_cast<const CGTTask*>(kernelObject);
-                if (!task || !RestoredInStep(*task))
-                    NoteTaskChanged(kernelObject->GetID());
-            } else
+            if (kind == CQNStateUndoObject::kRestoredChanged)
+                noteUnlessInStep(dynamic_cast<const CGTTask*>(kernelObject), kernelObject->GetID());
+            else
                 NoteGraphChanged(kernelObject->GetID());
             continue;
         }
@@ -2078,7 +2084,7 @@ void CGTCriticalPath::KeepLastRunIds(bool listed)
     keep(m_changedNodes, m_lastRunChangedIds);
 }
 
-bool CGTCriticalPath::RestoredInStep(const CGTTask& task) const
+bool CGTCriticalPath::RestoredInStep(const CGTTask& task, bool read) const
 {
     if (!m_takesNotes || m_wholeChanged || !m_ran)
         return false;
@@ -2087,7 +2093,7 @@ bool CGTCriticalPath::RestoredInStep(const CGTTask& task) const
         m_standMark[static_cast<std::size_t>(index)] == m_standStamp && m_tasks[static_cast<std::size_t>(index)] == &task)
         return true;
     SGTCriticalPathTask now;
-    if (index < 0 || !ResultsStandFor(task, static_cast<std::size_t>(index), now))
+    if (!read || index < 0 || !ResultsStandFor(task, static_cast<std::size_t>(index), now))
         return false;
     const SGTCriticalPathTask& row = m_input.tasks[static_cast<std::size_t>(index)];
     return now.designStart == row.designStart && now.designDuration == row.designDuration &&

@@ -557,8 +557,8 @@ private:
     bool ResultsStandFor(const CGTTask& task, std::size_t index, SGTCriticalPathTask& now) const;
     // Whether a task an undo or redo put back holds what the last run read of it and what it
     // computed for it (within the setters' tolerance), with both passes reaching it: it then
-    // needs no note.
-    bool RestoredInStep(const CGTTask& task) const;
+    // needs no note. Without read, only a task the put-back of the last run found in step.
+    bool RestoredInStep(const CGTTask& task, bool read = true) const;
     void RunWhole(const CGTCalendarMS& calendar, IGTCriticalPathResults& results);
     void Write(std::size_t index, const SGTCriticalPathTask& was, IGTCriticalPathResults& results);
     // The results of the nodes an update recomputed (m_touched), where they moved.
