@@ -136,8 +136,15 @@ public:
     // Takes ownership. A refused event (posted while dispatching with refuse set) is deleted.
     void QueueEvent(std::unique_ptr<Event> event, bool dispatchNow = false)
     {
-        if (event && !(m_dispatching && m_refuseWhileDispatching))
-            m_queues.back().push_back(std::move(event));
+        if (event && !(m_dispatching && m_refuseWhileDispatching)) {
+            std::vector<std::unique_ptr<Event>>& queue = m_queues.back();
+            // A large edit posts events by the hundred thousand: past the kept size the queue
+            // grows in few large steps, as each doubling would copy it into fresh pages.
+            // Room never written is never touched.
+            if (queue.size() == queue.capacity() && queue.size() >= kKeptCapacity)
+                queue.reserve(kLargeGrowth * queue.size());
+            queue.push_back(std::move(event));
+        }
         if (dispatchNow)
             DispatchEvents();
     }
@@ -239,6 +246,7 @@ private:
     };
 
     static constexpr std::size_t kKeptCapacity = 4096;
+    static constexpr std::size_t kLargeGrowth = 8;
     template <class T>
     static void ReleaseIfLarge(std::vector<T>& buffer)
     {

@@ -222,6 +222,11 @@ void CQNStateUndoManager::MarkDirty(CQNStateUndoObject* object)
 {
     object->m_dirty = true;
     object->m_dirtyIndex = static_cast<std::uint32_t>(m_dirty.size());
+    // Past a small edit's size the list grows once, to every tracked object: a large edit
+    // would otherwise copy it into fresh pages at each doubling. Room never written is never
+    // touched.
+    if (m_dirty.size() == m_dirty.capacity() && m_dirty.size() >= kGrowOnceFrom)
+        m_dirty.reserve(std::max(2 * m_dirty.size(), m_trackedCount));
     m_dirty.push_back({object->m_serial, object});
 }
 

@@ -195,6 +195,7 @@ private:
         CQNStateUndoObject* object;
     };
     std::vector<DirtyEntry> m_dirty;
+    static constexpr std::size_t kGrowOnceFrom = 4096;
     std::vector<DirtyEntry> m_dirtySorted; // scratch of TakeDirty
     std::vector<CQNStateUndoObject*> m_taken; // empty; the buffer the next recording takes
     std::vector<std::uint64_t> m_pending; // objects to destroy when the current phase ends

@@ -37,21 +37,21 @@ struct CGTTaskFields {
     CQNCowText name;
     CQNCowText note;
     CQNCowText hyperlink;
+    // The small fields sit together: every recorded change of a large edit copies a record
+    // per task into the history, and padding would take a size class more of each.
     std::int32_t hyperlinkType = -1;
-    double start = 0.0;
-    double finish = 0.0;
-    double duration = 0.0;
     std::int32_t durationUnit = 2; // days
     std::int32_t lastEntered = GTEnteredStart;
     std::int32_t previousEntered = GTEnteredDuration;
+    double start = 0.0;
+    double finish = 0.0;
+    double duration = 0.0;
     double designStart = 0.0;
     double designFinish = 0.0;
     double designDuration = 0.0;
     double complete = 0.0;
     double baseCost = 0.0;
     double cost = 0.0;
-    bool milestone = false;
-    bool hasDeadline = false;
     double deadline = 0.0;
     double earlyStart = 0.0;
     double earlyFinish = 0.0;
@@ -59,6 +59,8 @@ struct CGTTaskFields {
     double lateFinish = 0.0;
     double startSlack = -1.0; // -1: not computed
     double finishSlack = -1.0;
+    bool milestone = false;
+    bool hasDeadline = false;
     bool critical = false;
 
     // Texts, integers, flags and the two costs exactly; every other double within 1e-6.

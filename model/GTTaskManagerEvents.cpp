@@ -83,9 +83,16 @@ public:
             m_entries[place].value = value;
             return;
         }
+        // Past a small edit's size the table grows once, to every task the graph holds: each
+        // doubling of a move of the whole plan would copy its entries into fresh pages again.
+        // Room never written is never touched.
+        if (m_entries.size() == m_entries.capacity() && m_entries.size() >= kKeptEntries)
+            m_entries.reserve(std::max(2 * m_entries.size(), m_most));
         task->SetSettledPlace(static_cast<std::uint32_t>(m_entries.size()));
         m_entries.push_back({task, value});
     }
+    // The most tasks a dispatch may settle (the graph's nodes), for the growth above.
+    void ExpectAtMost(std::size_t count) { m_most = count; }
     // Gives back the entries of a dispatch past a small edit's size (a load's or a large edit's).
     void Release()
     {
@@ -97,6 +104,7 @@ public:
 
 private:
     static constexpr std::size_t kKeptEntries = 1024;
+    std::size_t m_most = 0;
     struct Entry {
         const CGTTask* task;
         SHandedOn value;
@@ -625,6 +633,7 @@ void CGTTaskManager::Propagate()
     marks.Take(recalc);
 
     p.Begin(graph.GetNodeCount());
+    p.settled.ExpectAtMost(graph.GetNodeCount());
     // Each node once, after every node before it: recalculated when it was marked or something
     // before it moved; what it hands on decides whether the nodes after it follow.
     const auto recalculate = [&](std::uint32_t v) {
