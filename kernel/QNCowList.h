@@ -322,6 +322,9 @@ private:
             const auto mid = node.items.begin() + static_cast<std::ptrdiff_t>(node.items.size() / 2);
             right->items.assign(std::make_move_iterator(mid), std::make_move_iterator(node.items.end()));
             node.items.erase(mid, node.items.end());
+            // The entry that overflowed the leaf doubled its room: the half that stays gives
+            // it back (a list built by appends never writes its left halves again).
+            node.items.shrink_to_fit();
             right->size = right->items.size();
             node.size = node.items.size();
             return right;
@@ -342,6 +345,7 @@ private:
         const auto mid = node.children.begin() + static_cast<std::ptrdiff_t>(node.children.size() / 2);
         right->children.assign(std::make_move_iterator(mid), std::make_move_iterator(node.children.end()));
         node.children.erase(mid, node.children.end());
+        node.children.shrink_to_fit();
         right->size = 0;
         for (const NodePtr& c : right->children)
             right->size += c->size;

@@ -137,12 +137,14 @@ class CQNIdSlotTable {
 public:
     static constexpr std::uint32_t kNone = UINT32_MAX;
 
+    // Empties the table for count keys to come.
     void Reset(std::size_t count)
     {
         m_hashed = false;
         m_hash = {};
         m_direct.assign(std::max<std::size_t>(count, 16), kNone);
         m_count = 0;
+        m_expected = count;
     }
     std::uint32_t Find(const Key& key) const
     {
@@ -189,14 +191,15 @@ private:
                 return false;
         return static_cast<std::uint64_t>(key) < m_direct.size();
     }
-    // The array grows to hold key while it stays within a few cells per key held.
+    // The array grows to hold key while it stays within a few cells per key held or to come:
+    // a list filled in an order other than by id meets a high id before the low ones.
     bool GrowFor(const Key& key)
     {
         if constexpr (std::is_signed_v<Key>)
             if (key < 0)
                 return false;
         const auto wanted = static_cast<std::uint64_t>(key) + 1;
-        if (wanted > 4 * (static_cast<std::uint64_t>(m_count) + 1) + 1024)
+        if (wanted > 4 * (static_cast<std::uint64_t>(std::max(m_count, m_expected)) + 1) + 1024)
             return false;
         m_direct.resize(static_cast<std::size_t>(std::max<std::uint64_t>(wanted, 2 * m_direct.size())), kNone);
         return true;
@@ -214,6 +217,7 @@ private:
     std::vector<std::uint32_t> m_direct; // slot by key, kNone where no key
     CQNKeySlotTable<Key, Hash> m_hash;   // once a key did not fit the array
     std::size_t m_count = 0;
+    std::size_t m_expected = 0; // the count Reset was told
     bool m_hashed = false;
 };
 

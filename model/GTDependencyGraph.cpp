@@ -13,7 +13,14 @@ const std::vector<std::uint32_t> kNoEdges;
 
 std::uint32_t CGTDependencyGraph::FindNode(const CGTTask* task) const
 {
-    return m_taskIndex.Find(task);
+    return m_taskIndex.Find(TagOf(task), [&](std::uint32_t node) { return m_nodes[node].task == task; });
+}
+
+std::uint32_t CGTDependencyGraph::FindPair(std::uint32_t s, std::uint32_t t) const
+{
+    return m_pairs.Find(SlotIndex::Tag(PairKey(s, t)), [&](std::uint32_t slot) {
+        return m_edges[slot].sourceNode == s && m_edges[slot].targetNode == t;
+    });
 }
 
 const std::vector<std::uint32_t>& CGTDependencyGraph::GetOutEdges(std::uint32_t node) const
@@ -32,13 +39,14 @@ const CGTGraphItem* CGTDependencyGraph::FindEdge(const CGTTask* source, const CG
     const std::uint32_t t = FindNode(target);
     if (s == kNoNode || t == kNoNode)
         return nullptr;
-    const std::uint32_t slot = m_pairs.Find(PairKey(s, t));
-    return slot == kNoNode ? nullptr : &m_edges[slot];
+    const std::uint32_t slot = FindPair(s, t);
+    return slot == kNoEdge ? nullptr : &m_edges[slot];
 }
 
 std::uint32_t CGTDependencyGraph::FirstEdgeOfLink(const CGTLink* link) const
 {
-    return link ? m_linkEdges.Find(link) : kNoEdge;
+    return link ? m_linkEdges.Find(TagOf(link), [&](std::uint32_t slot) { return m_edges[slot].link == link; })
+                : kNoEdge;
 }
 
 std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> CGTDependencyGraph::GetEdgeKeys() const
@@ -56,7 +64,7 @@ std::uint32_t CGTDependencyGraph::AddNode(CGTTask* task)
 {
     if (!task)
         return kNoNode;
-    if (const std::uint32_t known = m_taskIndex.Find(task); known != kNoNode)
+    if (const std::uint32_t known = FindNode(task); known != kNoNode)
         return known;
     ++m_revision;
     std::uint32_t node;
@@ -68,7 +76,7 @@ std::uint32_t CGTDependencyGraph::AddNode(CGTTask* task)
         m_nodes.emplace_back();
     }
     m_nodes[node].task = task;
-    m_taskIndex.Insert(task, node);
+    m_taskIndex.Insert(TagOf(task), node);
     Log({node, kNoEdge, 0, kNoNode, kNoNode, false});
     return node;
 }
@@ -143,7 +151,7 @@ void CGTDependencyGraph::AddEdges(const std::vector<NewEdge>& edges)
 bool CGTDependencyGraph::AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTask* source, CGTTask* target,
                                         CGTLink* link)
 {
-    if (m_pairs.Find(PairKey(s, t)) != kNoNode)
+    if (FindPair(s, t) != kNoEdge)
         return false;
     std::uint32_t slot;
     if (!m_freeEdges.empty()) {
@@ -154,12 +162,12 @@ bool CGTDependencyGraph::AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTas
         m_edges.emplace_back();
     }
     ++m_revision;
-    m_pairs.Insert(PairKey(s, t), slot);
+    m_pairs.Insert(SlotIndex::Tag(PairKey(s, t)), slot);
     m_edges[slot] = CGTGraphItem{source, target, link, s, t, m_nextNumber++, true};
     Log({kNoNode, slot, m_edges[slot].number, s, t, false});
     if (link) {
         // Second in the link's chain when it has one, so that the table keeps its entry.
-        if (const std::uint32_t first = m_linkEdges.Find(link); first != kNoEdge) {
+        if (const std::uint32_t first = FirstEdgeOfLink(link); first != kNoEdge) {
             CGTGraphItem& head = m_edges[first];
             m_edges[slot].prevOfLink = first;
             m_edges[slot].nextOfLink = head.nextOfLink;
@@ -167,7 +175,7 @@ bool CGTDependencyGraph::AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTas
                 m_edges[head.nextOfLink].prevOfLink = slot;
             head.nextOfLink = slot;
         } else {
-            m_linkEdges.Insert(link, slot);
+            m_linkEdges.Insert(TagOf(link), slot);
             ++m_linkCount;
         }
     }
@@ -197,14 +205,14 @@ void CGTDependencyGraph::EraseEdgeSlot(std::uint32_t slot)
         if (e.prevOfLink != kNoEdge) {
             m_edges[e.prevOfLink].nextOfLink = e.nextOfLink;
         } else {
-            m_linkEdges.Erase(e.link);
+            m_linkEdges.Erase(TagOf(e.link), slot);
             if (e.nextOfLink != kNoEdge)
-                m_linkEdges.Insert(e.link, e.nextOfLink);
+                m_linkEdges.Insert(TagOf(e.link), e.nextOfLink);
             else
                 --m_linkCount;
         }
     }
-    m_pairs.Erase(PairKey(e.sourceNode, e.targetNode));
+    m_pairs.Erase(SlotIndex::Tag(PairKey(e.sourceNode, e.targetNode)), slot);
     Log({kNoNode, slot, e.number, e.sourceNode, e.targetNode, true});
     e = CGTGraphItem{};
     m_freeEdges.push_back(slot);
@@ -216,7 +224,7 @@ void CGTDependencyGraph::RemoveEdge(const CGTTask* source, const CGTTask* target
     const std::uint32_t t = FindNode(target);
     if (s == kNoNode || t == kNoNode)
         return;
-    if (const std::uint32_t slot = m_pairs.Find(PairKey(s, t)); slot != kNoNode)
+    if (const std::uint32_t slot = FindPair(s, t); slot != kNoEdge)
         EraseEdgeSlot(slot);
 }
 
@@ -241,7 +249,7 @@ void CGTDependencyGraph::RemoveNode(const CGTTask* task)
     ++m_revision;
     m_nodes[n].task = nullptr;
     m_nodes[n].linkIn = 0;
-    m_taskIndex.Erase(task);
+    m_taskIndex.Erase(TagOf(task), n);
     m_freeNodes.push_back(n);
     Log({n, kNoEdge, 0, kNoNode, kNoNode, true});
 }
@@ -279,7 +287,7 @@ void CGTDependencyGraph::RoomForPairs(std::size_t pairs)
     m_pairRoom = pairs;
     for (std::uint32_t slot = 0, n = GetEdgeSlotCount(); slot < n; ++slot)
         if (const CGTGraphItem& e = m_edges[slot]; e.alive)
-            m_pairs.Insert(PairKey(e.sourceNode, e.targetNode), slot);
+            m_pairs.Insert(SlotIndex::Tag(PairKey(e.sourceNode, e.targetNode)), slot);
 }
 
 void CGTDependencyGraph::RoomForLinks(std::size_t links)
@@ -291,7 +299,7 @@ void CGTDependencyGraph::RoomForLinks(std::size_t links)
     // The table names the first edge of each link's chain.
     for (std::uint32_t slot = 0, n = GetEdgeSlotCount(); slot < n; ++slot)
         if (const CGTGraphItem& e = m_edges[slot]; e.alive && e.link && e.prevOfLink == kNoEdge)
-            m_linkEdges.Insert(e.link, slot);
+            m_linkEdges.Insert(TagOf(e.link), slot);
 }
 
 void CGTDependencyGraph::Clear()
@@ -307,6 +315,62 @@ void CGTDependencyGraph::Clear()
     RoomForPairs(0);
     m_linkCount = 0;
     RoomForLinks(0);
+}
+
+void CGTDependencyGraph::SlotIndex::Reset(std::size_t count)
+{
+    const std::size_t cells = std::bit_ceil(std::max<std::size_t>(16, 2 * count));
+    m_cells.assign(cells, Cell{});
+    m_shift = 32 - std::countr_zero(cells);
+    m_count = 0;
+}
+
+void CGTDependencyGraph::SlotIndex::Put(std::uint32_t tag, std::uint32_t slot)
+{
+    std::size_t i = Home(tag);
+    while (m_cells[i].slot != kNone)
+        i = Next(i);
+    m_cells[i] = Cell{slot, tag};
+}
+
+void CGTDependencyGraph::SlotIndex::Insert(std::uint32_t tag, std::uint32_t slot)
+{
+    if (2 * (m_count + 1) > m_cells.size()) {
+        // The tags alone place the cells again: no key is read.
+        const std::vector<Cell> old = std::move(m_cells);
+        const std::size_t count = m_count;
+        Reset(std::max(count + 1, old.size()));
+        for (const Cell& cell : old)
+            if (cell.slot != kNone)
+                Put(cell.tag, cell.slot);
+        m_count = count;
+    }
+    Put(tag, slot);
+    ++m_count;
+}
+
+void CGTDependencyGraph::SlotIndex::Erase(std::uint32_t tag, std::uint32_t slot)
+{
+    if (m_cells.empty())
+        return;
+    std::size_t hole = Home(tag);
+    for (;; hole = Next(hole)) {
+        if (m_cells[hole].slot == kNone)
+            return;
+        if (m_cells[hole].slot == slot)
+            break;
+    }
+    // Moves back each later cell of the run whose home is not between the hole and it.
+    for (std::size_t i = Next(hole); m_cells[i].slot != kNone; i = Next(i)) {
+        const std::size_t home = Home(m_cells[i].tag);
+        const bool stays = hole < i ? hole < home && home <= i : hole < home || home <= i;
+        if (!stays) {
+            m_cells[hole] = m_cells[i];
+            hole = i;
+        }
+    }
+    m_cells[hole] = Cell{};
+    --m_count;
 }
 
 bool CGTRankReorder::Reorder(const CGTDependencyGraph& graph, std::vector<std::int32_t>& rank, std::uint32_t source,

@@ -133,7 +133,54 @@ private:
         std::vector<std::uint32_t> in;
         std::uint32_t linkIn = 0;
     };
+    // Key -> a slot of m_nodes or m_edges, by linear probing with erasure by backward shift.
+    // A cell holds the slot and the upper half of the key's hash, and the key is read from the
+    // slot's node or edge only on a matching hash: 8 bytes a cell where key and slot took 16,
+    // and these tables hold a cell or more per task and per edge of a large plan. Keys are
+    // unique: Insert takes one not held, Erase names the slot that holds it.
+    class SlotIndex {
+    public:
+        static constexpr std::uint32_t kNone = UINT32_MAX;
+        static std::uint32_t Tag(std::uint64_t key)
+        {
+            return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
+        }
+        // Empties the table with room for count keys.
+        void Reset(std::size_t count);
+        // The slot whose key has that tag and passes same(slot), or kNone.
+        template <class Same>
+        std::uint32_t Find(std::uint32_t tag, Same same) const
+        {
+            if (m_cells.empty())
+                return kNone;
+            for (std::size_t i = Home(tag);; i = Next(i)) {
+                const Cell cell = m_cells[i];
+                if (cell.slot == kNone)
+                    return kNone;
+                if (cell.tag == tag && same(cell.slot))
+                    return cell.slot;
+            }
+        }
+        void Insert(std::uint32_t tag, std::uint32_t slot);
+        void Erase(std::uint32_t tag, std::uint32_t slot);
+
+    private:
+        struct Cell {
+            std::uint32_t slot = kNone;
+            std::uint32_t tag = 0;
+        };
+        std::size_t Home(std::uint32_t tag) const { return tag >> m_shift; }
+        std::size_t Next(std::size_t i) const { return (i + 1) & (m_cells.size() - 1); }
+        void Put(std::uint32_t tag, std::uint32_t slot);
+
+        std::vector<Cell> m_cells;
+        std::size_t m_count = 0;
+        int m_shift = 28;
+    };
+
     static std::uint64_t PairKey(std::uint32_t s, std::uint32_t t) { return (std::uint64_t(s) << 32) | t; }
+    static std::uint32_t TagOf(const void* key) { return SlotIndex::Tag(reinterpret_cast<std::uintptr_t>(key)); }
+    std::uint32_t FindPair(std::uint32_t s, std::uint32_t t) const;
     void EraseEdgeSlot(std::uint32_t slot);
     bool AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTask* source, CGTTask* target, CGTLink* link);
     // The pair table made again with room for that many edges.
@@ -144,11 +191,11 @@ private:
     // Flat tables, no node per entry: a batch of links used to pay an allocation per edge.
     std::vector<Node> m_nodes;
     std::vector<std::uint32_t> m_freeNodes;
-    CQNKeySlotTable<const CGTTask*, std::hash<const CGTTask*>> m_taskIndex;
+    SlotIndex m_taskIndex; // task -> node
     std::vector<CGTGraphItem> m_edges;
     std::vector<std::uint32_t> m_freeEdges;
-    CQNKeySlotTable<std::uint64_t, std::hash<std::uint64_t>> m_pairs; // (source node, target node) -> slot
-    CQNKeySlotTable<const CGTLink*, std::hash<const CGTLink*>> m_linkEdges; // link -> its first edge's slot
+    SlotIndex m_pairs;     // (source node, target node) -> slot
+    SlotIndex m_linkEdges; // link -> its first edge's slot
     // AddEdges' count of new edges per node, zero outside a call.
     std::vector<std::uint32_t> m_moreOut, m_moreIn;
     // The changes with the revision each made, complete after m_logFrom; the last few

@@ -364,7 +364,15 @@ void CQNDActiveZone::ReattachListeners(CQNListener* fallback)
     if (!stored)
         return;
     // The set made once at its size, not grown 2, 4, 8 on the way (a bar heard by its links).
-    ReserveListeners(GetListenerCount() + stored->size());
+    // An owner heard straight joins no set: a handle heard by its bar alone keeps none.
+    const CQNListener* straight = m_ownerHearsDirectly ? static_cast<CQNListener*>(GetOwner()) : nullptr;
+    std::size_t joining = 0;
+    for (const CQNObjectRefT<CQNDObject>& ref : *stored) {
+        const CQNListener* listener = ref.Get() ? ref.Get() : fallback;
+        joining += listener && listener != straight ? 1 : 0;
+    }
+    if (joining > 0)
+        ReserveListeners(GetListenerCount() + joining);
     for (const CQNObjectRefT<CQNDObject>& ref : *stored) {
         if (ref.Get())
             AddListener(ref.Get());

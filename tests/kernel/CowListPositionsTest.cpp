@@ -178,7 +178,8 @@ TEST(CowListPositions, RepeatedKeysAnswerTheLastAndEditsStayRight)
 }
 
 // Whole-number keys are placed in a flat array while they stay dense; keys that are negative
-// or far beyond the rest, met when the index is built or pushed later, move it to hashing.
+// or far beyond the rest, met when the index is built or pushed later, move it to hashing
+// (a high id met first while the list is built is not far beyond the ids to come).
 // Either way it answers as a scan, through erasures and pushes on both ends.
 TEST(CowListPositions, SparseAndNegativeKeysAnswerAsAScan)
 {
@@ -204,6 +205,7 @@ TEST(CowListPositions, SparseAndNegativeKeysAnswerAsAScan)
         {"a negative key pushed", range(0, 200, 1), {-1, 200, -2, 201}},
         {"sparse from the start", range(5, 300, 100003), range(3, 20, 7)},
         {"dense ids far from zero", range(1 << 20, 300, 1), range((1 << 20) + 300, 20, 1)},
+        {"dense, the highest ids first", range(1999, 2000, -1), range(2000, 20, 1)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
