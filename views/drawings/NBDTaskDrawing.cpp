@@ -363,6 +363,7 @@ void CNBDTaskDrawing::PlaceLeftParts()
     if (!m_partsLeft)
         return;
     m_partsLeft = false;
+    m_linksNotedStale = false;
     if (IsDeleted())
         return;
     if (m_leftResized) {

@@ -170,6 +170,9 @@ public:
     // index cover them through this.
     void WidenArea(CQNRect& rect) const override;
     bool OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification) override;
+    // A link of the bar was laid: its links are read at its next move (a link put back by
+    // undo or redo, or given new ends, is marked stale itself).
+    void ForgetLinksNotedStale() { m_linksNotedStale = false; }
 
     // ---- handles kept as values ----
     // Whether the handles are still values (no object made for them).
@@ -268,6 +271,9 @@ private:
     // Shifted up or down with its hit-index filing left where it stood, until its shift run
     // reaches it (CNBGanttDrawManager::ShiftBars): a move meanwhile files it afresh.
     bool m_filingLeft = false;
+    // Every link of the bar was marked stale and none was laid since: a further move while
+    // its parts wait reads none of them.
+    bool m_linksNotedStale = false;
     // While Place moves the bar, a hidden marker's offset stays the one it had before the
     // move: the handles it places sit where they sat before the offset followed the bar.
     bool m_deadlineHeld = false;
