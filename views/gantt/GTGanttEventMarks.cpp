@@ -135,7 +135,7 @@ void CGTGanttEventMarks::OnTaskDatesChanged(CQNEventListener::Event& event)
             items.emplace_back(item->GetID(), item);
     std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     auto& marks = m_owner.m_itemMarks;
-    const bool walk = items.size() * 4 >= marks.size();
+    const bool walk = GTWalksMap(items.size(), marks.size());
     auto at = marks.begin();
     for (const auto& [id, item] : items) {
         if (walk)
