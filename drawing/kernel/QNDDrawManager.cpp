@@ -1005,6 +1005,14 @@ void CQNDDrawManager::NoteDrawingChanged(const CQNDActiveZone* drawing)
         m_extent.NoteChanged(slot);
 }
 
+void CQNDDrawManager::NoteDrawingMeasured(const CQNDActiveZone* drawing)
+{
+    // A connector never counts in the extent.
+    if (const std::uint32_t slot = drawing ? m_topSlots.Find(*drawing) : CQNDTopSlots::kNone;
+        slot != CQNDTopSlots::kNone && !m_topSlots[slot].connector)
+        m_extent.NoteMoved(slot);
+}
+
 void CQNDDrawManager::DropTopSlot(std::uint32_t slot)
 {
     if (slot == CQNDTopSlots::kNone)

@@ -215,6 +215,9 @@ public:
     void GetDrawingsExtent(CQNRect& extent, bool selectedOnly) const;
     // A drawing's origin, size, visibility or record changed, or it was deleted.
     void NoteDrawingChanged(const CQNDActiveZone* drawing);
+    // A drawing's origin or size just changed: measured now, while it is at hand, not read
+    // again at the next question (a reschedule moves a hundred thousand bars).
+    void NoteDrawingMeasured(const CQNDActiveZone* drawing);
     const CQNDDrawingsExtent& GetExtentTracker() const { return m_extent; }
     // The extent at the view's zoom, offered to the listeners (kind 0), set as the view's
     // scrollable content. Asked during an undo or redo before its notification reached this

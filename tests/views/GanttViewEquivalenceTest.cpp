@@ -829,6 +829,25 @@ TEST(GanttViewEquivalence, BarsOutOfTheWindowsSightReadAsInAWindowShowingEveryRo
         // rest still waits.
         {"move a phase down with a reschedule", rescheduleAnd(0, [](CGTGanttCommands& c) { c.MoveDown(); })},
         {"move a phase up with a reschedule", rescheduleAnd(2, [](CGTGanttCommands& c) { c.MoveUp(); })},
+        // A far bar left waiting by one reschedule is moved again by the next, after a paint
+        // laid a link of it that crosses the window: that link's route is stale again.
+        {"reschedule again after a paint laid a far bar's link",
+         [](Plan& p) {
+             CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+             p.tasks[0]->SetDurationInUnit(4.0, GTDurationDays);
+         },
+         [](Plan& p) {
+             {
+                 CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+                 p.g.w.links().AddLink(p.tasks[1], p.tasks[60], GTLinkStartStart, 0.0, GTDurationDays, false);
+             }
+             {
+                 CQNUpdateBracket<CQNKernel> update(p.g.w.kernel());
+                 p.tasks[0]->SetDurationInUnit(9.0, GTDurationDays);
+             }
+             qn::test::RecordingGraphics g;
+             p.g.Drawing().Paint(g, nullptr);
+         }},
     };
     struct Reader {
         const char* name;

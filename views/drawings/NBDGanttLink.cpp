@@ -7,6 +7,7 @@
 #include "graphics/TMPen.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNUpdateBracket.h"
+#include "views/drawings/NBDTaskDrawing.h"
 #include "views/drawings/NBGanttDrawManager.h"
 
 #include <algorithm>
@@ -255,9 +256,17 @@ int CNBDGanttLink::PlanRoute(std::array<CQNPoint, kMaxRoutePoints>& p, CQNRect& 
     return n;
 }
 
+void CNBDGanttLink::ForgetEndsNotedStale() const
+{
+    for (CQNDDrawing* end : {GetStart(), GetEnd()})
+        if (end && end->GetClassID() == &QN_CLASS_RECORD(CNBDTaskDrawing))
+            static_cast<CNBDTaskDrawing*>(end)->ForgetLinksNotedStale();
+}
+
 void CNBDGanttLink::RecalcRoute()
 {
     m_routeCount = 0;
+    ForgetEndsNotedStale();
     CQNDDrawing* start = GetStart();
     CQNDDrawing* end = GetEnd();
     if (!start || !end || GetLinkType() == kNone) {

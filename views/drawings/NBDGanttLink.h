@@ -131,6 +131,9 @@ public:
     bool OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification) override;
 
 private:
+    // Laid, the link is no longer stale as its ends were told (CNBDTaskDrawing::
+    // ForgetLinksNotedStale).
+    void ForgetEndsNotedStale() const;
     const Prop* ReadL() const { return ReadStateT<Prop>(); }
     void MarkRouteStale();
     // The route from the type and the ends' bounding rectangles, in chart coordinates, with

@@ -290,7 +290,7 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
             }
             if (resized || moved) {
                 // The extent and the document size follow the rectangle now.
-                manager->NoteDrawingChanged(this);
+                manager->NoteDrawingMeasured(this);
                 manager->SetExtentDirty();
                 // A note the bar got meanwhile (undo put its record back) waits as well.
                 manager->DropHitNoteOf(*this);
@@ -363,6 +363,7 @@ void CNBDTaskDrawing::PlaceLeftParts()
     if (!m_partsLeft)
         return;
     m_partsLeft = false;
+    m_linksNotedStale = false;
     if (IsDeleted())
         return;
     if (m_leftResized) {

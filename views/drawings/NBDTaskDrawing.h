@@ -170,6 +170,9 @@ public:
     // index cover them through this.
     void WidenArea(CQNRect& rect) const override;
     bool OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification) override;
+    // A link of the bar was laid: its links are read at its next move (a link put back by
+    // undo or redo, or given new ends, is marked stale itself).
+    void ForgetLinksNotedStale() { m_linksNotedStale = false; }
 
     // ---- handles kept as values ----
     // Whether the handles are still values (no object made for them).
@@ -261,13 +264,17 @@ private:
     // All four handles read their view origins through the bar (a loaded handle whose stored
     // view origin was not its bar's sum keeps it, and the bar renews it on every move).
     bool m_handlesFollow = false;
+    // Bits: a bar is one of a hundred thousand, and a flag more would take it a size class up.
     // Handles and hit-index filing wait for the bar to come into sight; a resize among the
     // moves left keeps where its deadline handle goes.
-    bool m_partsLeft = false;
-    bool m_leftResized = false;
+    bool m_partsLeft : 1 = false;
+    bool m_leftResized : 1 = false;
     // Shifted up or down with its hit-index filing left where it stood, until its shift run
     // reaches it (CNBGanttDrawManager::ShiftBars): a move meanwhile files it afresh.
-    bool m_filingLeft = false;
+    bool m_filingLeft : 1 = false;
+    // Every link of the bar was marked stale and none was laid since: a further move while
+    // its parts wait reads none of them.
+    bool m_linksNotedStale : 1 = false;
     // While Place moves the bar, a hidden marker's offset stays the one it had before the
     // move: the handles it places sit where they sat before the offset followed the bar.
     bool m_deadlineHeld = false;

@@ -309,11 +309,17 @@ void CNBGanttDrawManager::NoteBarPartsLeft(CNBDTaskDrawing& bar)
     BarSpan(bar, top, bottom);
     m_leftBars.Add({bar.GetID(), &bar, top, bottom, m_travel});
     ForEachLinkOf(bar, [](CNBDGanttLink& link) { link.MarkRouteStale(); });
+    bar.m_linksNotedStale = true;
 }
 
-void CNBGanttDrawManager::NoteBarMovedAgain(const CNBDTaskDrawing& bar)
+void CNBGanttDrawManager::NoteBarMovedAgain(CNBDTaskDrawing& bar)
 {
+    // Every edit of a long plan moves the bars below the window again: their links are read
+    // only where one of them was laid since.
+    if (bar.m_linksNotedStale)
+        return;
     ForEachLinkOf(bar, [](CNBDGanttLink& link) { link.MarkRouteStale(); });
+    bar.m_linksNotedStale = true;
 }
 
 template <class Done>

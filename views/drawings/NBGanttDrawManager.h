@@ -113,8 +113,9 @@ public:
     static SBand BandOf(const CQNDHitIndex::Query& query);
     // The bar kept its parts where they were (CNBDTaskDrawing::Place).
     void NoteBarPartsLeft(CNBDTaskDrawing& bar);
-    // A bar whose parts wait moved sideways again: its links' routes are stale again.
-    void NoteBarMovedAgain(const CNBDTaskDrawing& bar);
+    // A bar whose parts wait moved sideways again: its links' routes are stale again (no walk
+    // over them while none was laid since they were marked).
+    void NoteBarMovedAgain(CNBDTaskDrawing& bar);
     // The y range a bar's hit bounds may reach: what waits is done when a query meets it.
     static void BarSpan(const CQNDDrawing& bar, double& top, double& bottom);
     // A hit-index note of a bar whose parts wait waits with them.

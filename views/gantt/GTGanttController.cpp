@@ -342,12 +342,14 @@ void CGTGanttController::RefreshMarkedItems()
     bool walkMarks = GTWalksMap(m_itemMarks.size(), maps->items.size());
     auto walkedMark = maps->items.begin();
     for (const auto& [id, mark] : m_itemMarks) {
-        if (!(mark.bits & 0x1F) || (mark.bits & kDelete))
+        if (!(mark.bits & (0x1F | kDates)) || (mark.bits & kDelete))
             continue;
         const SGTGanttItemEntry* entry = GTFindEntry(maps->items, walkMarks, walkedMark, id);
         if (!entry)
             continue;
+        bool datesOnly = !(mark.bits & 0x1F);
         if (!IsLive(entry->node) && GetGridControl()) {
+            datesOnly = false;
             walkMarks = false;
             // An entry without a row (made without a grid, or read so from a file).
             SGTGanttItemEntry mended = *entry;
@@ -358,7 +360,7 @@ void CGTGanttController::RefreshMarkedItems()
             maps = ReadMaps();
             entry = maps->items.find(id);
         }
-        placedAt.push_back(m_taskGrid.FillRow(entry->node, entry->item, moved));
+        placedAt.push_back(m_taskGrid.FillRow(entry->node, entry->item, moved, datesOnly));
         // Beyond that many rows the bulk move below repaints the whole view.
         if (refreshed.size() <= CQNDDrawManager::kMaxSeparateInvalidations && IsLive(entry->node) &&
             entry->node->GetRow())
@@ -390,10 +392,10 @@ void CGTGanttController::RefreshMarkedItems()
             entry.node->MoveTo(parent, index);
         }
     };
-    // A row its fill found in place stays there unless rows moved under its parent since;
-    // a row not found so may move under its parent, which then counts as moved.
+    // A row its fill found in place (or did not check) stays there unless rows moved under its
+    // parent since; a row not found so may move under its parent, which then counts as moved.
     for (std::size_t i = 0; i < refreshed.size(); ++i)
-        if (placedAt[i] < 0 && IsLive(refreshed[i].node))
+        if (placedAt[i] == -1 && IsLive(refreshed[i].node))
             moved.push_back(refreshed[i].node->GetParent());
     std::sort(moved.begin(), moved.end());
     moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
@@ -409,7 +411,7 @@ void CGTGanttController::RefreshMarkedItems()
         bulk.emplace(GetDrawManager());
     for (std::size_t i = 0; i < refreshed.size(); ++i) {
         m_bars.PrefetchBars(refreshed, i);
-        if (IsLive(refreshed[i].node) && (placedAt[i] < 0 || mayHaveMoved(refreshed[i])))
+        if (IsLive(refreshed[i].node) && (placedAt[i] == -1 || mayHaveMoved(refreshed[i])))
             place(refreshed[i], placedAt[i]);
         m_bars.UpdateTaskDrawing(refreshed[i]);
     }

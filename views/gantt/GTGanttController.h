@@ -141,7 +141,8 @@ class CGTGanttController : public CGTViewController,
                            public CQNDDrawKernelEventListener,
                            public CGTTimeScaleEventListener {
 public:
-    enum : std::uint32_t { kRefill = 0x0F, kCreate = 0x10, kDelete = 0x20 };
+    // kDates: the dates notice named the item, which keeps its place (a reschedule).
+    enum : std::uint32_t { kRefill = 0x0F, kCreate = 0x10, kDelete = 0x20, kDates = 0x40 };
     static constexpr double kHeaderHeight = 40.0;
 
     // Registered with the document's undo manager (an update must be open) and subscribed to

@@ -15,6 +15,10 @@
 #include "views/gantt/GTGanttController.h"
 #include "views/drawings/NBGanttDrawManager.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 namespace {
 
 const std::int32_t kResultEvents[] = {
@@ -121,8 +125,29 @@ void CGTGanttEventMarks::OnCalendarChanged(CQNEventListener::Event&)
 
 void CGTGanttEventMarks::OnTaskDatesChanged(CQNEventListener::Event& event)
 {
-    for (CGTTask* task : static_cast<CGTEventTaskDatesChanged&>(event).GetTasks())
-        MarkTask(task, CGTGanttController::kRefill);
+    // A reschedule names most of a long plan: its items (of this project by their tasks) are
+    // marked in id order, in one walk of the marks, instead of a search of the map each.
+    const auto& tasks = static_cast<CGTEventTaskDatesChanged&>(event).GetTasks();
+    std::vector<std::pair<std::int32_t, CGTTreeItem*>> items;
+    items.reserve(tasks.size());
+    for (CGTTask* task : tasks)
+        if (CGTTreeItem* item = m_owner.ItemOfTask(task))
+            items.emplace_back(item->GetID(), item);
+    std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    auto& marks = m_owner.m_itemMarks;
+    const bool walk = GTWalksMap(items.size(), marks.size());
+    auto at = marks.begin();
+    for (const auto& [id, item] : items) {
+        if (walk)
+            while (at != marks.end() && at->first < id)
+                ++at;
+        else
+            at = marks.lower_bound(id);
+        if (at == marks.end() || at->first != id)
+            at = marks.emplace_hint(at, id, CGTGanttController::Mark{});
+        at->second.item = item;
+        at->second.bits |= CGTGanttController::kDates;
+    }
 }
 
 void CGTGanttEventMarks::OnItemAdded(CQNEventListener::Event& event)

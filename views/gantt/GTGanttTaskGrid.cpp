@@ -171,14 +171,14 @@ SGTTaskCell CGTGanttTaskGrid::CellValues(CGTTreeItem& item, IGTTask& task) const
 }
 
 std::int32_t CGTGanttTaskGrid::FillRow(CQNGridControlNode* node, CGTTreeItem* item,
-                                       std::vector<const CQNGridControlNode*>& moved)
+                                       std::vector<const CQNGridControlNode*>& moved, bool datesOnly)
 {
     if (!item || !item->GetObjectFlag() || !IsLive(node))
         return -1;
     ++m_owner.m_fillCount;
     // Placement under the parent's node at the item's index.
-    std::int32_t placedAt = -1;
-    CQNGridControlNode* parentNode = ParentNodeOf(item);
+    std::int32_t placedAt = datesOnly ? kPlaceUnchecked : -1;
+    CQNGridControlNode* parentNode = datesOnly ? nullptr : ParentNodeOf(item);
     if (parentNode) {
         // The item's index is a search of its parent's children: asked once.
         const std::int32_t at = item->GetIndex();

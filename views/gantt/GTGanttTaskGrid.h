@@ -45,8 +45,11 @@ public:
     // Places the item's row under its parent's node and marks it stale: its cells are written
     // from the column table when something reads them (FillStaleRow). Returns the index the
     // row was found at, unmoved, under its parent's node, or -1 (not placed, or moved: the
-    // nodes it left and joined are added to moved).
-    std::int32_t FillRow(CQNGridControlNode* node, CGTTreeItem* item, std::vector<const CQNGridControlNode*>& moved);
+    // nodes it left and joined are added to moved). A row whose item only had its dates moved
+    // keeps its place unchecked (kPlaceUnchecked): a reschedule moves no row.
+    static constexpr std::int32_t kPlaceUnchecked = -2;
+    std::int32_t FillRow(CQNGridControlNode* node, CGTTreeItem* item, std::vector<const CQNGridControlNode*>& moved,
+                         bool datesOnly = false);
     // A live row's cells are written again when next read (a renumbered row: its number).
     void MarkRowStale(CQNGridControlNode* node);
     // What a task's cells are made from, as the column table reads it.
