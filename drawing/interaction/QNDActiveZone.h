@@ -252,6 +252,17 @@ public:
 protected:
     const Prop* Read() const { return ReadStateT<Prop>(); }
     Prop* Write() { return GetStateT<Prop>(); }
+    // An unrecorded origin moved where no zone above adds to it (the view origin is the
+    // origin): both are written without a walk up the owner chain, whose first step reads the
+    // record. False, and nothing written, otherwise.
+    bool MoveLiveOriginAtTop(const CQNPoint& origin)
+    {
+        if (!m_originUnrecorded || m_viewFollowsOwner || !(m_liveViewOrigin == m_liveOrigin))
+            return false;
+        m_liveOrigin = origin;
+        m_liveViewOrigin = origin;
+        return true;
+    }
     // The owner drawing's part in moving attached zones (overridden by drawings).
     virtual void BringZoneToFront(CQNDActiveZone*) {}
     virtual void SendZoneToBack(CQNDActiveZone*) {}

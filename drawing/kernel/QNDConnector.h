@@ -31,7 +31,11 @@ public:
 
     std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
     const CQNDDrawingStorageFields* ReadStorage() const override { return ReadStateT<Prop>(); }
-    CQNDDrawingStorageFields* WriteStorage() override { return GetStateT<Prop>(); }
+    CQNDDrawingStorageFields* WriteStorage() override
+    {
+        NoteChildrenWritten();
+        return GetStateT<Prop>();
+    }
 
     // The drawing part, then the start's and the end's id (-1 for none or one not filed).
     void Serialize(CQNArch& archive) override;

@@ -229,7 +229,8 @@ bool CQNDDrawing::SetOriginQuietly(const CQNPoint& origin)
 {
     if (IsDeleted() || !IsOriginUnrecorded() || GetOrigin() == origin)
         return false;
-    CQNDActiveZone::SetOrigin(origin);
+    if (!MoveLiveOriginAtTop(origin))
+        CQNDActiveZone::SetOrigin(origin);
     if (!ZonesFollowOrigin())
         RenewSubtreeViewOrigins();
     return true;

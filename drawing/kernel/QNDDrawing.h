@@ -67,7 +67,11 @@ public:
 
     std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
     const CQNDDrawingStorageFields* ReadStorage() const override { return ReadStateT<Prop>(); }
-    CQNDDrawingStorageFields* WriteStorage() override { return GetStateT<Prop>(); }
+    CQNDDrawingStorageFields* WriteStorage() override
+    {
+        NoteChildrenWritten();
+        return GetStateT<Prop>();
+    }
 
     // Line width 1, not selected, no live copy or highlight; listens to the default style.
     void Init() override;
@@ -282,6 +286,12 @@ protected:
     // drawing written; a kept list has every zone made first).
     const CQNDZoneList& Zones() const;
     CQNDZoneList* EditZones();
+    // Whether its list of children was ever written (children added, read from a file or
+    // pasted): one never written is empty in every record it had, so whoever only asks
+    // whether there are children need not read the record.
+    bool MayHaveChildren() const { return m_childrenWritten; }
+    // Every WriteStorage says so first.
+    void NoteChildrenWritten() { m_childrenWritten = true; }
     // A drawing whose attached zones never change with undo may keep them outside its
     // record, some of them as values until something asks for their objects (a bar's
     // handles: thousands of them, hardly ever touched). It answers the zones made so far here
@@ -325,4 +335,5 @@ private:
     bool m_highlight = false;
     bool m_visibilityOverride = false;
     bool m_overrideVisible = true;
+    bool m_childrenWritten = false; // not undone: set once, for the drawing's life
 };

@@ -215,10 +215,16 @@ void CQNDDrawingStorage::SerializeStorage(CQNArch& archive, CQNDObject& containe
                 container.WriteRef(archive, ref);
         return;
     }
-    CQNDDrawingStorageFields* f = WriteStorage();
     std::int32_t count = 0;
     archive.ReadInt(count);
-    if (!f || archive.IsFailed())
+    if (archive.IsFailed())
+        return;
+    // An empty list read over an empty one is not written: a drawing whose children were
+    // never written is known to have none without reading its record.
+    if (const CQNDDrawingStorageFields* r = ReadStorage(); count <= 0 && (!r || r->items.empty()))
+        return;
+    CQNDDrawingStorageFields* f = WriteStorage();
+    if (!f)
         return;
     f->items.clear();
     if (count <= 0 || !archive.CheckCount(static_cast<std::uint64_t>(count), 4))

@@ -134,6 +134,40 @@ TEST(DrawingGeometry, ChildrenAndHandlesFollowTheViewOrigin)
     EXPECT_EQ(handle->GetViewOrigin().x, 200 + handle->GetOrigin().x);
 }
 
+
+// A quiet move (rows shifted under a chart's bars) writes the view origin without a walk up
+// the owners where none of them adds to it: a drawing under a group that stands away from
+// the corner, or moved there since, still reads the group's place.
+TEST(DrawingGeometry, AQuietMoveKeepsTheOwnersInTheViewOrigin)
+{
+    struct Case {
+        const char* name;
+        bool nested;
+        CQNPoint groupAt;
+        CQNPoint groupMovedTo;
+    };
+    const Case cases[] = {
+        {"top level", false, {0, 0}, {0, 0}},
+        {"in a group at the corner", true, {0, 0}, {0, 0}},
+        {"in a group away from the corner", true, {15, 25}, {15, 25}},
+        {"in a group moved off the corner since", true, {0, 0}, {15, 25}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        BoxKernel f;
+        CTestBox* group = f.Box(c.groupAt, {100, 100});
+        CTestBox* box = c.nested ? f.Child(group, {10, 20}, {5, 5}) : f.Box({10, 20}, {5, 5});
+        {
+            CQNUpdateBracket<CQNDObject> update(f.Manager());
+            group->SetOrigin(c.groupMovedTo);
+        }
+        box->SetOriginUnrecorded(true);
+        ASSERT_TRUE(box->SetOriginQuietly({12, 40}));
+        EXPECT_EQ(box->GetOrigin(), CQNPoint(12, 40));
+        const CQNPoint above = c.nested ? c.groupMovedTo : CQNPoint(0, 0);
+        EXPECT_EQ(box->GetViewOrigin(), CQNPoint(12 + above.x, 40 + above.y));
+    }
+}
 TEST(DrawingChildren, FollowerMovesWithItsOwnerUntilRemoved)
 {
     BoxKernel f;

@@ -322,6 +322,23 @@ TEST(NBDTaskDrawing, MovesSidewaysOnlyAndTheDeadlineStays)
     EXPECT_DOUBLE_EQ(bar->GetOrigin().x + bar->GetDeadlineOffset(), 180);
 }
 
+// A quiet shift (rows inserted above) renews nothing in a bar that has only its handles, and
+// still carries whatever a bar was given to hold.
+TEST(NBDTaskDrawing, WhatABarHoldsFollowsAQuietShift)
+{
+    GanttKernel f;
+    CNBDTaskDrawing* bar = f.Bar(100, 160, 50);
+    CNBDTaskDrawing* held = f.Bar(0, 20, 10);
+    {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        bar->Add(held);
+    }
+    const CQNPoint inside = held->GetOrigin();
+    ASSERT_EQ(held->GetViewOrigin(), CQNPoint(bar->GetOrigin().x + inside.x, bar->GetOrigin().y + inside.y));
+    ASSERT_TRUE(bar->SetOriginQuietly({100, 80}));
+    EXPECT_EQ(held->GetViewOrigin(), CQNPoint(100 + inside.x, 80 + inside.y));
+}
+
 // Without a deadline the hidden marker keeps chart x 0 while relayouts move the bar: the offset
 // the file stores is measured from where the bar stands (to the bit, as one written at each
 // move), its handle placed during a move goes by the offset the bar had before the move, and a

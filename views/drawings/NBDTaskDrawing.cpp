@@ -213,7 +213,10 @@ bool CNBDTaskDrawing::ZonesFollowOrigin() const
 {
     if (!m_handlesFollow)
         return false;
-    // Only the four handles, no other zone or child that would wait for a renewal.
+    // Only the four handles, no other zone or child that would wait for a renewal. Handles
+    // kept as values and no child ever: nothing to read (a shift of every bar asks each).
+    if (AreHandlesUnmade() && !MayHaveChildren())
+        return true;
     const CQNDDrawingProp* r = ReadD();
     return r && r->items.empty() && (AreHandlesUnmade() || Zones().size() == 4);
 }
