@@ -13,6 +13,8 @@
 // TEntry names its peer in a member `peer`. The block moves when it grows: nothing may keep
 // a pointer into it across an Add.
 
+#include "kernel/QNProbing.h"
+
 #include <algorithm>
 #include <bit>
 #include <cstddef>
@@ -175,16 +177,8 @@ private:
                 if (m_cells[hole].tag == tag && entries[m_cells[hole].place].peer == peer)
                     break;
             }
-            // Moves back each later cell of the run whose home is not between the hole and it.
-            for (std::size_t i = Next(hole); m_cells[i].place != kNone; i = Next(i)) {
-                const std::size_t home = Home(m_cells[i].tag);
-                const bool stays = hole < i ? hole < home && home <= i : hole < home || home <= i;
-                if (!stays) {
-                    m_cells[hole] = m_cells[i];
-                    hole = i;
-                }
-            }
-            m_cells[hole] = Cell{};
+            QNCloseProbeHole(m_cells, hole, [](const Cell& cell) { return cell.place == kNone; },
+                             [this](const Cell& cell) { return Home(cell.tag); });
         }
         // The peer's entry moves from place from to place to.
         void Renumber(const void* peer, std::uint32_t from, std::uint32_t to)

@@ -27,6 +27,7 @@
 //     if (at >= 0) positions.Erase(list, static_cast<std::size_t>(at));
 
 #include "kernel/QNCowList.h"
+#include "kernel/QNProbing.h"
 
 #include <algorithm>
 #include <bit>
@@ -89,16 +90,8 @@ public:
             if (m_cells[hole].key == key)
                 break;
         }
-        // Moves back each later cell of the run whose home is not between the hole and it.
-        for (std::size_t i = Next(hole); m_cells[i].slot != kNone; i = Next(i)) {
-            const std::size_t home = Home(m_cells[i].key);
-            const bool stays = hole < i ? hole < home && home <= i : hole < home || home <= i;
-            if (!stays) {
-                m_cells[hole] = m_cells[i];
-                hole = i;
-            }
-        }
-        m_cells[hole] = Cell{};
+        QNCloseProbeHole(m_cells, hole, [](const Cell& cell) { return cell.slot == kNone; },
+                         [this](const Cell& cell) { return Home(cell.key); });
         --m_count;
     }
 

@@ -1,5 +1,6 @@
 #include "model/GTDependencyGraph.h"
 
+#include "kernel/QNProbing.h"
 #include "model/GTLink.h"
 #include "model/GTTask.h"
 
@@ -360,16 +361,8 @@ void CGTDependencyGraph::SlotIndex::Erase(std::uint32_t tag, std::uint32_t slot)
         if (m_cells[hole].slot == slot)
             break;
     }
-    // Moves back each later cell of the run whose home is not between the hole and it.
-    for (std::size_t i = Next(hole); m_cells[i].slot != kNone; i = Next(i)) {
-        const std::size_t home = Home(m_cells[i].tag);
-        const bool stays = hole < i ? hole < home && home <= i : hole < home || home <= i;
-        if (!stays) {
-            m_cells[hole] = m_cells[i];
-            hole = i;
-        }
-    }
-    m_cells[hole] = Cell{};
+    QNCloseProbeHole(m_cells, hole, [](const Cell& cell) { return cell.slot == kNone; },
+                     [this](const Cell& cell) { return Home(cell.tag); });
     --m_count;
 }
 
