@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
+#include <unordered_set>
 
 namespace {
 
@@ -609,12 +610,14 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
 bool CGTCriticalPathEngine::PlaceAdded(const SGTCriticalPathInput& input, std::vector<NewNode>& added)
 {
     const auto ranks = static_cast<std::int32_t>(m_order.size());
-    // A place is free where its rank holds no node, or one that went; each new node takes its own.
+    // A place is free where its rank holds no node, or one that went; each new node takes its own
+    // (the places taken so far in a set: a paste of thousands scans the same free places).
+    std::unordered_set<std::int32_t> taken;
     const auto freeAt = [&](std::int32_t p) {
         const std::int32_t v = m_order[static_cast<std::size_t>(m_patchAtPos[static_cast<std::size_t>(p)])];
         if (v >= 0 && !(input.tasks[static_cast<std::size_t>(v)].absent && PatchListedAt(v) >= 0))
             return false;
-        return std::none_of(added.begin(), added.end(), [p](const NewNode& n) { return n.rank == p; });
+        return !taken.contains(p);
     };
     std::int32_t past = ranks;
     for (NewNode& n : added) {
@@ -622,8 +625,10 @@ bool CGTCriticalPathEngine::PlaceAdded(const SGTCriticalPathInput& input, std::v
         for (std::int32_t p = std::min(n.before, ranks) - 1; p >= lowest && n.rank < 0; --p)
             if (freeAt(p))
                 n.rank = p;
-        if (n.rank >= 0)
+        if (n.rank >= 0) {
+            taken.insert(n.rank);
             continue;
+        }
         if (n.before < ranks)
             return false;
         n.rank = past++; // without a successor: past every rank
