@@ -66,6 +66,40 @@ protected:
         }
     }
     const SGTCriticalPathResult& R(std::int32_t t) const { return out.tasks[t]; }
+    // Each task's rank in the engine's order (-1: none).
+    std::vector<std::int32_t> Ranks() const
+    {
+        std::vector<std::int32_t> rank(in.tasks.size(), -1);
+        for (std::size_t r = 0; r < engine.GetOrder().size(); ++r)
+            if (engine.GetOrder()[r] >= 0)
+                rank[static_cast<std::size_t>(engine.GetOrder()[r])] = static_cast<std::int32_t>(r);
+        return rank;
+    }
+    // out holds what a fresh engine computes from in, and the kept order sorts every edge.
+    void ExpectAsAFreshEngine()
+    {
+        CGTCriticalPathEngine fresh;
+        SGTCriticalPathOutput expected;
+        fresh.Run(m_calendar, in, expected);
+        ASSERT_EQ(out.tasks.size(), expected.tasks.size());
+        EXPECT_EQ(out.startTasks, expected.startTasks);
+        EXPECT_EQ(out.endTasks, expected.endTasks);
+        EXPECT_EQ(out.projectFinish, expected.projectFinish);
+        for (std::size_t t = 0; t < in.tasks.size(); ++t) {
+            if (in.tasks[t].absent)
+                continue;
+            SCOPED_TRACE(t);
+            const SGTCriticalPathResult& a = out.tasks[t];
+            const SGTCriticalPathResult& b = expected.tasks[t];
+            ASSERT_EQ(std::tie(a.earlyStart, a.earlyFinish, a.lateStart, a.lateFinish, a.startSlack, a.finishSlack, a.critical),
+                      std::tie(b.earlyStart, b.earlyFinish, b.lateStart, b.lateFinish, b.startSlack, b.finishSlack, b.critical));
+        }
+        const std::vector<std::int32_t> rank = Ranks();
+        for (std::size_t t = 0; t < in.tasks.size(); ++t)
+            ASSERT_EQ(rank[t] < 0, in.tasks[t].absent) << t;
+        for (const SGTCriticalPathEdge& edge : in.edges)
+            ASSERT_LT(rank[static_cast<std::size_t>(edge.from)], rank[static_cast<std::size_t>(edge.to)]);
+    }
 
     CGTCalendarMSData m_data;
     CGTCalendarMSDataReader m_calendar{m_data, nullptr};
@@ -997,30 +1031,7 @@ TEST_F(CriticalPath, PatchedGraphAnswersAsAFreshEngine)
             if (!engine.UpdateGraph(m_calendar, in, previous, changed, out, touched))
                 Run();
         }
-        CGTCriticalPathEngine fresh;
-        SGTCriticalPathOutput expected;
-        fresh.Run(m_calendar, in, expected);
-        ASSERT_EQ(out.tasks.size(), expected.tasks.size());
-        EXPECT_EQ(out.startTasks, expected.startTasks);
-        EXPECT_EQ(out.endTasks, expected.endTasks);
-        EXPECT_EQ(out.projectFinish, expected.projectFinish);
-        for (std::size_t t = 0; t < in.tasks.size(); ++t) {
-            if (in.tasks[t].absent)
-                continue;
-            SCOPED_TRACE(t);
-            const SGTCriticalPathResult& a = out.tasks[t];
-            const SGTCriticalPathResult& b = expected.tasks[t];
-            ASSERT_EQ(std::tie(a.earlyStart, a.earlyFinish, a.lateStart, a.lateFinish, a.startSlack, a.finishSlack, a.critical),
-                      std::tie(b.earlyStart, b.earlyFinish, b.lateStart, b.lateFinish, b.startSlack, b.finishSlack, b.critical));
-        }
-        std::vector<std::int32_t> rank(in.tasks.size(), -1);
-        for (std::size_t r = 0; r < engine.GetOrder().size(); ++r)
-            if (engine.GetOrder()[r] >= 0)
-                rank[static_cast<std::size_t>(engine.GetOrder()[r])] = static_cast<std::int32_t>(r);
-        for (std::size_t t = 0; t < in.tasks.size(); ++t)
-            ASSERT_EQ(rank[t] < 0, in.tasks[t].absent) << t;
-        for (const SGTCriticalPathEdge& edge : in.edges)
-            ASSERT_LT(rank[static_cast<std::size_t>(edge.from)], rank[static_cast<std::size_t>(edge.to)]);
+        ASSERT_NO_FATAL_FAILURE(ExpectAsAFreshEngine());
         KeepResults();
     }
     EXPECT_GT(patched, 100) << "the kept order was hardly ever patched";
@@ -1049,14 +1060,6 @@ protected:
         Run();
         KeepResults();
     }
-    std::vector<std::int32_t> Ranks() const
-    {
-        std::vector<std::int32_t> rank(in.tasks.size(), -1);
-        for (std::size_t r = 0; r < engine.GetOrder().size(); ++r)
-            if (engine.GetOrder()[r] >= 0)
-                rank[static_cast<std::size_t>(engine.GetOrder()[r])] = static_cast<std::int32_t>(r);
-        return rank;
-    }
     std::vector<SGTCriticalPathEdge> EdgesOf(const std::vector<std::int32_t>& nodes) const
     {
         std::vector<SGTCriticalPathEdge> touching;
@@ -1064,29 +1067,6 @@ protected:
             if (std::binary_search(nodes.begin(), nodes.end(), x.from) || std::binary_search(nodes.begin(), nodes.end(), x.to))
                 touching.push_back(x);
         return touching;
-    }
-    void ExpectAsAFreshEngine()
-    {
-        CGTCriticalPathEngine fresh;
-        SGTCriticalPathOutput expected;
-        fresh.Run(m_calendar, in, expected);
-        EXPECT_EQ(out.startTasks, expected.startTasks);
-        EXPECT_EQ(out.endTasks, expected.endTasks);
-        EXPECT_EQ(out.projectFinish, expected.projectFinish);
-        for (std::size_t t = 0; t < in.tasks.size(); ++t) {
-            if (in.tasks[t].absent)
-                continue;
-            SCOPED_TRACE(t);
-            const SGTCriticalPathResult& a = out.tasks[t];
-            const SGTCriticalPathResult& b = expected.tasks[t];
-            ASSERT_EQ(std::tie(a.earlyStart, a.earlyFinish, a.lateStart, a.lateFinish, a.startSlack, a.finishSlack, a.critical),
-                      std::tie(b.earlyStart, b.earlyFinish, b.lateStart, b.lateFinish, b.startSlack, b.finishSlack, b.critical));
-        }
-        const std::vector<std::int32_t> rank = Ranks();
-        for (std::size_t t = 0; t < in.tasks.size(); ++t)
-            ASSERT_EQ(rank[t] < 0, in.tasks[t].absent) << t;
-        for (const SGTCriticalPathEdge& x : in.edges)
-            ASSERT_LT(rank[static_cast<std::size_t>(x.from)], rank[static_cast<std::size_t>(x.to)]);
     }
 
     std::int32_t s = -1, p = -1, side = -1;
