@@ -172,6 +172,14 @@ void CGTTreeItem::SetObjectOnAllCopies(CGTTreeItemObject* object)
 void CGTTreeItem::SetTreePos(std::int32_t pos)
 {
     m_treePos = pos;
+    m_rowStamp = s_rowSerial;
+}
+
+void CGTTreeItem::CatchUpRow() const
+{
+    if (const CGTTreeItemManager* tree = GetManager())
+        m_treePos = tree->ShiftedRow(m_treePos, m_rowStamp);
+    m_rowStamp = s_lastRowShift;
 }
 
 void CGTTreeItem::SettleRows()
@@ -264,7 +272,7 @@ void CGTTreeItem::OnStateRestored(std::int32_t kind)
     // Rows before the first restored item's stand; its own may be stale (an item back from
     // deletion), but its parent came back with it and is earlier.
     if (CGTTreeItemManager* tree = GetManager())
-        tree->NoteRestoredRow(this, m_treePos, kind != kRestoredCreated);
+        tree->NoteRestoredRow(this, CurrentRow(), kind != kRestoredCreated);
 }
 
 void CGTTreeItem::DropFirstChildRef()
@@ -367,5 +375,5 @@ void CGTTreeItem::Serialize(CQNArch& archive)
     p->linked = CQNCowList<CGTTreeItemRef>(linked.begin(), linked.end());
     std::uint32_t pos = 0;
     archive.ReadUInt(pos);
-    m_treePos = static_cast<std::int32_t>(pos);
+    SetTreePos(static_cast<std::int32_t>(pos));
 }

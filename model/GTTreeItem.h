@@ -99,7 +99,7 @@ public:
     {
         if (s_rowsUnsettled) [[unlikely]]
             SettleRows();
-        return ReadState() ? m_treePos : -1;
+        return ReadState() ? CurrentRow() : -1;
     }
     void ShiftLeft() override;
     void ShiftRight() override;
@@ -164,9 +164,22 @@ public:
 
     // Set while an undo or redo left rows to renumber (per thread, as the kernels run).
     static inline thread_local bool s_rowsUnsettled = false;
+    // Row stamps (per thread as well): a renumbering takes the next one for the rows it
+    // writes, and the last one that left a shift in its tree's log (CGTTreeItemManager) is
+    // kept: a row stamped before it may lie below that shift.
+    static inline thread_local std::uint32_t s_rowSerial = 0;
+    static inline thread_local std::uint32_t s_lastRowShift = 0;
 
 private:
     static void SettleRows();
+    // The number with the shifts logged since it was written, without settling an undo's rows.
+    std::int32_t CurrentRow() const
+    {
+        if (m_rowStamp < s_lastRowShift) [[unlikely]]
+            CatchUpRow();
+        return m_treePos;
+    }
+    void CatchUpRow() const;
     // Tells the tree this item's children change, and the child's place (null for none).
     void NoteTouched(const CGTTreeItem* child) const;
     // The list's entry at index, when there is one; a list left empty changes the shape.
@@ -176,5 +189,7 @@ private:
     static inline std::atomic<std::uint64_t> s_shapeStamp{1};
 
     CQNObjectPtr m_manager; // the owning tree-item manager
-    std::int32_t m_treePos = -1;
+    // Written by the renumbering, and by a read that applies the shifts logged since.
+    mutable std::int32_t m_treePos = -1;
+    mutable std::uint32_t m_rowStamp = 0;
 };

@@ -169,14 +169,20 @@ std::pair<std::vector<const CGTTreeItem*>, std::int32_t> CGTTreeItemManager::SMo
 
 void CGTTreeItemManager::NoteTouched(const CGTTreeItem* item)
 {
-    if (item)
-        m_touched.Note(item, item->GetTreePos(), true);
+    // An item not numbered yet (made in this update) lies under a parent that is noted, and
+    // one deleted has left the rows: neither holds the walk back on its own.
+    if (!item)
+        m_touched.Note(nullptr, -1, false);
+    else if (const std::int32_t row = item->GetTreePos(); row >= 0)
+        m_touched.Note(item, row, true);
 }
 
 void CGTTreeItemManager::NoteRestoredRow(const CGTTreeItem* item, std::int32_t row, bool known)
 {
     m_restoreFrom = std::min(m_restoreFrom, std::max(row, 0));
-    m_restored.Note(item, row, known);
+    // An item made again lies under a parent put back with it, which is noted.
+    if (known)
+        m_restored.Note(item, row, true);
     if (!m_restoreUnsettled) {
         m_restoreUnsettled = true;
         t_unsettled.push_back(this);
@@ -507,6 +513,15 @@ void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post, const std::ve
     CGTTreeItem* root = GetRoot();
     if (!root || fromRow == INT_MAX)
         return;
+    // A full log is emptied by a walk of every row: each applies what it waits for as it is
+    // read and is numbered afresh.
+    const bool compact = m_rowShifts.size() >= kMaxRowShifts;
+    if (compact) {
+        fromRow = 0;
+        moved = nullptr;
+    }
+    // The rows this walk writes take a stamp of their own: a shift it logs is not theirs.
+    const std::uint32_t stamp = ++CGTTreeItem::s_rowSerial;
     struct Frame {
         CGTTreeItem* parent;
         std::int32_t index;
@@ -596,23 +611,41 @@ void CGTTreeItemManager::Renumber(std::int32_t fromRow, bool post, const std::ve
             if (const CGTTreeItem* ahead = top.record->Get())
                 __builtin_prefetch(ahead->ReadState());
         CGTTreeItem* item = top.at->Get();
-        // Past every item moved or put back and outside their subtrees, an item whose number
-        // stands has every item after it in its old place: an indent or a move (or its undo)
-        // renumbers only the rows it moved.
-        if (moved && item && counter > movedTo && item->GetTreePos() == counter && !underMoved(item))
-            break;
-        if (item && item->GetTreePos() != counter) {
-            // A row numbered for the first time is news already (its item was made): an
-            // append tells nobody that rows were renumbered.
-            if (events && item->GetTreePos() >= 0) {
-                events->PostTreeItemChangeTreePos(item, item->GetTreePos());
-                events = nullptr;
-            }
-            item->SetTreePos(counter);
+        const std::int32_t row = item ? item->GetTreePos() : -1;
+        // A row numbered for the first time is news already (its item was made): an append
+        // tells nobody that rows were renumbered.
+        if (events && row >= 0 && row != counter) {
+            events->PostTreeItemChangeTreePos(item, row);
+            events = nullptr;
         }
+        // Past every item moved or put back and outside their subtrees, the items from here on
+        // follow each other as before: an indent or a move (or its undo) renumbers only the rows
+        // it moved, and an insert or delete logs the distance the rest moved by. The rows before
+        // the walk's start stand below this one, so the shift passes them over.
+        if (moved && item && counter > movedTo && row > movedTo && row >= fromRow && !underMoved(item)) {
+            if (row != counter) {
+                m_rowShifts.push_back({stamp, row, counter - row});
+                CGTTreeItem::s_lastRowShift = std::max(CGTTreeItem::s_lastRowShift, stamp);
+            }
+            break;
+        }
+        if (item)
+            item->SetTreePos(counter);
         ++counter;
         advance(item);
     }
+    if (compact && levels.empty())
+        m_rowShifts.clear();
+}
+
+std::int32_t CGTTreeItemManager::ShiftedRow(std::int32_t row, std::uint32_t stamp) const
+{
+    auto shift = std::upper_bound(m_rowShifts.begin(), m_rowShifts.end(), stamp,
+                                  [](std::uint32_t s, const SRowShift& logged) { return s < logged.stamp; });
+    for (; shift != m_rowShifts.end(); ++shift)
+        if (row >= shift->from)
+            row += shift->delta;
+    return row;
 }
 
 bool CGTTreeItemManager::HasConsistentShape() const

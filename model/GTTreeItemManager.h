@@ -6,10 +6,12 @@
 // Row numbers: structural changes note the first row they may shift; once per update (at the
 // end of the event dispatch) the rows from there on are renumbered, and when a numbered row
 // changed one CGTEventTreeItemChangeTreePos names the first such item (every row after it may
-// have moved; a row numbered for the first time is news already). So appending costs a constant and inserting at the top one pass over the
-// rows below, however many items the update touched. Numbers are not in the items' snapshot
-// records: undo and redo note the rows they may have shifted, renumbered without events when
-// a row is next read (CGTTreeItem::GetTreePos).
+// have moved; a row numbered for the first time is news already). The walk ends where the
+// rows after it all moved by one distance (past every item the update touched): that shift
+// goes into a short log instead, applied to a row when it is next read. So appending costs a
+// constant and inserting at the top the rows it changed, however long the plan. Numbers are
+// not in the items' snapshot records: undo and redo note the rows they may have shifted,
+// renumbered without events when a row is next read (CGTTreeItem::GetTreePos).
 //
 // Refusals are silent: nothing changes and nothing is posted. An item is never placed under
 // itself or one of its descendants.
@@ -175,13 +177,16 @@ public:
     void NoteTouched(const CGTTreeItem* item);
     // An undo or redo put back the item at the given row (its number before the restore; not
     // known for an item it made again): rows from there on are renumbered when one is next
-    // read, up to the first row whose number stands past every item put back and outside
-    // their subtrees.
+    // read, up to the first row past every item put back and outside their subtrees (an item
+    // made again lies under its parent, put back with it).
     void NoteRestoredRow(const CGTTreeItem* item, std::int32_t row, bool known);
     // Renumbers the trees undo or redo left noted, posting nothing.
     static void SettleRestoredRows();
     // The row from which an item placed at position under parent shifts the rows.
     std::int32_t RowOfPlace(CGTTreeItem* parent, std::int32_t position) const;
+
+    // The row a number written at the stamp stands at now, after the shifts logged since.
+    std::int32_t ShiftedRow(std::int32_t row, std::uint32_t stamp) const;
 
     // Whether the tree read by a load has one shape: every child names its parent, parents
     // list their children once, no item is reachable twice and no parent chain loops.
@@ -211,4 +216,14 @@ private:
     SMovedItems m_restored; // by undo and redo
     SMovedItems m_touched;  // by the update still open
     std::int32_t m_renumberFrom = INT_MAX;
+    // Rows numbered `from` and more when the stamp was taken moved by delta, for every item
+    // stamped before it; in stamp order. Full, the next renumbering walks the whole tree and
+    // empties it, which bounds what a read applies.
+    struct SRowShift {
+        std::uint32_t stamp = 0;
+        std::int32_t from = 0;
+        std::int32_t delta = 0;
+    };
+    static constexpr std::size_t kMaxRowShifts = 16;
+    std::vector<SRowShift> m_rowShifts;
 };

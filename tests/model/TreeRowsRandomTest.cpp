@@ -76,4 +76,66 @@ TEST(TaskTreeRows, StayDepthFirstThroughRandomEdits)
     }
 }
 
+// Rows read seldom: a row left unread keeps a number written several edits before, with the
+// shifts since waiting to be applied when it is read, also past the point where the waiting
+// shifts are folded in by a walk of the whole tree. A few rows are read between edits (which
+// brings only those up to date), all of them now and then; indents and outdents join the mix.
+TEST(TaskTreeRows, ReadSeldomStayDepthFirst)
+{
+    for (unsigned seed = 1; seed <= 6; ++seed) {
+        SCOPED_TRACE(seed);
+        ModelKernel k;
+        CGTProject* project = k.projects().CreateProject();
+        std::mt19937 rng(seed);
+        auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+        for (int i = 0; i < 40; ++i)
+            project->GetSummaryTask()->InsertChild(-1);
+        for (int step = 0; step < 150; ++step) {
+            {
+                CQNUpdateBracket<CQNKernel> update(*k.kernel);
+                const std::vector<CGTTask*> live = LiveTasks(k.tasks());
+                CGTTask* task = live[pick(live.size())];
+                switch (pick(6)) {
+                case 0:
+                case 1:
+                    task->InsertChild(static_cast<std::int32_t>(pick(task->GetChildCount() + 2)) - 1);
+                    break;
+                case 2:
+                    if (!task->IsProjectSummary() && live.size() > 20)
+                        task->Delete();
+                    break;
+                case 3:
+                    task->GetItem()->ShiftRight();
+                    break;
+                case 4:
+                    task->GetItem()->ShiftLeft();
+                    break;
+                default:
+                    task->GetItem()->MoveDown();
+                    break;
+                }
+            }
+            if (pick(5) == 0 && k.undo.GetUndoCount() > 0) {
+                k.undo.Undo();
+                if (pick(2) == 0)
+                    k.undo.Redo();
+            }
+            // The row a sampled item reads is its place in a walk that reads no row.
+            const std::vector<CGTTask*> live = LiveTasks(k.tasks());
+            for (int r = 0; r < 2; ++r) {
+                const CGTTreeItem* item = live[pick(live.size())]->GetItem();
+                std::int32_t place = item->IsRoot() ? 0 : 1;
+                for (auto it = project->GetTree()->GetItems(nullptr, true); place > 0 && !it.IsEnd(); it.Next(), ++place)
+                    if (it.GetCurrent() == item)
+                        break;
+                ASSERT_EQ(item->GetTreePos(), place) << "step " << step;
+            }
+            if (step % 25 == 24) {
+                ASSERT_TRUE(RowsAreDepthFirst(*project)) << "step " << step;
+            }
+        }
+        ASSERT_TRUE(RowsAreDepthFirst(*project));
+    }
+}
+
 } // namespace
