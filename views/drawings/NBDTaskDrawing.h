@@ -21,6 +21,7 @@
 #include "drawing/kernel/QNDDrawing.h"
 #include "framework/QNStyle.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -173,6 +174,17 @@ public:
     // A link of the bar was laid: its links are read at its next move (a link put back by
     // undo or redo, or given new ends, is marked stale itself).
     void ForgetLinksNotedStale() { m_linksNotedStale = false; }
+
+    // A quiet move reads flags from every part of the bar (the zone's origin, the drawing's
+    // children mark, the bar's handle flags further on): a shift of thousands of bars asks
+    // for each line of the object ahead, not only for its head.
+    void PrefetchWhole() const
+    {
+        const char* at = reinterpret_cast<const char*>(this);
+        for (std::size_t offset = 0; offset < sizeof(CNBDTaskDrawing); offset += 64)
+            __builtin_prefetch(at + offset);
+        __builtin_prefetch(at + sizeof(CNBDTaskDrawing) - 1);
+    }
 
     // ---- handles kept as values ----
     // Whether the handles are still values (no object made for them).
