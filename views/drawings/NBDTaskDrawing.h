@@ -21,7 +21,6 @@
 #include "drawing/kernel/QNDDrawing.h"
 #include "framework/QNStyle.h"
 
-#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -175,15 +174,15 @@ public:
     // undo or redo, or given new ends, is marked stale itself).
     void ForgetLinksNotedStale() { m_linksNotedStale = false; }
 
-    // A quiet move reads flags from every part of the bar (the zone's origin, the drawing's
-    // children mark, the bar's handle flags further on): a shift of thousands of bars asks
-    // for each line of the object ahead, not only for its head.
-    void PrefetchWhole() const
+    // A quiet move reads, past the zone's head and origin, the drawing's children mark and
+    // the bar's handle list and flags, which lie together after it: a shift of thousands of
+    // bars asks for those lines ahead too.
+    void PrefetchForMove() const
     {
-        const char* at = reinterpret_cast<const char*>(this);
-        for (std::size_t offset = 0; offset < sizeof(CNBDTaskDrawing); offset += 64)
-            __builtin_prefetch(at + offset);
-        __builtin_prefetch(at + sizeof(CNBDTaskDrawing) - 1);
+        PrefetchSelf();
+        const char* flags = reinterpret_cast<const char*>(&m_madeHandles);
+        __builtin_prefetch(flags - 32);
+        __builtin_prefetch(&m_deadlineHeld);
     }
 
     // ---- handles kept as values ----
@@ -266,6 +265,10 @@ private:
     void OutsideExtent(double& left, double& right) const;
     void DrawLabel(ITMGraphics& graphics, const std::u16string& label, double w, double h);
 
+    // The handle objects once made, in the order of m_held's; the list stays out of the
+    // record, as the handles never change with undo. Read with the flags below at every quiet
+    // move, so kept beside them.
+    mutable std::unique_ptr<CQNDZoneList> m_madeHandles;
     double m_labelWidth = 0.0;
     bool m_labelMeasured = false;
     // The handles are kept as values (m_held) instead of objects.
@@ -317,9 +320,6 @@ private:
         double deadlineLeft = 0.0;
         CQNSize ownSize{2.0, 2.0};
     } m_held;
-    // The handle objects once made, in the order above; the list stays out of the record,
-    // as the handles never change with undo.
-    mutable std::unique_ptr<CQNDZoneList> m_madeHandles;
 
     friend class CNBGanttDrawManager;
 };

@@ -485,7 +485,7 @@ void CNBGanttDrawManager::ShiftBars(const std::vector<SBarTop>& bars, double dy)
     constexpr std::size_t kPartsAhead = 6;
     for (std::size_t i = 0; i < bars.size(); ++i) {
         if (i + kSelfAhead < bars.size())
-            bars[i + kSelfAhead].bar->PrefetchWhole();
+            bars[i + kSelfAhead].bar->PrefetchForMove();
         if (i + kPartsAhead < bars.size())
             bars[i + kPartsAhead].bar->PrefetchMoveRecord();
         const SBarTop& placed = bars[i];
