@@ -215,6 +215,10 @@ bool CQNDDrawingsExtent::LeavesEdge(const Entry& old, const Entry& now) const
 
 void CQNDDrawingsExtent::Walk(const CQNDDrawingStorageFields& fields)
 {
+    // A load's first walk gives every drawing its slot here: the table and the entries take
+    // the list's size at once.
+    m_slots.Reserve(fields.items.size());
+    m_entries.reserve(std::max<std::size_t>(m_slots.size(), fields.items.size()));
     m_entries.assign(m_slots.size(), Entry());
     m_noted.clear();
     m_first = CQNDTopSlots::kNone;
