@@ -171,6 +171,8 @@ private:
     std::vector<Row> m_rows;
     std::vector<std::uint32_t> m_large;
     std::size_t m_filed = 0;
-    mutable std::vector<std::uint32_t> m_seen; // per slot: the query that last found it
-    mutable std::uint32_t m_query = 0;
+    // Per slot: the query that last found it. A byte: a slot of thousands costs one, and the
+    // stamps are cleared once in 255 queries.
+    mutable std::vector<std::uint8_t> m_seen;
+    mutable std::uint8_t m_query = 0;
 };
