@@ -1065,7 +1065,8 @@ void CQNDDrawManager::DropHitNote(const CQNDActiveZone& zone, double top, double
 void CQNDDrawManager::SweepTopSlots()
 {
     m_topSlots.BeginSweep();
-    if (const CQNDDrawingStorageFields* r = ReadStorage())
+    if (const CQNDDrawingStorageFields* r = ReadStorage()) {
+        m_topSlots.Reserve(r->items.size());
         for (const auto& ref : r->items)
             if (const CQNDActiveZone* zone = ref.Get()) {
                 bool wasListed = false;
@@ -1073,6 +1074,7 @@ void CQNDDrawManager::SweepTopSlots()
                 if (!wasListed)
                     NoteSlot(slot);
             }
+    }
     m_topSlots.EndSweep([this](std::uint32_t slot) { DropTopSlot(slot); });
 }
 

@@ -62,8 +62,8 @@ CQNDDrawingsExtent::Entry CQNDDrawingsExtent::Measure(std::uint32_t slot) const
 
 void CQNDDrawingsExtent::NoteChanged(std::uint32_t slot)
 {
-    if (Entry* entry = m_valid ? Listed(slot) : nullptr; entry && !entry->noted) {
-        entry->noted = true;
+    if (Flags* flags = m_valid ? Listed(slot) : nullptr; flags && !flags->noted) {
+        flags->noted = true;
         m_noted.push_back(slot);
     }
 }
@@ -98,12 +98,8 @@ void CQNDDrawingsExtent::NoteAppended(const CQNDDrawingStorageFields& fields, st
     }
     Describe(fields);
     for (const std::uint32_t slot : appended) {
-        if (slot >= m_entries.size())
-            m_entries.resize(static_cast<std::size_t>(slot) + 1);
-        Entry& entry = m_entries[slot]; // counts for nothing until measured
-        entry = Entry();
-        entry.listed = true;
-        entry.noted = true;
+        Reach(slot);
+        SetNoted(slot);
         m_noted.push_back(slot);
     }
 }
@@ -112,16 +108,16 @@ void CQNDDrawingsExtent::NoteRemoved(const CQNDDrawingStorageFields& fields, std
 {
     if (!m_valid)
         return;
-    Entry* entry = Listed(slot);
-    if (!entry || fields.items.size() + 1 != m_listSize) {
+    if (!Listed(slot) || fields.items.size() + 1 != m_listSize) {
         Invalidate();
         return;
     }
     // The entry's rectangle is the one in the union, even when a change is still noted.
-    if (LeavesEdge(*entry, Entry()))
+    if (LeavesEdge(EntryAt(slot), Entry()))
         m_unite = true;
     // A noted drawing stays in the noted list; Get passes over what is no longer listed.
-    *entry = Entry();
+    m_rects[slot] = CQNRect();
+    m_flags[slot] = Flags();
     if (slot == m_first)
         m_firstStale = true;
     Describe(fields);
@@ -138,26 +134,22 @@ void CQNDDrawingsExtent::NoteRestored(const CQNDDrawingStorageFields& before, co
         return;
     }
     for (const std::uint32_t slot : went) {
-        Entry* entry = Listed(slot);
-        if (!entry) {
+        if (!Listed(slot)) {
             Invalidate();
             return;
         }
-        if (LeavesEdge(*entry, Entry()))
+        if (LeavesEdge(EntryAt(slot), Entry()))
             m_unite = true;
-        *entry = Entry();
+        m_rects[slot] = CQNRect();
+        m_flags[slot] = Flags();
     }
     for (const std::uint32_t slot : came) {
-        if (slot >= m_entries.size())
-            m_entries.resize(static_cast<std::size_t>(slot) + 1);
-        Entry& entry = m_entries[slot];
-        if (entry.listed) {
+        Reach(slot);
+        if (m_flags[slot].listed) {
             Invalidate();
             return;
         }
-        entry = Entry(); // counts for nothing until measured
-        entry.listed = true;
-        entry.noted = true;
+        SetNoted(slot);
         m_noted.push_back(slot);
     }
     // The order may have changed too, and with it the first drawing.
@@ -168,8 +160,8 @@ void CQNDDrawingsExtent::NoteRestored(const CQNDDrawingStorageFields& before, co
 void CQNDDrawingsExtent::NoteMoved(std::uint32_t slot)
 {
     // A noted drawing is measured by the next Get.
-    if (Entry* entry = m_valid ? Listed(slot) : nullptr; entry && !entry->noted)
-        Take(*entry, Measure(slot));
+    if (const Flags* flags = m_valid ? Listed(slot) : nullptr; flags && !flags->noted)
+        Take(slot, Measure(slot));
 }
 
 void CQNDDrawingsExtent::Forget(std::uint32_t slot)
@@ -188,16 +180,16 @@ void CQNDDrawingsExtent::Grow(const CQNRect& rect)
     }
 }
 
-void CQNDDrawingsExtent::Take(Entry& entry, const Entry& now)
+void CQNDDrawingsExtent::Take(std::uint32_t slot, const Entry& now)
 {
-    if (now.qualifies != entry.qualifies)
+    if (now.qualifies != m_flags[slot].qualifies)
         m_firstStale = true;
-    if (LeavesEdge(entry, now))
+    if (LeavesEdge(EntryAt(slot), now))
         m_unite = true;
     else if (now.Counts())
         Grow(now.rect);
-    entry.rect = now.rect;
-    entry.qualifies = now.qualifies;
+    m_rects[slot] = now.rect;
+    m_flags[slot].qualifies = now.qualifies;
 }
 
 bool CQNDDrawingsExtent::LeavesEdge(const Entry& old, const Entry& now) const
@@ -215,7 +207,14 @@ bool CQNDDrawingsExtent::LeavesEdge(const Entry& old, const Entry& now) const
 
 void CQNDDrawingsExtent::Walk(const CQNDDrawingStorageFields& fields)
 {
-    m_entries.assign(m_slots.size(), Entry());
+    // A load's first walk gives every drawing its slot here: the table and the entries take
+    // the list's size at once.
+    m_slots.Reserve(fields.items.size());
+    const std::size_t most = std::max<std::size_t>(m_slots.size(), fields.items.size());
+    m_rects.reserve(most);
+    m_flags.reserve(most);
+    m_rects.assign(m_slots.size(), CQNRect());
+    m_flags.assign(m_slots.size(), Flags());
     m_noted.clear();
     m_first = CQNDTopSlots::kNone;
     m_firstStale = false;
@@ -224,10 +223,10 @@ void CQNDDrawingsExtent::Walk(const CQNDDrawingStorageFields& fields)
         if (!zone)
             continue;
         const std::uint32_t slot = m_slots.Of(*zone);
-        if (slot >= m_entries.size())
-            m_entries.resize(static_cast<std::size_t>(slot) + 1);
+        Reach(slot);
         const Entry entry = Measure(slot);
-        m_entries[slot] = entry;
+        m_rects[slot] = entry.rect;
+        m_flags[slot] = Flags{entry.listed, entry.qualifies, entry.noted};
         if (entry.qualifies && m_first == CQNDTopSlots::kNone)
             m_first = slot;
     }
@@ -242,9 +241,12 @@ void CQNDDrawingsExtent::UniteKept()
     m_unite = false;
     m_hasUnion = false;
     m_union = CQNRect();
-    for (const Entry& entry : m_entries)
-        if (entry.listed && entry.Counts())
-            Grow(entry.rect);
+    for (std::uint32_t slot = 0; slot < m_flags.size(); ++slot)
+        if (const Flags f = m_flags[slot]; f.listed && f.qualifies) {
+            const CQNRect& rect = m_rects[slot];
+            if (rect.Width() != 0.0 && rect.Height() != 0.0)
+                Grow(rect);
+        }
 }
 
 void CQNDDrawingsExtent::FindFirst(const CQNDDrawingStorageFields& fields)
@@ -254,7 +256,7 @@ void CQNDDrawingsExtent::FindFirst(const CQNDDrawingStorageFields& fields)
         if (!ref.Get())
             continue;
         const std::uint32_t slot = m_slots.Find(*ref.Get());
-        if (const Entry* entry = slot == CQNDTopSlots::kNone ? nullptr : Listed(slot); entry && entry->qualifies) {
+        if (const Flags* flags = slot == CQNDTopSlots::kNone ? nullptr : Listed(slot); flags && flags->qualifies) {
             m_first = slot;
             break;
         }
@@ -270,11 +272,11 @@ CQNRect CQNDDrawingsExtent::Get(const CQNDDrawingStorageFields& fields, std::uin
         return Result();
     }
     for (const std::uint32_t slot : m_noted) {
-        Entry* entry = Listed(slot);
-        if (!entry || !entry->noted)
+        Flags* flags = Listed(slot);
+        if (!flags || !flags->noted)
             continue; // removed since it was noted, or already taken
-        entry->noted = false;
-        Take(*entry, Measure(slot));
+        flags->noted = false;
+        Take(slot, Measure(slot));
     }
     m_noted.clear();
     if (m_unite)
@@ -286,9 +288,9 @@ CQNRect CQNDDrawingsExtent::Get(const CQNDDrawingStorageFields& fields, std::uin
 
 CQNRect CQNDDrawingsExtent::Result() const
 {
-    if (m_first == CQNDTopSlots::kNone || m_first >= m_entries.size())
+    if (m_first == CQNDTopSlots::kNone || m_first >= m_rects.size())
         return CQNRect();
-    CQNRect extent = m_entries[m_first].rect;
+    CQNRect extent = m_rects[m_first];
     if (m_hasUnion)
         Unite(extent, m_union);
     extent.Normalize();

@@ -84,14 +84,40 @@ private:
         // Inside the union of the drawings with width and height.
         bool Counts() const { return qualifies && rect.Width() != 0.0 && rect.Height() != 0.0; }
     };
+    // An entry is kept as its rectangle and its flags apart (by slot in each): together they
+    // would take 40 bytes of every drawing, apart 33.
+    struct Flags {
+        bool listed : 1 = false;
+        bool qualifies : 1 = false;
+        bool noted : 1 = false;
+    };
     Entry Measure(std::uint32_t slot) const;
-    Entry* Listed(std::uint32_t slot) { return slot < m_entries.size() && m_entries[slot].listed ? &m_entries[slot] : nullptr; }
+    Flags* Listed(std::uint32_t slot) { return slot < m_flags.size() && m_flags[slot].listed ? &m_flags[slot] : nullptr; }
+    Entry EntryAt(std::uint32_t slot) const
+    {
+        const Flags f = m_flags[slot];
+        return {m_rects[slot], f.listed, f.qualifies, f.noted};
+    }
+    // Room for entries up to the slot; a new entry is not listed.
+    void Reach(std::uint32_t slot)
+    {
+        if (slot >= m_flags.size()) {
+            m_rects.resize(static_cast<std::size_t>(slot) + 1);
+            m_flags.resize(static_cast<std::size_t>(slot) + 1);
+        }
+    }
+    // Listed and noted, counting for nothing until measured.
+    void SetNoted(std::uint32_t slot)
+    {
+        m_rects[slot] = CQNRect();
+        m_flags[slot] = Flags{true, false, true};
+    }
     void Walk(const CQNDDrawingStorageFields& fields);
     void UniteKept();
     void FindFirst(const CQNDDrawingStorageFields& fields);
     void Grow(const CQNRect& rect);
-    // Takes the measured rectangle into the entry and the union.
-    void Take(Entry& entry, const Entry& now);
+    // Takes the measured rectangle into the slot's entry and the union.
+    void Take(std::uint32_t slot, const Entry& now);
     // Whether old lay on an edge of the union that now may lie further in.
     bool LeavesEdge(const Entry& old, const Entry& now) const;
     CQNRect Result() const;
@@ -108,7 +134,8 @@ private:
     std::uint64_t m_rollbacks = 0;
     CQNCowList<CQNObjectRefT<CQNDActiveZone>> m_list; // the list the entries describe
     std::size_t m_listSize = 0; // its length, also while released for a change
-    std::vector<Entry> m_entries; // by slot
+    std::vector<CQNRect> m_rects; // by slot
+    std::vector<Flags> m_flags;   // by slot
     std::vector<std::uint32_t> m_noted;
     std::uint32_t m_first = CQNDTopSlots::kNone; // the first qualifying drawing
     bool m_firstStale = false;

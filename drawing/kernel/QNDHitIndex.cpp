@@ -126,10 +126,8 @@ void CQNDHitIndex::Place(std::uint32_t slot, const CQNRect& bounds)
         m_slots.resize(static_cast<std::size_t>(slot) + 1);
     Slot& s = m_slots[slot];
     if (s.filed && s.largeAt < 0 && IsFinite(bounds)) {
-        const std::int32_t x1 = CellOf(bounds.left), x2 = CellOf(bounds.right);
-        const std::int32_t y1 = CellOf(bounds.top), y2 = CellOf(bounds.bottom);
         // Most moves stay inside the cells the drawing was filed in.
-        if (x1 == s.x1 && x2 == s.x2 && y1 == s.y1 && y2 == s.y2) {
+        if (CellsOf(bounds) == CellsOf(s)) {
             s.left = bounds.left;
             s.top = bounds.top;
             s.right = bounds.right;
@@ -165,10 +163,10 @@ void CQNDHitIndex::EraseAll(const std::vector<std::uint32_t>& slots)
         if (slot >= m_slots.size() || !m_slots[slot].filed)
             continue;
         Slot& s = m_slots[slot];
-        if (s.largeAt < 0 && s.x2 >= s.x1 && s.y2 >= s.y1) {
+        if (const CellSpan c = s.largeAt < 0 ? CellsOf(s) : CellSpan(); c.InRows()) {
             leaving[slot] = true;
-            leaveY1 = std::min(leaveY1, s.y1);
-            leaveY2 = std::max(leaveY2, s.y2);
+            leaveY1 = std::min(leaveY1, c.y1);
+            leaveY2 = std::max(leaveY2, c.y2);
             --m_filed;
         } else {
             Unfile(slot);
@@ -187,7 +185,10 @@ bool CQNDHitIndex::Move(std::uint32_t slot, double dx, double dy)
     if (slot >= m_slots.size())
         return false;
     Slot& s = m_slots[slot];
-    if (!s.filed || s.largeAt >= 0 || s.x2 < s.x1 || s.shifts >= kMaxShifts)
+    if (!s.filed || s.largeAt >= 0 || s.shifts >= kMaxShifts)
+        return false;
+    const CellSpan was = CellsOf(s);
+    if (was.x2 < was.x1)
         return false;
     const double left = s.left + dx, top = s.top + dy, right = s.right + dx, bottom = s.bottom + dy;
     // An edge that does not move stays in its cell; one that moves must land clear of a
@@ -195,25 +196,23 @@ bool CQNDHitIndex::Move(std::uint32_t slot, double dx, double dy)
     auto unsure = [](double v, double d) { return d != 0.0 && (!std::isfinite(v) || NearCellEdge(v)); };
     if (unsure(left, dx) || unsure(right, dx) || unsure(top, dy) || unsure(bottom, dy))
         return false;
-    const std::int32_t x1 = dx != 0.0 ? CellOf(left) : s.x1, x2 = dx != 0.0 ? CellOf(right) : s.x2;
-    const std::int32_t y1 = dy != 0.0 ? CellOf(top) : s.y1, y2 = dy != 0.0 ? CellOf(bottom) : s.y2;
-    if (x1 != s.x1 || x2 != s.x2 || y1 != s.y1 || y2 != s.y2) {
-        if ((std::int64_t{x2} - x1 + 1) * (std::int64_t{y2} - y1 + 1) > kMaxCellsPerEntry)
+    const CellSpan now{dx != 0.0 ? CellOf(left) : was.x1, dx != 0.0 ? CellOf(right) : was.x2,
+                       dy != 0.0 ? CellOf(top) : was.y1, dy != 0.0 ? CellOf(bottom) : was.y2};
+    const bool refile = !(now == was);
+    if (refile) {
+        if ((std::int64_t{now.x2} - now.x1 + 1) * (std::int64_t{now.y2} - now.y1 + 1) > kMaxCellsPerEntry)
             return false;
         Unfile(slot);
         s.filed = true;
         ++m_filed;
-        s.x1 = x1;
-        s.x2 = x2;
-        s.y1 = y1;
-        s.y2 = y2;
-        FileRows(slot);
     }
     s.left = left;
     s.top = top;
     s.right = right;
     s.bottom = bottom;
     ++s.shifts;
+    if (refile)
+        FileRows(slot);
     return true;
 }
 
@@ -267,8 +266,7 @@ void CQNDHitIndex::PlaceAll(const std::vector<Placement>& placements)
     joining.reserve(placements.size());
     for (const Placement& p : placements) {
         Slot& s = m_slots[p.slot];
-        if (s.filed && s.largeAt < 0 && IsFinite(p.bounds) && CellOf(p.bounds.left) == s.x1 &&
-            CellOf(p.bounds.right) == s.x2 && CellOf(p.bounds.top) == s.y1 && CellOf(p.bounds.bottom) == s.y2) {
+        if (s.filed && s.largeAt < 0 && IsFinite(p.bounds) && CellsOf(p.bounds) == CellsOf(s)) {
             s.left = p.bounds.left;
             s.top = p.bounds.top;
             s.right = p.bounds.right;
@@ -276,17 +274,16 @@ void CQNDHitIndex::PlaceAll(const std::vector<Placement>& placements)
             s.shifts = 0;
             continue;
         }
-        if (s.filed && s.largeAt < 0 && s.x2 >= s.x1 && s.y2 >= s.y1) {
+        if (const CellSpan c = s.filed && s.largeAt < 0 ? CellsOf(s) : CellSpan(); c.InRows()) {
             // Its cells in the rows go in one sweep; one placed earlier in this batch has
             // none there yet.
             if (!(marks[p.slot] & kJoining)) {
                 marks[p.slot] |= kLeaving;
-                leaveY1 = std::min(leaveY1, s.y1);
-                leaveY2 = std::max(leaveY2, s.y2);
+                leaveY1 = std::min(leaveY1, c.y1);
+                leaveY2 = std::max(leaveY2, c.y2);
             }
             s.filed = false;
             --m_filed;
-            s.x2 = s.x1 - 1;
         } else if (s.filed) {
             Unfile(p.slot); // large or inverted: nothing in the rows
         }
@@ -309,9 +306,9 @@ void CQNDHitIndex::PlaceAll(const std::vector<Placement>& placements)
     joined.reserve(joining.size() * 2);
     for (const std::uint32_t slot : joining) {
         const Slot& s = m_slots[slot];
-        if (s.filed && s.largeAt < 0 && s.x2 >= s.x1)
-            for (std::int32_t cy = s.y1; cy <= s.y2; ++cy)
-                joined.push_back({cy, {slot, s.x1, s.x2}});
+        if (const CellSpan c = s.filed && s.largeAt < 0 ? CellsOf(s) : CellSpan(); c.x2 >= c.x1)
+            for (std::int32_t cy = c.y1; cy <= c.y2; ++cy)
+                joined.push_back({cy, {slot, c.x1, c.x2}});
     }
     SortByRow(joined);
     std::vector<std::int32_t> ys;
@@ -366,14 +363,12 @@ bool CQNDHitIndex::Settle(std::uint32_t slot, const CQNRect& bounds)
     s.right = bounds.right;
     s.bottom = bounds.bottom;
     s.shifts = 0;
+    CellSpan c;
     const bool large = [&] {
         if (!IsFinite(bounds))
             return true;
-        s.x1 = CellOf(bounds.left);
-        s.x2 = CellOf(bounds.right);
-        s.y1 = CellOf(bounds.top);
-        s.y2 = CellOf(bounds.bottom);
-        return (std::int64_t{s.x2} - s.x1 + 1) * (std::int64_t{s.y2} - s.y1 + 1) > kMaxCellsPerEntry;
+        c = CellsOf(bounds);
+        return (std::int64_t{c.x2} - c.x1 + 1) * (std::int64_t{c.y2} - c.y1 + 1) > kMaxCellsPerEntry;
     }();
     if (large) {
         s.largeAt = static_cast<std::int32_t>(m_large.size());
@@ -382,19 +377,19 @@ bool CQNDHitIndex::Settle(std::uint32_t slot, const CQNRect& bounds)
     }
     s.largeAt = -1;
     // Inverted bounds file nowhere, as the walk finds them nowhere.
-    return s.x2 >= s.x1 && s.y2 >= s.y1;
+    return c.InRows();
 }
 
 void CQNDHitIndex::FileRows(std::uint32_t slot)
 {
-    const Slot& s = m_slots[slot];
+    const CellSpan c = CellsOf(m_slots[slot]);
     // Inverted bounds file nowhere, as the walk finds them nowhere.
-    if (s.x2 < s.x1 || s.y2 < s.y1)
+    if (!c.InRows())
         return;
-    auto row = RowAt(s.y1);
-    for (std::int32_t cy = s.y1;;) {
-        row->cells.push_back({slot, s.x1, s.x2});
-        if (++cy > s.y2)
+    auto row = RowAt(c.y1);
+    for (std::int32_t cy = c.y1;;) {
+        row->cells.push_back({slot, c.x1, c.x2});
+        if (++cy > c.y2)
             break;
         ++row;
         if (row == m_rows.end() || row->y != cy)
@@ -415,9 +410,9 @@ void CQNDHitIndex::Unfile(std::uint32_t slot)
         s.largeAt = -1;
         return;
     }
-    if (s.x2 >= s.x1 && s.y2 >= s.y1) {
-        auto row = RowAt(s.y1);
-        for (std::int32_t cy = s.y1; cy <= s.y2; ++cy, ++row) {
+    if (const CellSpan c = CellsOf(s); c.InRows()) {
+        auto row = RowAt(c.y1);
+        for (std::int32_t cy = c.y1; cy <= c.y2; ++cy, ++row) {
             std::vector<Cells>& cells = row->cells;
             const auto it = std::find_if(cells.begin(), cells.end(), [slot](const Cells& c) { return c.slot == slot; });
             if (it != cells.end()) {
@@ -426,7 +421,6 @@ void CQNDHitIndex::Unfile(std::uint32_t slot)
             }
         }
     }
-    s.x2 = s.x1 - 1;
 }
 
 bool CQNDHitIndex::IsFiledWithin(std::uint32_t slot, double top, double bottom) const
@@ -435,7 +429,8 @@ bool CQNDHitIndex::IsFiledWithin(std::uint32_t slot, double top, double bottom) 
         return false;
     // Row r holds y from r to r + 1 cell heights.
     const Slot& s = m_slots[slot];
-    return static_cast<double>(s.y2) * kCellSize <= bottom && static_cast<double>(s.y1 + 1) * kCellSize >= top;
+    return static_cast<double>(CellOf(s.bottom)) * kCellSize <= bottom &&
+           static_cast<double>(CellOf(s.top) + 1) * kCellSize >= top;
 }
 
 CQNDHitIndex::Query CQNDHitIndex::PointQuery(const CQNPoint& point)

@@ -17,6 +17,7 @@
 
 #include "kernel/QNGeometry.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -48,6 +49,9 @@ public:
     Slot& operator[](std::uint32_t slot) { return m_slots[slot]; }
     const Slot& operator[](std::uint32_t slot) const { return m_slots[slot]; }
     std::uint32_t size() const { return static_cast<std::uint32_t>(m_slots.size()); }
+    // Room for the slots of a list of count drawings, before a pass that gives each its slot:
+    // a load's first pass sizes the table to the load instead of doubling up to it.
+    void Reserve(std::size_t count) { m_slots.reserve(std::max(count, m_slots.size())); }
     void Release(std::uint32_t slot);
     // Compares the table with a list in one pass: Keep each listed zone (answers its slot
     // and whether it was listed before), then every slot not kept is handed to gone.
@@ -125,13 +129,26 @@ public:
 private:
     static std::int32_t CellOf(double v);
 
+    // The cells a slot filed in rows lies in are those of its bounds (CellsOf): every filing
+    // and every Move keeps the two in step, so a slot of thirty thousand keeps no copy.
     struct Slot {
-        std::int32_t largeAt = -1; // its place in m_large, or -1: filed in its cells
-        std::int32_t x1 = 0, x2 = -1, y1 = 0, y2 = -1; // the cells it is filed in
         double left = 0.0, top = 0.0, right = 0.0, bottom = 0.0; // of the bounds filed, moved along by Move
+        std::int32_t largeAt = -1; // its place in m_large, or -1: filed in its cells
         std::uint16_t shifts = 0; // moves since the bounds were last measured
         bool filed = false;
     };
+    struct CellSpan {
+        std::int32_t x1 = 0, x2 = -1, y1 = 0, y2 = -1;
+        bool InRows() const { return x2 >= x1 && y2 >= y1; }
+        bool operator==(const CellSpan&) const = default;
+    };
+    // Of finite bounds; inverted bounds give an empty span.
+    static CellSpan CellsOf(double left, double top, double right, double bottom)
+    {
+        return {CellOf(left), CellOf(right), CellOf(top), CellOf(bottom)};
+    }
+    static CellSpan CellsOf(const Slot& s) { return CellsOf(s.left, s.top, s.right, s.bottom); }
+    static CellSpan CellsOf(const CQNRect& r) { return CellsOf(r.left, r.top, r.right, r.bottom); }
     struct Cells {
         std::uint32_t slot;
         std::int32_t x1, x2;
@@ -154,6 +171,8 @@ private:
     std::vector<Row> m_rows;
     std::vector<std::uint32_t> m_large;
     std::size_t m_filed = 0;
-    mutable std::vector<std::uint32_t> m_seen; // per slot: the query that last found it
-    mutable std::uint32_t m_query = 0;
+    // Per slot: the query that last found it. A byte: a slot of thousands costs one, and the
+    // stamps are cleared once in 255 queries.
+    mutable std::vector<std::uint8_t> m_seen;
+    mutable std::uint8_t m_query = 0;
 };

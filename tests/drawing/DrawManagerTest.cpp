@@ -1300,6 +1300,67 @@ TEST(HitIndex, PlacedAtOnceAnswersAsPlacedOneByOne)
     }
 }
 
+// Slots moved again and again (sideways, up and down, across cell edges, onto them, past the
+// moves it trusts) answer every query as the plain test of their bounds as they stand does:
+// the cells a slot is filed in follow its bounds, whether Move took the move or the slot was
+// placed again.
+TEST(HitIndex, MovedSlotsAnswerAsTheirBoundsStand)
+{
+    std::mt19937 random(23);
+    std::uniform_real_distribution<double> at(-300.0, 1200.0), size(0.0, 200.0), step(-150.0, 150.0);
+    auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    constexpr std::uint32_t kSlots = 200;
+    CQNDHitIndex index;
+    std::vector<std::optional<CQNRect>> bounds(kSlots);
+    auto place = [&](std::uint32_t slot, const CQNRect& r) {
+        index.Place(slot, r);
+        bounds[slot] = r;
+    };
+    for (std::uint32_t slot = 0; slot < kSlots; ++slot) {
+        const double x = at(random), y = at(random);
+        switch (pick(12)) {
+        case 0: place(slot, CQNRect(x, y, x - 10.0, y + 5.0)); break;  // inverted
+        case 1: place(slot, CQNRect(x, y, x + 3000.0, y + 3000.0)); break; // large
+        case 2: place(slot, CQNRect(128.0, y, 256.0, y + 10.0)); break; // on cell edges
+        default: place(slot, CQNRect(x, y, x + size(random), y + size(random)));
+        }
+    }
+    for (int round = 0; round < 400; ++round) {
+        for (int i = 0; i < 40; ++i) {
+            const auto slot = static_cast<std::uint32_t>(pick(kSlots));
+            if (pick(25) == 0) {
+                index.Erase(slot);
+                bounds[slot].reset();
+                continue;
+            }
+            if (!bounds[slot])
+                continue;
+            // Whole cells, fractions and none, so that edges land on cell edges too.
+            const double dx = pick(3) == 0 ? 0.0 : pick(4) == 0 ? 128.0 * (pick(3) - 1) : step(random);
+            const double dy = pick(4) == 0 ? 0.0 : pick(4) == 0 ? 64.0 * (pick(5) - 2) : step(random);
+            CQNRect& r = *bounds[slot];
+            const CQNRect moved(r.left + dx, r.top + dy, r.right + dx, r.bottom + dy);
+            if (index.Move(slot, dx, dy))
+                r = moved;
+            else
+                place(slot, moved);
+        }
+        std::vector<std::uint32_t> found;
+        for (int k = 0; k < 20; ++k) {
+            const double x = at(random), y = at(random);
+            const CQNDHitIndex::Query q = pick(2) == 0 ? CQNDHitIndex::PointQuery({x, y})
+                                                       : CQNDHitIndex::RectQuery(CQNRect(x, y, x + size(random), y + size(random)));
+            index.Candidates(q, found);
+            std::sort(found.begin(), found.end());
+            std::vector<std::uint32_t> expected;
+            for (std::uint32_t slot = 0; slot < kSlots; ++slot)
+                if (bounds[slot] && CQNDHitIndex::Meets(q, *bounds[slot]))
+                    expected.push_back(slot);
+            ASSERT_EQ(found, expected) << "round " << round << ", query " << k;
+        }
+    }
+}
+
 // A block edit of a chart (every bar moved, grown, hidden, made or deleted in one command)
 // files its drawings at once: hit tests answer as a scan does, and painting draws what a
 // chart built again drawing by drawing draws, after the command, its undo and its redo.

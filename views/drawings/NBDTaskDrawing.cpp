@@ -135,7 +135,7 @@ void CNBDTaskDrawing::Serialize(CQNArch& archive)
     if (archive.IsStoring()) {
         const Prop* r = ReadT();
         const CNBDTaskDrawingFields fields = r ? static_cast<const CNBDTaskDrawingFields&>(*r) : CNBDTaskDrawingFields();
-        archive.WriteWString(fields.label);
+        archive.WriteWString(fields.label.str());
         archive.WriteInt(fields.kind);
         archive.WriteDouble(GetDeadlineOffset());
         archive.WriteBool(fields.deadlineShown);
@@ -145,8 +145,9 @@ void CNBDTaskDrawing::Serialize(CQNArch& archive)
     Prop* p = WriteT();
     if (!p || archive.IsFailed())
         return;
-    p->label.clear();
-    archive.ReadWString(p->label);
+    std::u16string label;
+    archive.ReadWString(label);
+    p->label = std::move(label);
     archive.ReadInt(p->kind);
     archive.ReadDouble(p->deadlineOffset);
     archive.ReadBool(p->deadlineShown);

@@ -20,6 +20,7 @@
 #include "drawing/interaction/QNDDrawKernelEvent.h"
 #include "drawing/kernel/QNDDrawing.h"
 #include "framework/QNStyle.h"
+#include "kernel/QNCowText.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -88,7 +89,7 @@ using CNBDDrawKernelEventTaskDeadlineUpdate = CNBDDrawKernelEventTaskT<DKE_TASK_
 // The kind sits with the flags: no padding, so a bar's record takes one allocator size class
 // less.
 struct CNBDTaskDrawingFields {
-    std::u16string label;
+    CQNCowText label; // shared by the record's copies, none when empty: a bar is one of thousands
     double deadlineOffset = 0.0;
     // The bar's x the offset was measured at. A hidden marker that follows keeps its chart x
     // while the bar moves (its offset is read against the bar's x now): moving a bar writes no
