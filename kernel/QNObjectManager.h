@@ -926,6 +926,13 @@ public:
         if (!archive.ReadCount(count, 8))
             return false;
         m_remap.reserve(m_remap.size() + count); // bounded by the bytes that remain
+        // Each record takes the next id. A load larger than the table gives it its room once,
+        // with an eighth more for the objects later edits make, instead of doubling as the ids
+        // come (and keeping up to twice the room a large plan needs); a small paste leaves the
+        // table its own amortised growth.
+        if (const std::size_t ids = static_cast<std::size_t>(m_nextId) + count;
+            ids > m_byId.capacity() && count >= m_byId.size())
+            m_byId.reserve(ids + count / 8);
         if (newIds)
             newIds->reserve(newIds->size() + count);
         for (; count > 0; --count) {

@@ -311,6 +311,20 @@ void ReleaseLarge(Lists&... lists)
     ((lists.empty() && lists.capacity() > kKeptEntries ? Lists().swap(lists) : void()), ...);
 }
 
+// A list a load grew by doubling holds up to twice what it lists for the rest of the session:
+// room past an eighth more is given back (the eighth spares the next edits a regrowth).
+template <class T>
+void GiveBackGrowth(std::vector<T>& list)
+{
+    const std::size_t keep = list.size() + list.size() / 8 + 64;
+    if (list.capacity() <= keep + list.size() / 8)
+        return;
+    std::vector<T> kept;
+    kept.reserve(keep);
+    kept.assign(list.begin(), list.end());
+    list.swap(kept);
+}
+
 } // namespace
 
 void CQNStateUndoManager::TakeDirty(std::vector<CQNStateUndoObject*>& objects)
@@ -373,6 +387,7 @@ void CQNStateUndoManager::RecordChanges()
         if (m_dirty.empty())
             m_dirty.swap(dirty); // keeps the buffer
         TakeUnlisted([this](CQNStateUndoObject& object) { CommitOne(object); });
+        GiveBackGrowth(m_tracked);
         DeleteUndoCommands();
         ClearRedo(); // objects only the redo history could bring back go at the end
     } else {

@@ -117,6 +117,7 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
                       input.tasks.size());
         }
         KeepGraph(input, nodeCount);
+        DropNodeSlots();
     }
     std::int32_t absent = 0;
     for (std::int32_t v = 0; v < nodeCount; ++v) {
@@ -199,6 +200,22 @@ void CGTCriticalPathEngine::NodeSlotsFromRanks()
     m_nodeSlotsStale = false;
 }
 
+void CGTCriticalPathEngine::DropNodeSlots()
+{
+    // Given back, not cleared: these are as large as the graph.
+    std::vector<std::int32_t>().swap(m_inBegin);
+    std::vector<std::int32_t>().swap(m_outBegin);
+    std::vector<Slot>().swap(m_in);
+    std::vector<Slot>().swap(m_out);
+    std::vector<std::int32_t>().swap(m_index);
+    std::vector<std::int32_t>().swap(m_low);
+    std::vector<std::int32_t>().swap(m_degree);
+    std::vector<std::uint8_t>().swap(m_onStack);
+    std::vector<std::int32_t>().swap(m_stack);
+    std::vector<std::int32_t>().swap(m_callNode);
+    std::vector<std::int32_t>().swap(m_callEdge);
+}
+
 void CGTCriticalPathEngine::SizeRankArrays(std::size_t ranks)
 {
     m_early.resize(ranks);
@@ -249,8 +266,7 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
     const auto oldCount = static_cast<std::int32_t>(output.tasks.size());
     if (!m_ready || !m_acyclic || oldCount != m_graphNodeCount || previous.size() != input.tasks.size())
         return false;
-    if (m_nodeSlotsStale)
-        NodeSlotsFromRanks(); // the old lists are compared below
+    NodeSlotsFromRanks(); // the old lists are compared below
     m_ready = false; // the arrays are rebuilt below; answered true only when whole again
     if (!m_workTime.Refresh(calendarIn) || ProjectStart(input) != output.projectStart)
         return false;
@@ -358,6 +374,11 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
         if (forward || backward)
             Touch(r);
     }
+    DropNodeSlots();
+    std::vector<std::int32_t>().swap(m_oldInBegin);
+    std::vector<std::int32_t>().swap(m_oldOutBegin);
+    std::vector<Slot>().swap(m_oldIn);
+    std::vector<Slot>().swap(m_oldOut);
     bool endMoved = true; // the end tasks may be others: the project finish is found again
     if (!QueueChanged(input, changed, endMoved))
         return false;
@@ -580,7 +601,7 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
         PatchInPlace(input, nodes, added, output);
     else
         PatchByCopy(input, nodes, added, output);
-    // The graph is no longer the one the caller's edges or the lists by node describe.
+    // The graph is no longer the one the caller's edges describe: a Run builds its order again.
     m_graphNodeCount = nodeCount;
     m_edgesRevision = 0;
     m_graphEdges.clear();
@@ -984,11 +1005,14 @@ void CGTCriticalPathEngine::KeepGraph(const SGTCriticalPathInput& input, std::in
 void CGTCriticalPathEngine::ListStartAndEnd(std::int32_t nodeCount, SGTCriticalPathOutput& output) const
 {
     for (std::int32_t v = 0; v < nodeCount; ++v) {
-        if (m_onCycle[v])
+        const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
+        if (m_onCycle[v] || r < 0)
             continue;
-        if (m_inBegin[v] == m_inBegin[v + 1])
+        const SlotRange in = m_rankInSpan[static_cast<std::size_t>(r)];
+        const SlotRange out = m_rankOutSpan[static_cast<std::size_t>(r)];
+        if (in.begin == in.end)
             output.startTasks.push_back(v);
-        if (m_outBegin[v] == m_outBegin[v + 1])
+        if (out.begin == out.end)
             output.endTasks.push_back(v);
     }
 }

@@ -79,7 +79,6 @@ struct SGTCriticalPathTask {
     // between its design start and this finish, not designDuration: a task whose workers
     // keep other calendars has a duration counted on theirs.
     double designFinish = -1.0;
-    EGTCriticalPathKind kind = GTCriticalPathLeaf;
     // The values of the previous run: kept where no pass reaches.
     double earlyStart = 0.0;
     double earlyFinish = 0.0;
@@ -87,6 +86,9 @@ struct SGTCriticalPathTask {
     double lateFinish = 0.0;
     double startSlack = 0.0;
     double finishSlack = 0.0;
+    // With the flags, not after the doubles above: a row is kept per node, and the padding
+    // would take 8 bytes of each.
+    EGTCriticalPathKind kind = GTCriticalPathLeaf;
     bool critical = false;
     // No task on this node (a free slot of the caller's graph): no edge may name it, and it
     // has no rank and no result. Where it changes, so does the input's edgesRevision.
@@ -231,8 +233,10 @@ private:
 
     // m_onCycle cleared but for the absent nodes; their count.
     std::int32_t MarkAbsent(const SGTCriticalPathInput& input);
-    // The lists by node again from those by rank (a patch keeps only the latter).
+    // The lists by node again from those by rank: only a build and UpdateGraph's comparison
+    // use them, and they are given back after (DropNodeSlots), as is the build's scratch.
     void NodeSlotsFromRanks();
+    void DropNodeSlots();
 
     void BuildSlots(const SGTCriticalPathInput& input);
     // PatchGraph's two ways of writing its change: over the listed nodes' lists, the ranks a
@@ -304,14 +308,15 @@ private:
                    std::vector<std::int32_t>& touched, bool endMoved, bool keepBefore = false);
 
     // Edges by source and by target, each node's list in edge order (compressed rows), only
-    // edges in range whose ends lie on no cycle.
+    // edges in range whose ends lie on no cycle; held only while a build or UpdateGraph needs
+    // them (the passes read the lists by rank).
     std::vector<std::int32_t> m_outBegin, m_inBegin;
     std::vector<Slot> m_out, m_in;
     std::vector<std::int32_t> m_order; // topological order of the nodes off cycles, -1: free
     std::size_t m_freeRanks = 0;
     std::vector<std::int32_t> m_degree;
     std::vector<std::uint8_t> m_onCycle;
-    bool m_nodeSlotsStale = false; // m_in and m_out lag behind a patch
+    bool m_nodeSlotsStale = false; // the lists by rank were patched: a Run orders again
     // The passes run over the nodes renumbered by rank (place in m_order): slots that name
     // ranks, dates in small arrays, so that each pass reads memory in order.
     struct Dates {
