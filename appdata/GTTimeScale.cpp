@@ -704,10 +704,9 @@ double CGTTimeScale::Snap(double date, bool start) const
     if (!m_calendar)
         return date;
     if (m_minorUnit == GTTimeScaleDay) {
-        CQNDateTime t;
-        if (!t.SetDayNumber(date))
+        double time = 0.0;
+        if (!QNTimeOfDay(date, time))
             return date;
-        const double time = TimeOfDay(t);
         bool moves = false;
         if (start) {
             moves = m_calendar->GetDayStart(date) - time >= -1e-6;

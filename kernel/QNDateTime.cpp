@@ -40,6 +40,29 @@ int64_t DayOfDate(int64_t year, int64_t month, int64_t day)
            - 2447064;
 }
 
+// The time fields of a day number whose day is whole.
+void SplitTime(double dayNumber, double whole, int& hour, int& minute, int& second)
+{
+    const double f = std::fabs(dayNumber - whole);
+    // Rounding of 24 f can make the differences below dip under zero by an ulp.
+    hour = static_cast<int>(std::floor(24.0 * f));
+    minute = std::max(0, static_cast<int>(std::floor(1440.0 * f - 60.0 * hour)));
+    second = std::max(0, static_cast<int>(std::floor(86400.0 * f - 3600.0 * hour - 60.0 * minute + 0.5)));
+    if (second == 60) {
+        second = 0;
+        ++minute;
+    }
+    if (minute == 60) {
+        minute = 0;
+        ++hour;
+    }
+}
+
+// The days whose calendar split is checked to build the same day back: there a day step
+// needs no split.
+constexpr double kFirstCheckedDay = -657434.0; // 0100-01-01
+constexpr double kLastCheckedDay = 2958465.0;  // 9999-12-31
+
 class CDefaultDateFormatter final : public IQNDateFormatter {
 public:
     std::u16string FormatDate(const CQNDateTime& date, int style) const override
@@ -101,19 +124,7 @@ bool CQNDateTime::SetDayNumber(double dayNumber)
         return false;
     }
     const double whole = std::trunc(dayNumber);
-    const double f = std::fabs(dayNumber - whole);
-    // Rounding of 24 f can make the differences below dip under zero by an ulp.
-    hour = static_cast<int>(std::floor(24.0 * f));
-    minute = std::max(0, static_cast<int>(std::floor(1440.0 * f - 60.0 * hour)));
-    second = std::max(0, static_cast<int>(std::floor(86400.0 * f - 3600.0 * hour - 60.0 * minute + 0.5)));
-    if (second == 60) {
-        second = 0;
-        ++minute;
-    }
-    if (minute == 60) {
-        minute = 0;
-        ++hour;
-    }
+    SplitTime(dayNumber, whole, hour, minute, second);
 
     int64_t a = static_cast<int64_t>(whole) + 2447063;
     const int64_t b = FloorDiv(4 * a + 3, 146097);
@@ -140,8 +151,28 @@ void CQNDateTime::Clear()
     year = month = day = hour = minute = second = dayOfWeek = 0;
 }
 
+bool QNTimeOfDay(double dayNumber, double& time)
+{
+    if (!FitsDayRange(dayNumber))
+        return false;
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
+    SplitTime(dayNumber, std::trunc(dayNumber), hour, minute, second);
+    time = (3600.0 * hour + 60.0 * minute + second) / 86400.0;
+    return true;
+}
+
 void AddTimeUnits(int unit, int count, double& dayNumber, int firstDayOfWeek)
 {
+    // A day step is the day's midnight moved by whole days: no calendar fields needed (the
+    // bars of a chart by days snap each start and finish so).
+    if (unit == QNTimeUnitDay && dayNumber >= kFirstCheckedDay && dayNumber < kLastCheckedDay + 1.0) {
+        const double result = std::trunc(dayNumber) + static_cast<double>(count);
+        if (FitsDayRange(result))
+            dayNumber = result;
+        return;
+    }
     CQNDateTime date;
     if (!date.SetDayNumber(dayNumber))
         return;

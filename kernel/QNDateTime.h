@@ -72,6 +72,10 @@ public:
     void Clear();
 };
 
+// The time of day SetDayNumber splits from dayNumber (hour, minute and rounded second) as a
+// fraction of a day; false where SetDayNumber would fail. No calendar fields are worked out.
+bool QNTimeOfDay(double dayNumber, double& time);
+
 // Moves dayNumber to the start of its unit (an EQNTimeUnit) and then by count units; count
 // may be 0 or negative; firstDayOfWeek (0 = Sunday) aligns weeks. The seconds are dropped.
 // An unknown unit, or a day number that CQNDateTime cannot split, leaves dayNumber unchanged,

@@ -38,6 +38,10 @@ public:
     CGTTreeItem* GetLinkedItem(int i) const;
     int GetLinkedCount() const;
 
+    // Asks the memory for the item carrying the object (a pass over thousands of tasks that
+    // reads each one's item asks some steps ahead).
+    void PrefetchItem() const { __builtin_prefetch(m_reference.GetObject()); }
+
     // The name from the text property and its counter; the counter then holds the next
     // number (an unset counter counts as 1). Without the text property the name is empty
     // and the counter stays as it is.

@@ -199,6 +199,12 @@ TEST(AddTimeUnits, MovesToTheUnitStartAndSteps)
         {"week, weeks start Sunday", QNTimeUnitWeek, 1, 0, DayNumber(2007, 3, 7), DayNumber(2007, 3, 11)},
         {"day", QNTimeUnitDay, 2, 0, DayNumber(2007, 3, 11, 18), DayNumber(2007, 3, 13)},
         {"day back", QNTimeUnitDay, -1, 0, DayNumber(2007, 3, 1, 18), DayNumber(2007, 2, 28)},
+        {"day start before 1899-12-30", QNTimeUnitDay, 0, 0, -1.25, -1.0},
+        {"day forward from a time before 1899-12-30", QNTimeUnitDay, 1, 0, -1.75, 0.0},
+        {"day from the last second, which rounds to 24:00", QNTimeUnitDay, 1, 0, 0.999999, 1.0},
+        {"day past the last supported day", QNTimeUnitDay, 1, 0, DayNumber(9999, 12, 31, 20), 2958466.0},
+        {"day before the first supported day", QNTimeUnitDay, -1, 0, -657434.5, -657435.0},
+        {"day far beyond the supported days", QNTimeUnitDay, 3, 0, 4000000.5, 4000003.0},
         {"hour", QNTimeUnitHour, 1, 0, DayNumber(2007, 3, 11, 18, 45, 30), DayNumber(2007, 3, 11, 19)},
         {"hour back", QNTimeUnitHour, -2, 0, DayNumber(2007, 3, 11, 18, 45, 30), DayNumber(2007, 3, 11, 16)},
         {"minute drops the seconds", QNTimeUnitMinute, 30, 0, DayNumber(2007, 3, 11, 18, 45, 30),
@@ -221,6 +227,24 @@ TEST(AddTimeUnits, MovesToTheUnitStartAndSteps)
             EXPECT_TRUE(std::isnan(x));
         else
             EXPECT_NEAR(x, c.expected, 1e-9);
+    }
+}
+
+// The time of day alone must be the one the full split gives, rounding and refusals included.
+TEST(DateTime, TimeOfDayIsTheSplitsTime)
+{
+    const double cases[] = {0.0, 0.5, 0.999999, -1.25, -0.5, 36526.75, 2958465.999999, -657434.25,
+                            39146.0 + (3600.0 * 9 + 60.0 * 30 + 15.6) / 86400.0, 1e12, -3e9,
+                            std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
+    for (double x : cases) {
+        SCOPED_TRACE(x);
+        CQNDateTime date;
+        const bool split = date.SetDayNumber(x);
+        double time = -1.0;
+        ASSERT_EQ(QNTimeOfDay(x, time), split);
+        if (split) {
+            EXPECT_EQ(time, (3600.0 * date.hour + 60.0 * date.minute + date.second) / 86400.0);
+        }
     }
 }
 

@@ -23,6 +23,7 @@
 #include "model/GTExactCast.h"
 #include "model/GTLink.h"
 #include "model/GTLinkManager.h"
+#include "model/GTPrefetch.h"
 #include "model/GTResource.h"
 #include "model/GTTask.h"
 #include "model/GTTreeItem.h"
@@ -489,13 +490,27 @@ void CGTGanttBars::PrefetchBars(const std::vector<SGTGanttItemEntry>& entries, s
     constexpr std::size_t kSelfAhead = 8;
     constexpr std::size_t kPartsAhead = 4;
     if (i + kSelfAhead < entries.size())
-        if (const CNBDTaskDrawing* bar = CNBDTaskDrawing::Of(entries[i + kSelfAhead].bar)) {
+        if (const CNBDTaskDrawing* bar = CNBDTaskDrawing::Of(entries[i + kSelfAhead].bar))
             bar->PrefetchSelf();
-            __builtin_prefetch(entries[i + kSelfAhead].item);
-        }
     if (i + kPartsAhead < entries.size())
         if (const CNBDTaskDrawing* bar = CNBDTaskDrawing::Of(entries[i + kPartsAhead].bar))
             bar->PrefetchParts();
+    // The layout reads the task through its item (item, item record, task, task record) and
+    // the row through its node: each link of a chain asked for once the one before arrived.
+    constexpr std::size_t kStep = 3;
+    if (const std::size_t j = i + 4 * kStep; j < entries.size()) {
+        GTPrefetchObject(entries[j].item);
+        __builtin_prefetch(entries[j].node);
+    }
+    if (const std::size_t j = i + 3 * kStep; j < entries.size()) {
+        GTPrefetchRecord(entries[j].item);
+        if (IsLive(entries[j].node))
+            __builtin_prefetch(entries[j].node->GetRow());
+    }
+    if (const std::size_t j = i + 2 * kStep; j < entries.size() && entries[j].item && !entries[j].item->IsDeleted())
+        GTPrefetchObject(entries[j].item->GetObject());
+    if (const std::size_t j = i + kStep; j < entries.size() && entries[j].item && !entries[j].item->IsDeleted())
+        GTPrefetchRecord(entries[j].item->GetObject());
 }
 
 void CGTGanttBars::InvalidateRowBand(std::int32_t fullRow)

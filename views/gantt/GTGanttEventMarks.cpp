@@ -7,6 +7,7 @@
 #include "model/GTEvents.h"
 #include "model/GTLink.h"
 #include "model/GTLinkManager.h"
+#include "model/GTPrefetch.h"
 #include "model/GTProject.h"
 #include "model/GTResource.h"
 #include "model/GTTask.h"
@@ -130,9 +131,15 @@ void CGTGanttEventMarks::OnTaskDatesChanged(CQNEventListener::Event& event)
     const auto& tasks = static_cast<CGTEventTaskDatesChanged&>(event).GetTasks();
     std::vector<std::pair<std::int32_t, CGTTreeItem*>> items;
     items.reserve(tasks.size());
-    for (CGTTask* task : tasks)
-        if (CGTTreeItem* item = m_owner.ItemOfTask(task))
+    // Each task and then its item is a cache miss of its own: asked for some tasks ahead.
+    for (std::size_t i = 0; i < tasks.size(); ++i) {
+        if (i + 2 * kGTPrefetchAhead < tasks.size())
+            GTPrefetchObject(tasks[i + 2 * kGTPrefetchAhead]);
+        if (i + kGTPrefetchAhead < tasks.size() && tasks[i + kGTPrefetchAhead])
+            tasks[i + kGTPrefetchAhead]->PrefetchItem();
+        if (CGTTreeItem* item = m_owner.ItemOfTask(tasks[i]))
             items.emplace_back(item->GetID(), item);
+    }
     std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     auto& marks = m_owner.m_itemMarks;
     const bool walk = GTWalksMap(items.size(), marks.size());
