@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <memory>
 #include <random>
 #include <vector>
@@ -78,10 +80,20 @@ struct MovedStarts : CQNEventListener {
     }
 };
 
-void SetCounters(benchmark::State& state, const Plan& plan, const MovedStarts& moved, std::int64_t edits)
+// Minor page faults so far: each page a large edit touches first costs one.
+std::int64_t PageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+void SetCounters(benchmark::State& state, const Plan& plan, const MovedStarts& moved, std::int64_t edits,
+                 std::int64_t faults)
 {
     state.counters["start_tasks"] = static_cast<double>(plan.startTasks.size());
     state.counters["starts_moved_per_edit"] = edits ? static_cast<double>(moved.count) / static_cast<double>(edits) : 0.0;
+    state.counters["faults_per_edit"] = edits ? static_cast<double>(faults) / static_cast<double>(edits) : 0.0;
 }
 
 void BM_MovePlan(benchmark::State& state)
@@ -90,15 +102,18 @@ void BM_MovePlan(benchmark::State& state)
     MovedStarts moved;
     plan.kernel->GetKernelEventManager()->AddListener(&moved);
     std::int64_t edits = 0;
+    std::int64_t faults = 0;
     for (auto _ : state) {
+        const std::int64_t before = PageFaults();
         plan.Move(edits++);
+        faults += PageFaults() - before;
         if (edits % 20 == 0) {
             state.PauseTiming();
             plan.undo.ClearAll();
             state.ResumeTiming();
         }
     }
-    SetCounters(state, plan, moved, edits);
+    SetCounters(state, plan, moved, edits, faults);
     plan.kernel->GetKernelEventManager()->RemoveListener(&moved);
 }
 
@@ -111,21 +126,26 @@ void UndoOrRedo(benchmark::State& state, bool timeRedo)
     MovedStarts moved;
     plan.kernel->GetKernelEventManager()->AddListener(&moved);
     std::int64_t steps = 0;
+    std::int64_t faults = 0;
     for (auto _ : state) {
         if (timeRedo) {
             state.PauseTiming();
             plan.undo.Undo();
             state.ResumeTiming();
+            const std::int64_t before = PageFaults();
             plan.undo.Redo();
+            faults += PageFaults() - before;
         } else {
+            const std::int64_t before = PageFaults();
             plan.undo.Undo();
+            faults += PageFaults() - before;
             state.PauseTiming();
             plan.undo.Redo();
             state.ResumeTiming();
         }
         ++steps;
     }
-    SetCounters(state, plan, moved, 2 * steps);
+    SetCounters(state, plan, moved, 2 * steps, 2 * faults);
     plan.kernel->GetKernelEventManager()->RemoveListener(&moved);
 }
 

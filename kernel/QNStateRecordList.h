@@ -6,6 +6,8 @@
 // history (an object edited again and again with its undo steps kept) moves every record to a
 // heap block, named by the first word with its lowest bit set (records are at least 2-aligned).
 
+#include "kernel/QNRecordPool.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -49,7 +51,7 @@ public:
             Block* grown = Allocate(2 * block->capacity);
             std::copy(Records(block), Records(block) + block->count, Records(grown));
             grown->count = block->count;
-            ::operator delete(block);
+            Deallocate(block);
             SetHeap(block = grown);
         }
         if (block)
@@ -100,7 +102,7 @@ public:
         if (Block* block = Heap()) {
             for (std::uint32_t i = 0; i < block->count; ++i)
                 delete Records(block)[i];
-            ::operator delete(block);
+            Deallocate(block);
         } else {
             delete Inline(0);
             delete Inline(1);
@@ -119,12 +121,14 @@ private:
     static bool IdLess(const TRecord* r, std::int32_t v) { return r->GetSnapshotID() < v; }
     static Block* Allocate(std::uint32_t capacity)
     {
-        void* raw = ::operator new(sizeof(Block) + capacity * sizeof(TRecord*));
+        void* raw = CQNRecordPool::Allocate(BlockBytes(capacity));
         Block* block = static_cast<Block*>(raw);
         block->count = 0;
         block->capacity = capacity;
         return block;
     }
+    static void Deallocate(Block* block) { CQNRecordPool::Free(block, BlockBytes(block->capacity)); }
+    static std::size_t BlockBytes(std::uint32_t capacity) { return sizeof(Block) + capacity * sizeof(TRecord*); }
     static TRecord** Records(Block* block) { return reinterpret_cast<TRecord**>(block + 1); }
     Block* Heap() const { return m_words[0] & 1 ? reinterpret_cast<Block*>(m_words[0] & ~std::uintptr_t{1}) : nullptr; }
     void SetHeap(Block* block)

@@ -25,6 +25,7 @@
 //     using CTaskProp = CQNStateRecordT<CTaskFields>;
 //     std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<CTaskProp>(); }
 
+#include "kernel/QNRecordPool.h"
 #include "kernel/QNStateRecordList.h"
 
 #include <cstddef>
@@ -43,6 +44,10 @@ public:
     CQNStateUndoObjectData() = default;
     CQNStateUndoObjectData(const CQNStateUndoObjectData&) = delete;
     CQNStateUndoObjectData& operator=(const CQNStateUndoObjectData&) = delete;
+
+    // Every record class: a large edit makes and a cleared history deletes one per object.
+    static void* operator new(std::size_t size) { return CQNRecordPool::Allocate(size); }
+    static void operator delete(void* memory, std::size_t size) noexcept { CQNRecordPool::Free(memory, size); }
 
     // Both take a record of the same class; the snapshot id is not compared or copied.
     virtual bool IsEqual(const CQNStateUndoObjectData& other) const = 0;

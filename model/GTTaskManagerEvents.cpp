@@ -20,10 +20,11 @@
 #include "model/GTTreeItemManager.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
-#include <queue>
+#include <memory>
 
 namespace {
 
@@ -110,6 +111,72 @@ private:
         SHandedOn value;
     };
     std::vector<Entry> m_entries;
+};
+
+// The nodes waiting in a walk along ranks, lowest rank first (the lower node first on equal
+// ranks): a bit per rank and the node of each rank set. A walk that moves every task takes
+// each node once in rank order, which a heap paid log n moves for; here the next one is the
+// next bit set. Successors rank after the node that reaches them, so the scan runs forwards
+// (a lower rank taken in moves it back). A rank met again (a mended order may give one twice)
+// waits in a small heap beside the bits.
+class RankQueue {
+public:
+    bool Empty() const { return m_count == 0 && m_again.empty(); }
+    void Push(std::int32_t rank, std::uint32_t node)
+    {
+        const auto at = static_cast<std::size_t>(rank);
+        if (at >= m_room) {
+            // Nodes are read only where their bit is set: the room is not cleared, so a small
+            // walk of a large plan touches the pages of the ranks it reaches only.
+            const std::size_t room = std::max(at + 1, 2 * m_room);
+            auto nodes = std::make_unique_for_overwrite<std::uint32_t[]>(room);
+            std::copy(m_nodes.get(), m_nodes.get() + m_room, nodes.get());
+            m_nodes = std::move(nodes);
+            m_room = room;
+            m_bits.resize((room + 63) / 64, 0);
+        }
+        const std::uint64_t bit = std::uint64_t{1} << (at % 64);
+        if (m_bits[at / 64] & bit) {
+            m_again.emplace_back(rank, node);
+            std::push_heap(m_again.begin(), m_again.end(), std::greater<>());
+            return;
+        }
+        m_nodes[at] = node;
+        m_bits[at / 64] |= bit;
+        m_word = std::min(m_word, at / 64);
+        ++m_count;
+    }
+    // The node of the lowest rank waiting; not on an empty queue.
+    std::uint32_t Pop()
+    {
+        std::size_t at = SIZE_MAX;
+        if (m_count > 0) {
+            while (m_bits[m_word] == 0)
+                ++m_word;
+            at = m_word * 64 + static_cast<std::size_t>(std::countr_zero(m_bits[m_word]));
+        }
+        if (!m_again.empty()
+            && (at == SIZE_MAX || std::pair(static_cast<std::size_t>(m_again.front().first), m_again.front().second)
+                                      < std::pair(at, m_nodes[at]))) {
+            std::pop_heap(m_again.begin(), m_again.end(), std::greater<>());
+            const std::uint32_t node = m_again.back().second;
+            m_again.pop_back();
+            return node;
+        }
+        const std::uint32_t node = m_nodes[at];
+        m_bits[m_word] &= m_bits[m_word] - 1;
+        if (--m_count == 0)
+            m_word = SIZE_MAX;
+        return node;
+    }
+
+private:
+    std::vector<std::uint64_t> m_bits;
+    std::unique_ptr<std::uint32_t[]> m_nodes; // by rank, read only where the bit is set
+    std::size_t m_room = 0;
+    std::size_t m_word = SIZE_MAX; // no set bit below this word
+    std::size_t m_count = 0;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> m_again;
 };
 
 } // namespace
@@ -659,14 +726,13 @@ void CGTTaskManager::Propagate()
             rank = &p.mended;
 
     if (rank) {
-        using Entry = std::pair<std::int32_t, std::uint32_t>; // rank, node
-        std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> next;
+        RankQueue next;
         const auto reach = [&](std::uint32_t node, std::uint8_t flags) {
             // Tasks on a cycle (or deleted) have no rank: they keep their dates.
             if ((*rank)[node] < 0)
                 return;
             if (p.Visit(node)) {
-                next.emplace((*rank)[node], node);
+                next.Push((*rank)[node], node);
                 // Only what the graph holds the address of (reading an object to find its
                 // record would wait for it): the task, the links into it.
                 GTPrefetchObject(graph.GetNodeTask(node));
@@ -685,9 +751,8 @@ void CGTTaskManager::Propagate()
             else
                 reach(node, Propagation::kSeed | Propagation::kDirty | (keep ? Propagation::kKeep : 0));
         }
-        while (!next.empty()) {
-            const std::uint32_t v = next.top().second;
-            next.pop();
+        while (!next.Empty()) {
+            const std::uint32_t v = next.Pop();
             if (recalculate(v))
                 for (std::uint32_t e : graph.GetOutEdges(v))
                     reach(graph.GetEdge(e).targetNode, Propagation::kDirty);

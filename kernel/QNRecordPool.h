@@ -1,0 +1,40 @@
+#pragma once
+// Memory of snapshot records and of the blocks that list them. A large edit copies a record
+// for every object it writes into the undo history, and a cleared history deletes as many:
+// from the general heap each such allocation searched its free lists and each new one landed
+// in a fresh page. Here each size (16-byte steps up to kMaxSize) is cut from chunks of
+// kChunkSize bytes, aligned to their size so that a record's address gives its chunk. A freed
+// record's place serves the next record of its size. A chunk whose last record goes (except
+// the one each size is being filled from) becomes a spare for any size: chunks are cut from
+// slabs the process keeps, so the pool holds at most what the records held at their most.
+//
+// Records are made and deleted on the kernel's thread, one thread at a time, as the kernel
+// objects that own them. Larger sizes, and every size in a build with the address sanitizer
+// (which must see each record's lifetime), come from the global heap.
+
+#include <cstddef>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QN_RECORD_POOLING 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QN_RECORD_POOLING 0
+#endif
+#endif
+#ifndef QN_RECORD_POOLING
+#define QN_RECORD_POOLING 1
+#endif
+
+class CQNRecordPool {
+public:
+    static constexpr std::size_t kChunkSize = 64 * 1024;
+    static constexpr std::size_t kMaxSize = 512;
+
+    // As the global operator new and delete; Free takes the size Allocate was given.
+    static void* Allocate(std::size_t size);
+    static void Free(void* memory, std::size_t size) noexcept;
+
+    static constexpr bool IsPooling() { return QN_RECORD_POOLING != 0; }
+    // Chunks held by the process now.
+    static std::size_t GetChunkCount() noexcept;
+};
