@@ -11,18 +11,9 @@
 // a build with the address sanitizer (which must see each event's lifetime), come from the
 // global heap.
 
-#include <cstddef>
+#include "kernel/QNAddressSanitizer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QN_EVENT_ARENA_POOLING 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QN_EVENT_ARENA_POOLING 0
-#endif
-#endif
-#ifndef QN_EVENT_ARENA_POOLING
-#define QN_EVENT_ARENA_POOLING 1
-#endif
+#include <cstddef>
 
 class CQNEventArena {
 public:
@@ -33,7 +24,7 @@ public:
     static void* Allocate(std::size_t size);
     static void Free(void* memory, std::size_t size) noexcept;
 
-    static constexpr bool IsPooling() { return QN_EVENT_ARENA_POOLING != 0; }
+    static constexpr bool IsPooling() { return QN_ADDRESS_SANITIZER == 0; }
     // Blocks held by the process now.
     static std::size_t GetBlockCount() noexcept;
 };

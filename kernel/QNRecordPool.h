@@ -12,18 +12,9 @@
 // objects that own them. Larger sizes, and every size in a build with the address sanitizer
 // (which must see each record's lifetime), come from the global heap.
 
-#include <cstddef>
+#include "kernel/QNAddressSanitizer.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define QN_RECORD_POOLING 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define QN_RECORD_POOLING 0
-#endif
-#endif
-#ifndef QN_RECORD_POOLING
-#define QN_RECORD_POOLING 1
-#endif
+#include <cstddef>
 
 class CQNRecordPool {
 public:
@@ -34,7 +25,7 @@ public:
     static void* Allocate(std::size_t size);
     static void Free(void* memory, std::size_t size) noexcept;
 
-    static constexpr bool IsPooling() { return QN_RECORD_POOLING != 0; }
+    static constexpr bool IsPooling() { return QN_ADDRESS_SANITIZER == 0; }
     // Chunks held by the process now.
     static std::size_t GetChunkCount() noexcept;
 };

@@ -2,30 +2,15 @@
 // size keep each event's bytes, never hand out overlapping memory, and give blocks back.
 #include "kernel/QNEventArena.h"
 #include "kernel/QNKernelEventManager.h"
+#include "tests/kernel/PoolChurn.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <iterator>
-#include <map>
-#include <random>
 #include <thread>
 #include <vector>
 
 namespace event_arena_test {
-
-struct Made {
-    std::size_t size;
-    unsigned char fill;
-};
-
-bool Holds(const void* memory, const Made& made)
-{
-    const auto* bytes = static_cast<const unsigned char*>(memory);
-    return std::all_of(bytes, bytes + made.size, [&](unsigned char b) { return b == made.fill; });
-}
 
 enum : std::int32_t { kProbe = 7 };
 
@@ -55,42 +40,8 @@ using namespace event_arena_test;
 
 TEST(EventArena, RandomMakesAndDeletesKeepEveryEventsBytesApart)
 {
-    std::mt19937 random(20261215);
-    std::uniform_int_distribution<std::size_t> size(1, CQNEventArena::kMaxSize + 64);
-    std::map<void*, Made> alive; // by address: neighbours must not overlap
     const std::size_t blocksBefore = CQNEventArena::GetBlockCount();
-    unsigned char fill = 0;
-    for (int step = 0; step < 40000; ++step) {
-        // Runs of makes, then runs of deletes in random order, as updates come and go.
-        const bool filling = (step / 2000) % 2 == 0;
-        const bool make = alive.empty() || (filling ? random() % 4 != 0 : random() % 4 == 0);
-        if (make) {
-            const Made made{size(random), ++fill};
-            void* memory = CQNEventArena::Allocate(made.size);
-            ASSERT_NE(memory, nullptr);
-            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(memory) % alignof(std::max_align_t), 0u);
-            std::memset(memory, made.fill, made.size);
-            const auto [at, added] = alive.emplace(memory, made);
-            ASSERT_TRUE(added);
-            if (at != alive.begin()) {
-                const auto before = std::prev(at);
-                ASSERT_LE(static_cast<char*>(before->first) + before->second.size, static_cast<char*>(memory));
-            }
-            if (const auto after = std::next(at); after != alive.end()) {
-                ASSERT_LE(static_cast<char*>(memory) + made.size, static_cast<char*>(after->first));
-            }
-        } else {
-            auto at = alive.begin();
-            std::advance(at, static_cast<std::ptrdiff_t>(random() % alive.size()));
-            ASSERT_TRUE(Holds(at->first, at->second)) << "step " << step;
-            CQNEventArena::Free(at->first, at->second.size);
-            alive.erase(at);
-        }
-    }
-    for (const auto& [memory, made] : alive) {
-        EXPECT_TRUE(Holds(memory, made));
-        CQNEventArena::Free(memory, made.size);
-    }
+    ChurnKeepsEveryBlocksBytesApart<CQNEventArena>(20261215);
     // At most the block being filled stays.
     EXPECT_LE(CQNEventArena::GetBlockCount(), blocksBefore + 1);
 }

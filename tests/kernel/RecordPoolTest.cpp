@@ -3,30 +3,16 @@
 // chunks back.
 #include "kernel/QNRecordPool.h"
 #include "kernel/QNStateUndoObject.h"
+#include "tests/kernel/PoolChurn.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdint>
-#include <cstring>
-#include <iterator>
-#include <map>
 #include <memory>
 #include <random>
 #include <vector>
 
 namespace record_pool_test {
-
-struct Made {
-    std::size_t size;
-    unsigned char fill;
-};
-
-bool Holds(const void* memory, const Made& made)
-{
-    const auto* bytes = static_cast<const unsigned char*>(memory);
-    return std::all_of(bytes, bytes + made.size, [&](unsigned char b) { return b == made.fill; });
-}
 
 struct BigFields {
     char bytes[CQNRecordPool::kMaxSize + 8] = {};
@@ -43,42 +29,8 @@ using namespace record_pool_test;
 
 TEST(RecordPool, RandomMakesAndDeletesKeepEveryRecordsBytesApart)
 {
-    std::mt19937 random(20261217);
-    std::uniform_int_distribution<std::size_t> size(1, CQNRecordPool::kMaxSize + 64);
-    std::map<void*, Made> alive; // by address: neighbours must not overlap
     const std::size_t chunksBefore = CQNRecordPool::GetChunkCount();
-    unsigned char fill = 0;
-    for (int step = 0; step < 40000; ++step) {
-        // Runs of makes, then runs of deletes in random order, as edits and cleared histories come.
-        const bool filling = (step / 2000) % 2 == 0;
-        const bool make = alive.empty() || (filling ? random() % 4 != 0 : random() % 4 == 0);
-        if (make) {
-            const Made made{size(random), ++fill};
-            void* memory = CQNRecordPool::Allocate(made.size);
-            ASSERT_NE(memory, nullptr);
-            ASSERT_EQ(reinterpret_cast<std::uintptr_t>(memory) % alignof(std::max_align_t), 0u);
-            std::memset(memory, made.fill, made.size);
-            const auto [at, added] = alive.emplace(memory, made);
-            ASSERT_TRUE(added);
-            if (at != alive.begin()) {
-                const auto before = std::prev(at);
-                ASSERT_LE(static_cast<char*>(before->first) + before->second.size, static_cast<char*>(memory));
-            }
-            if (const auto after = std::next(at); after != alive.end()) {
-                ASSERT_LE(static_cast<char*>(memory) + made.size, static_cast<char*>(after->first));
-            }
-        } else {
-            auto at = alive.begin();
-            std::advance(at, static_cast<std::ptrdiff_t>(random() % alive.size()));
-            ASSERT_TRUE(Holds(at->first, at->second)) << "bytes overwritten while alive";
-            CQNRecordPool::Free(at->first, at->second.size);
-            alive.erase(at);
-        }
-    }
-    for (const auto& [memory, made] : alive) {
-        ASSERT_TRUE(Holds(memory, made));
-        CQNRecordPool::Free(memory, made.size);
-    }
+    ChurnKeepsEveryBlocksBytesApart<CQNRecordPool>(20261217);
     // Each size keeps at most the chunk it is filled from.
     EXPECT_LE(CQNRecordPool::GetChunkCount(), chunksBefore + CQNRecordPool::kMaxSize / 16);
 }
