@@ -9,6 +9,7 @@
 #include "appdata/GTCommandIds.h"
 #include "app/GTCommandRegistry.h"
 #include "controls/grid/QNGridControl.h"
+#include "kernel/QNRecordPool.h"
 #include "model/GTCalendarUnits.h"
 #include "model/GTEvents.h"
 #include "model/GTTreeItem.h"
@@ -290,10 +291,19 @@ void BM_ImportLinkedPlan(benchmark::State& state)
 }
 
 // Heap in use, large blocks that malloc maps on their own included (a peak is often one).
+// What the record pool holds but no record uses is left out, as malloc's free lists are: an
+// earlier plan's records leave their chunks with the pool.
 double HeapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
-    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd);
+    return static_cast<double>(info.uordblks) + static_cast<double>(info.hblkhd)
+           - static_cast<double>(CQNRecordPool::GetIdleBytes());
+}
+
+// The heap malloc hands out from its arena, less what the record pool holds idle.
+double ArenaInUse()
+{
+    return static_cast<double>(mallinfo2().uordblks) - static_cast<double>(CQNRecordPool::GetIdleBytes());
 }
 
 // The most heap in use while it lives, sampled every millisecond by a thread of its own
@@ -352,7 +362,7 @@ void BM_HeapPerTask(benchmark::State& state)
     const QString path = p.file;
     for (auto _ : state) {
         malloc_trim(0);
-        const double before = static_cast<double>(mallinfo2().uordblks);
+        const double before = ArenaInUse();
         const double beforeAll = HeapInUse();
         HeapPeak peak;
         if (!p.app->OpenDocumentFile(path) || !p.Frame()) {
@@ -360,7 +370,7 @@ void BM_HeapPerTask(benchmark::State& state)
             break;
         }
         QApplication::processEvents();
-        const double after = static_cast<double>(mallinfo2().uordblks);
+        const double after = ArenaInUse();
         state.counters["heap_kb_per_task"] = (after - before) / 1024.0 / tasks;
         state.counters["peak_kb_per_task"] = (peak.Stop() - beforeAll) / 1024.0 / tasks;
         state.PauseTiming();

@@ -1,6 +1,7 @@
 #include "kernel/QNRecordPool.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <new>
 
@@ -76,11 +77,20 @@ struct SpareChunk {
     SpareChunk* next;
 };
 SpareChunk* g_spare = nullptr;
+// Written by the kernel's thread only; relaxed, so that a sampler may read them.
+std::atomic<std::size_t> g_slabBytes{0};
+std::atomic<std::size_t> g_liveBytes{0};
+
+void Add(std::atomic<std::size_t>& counter, std::size_t bytes)
+{
+    counter.store(counter.load(std::memory_order_relaxed) + bytes, std::memory_order_relaxed);
+}
 
 Chunk* NewChunk(std::size_t placeSize)
 {
     if (!g_spare) {
         auto* slab = static_cast<char*>(::operator new(kSlabChunks * CQNRecordPool::kChunkSize, kChunkAlign));
+        Add(g_slabBytes, kSlabChunks * CQNRecordPool::kChunkSize);
         for (std::size_t i = kSlabChunks; i-- > 0;)
             g_spare = new (slab + i * CQNRecordPool::kChunkSize) SpareChunk{g_spare};
     }
@@ -122,6 +132,7 @@ void* CQNRecordPool::Allocate(std::size_t size)
         chunk->used += chunk->size;
     }
     ++chunk->live;
+    Add(g_liveBytes, chunk->size);
     return memory;
 }
 
@@ -139,6 +150,7 @@ void CQNRecordPool::Free(void* memory, std::size_t size) noexcept
     place->next = chunk->free;
     chunk->free = place;
     --chunk->live;
+    Add(g_liveBytes, 0 - chunk->size);
     if (chunk == pool.filling)
         return;
     if (chunk->live == 0) {
@@ -153,4 +165,11 @@ void CQNRecordPool::Free(void* memory, std::size_t size) noexcept
 std::size_t CQNRecordPool::GetChunkCount() noexcept
 {
     return g_chunks;
+}
+
+std::size_t CQNRecordPool::GetIdleBytes() noexcept
+{
+    const std::size_t live = g_liveBytes.load(std::memory_order_relaxed);
+    const std::size_t held = g_slabBytes.load(std::memory_order_relaxed);
+    return held > live ? held - live : 0;
 }

@@ -28,4 +28,8 @@ public:
     static constexpr bool IsPooling() { return QN_ADDRESS_SANITIZER == 0; }
     // Chunks held by the process now.
     static std::size_t GetChunkCount() noexcept;
+    // Bytes the pool holds from the heap that no record uses (spare chunks, freed places,
+    // chunk heads and what is not cut yet): the heap counts them as in use, as it does not
+    // its own free lists. Safe to read from another thread, if not exact there.
+    static std::size_t GetIdleBytes() noexcept;
 };
