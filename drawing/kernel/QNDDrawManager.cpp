@@ -1066,7 +1066,9 @@ void CQNDDrawManager::SweepTopSlots()
 {
     m_topSlots.BeginSweep();
     if (const CQNDDrawingStorageFields* r = ReadStorage()) {
-        m_topSlots.Reserve(r->items.size());
+        // An eighth more than the list: the first drawing an edit adds after a load does not
+        // copy the whole table.
+        m_topSlots.Reserve(r->items.size() + r->items.size() / 8);
         for (const auto& ref : r->items)
             if (const CQNDActiveZone* zone = ref.Get()) {
                 bool wasListed = false;

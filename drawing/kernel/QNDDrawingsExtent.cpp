@@ -208,9 +208,9 @@ bool CQNDDrawingsExtent::LeavesEdge(const Entry& old, const Entry& now) const
 void CQNDDrawingsExtent::Walk(const CQNDDrawingStorageFields& fields)
 {
     // A load's first walk gives every drawing its slot here: the table and the entries take
-    // the list's size at once.
-    m_slots.Reserve(fields.items.size());
-    const std::size_t most = std::max<std::size_t>(m_slots.size(), fields.items.size());
+    // the list's size at once, with an eighth more for the drawings the next edits add.
+    m_slots.Reserve(fields.items.size() + fields.items.size() / 8);
+    const std::size_t most = std::max<std::size_t>(m_slots.size(), fields.items.size() + fields.items.size() / 8);
     m_rects.reserve(most);
     m_flags.reserve(most);
     m_rects.assign(m_slots.size(), CQNRect());

@@ -255,8 +255,13 @@ void CQNDHitIndex::PlaceAll(const std::vector<Placement>& placements)
     std::uint32_t top = 0;
     for (const Placement& p : placements)
         top = std::max(top, p.slot);
-    if (top >= m_slots.size())
+    if (top >= m_slots.size()) {
+        // A load files every drawing here: an eighth more room, so that the first drawing an
+        // edit adds does not copy the whole table.
+        if (top >= m_slots.capacity())
+            m_slots.reserve(static_cast<std::size_t>(top) + 1 + top / 8);
         m_slots.resize(static_cast<std::size_t>(top) + 1);
+    }
     // Per slot: its cells in the rows are to be swept out; it waits to be filed in rows.
     constexpr std::uint8_t kLeaving = 1, kJoining = 2;
     std::vector<std::uint8_t> marks(m_slots.size(), 0);
