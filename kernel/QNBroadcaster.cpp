@@ -114,7 +114,7 @@ bool CQNBroadcaster::Send(CQNNotification* notification, bool stopAtFirstHandled
 CQNListener::~CQNListener()
 {
     while (!m_broadcasters.empty()) {
-        CQNBroadcaster* broadcaster = m_broadcasters.begin()->peer;
+        CQNBroadcaster* broadcaster = m_broadcasters.Front().peer;
         m_broadcasters.Remove(broadcaster);
         broadcaster->OnListenerDestroyed(this);
     }
@@ -124,8 +124,7 @@ std::vector<CQNBroadcaster*> CQNListener::GetBroadcasters() const
 {
     std::vector<CQNBroadcaster*> heard;
     heard.reserve(m_broadcasters.size());
-    for (const Heard& entry : m_broadcasters)
-        heard.push_back(entry.peer);
+    m_broadcasters.ForEach([&heard](const Heard& entry) { heard.push_back(entry.peer); });
     std::sort(heard.begin(), heard.end(), std::less<CQNBroadcaster*>());
     return heard;
 }
@@ -134,6 +133,6 @@ void CQNListener::AddBroadcaster(CQNBroadcaster* broadcaster)
 {
     // The broadcaster's side files both (and may refuse, as a zone does for an owner that
     // hears it directly).
-    if (broadcaster && !m_broadcasters.Find(broadcaster))
+    if (broadcaster && !m_broadcasters.Contains(broadcaster))
         broadcaster->AddListener(this);
 }

@@ -11,7 +11,8 @@
 //
 // Memory: most objects of the grid and draw kernels are both, and most never have a listener
 // or hear anybody. Each side keeps its set in one block made at its first attachment
-// (QNBroadcasterPeers.h), so an object that never attaches costs one pointer per side.
+// (QNBroadcasterPeers.h), so an object that never attaches costs one pointer per side, and a
+// listener that hears one broadcaster (a drawing its style) keeps it in that pointer.
 
 #include "kernel/QNBroadcasterPeers.h"
 #include "kernel/RTTIObject.h"

@@ -12,6 +12,12 @@
 //
 // TEntry names its peer in a member `peer`. The block moves when it grows: nothing may keep
 // a pointer into it across an Add.
+//
+// A side with no bookkeeping whose entry is its peer alone (a listener's broadcasters heard)
+// keeps a set of one in place of the block's address, marked by its lowest bit: nearly every
+// drawing hears its style and nothing else, and would otherwise hold a heap block for that one
+// pointer. Such a side is read through Contains, Front and ForEach, not through entry
+// pointers. A set that shrinks to one keeps its block until Compact.
 
 #include "kernel/QNProbing.h"
 
@@ -32,12 +38,32 @@ public:
     CQNBroadcasterPeersT() = default;
     CQNBroadcasterPeersT(const CQNBroadcasterPeersT&) = delete;
     CQNBroadcasterPeersT& operator=(const CQNBroadcasterPeersT&) = delete;
-    ~CQNBroadcasterPeersT() { Free(m_block); }
+    ~CQNBroadcasterPeersT()
+    {
+        if (!IsOne())
+            Free(m_block);
+    }
 
-    std::size_t size() const { return m_block ? m_block->size : 0; }
-    bool empty() const { return size() == 0; }
-    const TEntry* begin() const { return m_block ? Entries(m_block) : nullptr; }
-    const TEntry* end() const { return m_block ? Entries(m_block) + m_block->size : nullptr; }
+    // A set of one held in place of the block (see the header comment).
+    static constexpr bool kOneInPlace = std::is_empty_v<THeader> && sizeof(TEntry) == sizeof(void*);
+
+    std::size_t size() const
+    {
+        if (IsOne())
+            return 1;
+        return m_block ? m_block->size : 0;
+    }
+    bool empty() const { return m_block == nullptr || size() == 0; }
+    const TEntry* begin() const
+        requires(!kOneInPlace)
+    {
+        return m_block ? Entries(m_block) : nullptr;
+    }
+    const TEntry* end() const
+        requires(!kOneInPlace)
+    {
+        return m_block ? Entries(m_block) + m_block->size : nullptr;
+    }
     // The side's bookkeeping; null before the first attachment.
     THeader* Header() { return m_block ? &m_block->header : nullptr; }
     const THeader* Header() const { return m_block ? &m_block->header : nullptr; }
@@ -49,24 +75,54 @@ public:
         return m_block->header;
     }
 
-    void Prefetch() const { __builtin_prefetch(m_block); }
-    const TEntry* Find(const void* peer) const
+    void Prefetch() const
     {
-        if (!m_block)
-            return nullptr;
-        const TEntry* entries = Entries(m_block);
-        if (m_block->index) {
-            const std::uint32_t at = m_block->index->Find(peer, entries);
-            return at == Index::kNone ? nullptr : entries + at;
+        if (!IsOne())
+            __builtin_prefetch(m_block);
+    }
+    const TEntry* Find(const void* peer) const
+        requires(!kOneInPlace)
+    {
+        return FindInBlock(peer);
+    }
+    bool Contains(const void* peer) const
+    {
+        if (IsOne())
+            return OnePeer() == peer;
+        return FindInBlock(peer) != nullptr;
+    }
+    // The first entry; the set must not be empty.
+    TEntry Front() const
+    {
+        if (IsOne())
+            return TEntry{static_cast<decltype(TEntry::peer)>(OnePeer())};
+        return Entries(m_block)[0];
+    }
+    // f on each entry, in no order; f must neither add nor remove.
+    template <class F>
+    void ForEach(F&& f) const
+    {
+        if (IsOne()) {
+            f(Front());
+            return;
         }
+        if (!m_block)
+            return;
+        const TEntry* entries = Entries(m_block);
         for (std::uint32_t i = 0; i < m_block->size; ++i)
-            if (entries[i].peer == peer)
-                return entries + i;
-        return nullptr;
+            f(entries[i]);
     }
     // Takes an entry whose peer is not held yet.
     void Add(const TEntry& entry)
     {
+        if constexpr (kOneInPlace) {
+            if (!m_block) {
+                SetOne(entry.peer);
+                return;
+            }
+            if (IsOne())
+                m_block = BlockOfOne(kFirstCapacity);
+        }
         MakeHeader();
         if (m_block->size == m_block->capacity) {
             Block* grown = Allocate(2 * m_block->capacity, m_block);
@@ -86,7 +142,15 @@ public:
     // block step by step nor rebuilds its index on the way.
     void Reserve(std::size_t count)
     {
-        if (count <= size() || (m_block && count <= m_block->capacity) || count > UINT32_MAX / 2)
+        if (count <= size() || count > UINT32_MAX / 2)
+            return;
+        if constexpr (kOneInPlace) {
+            if (count <= 1)
+                return;
+            if (IsOne())
+                m_block = BlockOfOne(static_cast<std::uint32_t>(count));
+        }
+        if (m_block && count <= m_block->capacity)
             return;
         Block* grown = Allocate(static_cast<std::uint32_t>(count), m_block);
         if (m_block) {
@@ -104,7 +168,7 @@ public:
     // Gives the block back when it holds no entry (its bookkeeping goes with it).
     void ReleaseIfEmpty()
     {
-        if (m_block && m_block->size == 0) {
+        if (m_block && !IsOne() && m_block->size == 0) {
             Free(m_block);
             m_block = nullptr;
         }
@@ -112,7 +176,19 @@ public:
     // A small set left in a block grown for more moves into one its size fits.
     void Compact()
     {
-        if (!m_block || m_block->index || m_block->capacity <= kFirstCapacity || 2 * m_block->size > m_block->capacity)
+        if (!m_block || IsOne() || m_block->index)
+            return;
+        if constexpr (kOneInPlace) {
+            if (m_block->size <= 1) {
+                Block* block = m_block;
+                m_block = nullptr;
+                if (block->size == 1)
+                    SetOne(Entries(block)[0].peer);
+                Free(block);
+                return;
+            }
+        }
+        if (m_block->capacity <= kFirstCapacity || 2 * m_block->size > m_block->capacity)
             return;
         const std::uint32_t capacity = std::max(kFirstCapacity, std::bit_ceil(m_block->size));
         Block* fitted = Allocate(capacity, m_block);
@@ -122,7 +198,13 @@ public:
     // False when the peer was not held.
     bool Remove(const void* peer)
     {
-        const TEntry* found = Find(peer);
+        if (IsOne()) {
+            if (OnePeer() != peer)
+                return false;
+            m_block = nullptr;
+            return true;
+        }
+        const TEntry* found = FindInBlock(peer);
         if (!found)
             return false;
         TEntry* entries = Entries(m_block);
@@ -267,6 +349,40 @@ private:
         delete block->index;
         block->~Block();
         ::operator delete(block);
+    }
+    bool IsOne() const
+    {
+        if constexpr (kOneInPlace)
+            return (reinterpret_cast<std::uintptr_t>(m_block) & 1u) != 0;
+        return false;
+    }
+    void* OnePeer() const { return reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(m_block) & ~std::uintptr_t{1}); }
+    void SetOne(const void* peer)
+    {
+        m_block = reinterpret_cast<Block*>(reinterpret_cast<std::uintptr_t>(peer) | 1u);
+    }
+    // A block for capacity entries holding the set of one.
+    Block* BlockOfOne(std::uint32_t capacity) const
+    {
+        const TEntry one = Front();
+        Block* block = Allocate(capacity, nullptr);
+        Entries(block)[0] = one;
+        block->size = 1;
+        return block;
+    }
+    const TEntry* FindInBlock(const void* peer) const
+    {
+        if (!m_block)
+            return nullptr;
+        const TEntry* entries = Entries(m_block);
+        if (m_block->index) {
+            const std::uint32_t at = m_block->index->Find(peer, entries);
+            return at == Index::kNone ? nullptr : entries + at;
+        }
+        for (std::uint32_t i = 0; i < m_block->size; ++i)
+            if (entries[i].peer == peer)
+                return entries + i;
+        return nullptr;
     }
     Block* m_block = nullptr;
 };
