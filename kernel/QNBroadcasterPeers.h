@@ -277,7 +277,7 @@ private:
         void Make(const TEntry* entries, std::uint32_t size, std::uint32_t expected)
         {
             const std::size_t cells =
-                std::bit_ceil(std::max({std::size_t{64}, 4 * std::size_t{size}, 2 * std::size_t{expected}}));
+                std::bit_ceil(std::max({std::size_t{64}, 2 * std::size_t{size} + 2, 2 * std::size_t{expected}}));
             if (cells > m_cells.size())
                 Fill(entries, size, cells);
         }
@@ -300,10 +300,12 @@ private:
                 i = Next(i);
             m_cells[i] = Cell{place, tag};
         }
-        // Room for twice as many entries as held, so a set that keeps growing rebuilds rarely.
+        // At least twice the cells, filled at most half (a probe meets a free cell within a few
+        // steps), so a set that keeps growing rebuilds once per doubling. A shared style heard
+        // by every bar and link of a chart keeps one cell per entry or two, not four.
         void Rebuild(const TEntry* entries, std::uint32_t size)
         {
-            Fill(entries, size, std::bit_ceil(std::max<std::size_t>(64, 4 * std::size_t{size})));
+            Fill(entries, size, std::bit_ceil(std::max<std::size_t>(64, 2 * std::size_t{size} + 2)));
         }
         void Fill(const TEntry* entries, std::uint32_t size, std::size_t cells)
         {
