@@ -1,8 +1,11 @@
 #include "drawing/interaction/QNDActiveZone.h"
 
 #include "drawing/interaction/QNDInnerMessage.h"
+#include "drawing/kernel/QNDConnector.h"
 
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cmath>
 #include <cstring>
 
@@ -371,7 +374,8 @@ void CQNDActiveZone::ReattachListeners(CQNListener* fallback)
         const CQNListener* listener = ref.Get() ? ref.Get() : fallback;
         joining += listener && listener != straight ? 1 : 0;
     }
-    if (joining > 0)
+    // Connectors go into a chain where the zone keeps one: the set, if any, grows as it must.
+    if (joining > 0 && !ConnectorChain())
         ReserveListeners(GetListenerCount() + joining);
     for (const CQNObjectRefT<CQNDObject>& ref : *stored) {
         if (ref.Get())
@@ -401,7 +405,7 @@ bool CQNDActiveZone::LetOwnerHearDirectly()
             return false;
         CQNBroadcaster::RemoveListener(owner);
         ReleaseEmptyListenerSet();
-    } else if (GetListenerCount() != 0 || stored.empty() || stored.front().Get() != owner) {
+    } else if (GetListenerCount() != 0 || HasChainedListeners() || stored.empty() || stored.front().Get() != owner) {
         return false;
     }
     m_ownerHearsDirectly = true;
@@ -410,7 +414,7 @@ bool CQNDActiveZone::LetOwnerHearDirectly()
 
 bool CQNDActiveZone::LetOwnerHearFirst()
 {
-    if (!m_ownerHearsDirectly && GetListenerCount() == 0 && GetStoredListeners().empty() && !IsSending() &&
+    if (!m_ownerHearsDirectly && GetListenerCount() == 0 && !HasChainedListeners() && GetStoredListeners().empty() && !IsSending() &&
         GetOwner() && !IsDeleted()) {
         m_ownerHearsDirectly = true;
         return true;
@@ -427,8 +431,28 @@ void CQNDActiveZone::AddListener(CQNListener* listener)
         if (owner && listener == static_cast<CQNListener*>(owner))
             return;
     }
+    if (CQNDConnectorChain* chain = ConnectorChain()) {
+        if (chain->Contains(listener))
+            return;
+        // A connector is chained while the set is empty; anything else joining moves the
+        // chain into the set first, so that both never hold listeners at once.
+        if (GetListenerCount() == 0)
+            if (auto* connector = dynamic_cast<CQNDConnector*>(listener); connector && chain->Append(*connector, *this))
+                return;
+        if (!chain->empty() && !CQNBroadcaster::HasListener(listener))
+            MoveChainIntoSet(*chain);
+    }
     // One joining after the owner heard straight comes after it, as the owner joined first.
     CQNBroadcaster::AddListener(listener);
+}
+
+void CQNDActiveZone::MoveChainIntoSet(CQNDConnectorChain& chain)
+{
+    while (!chain.empty()) {
+        CQNListener* first = CQNDConnectorChain::ListenerAt(chain.First());
+        chain.Remove(first);
+        CQNBroadcaster::AddListener(first);
+    }
 }
 
 void CQNDActiveZone::RemoveListener(CQNListener* listener)
@@ -440,27 +464,70 @@ void CQNDActiveZone::RemoveListener(CQNListener* listener)
             return;
         }
     }
+    if (CQNDConnectorChain* chain = ConnectorChain(); chain && chain->Remove(listener))
+        return;
     CQNBroadcaster::RemoveListener(listener);
 }
 
 bool CQNDActiveZone::SendNotification(CQNNotification* notification)
 {
+    if (m_ownerHearsDirectly && SendToOwner(notification, true))
+        return true;
+    if (const CQNDConnectorChain* chain = ConnectorChain(); chain && !chain->empty())
+        return SendToChained(*chain, notification, true);
     if (!m_ownerHearsDirectly)
         return CQNDObject::SendNotification(notification);
-    if (SendToOwner(notification, true))
-        return true;
     return GetListenerCount() > 0 && CQNDObject::SendNotification(notification);
 }
 
 void CQNDActiveZone::BroadcastNotification(CQNNotification* notification)
 {
-    if (!m_ownerHearsDirectly) {
-        CQNDObject::BroadcastNotification(notification);
+    if (m_ownerHearsDirectly)
+        SendToOwner(notification, false);
+    if (const CQNDConnectorChain* chain = ConnectorChain(); chain && !chain->empty()) {
+        SendToChained(*chain, notification, false);
         return;
     }
-    SendToOwner(notification, false);
-    if (GetListenerCount() > 0)
+    if (!m_ownerHearsDirectly || GetListenerCount() > 0)
         CQNDObject::BroadcastNotification(notification);
+}
+
+bool CQNDActiveZone::SendToChained(const CQNDConnectorChain& chain, CQNNotification* notification,
+                                   bool stopAtFirstHandled)
+{
+    // As the set tells its listeners: those chained when the sending began, in address order;
+    // one that left meanwhile (or went) is not told, nor one disabled.
+    constexpr std::size_t kOnStack = 8;
+    std::array<CQNListener*, kOnStack> few;
+    std::vector<CQNListener*> many;
+    std::size_t count = 0;
+    for (CQNDConnectorChain::Place place = chain.First(); place != 0; place = CQNDConnectorChain::Next(place)) {
+        CQNListener* listener = CQNDConnectorChain::ListenerAt(place);
+        if (count < kOnStack) {
+            few[count] = listener;
+        } else {
+            if (count == kOnStack)
+                many.assign(few.begin(), few.end());
+            many.push_back(listener);
+        }
+        ++count;
+    }
+    CQNListener** told = count <= kOnStack ? few.data() : many.data();
+    std::sort(told, told + count, std::less<CQNListener*>());
+    const bool outer = !m_sendingToChained;
+    m_sendingToChained = true;
+    bool answer = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        CQNListener* listener = told[i];
+        if ((!chain.Contains(listener) && !CQNBroadcaster::HasListener(listener)) || !listener->CQNListener::IsEnabled())
+            continue;
+        answer = listener->OnNotify(this, notification);
+        if (stopAtFirstHandled && answer)
+            break;
+    }
+    if (outer)
+        m_sendingToChained = false;
+    return stopAtFirstHandled ? answer : false;
 }
 
 bool CQNDActiveZone::SendToOwner(CQNNotification* notification, bool stopAtFirstHandled)

@@ -17,6 +17,7 @@
 // follow its owner (SetViewFollowsOwner): its view origin is then summed up from the owner
 // chain when read, so moving the owner writes nothing into the zone.
 
+#include "drawing/kernel/QNDConnectorChain.h"
 #include "drawing/kernel/QNDObject.h"
 #include "kernel/QNGeometry.h"
 
@@ -213,7 +214,34 @@ public:
         if (m_ownerHearsDirectly)
             if (CQNDObject* owner = GetOwner())
                 f(static_cast<CQNListener*>(owner));
-        ForEachListenerInJoinOrder(std::forward<F>(f));
+        if (HasChainedListeners())
+            ForEachChained(f);
+        else
+            ForEachListenerInJoinOrder(std::forward<F>(f));
+    }
+    // The set's listeners and the chained connectors, in no order, without sending anything;
+    // f must neither add nor remove listeners.
+    template <class F>
+    void ForEachListenerUnordered(F&& f) const
+    {
+        ForEachChained(f);
+        CQNBroadcaster::ForEachListenerUnordered(f);
+    }
+    // In the set or chained.
+    bool HasListener(const CQNListener* listener) const
+    {
+        if (CQNBroadcaster::HasListener(listener))
+            return true;
+        const CQNDConnectorChain* chain = ConnectorChain();
+        return chain && chain->Contains(listener);
+    }
+    // The connectors that hear this zone as one of their ends, for a zone that chains them
+    // (QNDConnectorChain.h): a chart's bar, one of thousands. Null: they join the set.
+    virtual CQNDConnectorChain* ConnectorChain() const { return nullptr; }
+    bool HasChainedListeners() const
+    {
+        const CQNDConnectorChain* chain = ConnectorChain();
+        return chain && !chain->empty();
     }
 
     // A zone whose first listener is its owner (a bar's handles, thousands of them; a chart's
@@ -222,7 +250,7 @@ public:
     // counts as the zone's first listener wherever listeners are read (the stored form).
     // Listeners joining later go into the set. Refused (false) unless the owner joined first
     // of the listeners now, or comes first in the stored listeners a load has yet to attach.
-    // HasListener and GetListenerCount see the set alone.
+    // GetListenerCount sees the set alone.
     bool LetOwnerHearDirectly();
     // The same, and with no listener yet (none stored either) the owner joins as the first,
     // heard straight.
@@ -231,7 +259,7 @@ public:
     void RemoveListener(CQNListener* listener) override;
     bool SendNotification(CQNNotification* notification) override;
     void BroadcastNotification(CQNNotification* notification) override;
-    bool IsSending() const { return m_sendingToOwner || CQNBroadcaster::IsSending(); }
+    bool IsSending() const { return m_sendingToOwner || m_sendingToChained || CQNBroadcaster::IsSending(); }
     // A move of thousands of zones in one pass waits on memory for each in turn: these ask
     // for what a quiet move reads ahead of it. PrefetchSelf some zones ahead, PrefetchParts
     // nearer (it reads what PrefetchSelf brought in: the record and listener list addresses).
@@ -271,6 +299,17 @@ private:
     void SetViewOrigin(const CQNPoint& view);
     // The sending of a zone its owner hears straight.
     bool SendToOwner(CQNNotification* notification, bool stopAtFirstHandled);
+    // The sending to the chained connectors, as the set's sending tells its listeners.
+    bool SendToChained(const CQNDConnectorChain& chain, CQNNotification* notification, bool stopAtFirstHandled);
+    // The chained connectors move into the set, in their order (another listener joins).
+    void MoveChainIntoSet(CQNDConnectorChain& chain);
+    template <class F>
+    void ForEachChained(F& f) const
+    {
+        if (const CQNDConnectorChain* chain = ConnectorChain())
+            for (CQNDConnectorChain::Place place = chain->First(); place != 0; place = CQNDConnectorChain::Next(place))
+                f(CQNDConnectorChain::ListenerAt(place));
+    }
     CQNPoint ChainViewOrigin() const;
 
     CQNPoint m_liveOrigin{0.0, 0.0};
@@ -284,6 +323,7 @@ private:
     bool m_sendingToOwner : 1 = false;
     bool m_livesWithOwner : 1 = false;
     bool m_ownerGone : 1 = false;
+    bool m_sendingToChained : 1 = false;
     mutable std::uint32_t m_topSlot = ~0u; // bookkeeping of the manager, not the zone's state
     // Held only from a load's read to ReattachListeners: a pointer keeps every zone of a
     // large diagram (four handles a bar) two words smaller.

@@ -1,8 +1,91 @@
 #include "drawing/kernel/QNDConnector.h"
 
+// ---- the chain of connectors at a drawing ----------------------------------------------------
+
+namespace {
+
+CQNDConnector* ConnectorAt(CQNDConnectorChain::Place place)
+{
+    return reinterpret_cast<CQNDConnector*>(place & ~CQNDConnectorChain::Place{1});
+}
+
+} // namespace
+
+CQNDConnectorChain::~CQNDConnectorChain()
+{
+    for (Place place = m_first; place != 0;) {
+        CQNDConnector::SChained& chained = ConnectorAt(place)->m_chained[place & 1];
+        place = chained.next;
+        chained = {};
+    }
+}
+
+std::size_t CQNDConnectorChain::size() const
+{
+    std::size_t count = 0;
+    for (Place place = m_first; place != 0; place = Next(place))
+        ++count;
+    return count;
+}
+
+CQNDConnectorChain::Place CQNDConnectorChain::Next(Place place)
+{
+    return ConnectorAt(place)->m_chained[place & 1].next;
+}
+
+CQNListener* CQNDConnectorChain::ListenerAt(Place place)
+{
+    return ConnectorAt(place);
+}
+
+bool CQNDConnectorChain::Contains(const CQNListener* listener) const
+{
+    for (Place place = m_first; place != 0; place = Next(place))
+        if (ListenerAt(place) == listener)
+            return true;
+    return false;
+}
+
+bool CQNDConnectorChain::Append(CQNDConnector& connector, CQNDActiveZone& at)
+{
+    CQNDConnector::SChained* ends = connector.m_chained;
+    if (ends[0].at == &at || ends[1].at == &at)
+        return false;
+    const Place end = ends[0].at == nullptr ? 0 : ends[1].at == nullptr ? 1 : 2;
+    if (end == 2)
+        return false;
+    Place* link = &m_first;
+    while (*link != 0)
+        link = &ConnectorAt(*link)->m_chained[*link & 1].next;
+    ends[end] = {&at, 0};
+    *link = reinterpret_cast<Place>(&connector) | end;
+    return true;
+}
+
+bool CQNDConnectorChain::Remove(const CQNListener* listener)
+{
+    for (Place* link = &m_first; *link != 0;) {
+        CQNDConnector::SChained& chained = ConnectorAt(*link)->m_chained[*link & 1];
+        if (ListenerAt(*link) == listener) {
+            *link = chained.next;
+            chained = {};
+            return true;
+        }
+        link = &chained.next;
+    }
+    return false;
+}
+
+// ---- connector ---------------------------------------------------------------------------------
+
 CQNDConnector::~CQNDConnector()
 {
-    // The broadcasters forget this listener by themselves (CQNListener's destructor).
+    // The broadcasters forget this listener by themselves (CQNListener's destructor); the
+    // drawings it is chained at are told here.
+    for (const SChained& chained : m_chained)
+        if (chained.at)
+            if (CQNDConnectorChain* chain = chained.at->ConnectorChain())
+                chain->Remove(this);
 }
 
 void CQNDConnector::Serialize(CQNArch& archive)
@@ -52,9 +135,14 @@ void CQNDConnector::SyncListening()
     // A connector in a drawing hears its parent, a parent hears its children: neither is an
     // end. A drawing discarded by undo has left the set by itself.
     const CQNDObject* owner = GetOwner();
+    const auto leaves = [&](const CQNDActiveZone* d) {
+        return d != start && d != end && d != owner && d->GetOwner() != this;
+    };
     for (CQNBroadcaster* heard : GetBroadcasters())
-        if (auto* d = dynamic_cast<CQNDDrawing*>(heard);
-            d && d != start && d != end && d != owner && d->GetOwner() != this)
+        if (auto* d = dynamic_cast<CQNDDrawing*>(heard); d && leaves(d))
+            d->RemoveListener(this);
+    for (CQNDActiveZone* d : {m_chained[0].at, m_chained[1].at})
+        if (d && leaves(d))
             d->RemoveListener(this);
     if (start)
         start->AddListener(this);

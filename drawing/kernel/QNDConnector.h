@@ -11,8 +11,10 @@
 // SetEndDrawing only write the reference, and an undo or redo leaves the drawings it hears
 // (other than its owner and its children) that the restored record does not name and joins
 // the ends of the record it restored. A load re-attaches listeners
-// through the ends' stored listener lists (ReattachListeners).
+// through the ends' stored listener lists (ReattachListeners). An end that keeps a connector
+// chain (QNDConnectorChain.h) holds the connector there instead of in its listener set.
 
+#include "drawing/kernel/QNDConnectorChain.h"
 #include "drawing/kernel/QNDDrawing.h"
 
 struct CQNDConnectorFields {
@@ -67,6 +69,14 @@ protected:
     Prop* WriteC() { return GetStateT<Prop>(); }
 
 private:
+    friend class CQNDConnectorChain;
+    // Per end, where the connector is chained (null: nowhere) and the next place there.
+    struct SChained {
+        CQNDActiveZone* at = nullptr;
+        CQNDConnectorChain::Place next = 0;
+    };
+    SChained m_chained[2];
+
     void WriteEnd(bool start, CQNDDrawing* drawing);
     // Leaves the drawings it hears that the record no longer names as ends, joins the
     // record's ends. What it hears is its memory of the ends it had: no copy of them is

@@ -624,6 +624,99 @@ TEST(NBDGanttLink, TheDrawManagerHearsBarsAndLinksStraightYetJoinedFirst)
     check(loaded, {bars[0], bars[1], bars[2], links[0], links[1], links[2]});
 }
 
+// One bar with several links at either end: whatever an edit, its undo or a cleared history
+// leaves of them, each link still standing between two bars follows a move of either as a
+// link laid afresh between them lies, and none is told of a bar it no longer joins.
+TEST(NBDGanttLink, LinksOfOneBarFollowItThroughDeletesUndoAndClearedHistory)
+{
+    struct Bars {
+        CNBDTaskDrawing *hub, *x, *y, *z, *w;
+    };
+    struct Links {
+        CNBDGanttLink *hx, *hy, *hz, *wh;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(LinkKernel&, const Bars&, const Links&)> edit;
+    };
+    const auto deleted = [](LinkKernel& f, std::initializer_list<CQNDDrawing*> gone) {
+        CQNUpdateBracket<CQNDObject> update(f.Manager());
+        for (CQNDDrawing* d : gone)
+            ASSERT_TRUE(f.Manager().Delete(d));
+    };
+    const Case cases[] = {
+        {"a link in the middle deleted", [&](LinkKernel& f, const Bars&, const Links& l) { deleted(f, {l.hy}); }},
+        {"the first and the last link deleted, then undone",
+         [&](LinkKernel& f, const Bars&, const Links& l) {
+             deleted(f, {l.hx, l.wh});
+             ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
+         }},
+        {"the bar deleted with two of its links, then undone",
+         [&](LinkKernel& f, const Bars& b, const Links& l) {
+             deleted(f, {l.hy, l.hx, b.hub});
+             ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
+         }},
+        {"the bar deleted alone, undone and redone, then undone again",
+         [&](LinkKernel& f, const Bars& b, const Links&) {
+             deleted(f, {b.hub});
+             ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
+             ASSERT_TRUE(f.kernel.GetUndoManager().Redo());
+             ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
+         }},
+        {"a link moved off the bar, undone and redone",
+         [&](LinkKernel& f, const Bars& b, const Links& l) {
+             {
+                 CQNUpdateBracket<CQNDObject> update(f.Manager());
+                 l.hy->SetStartDrawing(b.w);
+             }
+             ASSERT_TRUE(f.kernel.GetUndoManager().Undo());
+             ASSERT_TRUE(f.kernel.GetUndoManager().Redo());
+         }},
+        {"a deleted link gone for good", [&](LinkKernel& f, const Bars&, const Links& l) {
+             deleted(f, {l.hz});
+             f.kernel.GetUndoManager().ClearAll();
+         }},
+        {"the bar and all its links deleted and gone for good", [&](LinkKernel& f, const Bars& b, const Links& l) {
+             deleted(f, {l.hx, l.hy, l.hz, l.wh, b.hub});
+             f.kernel.GetUndoManager().ClearAll();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkKernel f;
+        const Bars b{f.BarOver({200, 40, 300, 50}), f.BarOver({400, 80, 500, 90}), f.BarOver({420, 100, 520, 110}),
+                     f.BarOver({440, 120, 540, 130}), f.BarOver({0, 0, 100, 10})};
+        const Links l{f.Link(INBDGanttLink::kFinishToStart, b.hub, b.x), f.Link(INBDGanttLink::kStartToStart, b.hub, b.y),
+                      f.Link(INBDGanttLink::kFinishToFinish, b.hub, b.z), f.Link(INBDGanttLink::kFinishToStart, b.w, b.hub)};
+        f.kernel.GetUndoManager().ClearAll();
+        c.edit(f, b, l);
+        // What a cleared history took is read through nothing but the manager's list.
+        std::vector<CNBDGanttLink*> standing;
+        std::vector<CNBDTaskDrawing*> bars;
+        for (std::size_t i = 0; i < f.Manager().Count(); ++i) {
+            if (auto* link = dynamic_cast<CNBDGanttLink*>(f.Manager().At(i)))
+                standing.push_back(link);
+            if (auto* bar = dynamic_cast<CNBDTaskDrawing*>(f.Manager().At(i)))
+                bars.push_back(bar);
+        }
+        for (CNBDTaskDrawing* bar : bars) {
+            const CQNRect was = bar->GetBoundingRect();
+            bar->SetBounds(was.left + 35, was.right + 60, was.top + 5 + 17);
+            for (CNBDGanttLink* link : standing) {
+                CQNDDrawing* start = link->GetStartDrawing();
+                CQNDDrawing* end = link->GetEndDrawing();
+                EXPECT_EQ(start == bar || end == bar, bar->HasListener(link));
+                if (!start || !end || start->IsDeleted() || end->IsDeleted())
+                    continue;
+                CNBDGanttLink* fresh = f.Link(link->GetLinkType(), start, end);
+                EXPECT_EQ(Route(*link), Route(*fresh)) << link->GetID();
+                CQNUpdateBracket<CQNDObject> update(f.Manager());
+                f.Manager().Delete(fresh);
+            }
+        }
+    }
+}
+
 TEST(NBDGanttLink, CopyIsRoutedLikeItsSourceAndListedNowhere)
 {
     LinkKernel f;

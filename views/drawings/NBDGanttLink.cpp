@@ -32,9 +32,6 @@ bool IsGone(const CQNDDrawing* drawing) { return drawing->IsDeleted(); }
 
 void CNBDGanttLink::Init()
 {
-    // A link hears its two ends and its style: its set made for three at once, not grown
-    // from two (a load attaches hundreds of thousands).
-    ReserveBroadcasters(3);
     // The route follows the ends, so its geometry and visibility stay out of the history.
     SetOriginUnrecorded(true);
     SetSizeUnrecorded(true);

@@ -107,7 +107,7 @@ void CNBDTaskDrawing::Init()
     m_labelWidth = 0.0;
     m_labelMeasured = true; // nothing to measure yet
     m_handlesHeld = false;
-    m_held.loadKept = 0;
+    m_heldLoadKept = 0;
     m_madeHandles.reset();
     CQNDDrawing::Init();
     if (IsKernelLoading())
@@ -121,7 +121,7 @@ void CNBDTaskDrawing::Init()
         id = table->TakeNextID();
     // The edge and completion handles on, the deadline's off. A new zone sits at 0, which
     // would read as 5 units done: a new bar's completion handle starts at none.
-    m_held.enabled = kHeldEdges | kHeldComplete;
+    m_heldEnabled = static_cast<std::uint8_t>(kHeldEdges | kHeldComplete);
     m_held.completeLeft = -kHandleWidth / 2.0;
     m_handlesHeld = true;
     m_handlesLive = true;
@@ -402,11 +402,11 @@ void CNBDTaskDrawing::EnableKindHandles(std::int32_t kind)
 void CNBDTaskDrawing::EnableHandles(std::uint32_t mask, bool on)
 {
     if (AreHandlesUnmade()) {
-        const std::uint32_t enabled = on ? m_held.enabled | mask : m_held.enabled & ~mask;
-        if (enabled == m_held.enabled)
+        const std::uint32_t enabled = on ? m_heldEnabled | mask : m_heldEnabled & ~mask;
+        if (enabled == m_heldEnabled)
             return;
         if (MayChangeHeldValues()) {
-            m_held.enabled = enabled;
+            m_heldEnabled = static_cast<std::uint8_t>(enabled);
             return;
         }
         // An undo step keeps what the handles were: they become objects that record it.
@@ -885,7 +885,7 @@ bool CNBDTaskDrawing::KeepLoadedZone(const ClassID* zoneClass, std::int32_t stor
     int i = 0;
     while (i < kHeldCount && r->zones[static_cast<std::size_t>(i)].GetID() != storedId)
         ++i;
-    if (i == kHeldCount || HeldClass(i) != zoneClass || (m_held.loadKept & (1u << i)))
+    if (i == kHeldCount || HeldClass(i) != zoneClass || (m_heldLoadKept & (1u << i)))
         return false;
     // A handle the bar alone hears, following the bar, unturned, with its class's cursor.
     if (zone.cursor != HeldCursor(i) || zone.angle != 0.0 || zone.listeners.size() != 1 || zone.listeners[0] != storedOwner ||
@@ -899,14 +899,14 @@ bool CNBDTaskDrawing::KeepLoadedZone(const ClassID* zoneClass, std::int32_t stor
     } else {
         // The completion and deadline handles on the top line, one size.
         const std::uint32_t other = i == 2 ? kHeldDeadline : kHeldComplete;
-        if (zone.origin.y != 0.0 || ((m_held.loadKept & other) && zone.size != m_held.ownSize))
+        if (zone.origin.y != 0.0 || ((m_heldLoadKept & other) && zone.size != m_held.ownSize))
             return false;
         m_held.ownSize = zone.size;
         (i == 2 ? m_held.completeLeft : m_held.deadlineLeft) = zone.origin.x;
     }
     m_held.ids[i] = id;
-    m_held.enabled = zone.enabled ? m_held.enabled | (1u << i) : m_held.enabled & ~(1u << i);
-    m_held.loadKept = static_cast<std::uint8_t>(m_held.loadKept | (1u << i));
+    m_heldEnabled = static_cast<std::uint8_t>(zone.enabled ? m_heldEnabled | (1u << i) : m_heldEnabled & ~(1u << i));
+    m_heldLoadKept = static_cast<std::uint8_t>(m_heldLoadKept | (1u << i));
     return true;
 }
 
@@ -914,7 +914,7 @@ void CNBDTaskDrawing::ResolveRefs()
 {
     // The references to kept handles name no object made: the list drops them.
     CQNDDrawing::ResolveRefs();
-    const std::uint32_t kept = std::exchange(m_held.loadKept, 0);
+    const std::uint32_t kept = std::exchange(m_heldLoadKept, 0);
     if (kept == 0)
         return;
     if (kept == (1u << kHeldCount) - 1) {

@@ -139,8 +139,9 @@ public:
     // After a load the stored handles are made to follow the bar as placed ones do: left in
     // the history, every shift of the bar would write a record for each of them.
     void ReattachListeners(CQNListener* fallback) override;
-    // Its links hear it from its listener set; the draw manager, which joined first, straight.
+    // Its links hear it through their chain; the draw manager, which joined first, straight.
     bool LetsManagerHearStraight() const override { return true; }
+    CQNDConnectorChain* ConnectorChain() const override { return &m_links; }
     void SetKind(std::int32_t kind) override;
     std::int32_t GetKind() const override;
     void SetCompleteX(double x, double maxWidth) override;
@@ -240,7 +241,7 @@ private:
     void PlaceEdgeHandles();
     // Where a kept handle sits relative to the bar, and its rectangle in the view.
     CQNDHandleBox HeldBox(int index) const;
-    bool IsHeldEnabled(int index) const { return (m_held.enabled & (1u << index)) != 0; }
+    bool IsHeldEnabled(int index) const { return (m_heldEnabled & (1u << index)) != 0; }
     // The object of kept handle index, at its id, holding its values; unregistered: made
     // with no undo manager (the caller has it adopted).
     CQNDActiveZone* MakeHeldHandle(CQNObjectManager_RTTIObject& table, int index, bool unregistered);
@@ -294,6 +295,10 @@ private:
     // While Place moves the bar, a hidden marker's offset stays the one it had before the
     // move: the handles it places sit where they sat before the offset followed the bar.
     bool m_deadlineHeld = false;
+    // Of the handles kept as values (m_held), a bit each in its order: which are enabled, and
+    // which a load is keeping. Beside the flags, where they take no word of their own.
+    std::uint8_t m_heldEnabled = 0;
+    std::uint8_t m_heldLoadKept = 0;
     double m_leftDeadlineLeft = 0.0; // the deadline handle's place after m_leftResized
     double m_heldDeadlineOffset = 0.0;
     // Not NaN while Place takes the bar back to where it stood before one of its last resizes.
@@ -314,13 +319,13 @@ private:
     // follow from the bar's size; the completion and deadline handles keep their left edges
     // (their tops are 0) and share a size.
     struct SHeldHandles {
-        std::int32_t ids[4] = {-1, -1, -1, -1};
-        std::uint32_t enabled = 0; // a bit per handle, in the order above
-        std::uint8_t loadKept = 0; // the handles a load is keeping, a bit each
         double completeLeft = 0.0;
         double deadlineLeft = 0.0;
         CQNSize ownSize{2.0, 2.0};
+        std::int32_t ids[4] = {-1, -1, -1, -1};
     } m_held;
+    // The links that hear the bar.
+    mutable CQNDConnectorChain m_links;
 
     friend class CNBGanttDrawManager;
 };
