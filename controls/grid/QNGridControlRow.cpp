@@ -8,7 +8,93 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 #include <utility>
+
+// ---- cell entries --------------------------------------------------------------------------
+
+CQNGridCellSlots CQNGridCellSlots::Pack(CQNGridCellSlot* entries, std::size_t count)
+{
+    CQNGridCellSlots packed;
+    if (count == 0)
+        return packed;
+    bool run = true;
+    bool wide = false;
+    for (std::size_t i = 0; i < count; ++i) {
+        run = run && std::int64_t{entries[i].id} == std::int64_t{entries[0].id} + static_cast<std::int64_t>(i);
+        wide = wide || entries[i].flags > 0xFFu;
+    }
+    const std::size_t flagBytes = count * (wide ? sizeof(std::uint32_t) : 1);
+    const std::size_t bytes = sizeof(Block) + count * sizeof(CQNGridCellText) +
+                              (run ? flagBytes : (flagBytes + 3) / 4 * 4 + count * sizeof(std::int32_t));
+    auto* block = new (::operator new(bytes)) Block{1, static_cast<std::uint32_t>(count), entries[0].id, !run, wide};
+    for (std::size_t i = 0; i < count; ++i) {
+        new (block->Texts() + i) CQNGridCellText(std::move(entries[i].text));
+        if (wide)
+            block->WideFlags()[i] = entries[i].flags;
+        else
+            block->ByteFlags()[i] = static_cast<std::uint8_t>(entries[i].flags);
+        if (!run)
+            block->Ids()[i] = entries[i].id;
+    }
+    packed.m_block = block;
+    return packed;
+}
+
+void CQNGridCellSlots::Release(Block* block) noexcept
+{
+    if (!block || --block->refs > 0)
+        return;
+    for (std::size_t i = 0; i < block->size; ++i)
+        block->Texts()[i].~CQNGridCellText();
+    block->~Block();
+    ::operator delete(block);
+}
+
+std::size_t CQNGridCellSlots::IndexOfId(std::int32_t id) const
+{
+    const std::size_t count = size();
+    if (count == 0)
+        return 0;
+    if (!m_block->listsIds) {
+        const std::int64_t at = std::int64_t{id} - m_block->firstId;
+        return at >= 0 && at < static_cast<std::int64_t>(count) ? static_cast<std::size_t>(at) : count;
+    }
+    const std::int32_t* ids = m_block->Ids();
+    return static_cast<std::size_t>(std::find(ids, ids + count, id) - ids);
+}
+
+void CQNGridCellSlots::insert(std::size_t index, CQNGridCellSlot slot)
+{
+    const std::size_t count = size();
+    index = std::min(index, count);
+    *this = Build(count + 1, [&](CQNGridCellSlot& entry, std::size_t i) {
+        entry = i == index ? std::move(slot) : Entry(i < index ? i : i - 1);
+    });
+}
+
+void CQNGridCellSlots::erase(std::size_t index)
+{
+    const std::size_t count = size();
+    if (index >= count)
+        return;
+    *this = Build(count - 1, [&](CQNGridCellSlot& entry, std::size_t i) { entry = Entry(i < index ? i : i + 1); });
+}
+
+bool CQNGridCellSlots::operator==(const CQNGridCellSlots& other) const
+{
+    if (m_block == other.m_block)
+        return true;
+    const std::size_t count = size();
+    if (count != other.size())
+        return false;
+    for (std::size_t i = 0; i < count; ++i)
+        if (Id(i) != other.Id(i) || Flags(i) != other.Flags(i) || !(Text(i) == other.Text(i)))
+            return false;
+    return true;
+}
+
+// ---- row -----------------------------------------------------------------------------------
 
 void CQNGridControlRowContainer::SetContainerRow(CQNGridControlRow* row)
 {
@@ -48,20 +134,24 @@ void CQNGridControlRow::Init()
     // Each takes the id its object would have taken, so the stored table is the same.
     const CQNStateUndoManager* undo = GetGridContext().GetUndoManager();
     CQNObjectManager_RTTIObject* table = GetTable();
+    const auto count = static_cast<std::size_t>(std::max(columns, 0));
     if (undo && undo->IsCommittingWithoutHistory() && table) {
         const std::uint32_t newCellFlags = CQNGridControlCellFields{}.flags;
         if (Prop* p = Write())
-            for (int i = 0; i < columns; ++i)
-                p->cells.push_back(CQNGridCellSlot{table->TakeNextID(), newCellFlags, {}});
+            p->cells = CQNGridCellSlots::Build(count, [&](CQNGridCellSlot& slot, std::size_t) {
+                slot = CQNGridCellSlot{table->TakeNextID(), newCellFlags, {}};
+            });
     } else if (Prop* p = Write()) {
-        // Appended in one go and numbered once: a row of n cells costs O(n), not O(n^2).
-        for (int i = 0; i < columns; ++i) {
+        std::vector<std::int32_t> ids;
+        ids.reserve(count);
+        for (std::size_t i = 0; i < count; ++i) {
             auto* cell = dynamic_cast<CQNGridControlCell*>(CreateKernelObject(&QN_CLASS_RECORD(CQNGridControlCell)));
             if (!cell)
                 break;
             cell->SetOwner(this);
-            p->cells.push_back(CQNGridCellSlot{cell->GetID(), 0, {}});
+            ids.push_back(cell->GetID());
         }
+        p->cells = CQNGridCellSlots::Build(ids.size(), [&](CQNGridCellSlot& slot, std::size_t i) { slot.id = ids[i]; });
     }
     GetGridContext().SetLayoutFlag(kGridRowsLayoutDirty);
     GetGridContext().SetLayoutFlag(kGridContentSizeDirty);
@@ -79,11 +169,11 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
             return;
         }
         archive.WriteUInt(static_cast<std::uint32_t>(p->cells.size()));
-        for (const CQNGridCellSlot& slot : p->cells)
-            if (CQNGridControlCell* cell = FindMadeCell(slot))
+        for (std::size_t i = 0; i < p->cells.size(); ++i)
+            if (CQNGridControlCell* cell = FindMadeCell(p->cells.Id(i)))
                 WriteRef(archive, MakeObjectRef(cell));
             else
-                archive.WriteInt(slot.id); // kept as values, alive with the row
+                archive.WriteInt(p->cells.Id(i)); // kept as values, alive with the row
 
         const CQNGridControlRowRareFields& rare = p->rare.Get();
         archive.WriteBool(rare.spareFlag);
@@ -154,7 +244,7 @@ void CQNGridControlRow::RemoveCell(int index)
     CQNUpdateBracket<CQNGridControlRow> update(*this);
     if (Prop* p = Write()) {
         // A cell kept as values just leaves the list.
-        if (CQNGridControlCell* cell = FindMadeCell(p->cells[static_cast<std::size_t>(index)]))
+        if (CQNGridControlCell* cell = FindMadeCell(p->cells.Id(static_cast<std::size_t>(index))))
             cell->MarkDeleted();
         p->cells.erase(static_cast<std::size_t>(index));
     }
@@ -177,34 +267,36 @@ CQNGridControlCell* CQNGridControlRow::GetWrittenCell(int index) const
     const Prop* p = Read();
     if (!p || index < 0 || static_cast<std::size_t>(index) >= p->cells.size())
         return nullptr;
-    const CQNGridCellSlot& slot = p->cells[static_cast<std::size_t>(index)];
-    if (CQNGridControlCell* cell = FindMadeCell(slot))
+    const auto at = static_cast<std::size_t>(index);
+    if (CQNGridControlCell* cell = FindMadeCell(p->cells.Id(at)))
         return cell;
-    return const_cast<CQNGridControlRow*>(this)->MakeCell(slot);
+    return const_cast<CQNGridControlRow*>(this)->MakeCell(p->cells.Id(at), p->cells.Flags(at), p->cells.Text(at));
 }
 
-const CQNGridCellSlot* CQNGridControlRow::GetUnmadeCell(int index) const
+CQNGridUnmadeCell CQNGridControlRow::GetUnmadeCell(int index) const
 {
     const Prop* p = Read();
     if (!p || index < 0 || static_cast<std::size_t>(index) >= p->cells.size())
-        return nullptr;
-    const CQNGridCellSlot& slot = p->cells[static_cast<std::size_t>(index)];
-    return FindMadeCell(slot) ? nullptr : &slot;
+        return {};
+    const auto at = static_cast<std::size_t>(index);
+    if (FindMadeCell(p->cells.Id(at)))
+        return {};
+    return CQNGridUnmadeCell(CQNGridCellSlot{p->cells.Id(at), p->cells.Flags(at), p->cells.Text(at)});
 }
 
-CQNGridControlCell* CQNGridControlRow::FindMadeCell(const CQNGridCellSlot& slot) const
+CQNGridControlCell* CQNGridControlRow::FindMadeCell(std::int32_t id) const
 {
     // Nothing is filed under the id of a cell kept as values, and only that cell ever is: ids
     // are never given twice. Asked for every cell a row paints or stores, so no cross cast.
     CQNObjectManager_RTTIObject* table = GetTable();
-    CQNObjectT<const ClassID*>* object = table ? table->FindObject(slot.id) : nullptr;
+    CQNObjectT<const ClassID*>* object = table ? table->FindObject(id) : nullptr;
 #ifdef QN_DEBUG_CHECKS
     QN_ASSERT(!object || dynamic_cast<CQNGridControlCell*>(object));
 #endif
     return object ? static_cast<CQNGridControlCell*>(object) : nullptr;
 }
 
-CQNGridControlCell* CQNGridControlRow::MakeCell(const CQNGridCellSlot& slot)
+CQNGridControlCell* CQNGridControlRow::MakeCell(std::int32_t id, std::uint32_t flags, const CQNGridCellText& text)
 {
     CQNObjectManager_RTTIObject* table = GetTable();
     if (!table || IsDeleted())
@@ -215,12 +307,12 @@ CQNGridControlCell* CQNGridControlRow::MakeCell(const CQNGridCellSlot& slot)
     CQNStateUndoManager* undo = context.GetUndoManager();
     const bool unregistered = !IsNewInUpdate();
     context.SetMakingUnregistered(unregistered);
-    auto* cell = GridObjectCast<CQNGridControlCell>(table->CreateObjectAt(&QN_CLASS_RECORD(CQNGridControlCell), slot.id));
+    auto* cell = GridObjectCast<CQNGridControlCell>(table->CreateObjectAt(&QN_CLASS_RECORD(CQNGridControlCell), id));
     context.SetMakingUnregistered(false);
     if (!QN_ASSERT(cell))
         return nullptr;
     cell->SetOwner(this);
-    cell->TakeValues(slot.flags, slot.text);
+    cell->TakeValues(flags, text);
     if (unregistered && undo)
         undo->AdoptCommitted(cell);
     return cell;
@@ -237,14 +329,8 @@ int CQNGridControlRow::IndexOfCell(const CQNGridControlCell* cell) const
     const Prop* p = Read();
     if (!p || !cell)
         return -1;
-    const std::int32_t id = cell->GetID();
-    int index = 0;
-    for (const CQNGridCellSlot& slot : p->cells) {
-        if (slot.id == id)
-            return index;
-        ++index;
-    }
-    return -1;
+    const std::size_t at = p->cells.IndexOfId(cell->GetID());
+    return at < p->cells.size() ? static_cast<int>(at) : -1;
 }
 
 void CQNGridControlRow::ReattachCells()
@@ -252,8 +338,8 @@ void CQNGridControlRow::ReattachCells()
     Resubscribe();
     // A cell kept as values has the default style and listens to nothing.
     if (const Prop* p = Read())
-        for (const CQNGridCellSlot& slot : p->cells)
-            if (CQNGridControlCell* cell = FindMadeCell(slot))
+        for (std::size_t i = 0; i < p->cells.size(); ++i)
+            if (CQNGridControlCell* cell = FindMadeCell(p->cells.Id(i)))
                 cell->Resubscribe();
 }
 
@@ -280,12 +366,7 @@ void CQNGridControlRow::SetCellTextExtent(const CQNGridControlCell& cell, double
     // Widths of cells that left the row go before the list grows past the row's cells.
     const Prop* p = Read();
     if (p && held.size() >= p->cells.size())
-        std::erase_if(held, [p](const SCellExtent& entry) {
-            for (const CQNGridCellSlot& listed : p->cells)
-                if (listed.id == entry.cellId)
-                    return false;
-            return true;
-        });
+        std::erase_if(held, [p](const SCellExtent& entry) { return p->cells.IndexOfId(entry.cellId) >= p->cells.size(); });
     held.push_back(SCellExtent{id, extent});
 }
 
@@ -403,8 +484,8 @@ void CQNGridControlRow::OnDelete()
     if (IsSweeping())
         return;
     if (const Prop* p = Read()) {
-        for (const CQNGridCellSlot& slot : p->cells)
-            if (CQNGridControlCell* cell = FindMadeCell(slot))
+        for (std::size_t i = 0; i < p->cells.size(); ++i)
+            if (CQNGridControlCell* cell = FindMadeCell(p->cells.Id(i)))
                 cell->MarkDeleted();
         RemoveOwnStyle(*p);
     }
@@ -437,7 +518,7 @@ void CQNGridControlRow::TakeLoadedCells()
     const auto stays = [](SLoadedCell& cell) { return cell.keptId >= 0 || ResolveRef(cell.ref); };
     const auto kept = static_cast<std::size_t>(std::count_if(loaded->begin(), loaded->end(), stays));
     auto next = loaded->begin();
-    p->cells = CQNCowList<CQNGridCellSlot>::Build(kept, [&](CQNGridCellSlot& slot, std::size_t) {
+    p->cells = CQNGridCellSlots::Build(kept, [&](CQNGridCellSlot& slot, std::size_t) {
         while (!stays(*next))
             ++next;
         SLoadedCell& cell = *next++;
@@ -472,17 +553,14 @@ void CQNGridControlRow::CollectUnmadeCells(std::vector<SUnmadeCell>& cells) cons
     const Prop* p = Read();
     if (!p)
         return;
-    int index = 0;
-    for (const CQNGridCellSlot& slot : p->cells) {
-        if (!FindMadeCell(slot))
-            cells.push_back(SUnmadeCell{slot.id, this, index});
-        ++index;
-    }
+    for (std::size_t i = 0; i < p->cells.size(); ++i)
+        if (!FindMadeCell(p->cells.Id(i)))
+            cells.push_back(SUnmadeCell{p->cells.Id(i), this, static_cast<int>(i)});
 }
 
 void CQNGridControlRow::StoreUnmadeCell(CQNArch& archive, int index) const
 {
-    const CQNGridCellSlot* slot = GetUnmadeCell(index);
+    const CQNGridUnmadeCell slot = GetUnmadeCell(index);
     CQNObjectManager_RTTIObject* table = GetTable();
     if (!QN_ASSERT(slot && table))
         return;
@@ -495,8 +573,8 @@ void CQNGridControlRow::CollectRefs(std::vector<CQNGridControlObject*>& refs) co
 {
     CQNGridControlObject::CollectRefs(refs);
     if (const Prop* p = Read()) {
-        for (const CQNGridCellSlot& slot : p->cells)
-            if (CQNGridControlCell* cell = FindMadeCell(slot))
+        for (std::size_t i = 0; i < p->cells.size(); ++i)
+            if (CQNGridControlCell* cell = FindMadeCell(p->cells.Id(i)))
                 refs.push_back(cell);
         CollectStyleRefs(*p, refs);
     }

@@ -8,11 +8,13 @@
 
 #include "controls/grid/QNGridCellText.h"
 #include "controls/grid/QNGridStyleHolder.h"
-#include "kernel/QNCowList.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class CQNArch;
@@ -58,10 +60,106 @@ struct CQNGridCellSlot {
     bool operator==(const CQNGridCellSlot&) const = default;
 };
 
+// What a row answers for a cell kept as values: its entry, copied out of the row's block;
+// null for a made cell.
+class CQNGridUnmadeCell {
+public:
+    CQNGridUnmadeCell() = default;
+    explicit CQNGridUnmadeCell(CQNGridCellSlot slot) : m_slot(std::move(slot)) {}
+    explicit operator bool() const { return m_slot.has_value(); }
+    const CQNGridCellSlot* operator->() const { return &*m_slot; }
+    bool operator==(std::nullptr_t) const { return !m_slot; }
+
+private:
+    std::optional<CQNGridCellSlot> m_slot;
+};
+
+// A row's entries, in one block sized to them: texts, then flag words, then ids. A row's
+// cells nearly always take consecutive ids (a new row takes them in one run, a load in file
+// order), so the block keeps the first id only and lists ids just for a row whose ids are not
+// one run (a column inserted later); flag words use a byte each while they fit one, as grid
+// flags do. Records that hold the same entries share the block (an undo step copies a
+// pointer); every change makes a new block. A task grid holds sixteen entries a row over
+// hundreds of thousands of rows. Not thread-safe, as the cell texts.
+class CQNGridCellSlots {
+public:
+    CQNGridCellSlots() = default;
+    CQNGridCellSlots(const CQNGridCellSlots& other) noexcept : m_block(other.m_block)
+    {
+        if (m_block)
+            ++m_block->refs;
+    }
+    CQNGridCellSlots(CQNGridCellSlots&& other) noexcept : m_block(std::exchange(other.m_block, nullptr)) {}
+    CQNGridCellSlots& operator=(CQNGridCellSlots other) noexcept
+    {
+        std::swap(m_block, other.m_block);
+        return *this;
+    }
+    ~CQNGridCellSlots() { Release(m_block); }
+
+    // count entries, each written by fill(entry, index) in index order.
+    template <class Fill>
+    static CQNGridCellSlots Build(std::size_t count, Fill fill)
+    {
+        constexpr std::size_t kLocal = 32;
+        CQNGridCellSlot local[kLocal];
+        std::vector<CQNGridCellSlot> spilled(count > kLocal ? count : 0);
+        CQNGridCellSlot* entries = count > kLocal ? spilled.data() : local;
+        for (std::size_t i = 0; i < count; ++i)
+            fill(entries[i], i);
+        return Pack(entries, count);
+    }
+
+    std::size_t size() const { return m_block ? m_block->size : 0; }
+    bool empty() const { return size() == 0; }
+    std::int32_t Id(std::size_t index) const
+    {
+        return m_block->listsIds ? m_block->Ids()[index] : m_block->firstId + static_cast<std::int32_t>(index);
+    }
+    std::uint32_t Flags(std::size_t index) const
+    {
+        return m_block->wideFlags ? m_block->WideFlags()[index] : m_block->ByteFlags()[index];
+    }
+    const CQNGridCellText& Text(std::size_t index) const { return m_block->Texts()[index]; }
+    // The entry's index, or size() when no entry has the id.
+    std::size_t IndexOfId(std::int32_t id) const;
+
+    void insert(std::size_t index, CQNGridCellSlot slot);
+    void erase(std::size_t index);
+    void clear() { *this = CQNGridCellSlots(); }
+
+    bool operator==(const CQNGridCellSlots& other) const;
+
+private:
+    struct Block {
+        std::uint32_t refs;
+        std::uint32_t size;
+        std::int32_t firstId;
+        bool listsIds;
+        bool wideFlags;
+        CQNGridCellText* Texts() const { return reinterpret_cast<CQNGridCellText*>(const_cast<Block*>(this) + 1); }
+        std::uint8_t* ByteFlags() const { return reinterpret_cast<std::uint8_t*>(Texts() + size); }
+        std::uint32_t* WideFlags() const { return reinterpret_cast<std::uint32_t*>(Texts() + size); }
+        // After the flags, at a multiple of four.
+        std::int32_t* Ids() const
+        {
+            const std::size_t flagBytes = size * (wideFlags ? sizeof(std::uint32_t) : 1);
+            return reinterpret_cast<std::int32_t*>(ByteFlags() + (flagBytes + 3) / 4 * 4);
+        }
+    };
+    static_assert(sizeof(Block) % alignof(CQNGridCellText) == 0);
+
+    static CQNGridCellSlots Pack(CQNGridCellSlot* entries, std::size_t count);
+    static void Release(Block* block) noexcept;
+    CQNGridCellSlot Entry(std::size_t index) const { return {Id(index), Flags(index), Text(index)}; }
+
+    Block* m_block = nullptr;
+};
+
 struct CQNGridControlRowFields {
     // One per column index; the row owns the cells. A cell never leaves its row (a load reads
     // the ids aside, see TakeLoadedCells).
-    CQNCowList<CQNGridCellSlot> cells;
+    CQNGridCellSlots cells;
     double height = 0.0;
     CQNInplaceEditBaseData* dataObject = nullptr; // the owner's row data; not owned, not stored
     double minHeight = 6.0; // -1: none
@@ -93,10 +191,10 @@ public:
     // when the row was made in it (undone with the row), else as if it had been there all
     // along (nothing to undo).
     CQNGridControlCell* GetWrittenCell(int index) const;
-    // The entry of a cell kept as values (no object made yet); null for a made cell and out
+    // The entry of a cell kept as values (no object made yet); none for a made cell and out
     // of range. The owner's fill compares what it would write with it and leaves an equal
     // cell unmade.
-    const CQNGridCellSlot* GetUnmadeCell(int index) const;
+    CQNGridUnmadeCell GetUnmadeCell(int index) const;
     // The cell's place in the list as last written, -1 when it is not there.
     int IndexOfCell(const CQNGridControlCell* cell) const;
     // After a load: the row and its cells listen to their styles again. A stale row is not
@@ -181,8 +279,8 @@ private:
     int m_visibleIndex = -1;
     std::uint32_t m_filledEpoch = 0;
     bool m_visible = false;
-    CQNGridControlCell* FindMadeCell(const CQNGridCellSlot& slot) const;
-    CQNGridControlCell* MakeCell(const CQNGridCellSlot& slot);
+    CQNGridControlCell* FindMadeCell(std::int32_t id) const;
+    CQNGridControlCell* MakeCell(std::int32_t id, std::uint32_t flags, const CQNGridCellText& text);
 
     // While a load links references: the cells as read (queued with the kernel's table), and
     // the values of those kept without an object (keptId the id the table took for it).

@@ -825,6 +825,29 @@ TEST(GridStore, CellsKeptInTheirRowsStoreAsMadeCellsThroughEditsUndoAndRedo)
         251);
 }
 
+// A column put in after the rows were made gives each row a cell numbered after every other
+// object, so a row's cells are no longer one run of ids; a flag word may need more than the
+// byte grid flags take. Opened, the table keeps such cells in their rows all the same, each
+// under its own id with its whole flag word.
+TEST(GridStore, CellsKeptInRowsWhoseIdsAreNotOneRunOrWhoseFlagsAreWideStoreAsMadeCells)
+{
+    GridFixture source;
+    BuildTree(source, 60);
+    source.Grid().BeginUpdate();
+    source.Grid().InsertColumn(1, 40.0, u"Late");
+    static_cast<CQNGridControlCell*>(source.Grid().GetRow(5)->GetChild(1))->SetText(u"late");
+    static_cast<CQNGridControlCell*>(source.Grid().GetRow(9)->GetChild(3))->SetFlags(0x10000, true);
+    source.Grid().EndUpdate();
+    const std::vector<std::uint8_t> bytes = StoreGrid(source.kernel);
+    ExpectKeptCellsStoreAsMadeCells(
+        [&bytes](GridFixture& made, GridFixture& kept) {
+            ASSERT_TRUE(LoadGrid(made.kernel, bytes));
+            made.Undo().ClearAll();
+            ASSERT_TRUE(LoadGridAsOpened(kept, bytes));
+        },
+        60 * 6);
+}
+
 // Rows made in an update that files no undo step (as an import makes them) start with their
 // cells as values, each at the id its object would have had; cells written in that update
 // are made in it. Both store what rows made with every cell an object store.

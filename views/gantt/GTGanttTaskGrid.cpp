@@ -216,7 +216,7 @@ void CGTGanttTaskGrid::FillStaleRow(CQNGridControlRow& row)
         const std::u16string text = column.text(cell);
         const int readOnly = column.readOnly(cell);
         // A cell an opened plan kept as values stays so while they are what it would be given.
-        if (const CQNGridCellSlot* unmade = row.GetUnmadeCell(c)) {
+        if (const CQNGridUnmadeCell unmade = row.GetUnmadeCell(c)) {
             std::uint32_t flags = unmade->flags;
             if (readOnly >= 0)
                 flags = readOnly ? (flags | kGridCellReadOnly) : (flags & ~std::uint32_t{kGridCellReadOnly});
