@@ -319,8 +319,8 @@ void CGTDependencyManager::DropLinkEdgesInto(CGTTreeItem* item)
     for (std::uint32_t e : m_graph.GetInEdges(node)) {
         const CGTGraphItem& edge = m_graph.GetEdge(e);
         // A predecessor below the phase keeps its edge to the phase itself.
-        if (edge.link && !IsTaskBelow(edge.source, phase))
-            sources.push_back(edge.source);
+        if (edge.link && !IsTaskBelow(m_graph.GetSource(edge), phase))
+            sources.push_back(m_graph.GetSource(edge));
     }
     for (CGTTask* source : sources)
         m_graph.RemoveEdge(source, phase);
@@ -380,7 +380,7 @@ bool CGTDependencyManager::DropGoneLinkEdges(CGTLinkManager& links, CGTLink* lin
     std::vector<std::pair<CGTTask*, CGTTask*>> ends;
     for (std::uint32_t e = m_graph.FirstEdgeOfLink(link); e != CGTDependencyGraph::kNoEdge;
          e = m_graph.GetEdge(e).nextOfLink)
-        ends.emplace_back(m_graph.GetEdge(e).source, m_graph.GetEdge(e).target);
+        ends.emplace_back(m_graph.GetSource(m_graph.GetEdge(e)), m_graph.GetTarget(m_graph.GetEdge(e)));
     // Where another link of the predecessor gives the same edge, that one carries it now, in
     // its place among the predecessor's edges: those are made again in order.
     for (const auto& [source, target] : ends)
@@ -463,7 +463,7 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
     const auto oldParents = [&](const CGTTask* task, std::vector<CGTTask*>& out) {
         for (std::uint32_t e : m_graph.GetOutEdges(m_graph.FindNode(task)))
             if (!m_graph.GetEdge(e).link)
-                out.push_back(m_graph.GetEdge(e).target);
+                out.push_back(m_graph.GetTarget(m_graph.GetEdge(e)));
     };
     // The links' predecessors before (the sources of the edges they carry) and now. In a step
     // of links alone, a link that went (a make undone, a deletion redone) takes out just its
@@ -475,7 +475,7 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
             continue;
         for (std::uint32_t e = m_graph.FirstEdgeOfLink(link); e != CGTDependencyGraph::kNoEdge;
              e = m_graph.GetEdge(e).nextOfLink)
-            sources.insert(m_graph.GetEdge(e).source);
+            sources.insert(m_graph.GetSource(m_graph.GetEdge(e)));
         if (IsLive(link) && IsLive(link->GetFromTask()))
             sources.insert(link->GetFromTask());
     }
@@ -492,7 +492,7 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
         for (std::uint32_t e : m_graph.GetOutEdges(m_graph.FindNode(task)))
             if (const CGTGraphItem& edge = m_graph.GetEdge(e); !edge.link) {
                 ++structural;
-                same = same && edge.target == now;
+                same = same && m_graph.GetTarget(edge) == now;
             }
         if (same && structural == (now ? 1u : 0u))
             continue;
@@ -543,8 +543,9 @@ void CGTDependencyManager::ReconnectAfterMoves(const std::vector<CGTTask*>& move
         if (node == CGTDependencyGraph::kNoNode)
             return;
         for (std::uint32_t e : m_graph.GetInEdges(node))
-            if (const CGTGraphItem& edge = m_graph.GetEdge(e); edge.link && !IsLive(edge.link) && IsLive(edge.source))
-                sources.insert(edge.source);
+            if (const CGTGraphItem& edge = m_graph.GetEdge(e);
+                edge.link && !IsLive(edge.link) && IsLive(m_graph.GetSource(edge)))
+                sources.insert(m_graph.GetSource(edge));
     };
     // A task at or below a moved one may stop (or start) lying below the successor of its
     // links, and a moved one has another parent edge.
@@ -619,7 +620,7 @@ bool CGTDependencyManager::GetSuccessorLinks(CGTTask* task, std::vector<CGTTaskL
     out.clear();
     const CGTDependencyGraph& graph = GetGraph();
     for (std::uint32_t e : graph.GetOutEdges(graph.FindNode(task)))
-        out.push_back({graph.GetEdge(e).target, graph.GetEdge(e).link});
+        out.push_back({graph.GetTarget(graph.GetEdge(e)), graph.GetEdge(e).link});
     return !out.empty();
 }
 
@@ -628,7 +629,7 @@ bool CGTDependencyManager::GetPredecessorLinks(CGTTask* task, std::vector<CGTTas
     out.clear();
     const CGTDependencyGraph& graph = GetGraph();
     for (std::uint32_t e : graph.GetInEdges(graph.FindNode(task)))
-        out.push_back({graph.GetEdge(e).source, graph.GetEdge(e).link});
+        out.push_back({graph.GetSource(graph.GetEdge(e)), graph.GetEdge(e).link});
     return !out.empty();
 }
 

@@ -251,7 +251,8 @@ TEST(LinkCleanUp, AMoveUnderItsPredecessorLeavesNoEdgeOfTheCutLinkForTheRestOfTh
             const CGTDependencyGraph& graph = w->deps().GetGraph();
             for (std::uint32_t e = 0; e < graph.GetEdgeSlotCount(); ++e)
                 if (const CGTGraphItem& edge = graph.GetEdge(e); edge.alive && edge.link && edge.link->IsDeleted())
-                    seen.push_back(LinkWorkspace::Name(edge.source) + ">" + LinkWorkspace::Name(edge.target));
+                    seen.push_back(LinkWorkspace::Name(graph.GetSource(edge)) + ">" +
+                                   LinkWorkspace::Name(graph.GetTarget(edge)));
             return 0;
         }
     } dead;
