@@ -280,7 +280,8 @@ void CGTDependencyManager::ReconnectPair(CGTTask* from, CGTTask* target)
     CGTLinkManager* links = GetLinkManager();
     if (!links)
         return;
-    std::vector<CGTLink*> candidates = links->GetLinksFromTask(from);
+    const std::span<CGTLink* const> fromLinks = links->GetLinksFromTask(from);
+    std::vector<CGTLink*> candidates(fromLinks.begin(), fromLinks.end());
     std::sort(candidates.begin(), candidates.end(), ByID);
     for (CGTLink* link : candidates)
         if (IsLive(link) && IsLive(link->GetToTask()) && EdgeGoesTo(from, link->GetToTask(), target)) {
@@ -294,9 +295,10 @@ void CGTDependencyManager::ConnectFromPhaseLinks(CGTTask* task)
     CGTLinkManager* links = GetLinkManager();
     if (!links || !IsLive(task))
         return;
-    std::vector<CGTLink*> candidates = links->GetLinksToTask(task);
+    const std::span<CGTLink* const> toLinks = links->GetLinksToTask(task);
+    std::vector<CGTLink*> candidates(toLinks.begin(), toLinks.end());
     for (CGTTask* phase : AncestorTasks(task)) {
-        const std::vector<CGTLink*>& into = links->GetLinksToTask(phase);
+        const std::span<CGTLink* const> into = links->GetLinksToTask(phase);
         candidates.insert(candidates.end(), into.begin(), into.end());
     }
     std::sort(candidates.begin(), candidates.end(), ByID);
@@ -366,7 +368,7 @@ void CGTDependencyManager::ReconnectSource(CGTTask* task)
     ConnectTask(task);
     if (CGTLinkManager* links = GetLinkManager()) {
         // Making edges changes the graph only, never the link lists.
-        const std::vector<CGTLink*>& from = links->GetLinksFromTask(task);
+        const std::span<CGTLink* const> from = links->GetLinksFromTask(task);
         for (CGTLink* link : from)
             if (IsLive(link) && IsLive(link->GetToTask()))
                 AddLinkEdges(task, link->GetToTask(), link);
@@ -675,13 +677,13 @@ std::size_t CGTDependencyManager::GetPredecessorsOf(CGTTask* task, std::vector<C
         return 0;
     if (links->GetLinkCount() == 0)
         return 0; // a workspace being built (an import) asks this of every task it makes
-    const std::vector<CGTLink*>& direct = links->GetLinksToTask(task);
+    const std::span<CGTLink* const> direct = links->GetLinksToTask(task);
     // Links into a phase above the task bound it when the task shows below that phase in
     // the phase's own project. Every recalculation asks this: the list is only made when a
     // phase adds to it.
     std::vector<CGTLink*> found;
     const auto addPhase = [&](CGTTask* phase) {
-        const std::vector<CGTLink*>& into = links->GetLinksToTask(phase);
+        const std::span<CGTLink* const> into = links->GetLinksToTask(phase);
         if (into.empty())
             return;
         const CGTTreeItem* phaseItem = phase->GetItem();
@@ -689,7 +691,7 @@ std::size_t CGTDependencyManager::GetPredecessorsOf(CGTTask* task, std::vector<C
         if (!item || item == phaseItem || !item->IsDescendantOf(phaseItem))
             return;
         if (found.empty())
-            found = direct;
+            found.assign(direct.begin(), direct.end());
         found.insert(found.end(), into.begin(), into.end());
     };
     const CGTTreeItem* own = task->GetItem();
@@ -707,11 +709,11 @@ std::size_t CGTDependencyManager::GetPredecessorsOf(CGTTask* task, std::vector<C
         ordered = direct[i - 1]->GetID() < direct[i]->GetID();
     if (!ordered) {
         if (found.empty())
-            found = direct;
+            found.assign(direct.begin(), direct.end());
         std::sort(found.begin(), found.end(), ByID);
         found.erase(std::unique(found.begin(), found.end()), found.end());
     }
-    for (CGTLink* link : ordered ? direct : found)
+    for (CGTLink* link : ordered ? direct : std::span<CGTLink* const>(found))
         if (IsLive(link))
             out.push_back({link->GetFromTask(), link->GetType(), link->GetLag()});
     return out.size();
