@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <utility>
 
@@ -358,6 +359,46 @@ void CGTDependencyGraph::RoomForLinks(std::size_t links)
             m_linkEdges.Insert(TagOf(e.link), slot);
 }
 
+namespace {
+// The room past an eighth more than the list holds (the eighth spares the next edits a
+// regrowth) given back.
+template <class T>
+void GiveBackRoom(std::vector<T>& list)
+{
+    const std::size_t keep = list.size() + list.size() / 8 + 16;
+    if (list.capacity() <= keep + list.size() / 8)
+        return;
+    std::vector<T> kept;
+    kept.reserve(keep);
+    std::move(list.begin(), list.end(), std::back_inserter(kept));
+    list.swap(kept);
+}
+} // namespace
+
+void CGTDependencyGraph::GiveBackGrowth()
+{
+    GiveBackRoom(m_nodes);
+    GiveBackRoom(m_nodeTasks);
+    GiveBackRoom(m_freeNodes);
+    GiveBackRoom(m_edges);
+    GiveBackRoom(m_freeEdges);
+    for (Node& node : m_nodes) {
+        node.out.ShrinkToFit();
+        node.in.ShrinkToFit();
+    }
+    // A table is made again only where it is larger than a fresh one for its keys.
+    if (m_taskIndex.GetCellCount() > SlotIndex::CellsFor(GetLiveNodeCount())) {
+        m_taskIndex.Reset(GetLiveNodeCount());
+        for (std::uint32_t node = 0, n = GetNodeCount(); node < n; ++node)
+            if (m_nodeTasks[node])
+                m_taskIndex.Insert(TagOf(m_nodeTasks[node]), node);
+    }
+    if (m_pairs.GetCellCount() > SlotIndex::CellsFor(GetEdgeCount()))
+        RoomForPairs(GetEdgeCount());
+    if (m_linkEdges.GetCellCount() > SlotIndex::CellsFor(m_linkCount))
+        RoomForLinks(m_linkCount);
+}
+
 void CGTDependencyGraph::Clear()
 {
     ++m_revision;
@@ -374,9 +415,14 @@ void CGTDependencyGraph::Clear()
     RoomForLinks(0);
 }
 
+std::size_t CGTDependencyGraph::SlotIndex::CellsFor(std::size_t count)
+{
+    return std::bit_ceil(std::max<std::size_t>(16, 2 * count));
+}
+
 void CGTDependencyGraph::SlotIndex::Reset(std::size_t count)
 {
-    const std::size_t cells = std::bit_ceil(std::max<std::size_t>(16, 2 * count));
+    const std::size_t cells = CellsFor(count);
     m_cells.assign(cells, Cell{});
     m_shift = 32 - std::countr_zero(cells);
     m_count = 0;

@@ -191,6 +191,9 @@ public:
     // Room for that many edges more (linked of them carrying links), where the graph would
     // otherwise grow as they come.
     void ReserveMoreEdges(std::size_t more, std::size_t linked = 0);
+    // Gives back the room that growing edge by edge left past an eighth more than the graph
+    // holds (an import makes a plan that way): slots, numbers and lists stay as they are.
+    void GiveBackGrowth();
 
 private:
     struct Node {
@@ -228,6 +231,9 @@ private:
         }
         void Insert(std::uint32_t tag, std::uint32_t slot);
         void Erase(std::uint32_t tag, std::uint32_t slot);
+        std::size_t GetCellCount() const { return m_cells.size(); }
+        // The cells a table of count keys starts with.
+        static std::size_t CellsFor(std::size_t count);
 
     private:
         struct Cell {

@@ -111,7 +111,7 @@ TEST(DependencyGraph, EdgeListAnswersAsAPlainVectorInPlaceAndOnTheHeap)
     }
 }
 // edges added twice, removed, nodes removed with their edges, room made for more edges
-// (the pair table made again) and clears.
+// (the pair table made again), room given back (the tables made again smaller) and clears.
 TEST(DependencyGraph, LookupsAnswerAsAPlainMapThroughRandomEdits)
 {
     constexpr int kTasks = 120;
@@ -137,8 +137,10 @@ TEST(DependencyGraph, LookupsAnswerAsAPlainMapThroughRandomEdits)
             g.RemoveNode(task(a));
             std::erase_if(edges, [&](const auto& e) { return e.first.first == a || e.first.second == a; });
             nodes.erase(a);
-        } else if (op < 99) {
+        } else if (op < 97) {
             g.ReserveMoreEdges(random() % 300);
+        } else if (op < 99) {
+            g.GiveBackGrowth();
         } else {
             g.Clear();
             edges.clear();
@@ -209,6 +211,8 @@ TEST(DependencyGraph, BatchOfEdgesAddsAsOneByOne)
             single.AddEdge(edge.source, edge.target, edge.link);
         }
         batched.AddEdges(batch);
+        if (random() % 8 == 0) // as after an import: the lists and tables cut to what they hold
+            batched.GiveBackGrowth();
         if (random() % 4 == 0) { // removals between batches, so that slots are reused
             const int a = static_cast<int>(random() % kTasks);
             single.RemoveNode(task(a));
