@@ -2188,10 +2188,10 @@ bool CGTCriticalPath::PatchListed(const CGTDependencyGraph& graph)
         const CGTTask* task = graph.GetNodeTask(node);
         if (task && task->IsDeleted())
             return false;
-        for (const std::vector<std::uint32_t>* slots : {&graph.GetOutEdges(node), &graph.GetInEdges(node)})
-            for (const std::uint32_t slot : *slots) {
+        for (const std::span<const std::uint32_t> slots : {graph.GetOutEdges(node), graph.GetInEdges(node)})
+            for (const std::uint32_t slot : slots) {
                 const CGTGraphItem& edge = graph.GetEdge(slot);
-                if (edge.source->IsDeleted() || edge.target->IsDeleted())
+                if (graph.GetSource(edge)->IsDeleted() || graph.GetTarget(edge)->IsDeleted())
                     return false;
                 m_patchSlots.emplace_back((std::uint64_t(edge.sourceNode) << 32) | edge.number, slot);
             }

@@ -6,15 +6,73 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
+#include <iterator>
+#include <memory>
 #include <utility>
 
-namespace {
-const std::vector<std::uint32_t> kNoEdges;
+static_assert(sizeof(CGTGraphItem) == 32, "an edge is held per link of a large plan");
+static_assert(sizeof(CGTEdgeList) == 24, "two lists are held per task");
+
+void CGTEdgeList::Grow(std::uint32_t capacity)
+{
+    auto* heap = new std::uint32_t[capacity];
+    if (m_size > 0)
+        std::memcpy(heap, Data(), m_size * sizeof(std::uint32_t));
+    Free();
+    m_heap = heap;
+    m_capacity = capacity;
+}
+
+void CGTEdgeList::Free()
+{
+    if (OnHeap())
+        delete[] m_heap;
+    m_capacity = kInPlace;
+}
+
+void CGTEdgeList::Take(CGTEdgeList& other) noexcept
+{
+    m_size = other.m_size;
+    m_capacity = other.m_capacity;
+    if (other.OnHeap())
+        m_heap = other.m_heap;
+    else
+        std::memcpy(m_inPlace, other.m_inPlace, sizeof(m_inPlace));
+    other.m_size = 0;
+    other.m_capacity = kInPlace;
+}
+
+void CGTEdgeList::Erase(std::uint32_t slot)
+{
+    std::uint32_t* data = Data();
+    std::uint32_t* const end = data + m_size;
+    std::uint32_t* const at = std::find(data, end, slot);
+    if (at == end)
+        return;
+    std::copy(at + 1, end, at);
+    --m_size;
+}
+
+void CGTEdgeList::ShrinkToFit()
+{
+    if (!OnHeap() || m_size == m_capacity)
+        return;
+    std::uint32_t* const heap = m_heap;
+    if (m_size <= kInPlace) {
+        std::memcpy(m_inPlace, heap, m_size * sizeof(std::uint32_t));
+        m_capacity = kInPlace;
+    } else {
+        m_heap = new std::uint32_t[m_size];
+        std::memcpy(m_heap, heap, m_size * sizeof(std::uint32_t));
+        m_capacity = m_size;
+    }
+    delete[] heap;
 }
 
 std::uint32_t CGTDependencyGraph::FindNode(const CGTTask* task) const
 {
-    return m_taskIndex.Find(TagOf(task), [&](std::uint32_t node) { return m_nodes[node].task == task; });
+    return m_taskIndex.Find(TagOf(task), [&](std::uint32_t node) { return m_nodeTasks[node] == task; });
 }
 
 std::uint32_t CGTDependencyGraph::FindPair(std::uint32_t s, std::uint32_t t) const
@@ -24,14 +82,14 @@ std::uint32_t CGTDependencyGraph::FindPair(std::uint32_t s, std::uint32_t t) con
     });
 }
 
-const std::vector<std::uint32_t>& CGTDependencyGraph::GetOutEdges(std::uint32_t node) const
+std::span<const std::uint32_t> CGTDependencyGraph::GetOutEdges(std::uint32_t node) const
 {
-    return node < m_nodes.size() ? m_nodes[node].out : kNoEdges;
+    return node < m_nodes.size() ? m_nodes[node].out.View() : std::span<const std::uint32_t>();
 }
 
-const std::vector<std::uint32_t>& CGTDependencyGraph::GetInEdges(std::uint32_t node) const
+std::span<const std::uint32_t> CGTDependencyGraph::GetInEdges(std::uint32_t node) const
 {
-    return node < m_nodes.size() ? m_nodes[node].in : kNoEdges;
+    return node < m_nodes.size() ? m_nodes[node].in.View() : std::span<const std::uint32_t>();
 }
 
 const CGTGraphItem* CGTDependencyGraph::FindEdge(const CGTTask* source, const CGTTask* target) const
@@ -56,7 +114,7 @@ std::vector<std::tuple<std::int32_t, std::int32_t, std::int32_t>> CGTDependencyG
     keys.reserve(GetEdgeCount());
     for (const CGTGraphItem& e : m_edges)
         if (e.alive)
-            keys.emplace_back(e.source->GetID(), e.target->GetID(), e.link ? e.link->GetID() : -1);
+            keys.emplace_back(GetSource(e)->GetID(), GetTarget(e)->GetID(), e.link ? e.link->GetID() : -1);
     std::sort(keys.begin(), keys.end());
     return keys;
 }
@@ -75,8 +133,9 @@ std::uint32_t CGTDependencyGraph::AddNode(CGTTask* task)
     } else {
         node = static_cast<std::uint32_t>(m_nodes.size());
         m_nodes.emplace_back();
+        m_nodeTasks.push_back(nullptr);
     }
-    m_nodes[node].task = task;
+    m_nodeTasks[node] = task;
     m_taskIndex.Insert(TagOf(task), node);
     Log({node, kNoEdge, 0, kNoNode, kNoNode, false});
     return node;
@@ -114,43 +173,44 @@ bool CGTDependencyGraph::AddEdge(CGTTask* source, CGTTask* target, CGTLink* link
         return false;
     const std::uint32_t s = AddNode(source);
     const std::uint32_t t = AddNode(target);
-    return AddEdgeBetween(s, t, source, target, link);
+    return AddEdgeBetween(s, t, link);
 }
 
 void CGTDependencyGraph::AddEdges(const std::vector<NewEdge>& edges)
 {
+    if (edges.empty())
+        return;
     std::vector<std::pair<std::uint32_t, std::uint32_t>> ends;
     ends.reserve(edges.size());
     for (const NewEdge& edge : edges)
         if (edge.source && edge.target)
             ends.emplace_back(AddNode(edge.source), AddNode(edge.target));
-    if (m_moreOut.size() < m_nodes.size()) {
-        m_moreOut.resize(m_nodes.size(), 0);
-        m_moreIn.resize(m_nodes.size(), 0);
-    }
-    for (const auto& [s, t] : ends) {
-        ++m_moreOut[s];
-        ++m_moreIn[t];
-    }
-    // An edge already there makes the room a little more than needed.
-    for (const auto& [s, t] : ends) {
-        if (const std::uint32_t more = std::exchange(m_moreOut[s], 0))
-            m_nodes[s].out.reserve(m_nodes[s].out.size() + more);
-        if (const std::uint32_t more = std::exchange(m_moreIn[t], 0))
-            m_nodes[t].in.reserve(m_nodes[t].in.size() + more);
+    // The counts per node cost a pass over the nodes: worth it for a batch that touches many.
+    if (ends.size() >= 64) {
+        std::vector<std::uint32_t> moreOut(m_nodes.size(), 0), moreIn(m_nodes.size(), 0);
+        for (const auto& [s, t] : ends) {
+            ++moreOut[s];
+            ++moreIn[t];
+        }
+        // An edge already there makes the room a little more than needed.
+        for (const auto& [s, t] : ends) {
+            if (const std::uint32_t more = std::exchange(moreOut[s], 0))
+                m_nodes[s].out.Reserve(m_nodes[s].out.Size() + more);
+            if (const std::uint32_t more = std::exchange(moreIn[t], 0))
+                m_nodes[t].in.Reserve(m_nodes[t].in.Size() + more);
+        }
     }
     ReserveMoreEdges(ends.size(), static_cast<std::size_t>(std::count_if(
                                       edges.begin(), edges.end(), [](const NewEdge& e) { return e.source && e.target && e.link; })));
     std::size_t k = 0;
     for (const NewEdge& edge : edges)
         if (edge.source && edge.target) {
-            AddEdgeBetween(ends[k].first, ends[k].second, edge.source, edge.target, edge.link);
+            AddEdgeBetween(ends[k].first, ends[k].second, edge.link);
             ++k;
         }
 }
 
-bool CGTDependencyGraph::AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTask* source, CGTTask* target,
-                                        CGTLink* link)
+bool CGTDependencyGraph::AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTLink* link)
 {
     if (FindPair(s, t) != kNoEdge)
         return false;
@@ -164,7 +224,7 @@ bool CGTDependencyGraph::AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTas
     }
     ++m_revision;
     m_pairs.Insert(SlotIndex::Tag(PairKey(s, t)), slot);
-    m_edges[slot] = CGTGraphItem{source, target, link, s, t, m_nextNumber++, true};
+    m_edges[slot] = CGTGraphItem{link, s, t, m_nextNumber++, kNoEdge, kNoEdge, true};
     Log({kNoNode, slot, m_edges[slot].number, s, t, false});
     if (link) {
         // Second in the link's chain when it has one, so that the table keeps its entry.
@@ -181,8 +241,8 @@ bool CGTDependencyGraph::AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTas
         }
     }
     // Appending keeps both lists in edge-number order: numbers only grow.
-    m_nodes[s].out.push_back(slot);
-    m_nodes[t].in.push_back(slot);
+    m_nodes[s].out.PushBack(slot);
+    m_nodes[t].in.PushBack(slot);
     if (link)
         ++m_nodes[t].linkIn;
     return true;
@@ -192,13 +252,8 @@ void CGTDependencyGraph::EraseEdgeSlot(std::uint32_t slot)
 {
     ++m_revision;
     CGTGraphItem& e = m_edges[slot];
-    auto drop = [slot](std::vector<std::uint32_t>& list) {
-        const auto it = std::find(list.begin(), list.end(), slot);
-        if (it != list.end())
-            list.erase(it);
-    };
-    drop(m_nodes[e.sourceNode].out);
-    drop(m_nodes[e.targetNode].in);
+    m_nodes[e.sourceNode].out.Erase(slot);
+    m_nodes[e.targetNode].in.Erase(slot);
     if (e.link) {
         --m_nodes[e.targetNode].linkIn;
         if (e.nextOfLink != kNoEdge)
@@ -234,8 +289,8 @@ void CGTDependencyGraph::RemoveOutEdges(const CGTTask* task)
     const std::uint32_t n = FindNode(task);
     if (n == kNoNode)
         return;
-    while (!m_nodes[n].out.empty())
-        EraseEdgeSlot(m_nodes[n].out.front());
+    while (!m_nodes[n].out.IsEmpty())
+        EraseEdgeSlot(m_nodes[n].out.Front());
 }
 
 void CGTDependencyGraph::RemoveNode(const CGTTask* task)
@@ -243,12 +298,12 @@ void CGTDependencyGraph::RemoveNode(const CGTTask* task)
     const std::uint32_t n = FindNode(task);
     if (n == kNoNode)
         return;
-    while (!m_nodes[n].out.empty())
-        EraseEdgeSlot(m_nodes[n].out.back());
-    while (!m_nodes[n].in.empty())
-        EraseEdgeSlot(m_nodes[n].in.back());
+    while (!m_nodes[n].out.IsEmpty())
+        EraseEdgeSlot(m_nodes[n].out.Back());
+    while (!m_nodes[n].in.IsEmpty())
+        EraseEdgeSlot(m_nodes[n].in.Back());
     ++m_revision;
-    m_nodes[n].task = nullptr;
+    m_nodeTasks[n] = nullptr;
     m_nodes[n].linkIn = 0;
     m_taskIndex.Erase(TagOf(task), n);
     m_freeNodes.push_back(n);
@@ -258,6 +313,7 @@ void CGTDependencyGraph::RemoveNode(const CGTTask* task)
 void CGTDependencyGraph::Reserve(std::size_t nodes, std::size_t edges)
 {
     m_nodes.reserve(nodes);
+    m_nodeTasks.reserve(nodes);
     m_edges.reserve(edges);
     // Only an empty graph is given room here (a build): the tables start at that size.
     if (GetLiveNodeCount() == 0)
@@ -303,12 +359,53 @@ void CGTDependencyGraph::RoomForLinks(std::size_t links)
             m_linkEdges.Insert(TagOf(e.link), slot);
 }
 
+namespace {
+// The room past an eighth more than the list holds (the eighth spares the next edits a
+// regrowth) given back.
+template <class T>
+void GiveBackRoom(std::vector<T>& list)
+{
+    const std::size_t keep = list.size() + list.size() / 8 + 16;
+    if (list.capacity() <= keep + list.size() / 8)
+        return;
+    std::vector<T> kept;
+    kept.reserve(keep);
+    std::move(list.begin(), list.end(), std::back_inserter(kept));
+    list.swap(kept);
+}
+} // namespace
+
+void CGTDependencyGraph::GiveBackGrowth()
+{
+    GiveBackRoom(m_nodes);
+    GiveBackRoom(m_nodeTasks);
+    GiveBackRoom(m_freeNodes);
+    GiveBackRoom(m_edges);
+    GiveBackRoom(m_freeEdges);
+    for (Node& node : m_nodes) {
+        node.out.ShrinkToFit();
+        node.in.ShrinkToFit();
+    }
+    // A table is made again only where it is larger than a fresh one for its keys.
+    if (m_taskIndex.GetCellCount() > SlotIndex::CellsFor(GetLiveNodeCount())) {
+        m_taskIndex.Reset(GetLiveNodeCount());
+        for (std::uint32_t node = 0, n = GetNodeCount(); node < n; ++node)
+            if (m_nodeTasks[node])
+                m_taskIndex.Insert(TagOf(m_nodeTasks[node]), node);
+    }
+    if (m_pairs.GetCellCount() > SlotIndex::CellsFor(GetEdgeCount()))
+        RoomForPairs(GetEdgeCount());
+    if (m_linkEdges.GetCellCount() > SlotIndex::CellsFor(m_linkCount))
+        RoomForLinks(m_linkCount);
+}
+
 void CGTDependencyGraph::Clear()
 {
     ++m_revision;
     m_log.clear();
     m_logFrom = m_revision;
     m_nodes.clear();
+    m_nodeTasks.clear();
     m_freeNodes.clear();
     m_taskIndex.Reset(0);
     m_edges.clear();
@@ -318,9 +415,14 @@ void CGTDependencyGraph::Clear()
     RoomForLinks(0);
 }
 
+std::size_t CGTDependencyGraph::SlotIndex::CellsFor(std::size_t count)
+{
+    return std::bit_ceil(std::max<std::size_t>(16, 2 * count));
+}
+
 void CGTDependencyGraph::SlotIndex::Reset(std::size_t count)
 {
-    const std::size_t cells = std::bit_ceil(std::max<std::size_t>(16, 2 * count));
+    const std::size_t cells = CellsFor(count);
     m_cells.assign(cells, Cell{});
     m_shift = 32 - std::countr_zero(cells);
     m_count = 0;

@@ -20,12 +20,17 @@
 //             const CGTGraphItem& edge = graph.GetEdge(e); // edge.targetNode, edge.link (null: structural)
 //         }
 //
+// Memory: a node keeps its first few edges of each side in place (most tasks have a parent
+// and a link or two each way), and an edge holds its end nodes, not their tasks
+// (GetNodeTask answers them): both are held per task and per link of a large plan.
+//
 // The graph is owned by the dependency manager (model/GTDependencyManager.h) and is not part
 // of any snapshot: the manager rebuilds it after loading, undo, redo and a cancelled update.
 
 #include "kernel/QNCowListPositions.h"
 
 #include <cstdint>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -33,16 +38,73 @@ class CGTTask;
 class CGTLink;
 
 struct CGTGraphItem {
-    CGTTask* source = nullptr;
-    CGTTask* target = nullptr;
     CGTLink* link = nullptr; // null for a structural edge
     std::uint32_t sourceNode = 0;
     std::uint32_t targetNode = 0;
     std::uint32_t number = 0;
-    bool alive = false;
     // The neighbouring edges of the same link (UINT32_MAX: none).
     std::uint32_t prevOfLink = UINT32_MAX;
     std::uint32_t nextOfLink = UINT32_MAX;
+    bool alive = false;
+};
+
+// The edge slots of one side of a node, in order: up to kInPlace of them in the list itself,
+// all of them on the heap past that.
+class CGTEdgeList {
+public:
+    static constexpr std::uint32_t kInPlace = 4;
+
+    CGTEdgeList() = default;
+    CGTEdgeList(const CGTEdgeList&) = delete;
+    CGTEdgeList& operator=(const CGTEdgeList&) = delete;
+    CGTEdgeList(CGTEdgeList&& other) noexcept { Take(other); }
+    CGTEdgeList& operator=(CGTEdgeList&& other) noexcept
+    {
+        if (this != &other) {
+            Free();
+            Take(other);
+        }
+        return *this;
+    }
+    ~CGTEdgeList() { Free(); }
+
+    std::span<const std::uint32_t> View() const { return {Data(), m_size}; }
+    std::uint32_t Size() const { return m_size; }
+    bool IsEmpty() const { return m_size == 0; }
+    std::uint32_t Front() const { return Data()[0]; }
+    std::uint32_t Back() const { return Data()[m_size - 1]; }
+    void PushBack(std::uint32_t slot)
+    {
+        if (m_size == m_capacity)
+            Grow(m_capacity * 2);
+        Data()[m_size++] = slot;
+    }
+    // Room for that many slots in all.
+    void Reserve(std::uint32_t count)
+    {
+        if (count > m_capacity)
+            Grow(count);
+    }
+    // Drops the first entry that is slot; the others keep their order.
+    void Erase(std::uint32_t slot);
+    // The heap room cut to what the list holds (back in place when it fits there).
+    void ShrinkToFit();
+
+private:
+    bool OnHeap() const { return m_capacity > kInPlace; }
+    std::uint32_t* Data() { return OnHeap() ? m_heap : m_inPlace; }
+    const std::uint32_t* Data() const { return OnHeap() ? m_heap : m_inPlace; }
+    void Grow(std::uint32_t capacity);
+    void Free();
+    void Take(CGTEdgeList& other) noexcept;
+
+    std::uint32_t m_size = 0;
+    std::uint32_t m_capacity = kInPlace;
+    // The heap block is owned by the list (freed in Free) whenever m_capacity > kInPlace.
+    union {
+        std::uint32_t m_inPlace[kInPlace] = {};
+        std::uint32_t* m_heap;
+    };
 };
 
 class CGTDependencyGraph {
@@ -58,15 +120,19 @@ public:
     // ---- reading ----
     std::uint32_t GetNodeCount() const { return static_cast<std::uint32_t>(m_nodes.size()); }
     // Null for an empty slot.
-    CGTTask* GetNodeTask(std::uint32_t node) const { return node < m_nodes.size() ? m_nodes[node].task : nullptr; }
+    CGTTask* GetNodeTask(std::uint32_t node) const { return node < m_nodeTasks.size() ? m_nodeTasks[node] : nullptr; }
     std::uint32_t FindNode(const CGTTask* task) const;
     bool HasNode(const CGTTask* task) const { return FindNode(task) != kNoNode; }
-    const std::vector<std::uint32_t>& GetOutEdges(std::uint32_t node) const;
-    const std::vector<std::uint32_t>& GetInEdges(std::uint32_t node) const;
+    // Valid until the graph changes.
+    std::span<const std::uint32_t> GetOutEdges(std::uint32_t node) const;
+    std::span<const std::uint32_t> GetInEdges(std::uint32_t node) const;
     // How many incoming edges of the node carry a link (a phase's many structural edges from
     // its children need not be looked through to find none).
     std::uint32_t GetLinkInCount(std::uint32_t node) const { return node < m_nodes.size() ? m_nodes[node].linkIn : 0; }
     const CGTGraphItem& GetEdge(std::uint32_t slot) const { return m_edges[slot]; }
+    // The tasks at a live edge's ends.
+    CGTTask* GetSource(const CGTGraphItem& edge) const { return m_nodeTasks[edge.sourceNode]; }
+    CGTTask* GetTarget(const CGTGraphItem& edge) const { return m_nodeTasks[edge.targetNode]; }
     // Edge slots (live or free); GetEdge(slot).alive tells which.
     std::uint32_t GetEdgeSlotCount() const { return static_cast<std::uint32_t>(m_edges.size()); }
     std::size_t GetEdgeCount() const { return m_edges.size() - m_freeEdges.size(); }
@@ -125,12 +191,14 @@ public:
     // Room for that many edges more (linked of them carrying links), where the graph would
     // otherwise grow as they come.
     void ReserveMoreEdges(std::size_t more, std::size_t linked = 0);
+    // Gives back the room that growing edge by edge left past an eighth more than the graph
+    // holds (an import makes a plan that way): slots, numbers and lists stay as they are.
+    void GiveBackGrowth();
 
 private:
     struct Node {
-        CGTTask* task = nullptr;
-        std::vector<std::uint32_t> out;
-        std::vector<std::uint32_t> in;
+        CGTEdgeList out;
+        CGTEdgeList in;
         std::uint32_t linkIn = 0;
     };
     // Key -> a slot of m_nodes or m_edges, by linear probing with erasure by backward shift.
@@ -163,6 +231,9 @@ private:
         }
         void Insert(std::uint32_t tag, std::uint32_t slot);
         void Erase(std::uint32_t tag, std::uint32_t slot);
+        std::size_t GetCellCount() const { return m_cells.size(); }
+        // The cells a table of count keys starts with.
+        static std::size_t CellsFor(std::size_t count);
 
     private:
         struct Cell {
@@ -182,7 +253,7 @@ private:
     static std::uint32_t TagOf(const void* key) { return SlotIndex::Tag(reinterpret_cast<std::uintptr_t>(key)); }
     std::uint32_t FindPair(std::uint32_t s, std::uint32_t t) const;
     void EraseEdgeSlot(std::uint32_t slot);
-    bool AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTTask* source, CGTTask* target, CGTLink* link);
+    bool AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTLink* link);
     // The pair table made again with room for that many edges.
     void RoomForPairs(std::size_t pairs);
     // The link table made again with room for that many links.
@@ -190,14 +261,14 @@ private:
 
     // Flat tables, no node per entry: a batch of links used to pay an allocation per edge.
     std::vector<Node> m_nodes;
+    // By node, null for a free slot: apart from the lists, for walks that read only the tasks.
+    std::vector<CGTTask*> m_nodeTasks;
     std::vector<std::uint32_t> m_freeNodes;
     SlotIndex m_taskIndex; // task -> node
     std::vector<CGTGraphItem> m_edges;
     std::vector<std::uint32_t> m_freeEdges;
     SlotIndex m_pairs;     // (source node, target node) -> slot
     SlotIndex m_linkEdges; // link -> its first edge's slot
-    // AddEdges' count of new edges per node, zero outside a call.
-    std::vector<std::uint32_t> m_moreOut, m_moreIn;
     // The changes with the revision each made, complete after m_logFrom; the last few
     // thousand only.
     std::vector<std::pair<std::uint64_t, Change>> m_log;

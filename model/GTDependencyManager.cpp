@@ -280,7 +280,8 @@ void CGTDependencyManager::ReconnectPair(CGTTask* from, CGTTask* target)
     CGTLinkManager* links = GetLinkManager();
     if (!links)
         return;
-    std::vector<CGTLink*> candidates = links->GetLinksFromTask(from);
+    const std::span<CGTLink* const> fromLinks = links->GetLinksFromTask(from);
+    std::vector<CGTLink*> candidates(fromLinks.begin(), fromLinks.end());
     std::sort(candidates.begin(), candidates.end(), ByID);
     for (CGTLink* link : candidates)
         if (IsLive(link) && IsLive(link->GetToTask()) && EdgeGoesTo(from, link->GetToTask(), target)) {
@@ -294,9 +295,10 @@ void CGTDependencyManager::ConnectFromPhaseLinks(CGTTask* task)
     CGTLinkManager* links = GetLinkManager();
     if (!links || !IsLive(task))
         return;
-    std::vector<CGTLink*> candidates = links->GetLinksToTask(task);
+    const std::span<CGTLink* const> toLinks = links->GetLinksToTask(task);
+    std::vector<CGTLink*> candidates(toLinks.begin(), toLinks.end());
     for (CGTTask* phase : AncestorTasks(task)) {
-        const std::vector<CGTLink*>& into = links->GetLinksToTask(phase);
+        const std::span<CGTLink* const> into = links->GetLinksToTask(phase);
         candidates.insert(candidates.end(), into.begin(), into.end());
     }
     std::sort(candidates.begin(), candidates.end(), ByID);
@@ -319,8 +321,8 @@ void CGTDependencyManager::DropLinkEdgesInto(CGTTreeItem* item)
     for (std::uint32_t e : m_graph.GetInEdges(node)) {
         const CGTGraphItem& edge = m_graph.GetEdge(e);
         // A predecessor below the phase keeps its edge to the phase itself.
-        if (edge.link && !IsTaskBelow(edge.source, phase))
-            sources.push_back(edge.source);
+        if (edge.link && !IsTaskBelow(m_graph.GetSource(edge), phase))
+            sources.push_back(m_graph.GetSource(edge));
     }
     for (CGTTask* source : sources)
         m_graph.RemoveEdge(source, phase);
@@ -366,7 +368,7 @@ void CGTDependencyManager::ReconnectSource(CGTTask* task)
     ConnectTask(task);
     if (CGTLinkManager* links = GetLinkManager()) {
         // Making edges changes the graph only, never the link lists.
-        const std::vector<CGTLink*>& from = links->GetLinksFromTask(task);
+        const std::span<CGTLink* const> from = links->GetLinksFromTask(task);
         for (CGTLink* link : from)
             if (IsLive(link) && IsLive(link->GetToTask()))
                 AddLinkEdges(task, link->GetToTask(), link);
@@ -380,7 +382,7 @@ bool CGTDependencyManager::DropGoneLinkEdges(CGTLinkManager& links, CGTLink* lin
     std::vector<std::pair<CGTTask*, CGTTask*>> ends;
     for (std::uint32_t e = m_graph.FirstEdgeOfLink(link); e != CGTDependencyGraph::kNoEdge;
          e = m_graph.GetEdge(e).nextOfLink)
-        ends.emplace_back(m_graph.GetEdge(e).source, m_graph.GetEdge(e).target);
+        ends.emplace_back(m_graph.GetSource(m_graph.GetEdge(e)), m_graph.GetTarget(m_graph.GetEdge(e)));
     // Where another link of the predecessor gives the same edge, that one carries it now, in
     // its place among the predecessor's edges: those are made again in order.
     for (const auto& [source, target] : ends)
@@ -463,7 +465,7 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
     const auto oldParents = [&](const CGTTask* task, std::vector<CGTTask*>& out) {
         for (std::uint32_t e : m_graph.GetOutEdges(m_graph.FindNode(task)))
             if (!m_graph.GetEdge(e).link)
-                out.push_back(m_graph.GetEdge(e).target);
+                out.push_back(m_graph.GetTarget(m_graph.GetEdge(e)));
     };
     // The links' predecessors before (the sources of the edges they carry) and now. In a step
     // of links alone, a link that went (a make undone, a deletion redone) takes out just its
@@ -475,7 +477,7 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
             continue;
         for (std::uint32_t e = m_graph.FirstEdgeOfLink(link); e != CGTDependencyGraph::kNoEdge;
              e = m_graph.GetEdge(e).nextOfLink)
-            sources.insert(m_graph.GetEdge(e).source);
+            sources.insert(m_graph.GetSource(m_graph.GetEdge(e)));
         if (IsLive(link) && IsLive(link->GetFromTask()))
             sources.insert(link->GetFromTask());
     }
@@ -492,7 +494,7 @@ bool CGTDependencyManager::PatchAfterRestore(const std::vector<std::pair<std::in
         for (std::uint32_t e : m_graph.GetOutEdges(m_graph.FindNode(task)))
             if (const CGTGraphItem& edge = m_graph.GetEdge(e); !edge.link) {
                 ++structural;
-                same = same && edge.target == now;
+                same = same && m_graph.GetTarget(edge) == now;
             }
         if (same && structural == (now ? 1u : 0u))
             continue;
@@ -543,8 +545,9 @@ void CGTDependencyManager::ReconnectAfterMoves(const std::vector<CGTTask*>& move
         if (node == CGTDependencyGraph::kNoNode)
             return;
         for (std::uint32_t e : m_graph.GetInEdges(node))
-            if (const CGTGraphItem& edge = m_graph.GetEdge(e); edge.link && !IsLive(edge.link) && IsLive(edge.source))
-                sources.insert(edge.source);
+            if (const CGTGraphItem& edge = m_graph.GetEdge(e);
+                edge.link && !IsLive(edge.link) && IsLive(m_graph.GetSource(edge)))
+                sources.insert(m_graph.GetSource(edge));
     };
     // A task at or below a moved one may stop (or start) lying below the successor of its
     // links, and a moved one has another parent edge.
@@ -619,7 +622,7 @@ bool CGTDependencyManager::GetSuccessorLinks(CGTTask* task, std::vector<CGTTaskL
     out.clear();
     const CGTDependencyGraph& graph = GetGraph();
     for (std::uint32_t e : graph.GetOutEdges(graph.FindNode(task)))
-        out.push_back({graph.GetEdge(e).target, graph.GetEdge(e).link});
+        out.push_back({graph.GetTarget(graph.GetEdge(e)), graph.GetEdge(e).link});
     return !out.empty();
 }
 
@@ -628,7 +631,7 @@ bool CGTDependencyManager::GetPredecessorLinks(CGTTask* task, std::vector<CGTTas
     out.clear();
     const CGTDependencyGraph& graph = GetGraph();
     for (std::uint32_t e : graph.GetInEdges(graph.FindNode(task)))
-        out.push_back({graph.GetEdge(e).source, graph.GetEdge(e).link});
+        out.push_back({graph.GetSource(graph.GetEdge(e)), graph.GetEdge(e).link});
     return !out.empty();
 }
 
@@ -674,13 +677,13 @@ std::size_t CGTDependencyManager::GetPredecessorsOf(CGTTask* task, std::vector<C
         return 0;
     if (links->GetLinkCount() == 0)
         return 0; // a workspace being built (an import) asks this of every task it makes
-    const std::vector<CGTLink*>& direct = links->GetLinksToTask(task);
+    const std::span<CGTLink* const> direct = links->GetLinksToTask(task);
     // Links into a phase above the task bound it when the task shows below that phase in
     // the phase's own project. Every recalculation asks this: the list is only made when a
     // phase adds to it.
     std::vector<CGTLink*> found;
     const auto addPhase = [&](CGTTask* phase) {
-        const std::vector<CGTLink*>& into = links->GetLinksToTask(phase);
+        const std::span<CGTLink* const> into = links->GetLinksToTask(phase);
         if (into.empty())
             return;
         const CGTTreeItem* phaseItem = phase->GetItem();
@@ -688,7 +691,7 @@ std::size_t CGTDependencyManager::GetPredecessorsOf(CGTTask* task, std::vector<C
         if (!item || item == phaseItem || !item->IsDescendantOf(phaseItem))
             return;
         if (found.empty())
-            found = direct;
+            found.assign(direct.begin(), direct.end());
         found.insert(found.end(), into.begin(), into.end());
     };
     const CGTTreeItem* own = task->GetItem();
@@ -706,11 +709,11 @@ std::size_t CGTDependencyManager::GetPredecessorsOf(CGTTask* task, std::vector<C
         ordered = direct[i - 1]->GetID() < direct[i]->GetID();
     if (!ordered) {
         if (found.empty())
-            found = direct;
+            found.assign(direct.begin(), direct.end());
         std::sort(found.begin(), found.end(), ByID);
         found.erase(std::unique(found.begin(), found.end()), found.end());
     }
-    for (CGTLink* link : ordered ? direct : found)
+    for (CGTLink* link : ordered ? direct : std::span<CGTLink* const>(found))
         if (IsLive(link))
             out.push_back({link->GetFromTask(), link->GetType(), link->GetLag()});
     return out.size();

@@ -122,6 +122,8 @@ public:
     bool IsGraphCurrent() const;
     // Marks the graph for a full build before its next use.
     void Invalidate() { m_built = false; }
+    // After a plan was made task by task (an import): the graph's room past what it holds.
+    void GiveBackGrowth() { m_graph.GiveBackGrowth(); }
     // Brings the graph, as it was before an undo or redo, to the restored links and tree: the
     // outgoing edges of every task whose edges may differ are made again. False (nothing done)
     // when the graph did not match the model before, or the restore made or removed projects

@@ -17,6 +17,7 @@
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTCalendarMS.h"
 #include "model/GTClassID.h"
+#include "model/GTDependencyManager.h"
 #include "model/GTDocumentProperty.h"
 #include "model/GTDskStore.h"
 #include "model/GTEvents.h"
@@ -347,6 +348,14 @@ void CGTDocument::FinishImport()
         links->ReleaseWorkMemory();
 }
 
+void CGTDocument::GiveBackImportGrowth()
+{
+    // An import grows the graph edge by edge, where an open builds it at its size: the room
+    // past that goes before the views fill, where an import's heap peaks.
+    if (auto* dependencies = ManagerOf<CGTDependencyManager>(m_kernel.get(), kGTClassDependencyManager))
+        dependencies->GiveBackGrowth();
+}
+
 namespace {
 qn::Error NoImport() { return qn::Fail(1, "There is no workspace to import into."); }
 } // namespace
@@ -358,6 +367,7 @@ GTImportResult CGTDocument::ImportOutline(std::u16string_view path, int depthMod
     if (m_views)
         m_views->RebuildAll();
     GTImportResult imported = m_operations->ImportOutline(*this, path, depthMode);
+    GiveBackImportGrowth();
     if (m_views)
         m_views->RebuildAll();
     FinishImport();
@@ -371,7 +381,9 @@ GTImportResult CGTDocument::ImportMSProjectXML(std::u16string_view path)
     // The import is its own outermost update, so that a refused file is cancelled whole. The
     // views of the projects it adds are made and filled from the model at the end of that
     // update (OnEndDispatch); the others heard its events.
+    m_importing = true;
     GTImportResult imported = m_operations->ImportMSProjectXML(*this, path);
+    m_importing = false;
     AddMissingResourceCalendars();
     FinishImport();
     return imported;
@@ -385,7 +397,9 @@ GTImportResult CGTDocument::ImportMSProjectXMLToWorkspace(std::u16string_view pa
         return qn::Fail(1, "Nothing can be imported while the workspace is printed.");
     m_lastAddedProject = 0;
     // As above: the added project's views are filled at the end of the import's update.
+    m_importing = true;
     GTImportResult imported = m_operations->ImportMSProjectXML(*this, path);
+    m_importing = false;
     AddMissingResourceCalendars();
     FinishImport();
     return imported;
@@ -512,6 +526,8 @@ int CGTDocument::OnEndDispatch()
 {
     // Here and not at the batch's end: the batch's events (and the model's, which share their
     // memory) are gone by now, so a large import does not hold them while its views fill.
+    if (m_importing)
+        GiveBackImportGrowth();
     // Dropped views first, so that a project id reused in the same batch gets fresh ones.
     for (const auto& [id, bits] : m_projectMarks)
         if ((bits & 2) && m_views)

@@ -208,6 +208,7 @@ private:
     // OpenNative without what only an edited workspace needs (a read back is never edited).
     qn::Result<void> ReadNative(std::u16string_view path);
     void FinishImport();
+    void GiveBackImportGrowth();
 
     IGTApplicationSettings& m_settings;
     IGTDocumentOperations* m_operations = nullptr; // observed
@@ -229,6 +230,7 @@ private:
     std::int32_t m_lastAddedProject = 0;
     IQNProgress* m_loadProgress = nullptr;
     bool m_printing = false;
+    bool m_importing = false; // an XML import's update is open
     bool m_netDiagramOutOfDate = false;
     bool m_contentCreated = false;
 };

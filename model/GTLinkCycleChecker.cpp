@@ -81,7 +81,7 @@ std::int32_t CGTLinkCycleCheckerBase::Search(const CGTDependencyGraph& graph, CG
     m_stack.push_back({startNode, 0});
     while (!m_stack.empty()) {
         Frame& top = m_stack.back();
-        const std::vector<std::uint32_t>& out = graph.GetOutEdges(top.node);
+        const std::span<const std::uint32_t> out = graph.GetOutEdges(top.node);
         if (top.next < out.size()) {
             const std::uint32_t next = graph.GetEdge(out[top.next++]).targetNode;
             if (next == targetNode || m_mark[next] == onPath)
@@ -220,7 +220,7 @@ void CGTLinkCycleCheckerEx::AddExtraEdges(std::uint32_t fromNode, const std::vec
 bool CGTLinkCycleCheckerEx::NextTarget(const CGTDependencyGraph& graph, WalkFrame& frame,
                                        std::uint32_t& target) const
 {
-    const std::vector<std::uint32_t>& out = graph.GetOutEdges(frame.node);
+    const std::span<const std::uint32_t> out = graph.GetOutEdges(frame.node);
     if (frame.nextOut < out.size()) {
         target = graph.GetEdge(out[frame.nextOut++]).targetNode;
         return true;

@@ -17,12 +17,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <functional>
+#include <new>
 #include <utility>
 
 namespace {
-
-const std::vector<CGTLink*> kNoLinks;
 
 bool IsLive(const CQNKernelObject* object)
 {
@@ -42,6 +42,72 @@ bool ByID(const CGTLink* a, const CGTLink* b)
 
 } // namespace
 
+// ---- one task's links ----------------------------------------------------------------------
+
+static_assert(sizeof(CGTTaskLinks) == sizeof(void*), "the index holds one per object id and side");
+static_assert(alignof(CGTLink) > 1, "the low bit of a link's address tells a block");
+
+void CGTTaskLinks::Insert(std::size_t at, CGTLink* link)
+{
+    Block* block = GetBlock();
+    if (!block && !m_word) {
+        m_word = link;
+        return;
+    }
+    if (!block || block->count == block->room)
+        Regrow(block ? 2 * std::size_t(block->room) : 2);
+    block = GetBlock();
+    CGTLink** links = Links(block);
+    std::memmove(links + at + 1, links + at, (block->count - at) * sizeof(CGTLink*));
+    links[at] = link;
+    ++block->count;
+}
+
+void CGTTaskLinks::Remove(const CGTLink* link)
+{
+    if (Block* block = GetBlock()) {
+        CGTLink** links = Links(block);
+        block->count = static_cast<std::uint32_t>(std::remove(links, links + block->count, link) - links);
+    } else if (m_word == link) {
+        m_word = nullptr;
+    }
+}
+
+void CGTTaskLinks::Clear()
+{
+    if (Block* block = GetBlock())
+        block->count = 0;
+    else
+        m_word = nullptr;
+}
+
+void CGTTaskLinks::Reserve(std::size_t count)
+{
+    const Block* block = GetBlock();
+    if (count > (block ? block->room : 1))
+        Regrow(count);
+}
+
+void CGTTaskLinks::Regrow(std::size_t room)
+{
+    const std::span<CGTLink* const> now = View();
+    room = std::max(room, now.size());
+    auto* block = static_cast<Block*>(::operator new(sizeof(Block) + room * sizeof(CGTLink*)));
+    block->count = static_cast<std::uint32_t>(now.size());
+    block->room = static_cast<std::uint32_t>(room);
+    if (!now.empty())
+        std::memcpy(Links(block), now.data(), now.size() * sizeof(CGTLink*));
+    FreeBlock();
+    m_word = reinterpret_cast<CGTLink*>(reinterpret_cast<std::uintptr_t>(block) | 1);
+}
+
+void CGTTaskLinks::FreeBlock()
+{
+    if (Block* block = GetBlock())
+        ::operator delete(block);
+    m_word = nullptr;
+}
+
 // ---- walks ---------------------------------------------------------------------------------
 
 std::size_t CLinkAlgTraits::Count(const CGTLinkManager* manager)
@@ -59,12 +125,15 @@ CLinkAlgByMasterSlaveTask::CLinkAlgByMasterSlaveTask(const CGTLinkManager* manag
     : m_manager(manager), m_task(task), m_mode(mode), m_direction(direction >= 0 ? 1 : -1)
 {
     if (manager && task) {
-        if (mode == GTLinksFrom)
-            m_links = manager->GetLinksFromTask(task);
-        else if (mode == GTLinksTo)
-            m_links = manager->GetLinksToTask(task);
-        else
+        if (mode == GTLinksFrom) {
+            const std::span<CGTLink* const> links = manager->GetLinksFromTask(task);
+            m_links.assign(links.begin(), links.end());
+        } else if (mode == GTLinksTo) {
+            const std::span<CGTLink* const> links = manager->GetLinksToTask(task);
+            m_links.assign(links.begin(), links.end());
+        } else {
             m_links = manager->GetLinksOfTask(task);
+        }
     }
     m_index = m_direction > 0 ? 0 : static_cast<std::int32_t>(m_links.size()) - 1;
 }
@@ -272,13 +341,15 @@ void CGTLinkManager::FollowRestoredLink(CGTLink* link)
 
 void CGTLinkManager::File(CGTLink* link, const CGTTask* from, const CGTTask* to) const
 {
-    auto place = [link](std::vector<CGTLink*>& list) {
+    auto place = [link](CGTTaskLinks& list) {
         // A link just made has the highest id so far (a load may give others): the last one
         // alone places it.
-        if (list.empty() || ByID(list.back(), link))
-            list.push_back(link);
+        const std::span<CGTLink* const> now = list.View();
+        if (now.empty() || ByID(now.back(), link))
+            list.PushBack(link);
         else
-            list.insert(std::upper_bound(list.begin(), list.end(), link, ByID), link);
+            list.Insert(static_cast<std::size_t>(std::upper_bound(now.begin(), now.end(), link, ByID) - now.begin()),
+                        link);
     };
     place(SlotOf(m_index.from, from));
     place(SlotOf(m_index.to, to));
@@ -291,21 +362,21 @@ void CGTLinkManager::Unfile(CGTLink* link) const
     const auto drop = [link](LinksByTask& lists, std::int32_t id) {
         if (id < 0 || static_cast<std::size_t>(id) >= lists.size())
             return;
-        auto& list = lists[static_cast<std::size_t>(id)];
-        list.erase(std::remove(list.begin(), list.end(), link), list.end());
+        lists[static_cast<std::size_t>(id)].Remove(link);
     };
     drop(m_index.from, link->m_filedFrom);
     drop(m_index.to, link->m_filedTo);
     link->m_filedFrom = link->m_filedTo = -1;
 }
 
-const std::vector<CGTLink*>& CGTLinkManager::LinksAt(const LinksByTask& lists, const CGTTask* task)
+std::span<CGTLink* const> CGTLinkManager::LinksAt(const LinksByTask& lists, const CGTTask* task)
 {
     const std::int32_t id = task ? task->GetID() : -1;
-    return id >= 0 && static_cast<std::size_t>(id) < lists.size() ? lists[static_cast<std::size_t>(id)] : kNoLinks;
+    return id >= 0 && static_cast<std::size_t>(id) < lists.size() ? lists[static_cast<std::size_t>(id)].View()
+                                                                     : std::span<CGTLink* const>();
 }
 
-std::vector<CGTLink*>& CGTLinkManager::SlotOf(LinksByTask& lists, const CGTTask* task)
+CGTTaskLinks& CGTLinkManager::SlotOf(LinksByTask& lists, const CGTTask* task)
 {
     const auto id = static_cast<std::size_t>(task->GetID());
     if (id >= lists.size())
@@ -343,8 +414,8 @@ void CGTLinkManager::RebuildIndex(const std::function<void(CGTLink*)>* visit) co
     const std::uint64_t revision = p ? p->revision : 0;
     // The lists keep their room: undo and redo of link edits build the index again.
     for (LinksByTask* lists : {&m_index.from, &m_index.to})
-        for (std::vector<CGTLink*>& list : *lists)
-            list.clear();
+        for (CGTTaskLinks& list : *lists)
+            list.Clear();
     if (p) {
         // Counted first, so that each list takes its room once (after an open every list
         // starts empty and would grow step by step, an allocation each). The ids are kept
@@ -381,14 +452,14 @@ void CGTLinkManager::RebuildIndex(const std::function<void(CGTLink*)>* visit) co
                 if (counts[id] > 0) {
                     if (id >= lists.size())
                         lists.resize(id + 1);
-                    lists[id].reserve(counts[id]);
+                    lists[id].Reserve(counts[id]);
                 }
         };
         reserve(m_index.from, fromCount);
         reserve(m_index.to, toCount);
         for (const Live& entry : live) {
-            m_index.from[entry.from].push_back(entry.link);
-            m_index.to[entry.to].push_back(entry.link);
+            m_index.from[entry.from].PushBack(entry.link);
+            m_index.to[entry.to].PushBack(entry.link);
         }
     }
     m_index.revision = revision;
@@ -420,7 +491,7 @@ void CGTLinkManager::ReserveIndex(const std::vector<std::uint32_t>& fromTo)
             const std::uint32_t id = fromTo[k];
             if (more[id] == 0)
                 continue;
-            lists[id].reserve(lists[id].size() + more[id]);
+            lists[id].Reserve(lists[id].Size() + more[id]);
             more[id] = 0;
         }
     }
@@ -442,20 +513,20 @@ void CGTLinkManager::IndexRemove(CGTLink* link)
     Unfile(link);
 }
 
-const std::vector<CGTLink*>& CGTLinkManager::GetLinksFromTask(const CGTTask* task) const
+std::span<CGTLink* const> CGTLinkManager::GetLinksFromTask(const CGTTask* task) const
 {
     return LinksAt(GetIndex().from, task);
 }
 
-const std::vector<CGTLink*>& CGTLinkManager::GetLinksToTask(const CGTTask* task) const
+std::span<CGTLink* const> CGTLinkManager::GetLinksToTask(const CGTTask* task) const
 {
     return LinksAt(GetIndex().to, task);
 }
 
 std::vector<CGTLink*> CGTLinkManager::GetLinksOfTask(const CGTTask* task) const
 {
-    const std::vector<CGTLink*>& from = GetLinksFromTask(task);
-    const std::vector<CGTLink*>& to = GetLinksToTask(task);
+    const std::span<CGTLink* const> from = GetLinksFromTask(task);
+    const std::span<CGTLink* const> to = GetLinksToTask(task);
     std::vector<CGTLink*> all;
     all.reserve(from.size() + to.size());
     std::merge(from.begin(), from.end(), to.begin(), to.end(), std::back_inserter(all), ByID);
@@ -740,8 +811,8 @@ std::vector<std::int32_t> CGTLinkManager::CreateLinks(const std::vector<SGTNewLi
         if (const std::size_t near = k + kGTPrefetchAhead / 2; near < checked.size()) {
             const std::size_t j = checked[near];
             for (const auto& [lists, id] : {std::pair{&m_index.from, fromId(j)}, std::pair{&m_index.to, toId(j)}})
-                if (id < lists->size() && !(*lists)[id].empty())
-                    GTPrefetchObject((*lists)[id].back());
+                if (id < lists->size() && !(*lists)[id].IsEmpty())
+                    GTPrefetchObject((*lists)[id].Back());
         }
         const std::size_t i = checked[k];
         const SGTNewLink& link = links[i];

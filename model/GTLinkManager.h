@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <set>
+#include <span>
 #include <vector>
 
 class CGTCalendarManagerMS;
@@ -55,6 +56,67 @@ struct SGTNewLink {
     double lag = 0.0;
     std::int32_t unit = 0;
     bool lagInUnit = false;
+};
+
+// The links of one task on one side of the link manager's index, in id order, in one word:
+// none, the link itself while it is the only one, or (low bit set) a block on the heap with
+// their count, its room and the links. The index holds a word per object id and side, and
+// most tasks have a link or two each way.
+class CGTTaskLinks {
+public:
+    CGTTaskLinks() = default;
+    CGTTaskLinks(const CGTTaskLinks&) = delete;
+    CGTTaskLinks& operator=(const CGTTaskLinks&) = delete;
+    CGTTaskLinks(CGTTaskLinks&& other) noexcept : m_word(other.m_word) { other.m_word = nullptr; }
+    CGTTaskLinks& operator=(CGTTaskLinks&& other) noexcept
+    {
+        if (this != &other) {
+            FreeBlock();
+            m_word = other.m_word;
+            other.m_word = nullptr;
+        }
+        return *this;
+    }
+    ~CGTTaskLinks() { FreeBlock(); }
+
+    std::span<CGTLink* const> View() const
+    {
+        if (const Block* block = GetBlock())
+            return {Links(block), block->count};
+        return {&m_word, m_word ? 1u : 0u};
+    }
+    std::size_t Size() const { return View().size(); }
+    bool IsEmpty() const { return View().empty(); }
+    CGTLink* Back() const { return View().back(); }
+    // Puts the link before the entry at `at` (Size(): at the end).
+    void Insert(std::size_t at, CGTLink* link);
+    void PushBack(CGTLink* link) { Insert(Size(), link); }
+    // Drops every entry that is the link; the others keep their order.
+    void Remove(const CGTLink* link);
+    // Empty, keeping the room.
+    void Clear();
+    // Room for that many links in all.
+    void Reserve(std::size_t count);
+
+private:
+    struct Block {
+        std::uint32_t count;
+        std::uint32_t room;
+    };
+    Block* GetBlock() const
+    {
+        const auto bits = reinterpret_cast<std::uintptr_t>(m_word);
+        return bits & 1 ? reinterpret_cast<Block*>(bits & ~std::uintptr_t(1)) : nullptr;
+    }
+    static CGTLink** Links(const Block* block)
+    {
+        return reinterpret_cast<CGTLink**>(const_cast<Block*>(block) + 1);
+    }
+    // The links moved into a block of that room (at least their count).
+    void Regrow(std::size_t room);
+    void FreeBlock();
+
+    CGTLink* m_word = nullptr; // a link, or a tagged Block* that this object owns
 };
 
 // Which links of a task a walk gives.
@@ -204,8 +266,9 @@ public:
     std::size_t GetLinkCount() const;
     CGTLink* GetLinkAt(std::size_t index) const;
     // The live links whose predecessor (successor) is the task, in list order.
-    const std::vector<CGTLink*>& GetLinksFromTask(const CGTTask* task) const;
-    const std::vector<CGTLink*>& GetLinksToTask(const CGTTask* task) const;
+    // Valid until the links change.
+    std::span<CGTLink* const> GetLinksFromTask(const CGTTask* task) const;
+    std::span<CGTLink* const> GetLinksToTask(const CGTTask* task) const;
     // Both, in list order, each link once.
     std::vector<CGTLink*> GetLinksOfTask(const CGTTask* task) const;
     // Calls visit with each live link that has both tasks, in list order. When the per-task
@@ -222,14 +285,14 @@ public:
     static CGTLinkManager* Find(CQNKernel* kernel);
 
 private:
-    using LinksByTask = std::vector<std::vector<CGTLink*>>; // by task id
+    using LinksByTask = std::vector<CGTTaskLinks>; // by task id
     struct Index {
         LinksByTask from;
         LinksByTask to;
         std::uint64_t revision = UINT64_MAX; // the record revision it reflects
     };
-    static const std::vector<CGTLink*>& LinksAt(const LinksByTask& lists, const CGTTask* task);
-    static std::vector<CGTLink*>& SlotOf(LinksByTask& lists, const CGTTask* task);
+    static std::span<CGTLink* const> LinksAt(const LinksByTask& lists, const CGTTask* task);
+    static CGTTaskLinks& SlotOf(LinksByTask& lists, const CGTTask* task);
 
     // The index, rebuilt first when the record moved away from it.
     const Index& GetIndex() const;

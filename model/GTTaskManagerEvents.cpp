@@ -359,7 +359,7 @@ std::size_t CGTTaskManager::Propagation::MarkCycles(const CGTDependencyGraph& gr
         callEdge.assign(1, 0);
         while (!callNode.empty()) {
             const std::uint32_t v = callNode.back();
-            const std::vector<std::uint32_t>& out = graph.GetOutEdges(v);
+            const std::span<const std::uint32_t> out = graph.GetOutEdges(v);
             if (callEdge.back() < out.size()) {
                 const std::uint32_t w = graph.GetEdge(out[callEdge.back()++]).targetNode;
                 if (!open(w))
@@ -685,8 +685,9 @@ void CGTTaskManager::Propagate()
             if (node == CGTDependencyGraph::kNoNode)
                 continue;
             for (std::uint32_t e : graph.GetOutEdges(node))
-                if (CGTTask* target = graph.GetEdge(e).target; (!linksOnly || graph.GetEdge(e).link) && Live(target))
-                    marks.Mark(target->GetID(), false);
+                if (const CGTGraphItem& edge = graph.GetEdge(e); !linksOnly || edge.link)
+                    if (CGTTask* target = graph.GetTarget(edge); Live(target))
+                        marks.Mark(target->GetID(), false);
         }
     };
     // Each event of a task lists it again (a move posts several): marking its successors once

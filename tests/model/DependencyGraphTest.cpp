@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <map>
 #include <random>
 #include <set>
+#include <span>
 #include <tuple>
 #include <vector>
 
@@ -43,8 +45,73 @@ TEST(DependencyGraph, EdgeBasics)
 }
 
 // The graph's lookups (node by task, edge by its two ends) against a plain map, through
+
+// A node's edge list against a plain vector, through the moves between its room in place and
+// on the heap: growth, erasures from any place, room made ahead, shrinking back in place, and
+// lists moved into empty, in-place and heap lists (the node table moves them as it grows).
+TEST(DependencyGraph, EdgeListAnswersAsAPlainVectorInPlaceAndOnTheHeap)
+{
+    constexpr std::size_t kLists = 4;
+    std::vector<CGTEdgeList> lists(kLists);
+    std::vector<std::vector<std::uint32_t>> expected(kLists);
+    std::mt19937 random(29);
+    for (int step = 0; step < 20000; ++step) {
+        const std::size_t i = random() % kLists;
+        CGTEdgeList& list = lists[i];
+        std::vector<std::uint32_t>& plain = expected[i];
+        switch (random() % 8) {
+        case 0:
+        case 1:
+        case 2: {
+            // Repeated values too: Erase drops the first.
+            const auto slot = static_cast<std::uint32_t>(random() % 12);
+            list.PushBack(slot);
+            plain.push_back(slot);
+            break;
+        }
+        case 3:
+        case 4: {
+            const auto slot = static_cast<std::uint32_t>(random() % 12);
+            list.Erase(slot);
+            if (const auto it = std::find(plain.begin(), plain.end(), slot); it != plain.end())
+                plain.erase(it);
+            break;
+        }
+        case 5:
+            list.Reserve(static_cast<std::uint32_t>(random() % 20));
+            break;
+        case 6:
+            list.ShrinkToFit();
+            break;
+        case 7: {
+            const std::size_t j = random() % kLists;
+            if (j == i)
+                break;
+            if (random() % 2) {
+                lists[j] = std::move(list);
+            } else {
+                CGTEdgeList moved(std::move(list));
+                lists[j] = std::move(moved);
+            }
+            expected[j] = std::move(plain);
+            lists[i] = CGTEdgeList();
+            expected[i].clear();
+            break;
+        }
+        }
+        for (std::size_t k = 0; k < kLists; ++k) {
+            const std::span<const std::uint32_t> view = lists[k].View();
+            ASSERT_EQ(std::vector<std::uint32_t>(view.begin(), view.end()), expected[k]) << "step " << step;
+            ASSERT_EQ(lists[k].Size(), expected[k].size()) << "step " << step;
+            if (!expected[k].empty()) {
+                ASSERT_EQ(lists[k].Front(), expected[k].front()) << "step " << step;
+                ASSERT_EQ(lists[k].Back(), expected[k].back()) << "step " << step;
+            }
+        }
+    }
+}
 // edges added twice, removed, nodes removed with their edges, room made for more edges
-// (the pair table made again) and clears.
+// (the pair table made again), room given back (the tables made again smaller) and clears.
 TEST(DependencyGraph, LookupsAnswerAsAPlainMapThroughRandomEdits)
 {
     constexpr int kTasks = 120;
@@ -70,8 +137,10 @@ TEST(DependencyGraph, LookupsAnswerAsAPlainMapThroughRandomEdits)
             g.RemoveNode(task(a));
             std::erase_if(edges, [&](const auto& e) { return e.first.first == a || e.first.second == a; });
             nodes.erase(a);
-        } else if (op < 99) {
+        } else if (op < 97) {
             g.ReserveMoreEdges(random() % 300);
+        } else if (op < 99) {
+            g.GiveBackGrowth();
         } else {
             g.Clear();
             edges.clear();
@@ -105,8 +174,10 @@ TEST(DependencyGraph, LookupsAnswerAsAPlainMapThroughRandomEdits)
                 const CGTGraphItem& edge = g.GetEdge(e);
                 ASSERT_TRUE(edge.alive && edge.link == link(via)) << "step " << step;
                 ASSERT_LE(++walked, edges.size()) << "step " << step << ": the chain loops";
-                chained.emplace(static_cast<int>(reinterpret_cast<std::max_align_t*>(edge.source) - storage.data()),
-                                static_cast<int>(reinterpret_cast<std::max_align_t*>(edge.target) - storage.data()));
+                const auto at = [&](CGTTask* t) {
+                    return static_cast<int>(reinterpret_cast<std::max_align_t*>(t) - storage.data());
+                };
+                chained.emplace(at(g.GetSource(edge)), at(g.GetTarget(edge)));
             }
             ASSERT_EQ(chained, expected) << "step " << step << " link " << via;
         }
@@ -121,10 +192,12 @@ TEST(DependencyGraph, BatchOfEdgesAddsAsOneByOne)
     std::vector<std::max_align_t> storage(kTasks); // tasks only as addresses
     const auto task = [&](int i) { return reinterpret_cast<CGTTask*>(&storage[static_cast<std::size_t>(i)]); };
     const auto link = [&](int i) { return reinterpret_cast<CGTLink*>(&storage[static_cast<std::size_t>(i)]); };
-    const auto listed = [](const CGTDependencyGraph& g, const std::vector<std::uint32_t>& slots) {
+    const auto listed = [](const CGTDependencyGraph& g, std::span<const std::uint32_t> slots) {
         std::vector<std::tuple<std::uint32_t, const CGTTask*, const CGTTask*, const CGTLink*>> out;
-        for (std::uint32_t slot : slots)
-            out.emplace_back(g.GetEdge(slot).number, g.GetEdge(slot).source, g.GetEdge(slot).target, g.GetEdge(slot).link);
+        for (std::uint32_t slot : slots) {
+            const CGTGraphItem& edge = g.GetEdge(slot);
+            out.emplace_back(edge.number, g.GetSource(edge), g.GetTarget(edge), edge.link);
+        }
         return out;
     };
     CGTDependencyGraph single, batched;
@@ -138,6 +211,8 @@ TEST(DependencyGraph, BatchOfEdgesAddsAsOneByOne)
             single.AddEdge(edge.source, edge.target, edge.link);
         }
         batched.AddEdges(batch);
+        if (random() % 8 == 0) // as after an import: the lists and tables cut to what they hold
+            batched.GiveBackGrowth();
         if (random() % 4 == 0) { // removals between batches, so that slots are reused
             const int a = static_cast<int>(random() % kTasks);
             single.RemoveNode(task(a));
@@ -186,8 +261,8 @@ TEST(DependencyGraph, ChangesSinceARevisionAreListedInOrder)
     // The live edges of a node, as the graph will log their removal: outgoing, then incoming,
     // each from the back of its list.
     const auto removalsOf = [&](std::uint32_t node, std::uint64_t before) {
-        std::vector<std::uint32_t> out = g.GetOutEdges(node);
-        std::vector<std::uint32_t> in = g.GetInEdges(node);
+        const std::span<const std::uint32_t> out = g.GetOutEdges(node);
+        const std::span<const std::uint32_t> in = g.GetInEdges(node);
         for (auto it = out.rbegin(); it != out.rend(); ++it)
             log.emplace_back(before, edgeChange(g.GetEdge(*it), true));
         for (auto it = in.rbegin(); it != in.rend(); ++it)

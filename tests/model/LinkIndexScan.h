@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,10 @@ void ExpectIndexAsScanned(W& w, const std::string& where)
     for (std::size_t i = 0; i < w.tasks().GetTaskCount(); ++i) {
         const CGTTask* task = w.tasks().GetTaskAt(i);
         const std::string what = where + " task " + Narrow(task->GetName());
-        ASSERT_EQ(w.links().GetLinksFromTask(task), ScannedLinks(w.links(), task, GTLinksFrom)) << what;
-        ASSERT_EQ(w.links().GetLinksToTask(task), ScannedLinks(w.links(), task, GTLinksTo)) << what;
+        const std::span<CGTLink* const> from = w.links().GetLinksFromTask(task);
+        const std::span<CGTLink* const> to = w.links().GetLinksToTask(task);
+        ASSERT_EQ(std::vector<CGTLink*>(from.begin(), from.end()), ScannedLinks(w.links(), task, GTLinksFrom)) << what;
+        ASSERT_EQ(std::vector<CGTLink*>(to.begin(), to.end()), ScannedLinks(w.links(), task, GTLinksTo)) << what;
         ASSERT_EQ(w.links().GetLinksOfTask(task), ScannedLinks(w.links(), task, GTLinksOf)) << what;
     }
 }

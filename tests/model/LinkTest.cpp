@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -251,7 +253,8 @@ TEST(LinkCleanUp, AMoveUnderItsPredecessorLeavesNoEdgeOfTheCutLinkForTheRestOfTh
             const CGTDependencyGraph& graph = w->deps().GetGraph();
             for (std::uint32_t e = 0; e < graph.GetEdgeSlotCount(); ++e)
                 if (const CGTGraphItem& edge = graph.GetEdge(e); edge.alive && edge.link && edge.link->IsDeleted())
-                    seen.push_back(LinkWorkspace::Name(edge.source) + ">" + LinkWorkspace::Name(edge.target));
+                    seen.push_back(LinkWorkspace::Name(graph.GetSource(edge)) + ">" +
+                                   LinkWorkspace::Name(graph.GetTarget(edge)));
             return 0;
         }
     } dead;
@@ -331,6 +334,77 @@ TEST(LinkWalks, PerTaskWalksGiveTheTasksLinksInListOrder)
     EXPECT_EQ(names(w.links().GetLinksTo(w.c)), "B>C ");
 }
 
+
+// One task's links in the index against a plain vector, through the moves between the word
+// alone (none, one link) and a block: inserts anywhere, removals of a link listed twice,
+// clears that keep the block, room made ahead, and lists moved into others.
+TEST(LinkWalks, ATasksLinksAnswerAsAPlainVectorInTheWordAndInABlock)
+{
+    constexpr std::size_t kLists = 4;
+    std::vector<std::max_align_t> storage(10); // links only as addresses
+    const auto link = [&](std::size_t i) { return reinterpret_cast<CGTLink*>(&storage[i]); };
+    std::vector<CGTTaskLinks> lists(kLists);
+    std::vector<std::vector<CGTLink*>> expected(kLists);
+    std::mt19937 random(31);
+    for (int step = 0; step < 20000; ++step) {
+        const std::size_t i = random() % kLists;
+        CGTTaskLinks& list = lists[i];
+        std::vector<CGTLink*>& plain = expected[i];
+        switch (random() % 10) {
+        case 0:
+        case 1:
+        case 2:
+        case 3: {
+            const std::size_t at = random() % (plain.size() + 1);
+            CGTLink* added = link(random() % storage.size());
+            list.Insert(at, added);
+            plain.insert(plain.begin() + static_cast<std::ptrdiff_t>(at), added);
+            break;
+        }
+        case 4:
+        case 5: {
+            CGTLink* removed = link(random() % storage.size());
+            list.Remove(removed);
+            std::erase(plain, removed);
+            break;
+        }
+        case 6:
+            list.Clear();
+            plain.clear();
+            break;
+        case 7:
+            list.Reserve(random() % 6);
+            break;
+        case 8:
+            list.PushBack(link(0));
+            plain.push_back(link(0));
+            break;
+        case 9: {
+            const std::size_t j = random() % kLists;
+            if (j == i)
+                break;
+            if (random() % 2) {
+                lists[j] = std::move(list);
+            } else {
+                CGTTaskLinks moved(std::move(list));
+                lists[j] = std::move(moved);
+            }
+            expected[j] = std::move(plain);
+            lists[i] = CGTTaskLinks();
+            expected[i].clear();
+            break;
+        }
+        }
+        for (std::size_t k = 0; k < kLists; ++k) {
+            const std::span<CGTLink* const> view = lists[k].View();
+            ASSERT_EQ(std::vector<CGTLink*>(view.begin(), view.end()), expected[k]) << "step " << step;
+            ASSERT_EQ(lists[k].IsEmpty(), expected[k].empty()) << "step " << step;
+            if (!expected[k].empty()) {
+                ASSERT_EQ(lists[k].Back(), expected[k].back()) << "step " << step;
+            }
+        }
+    }
+}
 // Random link and tree edits (some in cancelled updates), undos, redos and loads of a stored
 // copy: after each, every task's links from the index equal a scan of the list.
 TEST(LinkWalks, RandomEditsUndosAndRedosKeepTheIndexEqualToAScanOfTheList)

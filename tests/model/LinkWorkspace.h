@@ -57,7 +57,7 @@ struct LinkWorkspace : ModelKernel {
             if (!edge.alive)
                 continue;
             std::string link = edge.link ? Name(edge.link->GetFromTask()) + ">" + Name(edge.link->GetToTask()) : "-";
-            out.push_back(Name(edge.source) + ">" + Name(edge.target) + ":" + link);
+            out.push_back(Name(graph.GetSource(edge)) + ">" + Name(graph.GetTarget(edge)) + ":" + link);
         }
         std::sort(out.begin(), out.end());
         return out;
