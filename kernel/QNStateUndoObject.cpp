@@ -3,6 +3,8 @@
 #include "kernel/QNAssert.h"
 #include "kernel/QNStateUndoManager.h"
 
+#include <typeinfo>
+
 CQNStateUndoObject::CQNStateUndoObject(CQNStateUndoManager* manager)
 {
     if (manager)
@@ -46,9 +48,8 @@ void CQNStateUndoObject::MarkDirty()
     m_manager->MarkDirty(this);
 }
 
-CQNStateUndoObjectData* CQNStateUndoObject::CreateState()
+CQNStateUndoObjectData* CQNStateUndoObject::FileRecord(std::unique_ptr<CQNStateUndoObjectData> record)
 {
-    std::unique_ptr<CQNStateUndoObjectData> record = CreateStateData();
     if (!QN_ASSERT(record))
         return nullptr;
     const std::int32_t id = m_nextSnapshotId++;
@@ -89,6 +90,13 @@ void CQNStateUndoObject::Assign(CQNStateUndoObjectData*& slot, CQNStateUndoObjec
 
 CQNStateUndoObjectData* CQNStateUndoObject::CopyOf(const CQNStateUndoObjectData& source)
 {
+    if (std::unique_ptr<CQNStateUndoObjectData> clone = source.Clone()) {
+#ifdef QN_DEBUG_CHECKS
+        // A class derived from one that clones must clone itself, or its copies lose a part.
+        QN_ASSERT(typeid(*clone) == typeid(source));
+#endif
+        return FileRecord(std::move(clone));
+    }
     CQNStateUndoObjectData* copy = CreateState();
     if (copy)
         copy->CopyFrom(source);

@@ -52,6 +52,11 @@ public:
     // Both take a record of the same class; the snapshot id is not compared or copied.
     virtual bool IsEqual(const CQNStateUndoObjectData& other) const = 0;
     virtual void CopyFrom(const CQNStateUndoObjectData& other) = 0;
+    // A new record of the same class holding the same fields, not yet filed; null where the
+    // class makes its copies as a default record written over by CopyFrom. Every recorded
+    // change copies a record: built from its source, a copy writes each field once instead of
+    // clearing the whole record first.
+    virtual std::unique_ptr<CQNStateUndoObjectData> Clone() const { return nullptr; }
 
     // -1 until filed with its object, then 1, 2, 3, ... per object (never reused).
     std::int32_t GetSnapshotID() const { return m_snapshotId; }
@@ -66,6 +71,13 @@ private:
 template <class TFields>
 class CQNStateRecordT : public CQNStateUndoObjectData, public TFields {
 public:
+    CQNStateRecordT() = default;
+    explicit CQNStateRecordT(const TFields& fields) : TFields(fields) {}
+
+    std::unique_ptr<CQNStateUndoObjectData> Clone() const override
+    {
+        return std::make_unique<CQNStateRecordT>(static_cast<const TFields&>(*this));
+    }
     bool IsEqual(const CQNStateUndoObjectData& other) const override
     {
         return static_cast<const TFields&>(*this) == static_cast<const TFields&>(Cast(other));
@@ -132,7 +144,7 @@ public:
     const TProp* ReadStateT() const { return static_cast<const TProp*>(ReadState()); }
 
     // A new record filed under the next snapshot id (not yet named by anything).
-    CQNStateUndoObjectData* CreateState();
+    CQNStateUndoObjectData* CreateState() { return FileRecord(CreateStateData()); }
 
     CQNStateUndoManager* GetUndoManager() const { return m_manager; }
     // The kernel whose object base made the object. A listener of restore lists picks its own
@@ -155,6 +167,8 @@ private:
     friend class CQNStateUndoCommand;
 
     CQNStateUndoObjectData* FirstAccess();
+    // Files a new record under the next snapshot id; null stays null.
+    CQNStateUndoObjectData* FileRecord(std::unique_ptr<CQNStateUndoObjectData> record);
     void MarkDirty();
     CQNStateUndoObjectData* FindRecord(std::int32_t id) const;
     static void AddRef(CQNStateUndoObjectData* record)

@@ -72,20 +72,17 @@ bool EqualDays(const SGTCalendarDay& a, const SGTCalendarDay& b)
 
 } // namespace
 
-std::optional<int32_t> GTDayNumberOf(double date)
+double IGTCalendarMSGetData::GetWeekWork() const
 {
-    if (!std::isfinite(date))
-        return std::nullopt;
-    const double whole = std::trunc(date);
-    if (whole < -2147483648.0 || whole > 2147483647.0)
-        return std::nullopt;
-    return static_cast<int32_t>(whole);
-}
-
-int GTWeekDayOf(int32_t dayNumber)
-{
-    const int weekDay = dayNumber % 7 - 1;
-    return weekDay < 0 ? weekDay + 7 : weekDay;
+    double work = 0.0;
+    for (int i = 0; i < 7; ++i) {
+        const SGTCalendarDay& record = GetWeekPatternDay(i);
+        if (record.working) {
+            for (const SGTShift& s : record.shifts)
+                work += s.to - s.from;
+        }
+    }
+    return work;
 }
 
 bool GTInsertShift(std::vector<SGTShift>& shifts, SGTShift shift)

@@ -3,6 +3,7 @@
 // whether the calendar works at all and the record of a given day, plus the effective week
 // pattern and the search for excepted days, with which long spans skip whole weeks.
 
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -23,11 +24,23 @@ struct SGTCalendarDay {
 };
 
 // Day number of a date: truncated toward zero to a 32-bit integer; nullopt when the date is
-// not finite or its day does not fit.
-std::optional<int32_t> GTDayNumberOf(double date);
+// not finite or its day does not fit. Inline: a working-time walk asks it for every day.
+inline std::optional<int32_t> GTDayNumberOf(double date)
+{
+    if (!std::isfinite(date))
+        return std::nullopt;
+    const double whole = std::trunc(date);
+    if (whole < -2147483648.0 || whole > 2147483647.0)
+        return std::nullopt;
+    return static_cast<int32_t>(whole);
+}
 // Week day of a day number, 0 = Sunday: the remainder by 7 takes the day number's sign, minus
 // 1, plus 7 when negative. Day 0 (1899-12-30) is a Saturday.
-int GTWeekDayOf(int32_t dayNumber);
+inline int GTWeekDayOf(int32_t dayNumber)
+{
+    const int weekDay = dayNumber % 7 - 1;
+    return weekDay < 0 ? weekDay + 7 : weekDay;
+}
 
 class IGTCalendarMSGetData {
 public:
@@ -42,4 +55,8 @@ public:
     // The first effective excepted day at or after, and the last at or before, a day number.
     virtual std::optional<int32_t> NextExceptedDay(int32_t dayNumber) const = 0;
     virtual std::optional<int32_t> PrevExceptedDay(int32_t dayNumber) const = 0;
+    // The work of one week of the week pattern, excepted days aside: the working days' shifts
+    // summed from Sunday on. A reader that holds its pattern for many questions may keep the
+    // sum; it must be this one, bit for bit.
+    virtual double GetWeekWork() const;
 };

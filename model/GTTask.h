@@ -69,6 +69,13 @@ struct CGTTaskFields {
 
 class CGTTaskProp : public CGTTreeItemObjectProp, public CGTTaskFields {
 public:
+    CGTTaskProp() = default;
+    explicit CGTTaskProp(const CGTTaskFields& fields) : CGTTaskFields(fields) {}
+
+    std::unique_ptr<CQNStateUndoObjectData> Clone() const override
+    {
+        return std::make_unique<CGTTaskProp>(static_cast<const CGTTaskFields&>(*this));
+    }
     bool IsEqual(const CQNStateUndoObjectData& other) const override
     {
         return static_cast<const CGTTaskFields&>(*this) == static_cast<const CGTTaskProp&>(other);

@@ -96,6 +96,7 @@ public:
     {
         for (int i = 0; i < 7; ++i)
             m_week[static_cast<std::size_t>(i)] = &m_reader.GetWeekPatternDay(i);
+        m_weekWork = IGTCalendarMSGetData::GetWeekWork();
     }
     bool HasWorkingTime() const override { return m_hasWorkingTime; }
     const SGTCalendarDay* GetDayRecord(double date) const override
@@ -118,12 +119,14 @@ public:
     {
         return m_plainWeeks ? std::nullopt : m_reader.PrevExceptedDay(day);
     }
+    double GetWeekWork() const override { return m_weekWork; }
 
 private:
     CGTCalendarMSDataReader m_reader;
     bool m_hasWorkingTime;
     bool m_plainWeeks; // no excepted day in the calendar or its bases
     std::array<const SGTCalendarDay*, 7> m_week{};
+    double m_weekWork = 0.0;
 };
 
 // The held days of the context, or null.

@@ -31,18 +31,16 @@ const SGTCalendarDay* WorkingRecord(const IGTCalendarMSGetData& calendar, double
     return record && record->working ? record : nullptr;
 }
 
-// The work of one week of the week pattern (no excepted days).
-double WeeklyWork(const IGTCalendarMSGetData& calendar)
+// Whether a WeekSkipper may pass anything for a walk of add or subtract that starts with this
+// work, a week's work being weekWork. Skip passes a week only where the work it may pass
+// (the work less the tolerance and a week's work) holds that week's work, which is never
+// below zero by more than a week's sum can round to; the work only shrinks along the walk.
+// Where it cannot, the walk goes day by day with no skipper at all: the same steps, the same
+// result. Most tasks last less than a week's work.
+bool MaySkip(double work, double weekWork)
 {
-    double work = 0.0;
-    for (int i = 0; i < 7; ++i) {
-        const SGTCalendarDay& record = calendar.GetWeekPatternDay(i);
-        if (record.working) {
-            for (const SGTShift& s : record.shifts)
-                work += s.to - s.from;
-        }
-    }
-    return work;
+    constexpr double kWeekSumRounding = 1e-9;
+    return weekWork > 0.0 && work - kGTWorkEps - weekWork >= -kWeekSumRounding;
 }
 
 double DayWork(const SGTCalendarDay& record)
@@ -151,12 +149,13 @@ bool WorkingTimeAdd(const IGTCalendarMSGetData& calendar, double start, double w
     double reached = start;
     if (intervals && !WorkingTimeAdd(calendar, start, work, reached, nullptr))
         return false;
-    const double weekWork = intervals ? 0.0 : WeeklyWork(calendar);
+    const double weekWork = intervals ? 0.0 : calendar.GetWeekWork();
+    const bool skips = MaySkip(work, weekWork);
     WeekSkipper skipper(calendar, weekWork, +1);
     double result = start;
     while (work > kGTWorkEps) {
         // Keep a week's work more than the tolerance for the walk: rounding differs.
-        if (weekWork > 0.0 && start - d <= 0.0)
+        if (skips && start - d <= 0.0)
             work -= skipper.Skip(d, work - kGTWorkEps - weekWork, kQNMaxDayNumber - d);
         if (d > kQNMaxDayNumber)
             return false;
@@ -200,11 +199,12 @@ bool WorkingTimeSubtract(const IGTCalendarMSGetData& calendar, double date, doub
     double reached = date;
     if (intervals && !WorkingTimeSubtract(calendar, date, work, reached, nullptr))
         return false;
-    const double weekWork = intervals ? 0.0 : WeeklyWork(calendar);
+    const double weekWork = intervals ? 0.0 : calendar.GetWeekWork();
+    const bool skips = MaySkip(work, weekWork);
     WeekSkipper skipper(calendar, weekWork, -1);
     double result = date;
     while (work > kGTWorkEps) {
-        if (weekWork > 0.0 && date - d >= 1.0)
+        if (skips && date - d >= 1.0)
             work -= skipper.Skip(d, work - kGTWorkEps - weekWork, d - kQNMinDayNumber);
         if (d < kQNMinDayNumber)
             return false;
@@ -243,7 +243,9 @@ bool WorkingTimeBetween(const IGTCalendarMSGetData& calendar, double from, doubl
         return false;
     if (!calendar.HasWorkingTime())
         return false;
-    const double weekWork = intervals ? 0.0 : WeeklyWork(calendar);
+    // A span of less than a week from its first day has no whole week to skip (Skip passes
+    // none with fewer than seven days left).
+    const double weekWork = intervals || to - DayOf(from) < 7.0 ? 0.0 : calendar.GetWeekWork();
     WeekSkipper skipper(calendar, weekWork, +1);
     double work = 0.0;
     for (double d = DayOf(from); d <= to; d += 1.0) {

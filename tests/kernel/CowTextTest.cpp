@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace cow_text {
@@ -23,6 +24,14 @@ TEST(CowText, CopiesKeepTheirTextWhateverIsWrittenAfter)
         {"a literal", [](CQNCowText& t) { t = u"Cure"; }, u"Cure"},
         {"the empty text", [](CQNCowText& t) { t = u""; }, u""},
         {"the same text again", [&](CQNCowText& t) { t = first; }, first},
+        {"a part of its own text", [](CQNCowText& t) { t = std::u16string_view(t.str()).substr(4); }, u"the trench"},
+        {"itself", [](CQNCowText& t) { t = static_cast<const CQNCowText&>(t); }, first},
+        {"itself moved", [](CQNCowText& t) {
+             CQNCowText& same = t;
+             t = std::move(same);
+         },
+         first},
+        {"a copy moved in", [&](CQNCowText& t) { t = CQNCowText(u"Backfill"); }, u"Backfill"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -35,6 +44,27 @@ TEST(CowText, CopiesKeepTheirTextWhateverIsWrittenAfter)
         EXPECT_EQ(copy == original, c.expected == first);
         EXPECT_TRUE(copy == CQNCowText(c.expected)); // equal texts in blocks of their own
     }
+}
+
+// The last copy standing holds the text, however the others went: moved from, written over,
+// destroyed first.
+TEST(CowText, TheLastCopyKeepsTheText)
+{
+    const std::u16string text = u"Lay the foundation";
+    auto first = std::make_unique<CQNCowText>(text);
+    CQNCowText second = *first;
+    CQNCowText third = std::move(second);
+    EXPECT_TRUE(second.empty());
+    CQNCowText fourth;
+    fourth = third;
+    first.reset();
+    third = u"Frame the walls";
+    EXPECT_EQ(fourth.str(), text);
+    CQNCowText fifth;
+    fifth = std::move(fourth);
+    EXPECT_TRUE(fourth.empty());
+    EXPECT_EQ(fifth.str(), text);
+    EXPECT_EQ(third.str(), u"Frame the walls");
 }
 
 } // namespace cow_text

@@ -255,6 +255,59 @@ TEST(WorkingTimeReference, BetweenMatchesTheDayByDayWalk)
     }
 }
 
+// Spans that hold less than a week's work (add, subtract), or fewer than seven days (between),
+// have no week to skip: the result is the walk's bit for bit, so that dates the model stores
+// stay exactly what the walk gives, excepted days near or not.
+TEST(WorkingTimeReference, SpansShorterThanAWeekAreTheWalkBitForBit)
+{
+    CalendarTable table;
+    CGTCalendarMSData& data = table.Add(1);
+    for (int day = 0; day < 7; ++day)
+        data.m_week[static_cast<size_t>(day)] = {false, day != 0 && day != 6, {{Hours(8), Hours(12)}, {Hours(13), Hours(17)}}};
+    // A holiday week two weeks after kMonday, and a short working Saturday before it.
+    for (int day = 14; day < 21; ++day)
+        data.m_exceptedDays[static_cast<int32_t>(kMonday) + day] = {false, false, {}};
+    data.m_exceptedDays[static_cast<int32_t>(kMonday) + 12] = {false, true, {{Hours(9), Hours(11)}}};
+    const auto calendar = table.Reader(1);
+    const double week = WeekWork(calendar);
+    ASSERT_EQ(calendar.GetWeekWork(), week);
+
+    struct Case {
+        const char* name;
+        double start;
+        double work;
+    };
+    const Case cases[] = {
+        {"an hour from a shift's start", kMonday + Hours(8), Hours(1)},
+        {"a day from midnight", kMonday, Hours(8)},
+        {"a week's work from midnight", kMonday, week},
+        {"a week's work and a little of the tolerance", kMonday + Hours(10), week + kEps * 0.9},
+        {"just over a week's work", kMonday + Hours(10), week + kEps * 2},
+        {"a week and a half", kMonday + Hours(15), week * 1.5},
+        {"into the holiday week", kMonday + 9 + Hours(16), week * 0.8},
+        {"across the holiday week", kMonday + 11 + Hours(9.5), week * 0.99},
+        {"back from after the holiday week", kMonday + 22 + Hours(11), week * 0.99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const double work : {c.work, -c.work}) {
+            double out = 0, expected = 0;
+            ASSERT_TRUE(RefAdd(calendar, c.start, work, expected, nullptr));
+            ASSERT_TRUE(WorkingTimeAdd(calendar, c.start, work, out, nullptr));
+            EXPECT_EQ(out, expected) << "add " << work;
+            ASSERT_TRUE(RefSubtract(calendar, c.start, work, expected, nullptr));
+            ASSERT_TRUE(WorkingTimeSubtract(calendar, c.start, work, out, nullptr));
+            EXPECT_EQ(out, expected) << "subtract " << work;
+        }
+        for (const double days : {0.5, 6.5, 6.99}) {
+            double out = 0, expected = 0;
+            ASSERT_TRUE(RefBetween(calendar, c.start, c.start + days, expected, nullptr));
+            ASSERT_TRUE(WorkingTimeBetween(calendar, c.start, c.start + days, out, nullptr));
+            EXPECT_EQ(out, expected) << "between over " << days << " days";
+        }
+    }
+}
+
 // With an interval map nothing is skipped: the map and the result are those of the walk, bit
 // for bit.
 TEST(WorkingTimeReference, IntervalMapsAreThoseOfTheWalk)
