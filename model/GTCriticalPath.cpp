@@ -984,7 +984,14 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
 void CGTCriticalPathEngine::NewOrder()
 {
     ++m_orderSerial;
-    // PatchGraph's places start from the identity over every rank.
+    // PatchGraph's places start from the identity over every rank. A new order takes its
+    // room at once (pushed one by one, the tables would double); a rank added later grows them
+    // as usual.
+    if (m_patchPos.capacity() < m_order.size()) {
+        const std::size_t room = std::max(m_order.size(), 2 * m_patchPos.size());
+        m_patchPos.reserve(room);
+        m_patchAtPos.reserve(room);
+    }
     for (auto r = static_cast<std::int32_t>(m_patchPos.size()); r < static_cast<std::int32_t>(m_order.size()); ++r) {
         m_patchPos.push_back(r);
         m_patchAtPos.push_back(r);
@@ -1437,7 +1444,8 @@ void CGTCriticalPathEngine::Order(std::int32_t nodeCount)
     ++m_orderSerial;
     m_degree.resize(static_cast<std::size_t>(nodeCount));
     m_order.clear();
-    m_order.reserve(static_cast<std::size_t>(nodeCount));
+    // With the free ranks SpreadOrder adds: growing past a bare node count would double it.
+    m_order.reserve(static_cast<std::size_t>(nodeCount) + static_cast<std::size_t>(nodeCount) / (kRankGap - 1) + 1);
     for (std::int32_t v = 0; v < nodeCount; ++v) {
         m_degree[v] = m_inBegin[v + 1] - m_inBegin[v];
         if (!m_onCycle[v] && m_degree[v] == 0)
