@@ -598,6 +598,16 @@ public:
     std::size_t GetObjectCount() const { return m_objectCount; }
     std::int32_t TakeNextID() { return m_givenId >= 0 ? std::exchange(m_givenId, -1) : m_nextId++; }
     std::int32_t PeekNextID() const { return m_nextId; }
+    // Room for count more ids. A batch larger than the table (a load, or a new plan's view
+    // filling) gives it its room once, with an eighth more for the objects later edits make,
+    // instead of doubling as the ids come (and keeping up to twice the room a large plan
+    // needs); a small batch leaves the table its own amortised growth.
+    void ReserveIDs(std::size_t count)
+    {
+        if (const std::size_t ids = static_cast<std::size_t>(m_nextId) + count;
+            ids > m_byId.capacity() && count >= m_byId.size())
+            m_byId.reserve(ids + count / 8);
+    }
 
     // A load may keep the records of some classes without making their objects: the reader
     // reads a record's data (after its id, which the table has recorded against id) and
@@ -926,13 +936,7 @@ public:
         if (!archive.ReadCount(count, 8))
             return false;
         m_remap.reserve(m_remap.size() + count); // bounded by the bytes that remain
-        // Each record takes the next id. A load larger than the table gives it its room once,
-        // with an eighth more for the objects later edits make, instead of doubling as the ids
-        // come (and keeping up to twice the room a large plan needs); a small paste leaves the
-        // table its own amortised growth.
-        if (const std::size_t ids = static_cast<std::size_t>(m_nextId) + count;
-            ids > m_byId.capacity() && count >= m_byId.size())
-            m_byId.reserve(ids + count / 8);
+        ReserveIDs(count); // each record takes the next id
         if (newIds)
             newIds->reserve(newIds->size() + count);
         for (; count > 0; --count) {

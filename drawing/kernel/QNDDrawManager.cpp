@@ -732,6 +732,13 @@ CQNDDrawing* CQNDDrawManager::CreateDrawing(const ClassID* drawingClass)
     return drawing;
 }
 
+void CQNDDrawManager::ReserveDrawings(std::size_t count)
+{
+    const std::size_t most = std::max<std::size_t>(m_topSlots.size(), count + count / 8);
+    m_topSlots.Reserve(most);
+    m_extent.Reserve(most);
+}
+
 std::vector<CQNDDrawing*> CQNDDrawManager::CreateDrawings(const ClassID* drawingClass, std::size_t count)
 {
     std::vector<CQNDDrawing*> made;
@@ -740,7 +747,12 @@ std::vector<CQNDDrawing*> CQNDDrawManager::CreateDrawings(const ClassID* drawing
     CQNUpdateBracket<CQNDObject> update(*this);
     FlushBatchRemoval();
     made.reserve(count);
+    CQNObjectManager_RTTIObject* table = GetTable();
+    const std::int32_t firstId = table ? table->PeekNextID() : 0;
     for (std::size_t i = 0; i < count; ++i) {
+        // The first drawing shows how many ids one takes: the table takes the rest's at once.
+        if (i == 1 && table)
+            table->ReserveIDs(static_cast<std::size_t>(table->PeekNextID() - firstId) * (count - 1));
         CQNDObject* object = CreateKernelObject(drawingClass);
         auto* drawing = dynamic_cast<CQNDDrawing*>(object);
         if (!drawing) {

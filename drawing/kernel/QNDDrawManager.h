@@ -360,6 +360,10 @@ public:
     // list and the extent take them in one pass each, and the hit index files them at its
     // next query. Empty (nothing made) for a class that is no drawing.
     std::vector<CQNDDrawing*> CreateDrawings(const ClassID* drawingClass, std::size_t count);
+    // Before a view makes about count top-level drawings (a new plan's view filling): the
+    // slot and extent tables take their room once, with an eighth more for the next edits,
+    // as after a load, instead of doubling as the drawings come.
+    void ReserveDrawings(std::size_t count);
     // Takes a drawing from wherever it is listed into the top-level list and the current
     // layer; nothing for a drawing this draw manager already owns.
     void Add(CQNDActiveZone* drawing) override;

@@ -65,6 +65,12 @@ public:
     void NoteMoved(std::uint32_t slot);
     // The draw manager let the slot go without telling how (the list changed behind it).
     void Forget(std::uint32_t slot);
+    // Room for the entries of slots up to count (see CQNDDrawManager::ReserveDrawings).
+    void Reserve(std::size_t count)
+    {
+        m_rects.reserve(count);
+        m_flags.reserve(count);
+    }
     // Forget everything: the next Get walks the list.
     void Invalidate() { m_valid = false; }
 

@@ -305,9 +305,23 @@ void CGTGanttController::CreateMarkedItems(std::vector<CGTTreeItem*>& newItems)
         creating += creates(mark) ? 1 : 0;
     if (creating > m_itemOfBar.size())
         m_itemOfBar.reserve(m_itemOfBar.size() + creating);
+    // The grid's and the drawings' id tables likewise: the first row shows how many ids a row
+    // and its bar take, and the tables take the room of the rest at once, as a load's do.
+    CQNObjectManager_RTTIObject* gridTable = grid ? grid->GetTable() : nullptr;
+    CQNObjectManager_RTTIObject* drawTable = manager ? manager->GetTable() : nullptr;
+    const std::int32_t gridFirst = gridTable ? gridTable->PeekNextID() : 0;
+    const std::int32_t drawFirst = drawTable ? drawTable->PeekNextID() : 0;
+    std::size_t made = 0;
     for (auto& [id, mark] : m_itemMarks) {
         if (!creates(mark))
             continue;
+        if (made++ == 1) {
+            const std::size_t rest = creating - 1;
+            if (gridTable)
+                gridTable->ReserveIDs(static_cast<std::size_t>(gridTable->PeekNextID() - gridFirst) * rest);
+            if (drawTable)
+                drawTable->ReserveIDs(static_cast<std::size_t>(drawTable->PeekNextID() - drawFirst) * rest);
+        }
         CGTTreeItem* item = mark.item;
         if (GetFilter() >= 0)
             newItems.push_back(item);
@@ -482,6 +496,8 @@ void CGTGanttController::RebuildAllItems()
     // nothing to tell (an outline import rebuilds the views before it reads).
     IQNProgress* progress = m_document && !m_itemMarks.empty() ? m_document->GetLoadProgress() : nullptr;
     m_fillProgress = {progress, 0, 2 * static_cast<std::int64_t>(m_itemMarks.size())};
+    if (CNBGanttDrawManager* manager = GetDrawManager())
+        manager->ReserveDrawings(m_itemMarks.size() + m_linkMarks.size());
     {
         // Every bar is placed once as its row is made: its links are routed once at the end.
         const CNBGanttBulkMove bulk(GetDrawManager());
