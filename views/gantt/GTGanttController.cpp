@@ -299,14 +299,16 @@ void CGTGanttController::CreateMarkedItems(std::vector<CGTTreeItem*>& newItems)
     CQNUpdateBracket<CQNGridControl> update(grid);
     // A batch larger than the bars' reverse map (an import makes every row here) grows it
     // once rather than by rehash after rehash.
-    const auto creates = [](const Mark& mark) { return (mark.bits & kCreate) && !(mark.bits & kDelete); };
+    const auto creates = [](const auto& mark) { return (mark.bits & kCreate) && !(mark.bits & kDelete); };
     std::size_t creating = 0;
     for (const auto& [id, mark] : m_itemMarks)
         creating += creates(mark) ? 1 : 0;
     if (creating > m_itemOfBar.size())
         m_itemOfBar.reserve(m_itemOfBar.size() + creating);
     // The grid's and the drawings' id tables likewise: the first row shows how many ids a row
-    // and its bar take, and the tables take the room of the rest at once, as a load's do.
+    // and its bar take, and the tables take the room of the rest at once, as a load's do. The
+    // connectors made next take an id each at least: too few to reserve on their own after
+    // the bars, they share the bars' room.
     CQNObjectManager_RTTIObject* gridTable = grid ? grid->GetTable() : nullptr;
     CQNObjectManager_RTTIObject* drawTable = manager ? manager->GetTable() : nullptr;
     const std::int32_t gridFirst = gridTable ? gridTable->PeekNextID() : 0;
@@ -319,8 +321,11 @@ void CGTGanttController::CreateMarkedItems(std::vector<CGTTreeItem*>& newItems)
             const std::size_t rest = creating - 1;
             if (gridTable)
                 gridTable->ReserveIDs(static_cast<std::size_t>(gridTable->PeekNextID() - gridFirst) * rest);
+            std::size_t connecting = 0;
+            for (const auto& [linkId, linkMark] : m_linkMarks)
+                connecting += creates(linkMark) ? 1 : 0;
             if (drawTable)
-                drawTable->ReserveIDs(static_cast<std::size_t>(drawTable->PeekNextID() - drawFirst) * rest);
+                drawTable->ReserveIDs(static_cast<std::size_t>(drawTable->PeekNextID() - drawFirst) * rest + connecting);
         }
         CGTTreeItem* item = mark.item;
         if (GetFilter() >= 0)
