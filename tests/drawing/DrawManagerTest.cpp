@@ -321,11 +321,13 @@ TEST(DrawManagerStorage, DrawingsMadeInOneBatchStandAsThoseMadeOneByOne)
         const char* name;
         int before;      // drawings already listed
         bool otherLayer; // the batch goes into a layer made after them
+        bool reserved = false; // the tables were given the batch's room first, as a view's fill does
     };
     const Case cases[] = {
         {"into an empty diagram", 0, false},
         {"on top of drawings of the same layer", 5, false},
         {"on top of drawings, into another layer", 5, true},
+        {"on top of drawings, into room reserved for them", 5, false, true},
     };
     const auto describe = [](CQNDDrawManager& m) {
         std::vector<std::string> out;
@@ -361,6 +363,8 @@ TEST(DrawManagerStorage, DrawingsMadeInOneBatchStandAsThoseMadeOneByOne)
             before = describe(m);
             // The hit index is filed by now: the batch must note what it adds.
             EXPECT_EQ(m.HitTest({-100.0, -100.0}), nullptr);
+            if (c.reserved)
+                m.ReserveDrawings(kMade);
             CQNUpdateBracket<CQNDObject> update(m);
             std::vector<CQNDDrawing*> made;
             if (f == &batch)
