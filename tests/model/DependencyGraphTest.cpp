@@ -1,4 +1,5 @@
 #include "tests/model/LinkWorkspace.h"
+#include "tests/model/SmallListChurn.h"
 
 #include "tests/support/TestSupport.h"
 
@@ -44,8 +45,6 @@ TEST(DependencyGraph, EdgeBasics)
     EXPECT_EQ(g.GetNodeCount(), 0u);
 }
 
-// The graph's lookups (node by task, edge by its two ends) against a plain map, through
-
 // A node's edge list against a plain vector, through the moves between its room in place and
 // on the heap: growth, erasures from any place, room made ahead, shrinking back in place, and
 // lists moved into empty, in-place and heap lists (the node table moves them as it grows).
@@ -83,21 +82,9 @@ TEST(DependencyGraph, EdgeListAnswersAsAPlainVectorInPlaceAndOnTheHeap)
         case 6:
             list.ShrinkToFit();
             break;
-        case 7: {
-            const std::size_t j = random() % kLists;
-            if (j == i)
-                break;
-            if (random() % 2) {
-                lists[j] = std::move(list);
-            } else {
-                CGTEdgeList moved(std::move(list));
-                lists[j] = std::move(moved);
-            }
-            expected[j] = std::move(plain);
-            lists[i] = CGTEdgeList();
-            expected[i].clear();
+        case 7:
+            MoveListInto(lists, expected, i, random() % kLists, random);
             break;
-        }
         }
         for (std::size_t k = 0; k < kLists; ++k) {
             const std::span<const std::uint32_t> view = lists[k].View();
@@ -110,6 +97,8 @@ TEST(DependencyGraph, EdgeListAnswersAsAPlainVectorInPlaceAndOnTheHeap)
         }
     }
 }
+
+// The graph's lookups (node by task, edge by its two ends) against a plain map, through
 // edges added twice, removed, nodes removed with their edges, room made for more edges
 // (the pair table made again), room given back (the tables made again smaller) and clears.
 TEST(DependencyGraph, LookupsAnswerAsAPlainMapThroughRandomEdits)

@@ -1,5 +1,6 @@
 #include "tests/model/LinkWorkspace.h"
 #include "tests/model/LinkIndexScan.h"
+#include "tests/model/SmallListChurn.h"
 
 #include "model/GTCalendarMS.h"
 #include "tests/support/TestSupport.h"
@@ -379,21 +380,9 @@ TEST(LinkWalks, ATasksLinksAnswerAsAPlainVectorInTheWordAndInABlock)
             list.PushBack(link(0));
             plain.push_back(link(0));
             break;
-        case 9: {
-            const std::size_t j = random() % kLists;
-            if (j == i)
-                break;
-            if (random() % 2) {
-                lists[j] = std::move(list);
-            } else {
-                CGTTaskLinks moved(std::move(list));
-                lists[j] = std::move(moved);
-            }
-            expected[j] = std::move(plain);
-            lists[i] = CGTTaskLinks();
-            expected[i].clear();
+        case 9:
+            MoveListInto(lists, expected, i, random() % kLists, random);
             break;
-        }
         }
         for (std::size_t k = 0; k < kLists; ++k) {
             const std::span<CGTLink* const> view = lists[k].View();
