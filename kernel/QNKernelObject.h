@@ -11,7 +11,9 @@
 #include "kernel/QNStateUndoObject.h"
 #include "kernel/nbClassID.h"
 
-class CQNObject_RTTITyped : public CQNObjectT<nb_ClassID>, public RTTITyped<nb_ClassID> {
+// The object base answers GetClassID and IsKindOf itself: a separate typed-identity base
+// would cost every model object a second vtable pointer.
+class CQNObject_RTTITyped : public CQNObjectT<nb_ClassID> {
 public:
     explicit CQNObject_RTTITyped(CQNContext_RTTITyped& context) : CQNObjectT<nb_ClassID>(context) {}
     nb_ClassID GetClassID() const override = 0;

@@ -39,6 +39,7 @@
 
 #include "kernel/QNArch.h"
 #include "kernel/QNAssert.h"
+#include "kernel/QNHandleRegistry.h"
 #include "kernel/RTTIObject.h"
 
 #include <array>
@@ -103,8 +104,11 @@ public:
     // The undo manager into which the kernel's objects record (may be null).
     virtual CQNStateUndoManager* GetUndoManager() const { return m_undoManager; }
     void SetUndoManager(CQNStateUndoManager* undo) { m_undoManager = undo; }
+    // The number by which the kernel's objects find the context (CQNHandleRegistryT).
+    std::uint32_t GetHandle() const { return m_handle.Get(); }
 
 private:
+    CQNHandleT<CQNContextT> m_handle{this};
     CQNObjectManagerT<K>* m_objectManager = nullptr;
     CQNStateUndoManager* m_undoManager = nullptr;
 };
@@ -113,7 +117,7 @@ template <class K>
 class CQNObjectT {
 public:
     // Takes the next id from the context's object manager and files the object there.
-    explicit CQNObjectT(CQNContextT<K>& context) : m_context(&context)
+    explicit CQNObjectT(CQNContextT<K>& context) : m_context(context.GetHandle())
     {
         CQNObjectManagerT<K>* manager = context.GetObjectManager();
         if (!QN_ASSERT(manager))
@@ -125,8 +129,9 @@ public:
     CQNObjectT& operator=(const CQNObjectT&) = delete;
     virtual ~CQNObjectT()
     {
-        if (CQNObjectManagerT<K>* manager = m_context->GetObjectManager())
-            manager->RemoveObject(this);
+        if (CQNContextT<K>* context = CQNHandleRegistryT<CQNContextT<K>>::Get(m_context))
+            if (CQNObjectManagerT<K>* manager = context->GetObjectManager())
+                manager->RemoveObject(this);
     }
 
     virtual bool IsAlive() const { return true; }
@@ -138,12 +143,13 @@ public:
     virtual bool IsKindOf(K) const { return false; }
     virtual K GetClassID() const = 0;
 
-    CQNContextT<K>& GetContext() const { return *m_context; }
+    CQNContextT<K>& GetContext() const { return *CQNHandleRegistryT<CQNContextT<K>>::Get(m_context); }
 
 private:
     friend class CQNObjectManagerT<K>;
-    CQNContextT<K>* m_context;
     std::int32_t m_id = -1;
+    // Every object of a kernel shares its context: a number, which packs with the id.
+    std::uint32_t m_context;
 };
 
 // A reference from one kernel object to another: the object (null for none) and its id (-1

@@ -160,11 +160,11 @@ void CQNStateUndoManager::Track(CQNStateUndoObject* object)
 
 void CQNStateUndoManager::RegisterObject(CQNStateUndoObject* object)
 {
-    if (!object || !IsMacroOpen() || object->m_manager == this)
+    if (!object || !IsMacroOpen() || object->m_manager == m_handle.Get())
         return;
-    if (!QN_ASSERT(object->m_manager == nullptr))
+    if (!QN_ASSERT(object->m_manager == 0))
         return;
-    object->m_manager = this;
+    object->m_manager = m_handle.Get();
     const bool unlisted = m_unlistedFrom != kNoUnlisted;
     Track(object);
     object->m_new = true;
@@ -179,9 +179,9 @@ void CQNStateUndoManager::RegisterObject(CQNStateUndoObject* object)
 
 void CQNStateUndoManager::AdoptCommitted(CQNStateUndoObject* object)
 {
-    if (!object || object->m_manager || object->m_deleted || (!object->m_current && !object->FirstAccess()))
+    if (!object || object->m_manager != 0 || object->m_deleted || (!object->m_current && !object->FirstAccess()))
         return;
-    object->m_manager = this;
+    object->m_manager = m_handle.Get();
     Track(object);
     object->m_new = false;
     object->m_dirty = false;
@@ -190,7 +190,7 @@ void CQNStateUndoManager::AdoptCommitted(CQNStateUndoObject* object)
 
 void CQNStateUndoManager::UnregisterObject(CQNStateUndoObject* object)
 {
-    if (!object || object->m_manager != this)
+    if (!object || object->m_manager != m_handle.Get())
         return;
     if (object->m_dirty)
         RemoveDirty(object);
@@ -200,13 +200,13 @@ void CQNStateUndoManager::UnregisterObject(CQNStateUndoObject* object)
         m_freeSlots.push_back(slot);
         --m_trackedCount;
     }
-    object->m_manager = nullptr;
+    object->m_manager = 0;
     object->m_serial = 0;
 }
 
 bool CQNStateUndoManager::IsTracked(const CQNStateUndoObject* object) const
 {
-    return object && object->m_manager == this;
+    return object && object->m_manager == m_handle.Get();
 }
 
 CQNStateUndoObject* CQNStateUndoManager::FindTracked(std::uint64_t serial) const

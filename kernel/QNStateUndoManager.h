@@ -182,6 +182,9 @@ private:
     void DeletePending();
     void CheckDirtyListCoversChanges() const;
 
+    // Its objects name it by this number; declared first, so it stays valid while the members
+    // that follow are destroyed.
+    CQNHandleT<CQNStateUndoManager> m_handle{this};
     // Tracked objects by slot: a serial is its registration count above the object's slot, so
     // serials still order by registration and a lookup needs no node per object.
     static constexpr std::uint64_t kSlotBits = 32;

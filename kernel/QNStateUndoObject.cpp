@@ -13,8 +13,8 @@ CQNStateUndoObject::CQNStateUndoObject(CQNStateUndoManager* manager)
 
 CQNStateUndoObject::~CQNStateUndoObject()
 {
-    if (m_manager)
-        m_manager->UnregisterObject(this);
+    if (CQNStateUndoManager* manager = GetUndoManager())
+        manager->UnregisterObject(this);
     m_committed = m_current = nullptr;
     m_records.clear();
 }
@@ -25,7 +25,7 @@ void CQNStateUndoObject::MarkDeleted()
         return;
     OnDelete();
     m_deleted = true;
-    if (!m_dirty && m_manager)
+    if (!m_dirty && m_manager != 0)
         MarkDirty();
 }
 
@@ -45,7 +45,7 @@ CQNStateUndoObjectData* CQNStateUndoObject::FirstAccess()
 
 void CQNStateUndoObject::MarkDirty()
 {
-    m_manager->MarkDirty(this);
+    GetUndoManager()->MarkDirty(this);
 }
 
 CQNStateUndoObjectData* CQNStateUndoObject::FileRecord(std::unique_ptr<CQNStateUndoObjectData> record)

@@ -25,6 +25,7 @@
 //     using CTaskProp = CQNStateRecordT<CTaskFields>;
 //     std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<CTaskProp>(); }
 
+#include "kernel/QNHandleRegistry.h"
 #include "kernel/QNRecordPool.h"
 #include "kernel/QNStateRecordList.h"
 
@@ -128,7 +129,7 @@ public:
     CQNStateUndoObjectData* GetState()
     {
         CQNStateUndoObjectData* state = m_current && !m_deleted && m_current != m_committed ? m_current : FirstAccess();
-        if (state && !m_dirty && m_manager)
+        if (state && !m_dirty && m_manager != 0)
             MarkDirty();
         return state;
     }
@@ -146,7 +147,7 @@ public:
     // A new record filed under the next snapshot id (not yet named by anything).
     CQNStateUndoObjectData* CreateState() { return FileRecord(CreateStateData()); }
 
-    CQNStateUndoManager* GetUndoManager() const { return m_manager; }
+    CQNStateUndoManager* GetUndoManager() const { return CQNHandleRegistryT<CQNStateUndoManager>::Get(m_manager); }
     // The kernel whose object base made the object. A listener of restore lists picks its own
     // objects by it: a cross cast per restored object costs more than the restore itself
     // when a block command is undone.
@@ -187,7 +188,6 @@ private:
     void PutBackCurrent(const CQNStateUndoObjectData* source);
 
     // Every grid cell, drawing and model object carries these fields: they are packed.
-    CQNStateUndoManager* m_manager = nullptr;
     CQNStateUndoObjectData* m_committed = nullptr;
     CQNStateUndoObjectData* m_current = nullptr; // also the record a creation made
     CQNStateRecordList m_records;
@@ -201,4 +201,7 @@ private:
     bool m_dirty = false; // to be recorded when the update ends
     bool m_new = false;   // registered during the update that is still open
     EFamily m_family = EFamily::kOther;
+    // The manager's number (CQNHandleRegistryT), 0 while untracked: it fills the room the
+    // flags leave, where a pointer would add a word.
+    std::uint32_t m_manager = 0;
 };
