@@ -40,6 +40,7 @@
 #include "kernel/QNArch.h"
 #include "kernel/QNAssert.h"
 #include "kernel/QNHandleRegistry.h"
+#include "kernel/QNIDTable.h"
 #include "kernel/RTTIObject.h"
 
 #include <array>
@@ -320,6 +321,7 @@ class CQNObjectManagerT {
 public:
     using Object = CQNObjectT<K>;
     using Context = CQNContextT<K>;
+    using IDTable = CQNIDTableT<Object>;
     using Manager = CQNManagerT<K>;
     using Factory = std::unique_ptr<Object> (*)(Context&);
     using FactoryMap = CQNFactoryMapT<K>;
@@ -332,14 +334,14 @@ public:
     {
         ClearObjectRefs();
         // Lowest id first; each destructor takes its object out of the table.
-        for (std::size_t id = 0; id < m_byId.size(); ++id)
-            if (Object* object = m_byId[id]) {
-                delete object;
-                if (id < m_byId.size() && m_byId[id] == object) { // an object that failed to leave
-                    m_byId[id] = nullptr;
-                    --m_objectCount;
-                }
+        for (std::size_t id = m_byId.Next(0); id != IDTable::npos; id = m_byId.Next(id + 1)) {
+            Object* object = m_byId.Find(id);
+            delete object;
+            if (m_byId.Find(id) == object) { // an object that failed to leave
+                m_byId.Erase(id);
+                --m_objectCount;
             }
+        }
         if (m_context && m_context->GetObjectManager() == this)
             m_context->SetObjectManagerField(nullptr);
     }
@@ -398,10 +400,7 @@ public:
             return;
         if (object->m_id < 0 || FindObject(object->m_id))
             object->m_id = TakeNextID();
-        const auto at = static_cast<std::size_t>(object->m_id);
-        if (at >= m_byId.size())
-            m_byId.resize(at + 1, nullptr);
-        m_byId[at] = object;
+        m_byId.Set(static_cast<std::size_t>(object->m_id), object);
         ++m_objectCount;
     }
     void RemoveObject(std::int32_t id)
@@ -413,7 +412,7 @@ public:
     {
         if (FindObject(object->m_id) != object)
             return;
-        m_byId[static_cast<std::size_t>(object->m_id)] = nullptr;
+        m_byId.Erase(static_cast<std::size_t>(object->m_id));
         --m_objectCount;
         if (m_managerObjects.erase(object))
             ForgetManager(object);
@@ -507,8 +506,7 @@ public:
     // not remap finds nothing.
     Object* FindObject(std::int32_t id) const
     {
-        return id >= 0 && static_cast<std::size_t>(id) < m_byId.size() ? m_byId[static_cast<std::size_t>(id)]
-                                                                        : nullptr;
+        return id >= 0 ? m_byId.Find(static_cast<std::size_t>(id)) : nullptr;
     }
     Object* FindStoredObject(std::int32_t storedId) const
     {
@@ -532,12 +530,11 @@ public:
             };
 
             const_iterator() = default;
-            value_type operator*() const { return {static_cast<std::int32_t>(m_at), (*m_slots)[m_at]}; }
+            value_type operator*() const { return {static_cast<std::int32_t>(m_at), m_table->Find(m_at)}; }
             pointer operator->() const { return {**this}; }
             const_iterator& operator++()
             {
-                ++m_at;
-                SkipEmpty();
+                m_at = m_table->Next(m_at + 1);
                 return *this;
             }
             const_iterator operator++(int)
@@ -546,7 +543,7 @@ public:
                 ++*this;
                 return old;
             }
-            // The end compares equal to every iterator that ran past the last slot, also
+            // The end compares equal to every iterator that ran past the last object, also
             // after objects were filed during the walk (they are visited, as ids only grow).
             bool operator==(const const_iterator& other) const
             {
@@ -555,30 +552,22 @@ public:
 
         private:
             friend class ObjectTable;
-            const_iterator(const std::vector<Object*>* table, std::size_t at) : m_slots(table), m_at(at)
-            {
-                SkipEmpty();
-            }
-            bool AtEnd() const { return !m_slots || m_at >= m_slots->size(); }
-            void SkipEmpty()
-            {
-                while (!AtEnd() && !(*m_slots)[m_at])
-                    ++m_at;
-            }
+            const_iterator(const IDTable* table, std::size_t at) : m_table(table), m_at(table->Next(at)) {}
+            bool AtEnd() const { return !m_table || m_at == IDTable::npos; }
 
-            const std::vector<Object*>* m_slots = nullptr;
+            const IDTable* m_table = nullptr;
             std::size_t m_at = 0;
         };
         using iterator = const_iterator;
 
-        const_iterator begin() const { return {m_slots, 0}; }
+        const_iterator begin() const { return {m_table, 0}; }
         const_iterator end() const { return {}; }
         // The first object whose id is id or more.
-        const_iterator lower_bound(std::int32_t id) const { return {m_slots, static_cast<std::size_t>(std::max(id, 0))}; }
+        const_iterator lower_bound(std::int32_t id) const { return {m_table, static_cast<std::size_t>(std::max(id, 0))}; }
         const_iterator find(std::int32_t id) const
         {
-            const auto at = static_cast<std::size_t>(id);
-            return id >= 0 && at < m_slots->size() && (*m_slots)[at] ? const_iterator(m_slots, at) : end();
+            return id >= 0 && m_table->Find(static_cast<std::size_t>(id)) ? const_iterator(m_table, static_cast<std::size_t>(id))
+                                                                          : end();
         }
         // Like a map's at(): the object filed under id, or std::out_of_range.
         Object* at(std::int32_t id) const
@@ -586,7 +575,7 @@ public:
             const const_iterator it = find(id);
             if (it == end())
                 throw std::out_of_range("object id");
-            return (*m_slots)[static_cast<std::size_t>(id)];
+            return m_table->Find(static_cast<std::size_t>(id));
         }
         std::size_t count(std::int32_t id) const { return find(id) != end() ? 1 : 0; }
         std::size_t size() const { return m_count; }
@@ -596,8 +585,8 @@ public:
         friend class CQNObjectManagerT;
         // No parameter is named slots: Qt code defines it as an empty macro, which left the
         // table null (a walk visited nothing) wherever Qt's headers came first.
-        ObjectTable(const std::vector<Object*>* table, std::size_t count) : m_slots(table), m_count(count) {}
-        const std::vector<Object*>* m_slots;
+        ObjectTable(const IDTable* table, std::size_t count) : m_table(table), m_count(count) {}
+        const IDTable* m_table;
         std::size_t m_count;
     };
     ObjectTable GetObjects() const { return {&m_byId, m_objectCount}; }
@@ -611,7 +600,7 @@ public:
     void ReserveIDs(std::size_t count)
     {
         if (const std::size_t ids = static_cast<std::size_t>(m_nextId) + count;
-            ids > m_byId.capacity() && count >= m_byId.size())
+            ids > m_byId.capacity() && count >= m_byId.span())
             m_byId.reserve(ids + count / 8);
     }
 
@@ -874,8 +863,8 @@ public:
     {
         archive.WriteUInt(static_cast<std::uint32_t>(m_formatVersion));
         std::size_t alive = 0;
-        for (Object* object : m_byId)
-            if (object && object->IsAlive())
+        for (const auto& [id, object] : GetObjects())
+            if (object->IsAlive())
                 ++alive;
         archive.WriteUInt(static_cast<std::uint32_t>(alive + standIns.size()));
         auto next = standIns.begin();
@@ -883,9 +872,8 @@ public:
             for (; next != standIns.end() && next->id < id && !archive.IsFailed(); ++next)
                 writeStandIn(archive, *next);
         };
-        for (std::size_t id = 0; id < m_byId.size(); ++id) {
-            Object* object = m_byId[id];
-            if (!object || !object->IsAlive())
+        for (const auto& [id, object] : GetObjects()) {
+            if (!object->IsAlive())
                 continue;
             writeStandInsBefore(static_cast<std::int64_t>(id));
             if (archive.IsFailed())
@@ -910,8 +898,8 @@ public:
                     objects.push_back(object);
         } else {
             objects.reserve(m_objectCount);
-            for (Object* object : m_byId)
-                if (object && object->IsAlive())
+            for (const auto& [id, object] : GetObjects())
+                if (object->IsAlive())
                     objects.push_back(object);
         }
         archive.WriteUInt(static_cast<std::uint32_t>(objects.size()));
@@ -1185,9 +1173,9 @@ private:
     static constexpr std::size_t kClassesKept = 16;
     std::vector<LastMade> m_lastMade; // CreateObject's classes met last
     std::size_t m_nextReplaced = 0;
-    // The table: ids come from the counter, so a slot per id answers FindObject and keeps id
+    // The table: ids come from the counter, so a bit per id answers FindObject and keeps id
     // order without a node per object.
-    std::vector<Object*> m_byId; // null where no object is filed
+    IDTable m_byId;
     std::size_t m_objectCount = 0;
     std::string m_className;                            // ReadClassID's buffer
     std::vector<std::pair<K, std::size_t>> m_classesByName; // ReadClassID's classes met, name lengths
