@@ -355,37 +355,29 @@ bool CQNDActiveZone::Intersects(const CQNRect& rect) const
     return GetBoundingRect().Intersects(rect);
 }
 
-CQNDActiveZone::~CQNDActiveZone()
-{
-    if (m_listenersStored)
-        GetDContext().DropStoredListeners(this);
-}
-
 const std::vector<CQNObjectRefT<CQNDObject>>& CQNDActiveZone::GetStoredListeners() const
 {
     static const std::vector<CQNObjectRefT<CQNDObject>> none;
-    const CQNDContext::StoredRefs* stored = m_listenersStored ? GetDContext().FindStoredListeners(this) : nullptr;
-    return stored ? *stored : none;
+    return m_storedListeners ? *m_storedListeners : none;
 }
 
 void CQNDActiveZone::ReattachListeners(CQNListener* fallback)
 {
-    if (!m_listenersStored)
+    const std::unique_ptr<std::vector<CQNObjectRefT<CQNDObject>>> stored = std::move(m_storedListeners);
+    if (!stored)
         return;
-    m_listenersStored = false;
-    const CQNDContext::StoredRefs stored = GetDContext().TakeStoredListeners(this);
     // The set made once at its size, not grown 2, 4, 8 on the way (a bar heard by its links).
     // An owner heard straight joins no set: a handle heard by its bar alone keeps none.
     const CQNListener* straight = m_ownerHearsDirectly ? static_cast<CQNListener*>(GetOwner()) : nullptr;
     std::size_t joining = 0;
-    for (const CQNObjectRefT<CQNDObject>& ref : stored) {
+    for (const CQNObjectRefT<CQNDObject>& ref : *stored) {
         const CQNListener* listener = ref.Get() ? ref.Get() : fallback;
         joining += listener && listener != straight ? 1 : 0;
     }
     // Connectors go into a chain where the zone keeps one: the set, if any, grows as it must.
     if (joining > 0 && !ConnectorChain())
         ReserveListeners(GetListenerCount() + joining);
-    for (const CQNObjectRefT<CQNDObject>& ref : stored) {
+    for (const CQNObjectRefT<CQNDObject>& ref : *stored) {
         if (ref.Get())
             AddListener(ref.Get());
         else if (fallback)
@@ -748,19 +740,15 @@ void CQNDActiveZone::TakeLoadedZone(const SLoadedZone& zone)
     m_liveOrigin = p->origin;
     m_liveSize = p->size;
     m_liveViewOrigin = p->viewOrigin;
-    if (m_listenersStored) {
-        m_listenersStored = false;
-        GetDContext().DropStoredListeners(this);
-    }
+    m_storedListeners.reset();
     if (zone.listeners.empty())
         return;
-    // Made whole: the table has queued the references where they sit.
-    CQNDContext::StoredRefs& stored = GetDContext().KeepStoredListeners(this, zone.listeners.size());
-    m_listenersStored = true;
+    // Reserved whole: the table has queued the references where they sit.
+    m_storedListeners = std::make_unique<std::vector<CQNObjectRefT<CQNDObject>>>(zone.listeners.size());
     CQNObjectManager_RTTIObject* table = GetTable();
     for (std::size_t i = 0; i < zone.listeners.size(); ++i)
         if (table)
-            table->TakeStoredRef(zone.listeners[i], stored[i]);
+            table->TakeStoredRef(zone.listeners[i], (*m_storedListeners)[i]);
 }
 
 void CQNDActiveZone::TakeLoadedOwner(std::int32_t storedOwner)
@@ -787,8 +775,8 @@ void CQNDActiveZone::StoreZonePart(CQNArch& archive, const SStoredZone& zone, co
 void CQNDActiveZone::ResolveRefs()
 {
     CQNDObject::ResolveRefs();
-    if (CQNDContext::StoredRefs* stored = m_listenersStored ? GetDContext().FindStoredListeners(this) : nullptr)
-        for (CQNObjectRefT<CQNDObject>& ref : *stored)
+    if (m_storedListeners)
+        for (CQNObjectRefT<CQNDObject>& ref : *m_storedListeners)
             ResolveRef(ref);
 }
 

@@ -85,8 +85,6 @@ public:
     QN_RTTI_CLASS(CQNDActiveZone)
     using Prop = CQNDActiveZoneProp;
     using CQNDObject::CQNDObject;
-    // Drops the listener references a load kept for it and it never attached.
-    ~CQNDActiveZone() override;
     CQNDActiveZone* AsActiveZone() override { return this; }
     // The zone as a drawing, or null: asked for each of the thousands a block deletes or
     // restores, where a dynamic_cast would cost more than the rest of the step.
@@ -326,9 +324,6 @@ private:
     bool m_livesWithOwner : 1 = false;
     bool m_ownerGone : 1 = false;
     bool m_sendingToChained : 1 = false;
-    // The context holds listener references for it, from a load's read to ReattachListeners:
-    // they live through a load only, and a field for them would take a word of every zone.
-    bool m_listenersStored : 1 = false;
 
 protected:
     // A drawing's run-time flags (CQNDDrawing's), in the room the bits above leave before
@@ -345,6 +340,9 @@ protected:
 
 private:
     mutable std::uint32_t m_topSlot = ~0u; // bookkeeping of the manager, not the zone's state
+    // Held only from a load's read to ReattachListeners: a pointer keeps every zone of a
+    // large diagram (four handles a bar) two words smaller.
+    std::unique_ptr<std::vector<CQNObjectRefT<CQNDObject>>> m_storedListeners;
 };
 
 // Left, right, top and bottom edge handles and the four corner handles.

@@ -94,43 +94,6 @@ void CQNDContext::CancelUpdate()
         undo->CancelUpdate();
 }
 
-CQNDContext::StoredRefs& CQNDContext::KeepStoredListeners(const CQNDActiveZone* zone, std::size_t count)
-{
-    StoredRefs& refs = m_storedListeners[zone];
-    refs.assign(count, {});
-    return refs;
-}
-
-CQNDContext::StoredRefs* CQNDContext::FindStoredListeners(const CQNDActiveZone* zone)
-{
-    const auto it = m_storedListeners.find(zone);
-    return it != m_storedListeners.end() ? &it->second : nullptr;
-}
-
-CQNDContext::StoredRefs CQNDContext::TakeStoredListeners(const CQNDActiveZone* zone)
-{
-    StoredRefs refs;
-    if (const auto it = m_storedListeners.find(zone); it != m_storedListeners.end()) {
-        refs = std::move(it->second);
-        m_storedListeners.erase(it);
-        ReleaseIfEmpty();
-    }
-    return refs;
-}
-
-void CQNDContext::DropStoredListeners(const CQNDActiveZone* zone)
-{
-    if (m_storedListeners.erase(zone) != 0)
-        ReleaseIfEmpty();
-}
-
-void CQNDContext::ReleaseIfEmpty()
-{
-    // The buckets a load's thousands of zones took stay with the map while it lives.
-    if (m_storedListeners.empty())
-        std::unordered_map<const CQNDActiveZone*, StoredRefs>().swap(m_storedListeners);
-}
-
 // ---- object --------------------------------------------------------------------------------
 
 CQNDObject::CQNDObject(CQNContext_RTTIObject& context)

@@ -27,7 +27,6 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 QN_DECLARE_CLASS_RECORD(CQNDObject);
@@ -116,22 +115,8 @@ public:
     }
     void SetMakingUnregistered(bool on) { m_makingUnregistered = on; }
 
-    // The listener references a load read for a zone, kept from the read until the zone
-    // attaches them (CQNDActiveZone::ReattachListeners): they live through a load only, so
-    // the zones keep no field for them. A list stays where it was made until it is taken or
-    // dropped (the object table queues its references where they sit).
-    using StoredRefs = std::vector<CQNObjectRefT<CQNDObject>>;
-    StoredRefs& KeepStoredListeners(const CQNDActiveZone* zone, std::size_t count);
-    // Null when none is kept for the zone.
-    StoredRefs* FindStoredListeners(const CQNDActiveZone* zone);
-    StoredRefs TakeStoredListeners(const CQNDActiveZone* zone);
-    void DropStoredListeners(const CQNDActiveZone* zone);
-
 private:
-    void ReleaseIfEmpty();
-
     CQNDDrawManager* m_drawManager = nullptr;
-    std::unordered_map<const CQNDActiveZone*, StoredRefs> m_storedListeners;
     bool m_sweeping = false;
     bool m_makingUnregistered = false;
 };
