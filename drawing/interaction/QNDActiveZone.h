@@ -324,6 +324,21 @@ private:
     bool m_livesWithOwner : 1 = false;
     bool m_ownerGone : 1 = false;
     bool m_sendingToChained : 1 = false;
+
+protected:
+    // A drawing's run-time flags (CQNDDrawing's), in the room the bits above leave before
+    // the slot: in the drawing they would take every bar and link a word larger.
+    struct SDrawingBits {
+        bool selected : 1 = false;
+        bool liveCopy : 1 = false;
+        bool highlight : 1 = false;
+        bool visibilityOverride : 1 = false;
+        bool overrideVisible : 1 = true;
+        bool childrenWritten : 1 = false; // not undone: set once, for the drawing's life
+    };
+    SDrawingBits m_drawingBits;
+
+private:
     mutable std::uint32_t m_topSlot = ~0u; // bookkeeping of the manager, not the zone's state
     // Held only from a load's read to ReattachListeners: a pointer keeps every zone of a
     // large diagram (four handles a bar) two words smaller.

@@ -1052,7 +1052,8 @@ namespace {
 
 CQNRect HitBoundsOf(const CQNDTopSlots::Slot& slot)
 {
-    return slot.drawing ? slot.drawing->GetHitBounds() : slot.zone->GetBoundingRect();
+    const CQNDDrawing* drawing = slot.zone->ToDrawing();
+    return drawing ? drawing->GetHitBounds() : slot.zone->GetBoundingRect();
 }
 
 CQNRect HitBoundsOf(const CQNDActiveZone& zone)

@@ -25,9 +25,9 @@ void CQNDDrawing::Init()
 {
     CQNDActiveZone::Init();
     m_lineWidth = 1.0;
-    m_selected = false;
-    m_liveCopy = false;
-    m_highlight = false;
+    m_drawingBits.selected = false;
+    m_drawingBits.liveCopy = false;
+    m_drawingBits.highlight = false;
     if (!IsKernelLoading())
         Relisten(nullptr, GetStyle(false));
 }
@@ -582,8 +582,8 @@ void CQNDDrawing::Deselect()
 
 bool CQNDDrawing::IsVisible() const
 {
-    if (m_visibilityOverride)
-        return m_overrideVisible;
+    if (m_drawingBits.visibilityOverride)
+        return m_drawingBits.overrideVisible;
     const Prop* r = ReadD();
     return r && r->visible;
 }
@@ -592,7 +592,7 @@ void CQNDDrawing::SetVisible(bool visible)
 {
     if (IsDeleted() || IsVisible() == visible)
         return;
-    const bool bracket = !m_visibilityOverride;
+    const bool bracket = !m_drawingBits.visibilityOverride;
     if (bracket)
         BeginUpdate();
     // Hiding invalidates while still visible, so the area it covered repaints.
@@ -600,8 +600,8 @@ void CQNDDrawing::SetVisible(bool visible)
         InvalidateOwnArea();
     MarkHitIndexStale();
     NoteExtentChange();
-    if (m_visibilityOverride)
-        m_overrideVisible = visible;
+    if (m_drawingBits.visibilityOverride)
+        m_drawingBits.overrideVisible = visible;
     else if (Prop* p = WriteD())
         p->visible = visible;
     if (const Prop* r = ReadD()) {
@@ -1175,11 +1175,11 @@ void CQNDDrawing::NoteExtentChange() const
 
 void CQNDDrawing::SetVisibilityOverride(bool on)
 {
-    if (on == m_visibilityOverride)
+    if (on == m_drawingBits.visibilityOverride)
         return;
     // Switching may change what IsVisible answers.
     NoteExtentChange();
-    m_visibilityOverride = on;
+    m_drawingBits.visibilityOverride = on;
 }
 
 void CQNDDrawing::OnStateRestored(std::int32_t kind)
@@ -1339,11 +1339,11 @@ void CQNDDrawing::CopyProperties(const CQNDDrawing& source)
     NoteExtentChange();
     Assign(source);
     m_lineWidth = source.m_lineWidth;
-    m_visibilityOverride = source.m_visibilityOverride;
-    m_overrideVisible = source.m_overrideVisible;
+    m_drawingBits.visibilityOverride = source.m_drawingBits.visibilityOverride;
+    m_drawingBits.overrideVisible = source.m_drawingBits.overrideVisible;
     if (Prop* p = WriteD())
         p->visible = from->visible;
-    m_selected = source.m_selected;
+    m_drawingBits.selected = source.m_drawingBits.selected;
     if (CQNDStyle* own = from->ownStyle.Get()) {
         CQNDDrawManager* manager = GetDrawManager();
         CQNDStyleManager* styles = manager ? manager->GetStyleManager() : nullptr;

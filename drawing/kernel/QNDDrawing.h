@@ -147,23 +147,23 @@ public:
     virtual std::int32_t SetLayer(CQNDLayer* layer);
 
     // ---- selection and visibility ----
-    virtual bool IsSelected() const { return m_selected; }
+    virtual bool IsSelected() const { return m_drawingBits.selected; }
     // Through the draw manager's selection.
     virtual void Select();
     virtual void Deselect();
     // The selection manager's part: the flag only.
-    void SetSelectedFlag(bool selected) { m_selected = selected; }
+    void SetSelectedFlag(bool selected) { m_drawingBits.selected = selected; }
     virtual bool IsVisible() const;
     virtual void Show() { SetVisible(true); }
     virtual void Hide() { SetVisible(false); }
     void SetVisible(bool visible);
     // With the override on, visibility lives outside the history and needs no bracket.
     void SetVisibilityOverride(bool on);
-    bool HasVisibilityOverride() const { return m_visibilityOverride; }
-    virtual bool IsLiveCopy() const { return m_liveCopy; }
-    virtual void SetLiveCopy(bool on) { m_liveCopy = on; }
-    bool IsHighlighted() const { return m_highlight; }
-    void SetHighlighted(bool on) { m_highlight = on; }
+    bool HasVisibilityOverride() const { return m_drawingBits.visibilityOverride; }
+    virtual bool IsLiveCopy() const { return m_drawingBits.liveCopy; }
+    virtual void SetLiveCopy(bool on) { m_drawingBits.liveCopy = on; }
+    bool IsHighlighted() const { return m_drawingBits.highlight; }
+    void SetHighlighted(bool on) { m_drawingBits.highlight = on; }
 
     // ---- handles ----
     // True when the handle was created; false for a class that is no handle.
@@ -289,9 +289,9 @@ protected:
     // Whether its list of children was ever written (children added, read from a file or
     // pasted): one never written is empty in every record it had, so whoever only asks
     // whether there are children need not read the record.
-    bool MayHaveChildren() const { return m_childrenWritten; }
+    bool MayHaveChildren() const { return m_drawingBits.childrenWritten; }
     // Every WriteStorage says so first.
-    void NoteChildrenWritten() { m_childrenWritten = true; }
+    void NoteChildrenWritten() { m_drawingBits.childrenWritten = true; }
     // A drawing whose attached zones never change with undo may keep them outside its
     // record, some of them as values until something asks for their objects (a bar's
     // handles: thousands of them, hardly ever touched). It answers the zones made so far here
@@ -330,10 +330,6 @@ protected:
 
 private:
     double m_lineWidth = 1.0;
-    bool m_selected = false;
-    bool m_liveCopy = false;
-    bool m_highlight = false;
-    bool m_visibilityOverride = false;
-    bool m_overrideVisible = true;
-    bool m_childrenWritten = false; // not undone: set once, for the drawing's life
+    // The selected, live-copy, highlight, visibility-override and children-written flags
+    // are the zone's m_drawingBits.
 };

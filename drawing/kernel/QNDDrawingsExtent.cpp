@@ -54,9 +54,10 @@ CQNDDrawingsExtent::Entry CQNDDrawingsExtent::Measure(std::uint32_t slot) const
     Entry entry;
     entry.listed = true;
     const CQNDTopSlots::Slot& s = m_slots[slot];
-    entry.qualifies = s.drawing && !s.connector && s.drawing->IsVisible();
+    const CQNDDrawing* drawing = s.zone && !s.connector ? s.zone->ToDrawing() : nullptr;
+    entry.qualifies = drawing && drawing->IsVisible();
     if (entry.qualifies)
-        entry.rect = RectOf(*s.drawing);
+        entry.rect = RectOf(*drawing);
     return entry;
 }
 

@@ -55,7 +55,6 @@ std::uint32_t CQNDTopSlots::Of(const CQNDActiveZone& zone)
     Slot& s = m_slots[slot];
     s = Slot();
     s.zone = const_cast<CQNDActiveZone*>(&zone);
-    s.drawing = zone.ToDrawing();
     s.id = zone.GetID();
     s.connector = zone.IsKindOf(&QN_CLASS_RECORD(CQNDConnector));
     zone.SetTopSlot(slot);

@@ -32,9 +32,10 @@ class CQNDDrawing;
 class CQNDTopSlots {
 public:
     static constexpr std::uint32_t kNone = ~0u;
+    // A slot per top-level drawing (thousands): the zone as a drawing is asked of the zone
+    // (ToDrawing) where needed, not kept here.
     struct Slot {
         CQNDActiveZone* zone = nullptr; // null: free
-        const CQNDDrawing* drawing = nullptr; // the zone as a drawing, or null
         std::int32_t id = -1;
         bool connector = false;
         bool listed = false; // in the top-level list, as the manager last saw it

@@ -23,6 +23,24 @@ QN_DEFINE_CLASS_RECORD(CNBDTaskDeadlineActiveZone, &QN_CLASS_RECORD(CQNDActiveZo
 
 namespace {
 
+// What Place holds for the bar it moves while it moves it (see there), innermost first. The
+// left edge is NaN unless the bar goes back to where it stood before one of its last resizes.
+struct SHeldDeadline {
+    const CNBDTaskDrawing* bar;
+    double offset;
+    double left;
+    const SHeldDeadline* outer;
+};
+const SHeldDeadline* g_heldDeadline = nullptr;
+
+const SHeldDeadline* HeldDeadlineOf(const CNBDTaskDrawing* bar)
+{
+    for (const SHeldDeadline* held = g_heldDeadline; held; held = held->outer)
+        if (held->bar == bar)
+            return held;
+    return nullptr;
+}
+
 constexpr std::int32_t kCursorResize = 2;
 constexpr std::int32_t kCursorHand = 5;
 constexpr std::int32_t kHighlightLineStyle = 10;
@@ -251,21 +269,21 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
     CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager());
     const Prop* r = ReadT();
     const bool restoring = manager && manager->IsPlacingRestored();
-    m_heldDeadlineOffset = r && !r->deadlineShown && r->deadlineFollows && restoring
-                               ? (r->deadlineOffset + r->deadlineBarX) - origin.x
-                               : GetDeadlineOffset();
+    const double heldOffset = r && !r->deadlineShown && r->deadlineFollows && restoring
+                                  ? (r->deadlineOffset + r->deadlineBarX) - origin.x
+                                  : GetDeadlineOffset();
     const CQNSize size = milestone ? CQNSize(kBarHeight, kBarHeight)
                                    : CQNSize(std::max(xFinish, xStart + kMinWidth) - xStart, kBarHeight);
     // A hidden marker's handle sits where the last resize put it, which depends on where the
     // bar stood before: an undo or redo that takes the bar back to where it stood before one
     // of its last resizes puts the handle back as well, so the drawings store as they did
     // (undo after undo steps back through them).
-    m_heldDeadlineLeft = std::numeric_limits<double>::quiet_NaN();
+    double heldLeft = std::numeric_limits<double>::quiet_NaN();
     if (!IsDeleted() && size != GetSize()) {
         if (restoring && r && !r->deadlineShown && m_beforeResizes)
             for (auto before = m_beforeResizes->rbegin(); before != m_beforeResizes->rend(); ++before)
                 if (origin.x == before->x && size.cx == before->width) {
-                    m_heldDeadlineLeft = before->deadlineLeft;
+                    heldLeft = before->deadlineLeft;
                     break;
                 }
         // A bar's first placement takes it from the size every zone starts with: no undo or
@@ -273,11 +291,18 @@ void CNBDTaskDrawing::Place(double xStart, double xFinish, double top)
         if (double deadlineLeft = 0.0; GetSize() != CQNSize(2.0, 2.0) && DeadlineLeft(deadlineLeft))
             KeepBeforeResize({GetOrigin().x, GetSize().cx, m_partsLeft && m_leftResized ? m_leftDeadlineLeft : deadlineLeft});
     }
+    const SHeldDeadline held{this, heldOffset, heldLeft, g_heldDeadline};
+    g_heldDeadline = &held;
     m_deadlineHeld = true;
     struct Release {
-        bool& held;
-        ~Release() { held = false; }
-    } release{m_deadlineHeld};
+        bool& flag;
+        const SHeldDeadline* outer;
+        ~Release()
+        {
+            flag = false;
+            g_heldDeadline = outer;
+        }
+    } release{m_deadlineHeld, held.outer};
     // Inside a bulk move (an edit that moves thousands of bars) nobody is told one by one:
     // the kernel takes one note and the links are routed once at the end of the move.
     if (manager && origin.y != GetOrigin().y)
@@ -494,8 +519,8 @@ double CNBDTaskDrawing::GetDeadlineOffset() const
         return 0.0;
     if (r->deadlineShown || !r->deadlineFollows)
         return r->deadlineOffset;
-    if (m_deadlineHeld)
-        return m_heldDeadlineOffset;
+    if (const SHeldDeadline* held = m_deadlineHeld ? HeldDeadlineOf(this) : nullptr)
+        return held->offset;
     // The same bits as the offset measured from the chart x at the bar's x now.
     const double barX = GetOrigin().x;
     return barX == r->deadlineBarX ? r->deadlineOffset : (r->deadlineOffset + r->deadlineBarX) - barX;
@@ -583,7 +608,8 @@ void CNBDTaskDrawing::PlaceEdgeHandles()
 
 double CNBDTaskDrawing::HeldDeadlineLeft() const
 {
-    return m_deadlineHeld && !std::isnan(m_heldDeadlineLeft) ? m_heldDeadlineLeft : GetDeadlineOffset() - kHandleWidth / 2.0;
+    const SHeldDeadline* held = m_deadlineHeld ? HeldDeadlineOf(this) : nullptr;
+    return held && !std::isnan(held->left) ? held->left : GetDeadlineOffset() - kHandleWidth / 2.0;
 }
 
 void CNBDTaskDrawing::PlaceOwnHandles(double deadlineLeft)

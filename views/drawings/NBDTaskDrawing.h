@@ -294,15 +294,14 @@ private:
     bool m_linksNotedStale : 1 = false;
     // While Place moves the bar, a hidden marker's offset stays the one it had before the
     // move: the handles it places sit where they sat before the offset followed the bar.
+    // Place keeps the held values on its stack (a bar is placed at a time, and thousands of
+    // bars keep no room for them).
     bool m_deadlineHeld = false;
     // Of the handles kept as values (m_held), a bit each in its order: which are enabled, and
     // which a load is keeping. Beside the flags, where they take no word of their own.
     std::uint8_t m_heldEnabled = 0;
     std::uint8_t m_heldLoadKept = 0;
     double m_leftDeadlineLeft = 0.0; // the deadline handle's place after m_leftResized
-    double m_heldDeadlineOffset = 0.0;
-    // Not NaN while Place takes the bar back to where it stood before one of its last resizes.
-    double m_heldDeadlineLeft = std::numeric_limits<double>::quiet_NaN();
     // The bar's x and width before each of its last resizes, newest last, and its deadline
     // handle's left edge then (where a pending placement would have put it). Made at the first
     // resize after the bar's first placement.
