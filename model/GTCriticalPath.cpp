@@ -14,6 +14,7 @@
 #include "model/GTTreeItem.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <typeinfo>
 #include <unordered_set>
@@ -98,13 +99,14 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
     output.cycleNodeCount = 0;
 
     // Most runs follow an edit that changed no edge: the order and the cycles still hold.
-    const bool sameEdges = input.edgesRevision ? input.edgesRevision == m_edgesRevision
-                                               : m_edgesRevision == 0 && input.edges == m_graphEdges;
-    if (nodeCount != m_graphNodeCount || !sameEdges || m_nodeSlotsStale) {
+    if (NeedsEdges(input)) {
         for (const SGTCriticalPathEdge& edge : input.edges) {
             QN_ASSERT(edge.from >= 0 && edge.to >= 0 && edge.from < nodeCount && edge.to < nodeCount);
         }
         const std::int32_t absent = MarkAbsent(input);
+        // Every list is made again: no slot names an old lag.
+        m_lags.assign(1, 0.0);
+        m_lagPlace = {};
         BuildSlots(input);
         Order(nodeCount);
         if (static_cast<std::int32_t>(m_order.size()) + absent < nodeCount) {
@@ -142,8 +144,9 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
         if (r < 0)
             continue;
         const SGTCriticalPathTask& in = input.tasks[v];
-        m_early[r] = Dates{in.earlyStart, in.earlyFinish, false};
-        m_late[r] = Dates{in.lateStart, in.lateFinish, false};
+        m_early[r] = Dates{in.earlyStart, in.earlyFinish};
+        m_late[r] = Dates{in.lateStart, in.lateFinish};
+        m_reached[r] = 0;
         m_duration[r] = Duration(calendar, in);
         m_phase[r] = in.kind == GTCriticalPathPhase;
     }
@@ -158,6 +161,51 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
             PullCriticalIntoPhase(r, input, output);
     m_acyclic = static_cast<std::int32_t>(GetOrderedCount()) + absent == nodeCount;
     m_ready = true;
+}
+
+bool CGTCriticalPathEngine::NeedsEdges(const SGTCriticalPathInput& input) const
+{
+    const bool sameEdges = input.edgesRevision ? input.edgesRevision == m_edgesRevision
+                                               : m_edgesRevision == 0 && input.edges == m_graphEdges;
+    return static_cast<std::int32_t>(input.tasks.size()) != m_graphNodeCount || !sameEdges || m_nodeSlotsStale;
+}
+
+bool CGTCriticalPathEngine::HoldsEdges(const SGTCriticalPathInput& input) const
+{
+    if (!input.edgesRevision || input.edgesRevision != m_edgesRevision || NeedsEdges(input) || !m_acyclic)
+        return false;
+    const auto count = static_cast<std::int32_t>(input.tasks.size());
+    const auto rankOf = [&](std::int32_t v) { return v >= 0 && v < count ? m_rankOf[static_cast<std::size_t>(v)] : -1; };
+    // Each source's out slots are its edges in input order: met one by one, each list to its end.
+    std::int32_t from = -1;
+    std::int32_t at = 0;
+    std::int32_t end = 0;
+    std::size_t met = 0;
+    for (const SGTCriticalPathEdge& edge : input.edges) {
+        if (edge.from != from) {
+            if (at != end || edge.from < from || rankOf(edge.from) < 0)
+                return false;
+            from = edge.from;
+            const SlotRange span = m_rankOutSpan[static_cast<std::size_t>(rankOf(from))];
+            at = span.begin;
+            end = span.end;
+        }
+        if (at == end)
+            return false;
+        const Slot slot = m_rankOut[static_cast<std::size_t>(at++)];
+        const std::uint32_t code = KindCode(edge);
+        if (slot.node != rankOf(edge.to) || (slot.how & ((1u << kKindBits) - 1)) != code ||
+            (code < 4 && std::bit_cast<std::uint64_t>(LagOf(slot)) != std::bit_cast<std::uint64_t>(edge.lag)))
+            return false;
+        ++met;
+    }
+    if (at != end)
+        return false;
+    std::size_t slots = 0;
+    for (std::size_t r = 0; r < m_order.size(); ++r)
+        if (m_order[r] >= 0)
+            slots += static_cast<std::size_t>(m_rankOutSpan[r].end - m_rankOutSpan[r].begin);
+    return met == slots;
 }
 
 std::int32_t CGTCriticalPathEngine::MarkAbsent(const SGTCriticalPathInput& input)
@@ -191,7 +239,7 @@ void CGTCriticalPathEngine::NodeSlotsFromRanks()
             const SlotRange span = rankSpans[static_cast<std::size_t>(r)];
             for (std::int32_t i = span.begin; i < span.end; ++i) {
                 const Slot& slot = rankSlots[static_cast<std::size_t>(i)];
-                slots[at++] = Slot{m_order[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
+                slots[at++] = Slot{m_order[static_cast<std::size_t>(slot.node)], slot.how};
             }
         }
     };
@@ -220,6 +268,7 @@ void CGTCriticalPathEngine::SizeRankArrays(std::size_t ranks)
 {
     m_early.resize(ranks);
     m_late.resize(ranks);
+    m_reached.resize(ranks);
     m_duration.resize(ranks);
     m_phase.resize(ranks);
     m_span.assign(ranks, -1.0);
@@ -286,6 +335,7 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
     m_oldRankOf.swap(m_rankOf);
     m_oldEarly.swap(m_early);
     m_oldLate.swap(m_late);
+    m_oldReached.swap(m_reached);
     m_oldDuration.swap(m_duration);
     m_oldPhase.swap(m_phase);
     m_oldResults.swap(output.tasks);
@@ -320,11 +370,13 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
             const auto was = static_cast<std::size_t>(m_oldRankOf[static_cast<std::size_t>(o)]);
             m_early[r] = m_oldEarly[was];
             m_late[r] = m_oldLate[was];
+            m_reached[r] = m_oldReached[was];
             m_duration[r] = m_oldDuration[was];
             output.tasks[v] = m_oldResults[static_cast<std::size_t>(o)];
         } else {
-            m_early[r] = Dates{in.earlyStart, in.earlyFinish, false};
-            m_late[r] = Dates{in.lateStart, in.lateFinish, false};
+            m_early[r] = Dates{in.earlyStart, in.earlyFinish};
+            m_late[r] = Dates{in.lateStart, in.lateFinish};
+            m_reached[r] = 0;
             m_duration[r] = Duration(calendar, in);
             output.tasks[v] = SGTCriticalPathResult{};
         }
@@ -347,7 +399,7 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
         for (std::int32_t i = begin[v], j = oldBegin[o]; i < begin[v + 1]; ++i, ++j) {
             const Slot& now = slots[static_cast<std::size_t>(i)];
             const Slot& was = oldSlots[static_cast<std::size_t>(j)];
-            if (previous[static_cast<std::size_t>(now.node)] != was.node || now.kind != was.kind || now.lag != was.lag)
+            if (previous[static_cast<std::size_t>(now.node)] != was.node || KindOf(now) != KindOf(was) || LagOf(now) != LagOf(was))
                 return false;
         }
         return true;
@@ -457,11 +509,11 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
     m_patchFrom.assign(m_patchInBegin.begin(), m_patchInBegin.end() - 1);
     m_patchRank.assign(m_patchOutBegin.begin(), m_patchOutBegin.end() - 1);
     for (const SGTCriticalPathEdge& edge : edges) {
-        const std::int32_t kind = edge.structural ? kStructural : edge.type;
+        const std::uint32_t how = EdgeSlot(edge.to, edge).how;
         if (const std::int32_t at = listed(edge.from); at >= 0)
-            m_patchOut[static_cast<std::size_t>(m_patchRank[static_cast<std::size_t>(at)]++)] = Slot{edge.to, kind, edge.lag};
+            m_patchOut[static_cast<std::size_t>(m_patchRank[static_cast<std::size_t>(at)]++)] = Slot{edge.to, how};
         if (const std::int32_t at = listed(edge.to); at >= 0)
-            m_patchIn[static_cast<std::size_t>(m_patchFrom[static_cast<std::size_t>(at)]++)] = Slot{edge.from, kind, edge.lag};
+            m_patchIn[static_cast<std::size_t>(m_patchFrom[static_cast<std::size_t>(at)]++)] = Slot{edge.from, how};
     }
 
     const auto isNew = [&](std::int32_t v) { return !input.tasks[static_cast<std::size_t>(v)].absent && oldRank(v) < 0; };
@@ -665,7 +717,8 @@ void CGTCriticalPathEngine::FreeRank(std::size_t r)
     }
     m_order[r] = -1;
     ++m_freeRanks;
-    m_early[r] = m_late[r] = Dates{0.0, 0.0, false};
+    m_early[r] = m_late[r] = Dates{0.0, 0.0};
+    m_reached[r] = 0;
     m_phase[r] = 0;
     m_span[r] = -1.0;
     KeepInSet(m_endRanks, static_cast<std::int32_t>(r), false);
@@ -691,7 +744,7 @@ void CGTCriticalPathEngine::PatchInPlace(const SGTCriticalPathInput& input, cons
         std::int32_t at = span.begin;
         for (std::int32_t i = patchBegin[p]; i < patchBegin[p + 1]; ++i) {
             const Slot& slot = patchSlots[static_cast<std::size_t>(i)];
-            slots[static_cast<std::size_t>(at++)] = Slot{m_rankOf[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag};
+            slots[static_cast<std::size_t>(at++)] = Slot{m_rankOf[static_cast<std::size_t>(slot.node)], slot.how};
         }
         span.end = at;
     };
@@ -714,6 +767,7 @@ void CGTCriticalPathEngine::PatchInPlace(const SGTCriticalPathInput& input, cons
             m_order.resize(r + 1, -1);
             m_early.resize(r + 1);
             m_late.resize(r + 1);
+            m_reached.resize(r + 1, 0);
             m_duration.resize(r + 1);
             m_phase.resize(r + 1, 0);
             m_span.resize(r + 1, -1.0);
@@ -725,8 +779,9 @@ void CGTCriticalPathEngine::PatchInPlace(const SGTCriticalPathInput& input, cons
         --m_freeRanks;
         m_rankOf[node] = n.rank;
         const SGTCriticalPathTask& in = input.tasks[node];
-        m_early[r] = Dates{in.earlyStart, in.earlyFinish, false};
-        m_late[r] = Dates{in.lateStart, in.lateFinish, false};
+        m_early[r] = Dates{in.earlyStart, in.earlyFinish};
+        m_late[r] = Dates{in.lateStart, in.lateFinish};
+        m_reached[r] = 0;
         output.tasks[node] = SGTCriticalPathResult{};
         ordered = true;
     }
@@ -797,7 +852,7 @@ void CGTCriticalPathEngine::MoveRanks()
         std::int32_t node;
         Dates early, late;
         double duration, span;
-        std::uint8_t phase;
+        std::uint8_t phase, reached;
         SlotRange in, out;
     };
     std::vector<Values> values;
@@ -805,7 +860,7 @@ void CGTCriticalPathEngine::MoveRanks()
     for (const std::int32_t r : moved) {
         const auto at = static_cast<std::size_t>(r);
         values.push_back(Values{m_order[at], m_early[at], m_late[at], m_duration[at], m_span[at], m_phase[at],
-                                m_rankInSpan[at], m_rankOutSpan[at]});
+                                m_reached[at], m_rankInSpan[at], m_rankOutSpan[at]});
         KeepInSet(m_endRanks, r, false);
     }
     for (std::size_t k = 0; k < moved.size(); ++k) {
@@ -816,6 +871,7 @@ void CGTCriticalPathEngine::MoveRanks()
             m_rankOf[static_cast<std::size_t>(v.node)] = static_cast<std::int32_t>(at);
         m_early[at] = v.early;
         m_late[at] = v.late;
+        m_reached[at] = v.reached;
         m_duration[at] = v.duration;
         m_span[at] = v.span;
         m_phase[at] = v.phase;
@@ -899,6 +955,7 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
     m_oldOut.swap(m_rankOut);
     m_oldEarly.swap(m_early);
     m_oldLate.swap(m_late);
+    m_oldReached.swap(m_reached);
     m_oldDuration.swap(m_duration);
     m_oldPhase.swap(m_phase);
     SizeRankArrays(ranks);
@@ -917,13 +974,13 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
             } else if (const std::int32_t p = PatchListedAt(v); p >= 0) {
                 for (std::int32_t i = patchBegin[static_cast<std::size_t>(p)]; i < patchBegin[static_cast<std::size_t>(p) + 1]; ++i) {
                     const Slot& slot = patchSlots[static_cast<std::size_t>(i)];
-                    slots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag});
+                    slots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slot.node)], slot.how});
                 }
             } else {
                 const auto o = static_cast<std::size_t>(m_patchFrom[r]);
                 for (std::int32_t i = oldSpans[o].begin; i < oldSpans[o].end; ++i) {
                     const Slot& slot = oldSlots[static_cast<std::size_t>(i)];
-                    slots.push_back(Slot{m_patchRank[static_cast<std::size_t>(slot.node)], slot.kind, slot.lag});
+                    slots.push_back(Slot{m_patchRank[static_cast<std::size_t>(slot.node)], slot.how});
                 }
             }
             spans[r].end = static_cast<std::int32_t>(slots.size());
@@ -934,7 +991,8 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
     m_rankUnused = 0;
     for (std::size_t r = 0; r < ranks; ++r) {
         if (m_patchOrder[r] < 0) {
-            m_early[r] = m_late[r] = Dates{0.0, 0.0, false};
+            m_early[r] = m_late[r] = Dates{0.0, 0.0};
+            m_reached[r] = 0;
             m_phase[r] = 0;
             continue;
         }
@@ -943,11 +1001,13 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
         if (const std::int32_t o = m_patchFrom[r]; o >= 0) {
             m_early[r] = m_oldEarly[static_cast<std::size_t>(o)];
             m_late[r] = m_oldLate[static_cast<std::size_t>(o)];
+            m_reached[r] = m_oldReached[static_cast<std::size_t>(o)];
             m_duration[r] = m_oldDuration[static_cast<std::size_t>(o)];
             m_phase[r] = m_oldPhase[static_cast<std::size_t>(o)];
         } else {
-            m_early[r] = Dates{in.earlyStart, in.earlyFinish, false};
-            m_late[r] = Dates{in.lateStart, in.lateFinish, false};
+            m_early[r] = Dates{in.earlyStart, in.earlyFinish};
+            m_late[r] = Dates{in.lateStart, in.lateFinish};
+            m_reached[r] = 0;
         }
         if (PatchListedAt(static_cast<std::int32_t>(v)) >= 0) {
             m_duration[r] = Duration(calendar, in);
@@ -1178,9 +1238,10 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
     for (std::int32_t next = NextQueued(true, at); next >= 0; next = NextQueued(true, at)) {
         const auto r = static_cast<std::size_t>(next);
         const Dates before = m_early[r];
+        const bool reachedBefore = Reached(r, kEarlyReached);
         ForwardNode(calendar, r, output.projectStart);
         const Dates& after = m_early[r];
-        if (after.start == before.start && after.finish == before.finish && after.reached == before.reached)
+        if (after.start == before.start && after.finish == before.finish && Reached(r, kEarlyReached) == reachedBefore)
             continue;
         Touch(static_cast<std::int32_t>(r));
         if (m_phase[r]) {
@@ -1206,9 +1267,10 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
         for (std::int32_t next = NextQueued(false, at); next >= 0; next = NextQueued(false, at)) {
             const auto r = static_cast<std::size_t>(next);
             const Dates before = m_late[r];
+            const bool reachedBefore = Reached(r, kLateReached);
             BackwardNode(calendar, r, projectFinish);
             const Dates& after = m_late[r];
-            if (after.start == before.start && after.finish == before.finish && after.reached == before.reached)
+            if (after.start == before.start && after.finish == before.finish && Reached(r, kLateReached) == reachedBefore)
                 continue;
             Touch(static_cast<std::int32_t>(r));
             for (std::int32_t i = m_rankInSpan[r].begin; i < m_rankInSpan[r].end; ++i)
@@ -1218,7 +1280,7 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
         for (std::size_t k = 0; k < m_touchedRanks.size(); ++k) {
             const auto r = static_cast<std::size_t>(m_touchedRanks[k]);
             for (std::int32_t i = m_rankOutSpan[r].begin; i < m_rankOutSpan[r].end; ++i)
-                if (m_rankOut[static_cast<std::size_t>(i)].kind == kStructural)
+                if (KindOf(m_rankOut[static_cast<std::size_t>(i)]) == kStructural)
                     Touch(m_rankOut[static_cast<std::size_t>(i)].node);
         }
         touched.reserve(m_touchedRanks.size());
@@ -1277,8 +1339,10 @@ bool CGTCriticalPathEngine::PutBackLastUpdate(SGTCriticalPathOutput& output)
         }
         const auto at = static_cast<std::size_t>(r);
         output.tasks[static_cast<std::size_t>(v)] = result;
-        m_early[at] = Dates{result.earlyStart, result.earlyFinish, result.reachedForward};
-        m_late[at] = Dates{result.lateStart, result.lateFinish, result.reachedBackward};
+        m_early[at] = Dates{result.earlyStart, result.earlyFinish};
+        m_late[at] = Dates{result.lateStart, result.lateFinish};
+        m_reached[at] = static_cast<std::uint8_t>((result.reachedForward ? kEarlyReached : 0) |
+                                                  (result.reachedBackward ? kLateReached : 0));
         m_span[at] = -1.0; // a phase's span follows its dates
     }
     // A changed node's duration too (a node whose list changed is given again whatever it holds).
@@ -1301,7 +1365,7 @@ void CGTCriticalPathEngine::PullCriticalIntoPhase(std::size_t rank, const SGTCri
     SGTCriticalPathResult& out = output.tasks[node];
     for (std::int32_t i = m_rankInSpan[rank].begin; i < m_rankInSpan[rank].end && !out.critical; ++i) {
         const Slot& child = m_rankIn[static_cast<std::size_t>(i)];
-        out.critical = child.kind == kStructural && output.tasks[static_cast<std::size_t>(
+        out.critical = KindOf(child) == kStructural && output.tasks[static_cast<std::size_t>(
                                                         m_order[static_cast<std::size_t>(child.node)])].critical;
     }
     out.criticalChanged = out.critical != input.tasks[node].critical;
@@ -1328,7 +1392,7 @@ double CGTCriticalPathEngine::ProjectFinish() const
     double projectFinish = 0.0;
     for (const std::int32_t r : m_endRanks) {
         const Dates& node = m_early[static_cast<std::size_t>(r)];
-        if (node.reached && node.finish > projectFinish)
+        if (Reached(static_cast<std::size_t>(r), kEarlyReached) && node.finish > projectFinish)
             projectFinish = node.finish;
     }
     return projectFinish;
@@ -1347,10 +1411,10 @@ void CGTCriticalPathEngine::WriteResult(CGTWorkTimeIndex& calendar, std::int32_t
     const auto r = static_cast<std::size_t>(m_rankOf[static_cast<std::size_t>(node)]);
     out.earlyStart = m_early[r].start;
     out.earlyFinish = m_early[r].finish;
-    out.reachedForward = m_early[r].reached;
+    out.reachedForward = Reached(r, kEarlyReached);
     out.lateStart = m_late[r].start;
     out.lateFinish = m_late[r].finish;
-    out.reachedBackward = m_late[r].reached;
+    out.reachedBackward = Reached(r, kLateReached);
     out.startSlack = calendar.Between(out.earlyStart, out.lateStart);
     out.finishSlack = calendar.Between(out.earlyFinish, out.lateFinish);
     out.critical = std::fabs(out.startSlack) <= kCriticalEps || std::fabs(out.finishSlack) <= kCriticalEps;
@@ -1390,7 +1454,7 @@ void CGTCriticalPathEngine::BuildRanks(std::int32_t nodeCount)
             const std::int32_t v = m_order[r];
             rankSpans[r].begin = static_cast<std::int32_t>(rankSlots.size());
             for (std::int32_t i = v < 0 ? 0 : begin[v], end = v < 0 ? 0 : begin[v + 1]; i < end; ++i)
-                rankSlots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slots[i].node)], slots[i].kind, slots[i].lag});
+                rankSlots.push_back(Slot{m_rankOf[static_cast<std::size_t>(slots[i].node)], slots[i].how});
             rankSpans[r].end = static_cast<std::int32_t>(rankSlots.size());
         }
     };
@@ -1432,10 +1496,32 @@ void CGTCriticalPathEngine::BuildSlots(const SGTCriticalPathInput& input)
     for (const SGTCriticalPathEdge& edge : input.edges) {
         if (!live(edge))
             continue;
-        const std::int32_t kind = edge.structural ? kStructural : edge.type;
-        m_out[static_cast<std::size_t>(m_index[edge.from]++)] = Slot{edge.to, kind, edge.lag};
-        m_in[static_cast<std::size_t>(m_low[edge.to]++)] = Slot{edge.from, kind, edge.lag};
+        const Slot out = EdgeSlot(edge.to, edge);
+        m_out[static_cast<std::size_t>(m_index[edge.from]++)] = out;
+        m_in[static_cast<std::size_t>(m_low[edge.to]++)] = Slot{edge.from, out.how};
     }
+}
+
+std::uint32_t CGTCriticalPathEngine::KindCode(const SGTCriticalPathEdge& edge)
+{
+    // Types past 3 are never followed, so they share one code.
+    return edge.structural ? 4u : edge.type >= 0 && edge.type <= 3 ? static_cast<std::uint32_t>(edge.type) : 5u;
+}
+
+CGTCriticalPathEngine::Slot CGTCriticalPathEngine::EdgeSlot(std::int32_t node, const SGTCriticalPathEdge& edge)
+{
+    // Only followed links read a lag.
+    const std::uint32_t code = KindCode(edge);
+    std::uint32_t place = 0;
+    if (code < 4 && std::bit_cast<std::uint64_t>(edge.lag) != 0) {
+        const auto [it, made] = m_lagPlace.try_emplace(std::bit_cast<std::uint64_t>(edge.lag),
+                                                       static_cast<std::uint32_t>(m_lags.size()));
+        if (made)
+            m_lags.push_back(edge.lag);
+        place = it->second;
+    }
+    QN_ASSERT(place < (1u << (32 - kKindBits)));
+    return Slot{node, (place << kKindBits) | code};
 }
 
 void CGTCriticalPathEngine::Order(std::int32_t nodeCount)
@@ -1541,7 +1627,7 @@ void CGTCriticalPathEngine::Forward(CGTWorkTimeIndex& calendar, double projectSt
             continue;
         ForwardNode(calendar, r, projectStart);
         const Dates& node = m_early[r];
-        if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end && node.reached && node.finish > projectFinish)
+        if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end && Reached(r, kEarlyReached) && node.finish > projectFinish)
             projectFinish = node.finish;
     }
 }
@@ -1549,12 +1635,12 @@ void CGTCriticalPathEngine::Forward(CGTWorkTimeIndex& calendar, double projectSt
 void CGTCriticalPathEngine::ForwardNode(CGTWorkTimeIndex& calendar, std::size_t r, double projectStart)
 {
     Dates& node = m_early[r];
-    node.reached = false; // the dates it holds stay where nothing reaches it
+    bool reached = false; // the dates it holds stay where nothing reaches it
     const double duration = m_duration[r];
     if (m_rankInSpan[r].begin == m_rankInSpan[r].end) {
         node.start = projectStart;
         node.finish = calendar.Add(node.start, duration);
-        node.reached = true;
+        reached = true;
     }
     // A date an edge set makes the other one due; it is worked out only where an edge compares
     // against it or the edges are done (most edges of a node lose, or a later one wins).
@@ -1569,17 +1655,18 @@ void CGTCriticalPathEngine::ForwardNode(CGTWorkTimeIndex& calendar, std::size_t 
     };
     for (std::int32_t i = m_rankInSpan[r].begin; i < m_rankInSpan[r].end; ++i) {
         const Slot& edge = m_rankIn[i];
-        const Dates& from = m_early[static_cast<std::size_t>(edge.node)];
-        if (!from.reached)
+        if (!Reached(static_cast<std::size_t>(edge.node), kEarlyReached))
             continue;
-        switch (edge.kind) {
+        const Dates& from = m_early[static_cast<std::size_t>(edge.node)];
+        const std::int32_t kind = KindOf(edge);
+        switch (kind) {
         case kStructural:
             // A phase spans its children.
             settle();
-            if (!node.reached) {
+            if (!reached) {
                 node.start = from.start;
                 node.finish = from.finish;
-                node.reached = true;
+                reached = true;
             } else {
                 node.start = std::min(node.start, from.start);
                 node.finish = std::max(node.finish, from.finish);
@@ -1587,10 +1674,10 @@ void CGTCriticalPathEngine::ForwardNode(CGTWorkTimeIndex& calendar, std::size_t 
             continue;
         case GTCriticalPathStartToStart:
         case GTCriticalPathFinishToStart: {
-            const double start = calendar.Add(edge.kind == GTCriticalPathStartToStart ? from.start : from.finish, edge.lag);
+            const double start = calendar.Add(kind == GTCriticalPathStartToStart ? from.start : from.finish, LagOf(edge));
             if (startDue)
                 settle();
-            if (node.reached && node.start >= start)
+            if (reached && node.start >= start)
                 continue;
             node.start = start;
             finishDue = true;
@@ -1598,10 +1685,10 @@ void CGTCriticalPathEngine::ForwardNode(CGTWorkTimeIndex& calendar, std::size_t 
         }
         case GTCriticalPathStartToFinish:
         case GTCriticalPathFinishToFinish: {
-            const double finish = calendar.Add(edge.kind == GTCriticalPathStartToFinish ? from.start : from.finish, edge.lag);
+            const double finish = calendar.Add(kind == GTCriticalPathStartToFinish ? from.start : from.finish, LagOf(edge));
             if (finishDue)
                 settle();
-            if (node.reached && node.finish >= finish)
+            if (reached && node.finish >= finish)
                 continue;
             node.finish = finish;
             startDue = true;
@@ -1610,20 +1697,21 @@ void CGTCriticalPathEngine::ForwardNode(CGTWorkTimeIndex& calendar, std::size_t 
         default:
             continue; // a link of no known type is never followed
         }
-        node.reached = true;
+        reached = true;
     }
     settle();
     // Links may pull a task before the project start; it starts there at the earliest, as
     // its design dates do. A phase spans its children, which are bounded already.
-    if (node.reached && !m_phase[r] && node.start < projectStart) {
+    if (reached && !m_phase[r] && node.start < projectStart) {
         node.start = projectStart;
         node.finish = calendar.Add(projectStart, duration);
     }
     // A start at the end of a shift (a predecessor's finish) does its first work when the
     // next shift begins, and that is where it reads. A milestone stays at its day's end, and
     // a phase spans its children.
-    if (node.reached && !m_phase[r] && duration > kGTWorkEps)
+    if (reached && !m_phase[r] && duration > kGTWorkEps)
         node.start = calendar.NextStart(node.start);
+    SetReached(r, kEarlyReached, reached);
 }
 
 void CGTCriticalPathEngine::Backward(CGTWorkTimeIndex& calendar, double projectFinish)
@@ -1636,11 +1724,11 @@ void CGTCriticalPathEngine::Backward(CGTWorkTimeIndex& calendar, double projectF
 void CGTCriticalPathEngine::BackwardNode(CGTWorkTimeIndex& calendar, std::size_t r, double projectFinish)
 {
     Dates& node = m_late[r];
-    node.reached = false; // the dates it holds stay where nothing reaches it
+    bool reached = false; // the dates it holds stay where nothing reaches it
     if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end) {
         node.finish = projectFinish;
         node.start = calendar.Subtract(node.finish, Span(calendar, r));
-        node.reached = true;
+        reached = true;
     }
     // As forward: the date an edge did not set is worked out once it is read, or at the end.
     bool finishDue = false;
@@ -1654,25 +1742,26 @@ void CGTCriticalPathEngine::BackwardNode(CGTWorkTimeIndex& calendar, std::size_t
     };
     for (std::int32_t i = m_rankOutSpan[r].begin; i < m_rankOutSpan[r].end; ++i) {
         const Slot& edge = m_rankOut[i];
-        const Dates& to = m_late[static_cast<std::size_t>(edge.node)];
-        if (!to.reached)
+        if (!Reached(static_cast<std::size_t>(edge.node), kLateReached))
             continue;
-        switch (edge.kind) {
+        const Dates& to = m_late[static_cast<std::size_t>(edge.node)];
+        const std::int32_t kind = KindOf(edge);
+        switch (kind) {
         case kStructural:
             // The phase hands its late finish down unless the child already finishes earlier.
             if (finishDue)
                 settle();
-            if (node.reached && node.finish <= to.finish)
+            if (reached && node.finish <= to.finish)
                 continue;
             node.finish = to.finish;
             startDue = true;
             break;
         case GTCriticalPathStartToStart:
         case GTCriticalPathStartToFinish: {
-            const double lateStart = calendar.Subtract(edge.kind == GTCriticalPathStartToStart ? to.start : to.finish, edge.lag);
+            const double lateStart = calendar.Subtract(kind == GTCriticalPathStartToStart ? to.start : to.finish, LagOf(edge));
             if (startDue)
                 settle();
-            if (node.reached && node.start <= lateStart)
+            if (reached && node.start <= lateStart)
                 continue;
             node.start = lateStart;
             finishDue = true;
@@ -1680,10 +1769,10 @@ void CGTCriticalPathEngine::BackwardNode(CGTWorkTimeIndex& calendar, std::size_t
         }
         case GTCriticalPathFinishToStart:
         case GTCriticalPathFinishToFinish: {
-            const double lateFinish = calendar.Subtract(edge.kind == GTCriticalPathFinishToStart ? to.start : to.finish, edge.lag);
+            const double lateFinish = calendar.Subtract(kind == GTCriticalPathFinishToStart ? to.start : to.finish, LagOf(edge));
             if (finishDue)
                 settle();
-            if (node.reached && node.finish <= lateFinish)
+            if (reached && node.finish <= lateFinish)
                 continue;
             node.finish = lateFinish;
             startDue = true;
@@ -1692,12 +1781,13 @@ void CGTCriticalPathEngine::BackwardNode(CGTWorkTimeIndex& calendar, std::size_t
         default:
             continue;
         }
-        node.reached = true;
+        reached = true;
     }
     settle();
     // As forward: a late start at a shift's end reads as the next shift's start.
-    if (node.reached && Span(calendar, r) > kGTWorkEps)
+    if (reached && Span(calendar, r) > kGTWorkEps)
         node.start = calendar.NextStart(node.start);
+    SetReached(r, kLateReached, reached);
 }
 
 namespace {
@@ -1745,6 +1835,29 @@ void ReadTask(const CGTTask& task, SGTCriticalPathTask& in)
                                             : GTCriticalPathLeaf;
     in.absent = false;
     ReadResults(fields, in);
+}
+
+} // namespace
+
+namespace {
+
+// The edges a run reads, by node index (-1: no task) and with their links: each source's
+// edges in edge-number order, those to deleted tasks left out.
+template <class Visit>
+void EachReadEdge(const CGTDependencyGraph& graph, const std::vector<std::int32_t>& nodeIndex, Visit visit)
+{
+    const auto nodeCount = static_cast<std::uint32_t>(nodeIndex.size());
+    for (std::uint32_t node = 0; node < nodeCount; ++node) {
+        const std::int32_t source = nodeIndex[node];
+        if (source < 0)
+            continue;
+        for (const std::uint32_t slot : graph.GetOutEdges(node)) {
+            const CGTGraphItem& edge = graph.GetEdge(slot);
+            const std::int32_t target = edge.alive && edge.targetNode < nodeCount ? nodeIndex[edge.targetNode] : -1;
+            if (target >= 0)
+                visit(source, target, static_cast<const CGTLink*>(edge.link));
+        }
+    }
 }
 
 } // namespace
@@ -1805,52 +1918,52 @@ bool CGTCriticalPath::Collect(bool linksKept)
         }
     }
 
-    if (sameNodes && !linksKept) {
+    if (sameNodes && !linksKept && m_edgesGivenBack) {
+        // Read again: the engine tells whether they are those its order was built from.
+        ReadEdges(graph);
+        if (!m_engine.HoldsEdges(m_input))
+            m_input.edgesRevision = ++m_edgesRevision;
+    } else if (sameNodes && !linksKept) {
+        // The graph stands, so the walk meets the edges of the input in its order again.
         bool moved = false;
-        for (std::size_t i = 0, n = m_edgeLinks.size(); i < n; ++i) {
-            GTPrefetchAhead(i, n, [this](std::size_t j) { return m_edgeLinks[j]; });
-            if (const CGTLink* link = m_edgeLinks[i]) {
+        std::size_t i = 0;
+        EachReadEdge(graph, m_nodeIndex, [&](std::int32_t, std::int32_t, const CGTLink* link) {
+            if (link) {
                 const CGTLinkFields& fields = link->Fields();
                 SGTCriticalPathEdge& edge = m_input.edges[i];
                 moved |= edge.type != fields.type || edge.lag != fields.lag;
                 edge.type = fields.type;
                 edge.lag = fields.lag;
             }
-        }
+            ++i;
+        });
         if (moved)
             m_input.edgesRevision = ++m_edgesRevision;
     } else if (!sameNodes) {
-        // Each source's edges in edge-number order; edges to deleted tasks are left out.
         m_graph = &graph;
         m_graphRevision = graph.GetRevision();
-        m_input.edges.clear();
-        m_edgeLinks.clear();
-        m_input.edges.reserve(graph.GetEdgeCount());
-        m_edgeLinks.reserve(graph.GetEdgeCount());
-        for (std::uint32_t node = 0; node < nodeCount; ++node) {
-            const std::int32_t source = m_nodeIndex[node];
-            if (source < 0)
-                continue;
-            for (const std::uint32_t slot : graph.GetOutEdges(node)) {
-                const CGTGraphItem& edge = graph.GetEdge(slot);
-                const std::int32_t target = edge.alive && edge.targetNode < nodeCount ? m_nodeIndex[edge.targetNode] : -1;
-                if (target < 0)
-                    continue;
-                if (edge.link) {
-                    const CGTLinkFields& link = edge.link->Fields();
-                    m_input.AddLink(source, target, link.type, link.lag);
-                } else {
-                    m_input.AddStructural(source, target);
-                }
-                m_edgeLinks.push_back(edge.link);
-            }
-        }
+        ReadEdges(graph);
         m_input.edgesRevision = ++m_edgesRevision;
         m_readEveryEdge = m_input.edges.size() == graph.GetEdgeCount();
         m_edgesStale = false;
     }
     ReadSummaries(graph);
     return true;
+}
+
+void CGTCriticalPath::ReadEdges(const CGTDependencyGraph& graph)
+{
+    m_input.edges.clear();
+    m_input.edges.reserve(graph.GetEdgeCount());
+    EachReadEdge(graph, m_nodeIndex, [&](std::int32_t source, std::int32_t target, const CGTLink* link) {
+        if (link) {
+            const CGTLinkFields& fields = link->Fields();
+            m_input.AddLink(source, target, fields.type, fields.lag);
+        } else {
+            m_input.AddStructural(source, target);
+        }
+    });
+    m_edgesGivenBack = false;
 }
 
 void CGTCriticalPath::ReadSummaries(const CGTDependencyGraph& graph)
@@ -2025,7 +2138,14 @@ bool CGTCriticalPath::Adopt()
 
 void CGTCriticalPath::RunWhole(const CGTCalendarMS& calendar, IGTCriticalPathResults& results)
 {
+    // Given back only while the graph stands (a change of it reads them again).
+    if (m_edgesGivenBack && m_engine.NeedsEdges(m_input))
+        ReadEdges(*m_graph);
     m_engine.Run(calendar, m_input, m_output);
+    // The engine keeps its own lists: these are as large as the graph, and most runs to come
+    // change no edge.
+    std::vector<SGTCriticalPathEdge>().swap(m_input.edges);
+    m_edgesGivenBack = true;
     m_ran = true;
     for (std::size_t i = 0, n = m_tasks.size(); i < n; ++i) {
         // Where a result moved, its setter writes the task's record.

@@ -46,6 +46,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -214,15 +215,37 @@ public:
     bool PutBackLastUpdate(SGTCriticalPathOutput& output);
     // Whether a node's duration and phase flag, as the engine holds them, are the row's.
     bool HoldsRow(std::int32_t node, const SGTCriticalPathTask& row);
+    // Whether a Run over the input would read its edges: while they stand (by edgesRevision)
+    // and the order was not patched, it keeps the order it built, and a caller may give its
+    // edges back until then.
+    bool NeedsEdges(const SGTCriticalPathInput& input) const;
+    // Whether the input's edges, grouped by source, are those the order was built from under
+    // the same edgesRevision (ends, types and lags; any link type past 3 as any other): a
+    // caller that gave its edges back reads them again and keeps the revision where they are.
+    // False where it cannot tell (a patched order, a cycle).
+    bool HoldsEdges(const SGTCriticalPathInput& input) const;
 
 private:
-    // One end of an edge as the other end sees it; kind is the link type, or kStructural.
+    // One end of an edge as the other end sees it. The lists hold a slot for each end of every
+    // edge, so a slot is 8 bytes: how holds the kind's code in its low bits and the lag's place
+    // in m_lags above them (most lags are 0, and a plan has few others).
     struct Slot {
         std::int32_t node;
-        std::int32_t kind;
-        double lag;
+        std::uint32_t how;
     };
-    static constexpr std::int32_t kStructural = INT32_MIN; // -1 is a link type no link knows
+    static constexpr std::int32_t kStructural = INT32_MIN;
+    static constexpr std::int32_t kUnfollowed = -1; // a link type no link knows
+    static constexpr std::uint32_t kKindBits = 3;
+    // The slot of an edge's other end (node); its lag kept in m_lags.
+    Slot EdgeSlot(std::int32_t node, const SGTCriticalPathEdge& edge);
+    static std::uint32_t KindCode(const SGTCriticalPathEdge& edge);
+    // The link type (0-3), kStructural or kUnfollowed.
+    static std::int32_t KindOf(Slot slot)
+    {
+        const std::uint32_t code = slot.how & ((1u << kKindBits) - 1);
+        return code < 4 ? static_cast<std::int32_t>(code) : code == 4 ? kStructural : kUnfollowed;
+    }
+    double LagOf(Slot slot) const { return m_lags[slot.how >> kKindBits]; }
     // m_onCycle's values: a node left out of the order lies on a cycle or holds no task.
     static constexpr std::uint8_t kOnCycle = 1;
     static constexpr std::uint8_t kAbsent = 2;
@@ -322,8 +345,16 @@ private:
     struct Dates {
         double start;
         double finish;
-        bool reached; // computed in this run (else the previous run's)
     };
+    // Whether a rank's dates were computed in this run (else they are the previous run's), both
+    // passes' flags in a byte of their own: beside the dates they would pad them by 8 bytes.
+    static constexpr std::uint8_t kEarlyReached = 1;
+    static constexpr std::uint8_t kLateReached = 2;
+    bool Reached(std::size_t rank, std::uint8_t pass) const { return (m_reached[rank] & pass) != 0; }
+    void SetReached(std::size_t rank, std::uint8_t pass, bool reached)
+    {
+        m_reached[rank] = static_cast<std::uint8_t>(reached ? m_reached[rank] | pass : m_reached[rank] & ~pass);
+    }
     std::vector<std::int32_t> m_rankOf; // node -> rank, -1 on a cycle
     // A rank's slots are [begin, end) of its array; a list a patch made longer moves to the
     // array's end, and the slots it left stay unused until the arrays are packed.
@@ -335,10 +366,15 @@ private:
     std::vector<Slot> m_rankIn, m_rankOut;
     std::size_t m_rankUnused = 0; // in both arrays
     std::vector<Dates> m_early, m_late;
+    std::vector<std::uint8_t> m_reached;
     std::vector<double> m_duration;
     std::vector<std::uint8_t> m_phase;
     std::vector<double> m_span; // < 0: not yet computed
     std::vector<std::int32_t> m_endRanks; // ranks without outgoing edges
+    // The slots' lags, each value once by its bits ([0] is 0.0); given back when a Run builds
+    // the lists again, since until then an old slot may be compared with a new one.
+    std::vector<double> m_lags{0.0};
+    std::unordered_map<std::uint64_t, std::uint32_t> m_lagPlace;
     // Update's work lists (heaps of ranks) and per-rank marks of the current Update.
     std::vector<std::int32_t> m_forwardQueue, m_backwardQueue, m_touchedRanks;
     std::vector<std::uint32_t> m_queuedForward, m_queuedBackward, m_touchedMark;
@@ -363,6 +399,7 @@ private:
     std::vector<SlotRange> m_oldInSpan, m_oldOutSpan;
     std::vector<Slot> m_oldIn, m_oldOut;
     std::vector<Dates> m_oldEarly, m_oldLate;
+    std::vector<std::uint8_t> m_oldReached;
     std::vector<double> m_oldDuration;
     std::vector<std::uint8_t> m_oldPhase;
     std::vector<SGTCriticalPathResult> m_oldResults;
@@ -580,12 +617,14 @@ private:
     std::vector<std::int32_t> m_nodeIndex; // graph node -> node index (the same), -1 for no task
     std::size_t m_presentCount = 0;        // rows with a task
     std::vector<std::int32_t> m_indexById; // task id -> node index, -1 for none
-    // The graph the input's edges were made from (null before any), and the link of each
-    // input edge (null: structural).
+    // The graph the input's edges were made from (null before any).
     const CGTDependencyGraph* m_graph = nullptr;
     std::uint64_t m_graphRevision = 0;
-    std::vector<const CGTLink*> m_edgeLinks;
     bool m_readEveryEdge = false; // every edge of that graph joined two of the run's tasks
+    // The input's edges are given back after a run over everything (the engine keeps its own
+    // lists) and read again from the graph where a run needs them.
+    bool m_edgesGivenBack = false;
+    void ReadEdges(const CGTDependencyGraph& graph);
     bool m_edgesStale = false;    // a patch moved the graph on without the input's edges
     std::uint64_t m_edgesRevision = 0; // the input's edgesRevision, counted here
     bool m_ran = false;        // a run has read the graph at m_graphRevision

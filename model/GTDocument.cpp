@@ -354,6 +354,10 @@ void CGTDocument::GiveBackImportGrowth()
     // past that goes before the views fill, where an import's heap peaks.
     if (auto* dependencies = ManagerOf<CGTDependencyManager>(m_kernel.get(), kGTClassDependencyManager))
         dependencies->GiveBackGrowth();
+    // So do the links it filed by task: they are filed again where they are next asked for,
+    // as after an open.
+    if (auto* links = ManagerOf<CGTLinkManager>(m_kernel.get(), kGTClassLinkManager))
+        links->ReleaseWorkMemory();
 }
 
 namespace {

@@ -36,9 +36,11 @@ enum EGTLinkCheck : std::int32_t {
 struct CGTLinkFields {
     CQNObjectPtrT<CGTTask> from;
     CQNObjectPtrT<CGTTask> to;
+    // The two integers side by side: apart, each padded to 8 bytes, they put the record (one
+    // per link) a size class up.
     std::int32_t type = -1;
-    double lag = 0.0;        // days
     std::int32_t lagUnit = 2; // days
+    double lag = 0.0;         // days
 
     // References by id; the lag exactly.
     bool operator==(const CGTLinkFields& o) const

@@ -291,7 +291,7 @@ TEST_F(CriticalPath, MilestoneOnTheLongestChainIsCritical)
 
 TEST_F(CriticalPath, LinkOfUnknownTypeIsNeverFollowed)
 {
-    for (const std::int32_t type : {-1, 4, 99}) {
+    for (const std::int32_t type : {-1, 4, 99, INT32_MIN}) {
         SCOPED_TRACE(type);
         in = {};
         const std::int32_t s = Summary();
@@ -869,6 +869,60 @@ TEST_F(CriticalPath, ReusedEngineAnswersAsAFreshOne)
         }
         KeepResults();
     }
+}
+
+// A caller that gave its edges back reads them again and keeps the engine's order where the
+// engine holds them: every change a run must see (an end, a followed type, a lag, an edge
+// more or less) answers false, and so does another revision.
+TEST_F(CriticalPath, EngineHoldsOnlyTheEdgesItsOrderWasBuiltFrom)
+{
+    const std::int32_t s = Summary();
+    const std::int32_t a = Child(s, kWorkDay);
+    const std::int32_t b = Child(s, kWorkDay);
+    const std::int32_t c = Child(s, kWorkDay);
+    in.AddLink(a, b, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(a, c, GTCriticalPathStartToStart, 1.0 / 24);
+    in.AddLink(b, c, 7, 2.0 / 24); // never followed
+    // Grouped by source, as the workspace's run reads them.
+    std::stable_sort(in.edges.begin(), in.edges.end(),
+                     [](const SGTCriticalPathEdge& x, const SGTCriticalPathEdge& y) { return x.from < y.from; });
+    in.edgesRevision = 1;
+    Run();
+    const std::vector<SGTCriticalPathEdge> built = in.edges;
+    const auto edge = [&](std::int32_t from, std::int32_t to) -> SGTCriticalPathEdge& {
+        return *std::find_if(in.edges.begin(), in.edges.end(),
+                             [&](const SGTCriticalPathEdge& e) { return e.from == from && e.to == to; });
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> edit;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"the same edges", [] {}, true},
+        {"a link of no known type under another", [&] { edge(b, c).type = 99; }, true},
+        {"a lag where no type is followed", [&] { edge(b, c).lag = 5.0 / 24; }, true},
+        {"a lag", [&] { edge(a, c).lag = 2.0 / 24; }, false},
+        {"a lag where there was none", [&] { edge(a, b).lag = 1.0 / 24; }, false},
+        {"a type", [&] { edge(a, b).type = GTCriticalPathFinishToFinish; }, false},
+        {"a link of no known type followed now", [&] { edge(b, c).type = GTCriticalPathFinishToStart; }, false},
+        {"a target", [&] { edge(a, b).to = s; }, false},
+        {"a link made structural", [&] { edge(a, b).structural = true; }, false},
+        {"an edge gone", [&] { in.edges.erase(in.edges.begin() + 1); }, false},
+        {"a source's only edge gone", [&] { in.edges.pop_back(); }, false},
+        {"an edge more",
+         [&] { in.edges.insert(in.edges.begin() + 3, SGTCriticalPathEdge{a, s, false, GTCriticalPathFinishToFinish, 0.0}); },
+         false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        in.edges = built;
+        k.edit();
+        EXPECT_EQ(engine.HoldsEdges(in), k.holds);
+    }
+    in.edges = built;
+    ++in.edgesRevision;
+    EXPECT_FALSE(engine.HoldsEdges(in));
 }
 
 // A kept engine patches its order through leaves and links that come and go (a leaf made in a
