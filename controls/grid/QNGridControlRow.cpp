@@ -27,7 +27,7 @@ CQNGridCellSlots CQNGridCellSlots::Pack(CQNGridCellSlot* entries, std::size_t co
     const std::size_t flagBytes = count * (wide ? sizeof(std::uint32_t) : 1);
     const std::size_t bytes = sizeof(Block) + count * sizeof(CQNGridCellText) +
                               (run ? flagBytes : (flagBytes + 3) / 4 * 4 + count * sizeof(std::int32_t));
-    auto* block = new (::operator new(bytes)) Block{1, static_cast<std::uint32_t>(count), entries[0].id, !run, wide};
+    auto* block = new (::operator new(bytes)) Block{1, static_cast<std::uint32_t>(count)};
     for (std::size_t i = 0; i < count; ++i) {
         new (block->Texts() + i) CQNGridCellText(std::move(entries[i].text));
         if (wide)
@@ -35,9 +35,12 @@ CQNGridCellSlots CQNGridCellSlots::Pack(CQNGridCellSlot* entries, std::size_t co
         else
             block->ByteFlags()[i] = static_cast<std::uint8_t>(entries[i].flags);
         if (!run)
-            block->Ids()[i] = entries[i].id;
+            block->Ids(wide)[i] = entries[i].id;
     }
     packed.m_block = block;
+    packed.m_firstId = entries[0].id;
+    packed.m_listsIds = !run;
+    packed.m_wideFlags = wide;
     return packed;
 }
 
@@ -56,11 +59,11 @@ std::size_t CQNGridCellSlots::IndexOfId(std::int32_t id) const
     const std::size_t count = size();
     if (count == 0)
         return 0;
-    if (!m_block->listsIds) {
-        const std::int64_t at = std::int64_t{id} - m_block->firstId;
+    if (!m_listsIds) {
+        const std::int64_t at = std::int64_t{id} - m_firstId;
         return at >= 0 && at < static_cast<std::int64_t>(count) ? static_cast<std::size_t>(at) : count;
     }
-    const std::int32_t* ids = m_block->Ids();
+    const std::int32_t* ids = m_block->Ids(m_wideFlags);
     return static_cast<std::size_t>(std::find(ids, ids + count, id) - ids);
 }
 

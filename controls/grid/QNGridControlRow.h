@@ -76,23 +76,34 @@ private:
 
 // A row's entries, in one block sized to them: texts, then flag words, then ids. A row's
 // cells nearly always take consecutive ids (a new row takes them in one run, a load in file
-// order), so the block keeps the first id only and lists ids just for a row whose ids are not
+// order), so the first id is kept once and ids are listed just for a row whose ids are not
 // one run (a column inserted later); flag words use a byte each while they fit one, as grid
 // flags do. Records that hold the same entries share the block (an undo step copies a
-// pointer); every change makes a new block. A task grid holds sixteen entries a row over
-// hundreds of thousands of rows. Not thread-safe, as the cell texts.
+// pointer); every change makes a new block. The first id and the block's layout live beside
+// the pointer, in bytes the row's record has spare, so a block of sixteen entries stays
+// within the heap's 96-byte size. A task grid holds sixteen entries a row over hundreds of
+// thousands of rows. Not thread-safe, as the cell texts.
 class CQNGridCellSlots {
 public:
     CQNGridCellSlots() = default;
-    CQNGridCellSlots(const CQNGridCellSlots& other) noexcept : m_block(other.m_block)
+    CQNGridCellSlots(const CQNGridCellSlots& other) noexcept
+        : m_block(other.m_block), m_firstId(other.m_firstId), m_listsIds(other.m_listsIds),
+          m_wideFlags(other.m_wideFlags)
     {
         if (m_block)
             ++m_block->refs;
     }
-    CQNGridCellSlots(CQNGridCellSlots&& other) noexcept : m_block(std::exchange(other.m_block, nullptr)) {}
+    CQNGridCellSlots(CQNGridCellSlots&& other) noexcept
+        : m_block(std::exchange(other.m_block, nullptr)), m_firstId(other.m_firstId), m_listsIds(other.m_listsIds),
+          m_wideFlags(other.m_wideFlags)
+    {
+    }
     CQNGridCellSlots& operator=(CQNGridCellSlots other) noexcept
     {
         std::swap(m_block, other.m_block);
+        m_firstId = other.m_firstId;
+        m_listsIds = other.m_listsIds;
+        m_wideFlags = other.m_wideFlags;
         return *this;
     }
     ~CQNGridCellSlots() { Release(m_block); }
@@ -114,11 +125,11 @@ public:
     bool empty() const { return size() == 0; }
     std::int32_t Id(std::size_t index) const
     {
-        return m_block->listsIds ? m_block->Ids()[index] : m_block->firstId + static_cast<std::int32_t>(index);
+        return m_listsIds ? m_block->Ids(m_wideFlags)[index] : m_firstId + static_cast<std::int32_t>(index);
     }
     std::uint32_t Flags(std::size_t index) const
     {
-        return m_block->wideFlags ? m_block->WideFlags()[index] : m_block->ByteFlags()[index];
+        return m_wideFlags ? m_block->WideFlags()[index] : m_block->ByteFlags()[index];
     }
     const CQNGridCellText& Text(std::size_t index) const { return m_block->Texts()[index]; }
     // The entry's index, or size() when no entry has the id.
@@ -134,14 +145,11 @@ private:
     struct Block {
         std::uint32_t refs;
         std::uint32_t size;
-        std::int32_t firstId;
-        bool listsIds;
-        bool wideFlags;
         CQNGridCellText* Texts() const { return reinterpret_cast<CQNGridCellText*>(const_cast<Block*>(this) + 1); }
         std::uint8_t* ByteFlags() const { return reinterpret_cast<std::uint8_t*>(Texts() + size); }
         std::uint32_t* WideFlags() const { return reinterpret_cast<std::uint32_t*>(Texts() + size); }
         // After the flags, at a multiple of four.
-        std::int32_t* Ids() const
+        std::int32_t* Ids(bool wideFlags) const
         {
             const std::size_t flagBytes = size * (wideFlags ? sizeof(std::uint32_t) : 1);
             return reinterpret_cast<std::int32_t*>(ByteFlags() + (flagBytes + 3) / 4 * 4);
@@ -154,7 +162,12 @@ private:
     CQNGridCellSlot Entry(std::size_t index) const { return {Id(index), Flags(index), Text(index)}; }
 
     Block* m_block = nullptr;
+    std::int32_t m_firstId = -1;
+    bool m_listsIds = false;
+    bool m_wideFlags = false;
 };
+// The record's pointer and the bytes it had spare after it.
+static_assert(sizeof(CQNGridCellSlots) == 2 * sizeof(void*));
 
 struct CQNGridControlRowFields {
     // One per column index; the row owns the cells. A cell never leaves its row (a load reads
