@@ -301,6 +301,7 @@ void CQNGridControl::RebuildRows(bool force)
             if (shown)
                 AddVisibleRow(row, top);
         }
+        TrimLayoutRows();
         if (sort)
             Notify(GridNotifyCode::RowsSorted);
         if (m_rowsFiltered)
@@ -389,11 +390,15 @@ void CQNGridControl::WalkTree(bool fullList, double* top)
                          }
                      });
     if (fullList) {
+        QNGridTrimRoom(m_fullRows);
+        QNGridTrimRoom(m_fullLevels);
         m_fullNumbers.Reset();
         for (std::size_t i = 0; i < m_fullRows.size(); ++i)
             m_fullRows[i]->SetIndex(static_cast<int>(i));
         m_fullListDirty = false;
     }
+    if (layout)
+        TrimLayoutRows();
 }
 
 bool CQNGridControl::SpliceNotedChanges(int& firstChanged)
