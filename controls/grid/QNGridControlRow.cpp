@@ -2,6 +2,7 @@
 
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlCell.h"
+#include "controls/grid/QNGridControlNode.h"
 #include "controls/styles/QNGridControlStyleManager.h"
 #include "kernel/QNNotification.h"
 #include "kernel/QNStateUndoManager.h"
@@ -99,11 +100,15 @@ bool CQNGridCellSlots::operator==(const CQNGridCellSlots& other) const
 
 // ---- row -----------------------------------------------------------------------------------
 
-void CQNGridControlRowContainer::SetContainerRow(CQNGridControlRow* row)
+void CQNGridControlRowContainer::AdoptRow(CQNGridControlRow* row, bool gridView)
 {
-    m_row = MakeObjectRef(row);
     if (row)
-        row->SetContainer(this);
+        row->SetContainer(this, gridView);
+}
+
+CQNGridControlNode* CQNGridControlRow::GetNode() const
+{
+    return m_container && !m_heldByGridView ? static_cast<CQNGridControlNode*>(m_container) : nullptr;
 }
 
 CQNGridControlCustom* CQNGridControlRow::GetGrid() const
@@ -477,7 +482,7 @@ void CQNGridControlRow::OnStateRestored(std::int32_t kind)
     TQNGridStyleHolder::OnStateRestored(kind);
     CQNGridControlCustom* grid = GetGrid();
     // A node's row made or dropped again comes with its node, which notes the tree's change.
-    if (grid && (kind == kRestoredChanged || !m_container || m_container->IsGridView()))
+    if (grid && (kind == kRestoredChanged || !m_container || m_heldByGridView))
         grid->NoteRowsRestored(kind != kRestoredChanged);
 }
 

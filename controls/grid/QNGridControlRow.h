@@ -20,22 +20,17 @@
 class CQNArch;
 class CQNGridControlCell;
 class CQNGridControlCustom;
+class CQNGridControlNode;
 class CQNGridControlRow;
 #include "framework/QNInplaceEditBaseData.h"
 
-// Holds one row and is its back-pointer: a node, or the grid view for the header row.
-class CQNGridControlRowContainer : public virtual RTTIObject {
-public:
-    QN_RTTI_CLASS(CQNGridControlRowContainer)
-    // True for the grid view (the header row's holder), false for a node.
-    virtual bool IsGridView() const = 0;
-
-    CQNGridControlRow* GetContainerRow() const { return m_row.Get(); }
-    // Stores the reference and points the row's container back at this holder.
-    void SetContainerRow(CQNGridControlRow* row);
-
+// Holds one row and is its back-pointer: a node, or the grid view for the header row. Each
+// holder keeps its row itself; the row keeps which kind holds it (IsHeldByGridView). No
+// fields and no table of its own: a task grid holds a node per row.
+class CQNGridControlRowContainer {
 protected:
-    CQNObjectRefT<CQNGridControlRow> m_row;
+    // Points the row's container back at this holder.
+    void AdoptRow(CQNGridControlRow* row, bool gridView);
 };
 
 // What few rows have: a flag and a number only files carry, a height limit, a style.
@@ -228,7 +223,15 @@ public:
 
     // ---- layout fields (set by the grid) ----
     CQNGridControlRowContainer* GetContainer() const { return m_container; }
-    void SetContainer(CQNGridControlRowContainer* container) { m_container = container; }
+    void SetContainer(CQNGridControlRowContainer* container, bool gridView)
+    {
+        m_container = container;
+        m_heldByGridView = gridView;
+    }
+    // The header row's holder is the grid view; every other row's is a node.
+    bool IsHeldByGridView() const { return m_container && m_heldByGridView; }
+    // The node that holds the row, null for none and for the header row.
+    CQNGridControlNode* GetNode() const;
     bool IsVisible() const { return m_visible; }
     void SetVisible(bool visible);
     // The row's place in the full list and in the layout, -1 when not listed: read through
@@ -292,6 +295,7 @@ private:
     int m_visibleIndex = -1;
     std::uint32_t m_filledEpoch = 0;
     bool m_visible = false;
+    bool m_heldByGridView = false;
     CQNGridControlCell* FindMadeCell(std::int32_t id) const;
     CQNGridControlCell* MakeCell(std::int32_t id, std::uint32_t flags, const CQNGridCellText& text);
 

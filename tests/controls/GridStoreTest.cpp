@@ -339,6 +339,78 @@ TEST(GridStore, ReferencesThatDoNotLoadAreDropped)
     EXPECT_EQ(row->GetChild(0), nullptr);
 }
 
+// A node reads its row and its owner as stored ids and links them once the load's objects
+// exist: only to an object of the load, and its row only to a row. An id that names no object
+// of the load is none, also where the target kernel files a live row under it.
+TEST(GridStore, ANodeTakesItsRowAndOwnerOnlyFromTheLoad)
+{
+    enum Target { kLoadedRow, kLoadedCell, kTargetsHeaderRow, kNone };
+    struct Case {
+        const char* name;
+        Target row;
+        Target owner;
+    };
+    const Case cases[] = {
+        {"row and owner of the load", kLoadedRow, kLoadedRow},
+        {"row of the load, an owner id the load did not give", kLoadedRow, kTargetsHeaderRow},
+        {"a cell named as its row", kLoadedCell, kNone},
+        {"a row id the load did not give", kTargetsHeaderRow, kNone},
+    };
+    for (const Case& c : cases) {
+        GridFixture f;
+        f.AddColumns(1);
+        const std::int32_t headerId = f.Grid().GetHeaderRow()->GetID();
+        ASSERT_LT(headerId, 500) << "the stored ids below stay apart from the target's";
+        const auto storedId = [&](Target t) {
+            return t == kLoadedRow ? 500 : t == kLoadedCell ? 501 : t == kTargetsHeaderRow ? headerId : -1;
+        };
+        TableWriter w;
+        w.Header(3);
+        w.Object("CQNGridControlRow", 500, -1);
+        w.Arch().WriteUInt(1);
+        w.Arch().WriteInt(501);
+        w.Arch().WriteBool(false);
+        w.Arch().WriteDouble(20);
+        w.Arch().WriteInt(0);
+        w.Arch().WriteBool(true);
+        w.Arch().WriteDouble(6);
+        w.Arch().WriteDouble(-1);
+        w.Arch().WriteInt(-1);
+        w.Arch().WriteInt(-1);
+        w.Object("CQNGridControlCell", 501, 500);
+        w.Arch().WriteUInt(0x41);
+        w.Arch().WriteWString(u"x");
+        w.Arch().WriteDouble(0);
+        w.Arch().WriteDouble(0);
+        w.Arch().WriteInt(0);
+        w.Arch().WriteInt(-1);
+        w.Arch().WriteInt(-1);
+        w.Object("CQNGridControlRoot", 502, storedId(c.owner));
+        w.Arch().WriteInt(storedId(c.row));
+        w.Arch().WriteBool(true);
+        w.Arch().WriteInt(-1);
+        w.Arch().WriteUInt(0);
+        ASSERT_TRUE(LoadGrid(f.kernel, w.Bytes())) << c.name;
+        CQNGridControlRow* row = f.Root().GetRow();
+        CQNGridControlObject* owner = f.Root().GetOwner();
+        if (c.row == kLoadedRow) {
+            ASSERT_NE(row, nullptr) << c.name;
+            EXPECT_NE(row, f.Grid().GetHeaderRow()) << c.name;
+            EXPECT_EQ(row->GetNode(), &f.Root()) << c.name;
+            EXPECT_FALSE(row->IsHeldByGridView()) << c.name;
+            EXPECT_EQ(f.Grid().GetNodeOfRow(row), &f.Root()) << c.name;
+        } else {
+            EXPECT_EQ(row, nullptr) << c.name;
+        }
+        EXPECT_EQ(owner, c.owner == kLoadedRow ? row : nullptr) << c.name;
+        // What the node links is what it stores: loaded again, the same links.
+        GridFixture again;
+        ASSERT_TRUE(LoadGrid(again.kernel, StoreGrid(f.kernel))) << c.name;
+        EXPECT_EQ(again.Root().GetRow() != nullptr, row != nullptr) << c.name;
+        EXPECT_EQ(again.Root().GetOwner(), owner ? again.Root().GetRow() : nullptr) << c.name;
+    }
+}
+
 // A damaged tree: the root lists node 10 twice and node 11 once, node 10 lists the root and
 // node 11 and names 11 its parent, node 11 lists node 10. Each node stays once, under the
 // first parent that reaches it from the root, and names that parent.
