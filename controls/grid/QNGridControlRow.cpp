@@ -169,9 +169,9 @@ void CQNGridControlRow::Init()
 
 void CQNGridControlRow::Serialize(CQNArch& archive)
 {
-    CQNGridControlObject::Serialize(archive);
     if (archive.IsStoring()) {
         const Prop* p = Read();
+        WriteRef(archive, p ? OwnerRef(*p) : CQNObjectRefT<CQNGridControlObject>());
         if (!p) {
             archive.WriteUInt(0);
             return;
@@ -197,6 +197,8 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
     Prop* p = Write();
     if (!p)
         return;
+    m_loading = std::make_unique<SLoading>();
+    ReadRef(archive, m_loading->owner);
     p->cells.clear();
     p->dataObject = nullptr;
     std::uint32_t count = 0;
@@ -204,10 +206,9 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
         return;
     // Queued references must not move while the table links them: reserved whole, the list
     // never grows past its first block.
-    m_loadedCells = std::make_unique<std::vector<SLoadedCell>>();
-    m_loadedCells->reserve(count);
+    m_loading->cells.reserve(count);
     for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
-        SLoadedCell& loaded = m_loadedCells->emplace_back();
+        SLoadedCell& loaded = m_loading->cells.emplace_back();
         ReadRef(archive, loaded.ref);
         loaded.storedId = loaded.ref.GetID();
     }
@@ -224,6 +225,35 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
     p->rare.Set(rare);
     if (!std::isfinite(p->height) || !std::isfinite(p->minHeight) || !std::isfinite(rare.maxHeight))
         archive.SetFailure(EQNArchFailure::BadValue);
+}
+
+CQNObjectRefT<CQNGridControlObject> CQNGridControlRow::OwnerRef(const Prop& p) const
+{
+    if (p.rare->ownerApart)
+        return p.rare->owner;
+    return MakeObjectRef<CQNGridControlObject>(GetNode());
+}
+
+CQNGridControlObject* CQNGridControlRow::GetOwner() const
+{
+    const Prop* p = Read();
+    if (!p)
+        return nullptr;
+    return p->rare->ownerApart ? p->rare->owner.Get() : GetNode();
+}
+
+void CQNGridControlRow::SetOwner(CQNGridControlObject* owner)
+{
+    const Prop* r = Read();
+    if (!r || GetOwner() == owner)
+        return;
+    CQNUpdateBracket<CQNGridControlRow> update(*this);
+    if (Prop* p = Write()) {
+        CQNGridControlRowRareFields rare = p->rare.Get();
+        rare.ownerApart = owner != GetNode();
+        rare.owner = MakeObjectRef(rare.ownerApart ? owner : nullptr);
+        p->rare.Set(rare);
+    }
 }
 
 CQNGridControlCell* CQNGridControlRow::InsertCell(int index)
@@ -509,7 +539,7 @@ bool CQNGridControlRow::OnNotify(CQNBroadcaster*, CQNNotification* notification)
 
 void CQNGridControlRow::ResolveRefs()
 {
-    CQNGridControlObject::ResolveRefs();
+    // No base call: the owner is the row's own (TakeLoadedCells).
     TakeLoadedCells();
     if (Prop* p = Write())
         ResolveOwnStyle(*p);
@@ -517,15 +547,25 @@ void CQNGridControlRow::ResolveRefs()
 
 void CQNGridControlRow::TakeLoadedCells()
 {
-    const std::unique_ptr<std::vector<SLoadedCell>> loaded = std::move(m_loadedCells);
-    Prop* p = loaded ? Write() : nullptr;
+    const std::unique_ptr<SLoading> loading = std::move(m_loading);
+    Prop* p = loading ? Write() : nullptr;
     if (!p)
         return;
+    // The nodes of the load hold their rows by now. An owner that is the node holding this
+    // row stays implied (the load's end makes it the row's holder); any other is kept.
+    const auto* node = dynamic_cast<const CQNGridControlNode*>(loading->owner.Get());
+    if (!node || node->GetRow() != this) {
+        CQNGridControlRowRareFields rare = p->rare.Get();
+        rare.ownerApart = true;
+        rare.owner = loading->owner;
+        p->rare.Set(rare);
+    }
+    std::vector<SLoadedCell>& loaded = loading->cells;
     // Cells that did not load are dropped: painting and GetChild never meet a null cell. The
     // list is built whole from the loaded cells that stay, in their order.
     const auto stays = [](SLoadedCell& cell) { return cell.keptId >= 0 || ResolveRef(cell.ref); };
-    const auto kept = static_cast<std::size_t>(std::count_if(loaded->begin(), loaded->end(), stays));
-    auto next = loaded->begin();
+    const auto kept = static_cast<std::size_t>(std::count_if(loaded.begin(), loaded.end(), stays));
+    auto next = loaded.begin();
     p->cells = CQNGridCellSlots::Build(kept, [&](CQNGridCellSlot& slot, std::size_t) {
         while (!stays(*next))
             ++next;
@@ -542,9 +582,9 @@ void CQNGridControlRow::TakeLoadedCells()
 bool CQNGridControlRow::KeepLoadedCell(std::int32_t storedId, std::int32_t id, std::uint32_t flags,
                                        std::u16string_view text)
 {
-    if (!m_loadedCells || storedId < 0)
+    if (!m_loading || storedId < 0)
         return false;
-    for (SLoadedCell& cell : *m_loadedCells)
+    for (SLoadedCell& cell : m_loading->cells)
         if (cell.storedId == storedId) {
             if (cell.keptId >= 0)
                 return false;

@@ -33,13 +33,16 @@ protected:
     void AdoptRow(CQNGridControlRow* row, bool gridView);
 };
 
-// What few rows have: a flag and a number only files carry, a height limit, a style.
+// What few rows have: a flag and a number only files carry, a height limit, a style, and an
+// owner other than the node that holds the row (as a file may give one; none counts too).
 struct CQNGridControlRowRareFields {
     bool spareFlag = false;
     std::int32_t spareNumber = 0;
     bool resizable = true;
+    bool ownerApart = false;
     double maxHeight = -1.0; // -1: none
     CQNGridStyleRefs style;  // shared style id: 0 or less, the default style
+    CQNObjectRefT<CQNGridControlObject> owner; // while ownerApart
     bool operator==(const CQNGridControlRowRareFields&) const = default;
 };
 
@@ -164,6 +167,8 @@ private:
 // The record's pointer and the bytes it had spare after it.
 static_assert(sizeof(CQNGridCellSlots) == 2 * sizeof(void*));
 
+// The row's owner is the node that holds it unless the rare fields say otherwise: a task
+// grid holds a row record per task, and an owner field would make it a size larger.
 struct CQNGridControlRowFields {
     // One per column index; the row owns the cells. A cell never leaves its row (a load reads
     // the ids aside, see TakeLoadedCells).
@@ -176,7 +181,7 @@ struct CQNGridControlRowFields {
     CQNGridStyleRefs& EditStyle() { return rare.Edit().style; }
     bool operator==(const CQNGridControlRowFields&) const = default;
 };
-using CQNGridControlRowProp = TQNPropT<CQNGridControlObjectProp, CQNGridControlRowFields>;
+using CQNGridControlRowProp = CQNStateRecordT<CQNGridControlRowFields>;
 
 class CQNGridControlRow : public TQNGridStyleHolder<CQNGridControlRowProp>, public IQNStyleContainer {
 public:
@@ -186,6 +191,8 @@ public:
     // The grid's default row height; unless loading, one cell per column.
     void Init() override;
     void Serialize(CQNArch& archive) override;
+    void SetOwner(CQNGridControlObject* owner) override;
+    CQNGridControlObject* GetOwner() const override;
 
     // ---- cells ----
     CQNGridControlCell* InsertCell(int index);
@@ -299,8 +306,9 @@ private:
     CQNGridControlCell* FindMadeCell(std::int32_t id) const;
     CQNGridControlCell* MakeCell(std::int32_t id, std::uint32_t flags, const CQNGridCellText& text);
 
-    // While a load links references: the cells as read (queued with the kernel's table), and
-    // the values of those kept without an object (keptId the id the table took for it).
+    // While a load links references: the owner and the cells as read (queued with the
+    // kernel's table), and the values of cells kept without an object (keptId the id the
+    // table took for it).
     struct SLoadedCell {
         CQNObjectRefT<CQNGridControlCell> ref;
         std::int32_t storedId = -1;
@@ -308,7 +316,13 @@ private:
         std::uint32_t flags = 0;
         CQNGridCellText text;
     };
-    std::unique_ptr<std::vector<SLoadedCell>> m_loadedCells;
+    struct SLoading {
+        CQNObjectRefT<CQNGridControlObject> owner;
+        std::vector<SLoadedCell> cells;
+    };
+    std::unique_ptr<SLoading> m_loading;
+    // The stored owner: the holding node's unless the rare fields keep another.
+    CQNObjectRefT<CQNGridControlObject> OwnerRef(const Prop& p) const;
     struct SCellExtent {
         std::int32_t cellId;
         double extent;
