@@ -307,7 +307,6 @@ void CQNGridControl::RebuildRows(bool force)
             if (shown)
                 AddVisibleRow(row, top);
         }
-        TrimLayoutRows();
         if (sort)
             Notify(GridNotifyCode::RowsSorted);
         if (m_rowsFiltered)
@@ -396,15 +395,11 @@ void CQNGridControl::WalkTree(bool fullList, double* top)
                          }
                      });
     if (fullList) {
-        QNGridTrimRoom(m_fullRows);
-        QNGridTrimRoom(m_fullLevels);
         m_fullNumbers.Reset();
         for (std::size_t i = 0; i < m_fullRows.size(); ++i)
             m_fullRows[i]->SetIndex(static_cast<int>(i));
         m_fullListDirty = false;
     }
-    if (layout)
-        TrimLayoutRows();
 }
 
 bool CQNGridControl::SpliceNotedChanges(int& firstChanged)

@@ -99,15 +99,6 @@ struct CQNGridLazyNumbers {
     void Reset() { shift = 0; }
 };
 
-// A list of the grid's rows built whole keeps at most an eighth more room than it holds:
-// growing by doubling leaves up to half of a list over every row unused.
-template <class T>
-void QNGridTrimRoom(std::vector<T>& list)
-{
-    if (list.capacity() - list.size() > list.size() / 8)
-        list.shrink_to_fit();
-}
-
 // One shown row of the layout and its top (content coordinates).
 struct CQNGridLayoutRow {
     CQNGridControlRow* row = nullptr;
@@ -454,8 +445,6 @@ protected:
     // Appends a row to the layout at top and advances top by its height.
     void AddVisibleRow(CQNGridControlRow* row, double& top);
     void ClearLayoutRows();
-    // After the layout was built whole (QNGridTrimRoom).
-    void TrimLayoutRows() { QNGridTrimRoom(m_layoutRows); }
     // The first layout position whose row lies at or after the full index (the layout keeps
     // the full list's order while the tree is shown).
     std::size_t LayoutPositionOf(int fullIndex) const;
