@@ -40,8 +40,14 @@ void CQNGridControl::InitManager()
     RebuildRows(true);
 }
 
+void CQNGridControl::OnBeforeLoad()
+{
+    GetGridContext().DropPendingRows();
+}
+
 void CQNGridControl::AfterPaste(const std::vector<std::int32_t>& pastedIds)
 {
+    GetGridContext().ResolvePendingRows();
     CQNObjectManager_RTTIObject* table = GetTable();
     TQNCastByClass<CQNGridControlRow> asRow;
     TQNCastByClass<CQNGridControlStyle> asStyle;
@@ -156,7 +162,7 @@ CQNGridControlNode* CQNGridControl::GetNodeOfRow(CQNGridControlRow* row) const
 {
     if (!row)
         return nullptr;
-    auto* node = dynamic_cast<CQNGridControlNode*>(row->GetContainer());
+    auto* node = row->GetNode();
     return node ? node : GetRoot();
 }
 
@@ -786,5 +792,5 @@ void CQNGridControl::OnFocusCellChanged()
 CQNGridControlNode* CQNGridControl::GetNodeAt(int index, bool layout) const
 {
     CQNGridControlRow* row = layout ? GetLayoutRow(index) : (index > 0 ? GetRow(index) : nullptr);
-    return row ? dynamic_cast<CQNGridControlNode*>(row->GetContainer()) : nullptr;
+    return row ? row->GetNode() : nullptr;
 }

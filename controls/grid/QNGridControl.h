@@ -30,6 +30,8 @@ public:
     void RegisterClasses(FactoryMap& classes) override;
     // Creates the header row and the root, then rebuilds the rows.
     void InitManager() override;
+    // Drops what a failed load or paste left waiting (CQNGridControlContext::PendRow).
+    void OnBeforeLoad() override;
     // Header upgrade, tree repair, style ids, Reattach, then a forced rebuild; nothing after a
     // paste that brought styles only.
     void OnLoadEnded() override;

@@ -5,11 +5,16 @@
 // through it; before the grid control exists (while the kernel registers its managers) the
 // bracket is the undo manager's own.
 
+#include "framework/QNObjectRef.h"
 #include "kernel/QNObjectManager.h"
+
+#include <deque>
 
 #include <cstdint>
 
 class CQNGridControlCustom;
+class CQNGridControlNode;
+class CQNGridControlRow;
 
 // Byte indexes of the layout flags: what must be recomputed when the current update ends.
 enum QNGridLayoutFlag : int {
@@ -44,9 +49,22 @@ public:
     }
     void SetMakingUnregistered(bool on) { m_makingUnregistered = on; }
 
+    // A node keeps its row as a pointer, without a reference's place in the load queue: while
+    // a load or paste reads, each node's row reference waits here (the table queues it where
+    // it stands) until the table has linked it; ResolvePendingRows then hands every node its
+    // row. A load or paste drops what a failed one left.
+    CQNObjectRefT<CQNGridControlRow>& PendRow(CQNGridControlNode& node);
+    void ResolvePendingRows();
+    void DropPendingRows() { m_pendingRows.clear(); }
+
 private:
     std::uint8_t m_layoutFlags[3] = {0, 0, 0};
     CQNGridControlCustom* m_grid = nullptr;
     bool m_sweeping = false;
     bool m_makingUnregistered = false;
+    struct SPendingRow {
+        CQNGridControlNode* node;
+        CQNObjectRefT<CQNGridControlRow> row;
+    };
+    std::deque<SPendingRow> m_pendingRows; // a deque: a queued reference must not move
 };

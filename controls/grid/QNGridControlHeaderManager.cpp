@@ -207,6 +207,12 @@ void CQNGridControlHeaderManager::OnLoadEnded()
                 ref.Get()->AddListener(this);
 }
 
+void CQNGridControlHeaderManager::SetContainerRow(CQNGridControlRow* row)
+{
+    m_row = MakeObjectRef(row);
+    AdoptRow(row, true);
+}
+
 void CQNGridControlHeaderManager::Serialize(CQNArch& archive)
 {
     CQNGridControlManager::Serialize(archive);

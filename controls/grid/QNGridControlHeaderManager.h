@@ -3,7 +3,7 @@
 // here), the display order (which index stands at which screen position; an index absent
 // from it is hidden), the number of fixed columns, whether the header row shows, and the sort
 // column with its state. It is a base of the grid view, so there is one per grid, and it
-// holds the header row (as the row container that answers IsGridView).
+// holds the header row (as its row container, the grid view).
 //
 // Invariants: indexes are 0..count-1 in list order; the display order holds each index at
 // most once and never writes past its end; a fixed column (index below the fixed count) is
@@ -37,8 +37,9 @@ public:
     enum : std::int32_t { kSortAscending = 0, kSortDescending = 1, kUnsorted = 2 };
 
     std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
-    bool IsGridView() const override { return true; }
-    CQNGridControlRow* GetHeaderRow() const { return GetContainerRow(); }
+    CQNGridControlRow* GetHeaderRow() const { return m_row.Get(); }
+    // Holds the header row and points its container back at the grid view.
+    void SetContainerRow(CQNGridControlRow* row);
 
     // Filled by the grid view: add or remove one cell at the index in every row.
     virtual void OnColumnInserted(int index) = 0;
@@ -91,6 +92,7 @@ protected:
     const Prop* ReadHeader() const { return ReadStateT<Prop>(); }
     Prop* WriteHeader() { return GetStateT<Prop>(); }
 
+    CQNObjectRefT<CQNGridControlRow> m_row; // the header row
     std::vector<int> m_displayOrder;
     int m_sortColumn = -1;
     int m_sortState = kSortAscending;

@@ -71,7 +71,7 @@ bool CQNGridControlCustom::CanEditCell(int row, int position, CQNRect& rect, CQN
     CQNGridControlRow* gridRow = GetLayoutRow(row);
     if (!gridRow)
         return false;
-    if (auto* holder = gridRow->GetContainer(); !holder || holder->IsGridView())
+    if (!gridRow->GetContainer() || gridRow->IsHeldByGridView())
         return false;
     if (!gridRow->GetDataObject())
         return false;

@@ -15,10 +15,13 @@ CQNGridControl* CQNGridControlNode::GetGridControl() const
 
 void CQNGridControlNode::Serialize(CQNArch& archive)
 {
-    CQNGridControlObject::Serialize(archive);
     if (archive.IsStoring()) {
-        WriteRef(archive, m_row);
         const Prop* p = Read();
+        WriteRef(archive, p ? p->rare->owner : CQNObjectRefT<CQNGridControlObject>());
+        // A reference to the row unless the table files another object under its id now.
+        CQNObjectManager_RTTIObject* table = GetTable();
+        const bool filed = m_row && table && table->FindObject(m_rowId) == m_row;
+        WriteRef(archive, filed ? MakeObjectRef(m_row) : CQNObjectRefT<CQNGridControlRow>());
         archive.WriteBool(!p || p->expanded);
         WriteRef(archive, p ? p->parent : CQNObjectRefT<CQNGridControlNode>());
         archive.WriteUInt(p ? static_cast<std::uint32_t>(p->children.size()) : 0);
@@ -30,7 +33,11 @@ void CQNGridControlNode::Serialize(CQNArch& archive)
     Prop* p = Write();
     if (!p)
         return;
-    ReadRef(archive, m_row);
+    // Read aside: the rare fields get a record of their own only when the file sets one.
+    CQNGridControlNodeRareFields rare;
+    ReadRef(archive, rare.owner); // a queued reference follows its copy
+    p->rare.Set(rare);
+    ReadRowRef(archive);
     archive.ReadBool(p->expanded);
     ReadRef(archive, p->parent);
     p->children.clear();
@@ -42,6 +49,66 @@ void CQNGridControlNode::Serialize(CQNArch& archive)
         ReadRef(archive, ref);
         p->children.push_back(ref);
     }
+}
+
+void CQNGridControlNode::SetOwner(CQNGridControlObject* owner)
+{
+    const Prop* r = Read();
+    if (!r || r->rare->owner.Get() == owner)
+        return;
+    CQNUpdateBracket<CQNGridControlObject> update(*this);
+    if (Prop* p = Write()) {
+        CQNGridControlNodeRareFields rare = p->rare.Get();
+        rare.owner = MakeObjectRef(owner);
+        p->rare.Set(rare);
+    }
+}
+
+CQNGridControlObject* CQNGridControlNode::GetOwner() const
+{
+    const Prop* p = Read();
+    return p ? p->rare->owner.Get() : nullptr;
+}
+
+void CQNGridControlNode::SetContainerRow(CQNGridControlRow* row)
+{
+    m_row = row;
+    m_rowId = row ? row->GetID() : -1;
+    AdoptRow(row, false);
+}
+
+void CQNGridControlNode::TakeLoadedRow(CQNGridControlRow* row)
+{
+    m_row = row;
+    m_rowId = row ? row->GetID() : -1;
+}
+
+void CQNGridControlNode::ReadRowRef(CQNArch& archive)
+{
+    TakeLoadedRow(nullptr);
+    CQNObjectManager_RTTIObject* table = GetTable();
+    if (table && table->IsLoading()) {
+        ReadRef(archive, GetGridContext().PendRow(*this));
+        return;
+    }
+    // Read outside a load: linked at once, as a reference is.
+    CQNObjectRefT<CQNGridControlRow> row;
+    ReadRef(archive, row);
+    TakeLoadedRow(row.Get());
+}
+
+// ---- rows waiting for a load to link them (the context's) ----------------------------------
+
+CQNObjectRefT<CQNGridControlRow>& CQNGridControlContext::PendRow(CQNGridControlNode& node)
+{
+    return m_pendingRows.emplace_back(SPendingRow{&node, {}}).row;
+}
+
+void CQNGridControlContext::ResolvePendingRows()
+{
+    for (const SPendingRow& pending : m_pendingRows)
+        pending.node->TakeLoadedRow(pending.row.Get());
+    m_pendingRows.clear();
 }
 
 CQNGridControlNode* CQNGridControlNode::InsertChild(int index)
@@ -188,7 +255,7 @@ void CQNGridControlNode::Reattach()
         if (!node || !firstMeeting(node))
             continue;
         if (CQNGridControlRow* row = node->GetRow()) {
-            row->SetContainer(node);
+            row->SetContainer(node, false);
             row->ReattachCells();
         }
         if (const auto* children = node->ReadChildren())
@@ -217,12 +284,17 @@ void CQNGridControlNode::OnDelete()
 
 void CQNGridControlNode::ResolveRefs()
 {
-    CQNGridControlObject::ResolveRefs();
-    if (!ResolveRef(m_row))
-        m_row.Reset();
     Prop* p = Write();
     if (!p)
         return;
+    // The owner sits in the rare fields, not in a base record: no base call. One that did not
+    // load frees them again.
+    if (p->rare.Get() != CQNGridControlNodeRareFields{}) {
+        CQNGridControlNodeRareFields rare = p->rare.Get();
+        if (!ResolveRef(rare.owner))
+            rare.owner.Reset();
+        p->rare.Set(rare);
+    }
     if (!ResolveRef(p->parent))
         p->parent.Reset();
     CQNCowList<CQNObjectRefT<CQNGridControlNode>> kept;
@@ -235,7 +307,7 @@ void CQNGridControlNode::ResolveRefs()
 void CQNGridControlNode::CollectRefs(std::vector<CQNGridControlObject*>& refs) const
 {
     CQNGridControlObject::CollectRefs(refs);
-    refs.push_back(m_row.Get());
+    refs.push_back(m_row);
     if (const Prop* p = Read())
         for (const auto& child : p->children)
             refs.push_back(child.Get());

@@ -12,14 +12,23 @@
 class CQNGridControl;
 class CQNGridControlNode;
 
+// What few nodes have: an owner (the grid sets none; a file may name one).
+struct CQNGridControlNodeRareFields {
+    CQNObjectRefT<CQNGridControlObject> owner;
+    bool operator==(const CQNGridControlNodeRareFields&) const = default;
+};
+
+// The owner, stored first as every grid object stores it, sits with the rare fields: a task
+// grid holds a node record per row, and the owner field would make it a size larger.
 struct CQNGridControlNodeFields {
     CQNObjectRefT<CQNGridControlNode> parent;
     CQNCowList<CQNObjectRefT<CQNGridControlNode>> children;
+    TQNGridRareFields<CQNGridControlNodeRareFields> rare;
     // Undoable, so that collapsing phases is an edit that undo takes back.
     bool expanded = true;
     bool operator==(const CQNGridControlNodeFields&) const = default;
 };
-using CQNGridControlNodeProp = TQNPropT<CQNGridControlObjectProp, CQNGridControlNodeFields>;
+using CQNGridControlNodeProp = CQNStateRecordT<CQNGridControlNodeFields>;
 
 class CQNGridControlNode : public CQNGridControlObject, public CQNGridControlRowContainer {
 public:
@@ -29,9 +38,15 @@ public:
 
     std::unique_ptr<CQNStateUndoObjectData> CreateStateData() const override { return std::make_unique<Prop>(); }
     void Serialize(CQNArch& archive) override;
-    bool IsGridView() const override { return false; }
+    void SetOwner(CQNGridControlObject* owner) override;
+    CQNGridControlObject* GetOwner() const override;
 
-    CQNGridControlRow* GetRow() const { return GetContainerRow(); }
+    CQNGridControlRow* GetRow() const { return m_row; }
+    // Holds the row and points its container back at this node.
+    void SetContainerRow(CQNGridControlRow* row);
+    // The row a load or paste linked (CQNGridControlContext::PendRow); the load's end points
+    // the row back (Reattach).
+    void TakeLoadedRow(CQNGridControlRow* row);
 
     // Through the grid control (one update each).
     CQNGridControlNode* InsertChild(int index);
@@ -94,7 +109,12 @@ public:
 private:
     const Prop* Read() const { return ReadStateT<Prop>(); }
     Prop* Write() { return GetStateT<Prop>(); }
+    void ReadRowRef(CQNArch& archive);
 
+    // The row as a reference keeps it: its object and the id it was filed under when taken (a
+    // row filed under another id since is stored as none). A task grid holds a node per row.
+    CQNGridControlRow* m_row = nullptr;
+    std::int32_t m_rowId = -1;
     mutable std::uint32_t m_walkStamp = 0;
 };
 

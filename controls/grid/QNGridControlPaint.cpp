@@ -420,7 +420,7 @@ void CQNGridControl::DrawCellImages(ITMGraphics& graphics, CQNGridControlCell* c
     if (!IsTreeShown() || cell->GetColumnIndex() != GetTreeColumn())
         return;
     auto* row = dynamic_cast<CQNGridControlRow*>(cell->GetOwner());
-    auto* node = row ? dynamic_cast<CQNGridControlNode*>(row->GetContainer()) : nullptr;
+    auto* node = row ? row->GetNode() : nullptr;
     if (!node)
         return;
     rect.left += kTreeIndent * node->GetLevel() - kTreeIndent;

@@ -2,6 +2,7 @@
 
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlCell.h"
+#include "controls/grid/QNGridControlNode.h"
 #include "controls/styles/QNGridControlStyleManager.h"
 #include "kernel/QNNotification.h"
 #include "kernel/QNStateUndoManager.h"
@@ -27,7 +28,7 @@ CQNGridCellSlots CQNGridCellSlots::Pack(CQNGridCellSlot* entries, std::size_t co
     const std::size_t flagBytes = count * (wide ? sizeof(std::uint32_t) : 1);
     const std::size_t bytes = sizeof(Block) + count * sizeof(CQNGridCellText) +
                               (run ? flagBytes : (flagBytes + 3) / 4 * 4 + count * sizeof(std::int32_t));
-    auto* block = new (::operator new(bytes)) Block{1, static_cast<std::uint32_t>(count), entries[0].id, !run, wide};
+    auto* block = new (::operator new(bytes)) Block{1, static_cast<std::uint32_t>(count)};
     for (std::size_t i = 0; i < count; ++i) {
         new (block->Texts() + i) CQNGridCellText(std::move(entries[i].text));
         if (wide)
@@ -35,9 +36,12 @@ CQNGridCellSlots CQNGridCellSlots::Pack(CQNGridCellSlot* entries, std::size_t co
         else
             block->ByteFlags()[i] = static_cast<std::uint8_t>(entries[i].flags);
         if (!run)
-            block->Ids()[i] = entries[i].id;
+            block->Ids(wide)[i] = entries[i].id;
     }
     packed.m_block = block;
+    packed.m_firstId = entries[0].id;
+    packed.m_listsIds = !run;
+    packed.m_wideFlags = wide;
     return packed;
 }
 
@@ -56,11 +60,11 @@ std::size_t CQNGridCellSlots::IndexOfId(std::int32_t id) const
     const std::size_t count = size();
     if (count == 0)
         return 0;
-    if (!m_block->listsIds) {
-        const std::int64_t at = std::int64_t{id} - m_block->firstId;
+    if (!m_listsIds) {
+        const std::int64_t at = std::int64_t{id} - m_firstId;
         return at >= 0 && at < static_cast<std::int64_t>(count) ? static_cast<std::size_t>(at) : count;
     }
-    const std::int32_t* ids = m_block->Ids();
+    const std::int32_t* ids = m_block->Ids(m_wideFlags);
     return static_cast<std::size_t>(std::find(ids, ids + count, id) - ids);
 }
 
@@ -96,11 +100,15 @@ bool CQNGridCellSlots::operator==(const CQNGridCellSlots& other) const
 
 // ---- row -----------------------------------------------------------------------------------
 
-void CQNGridControlRowContainer::SetContainerRow(CQNGridControlRow* row)
+void CQNGridControlRowContainer::AdoptRow(CQNGridControlRow* row, bool gridView)
 {
-    m_row = MakeObjectRef(row);
     if (row)
-        row->SetContainer(this);
+        row->SetContainer(this, gridView);
+}
+
+CQNGridControlNode* CQNGridControlRow::GetNode() const
+{
+    return m_container && !m_heldByGridView ? static_cast<CQNGridControlNode*>(m_container) : nullptr;
 }
 
 CQNGridControlCustom* CQNGridControlRow::GetGrid() const
@@ -161,9 +169,9 @@ void CQNGridControlRow::Init()
 
 void CQNGridControlRow::Serialize(CQNArch& archive)
 {
-    CQNGridControlObject::Serialize(archive);
     if (archive.IsStoring()) {
         const Prop* p = Read();
+        WriteRef(archive, p ? OwnerRef(*p) : CQNObjectRefT<CQNGridControlObject>());
         if (!p) {
             archive.WriteUInt(0);
             return;
@@ -189,6 +197,8 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
     Prop* p = Write();
     if (!p)
         return;
+    m_loading = std::make_unique<SLoading>();
+    ReadRef(archive, m_loading->owner);
     p->cells.clear();
     p->dataObject = nullptr;
     std::uint32_t count = 0;
@@ -196,10 +206,9 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
         return;
     // Queued references must not move while the table links them: reserved whole, the list
     // never grows past its first block.
-    m_loadedCells = std::make_unique<std::vector<SLoadedCell>>();
-    m_loadedCells->reserve(count);
+    m_loading->cells.reserve(count);
     for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
-        SLoadedCell& loaded = m_loadedCells->emplace_back();
+        SLoadedCell& loaded = m_loading->cells.emplace_back();
         ReadRef(archive, loaded.ref);
         loaded.storedId = loaded.ref.GetID();
     }
@@ -216,6 +225,35 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
     p->rare.Set(rare);
     if (!std::isfinite(p->height) || !std::isfinite(p->minHeight) || !std::isfinite(rare.maxHeight))
         archive.SetFailure(EQNArchFailure::BadValue);
+}
+
+CQNObjectRefT<CQNGridControlObject> CQNGridControlRow::OwnerRef(const Prop& p) const
+{
+    if (p.rare->ownerApart)
+        return p.rare->owner;
+    return MakeObjectRef<CQNGridControlObject>(GetNode());
+}
+
+CQNGridControlObject* CQNGridControlRow::GetOwner() const
+{
+    const Prop* p = Read();
+    if (!p)
+        return nullptr;
+    return p->rare->ownerApart ? p->rare->owner.Get() : GetNode();
+}
+
+void CQNGridControlRow::SetOwner(CQNGridControlObject* owner)
+{
+    const Prop* r = Read();
+    if (!r || GetOwner() == owner)
+        return;
+    CQNUpdateBracket<CQNGridControlRow> update(*this);
+    if (Prop* p = Write()) {
+        CQNGridControlRowRareFields rare = p->rare.Get();
+        rare.ownerApart = owner != GetNode();
+        rare.owner = MakeObjectRef(rare.ownerApart ? owner : nullptr);
+        p->rare.Set(rare);
+    }
 }
 
 CQNGridControlCell* CQNGridControlRow::InsertCell(int index)
@@ -474,7 +512,7 @@ void CQNGridControlRow::OnStateRestored(std::int32_t kind)
     TQNGridStyleHolder::OnStateRestored(kind);
     CQNGridControlCustom* grid = GetGrid();
     // A node's row made or dropped again comes with its node, which notes the tree's change.
-    if (grid && (kind == kRestoredChanged || !m_container || m_container->IsGridView()))
+    if (grid && (kind == kRestoredChanged || !m_container || m_heldByGridView))
         grid->NoteRowsRestored(kind != kRestoredChanged);
 }
 
@@ -501,7 +539,7 @@ bool CQNGridControlRow::OnNotify(CQNBroadcaster*, CQNNotification* notification)
 
 void CQNGridControlRow::ResolveRefs()
 {
-    CQNGridControlObject::ResolveRefs();
+    // No base call: the owner is the row's own (TakeLoadedCells).
     TakeLoadedCells();
     if (Prop* p = Write())
         ResolveOwnStyle(*p);
@@ -509,15 +547,25 @@ void CQNGridControlRow::ResolveRefs()
 
 void CQNGridControlRow::TakeLoadedCells()
 {
-    const std::unique_ptr<std::vector<SLoadedCell>> loaded = std::move(m_loadedCells);
-    Prop* p = loaded ? Write() : nullptr;
+    const std::unique_ptr<SLoading> loading = std::move(m_loading);
+    Prop* p = loading ? Write() : nullptr;
     if (!p)
         return;
+    // The nodes of the load hold their rows by now. An owner that is the node holding this
+    // row stays implied (the load's end makes it the row's holder); any other is kept.
+    const auto* node = dynamic_cast<const CQNGridControlNode*>(loading->owner.Get());
+    if (!node || node->GetRow() != this) {
+        CQNGridControlRowRareFields rare = p->rare.Get();
+        rare.ownerApart = true;
+        rare.owner = loading->owner;
+        p->rare.Set(rare);
+    }
+    std::vector<SLoadedCell>& loaded = loading->cells;
     // Cells that did not load are dropped: painting and GetChild never meet a null cell. The
     // list is built whole from the loaded cells that stay, in their order.
     const auto stays = [](SLoadedCell& cell) { return cell.keptId >= 0 || ResolveRef(cell.ref); };
-    const auto kept = static_cast<std::size_t>(std::count_if(loaded->begin(), loaded->end(), stays));
-    auto next = loaded->begin();
+    const auto kept = static_cast<std::size_t>(std::count_if(loaded.begin(), loaded.end(), stays));
+    auto next = loaded.begin();
     p->cells = CQNGridCellSlots::Build(kept, [&](CQNGridCellSlot& slot, std::size_t) {
         while (!stays(*next))
             ++next;
@@ -534,9 +582,9 @@ void CQNGridControlRow::TakeLoadedCells()
 bool CQNGridControlRow::KeepLoadedCell(std::int32_t storedId, std::int32_t id, std::uint32_t flags,
                                        std::u16string_view text)
 {
-    if (!m_loadedCells || storedId < 0)
+    if (!m_loading || storedId < 0)
         return false;
-    for (SLoadedCell& cell : *m_loadedCells)
+    for (SLoadedCell& cell : m_loading->cells)
         if (cell.storedId == storedId) {
             if (cell.keptId >= 0)
                 return false;

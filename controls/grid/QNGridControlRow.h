@@ -20,31 +20,29 @@
 class CQNArch;
 class CQNGridControlCell;
 class CQNGridControlCustom;
+class CQNGridControlNode;
 class CQNGridControlRow;
 #include "framework/QNInplaceEditBaseData.h"
 
-// Holds one row and is its back-pointer: a node, or the grid view for the header row.
-class CQNGridControlRowContainer : public virtual RTTIObject {
-public:
-    QN_RTTI_CLASS(CQNGridControlRowContainer)
-    // True for the grid view (the header row's holder), false for a node.
-    virtual bool IsGridView() const = 0;
-
-    CQNGridControlRow* GetContainerRow() const { return m_row.Get(); }
-    // Stores the reference and points the row's container back at this holder.
-    void SetContainerRow(CQNGridControlRow* row);
-
+// Holds one row and is its back-pointer: a node, or the grid view for the header row. Each
+// holder keeps its row itself; the row keeps which kind holds it (IsHeldByGridView). No
+// fields and no table of its own: a task grid holds a node per row.
+class CQNGridControlRowContainer {
 protected:
-    CQNObjectRefT<CQNGridControlRow> m_row;
+    // Points the row's container back at this holder.
+    void AdoptRow(CQNGridControlRow* row, bool gridView);
 };
 
-// What few rows have: a flag and a number only files carry, a height limit, a style.
+// What few rows have: a flag and a number only files carry, a height limit, a style, and an
+// owner other than the node that holds the row (as a file may give one; none counts too).
 struct CQNGridControlRowRareFields {
     bool spareFlag = false;
     std::int32_t spareNumber = 0;
     bool resizable = true;
+    bool ownerApart = false;
     double maxHeight = -1.0; // -1: none
     CQNGridStyleRefs style;  // shared style id: 0 or less, the default style
+    CQNObjectRefT<CQNGridControlObject> owner; // while ownerApart
     bool operator==(const CQNGridControlRowRareFields&) const = default;
 };
 
@@ -76,23 +74,34 @@ private:
 
 // A row's entries, in one block sized to them: texts, then flag words, then ids. A row's
 // cells nearly always take consecutive ids (a new row takes them in one run, a load in file
-// order), so the block keeps the first id only and lists ids just for a row whose ids are not
+// order), so the first id is kept once and ids are listed just for a row whose ids are not
 // one run (a column inserted later); flag words use a byte each while they fit one, as grid
 // flags do. Records that hold the same entries share the block (an undo step copies a
-// pointer); every change makes a new block. A task grid holds sixteen entries a row over
-// hundreds of thousands of rows. Not thread-safe, as the cell texts.
+// pointer); every change makes a new block. The first id and the block's layout live beside
+// the pointer, in bytes the row's record has spare, so a block of sixteen entries stays
+// within the heap's 96-byte size. A task grid holds sixteen entries a row over hundreds of
+// thousands of rows. Not thread-safe, as the cell texts.
 class CQNGridCellSlots {
 public:
     CQNGridCellSlots() = default;
-    CQNGridCellSlots(const CQNGridCellSlots& other) noexcept : m_block(other.m_block)
+    CQNGridCellSlots(const CQNGridCellSlots& other) noexcept
+        : m_block(other.m_block), m_firstId(other.m_firstId), m_listsIds(other.m_listsIds),
+          m_wideFlags(other.m_wideFlags)
     {
         if (m_block)
             ++m_block->refs;
     }
-    CQNGridCellSlots(CQNGridCellSlots&& other) noexcept : m_block(std::exchange(other.m_block, nullptr)) {}
+    CQNGridCellSlots(CQNGridCellSlots&& other) noexcept
+        : m_block(std::exchange(other.m_block, nullptr)), m_firstId(other.m_firstId), m_listsIds(other.m_listsIds),
+          m_wideFlags(other.m_wideFlags)
+    {
+    }
     CQNGridCellSlots& operator=(CQNGridCellSlots other) noexcept
     {
         std::swap(m_block, other.m_block);
+        m_firstId = other.m_firstId;
+        m_listsIds = other.m_listsIds;
+        m_wideFlags = other.m_wideFlags;
         return *this;
     }
     ~CQNGridCellSlots() { Release(m_block); }
@@ -114,11 +123,11 @@ public:
     bool empty() const { return size() == 0; }
     std::int32_t Id(std::size_t index) const
     {
-        return m_block->listsIds ? m_block->Ids()[index] : m_block->firstId + static_cast<std::int32_t>(index);
+        return m_listsIds ? m_block->Ids(m_wideFlags)[index] : m_firstId + static_cast<std::int32_t>(index);
     }
     std::uint32_t Flags(std::size_t index) const
     {
-        return m_block->wideFlags ? m_block->WideFlags()[index] : m_block->ByteFlags()[index];
+        return m_wideFlags ? m_block->WideFlags()[index] : m_block->ByteFlags()[index];
     }
     const CQNGridCellText& Text(std::size_t index) const { return m_block->Texts()[index]; }
     // The entry's index, or size() when no entry has the id.
@@ -134,14 +143,11 @@ private:
     struct Block {
         std::uint32_t refs;
         std::uint32_t size;
-        std::int32_t firstId;
-        bool listsIds;
-        bool wideFlags;
         CQNGridCellText* Texts() const { return reinterpret_cast<CQNGridCellText*>(const_cast<Block*>(this) + 1); }
         std::uint8_t* ByteFlags() const { return reinterpret_cast<std::uint8_t*>(Texts() + size); }
         std::uint32_t* WideFlags() const { return reinterpret_cast<std::uint32_t*>(Texts() + size); }
         // After the flags, at a multiple of four.
-        std::int32_t* Ids() const
+        std::int32_t* Ids(bool wideFlags) const
         {
             const std::size_t flagBytes = size * (wideFlags ? sizeof(std::uint32_t) : 1);
             return reinterpret_cast<std::int32_t*>(ByteFlags() + (flagBytes + 3) / 4 * 4);
@@ -154,8 +160,15 @@ private:
     CQNGridCellSlot Entry(std::size_t index) const { return {Id(index), Flags(index), Text(index)}; }
 
     Block* m_block = nullptr;
+    std::int32_t m_firstId = -1;
+    bool m_listsIds = false;
+    bool m_wideFlags = false;
 };
+// The record's pointer and the bytes it had spare after it.
+static_assert(sizeof(CQNGridCellSlots) == 2 * sizeof(void*));
 
+// The row's owner is the node that holds it unless the rare fields say otherwise: a task
+// grid holds a row record per task, and an owner field would make it a size larger.
 struct CQNGridControlRowFields {
     // One per column index; the row owns the cells. A cell never leaves its row (a load reads
     // the ids aside, see TakeLoadedCells).
@@ -168,7 +181,7 @@ struct CQNGridControlRowFields {
     CQNGridStyleRefs& EditStyle() { return rare.Edit().style; }
     bool operator==(const CQNGridControlRowFields&) const = default;
 };
-using CQNGridControlRowProp = TQNPropT<CQNGridControlObjectProp, CQNGridControlRowFields>;
+using CQNGridControlRowProp = CQNStateRecordT<CQNGridControlRowFields>;
 
 class CQNGridControlRow : public TQNGridStyleHolder<CQNGridControlRowProp>, public IQNStyleContainer {
 public:
@@ -178,6 +191,8 @@ public:
     // The grid's default row height; unless loading, one cell per column.
     void Init() override;
     void Serialize(CQNArch& archive) override;
+    void SetOwner(CQNGridControlObject* owner) override;
+    CQNGridControlObject* GetOwner() const override;
 
     // ---- cells ----
     CQNGridControlCell* InsertCell(int index);
@@ -215,7 +230,15 @@ public:
 
     // ---- layout fields (set by the grid) ----
     CQNGridControlRowContainer* GetContainer() const { return m_container; }
-    void SetContainer(CQNGridControlRowContainer* container) { m_container = container; }
+    void SetContainer(CQNGridControlRowContainer* container, bool gridView)
+    {
+        m_container = container;
+        m_heldByGridView = gridView;
+    }
+    // The header row's holder is the grid view; every other row's is a node.
+    bool IsHeldByGridView() const { return m_container && m_heldByGridView; }
+    // The node that holds the row, null for none and for the header row.
+    CQNGridControlNode* GetNode() const;
     bool IsVisible() const { return m_visible; }
     void SetVisible(bool visible);
     // The row's place in the full list and in the layout, -1 when not listed: read through
@@ -279,11 +302,13 @@ private:
     int m_visibleIndex = -1;
     std::uint32_t m_filledEpoch = 0;
     bool m_visible = false;
+    bool m_heldByGridView = false;
     CQNGridControlCell* FindMadeCell(std::int32_t id) const;
     CQNGridControlCell* MakeCell(std::int32_t id, std::uint32_t flags, const CQNGridCellText& text);
 
-    // While a load links references: the cells as read (queued with the kernel's table), and
-    // the values of those kept without an object (keptId the id the table took for it).
+    // While a load links references: the owner and the cells as read (queued with the
+    // kernel's table), and the values of cells kept without an object (keptId the id the
+    // table took for it).
     struct SLoadedCell {
         CQNObjectRefT<CQNGridControlCell> ref;
         std::int32_t storedId = -1;
@@ -291,7 +316,13 @@ private:
         std::uint32_t flags = 0;
         CQNGridCellText text;
     };
-    std::unique_ptr<std::vector<SLoadedCell>> m_loadedCells;
+    struct SLoading {
+        CQNObjectRefT<CQNGridControlObject> owner;
+        std::vector<SLoadedCell> cells;
+    };
+    std::unique_ptr<SLoading> m_loading;
+    // The stored owner: the holding node's unless the rare fields keep another.
+    CQNObjectRefT<CQNGridControlObject> OwnerRef(const Prop& p) const;
     struct SCellExtent {
         std::int32_t cellId;
         double extent;

@@ -874,7 +874,7 @@ void CQNGridControlStateDragRow::MoveRows()
         return;
     std::vector<CQNGridControlNode*> nodes;
     for (CQNGridControlRow* row : m_rows) {
-        auto* node = dynamic_cast<CQNGridControlNode*>(row ? row->GetContainer() : nullptr);
+        auto* node = row ? row->GetNode() : nullptr;
         if (node && node != tree->GetRoot())
             nodes.push_back(node);
     }

@@ -141,6 +141,7 @@ bool CQNGridKernel::LoadObjects(CQNArch& archive)
     CQNGridControl* grid = GetGridControl();
     const CQNGridControl::CTreeLoadGuard guard = grid ? grid->SaveTreeGuard() : CQNGridControl::CTreeLoadGuard{};
     m_table->GetIDRemap().clear();
+    m_context->DropPendingRows();
 
     // The outer bracket keeps the orphan sweep inside the load's update (after the managers
     // heard the end of the load) and rolls everything back when the load fails.
@@ -162,6 +163,7 @@ bool CQNGridKernel::LoadObjects(CQNArch& archive)
         }
         if (ok) {
             m_table->ResolveObjectPtrs();
+            m_context->ResolvePendingRows();
             // A manager reads into its existing object: it may be listed more than once.
             std::vector<bool> seen(IdSpan());
             TQNCastByClass<CQNGridControlObject> asObject;
@@ -180,6 +182,7 @@ bool CQNGridKernel::LoadObjects(CQNArch& archive)
     }
     if (!ok) {
         m_table->GetIDRemap().clear();
+        m_context->DropPendingRows();
         update.Cancel(); // rolls every record back and drops what the load made
         return false;
     }

@@ -339,6 +339,123 @@ TEST(GridStore, ReferencesThatDoNotLoadAreDropped)
     EXPECT_EQ(row->GetChild(0), nullptr);
 }
 
+// A table of a row 500 listing cell 501, and root 502 naming its row: owners and the root's
+// row as given (-1 for none).
+std::vector<std::uint8_t> RowCellRootTable(std::int32_t rowOwner, std::int32_t rootOwner, std::int32_t rootRow)
+{
+    TableWriter w;
+    w.Header(3);
+    w.Object("CQNGridControlRow", 500, rowOwner);
+    w.Arch().WriteUInt(1);
+    w.Arch().WriteInt(501);
+    w.Arch().WriteBool(false);
+    w.Arch().WriteDouble(20);
+    w.Arch().WriteInt(0);
+    w.Arch().WriteBool(true);
+    w.Arch().WriteDouble(6);
+    w.Arch().WriteDouble(-1);
+    w.Arch().WriteInt(-1);
+    w.Arch().WriteInt(-1);
+    w.Object("CQNGridControlCell", 501, 500);
+    w.Arch().WriteUInt(0x41);
+    w.Arch().WriteWString(u"x");
+    w.Arch().WriteDouble(0);
+    w.Arch().WriteDouble(0);
+    w.Arch().WriteInt(0);
+    w.Arch().WriteInt(-1);
+    w.Arch().WriteInt(-1);
+    w.Object("CQNGridControlRoot", 502, rootOwner);
+    w.Arch().WriteInt(rootRow);
+    w.Arch().WriteBool(true);
+    w.Arch().WriteInt(-1);
+    w.Arch().WriteUInt(0);
+    return w.Bytes();
+}
+
+// A node reads its row and its owner as stored ids and links them once the load's objects
+// exist: only to an object of the load, and its row only to a row. An id that names no object
+// of the load is none, also where the target kernel files a live row under it.
+TEST(GridStore, ANodeTakesItsRowAndOwnerOnlyFromTheLoad)
+{
+    enum Target { kLoadedRow, kLoadedCell, kTargetsHeaderRow, kNone };
+    struct Case {
+        const char* name;
+        Target row;
+        Target owner;
+    };
+    const Case cases[] = {
+        {"row and owner of the load", kLoadedRow, kLoadedRow},
+        {"row of the load, an owner id the load did not give", kLoadedRow, kTargetsHeaderRow},
+        {"a cell named as its row", kLoadedCell, kNone},
+        {"a row id the load did not give", kTargetsHeaderRow, kNone},
+    };
+    for (const Case& c : cases) {
+        GridFixture f;
+        f.AddColumns(1);
+        const std::int32_t headerId = f.Grid().GetHeaderRow()->GetID();
+        ASSERT_LT(headerId, 500) << "the stored ids stay apart from the target's";
+        const auto storedId = [&](Target t) {
+            return t == kLoadedRow ? 500 : t == kLoadedCell ? 501 : t == kTargetsHeaderRow ? headerId : -1;
+        };
+        ASSERT_TRUE(LoadGrid(f.kernel, RowCellRootTable(502, storedId(c.owner), storedId(c.row)))) << c.name;
+        CQNGridControlRow* row = f.Root().GetRow();
+        CQNGridControlObject* owner = f.Root().GetOwner();
+        if (c.row == kLoadedRow) {
+            ASSERT_NE(row, nullptr) << c.name;
+            EXPECT_NE(row, f.Grid().GetHeaderRow()) << c.name;
+            EXPECT_EQ(row->GetNode(), &f.Root()) << c.name;
+            EXPECT_FALSE(row->IsHeldByGridView()) << c.name;
+            EXPECT_EQ(f.Grid().GetNodeOfRow(row), &f.Root()) << c.name;
+        } else {
+            EXPECT_EQ(row, nullptr) << c.name;
+        }
+        EXPECT_EQ(owner, c.owner == kLoadedRow ? row : nullptr) << c.name;
+        // What the node links is what it stores: loaded again, the same links.
+        GridFixture again;
+        ASSERT_TRUE(LoadGrid(again.kernel, StoreGrid(f.kernel))) << c.name;
+        EXPECT_EQ(again.Root().GetRow() != nullptr, row != nullptr) << c.name;
+        EXPECT_EQ(again.Root().GetOwner(), owner ? again.Root().GetRow() : nullptr) << c.name;
+    }
+}
+
+// A row's owner is the node that holds it unless a file names none or an object that did
+// not load: that is kept, stored again, and set and undone as any owner.
+TEST(GridStore, ARowKeepsAnOwnerOtherThanItsNode)
+{
+    struct Case {
+        const char* name;
+        std::int32_t storedOwner; // of row 500, held by root 502
+    };
+    const Case cases[] = {
+        {"the node that holds it", 502},
+        {"none", -1},
+        {"an id the load did not give", 7},
+    };
+    for (const Case& c : cases) {
+        GridFixture f;
+        ASSERT_TRUE(LoadGrid(f.kernel, RowCellRootTable(c.storedOwner, -1, 500))) << c.name;
+        CQNGridControlRow* row = f.Root().GetRow();
+        ASSERT_NE(row, nullptr) << c.name;
+        CQNGridControlObject* expected = c.storedOwner == 502 ? &f.Root() : nullptr;
+        EXPECT_EQ(row->GetOwner(), expected) << c.name;
+        // Stored again under the new ids: the same owner.
+        GridFixture again;
+        ASSERT_TRUE(LoadGrid(again.kernel, StoreGrid(f.kernel))) << c.name;
+        CQNGridControlRow* reloaded = again.Root().GetRow();
+        ASSERT_NE(reloaded, nullptr) << c.name;
+        EXPECT_EQ(reloaded->GetOwner(), c.storedOwner == 502 ? &again.Root() : nullptr) << c.name;
+        // Given the node again and undone: back to what the file gave.
+        const std::vector<std::uint8_t> before = StoreGrid(f.kernel);
+        row->SetOwner(&f.Root());
+        EXPECT_EQ(row->GetOwner(), &f.Root()) << c.name;
+        if (c.storedOwner != 502) {
+            f.Undo().Undo();
+            EXPECT_EQ(row->GetOwner(), expected) << c.name;
+        }
+        EXPECT_EQ(StoreGrid(f.kernel), before) << c.name;
+    }
+}
+
 // A damaged tree: the root lists node 10 twice and node 11 once, node 10 lists the root and
 // node 11 and names 11 its parent, node 11 lists node 10. Each node stays once, under the
 // first parent that reaches it from the root, and names that parent.
