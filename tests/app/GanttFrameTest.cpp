@@ -607,6 +607,61 @@ TEST_F(GanttDrawingMouse, BarsMovedByAPhaseClosedAboveAreFoundWhereTheyAreDrawn)
     EXPECT_EQ(items[0]->GetTask(), tasks[2]);
 }
 
+// A reschedule of a long chain leaves what the bars below the window need only when shown (their
+// handles, their filing for hit tests, their links' routes) for later: scrolled to, the last bar
+// is clicked where its task now starts, and again after an undo made while it was out of sight.
+TEST_F(GanttDrawingMouse, BarsMovedOutOfSightAreFoundWhereTheirTasksNowStart)
+{
+    auto& links = *dynamic_cast<IGTLinkManager*>(
+        model->GetKernel()->GetObjectManager()->GetManagerObject(kGTClassLinkManager));
+    {
+        CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
+        for (int i = 0; i < 120; ++i)
+            tasks.push_back(project->GetSummaryTask()->InsertChild(-1));
+        for (std::size_t i = 1; i < tasks.size(); ++i)
+            links.AddLink(tasks[i - 1], tasks[i], GTLinkFinishStart, 0.0, GTDurationDays, false);
+    }
+    QApplication::processEvents();
+    model->GetStateUndoManager()->ClearAll();
+    CGTGanttController& chart = *frame->GetController();
+    IGTTask* last = tasks.back();
+    const auto left = [&](IGTTask* task) {
+        return chart.DateToX(chart.GetProjectTimeScale()->SnapStart(task->GetDesignStart()));
+    };
+    // Scrolled to the last row and to its task's start, the click lands where the task starts.
+    const auto clickLast = [&] {
+        chart.TaskGrid().ScrollToItem(static_cast<CGTTask*>(last)->GetItem());
+        QApplication::processEvents();
+        CQNView& view = *frame->GetDrawingPane()->GetView();
+        view.ScrollTo(left(last) - 100.0, view.GetScrollPosition().y);
+        QApplication::processEvents();
+        const CQNPoint scroll = view.GetScrollPosition();
+        const double y = Bar(last)->GetOrigin().y + CNBDTaskDrawing::kBarHeight / 2.0;
+        Click(QPointF(left(last) + 3.0 - scroll.x, y - scroll.y));
+        const std::vector<CGTTreeItem*> items = chart.TaskGrid().GetSelectedItems();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0]->GetTask(), last);
+        EXPECT_EQ(Bar(last)->GetOrigin().x, left(last));
+    };
+    const double start = last->GetDesignStart();
+    {
+        CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
+        tasks[0]->SetDurationInUnit(tasks[0]->GetDesignDurationInUnit() + 3.0, GTDurationDays);
+    }
+    QApplication::processEvents();
+    ASSERT_GT(last->GetDesignStart(), start + 2.0);
+    // Else nothing below is read late here.
+    ASSERT_GT(chart.GetDrawManager()->GetWaitingCount(), 0u);
+    clickLast();
+
+    chart.TaskGrid().ScrollToItem(static_cast<CGTTask*>(tasks[0])->GetItem());
+    QApplication::processEvents();
+    ASSERT_TRUE(model->Undo());
+    QApplication::processEvents();
+    ASSERT_DOUBLE_EQ(last->GetDesignStart(), start);
+    clickLast();
+}
+
 // A row dragged by its number onto a place under another task moves it there in one step; a
 // phase dragged under its own child goes nowhere and leaves no step.
 TEST_F(GanttDrawingMouse, RowDragsMoveTasksButNeverUnderThemselves)
