@@ -852,11 +852,26 @@ void CGTTaskManager::Propagate()
         if (p.degree[v] == 0)
             p.queue.push_back(v);
 
+    // A large region (a batch of links over the whole plan) is taken lowest index first among
+    // the nodes ready, as their memory lies, where first come first served takes it level by
+    // level; a small one keeps the queue's order.
+    const bool byIndex = p.region.size() >= kIndexOrderSeeds;
+    const auto take = [&](std::size_t& head) {
+        if (!byIndex) {
+            Propagation::PrefetchNode(graph, p.queue, head);
+            return p.queue[head++];
+        }
+        std::pop_heap(p.queue.begin(), p.queue.end(), std::greater<>());
+        const std::uint32_t v = p.queue.back();
+        p.queue.pop_back();
+        return v;
+    };
+    if (byIndex)
+        std::make_heap(p.queue.begin(), p.queue.end(), std::greater<>());
     std::size_t done = 0;
     for (std::size_t head = 0;;) {
-        for (; head < p.queue.size(); ++head) {
-            Propagation::PrefetchNode(graph, p.queue, head);
-            const std::uint32_t v = p.queue[head];
+        while (head < p.queue.size()) {
+            const std::uint32_t v = take(head);
             p.state[v] |= Propagation::kDone;
             ++done;
             const bool moved = recalculate(v);
@@ -864,8 +879,11 @@ void CGTTaskManager::Propagate()
                 const std::uint32_t w = graph.GetEdge(e).targetNode;
                 if (moved)
                     p.state[w] |= Propagation::kDirty;
-                if (--p.degree[w] == 0)
+                if (--p.degree[w] == 0) {
                     p.queue.push_back(w);
+                    if (byIndex)
+                        std::push_heap(p.queue.begin(), p.queue.end(), std::greater<>());
+                }
             }
         }
         if (done >= p.region.size())
@@ -875,6 +893,8 @@ void CGTTaskManager::Propagate()
         const std::size_t onCycle = p.MarkCycles(graph);
         if (!QN_ASSERT(onCycle > 0))
             break;
+        if (byIndex)
+            std::make_heap(p.queue.begin(), p.queue.end(), std::greater<>());
         done += onCycle;
     }
 }

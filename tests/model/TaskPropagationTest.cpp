@@ -670,10 +670,11 @@ TEST(TaskPropagation, LongChainMovesWithoutRecursion)
     EXPECT_NEAR(w.summary->GetDesignStart(), At(kTue, 8), kTol);
 }
 
-// An edit that moves well over a thousand tasks is carried in an order of its own, not the
-// critical path's: on random networks whose links run both ways between the tasks as they
-// were made, the move in one update leaves every task, and every critical path result, where
-// the same moves one update each leave them, and each task at its own recalculation's place.
+// An edit that moves well over a thousand tasks, and one that makes a plan, is carried in an
+// order of its own, not the critical path's: on random networks whose links run both ways
+// between the tasks as they were made, the move in one update leaves every task, and every
+// critical path result, where the same moves one update each leave them, and each task at its
+// own recalculation's place.
 TEST(TaskPropagation, MoveOfEveryTaskEndsWhereMovesOneByOneEnd)
 {
     constexpr int kPhases = 120;
@@ -708,6 +709,8 @@ TEST(TaskPropagation, MoveOfEveryTaskEndsWhereMovesOneByOneEnd)
         build(together, leavesTogether);
         build(oneByOne, leavesOneByOne);
         ASSERT_TRUE(together.Snapshot() == oneByOne.Snapshot());
+        // The plan's own update carried every task, lowest index first among those ready.
+        ASSERT_EQ(together.SweepsUntilSettled(), 0);
         // Twice: the second walk follows the critical path the first one's update ran.
         for (const double days : {2.0, -1.0}) {
             {
