@@ -5,6 +5,7 @@
 
 #include "kernel/QNAssert.h"
 #include "kernel/QNKernelProperty.h"
+#include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTAssignment.h"
 #include "model/GTAssignmentManager.h"
@@ -789,8 +790,12 @@ void CGTTaskManager::Propagate()
             rank = &p.mended;
 
     // A walk seeded at many tasks (a move of all of them) reaches most of the plan: its order
-    // follows their memory. A small one keeps the run's ranks and costs what it reaches.
-    if (rank && rank != &p.mended && recalc.size() >= std::max<std::size_t>(kIndexOrderSeeds, graph.GetNodeCount() / 8))
+    // follows their memory. A small one keeps the run's ranks and costs what it reaches; so
+    // does an open's or an import's, made once, where the ranks' room would only add to the
+    // heap the plan keeps.
+    const CQNStateUndoManager* undo = GetKernel() ? GetKernel()->GetUndoManager() : nullptr;
+    if (rank && rank != &p.mended && recalc.size() >= std::max<std::size_t>(kIndexOrderSeeds, graph.GetNodeCount() / 8)
+        && !(undo && undo->IsCommittingWithoutHistory()))
         rank = p.IndexRanks(graph, *rank);
 
     if (rank) {
