@@ -5,6 +5,7 @@
 
 #include "kernel/QNAssert.h"
 #include "kernel/QNKernelProperty.h"
+#include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTAssignment.h"
 #include "model/GTAssignmentManager.h"
@@ -25,6 +26,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <queue>
 
 namespace {
 
@@ -62,6 +64,9 @@ struct SHandedOn {
                && near(baseCost, o.baseCost);
     }
 };
+
+// Fewer seeds than that walk along the critical path's ranks whatever the plan's size.
+constexpr std::size_t kIndexOrderSeeds = 1024;
 
 constexpr std::int32_t kPropHoursPerDay = 258;
 constexpr std::int32_t kPropDaysPerMonth = 260;
@@ -265,6 +270,18 @@ struct CGTTaskManager::Propagation {
     // (Tarjan with an explicit call stack); answers how many.
     std::size_t MarkCycles(const CGTDependencyGraph& graph);
 
+    // Ranks for a walk that reaches much of the plan: the nodes the critical path ranked, in
+    // the order of their indexes wherever the edges allow (Kahn, lowest index first). Tasks
+    // lie in memory mostly as they were made, in index order; the critical path's order takes
+    // the network level by level, and a walk along it of a plan whose links cross it sends
+    // each recalculation to lines of its own. Kept while the graph and the ranked nodes stand.
+    const std::vector<std::int32_t>* IndexRanks(const CGTDependencyGraph& graph, const std::vector<std::int32_t>& ranks);
+    void ReleaseIndexRanks()
+    {
+        std::vector<std::int32_t>().swap(indexRanks);
+        indexRanksGraph = nullptr;
+    }
+
     // The last critical path's ranks, mended where edges added since run against them (an
     // indent's new phase edge): only the nodes ranked between such an edge's ends take new
     // ranks (Pearce and Kelly), so the walk stays with what the edit reaches. False where
@@ -274,6 +291,10 @@ struct CGTTaskManager::Propagation {
                    const std::function<bool(std::uint32_t)>& keepsTask);
 
 private:
+    std::vector<std::int32_t> indexRanks;
+    const CGTDependencyGraph* indexRanksGraph = nullptr;
+    std::uint64_t indexRanksRevision = 0;
+    std::size_t indexRanksCount = 0; // ranked nodes they were made for
     CGTRankReorder reorder;
     // Beyond that many nodes to move (a task ranked after all the run's, whose successors it
     // now leads), ordering what the seeds reach costs no more.
@@ -337,6 +358,48 @@ bool CGTTaskManager::Propagation::MendRanks(const CGTDependencyGraph& graph, con
             return false;
     }
     return true;
+}
+
+const std::vector<std::int32_t>* CGTTaskManager::Propagation::IndexRanks(const CGTDependencyGraph& graph,
+                                                                        const std::vector<std::int32_t>& ranks)
+{
+    const std::uint32_t n = graph.GetNodeCount();
+    const auto ranked = [&](std::uint32_t v) { return v < ranks.size() && ranks[v] >= 0; };
+    std::size_t count = 0;
+    for (std::uint32_t v = 0; v < n; ++v)
+        count += ranked(v);
+    // A later run ranks the nodes made since at the same revision: the count tells.
+    if (indexRanksGraph == &graph && indexRanksRevision == graph.GetRevision() && indexRanksCount == count)
+        return &indexRanks;
+    std::vector<std::int32_t> waiting(n, 0); // edges from ranked nodes not yet taken
+    for (std::uint32_t v = 0; v < n; ++v)
+        if (ranked(v))
+            for (std::uint32_t e : graph.GetOutEdges(v))
+                if (const std::uint32_t w = graph.GetEdge(e).targetNode; ranked(w))
+                    ++waiting[w];
+    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> ready;
+    for (std::uint32_t v = 0; v < n; ++v)
+        if (ranked(v) && waiting[v] == 0)
+            ready.push(v);
+    indexRanks.assign(n, -1);
+    std::int32_t next = 0;
+    while (!ready.empty()) {
+        const std::uint32_t v = ready.top();
+        ready.pop();
+        indexRanks[v] = next++;
+        for (std::uint32_t e : graph.GetOutEdges(v))
+            if (const std::uint32_t w = graph.GetEdge(e).targetNode; ranked(w) && --waiting[w] == 0)
+                ready.push(w);
+    }
+    // The ranked nodes hold no cycle (the run left those out): each takes a rank.
+    if (!QN_ASSERT(static_cast<std::size_t>(next) == count)) {
+        ReleaseIndexRanks();
+        return &ranks;
+    }
+    indexRanksGraph = &graph;
+    indexRanksRevision = graph.GetRevision();
+    indexRanksCount = count;
+    return &indexRanks;
 }
 
 std::size_t CGTTaskManager::Propagation::MarkCycles(const CGTDependencyGraph& graph)
@@ -726,6 +789,15 @@ void CGTTaskManager::Propagate()
             run && p.MendRanks(graph, *run, revision, [&](std::uint32_t node) { return m_criticalPath->KeepsRunTask(graph, node); }))
             rank = &p.mended;
 
+    // A walk seeded at many tasks (a move of all of them) reaches most of the plan: its order
+    // follows their memory. A small one keeps the run's ranks and costs what it reaches; so
+    // does an open's or an import's, made once, where the ranks' room would only add to the
+    // heap the plan keeps.
+    const CQNStateUndoManager* undo = GetKernel() ? GetKernel()->GetUndoManager() : nullptr;
+    if (rank && rank != &p.mended && recalc.size() >= std::max<std::size_t>(kIndexOrderSeeds, graph.GetNodeCount() / 8)
+        && !(undo && undo->IsCommittingWithoutHistory()))
+        rank = p.IndexRanks(graph, *rank);
+
     if (rank) {
         RankQueue next;
         const auto reach = [&](std::uint32_t node, std::uint8_t flags) {
@@ -785,11 +857,26 @@ void CGTTaskManager::Propagate()
         if (p.degree[v] == 0)
             p.queue.push_back(v);
 
+    // A large region (a batch of links over the whole plan) is taken lowest index first among
+    // the nodes ready, as their memory lies, where first come first served takes it level by
+    // level; a small one keeps the queue's order.
+    const bool byIndex = p.region.size() >= kIndexOrderSeeds;
+    const auto take = [&](std::size_t& head) {
+        if (!byIndex) {
+            Propagation::PrefetchNode(graph, p.queue, head);
+            return p.queue[head++];
+        }
+        std::pop_heap(p.queue.begin(), p.queue.end(), std::greater<>());
+        const std::uint32_t v = p.queue.back();
+        p.queue.pop_back();
+        return v;
+    };
+    if (byIndex)
+        std::make_heap(p.queue.begin(), p.queue.end(), std::greater<>());
     std::size_t done = 0;
     for (std::size_t head = 0;;) {
-        for (; head < p.queue.size(); ++head) {
-            Propagation::PrefetchNode(graph, p.queue, head);
-            const std::uint32_t v = p.queue[head];
+        while (head < p.queue.size()) {
+            const std::uint32_t v = take(head);
             p.state[v] |= Propagation::kDone;
             ++done;
             const bool moved = recalculate(v);
@@ -797,8 +884,11 @@ void CGTTaskManager::Propagate()
                 const std::uint32_t w = graph.GetEdge(e).targetNode;
                 if (moved)
                     p.state[w] |= Propagation::kDirty;
-                if (--p.degree[w] == 0)
+                if (--p.degree[w] == 0) {
                     p.queue.push_back(w);
+                    if (byIndex)
+                        std::push_heap(p.queue.begin(), p.queue.end(), std::greater<>());
+                }
             }
         }
         if (done >= p.region.size())
@@ -808,6 +898,8 @@ void CGTTaskManager::Propagate()
         const std::size_t onCycle = p.MarkCycles(graph);
         if (!QN_ASSERT(onCycle > 0))
             break;
+        if (byIndex)
+            std::make_heap(p.queue.begin(), p.queue.end(), std::greater<>());
         done += onCycle;
     }
 }

@@ -670,4 +670,60 @@ TEST(TaskPropagation, LongChainMovesWithoutRecursion)
     EXPECT_NEAR(w.summary->GetDesignStart(), At(kTue, 8), kTol);
 }
 
+// An edit that moves well over a thousand tasks, and one that makes a plan, is carried in an
+// order of its own, not the critical path's: on random networks whose links run both ways
+// between the tasks as they were made, the move in one update leaves every task, and every
+// critical path result, where the same moves one update each leave them, and each task at its
+// own recalculation's place.
+TEST(TaskPropagation, MoveOfEveryTaskEndsWhereMovesOneByOneEnd)
+{
+    constexpr int kPhases = 120;
+    constexpr int kLeaves = 9;
+    for (unsigned seed : {11u, 12u}) {
+        SCOPED_TRACE(seed);
+        const auto build = [seed](Network& w, std::vector<CGTTask*>& leaves) {
+            std::mt19937 random(seed);
+            CQNUpdateBracket<CQNKernel> update(*w.kernel);
+            for (int p = 0; p < kPhases; ++p) {
+                CGTTask* phase = Network::Add(w.summary, u"P");
+                for (int i = 0; i < kLeaves; ++i) {
+                    CGTTask* task = Network::Add(phase, u"T");
+                    task->SetStart(At(kMon, 8));
+                    task->SetDurationInUnit(static_cast<double>(random() % 20), GTDurationHours);
+                    leaves.push_back(task);
+                }
+            }
+            // Refused links (cycles) are simply not made.
+            for (std::size_t i = 0; i < 2 * leaves.size(); ++i) {
+                CGTTask* from = leaves[random() % leaves.size()];
+                CGTTask* to = leaves[random() % leaves.size()];
+                const auto type = static_cast<std::int32_t>(random() % 4);
+                const double lag = (static_cast<double>(random() % 9) - 2.0) * kHour;
+                w.links().AddLink(from, to, type, lag, GTDurationDays, false);
+            }
+        };
+        Network together;
+        Network oneByOne;
+        std::vector<CGTTask*> leavesTogether;
+        std::vector<CGTTask*> leavesOneByOne;
+        build(together, leavesTogether);
+        build(oneByOne, leavesOneByOne);
+        ASSERT_TRUE(together.Snapshot() == oneByOne.Snapshot());
+        // The plan's own update carried every task, lowest index first among those ready.
+        ASSERT_EQ(together.SweepsUntilSettled(), 0);
+        // Twice: the second walk follows the critical path the first one's update ran.
+        for (const double days : {2.0, -1.0}) {
+            {
+                CQNUpdateBracket<CQNKernel> update(*together.kernel);
+                for (CGTTask* task : leavesTogether)
+                    task->SetStart(task->GetStart() + days);
+            }
+            for (CGTTask* task : leavesOneByOne)
+                task->SetStart(task->GetStart() + days);
+            ASSERT_TRUE(together.Snapshot() == oneByOne.Snapshot()) << days;
+            ASSERT_EQ(together.SweepsUntilSettled(), 0) << days;
+        }
+    }
+}
+
 } // namespace task_propagation_test
