@@ -26,7 +26,7 @@ public:
     ~CQNIDTableT()
     {
         for (Page& page : m_pages)
-            Free(page.objects, std::popcount(page.bits));
+            Free(page.objects, BitCount(page.bits));
     }
 
     // One past the highest id ever filed.
@@ -39,7 +39,7 @@ public:
             return nullptr;
         const Page& page = m_pages[at];
         const std::uint64_t bit = std::uint64_t{1} << (id & kPageMask);
-        return page.bits & bit ? page.objects[std::popcount(page.bits & (bit - 1))] : nullptr;
+        return page.bits & bit ? page.objects[BitCount(page.bits & (bit - 1))] : nullptr;
     }
     // Files object (not null) under id, in place of one filed there.
     void Set(std::size_t id, T* object)
@@ -50,12 +50,12 @@ public:
         m_span = std::max(m_span, id + 1);
         Page& page = m_pages[at];
         const std::uint64_t bit = std::uint64_t{1} << (id & kPageMask);
-        const int index = std::popcount(page.bits & (bit - 1));
+        const int index = BitCount(page.bits & (bit - 1));
         if (page.bits & bit) {
             page.objects[index] = object;
             return;
         }
-        const int count = std::popcount(page.bits);
+        const int count = BitCount(page.bits);
         if (count == Capacity(count)) {
             T** grown = Allocate(Capacity(count + 1));
             std::copy(page.objects, page.objects + index, grown);
@@ -77,8 +77,8 @@ public:
         const std::uint64_t bit = std::uint64_t{1} << (id & kPageMask);
         if (!(page.bits & bit))
             return;
-        const int index = std::popcount(page.bits & (bit - 1));
-        const int count = std::popcount(page.bits);
+        const int index = BitCount(page.bits & (bit - 1));
+        const int count = BitCount(page.bits);
         if (Capacity(count - 1) < Capacity(count)) {
             T** shrunk = Allocate(Capacity(count - 1));
             if (shrunk) {
@@ -112,6 +112,16 @@ public:
     void reserve(std::size_t ids) { m_pages.reserve(PagesFor(ids)); }
 
 private:
+    // The build targets processors without a population-count instruction, where
+    // std::popcount is a library call on every lookup; this stays inline.
+    static int BitCount(std::uint64_t x)
+    {
+        x -= (x >> 1) & 0x5555555555555555u;
+        x = (x & 0x3333333333333333u) + ((x >> 2) & 0x3333333333333333u);
+        x = (x + (x >> 4)) & 0x0f0f0f0f0f0f0f0fu;
+        return static_cast<int>((x * 0x0101010101010101u) >> 56);
+    }
+
     static constexpr unsigned kPageBits = 6;
     static constexpr std::size_t kPageMask = (std::size_t{1} << kPageBits) - 1;
     struct Page {
