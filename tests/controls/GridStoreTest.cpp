@@ -265,6 +265,23 @@ public:
         const auto size = static_cast<std::size_t>(m_file->Tell());
         return std::vector<std::uint8_t>(m_file->GetBuffer(), m_file->GetBuffer() + size);
     }
+    // A row's record: its cells' ids, height, and the last reference as given.
+    void Row(std::int32_t id, std::int32_t owner, std::initializer_list<std::int32_t> cells, double height,
+             std::int32_t last)
+    {
+        Object("CQNGridControlRow", id, owner);
+        m_archive.WriteUInt(static_cast<std::uint32_t>(cells.size()));
+        for (std::int32_t cell : cells)
+            m_archive.WriteInt(cell);
+        m_archive.WriteBool(false);
+        m_archive.WriteDouble(height);
+        m_archive.WriteInt(0);
+        m_archive.WriteBool(true);
+        m_archive.WriteDouble(6);
+        m_archive.WriteDouble(-1);
+        m_archive.WriteInt(-1);
+        m_archive.WriteInt(last);
+    }
     void Style(const char* name, std::int32_t id, std::int32_t parent)
     {
         Object(name, id, -1);
@@ -312,18 +329,7 @@ TEST(GridStore, ReferencesThatDoNotLoadAreDropped)
     w.Header(2);
     // A row naming a cell that is not in the table, and a stored id that matches a live
     // object of the target kernel (which must not be linked).
-    w.Object("CQNGridControlRow", 500, -1);
-    w.Arch().WriteUInt(2);
-    w.Arch().WriteInt(501);
-    w.Arch().WriteInt(3);
-    w.Arch().WriteBool(false);
-    w.Arch().WriteDouble(20);
-    w.Arch().WriteInt(0);
-    w.Arch().WriteBool(true);
-    w.Arch().WriteDouble(6);
-    w.Arch().WriteDouble(-1);
-    w.Arch().WriteInt(-1);
-    w.Arch().WriteInt(777);
+    w.Row(500, -1, {501, 3}, 20, 777);
     w.Object("CQNGridControlRoot", 9, -1);
     w.Arch().WriteInt(500); // the row, although a root has none
     w.Arch().WriteBool(true);
@@ -345,17 +351,7 @@ std::vector<std::uint8_t> RowCellRootTable(std::int32_t rowOwner, std::int32_t r
 {
     TableWriter w;
     w.Header(3);
-    w.Object("CQNGridControlRow", 500, rowOwner);
-    w.Arch().WriteUInt(1);
-    w.Arch().WriteInt(501);
-    w.Arch().WriteBool(false);
-    w.Arch().WriteDouble(20);
-    w.Arch().WriteInt(0);
-    w.Arch().WriteBool(true);
-    w.Arch().WriteDouble(6);
-    w.Arch().WriteDouble(-1);
-    w.Arch().WriteInt(-1);
-    w.Arch().WriteInt(-1);
+    w.Row(500, rowOwner, {501}, 20, -1);
     w.Object("CQNGridControlCell", 501, 500);
     w.Arch().WriteUInt(0x41);
     w.Arch().WriteWString(u"x");
