@@ -72,8 +72,7 @@ CQNGridControlObject* CQNGridControlNode::GetOwner() const
 
 void CQNGridControlNode::SetContainerRow(CQNGridControlRow* row)
 {
-    m_row = row;
-    m_rowId = row ? row->GetID() : -1;
+    TakeLoadedRow(row);
     AdoptRow(row, false);
 }
 
