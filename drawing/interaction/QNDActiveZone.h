@@ -32,6 +32,9 @@ class CQNDDrawing;
 struct CQNDActiveZoneFields {
     std::int32_t cursor = 1;
     bool enabled = true;
+    // A drawing's visible flag (CQNDDrawing::IsVisible), kept in the room after enabled: in
+    // the drawing's own fields it would take every bar's record a size class up.
+    bool drawingVisible = true;
     CQNPoint origin{0.0, 0.0};
     CQNSize size{2.0, 2.0};
     double angle = 0.0;

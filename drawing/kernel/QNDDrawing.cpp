@@ -42,7 +42,7 @@ void CQNDDrawing::Serialize(CQNArch& archive)
         const Prop* r = ReadD();
         if (!r)
             return;
-        archive.WriteBool(r->visible);
+        archive.WriteBool(r->drawingVisible);
         archive.WriteInt(r->followsOwner);
         WriteRef(archive, r->ownStyle);
         // A shared style is written as its id; a style id naming nothing is written as 0.
@@ -55,7 +55,7 @@ void CQNDDrawing::Serialize(CQNArch& archive)
     Prop* p = WriteD();
     if (!p)
         return;
-    archive.ReadBool(p->visible);
+    archive.ReadBool(p->drawingVisible);
     archive.ReadInt(p->followsOwner);
     ReadRef(archive, p->ownStyle);
     // The shared style's stored id until ResolveRefs renumbers it (-1: none).
@@ -71,7 +71,6 @@ void CQNDDrawing::Serialize(CQNArch& archive)
         p->zones.push_back(ref);
     }
     p->styleId = archive.IsFailed() ? -1 : storedStyle;
-    p->editParam = 0;
 }
 
 void CQNDDrawing::StoreZoneRefs(CQNArch& archive) const
@@ -585,7 +584,7 @@ bool CQNDDrawing::IsVisible() const
     if (m_drawingBits.visibilityOverride)
         return m_drawingBits.overrideVisible;
     const Prop* r = ReadD();
-    return r && r->visible;
+    return r && r->drawingVisible;
 }
 
 void CQNDDrawing::SetVisible(bool visible)
@@ -603,7 +602,7 @@ void CQNDDrawing::SetVisible(bool visible)
     if (m_drawingBits.visibilityOverride)
         m_drawingBits.overrideVisible = visible;
     else if (Prop* p = WriteD())
-        p->visible = visible;
+        p->drawingVisible = visible;
     if (const Prop* r = ReadD()) {
         const auto children = r->items;
         for (const auto& child : children)
@@ -1342,7 +1341,7 @@ void CQNDDrawing::CopyProperties(const CQNDDrawing& source)
     m_drawingBits.visibilityOverride = source.m_drawingBits.visibilityOverride;
     m_drawingBits.overrideVisible = source.m_drawingBits.overrideVisible;
     if (Prop* p = WriteD())
-        p->visible = from->visible;
+        p->drawingVisible = from->drawingVisible;
     m_drawingBits.selected = source.m_drawingBits.selected;
     if (CQNDStyle* own = from->ownStyle.Get()) {
         CQNDDrawManager* manager = GetDrawManager();

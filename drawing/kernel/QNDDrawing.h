@@ -32,10 +32,9 @@ struct CQNDDrawingFields : CQNDDrawingStorageFields {
     CQNObjectRefT<CQNDStyle> ownStyle;
     CQNObjectRefT<CQNDLayer> layer;
     CQNCowList<CQNObjectRefT<CQNDActiveZone>> zones; // attached zones, last on top
-    bool visible = true;
+    // The visible flag is the zone part's drawingVisible.
     std::int32_t followsOwner = 0;
-    std::int32_t styleId = 0;   // a shared style's id; 0 or less: the default style
-    std::int32_t editParam = 0; // not stored
+    std::int32_t styleId = 0; // a shared style's id; 0 or less: the default style
     bool operator==(const CQNDDrawingFields&) const = default;
 };
 using CQNDDrawingProp = TQNPropT<CQNDActiveZoneProp, CQNDDrawingFields>;
@@ -265,8 +264,8 @@ public:
 
     bool OnNotify(CQNBroadcaster* broadcaster, CQNNotification* notification) override;
 
-    // The two lines of the record a quiet move reads (the owner at its head, the children and
-    // the visible flag further on): a record is larger than a cache line, and a shift of
+    // The two lines of the record a quiet move reads (the owner and the visible flag at its
+    // head, the children further on): a record is larger than a cache line, and a shift of
     // thousands of bars would wait on the second line of each.
     void PrefetchMoveRecord() const
     {
@@ -274,7 +273,7 @@ public:
             return;
         if (const Prop* r = ReadD()) {
             __builtin_prefetch(r);
-            __builtin_prefetch(&r->visible);
+            __builtin_prefetch(&r->items);
         }
     }
 
