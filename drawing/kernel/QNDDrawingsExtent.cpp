@@ -117,7 +117,7 @@ void CQNDDrawingsExtent::NoteRemoved(const CQNDDrawingStorageFields& fields, std
     if (LeavesEdge(EntryAt(slot), Entry()))
         m_unite = true;
     // A noted drawing stays in the noted list; Get passes over what is no longer listed.
-    m_rects[slot] = CQNRect();
+    SetRect(slot, CQNRect());
     m_flags[slot] = Flags();
     if (slot == m_first)
         m_firstStale = true;
@@ -141,7 +141,7 @@ void CQNDDrawingsExtent::NoteRestored(const CQNDDrawingStorageFields& before, co
         }
         if (LeavesEdge(EntryAt(slot), Entry()))
             m_unite = true;
-        m_rects[slot] = CQNRect();
+        SetRect(slot, CQNRect());
         m_flags[slot] = Flags();
     }
     for (const std::uint32_t slot : came) {
@@ -189,7 +189,7 @@ void CQNDDrawingsExtent::Take(std::uint32_t slot, const Entry& now)
         m_unite = true;
     else if (now.Counts())
         Grow(now.rect);
-    m_rects[slot] = now.rect;
+    SetRect(slot, now.rect);
     m_flags[slot].qualifies = now.qualifies;
 }
 
@@ -209,12 +209,17 @@ bool CQNDDrawingsExtent::LeavesEdge(const Entry& old, const Entry& now) const
 void CQNDDrawingsExtent::Walk(const CQNDDrawingStorageFields& fields)
 {
     // A load's first walk gives every drawing its slot here: the table and the entries take
-    // the list's size at once, with an eighth more for the drawings the next edits add.
+    // the list's size at once, with an eighth more for the drawings the next edits add. The
+    // slots come first, so that the rectangles are sized to the drawings that are no
+    // connectors.
     m_slots.Reserve(fields.items.size() + fields.items.size() / 8);
+    for (const auto& ref : fields.items)
+        if (const CQNDActiveZone* zone = ref.Get())
+            m_slots.Of(*zone);
     const std::size_t most = std::max<std::size_t>(m_slots.size(), fields.items.size() + fields.items.size() / 8);
-    m_rects.reserve(most);
     m_flags.reserve(most);
-    m_rects.assign(m_slots.size(), CQNRect());
+    m_rects.reserve(m_slots.ShapeCount() + m_slots.ShapeCount() / 8);
+    m_rects.assign(m_slots.ShapeCount(), CQNRect());
     m_flags.assign(m_slots.size(), Flags());
     m_noted.clear();
     m_first = CQNDTopSlots::kNone;
@@ -226,7 +231,7 @@ void CQNDDrawingsExtent::Walk(const CQNDDrawingStorageFields& fields)
         const std::uint32_t slot = m_slots.Of(*zone);
         Reach(slot);
         const Entry entry = Measure(slot);
-        m_rects[slot] = entry.rect;
+        SetRect(slot, entry.rect);
         m_flags[slot] = Flags{entry.listed, entry.qualifies, entry.noted};
         if (entry.qualifies && m_first == CQNDTopSlots::kNone)
             m_first = slot;
@@ -244,7 +249,7 @@ void CQNDDrawingsExtent::UniteKept()
     m_union = CQNRect();
     for (std::uint32_t slot = 0; slot < m_flags.size(); ++slot)
         if (const Flags f = m_flags[slot]; f.listed && f.qualifies) {
-            const CQNRect& rect = m_rects[slot];
+            const CQNRect rect = RectAt(slot);
             if (rect.Width() != 0.0 && rect.Height() != 0.0)
                 Grow(rect);
         }
@@ -289,9 +294,9 @@ CQNRect CQNDDrawingsExtent::Get(const CQNDDrawingStorageFields& fields, std::uin
 
 CQNRect CQNDDrawingsExtent::Result() const
 {
-    if (m_first == CQNDTopSlots::kNone || m_first >= m_rects.size())
+    if (m_first == CQNDTopSlots::kNone || m_first >= m_flags.size())
         return CQNRect();
-    CQNRect extent = m_rects[m_first];
+    CQNRect extent = RectAt(m_first);
     if (m_hasUnion)
         Unite(extent, m_union);
     extent.Normalize();

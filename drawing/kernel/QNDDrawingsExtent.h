@@ -16,7 +16,8 @@
 // records back without telling anybody, make it measure every drawing again: the caller
 // hands in the manager's rollback count.
 //
-// Entries are kept by the drawings' slots in the draw manager's table (CQNDTopSlots). The
+// Entries are kept by the drawings' slots in the draw manager's table (CQNDTopSlots), their
+// rectangles by the slots' shape numbers: a connector never counts, so it keeps none. The
 // drawings noted are only looked at while they are listed, and the list holds only live
 // drawings, so a noted drawing that went meanwhile is never touched.
 
@@ -65,12 +66,10 @@ public:
     void NoteMoved(std::uint32_t slot);
     // The draw manager let the slot go without telling how (the list changed behind it).
     void Forget(std::uint32_t slot);
-    // Room for the entries of slots up to count (see CQNDDrawManager::ReserveDrawings).
-    void Reserve(std::size_t count)
-    {
-        m_rects.reserve(count);
-        m_flags.reserve(count);
-    }
+    // Room for the entries of slots up to count (see CQNDDrawManager::ReserveDrawings); the
+    // rectangles take the room they need at the first walk, when it is known how many of the
+    // drawings are connectors.
+    void Reserve(std::size_t count) { m_flags.reserve(count); }
     // Forget everything: the next Get walks the list.
     void Invalidate() { m_valid = false; }
 
@@ -90,8 +89,9 @@ private:
         // Inside the union of the drawings with width and height.
         bool Counts() const { return qualifies && rect.Width() != 0.0 && rect.Height() != 0.0; }
     };
-    // An entry is kept as its rectangle and its flags apart (by slot in each): together they
-    // would take 40 bytes of every drawing, apart 33.
+    // An entry is kept as its rectangle (by shape number, none for a connector) and its flags
+    // (by slot) apart: together they would take 40 bytes of every drawing, apart 33 of a
+    // drawing and 1 of a connector.
     struct Flags {
         bool listed : 1 = false;
         bool qualifies : 1 = false;
@@ -102,20 +102,31 @@ private:
     Entry EntryAt(std::uint32_t slot) const
     {
         const Flags f = m_flags[slot];
-        return {m_rects[slot], f.listed, f.qualifies, f.noted};
+        return {RectAt(slot), f.listed, f.qualifies, f.noted};
+    }
+    // The slot's kept rectangle; empty for a connector.
+    CQNRect RectAt(std::uint32_t slot) const
+    {
+        const std::uint32_t shape = m_slots[slot].shape;
+        return shape < m_rects.size() ? m_rects[shape] : CQNRect();
+    }
+    void SetRect(std::uint32_t slot, const CQNRect& rect)
+    {
+        if (const std::uint32_t shape = m_slots[slot].shape; shape < m_rects.size())
+            m_rects[shape] = rect;
     }
     // Room for entries up to the slot; a new entry is not listed.
     void Reach(std::uint32_t slot)
     {
-        if (slot >= m_flags.size()) {
-            m_rects.resize(static_cast<std::size_t>(slot) + 1);
+        if (slot >= m_flags.size())
             m_flags.resize(static_cast<std::size_t>(slot) + 1);
-        }
+        if (const std::uint32_t shape = m_slots[slot].shape; shape != CQNDTopSlots::kNone && shape >= m_rects.size())
+            m_rects.resize(static_cast<std::size_t>(shape) + 1);
     }
     // Listed and noted, counting for nothing until measured.
     void SetNoted(std::uint32_t slot)
     {
-        m_rects[slot] = CQNRect();
+        SetRect(slot, CQNRect());
         m_flags[slot] = Flags{true, false, true};
     }
     void Walk(const CQNDDrawingStorageFields& fields);
@@ -140,7 +151,7 @@ private:
     std::uint64_t m_rollbacks = 0;
     CQNCowList<CQNObjectRefT<CQNDActiveZone>> m_list; // the list the entries describe
     std::size_t m_listSize = 0; // its length, also while released for a change
-    std::vector<CQNRect> m_rects; // by slot
+    std::vector<CQNRect> m_rects; // by shape number
     std::vector<Flags> m_flags;   // by slot
     std::vector<std::uint32_t> m_noted;
     std::uint32_t m_first = CQNDTopSlots::kNone; // the first qualifying drawing

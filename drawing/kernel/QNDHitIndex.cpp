@@ -57,6 +57,14 @@ std::uint32_t CQNDTopSlots::Of(const CQNDActiveZone& zone)
     s.zone = const_cast<CQNDActiveZone*>(&zone);
     s.id = zone.GetID();
     s.connector = zone.IsKindOf(&QN_CLASS_RECORD(CQNDConnector));
+    if (!s.connector) {
+        if (!m_freeShapes.empty()) {
+            s.shape = m_freeShapes.back();
+            m_freeShapes.pop_back();
+        } else {
+            s.shape = m_shapeCount++;
+        }
+    }
     zone.SetTopSlot(slot);
     return slot;
 }
@@ -65,6 +73,8 @@ void CQNDTopSlots::Release(std::uint32_t slot)
 {
     if (slot >= m_slots.size() || !m_slots[slot].zone)
         return;
+    if (m_slots[slot].shape != kNone)
+        m_freeShapes.push_back(m_slots[slot].shape);
     m_slots[slot] = Slot();
     m_free.push_back(slot);
 }

@@ -41,6 +41,9 @@ public:
         bool listed = false; // in the top-level list, as the manager last saw it
         bool noted = false;  // waiting to be filed again
         std::uint32_t sweep = 0;
+        // A second, denser number that only drawings other than connectors get, for what is
+        // kept of those alone (the extent's rectangles): a chart has two links a bar.
+        std::uint32_t shape = kNone;
     };
 
     // The zone's slot; a zone without one gets one (not listed, not noted).
@@ -50,6 +53,8 @@ public:
     Slot& operator[](std::uint32_t slot) { return m_slots[slot]; }
     const Slot& operator[](std::uint32_t slot) const { return m_slots[slot]; }
     std::uint32_t size() const { return static_cast<std::uint32_t>(m_slots.size()); }
+    // One past the highest shape number given so far.
+    std::uint32_t ShapeCount() const { return m_shapeCount; }
     // Room for the slots of a list of count drawings, before a pass that gives each its slot:
     // a load's first pass sizes the table to the load instead of doubling up to it.
     void Reserve(std::size_t count) { m_slots.reserve(std::max(count, m_slots.size())); }
@@ -63,6 +68,8 @@ public:
 private:
     std::vector<Slot> m_slots;
     std::vector<std::uint32_t> m_free;
+    std::vector<std::uint32_t> m_freeShapes;
+    std::uint32_t m_shapeCount = 0;
     std::uint32_t m_sweep = 0;
 };
 
