@@ -186,7 +186,7 @@ void CQNDHitIndex::EraseAll(const std::vector<std::uint32_t>& slots)
         return;
     auto row = std::lower_bound(m_rows.begin(), m_rows.end(), leaveY1, [](const Row& r, std::int32_t v) { return r.y < v; });
     for (; row != m_rows.end() && row->y <= leaveY2; ++row)
-        std::erase_if(row->cells, [&leaving](const Cells& c) { return leaving[c.slot]; });
+        std::erase_if(row->cells, [&leaving](const Cells& c) { return leaving[c.Owner()]; });
 }
 
 bool CQNDHitIndex::Move(std::uint32_t slot, double dx, double dy)
@@ -309,7 +309,7 @@ void CQNDHitIndex::PlaceAll(const std::vector<Placement>& placements)
     if (leaveY1 <= leaveY2) {
         auto row = std::lower_bound(m_rows.begin(), m_rows.end(), leaveY1, [](const Row& r, std::int32_t v) { return r.y < v; });
         for (; row != m_rows.end() && row->y <= leaveY2; ++row)
-            std::erase_if(row->cells, [&marks](const Cells& c) { return (marks[c.slot] & kLeaving) != 0; });
+            std::erase_if(row->cells, [&marks](const Cells& c) { return (marks[c.Owner()] & kLeaving) != 0; });
     }
     // The cells joining, by row; a slot placed again meanwhile files where it ended.
     struct Joined {
@@ -322,7 +322,7 @@ void CQNDHitIndex::PlaceAll(const std::vector<Placement>& placements)
         const Slot& s = m_slots[slot];
         if (const CellSpan c = s.filed && s.largeAt < 0 ? CellsOf(s) : CellSpan(); c.x2 >= c.x1)
             for (std::int32_t cy = c.y1; cy <= c.y2; ++cy)
-                joined.push_back({cy, {slot, c.x1, c.x2}});
+                joined.push_back({cy, Cells(slot, c.x1, c.x2)});
     }
     SortByRow(joined);
     std::vector<std::int32_t> ys;
@@ -379,7 +379,7 @@ bool CQNDHitIndex::Settle(std::uint32_t slot, const CQNRect& bounds)
     s.shifts = 0;
     CellSpan c;
     const bool large = [&] {
-        if (!IsFinite(bounds))
+        if (!IsFinite(bounds) || slot >= kRowSlots)
             return true;
         c = CellsOf(bounds);
         return (std::int64_t{c.x2} - c.x1 + 1) * (std::int64_t{c.y2} - c.y1 + 1) > kMaxCellsPerEntry;
@@ -402,7 +402,7 @@ void CQNDHitIndex::FileRows(std::uint32_t slot)
         return;
     auto row = RowAt(c.y1);
     for (std::int32_t cy = c.y1;;) {
-        row->cells.push_back({slot, c.x1, c.x2});
+        row->cells.emplace_back(slot, c.x1, c.x2);
         if (++cy > c.y2)
             break;
         ++row;
@@ -428,7 +428,7 @@ void CQNDHitIndex::Unfile(std::uint32_t slot)
         auto row = RowAt(c.y1);
         for (std::int32_t cy = c.y1; cy <= c.y2; ++cy, ++row) {
             std::vector<Cells>& cells = row->cells;
-            const auto it = std::find_if(cells.begin(), cells.end(), [slot](const Cells& c) { return c.slot == slot; });
+            const auto it = std::find_if(cells.begin(), cells.end(), [slot](const Cells& c) { return c.Owner() == slot; });
             if (it != cells.end()) {
                 *it = cells.back();
                 cells.pop_back();
@@ -497,9 +497,12 @@ void CQNDHitIndex::Candidates(const Query& query, std::vector<std::uint32_t>& ou
                                 [](const Row& r, std::int64_t v) { return r.y < v; });
     for (; row != m_rows.end() && row->y <= query.y2; ++row)
         for (const Cells& c : row->cells) {
-            if (c.x1 > query.x2 || c.x2 < query.x1 || m_seen[c.slot] == m_query)
+            if (c.x1 > query.x2 || c.X2() < query.x1)
                 continue;
-            m_seen[c.slot] = m_query;
-            out.push_back(c.slot);
+            const std::uint32_t slot = c.Owner();
+            if (m_seen[slot] == m_query)
+                continue;
+            m_seen[slot] = m_query;
+            out.push_back(slot);
         }
 }

@@ -9,8 +9,8 @@
 // Drawings are known by their slot in the draw manager's table (CQNDTopSlots), so that a
 // drawing's record is found by index, not looked up. Cells are kCellSize document units
 // square, kept row by row: each row lists the slots filed in it with their columns. A drawing
-// whose bounds cover more than kMaxCellsPerEntry cells (or are not finite) goes to a list
-// every query looks at.
+// whose bounds cover more than kMaxCellsPerEntry cells (or are not finite), or whose slot
+// lies beyond kRowSlots, goes to a list every query looks at.
 //
 // The index never reads a drawing: the draw manager checks that a candidate is still listed
 // before it touches it.
@@ -77,6 +77,8 @@ class CQNDHitIndex {
 public:
     static constexpr double kCellSize = 128.0;
     static constexpr std::int64_t kMaxCellsPerEntry = 256;
+    // Slots below this are filed in rows (a row's entry keeps the slot in 24 bits).
+    static constexpr std::uint32_t kRowSlots = 1u << 24;
 
     // One top-level drawing: its place in its layer (layer -1: in none) and in the top-level
     // list. Larger numbers are nearer the top.
@@ -157,10 +159,21 @@ private:
     }
     static CellSpan CellsOf(const Slot& s) { return CellsOf(s.left, s.top, s.right, s.bottom); }
     static CellSpan CellsOf(const CQNRect& r) { return CellsOf(r.left, r.top, r.right, r.bottom); }
+    // A slot's columns in one row, three or so per drawing: the slot in the low 24 bits and
+    // the columns past the first above them (an entry in rows covers at most
+    // kMaxCellsPerEntry cells), then the first column.
     struct Cells {
-        std::uint32_t slot;
-        std::int32_t x1, x2;
+        std::uint32_t packed = 0;
+        std::int32_t x1 = 0;
+        Cells() = default;
+        Cells(std::uint32_t slot, std::int32_t first, std::int32_t last)
+            : packed(slot | static_cast<std::uint32_t>(last - first) << 24), x1(first)
+        {
+        }
+        std::uint32_t Owner() const { return packed & (kRowSlots - 1); }
+        std::int32_t X2() const { return x1 + static_cast<std::int32_t>(packed >> 24); }
     };
+    static_assert(kMaxCellsPerEntry <= 256, "the columns past the first must fit 8 bits");
     struct Row {
         std::int32_t y;
         std::vector<Cells> cells;
