@@ -1365,6 +1365,46 @@ TEST(HitIndex, MovedSlotsAnswerAsTheirBoundsStand)
     }
 }
 
+// A row keeps each entry's columns packed beside its slot: the widest entry rows take, one a
+// cell wider, and entries at negative columns answer as the plain test of their bounds does,
+// and so does a small drawing filed next to them.
+TEST(HitIndex, WideEntriesAnswerAsTheirBoundsStand)
+{
+    constexpr double c = CQNDHitIndex::kCellSize;
+    struct Case {
+        const char* name;
+        CQNRect bounds;
+    };
+    const Case cases[] = {
+        {"within one cell", CQNRect(10.0, 10.0, 20.0, 20.0)},
+        {"256 cells of one row, the widest in rows", CQNRect(0.5, 10.0, 255.5 * c, 20.0)},
+        {"257 cells of one row, in the list", CQNRect(0.5, 10.0, 256.5 * c, 20.0)},
+        {"128 cells of two rows", CQNRect(-64.5 * c, c - 1.0, 63.5 * c, c + 1.0)},
+        {"256 cells left of the origin", CQNRect(-255.5 * c, -20.0, -0.5 * c, -10.0)},
+    };
+    // Slots past 16 bits, so that a column spilling into the slot's bits would show.
+    constexpr std::uint32_t kWide = 70001, kSmall = 70002;
+    const CQNRect small(3.0 * c + 1.0, 5.0, 3.0 * c + 9.0, 15.0);
+    for (const Case& k : cases) {
+        CQNDHitIndex index;
+        index.Place(kWide, k.bounds);
+        index.Place(kSmall, small);
+        std::vector<std::uint32_t> found;
+        for (double y : {k.bounds.top, k.bounds.bottom, 10.0, -15.0})
+            for (double x = k.bounds.left - 2.0 * c; x <= k.bounds.right + 2.0 * c; x += c / 2.0) {
+                const CQNDHitIndex::Query q = CQNDHitIndex::PointQuery({x + 0.25, y});
+                index.Candidates(q, found);
+                std::sort(found.begin(), found.end());
+                std::vector<std::uint32_t> expected;
+                if (CQNDHitIndex::Meets(q, k.bounds))
+                    expected.push_back(kWide);
+                if (CQNDHitIndex::Meets(q, small))
+                    expected.push_back(kSmall);
+                ASSERT_EQ(found, expected) << k.name << " at (" << x << ", " << y << ")";
+            }
+    }
+}
+
 // A block edit of a chart (every bar moved, grown, hidden, made or deleted in one command)
 // files its drawings at once: hit tests answer as a scan does, and painting draws what a
 // chart built again drawing by drawing draws, after the command, its undo and its redo.
