@@ -315,10 +315,8 @@ private:
     }
     CQNPoint ChainViewOrigin() const;
 
-    CQNPoint m_liveOrigin{0.0, 0.0};
-    CQNPoint m_liveViewOrigin{0.0, 0.0};
-    CQNSize m_liveSize{2.0, 2.0};
-    // Bits: with the slot and the pointer below they fill one word less of every zone.
+    // Bits first: they fill the two bytes the object part leaves before the first word, so
+    // that the room below costs no word of its own.
     bool m_originUnrecorded : 1 = false;
     bool m_sizeUnrecorded : 1 = false;
     bool m_viewFollowsOwner : 1 = false;
@@ -329,8 +327,8 @@ private:
     bool m_sendingToChained : 1 = false;
 
 protected:
-    // A drawing's run-time flags (CQNDDrawing's), in the room the bits above leave before
-    // the slot: in the drawing they would take every bar and link a word larger.
+    // A drawing's run-time flags (CQNDDrawing's): in the drawing they would take every bar
+    // and link a word larger.
     struct SDrawingBits {
         bool selected : 1 = false;
         bool liveCopy : 1 = false;
@@ -340,6 +338,18 @@ protected:
         bool childrenWritten : 1 = false; // not undone: set once, for the drawing's life
     };
     SDrawingBits m_drawingBits;
+
+private:
+    CQNPoint m_liveOrigin{0.0, 0.0};
+    CQNPoint m_liveViewOrigin{0.0, 0.0};
+    CQNSize m_liveSize{2.0, 2.0};
+
+protected:
+    // Room, before the slot, where a class of which a chart holds thousands keeps run-time
+    // state of its own (a link's route): as members of that class they would take each
+    // object a word larger. Nothing here reads them.
+    std::uint8_t m_classBits = 0;
+    std::uint16_t m_classStamp = 0;
 
 private:
     mutable std::uint32_t m_topSlot = ~0u; // bookkeeping of the manager, not the zone's state

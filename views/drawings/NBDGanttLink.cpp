@@ -36,7 +36,7 @@ void CNBDGanttLink::Init()
     SetOriginUnrecorded(true);
     SetSizeUnrecorded(true);
     SetVisibilityOverride(true);
-    m_routeCount = 0;
+    SetRouteCount(0);
     CQNDConnector::Init();
     MarkRouteStale();
     SendToBack();
@@ -135,18 +135,18 @@ void CNBDGanttLink::SetLink(std::int32_t type, CQNDDrawing* start, CQNDDrawing* 
 
 void CNBDGanttLink::MarkRouteStale()
 {
-    m_routeStale = true;
-    if (m_staleNoted)
+    SetRouteStale(true);
+    if (IsStaleNoted())
         return;
     if (CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager())) {
         manager->NoteStaleRoute(*this);
-        m_staleNoted = true;
+        SetStaleNoted(true);
     }
 }
 
 int CNBDGanttLink::GetRoutePoints(CQNPoint* buffer, int max)
 {
-    if (m_routeStale)
+    if (IsRouteStale())
         RecalcRoute();
     std::array<CQNPoint, kMaxRoutePoints> points;
     const int n = LaidRoute(points);
@@ -157,7 +157,7 @@ int CNBDGanttLink::GetRoutePoints(CQNPoint* buffer, int max)
 
 void CNBDGanttLink::GetRoute(std::vector<CQNPoint>& route)
 {
-    if (m_routeStale)
+    if (IsRouteStale())
         RecalcRoute();
     std::array<CQNPoint, kMaxRoutePoints> points;
     route.assign(points.begin(), points.begin() + LaidRoute(points));
@@ -167,7 +167,7 @@ int CNBDGanttLink::LaidRoute(std::array<CQNPoint, kMaxRoutePoints>& points) cons
 {
     CQNDDrawing* start = GetStart();
     CQNDDrawing* end = GetEnd();
-    if (m_routeCount == 0 || !start || !end || IsGone(start) || IsGone(end))
+    if (RouteCount() == 0 || !start || !end || IsGone(start) || IsGone(end))
         return 0;
     CQNRect box;
     const int n = PlanRoute(points, box);
@@ -262,12 +262,12 @@ void CNBDGanttLink::ForgetEndsNotedStale() const
 
 void CNBDGanttLink::RecalcRoute()
 {
-    m_routeCount = 0;
+    SetRouteCount(0);
     ForgetEndsNotedStale();
     CQNDDrawing* start = GetStart();
     CQNDDrawing* end = GetEnd();
     if (!start || !end || GetLinkType() == kNone) {
-        m_routeStale = false;
+        SetRouteStale(false);
         return;
     }
     if (IsGone(start) || IsGone(end))
@@ -275,10 +275,10 @@ void CNBDGanttLink::RecalcRoute()
     CQNRect box;
     std::array<CQNPoint, kMaxRoutePoints> points;
     const int n = PlanRoute(points, box);
-    if (n > 0 && m_staleNoted)
+    if (n > 0 && IsStaleNoted())
         if (CNBGanttDrawManager* manager = CNBGanttDrawManager::Of(GetDrawManager()))
             manager->NoteLaidWhileNoted();
-    m_routeCount = static_cast<std::uint8_t>(n);
+    SetRouteCount(n);
     if (n > 0) {
         const CQNPoint origin{box.left, box.top};
         const CQNSize size{box.right - box.left, box.bottom - box.top};
@@ -292,7 +292,7 @@ void CNBDGanttLink::RecalcRoute()
             SetSize(size);
         }
     }
-    m_routeStale = false;
+    SetRouteStale(false);
 }
 
 void CNBDGanttLink::PrefetchEnds() const
@@ -345,7 +345,7 @@ void CNBDGanttLink::CopyProperties(const CQNDDrawing& source)
 
 bool CNBDGanttLink::IsPaintNeeded(const CQNRect* area)
 {
-    if (m_routeStale)
+    if (IsRouteStale())
         RecalcRoute();
     return CQNDConnector::IsPaintNeeded(area);
 }
@@ -357,7 +357,7 @@ void CNBDGanttLink::WidenArea(CQNRect& rect) const
 
 void CNBDGanttLink::DrawContent(ITMGraphics& g)
 {
-    if (!IsVisible() || m_routeCount < 2)
+    if (!IsVisible() || RouteCount() < 2)
         return;
     CQNDStyle* style = GetStyle(false);
     if (!style)

@@ -67,7 +67,8 @@ public:
     // The arrow head is kArrowSize deep and twice as wide.
     static constexpr double kArrowSize = 5.0;
 
-    using CQNDConnector::CQNDConnector;
+    // Its route is stale until first laid.
+    explicit CNBDGanttLink(CQNContext_RTTIObject& context) : CQNDConnector(context) { m_classBits = kRouteStaleBit; }
     // The link behind the chart's face (the one class that has it), without a cross cast.
     static CNBDGanttLink* Of(INBDGanttLink* link) { return static_cast<CNBDGanttLink*>(link); }
 
@@ -102,7 +103,7 @@ public:
     // Copies the points when the buffer holds them all; answers the count in any case.
     int GetRoutePoints(CQNPoint* buffer, int max);
     void GetRoute(std::vector<CQNPoint>& route);
-    bool IsRouteStale() const { return m_routeStale; }
+    bool IsRouteStale() const { return (m_classBits & kRouteStaleBit) != 0; }
     // From the type and the ends' bounding rectangles; sets origin and size to the route's
     // box. A deleted end leaves the route empty and stale, and origin and size as they were.
     void RecalcRoute();
@@ -147,14 +148,25 @@ private:
     void InvalidateNewRoute();
     void DrawArrowHead(ITMGraphics& graphics, const CQNPoint& from, const CQNPoint& to, const CTMPen& pen);
 
-    // Packed: a link is one of thousands; at most kMaxRoutePoints.
-    std::uint8_t m_routeCount = 0;
-    bool m_routeStale = true;
-    // Filed with the draw manager, which routes stale links before it paints.
-    bool m_staleNoted = false;
-    // The last pass over shifted bars that laid this link again (CNBGanttDrawManager::
-    // FollowShiftedLinks): a link reached from both its ends is laid once.
-    std::uint32_t m_shift = 0;
+    // The route's state lives in the zone's room for it (a link is one of thousands): in
+    // m_classBits the point count (at most kMaxRoutePoints), whether the route is stale and
+    // whether the link is filed with the draw manager, which routes stale links before it
+    // paints; in m_classStamp the last pass over shifted bars that laid this link again
+    // (CNBGanttDrawManager::FollowShiftedLinks): a link reached from both its ends is laid
+    // once.
+    static constexpr std::uint8_t kRouteCountBits = 7, kRouteStaleBit = 8, kStaleNotedBit = 16;
+    static_assert(kMaxRoutePoints <= kRouteCountBits);
+    int RouteCount() const { return m_classBits & kRouteCountBits; }
+    void SetRouteCount(int n) { m_classBits = static_cast<std::uint8_t>((m_classBits & ~kRouteCountBits) | n); }
+    void SetRouteStale(bool on) { SetClassBit(kRouteStaleBit, on); }
+    bool IsStaleNoted() const { return (m_classBits & kStaleNotedBit) != 0; }
+    void SetStaleNoted(bool on) { SetClassBit(kStaleNotedBit, on); }
+    void SetClassBit(std::uint8_t bit, bool on)
+    {
+        m_classBits = static_cast<std::uint8_t>(on ? m_classBits | bit : m_classBits & ~bit);
+    }
+    std::uint16_t GetShiftStamp() const { return m_classStamp; }
+    void SetShiftStamp(std::uint16_t pass) { m_classStamp = pass; }
 
     friend class CNBGanttDrawManager;
 };

@@ -166,7 +166,7 @@ std::vector<CNBDGanttLink*> CNBGanttDrawManager::CreateGanttLinks(const std::vec
 void CNBGanttDrawManager::NoteStaleRoute(const CNBDGanttLink& link)
 {
     m_staleRoutes.push_back({link.GetID(), const_cast<CNBDGanttLink*>(&link)});
-    if (link.m_routeCount != 0)
+    if (link.RouteCount() != 0)
         m_laidNoted = true;
 }
 
@@ -198,17 +198,17 @@ void CNBGanttDrawManager::RouteStaleLinks(bool invalidate, const SBand* band)
         if (noted.link->GetClassID() != &QN_CLASS_RECORD(CNBDGanttLink))
             continue;
         CNBDGanttLink* link = noted.link;
-        if (invalidate && link->m_routeCount == 0) {
+        if (invalidate && link->RouteCount() == 0) {
             // Never laid (just loaded, or towards a deleted end): it waits for its first use.
             m_staleRoutes.push_back(noted);
             continue;
         }
         if (double top = 0.0, bottom = 0.0; band && link->IsRouteStale() && RouteSpan(*link, top, bottom) && !Meets(*band, top, bottom)) {
-            // Still noted (m_staleNoted), so that its ends' moves do not note it twice.
+            // Still noted (IsStaleNoted), so that its ends' moves do not note it twice.
             m_offViewRoutes.Add({noted.id, link, top, bottom, m_travel});
             continue;
         }
-        link->m_staleNoted = false;
+        link->SetStaleNoted(false);
         // A link towards a deleted end stays stale and is noted again.
         if (link->IsRouteStale()) {
             link->RecalcRoute();
@@ -398,12 +398,12 @@ bool CNBGanttDrawManager::WaitsOutside(const CQNDActiveZone& zone, const CQNDHit
     if (zone.GetClassID() != &QN_CLASS_RECORD(CNBDGanttLink))
         return false;
     const auto& link = static_cast<const CNBDGanttLink&>(zone);
-    if (!link.IsRouteStale() || !link.m_staleNoted)
+    if (!link.IsRouteStale() || !link.IsStaleNoted())
         return false;
     // Links never laid stand filed at the chart's corner, thousands after a block of new
     // links; one that waits now runs outside the rows or towards a deleted end, and shows
     // nothing there either way.
-    if (link.m_routeCount == 0)
+    if (link.RouteCount() == 0)
         return true;
     double top = 0.0, bottom = 0.0;
     return RouteSpan(link, top, bottom) && !Meets(BandOf(query), top, bottom);
@@ -424,7 +424,7 @@ void CNBGanttDrawManager::BringUpToDate(const SBand* band)
     // A link towards a deleted end stays stale and is noted again, as RouteStaleLinks does.
     TakeWaiting(m_offViewRoutes, band, [](CQNDDrawing& drawing) {
         auto& link = static_cast<CNBDGanttLink&>(drawing);
-        link.m_staleNoted = false;
+        link.SetStaleNoted(false);
         if (link.IsRouteStale())
             link.RecalcRoute();
         if (link.IsRouteStale() && !link.IsDeleted())
@@ -528,9 +528,16 @@ void CNBGanttDrawManager::FollowShiftedLinks(const SBand* band)
 {
     if (m_shiftRuns.empty())
         return;
-    if (++m_shiftSerial == 0)
-        ++m_shiftSerial;
-    const std::uint32_t pass = m_shiftSerial;
+    if (++m_shiftSerial == 0) {
+        // The links keep 16 bits of the pass: once in 65535 passes every link of the kernel
+        // (listed or not, deleted ones too, which undo may bring back) forgets its pass.
+        if (CQNObjectManager_RTTIObject* table = GetTable())
+            for (const auto entry : table->GetObjects())
+                if (entry.second && entry.second->GetClassID() == &QN_CLASS_RECORD(CNBDGanttLink))
+                    static_cast<CNBDGanttLink*>(entry.second)->SetShiftStamp(0);
+        m_shiftSerial = 1;
+    }
+    const std::uint16_t pass = m_shiftSerial;
     // Runs that no later one took in (edits far apart) are followed whole beyond the last few,
     // so that what waits stays within a few lists of the chart's bars.
     constexpr std::size_t kRunsKept = 4;
@@ -557,9 +564,9 @@ void CNBGanttDrawManager::FollowShiftedLinks(const SBand* band)
             ForEachLinkOf(*shifted.bar, [pass](CNBDGanttLink& link) {
                 // A stale link is laid where it is noted; a link heard by a bar it no longer
                 // ends at is laid from its ends all the same.
-                if (link.m_shift == pass || link.m_routeStale)
+                if (link.GetShiftStamp() == pass || link.IsRouteStale())
                     return;
-                link.m_shift = pass;
+                link.SetShiftStamp(pass);
                 const CQNDDrawing* start = link.GetStart();
                 const CQNDDrawing* end = link.GetEnd();
                 if (start && end && !start->IsDeleted() && !end->IsDeleted())

@@ -292,7 +292,7 @@ private:
     // The links of the runs' bars whose shifted tops come within the band's reach (all for
     // none) are laid again from their ends.
     void FollowShiftedLinks(const SBand* band);
-    std::uint32_t m_shiftSerial = 0; // of the last pass over shifted bars' links
+    std::uint16_t m_shiftSerial = 0; // of the last pass over shifted bars' links (as the links keep it)
     std::vector<CQNDHitIndex::Entry> m_paintCandidates; // kept to spare an allocation per paint
     CQNPoint m_dragPoint{0.0, 0.0};
     double m_topBand = 0.0;
