@@ -412,6 +412,29 @@ TEST(NBDGanttLink, BarsShiftedWithTheirRowsCarryTheirLinksAlong)
     }
 }
 
+// A link keeps the number of the shift pass that laid it in 16 bits. When the count comes
+// round, a link laid in the first pass is laid again in the pass that carries its number: its
+// box follows its end.
+TEST(NBDGanttLink, ALinkLaidWhenTheShiftCountLastCameRoundIsLaidAgain)
+{
+    LinkKernel f;
+    CNBDTaskDrawing* start = f.Bar(0.0, 40.0, 5.0);
+    CNBDTaskDrawing* end = f.Bar(100.0, 140.0, 25.0);
+    CNBDTaskDrawing* unlinked = f.Bar(0.0, 40.0, 45.0);
+    CNBDGanttLink* link = f.Link(INBDGanttLink::kFinishToStart, start, end);
+    ASSERT_FALSE(Route(*link).empty());
+    auto shift = [&](CNBDTaskDrawing* bar, double dy) {
+        f.Manager().ShiftBars({{bar, bar->GetOrigin().y + dy}}, dy);
+    };
+    shift(end, 1.0); // the first pass lays the link
+    for (int pass = 2; pass < 0x10000; ++pass)
+        shift(unlinked, pass % 2 == 0 ? 1.0 : -1.0);
+    shift(end, 1.0); // the count came round: the first pass's number again
+    const CQNRect box = link->GetBoundingRect();
+    link->RecalcRoute();
+    EXPECT_EQ(box, link->GetBoundingRect());
+}
+
 // The screen paint asks only the drawings filed near the area; it must paint what the
 // kernel's walk over every drawing paints, in the same order (links of a layer first).
 TEST(NBGanttDrawManager, ScreenPaintMatchesTheWalkOverEveryDrawing)
