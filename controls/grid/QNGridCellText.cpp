@@ -1,5 +1,7 @@
 #include "controls/grid/QNGridCellText.h"
 
+#include "kernel/QNRecordPool.h"
+
 #include <algorithm>
 #include <cstring>
 #include <functional>
@@ -7,20 +9,28 @@
 #include <utility>
 #include <vector>
 
-// One block per distinct text: the header, then the characters.
+// One block per distinct text: the header, then the characters. Most texts of a task grid
+// are four to twelve characters (numbers, names, dates): with an 8-byte header and the record
+// pool's 16-byte places, without the heap's word per block, they take 16 or 32 bytes instead
+// of 32 or 48. The hash and the handle live in the pool's slot and in the cells instead.
 struct CQNGridCellText::Entry {
-    std::uint32_t hash;
     std::uint32_t refs;
     std::uint32_t size;
-    std::uint32_t handle;
     const char16_t* Chars() const { return reinterpret_cast<const char16_t*>(this + 1); }
     char16_t* Chars() { return reinterpret_cast<char16_t*>(this + 1); }
     std::u16string_view View() const { return {Chars(), size}; }
+    static std::size_t BlockSize(std::size_t chars) { return sizeof(Entry) + chars * sizeof(char16_t); }
 };
 
 namespace {
 
 using Entry = CQNGridCellText::Entry;
+static_assert(sizeof(Entry) == 8);
+
+std::uint32_t HashOf(std::u16string_view text)
+{
+    return static_cast<std::uint32_t>(std::hash<std::u16string_view>()(text));
+}
 
 // The distinct texts: a table that a handle indexes (places of dropped texts serve the next
 // ones), and a hash index over it by open addressing with linear probing. A slot keeps its
@@ -33,40 +43,43 @@ public:
     std::size_t size() const { return m_size; }
     Entry* At(std::uint32_t handle) const { return m_entries[handle - 1]; }
 
-    Entry* Find(std::u16string_view text, std::uint32_t hash) const
+    // The handle of the text, 0 when it is not held.
+    std::uint32_t Find(std::u16string_view text, std::uint32_t hash) const
     {
         if (m_slots.empty())
-            return nullptr;
+            return 0;
         for (std::size_t i = hash & m_mask;; i = (i + 1) & m_mask) {
             const Slot& slot = m_slots[i];
             if (!slot.handle)
-                return nullptr;
+                return 0;
             if (slot.hash == hash && At(slot.handle)->View() == text)
-                return At(slot.handle);
+                return slot.handle;
         }
     }
-    // The entry's text is not held yet; gives the entry its handle.
-    void Insert(Entry* entry)
+    // The entry's text (of the hash) is not held yet; answers the entry's handle.
+    std::uint32_t Insert(Entry* entry, std::uint32_t hash)
     {
         if (4 * (m_size + 1) > 3 * m_slots.size())
             Grow();
+        std::uint32_t handle;
         if (!m_free.empty()) {
-            entry->handle = m_free.back();
+            handle = m_free.back();
             m_free.pop_back();
-            m_entries[entry->handle - 1] = entry;
+            m_entries[handle - 1] = entry;
         } else {
             m_entries.push_back(entry);
-            entry->handle = static_cast<std::uint32_t>(m_entries.size());
+            handle = static_cast<std::uint32_t>(m_entries.size());
         }
-        Place(*entry);
+        Place(Slot{hash, handle});
         ++m_size;
+        return handle;
     }
-    void Erase(const Entry* entry)
+    void Erase(std::uint32_t handle)
     {
         if (m_slots.empty())
             return;
-        std::size_t gap = entry->hash & m_mask;
-        while (m_slots[gap].handle != entry->handle) {
+        std::size_t gap = HashOf(At(handle)->View()) & m_mask;
+        while (m_slots[gap].handle != handle) {
             if (!m_slots[gap].handle)
                 return;
             gap = (gap + 1) & m_mask;
@@ -80,8 +93,8 @@ public:
             }
         }
         m_slots[gap] = Slot{};
-        m_entries[entry->handle - 1] = nullptr;
-        m_free.push_back(entry->handle);
+        m_entries[handle - 1] = nullptr;
+        m_free.push_back(handle);
         --m_size;
     }
 
@@ -91,12 +104,12 @@ private:
         std::uint32_t handle = 0; // 0: free
     };
 
-    void Place(const Entry& entry)
+    void Place(Slot slot)
     {
-        std::size_t i = entry.hash & m_mask;
+        std::size_t i = slot.hash & m_mask;
         while (m_slots[i].handle)
             i = (i + 1) & m_mask;
-        m_slots[i] = Slot{entry.hash, entry.handle};
+        m_slots[i] = slot;
     }
     void Grow()
     {
@@ -104,7 +117,7 @@ private:
         m_mask = m_slots.size() - 1;
         for (const Slot& slot : old)
             if (slot.handle)
-                Place(*At(slot.handle));
+                Place(slot);
     }
 
     std::vector<Slot> m_slots; // a power of two long
@@ -138,16 +151,15 @@ std::uint32_t CQNGridCellText::Acquire(std::u16string_view text)
     if (text.empty())
         return 0;
     CTextPool& pool = ThePool();
-    const auto hash = static_cast<std::uint32_t>(std::hash<std::u16string_view>()(text));
-    if (Entry* found = pool.Find(text, hash)) {
-        ++found->refs;
-        return found->handle;
+    const std::uint32_t hash = HashOf(text);
+    if (const std::uint32_t found = pool.Find(text, hash)) {
+        ++pool.At(found)->refs;
+        return found;
     }
-    void* block = ::operator new(sizeof(Entry) + text.size() * sizeof(char16_t));
-    auto* entry = new (block) Entry{hash, 1, static_cast<std::uint32_t>(text.size()), 0};
+    void* block = CQNRecordPool::Allocate(Entry::BlockSize(text.size()));
+    auto* entry = new (block) Entry{1, static_cast<std::uint32_t>(text.size())};
     std::memcpy(entry->Chars(), text.data(), text.size() * sizeof(char16_t));
-    pool.Insert(entry);
-    return entry->handle;
+    return pool.Insert(entry, hash);
 }
 
 void CQNGridCellText::AddRef(std::uint32_t handle)
@@ -164,7 +176,8 @@ void CQNGridCellText::Release(std::uint32_t handle)
     Entry* entry = pool.At(handle);
     if (--entry->refs > 0)
         return;
-    pool.Erase(entry);
+    pool.Erase(handle);
+    const std::size_t bytes = Entry::BlockSize(entry->size);
     entry->~Entry();
-    ::operator delete(entry);
+    CQNRecordPool::Free(entry, bytes);
 }

@@ -100,6 +100,64 @@ bool CQNGridCellSlots::operator==(const CQNGridCellSlots& other) const
 
 // ---- row -----------------------------------------------------------------------------------
 
+CQNGridControlRow::~CQNGridControlRow() = default;
+
+CQNGridControlRow::SLoading* CQNGridControlRow::CSide::Loading() const
+{
+    if (m_word & kLoading)
+        return reinterpret_cast<SLoading*>(m_word & ~kLoading);
+    const SShown* shown = Shown();
+    return shown ? shown->loading.get() : nullptr;
+}
+
+CQNGridControlRow::SLoading& CQNGridControlRow::CSide::StartLoading()
+{
+    auto loading = std::make_unique<SLoading>();
+    SLoading& made = *loading;
+    if (SShown* shown = Shown()) {
+        shown->loading = std::move(loading);
+    } else {
+        Reset();
+        m_word = reinterpret_cast<std::uintptr_t>(loading.release()) | kLoading;
+    }
+    return made;
+}
+
+std::unique_ptr<CQNGridControlRow::SLoading> CQNGridControlRow::CSide::TakeLoading()
+{
+    if (m_word & kLoading)
+        return std::unique_ptr<SLoading>(reinterpret_cast<SLoading*>(std::exchange(m_word, 0) & ~kLoading));
+    SShown* shown = Shown();
+    return shown ? std::move(shown->loading) : nullptr;
+}
+
+CQNGridControlRow::SShown& CQNGridControlRow::CSide::MakeShown()
+{
+    if (SShown* shown = Shown())
+        return *shown;
+    auto shown = std::make_unique<SShown>();
+    shown->loading = TakeLoading();
+    m_word = reinterpret_cast<std::uintptr_t>(shown.get());
+    return *shown.release();
+}
+
+void CQNGridControlRow::CSide::Reset()
+{
+    if (m_word & kLoading)
+        delete reinterpret_cast<SLoading*>(m_word & ~kLoading);
+    else
+        delete reinterpret_cast<SShown*>(m_word);
+    m_word = 0;
+}
+
+IQNStyleContainer& CQNGridControlRow::GetStyleContainer()
+{
+    SShown& shown = m_side.MakeShown();
+    if (!shown.styleFace)
+        shown.styleFace = std::make_unique<CStyleFace>(*this);
+    return *shown.styleFace;
+}
+
 void CQNGridControlRowContainer::AdoptRow(CQNGridControlRow* row, bool gridView)
 {
     if (row)
@@ -197,8 +255,8 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
     Prop* p = Write();
     if (!p)
         return;
-    m_loading = std::make_unique<SLoading>();
-    ReadRef(archive, m_loading->owner);
+    SLoading& loading = m_side.StartLoading();
+    ReadRef(archive, loading.owner);
     p->cells.clear();
     p->dataObject = nullptr;
     std::uint32_t count = 0;
@@ -206,9 +264,9 @@ void CQNGridControlRow::Serialize(CQNArch& archive)
         return;
     // Queued references must not move while the table links them: reserved whole, the list
     // never grows past its first block.
-    m_loading->cells.reserve(count);
+    loading.cells.reserve(count);
     for (std::uint32_t i = 0; i < count && !archive.IsFailed(); ++i) {
-        SLoadedCell& loaded = m_loading->cells.emplace_back();
+        SLoadedCell& loaded = loading.cells.emplace_back();
         ReadRef(archive, loaded.ref);
         loaded.storedId = loaded.ref.GetID();
     }
@@ -383,8 +441,8 @@ void CQNGridControlRow::ReattachCells()
 
 double CQNGridControlRow::GetCellTextExtent(const CQNGridControlCell& cell) const
 {
-    if (m_textExtents)
-        for (const SCellExtent& held : *m_textExtents)
+    if (const SShown* shown = m_side.Shown())
+        for (const SCellExtent& held : shown->textExtents)
             if (held.cellId == cell.GetID())
                 return held.extent;
     return 0.0;
@@ -392,9 +450,7 @@ double CQNGridControlRow::GetCellTextExtent(const CQNGridControlCell& cell) cons
 
 void CQNGridControlRow::SetCellTextExtent(const CQNGridControlCell& cell, double extent)
 {
-    if (!m_textExtents)
-        m_textExtents = std::make_unique<std::vector<SCellExtent>>();
-    std::vector<SCellExtent>& held = *m_textExtents;
+    std::vector<SCellExtent>& held = m_side.MakeShown().textExtents;
     const std::int32_t id = cell.GetID();
     for (SCellExtent& entry : held)
         if (entry.cellId == id) {
@@ -547,7 +603,7 @@ void CQNGridControlRow::ResolveRefs()
 
 void CQNGridControlRow::TakeLoadedCells()
 {
-    const std::unique_ptr<SLoading> loading = std::move(m_loading);
+    const std::unique_ptr<SLoading> loading = m_side.TakeLoading();
     Prop* p = loading ? Write() : nullptr;
     if (!p)
         return;
@@ -582,9 +638,10 @@ void CQNGridControlRow::TakeLoadedCells()
 bool CQNGridControlRow::KeepLoadedCell(std::int32_t storedId, std::int32_t id, std::uint32_t flags,
                                        std::u16string_view text)
 {
-    if (!m_loading || storedId < 0)
+    SLoading* loading = m_side.Loading();
+    if (!loading || storedId < 0)
         return false;
-    for (SLoadedCell& cell : m_loading->cells)
+    for (SLoadedCell& cell : loading->cells)
         if (cell.storedId == storedId) {
             if (cell.keptId >= 0)
                 return false;

@@ -183,10 +183,13 @@ struct CQNGridControlRowFields {
 };
 using CQNGridControlRowProp = CQNStateRecordT<CQNGridControlRowFields>;
 
-class CQNGridControlRow : public TQNGridStyleHolder<CQNGridControlRowProp>, public IQNStyleContainer {
+// The format pane edits a row's style through its style face (GetStyleContainer), made when
+// first asked for: a task grid holds a row per task, and few rows are ever formatted.
+class CQNGridControlRow : public TQNGridStyleHolder<CQNGridControlRowProp> {
 public:
     QN_RTTI_CLASS(CQNGridControlRow)
     using TQNGridStyleHolder::TQNGridStyleHolder;
+    ~CQNGridControlRow() override;
 
     // The grid's default row height; unless loading, one cell per column.
     void Init() override;
@@ -260,10 +263,8 @@ public:
 
     // ---- styles ----
     virtual IQNStyle* GetStyle();
-    // The face the format pane edits a row's style through.
-    IQNStyle* GetContainerStyle() override { return GetStyle(); }
-    void SetContainerStyle(IQNStyle* style) override { SetStyle(style); }
-    IQNStyle* GetContainerOwnStyle() override { return GetOwnStyle(); }
+    // The face the format pane edits the row's style through; it lives as long as the row.
+    IQNStyleContainer& GetStyleContainer();
 
     // The cells a load or paste read as stored ids, once the kernel linked them: those that
     // loaded become the row's cells, owned by it (ResolveRefs, or the grid after a paste).
@@ -320,14 +321,50 @@ private:
         CQNObjectRefT<CQNGridControlObject> owner;
         std::vector<SLoadedCell> cells;
     };
-    std::unique_ptr<SLoading> m_loading;
     // The stored owner: the holding node's unless the rare fields keep another.
     CQNObjectRefT<CQNGridControlObject> OwnerRef(const Prop& p) const;
     struct SCellExtent {
         std::int32_t cellId;
         double extent;
     };
-    std::unique_ptr<std::vector<SCellExtent>> m_textExtents; // made at the first paint
+    class CStyleFace final : public IQNStyleContainer {
+    public:
+        explicit CStyleFace(CQNGridControlRow& row) : m_row(row) {}
+        IQNStyle* GetContainerStyle() override { return m_row.GetStyle(); }
+        void SetContainerStyle(IQNStyle* style) override { m_row.SetStyle(style); }
+        IQNStyle* GetContainerOwnStyle() override { return m_row.GetOwnStyle(); }
+
+    private:
+        CQNGridControlRow& m_row;
+    };
+    // What a shown row keeps: the widths of painted texts and the style face (and, in the
+    // rare case it was made while a load linked the row, the load's references).
+    struct SShown {
+        std::vector<SCellExtent> textExtents;
+        std::unique_ptr<CStyleFace> styleFace;
+        std::unique_ptr<SLoading> loading;
+    };
+    // One word, owning: none, the load's references from Serialize to ResolveRefs (lowest bit
+    // set: a row a load made holds nothing else), or a shown row's SShown. A loading row pays
+    // no more than its references, and the row a pointer less.
+    class CSide {
+    public:
+        CSide() = default;
+        CSide(const CSide&) = delete;
+        CSide& operator=(const CSide&) = delete;
+        ~CSide() { Reset(); }
+        SLoading* Loading() const;
+        SShown* Shown() const { return m_word & kLoading ? nullptr : reinterpret_cast<SShown*>(m_word); }
+        SLoading& StartLoading();
+        std::unique_ptr<SLoading> TakeLoading();
+        SShown& MakeShown();
+
+    private:
+        static constexpr std::uintptr_t kLoading = 1;
+        void Reset();
+        std::uintptr_t m_word = 0;
+    };
+    CSide m_side;
 };
 
 // The row at full index 0; its cells answer the captions of the columns.

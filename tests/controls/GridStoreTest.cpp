@@ -810,6 +810,45 @@ TEST(GridStore, CellTextsMadeAndDroppedAtRandomKeepOneStringEachWhileNamed)
     EXPECT_EQ(CQNGridCellText::GetPoolSize(), before);
 }
 
+// Strings of every size class the pool's blocks come in, up to texts longer than its largest
+// place (those come from the heap): each reads back whole, a second copy shares it, and the
+// last copy to go takes it along, interleaved so that places freed are taken again.
+TEST(GridStore, CellTextsOfEveryLengthReadBackAndGoWithTheirLastCopy)
+{
+    const std::size_t before = CQNGridCellText::GetPoolSize();
+    const struct {
+        const char* name;
+        std::size_t length;
+    } cases[] = {
+        {"one character", 1},         {"fills a 16-byte place", 4},    {"first of a 32-byte place", 5},
+        {"fills a 32-byte place", 12}, {"first of a 48-byte place", 13}, {"the largest place", 252},
+        {"just past it", 253},        {"a long note", 5000},
+    };
+    for (int round = 0; round < 2; ++round) {
+        std::vector<CQNGridCellText> firsts;
+        std::vector<CQNGridCellText> seconds;
+        for (const auto& c : cases) {
+            std::u16string text(c.length, u'a');
+            text.front() = static_cast<char16_t>(u'A' + round);
+            text.back() = u'z';
+            firsts.emplace_back(text);
+            seconds.emplace_back(text);
+            EXPECT_EQ(firsts.back().View(), text) << c.name;
+            EXPECT_TRUE(firsts.back() == seconds.back()) << c.name;
+        }
+        EXPECT_EQ(CQNGridCellText::GetPoolSize() - before, std::size(cases));
+        for (std::size_t i = 0; i < firsts.size(); i += 2)
+            firsts[i] = CQNGridCellText();
+        EXPECT_EQ(CQNGridCellText::GetPoolSize() - before, std::size(cases)) << "the second copies keep them";
+        for (std::size_t i = 0; i < seconds.size(); i += 2)
+            seconds[i] = CQNGridCellText();
+        EXPECT_EQ(CQNGridCellText::GetPoolSize() - before, std::size(cases) / 2);
+        for (std::size_t i = 1; i < seconds.size(); i += 2)
+            EXPECT_EQ(seconds[i].View().size(), cases[i].length) << cases[i].name;
+    }
+    EXPECT_EQ(CQNGridCellText::GetPoolSize(), before);
+}
+
 // A table loaded the way a workspace opens: in an update that files no undo step.
 bool LoadGridAsOpened(GridFixture& f, const std::vector<std::uint8_t>& bytes)
 {

@@ -101,7 +101,7 @@ public:
             out.push_back(BarOf(tasks[size_t(i)]));
         return out;
     }
-    IQNStyleContainer* Row(int layoutIndex) { return Grid().GetLayoutRow(layoutIndex); }
+    IQNStyleContainer* Row(int layoutIndex) { return &Grid().GetLayoutRow(layoutIndex)->GetStyleContainer(); }
     void Select(const std::vector<IQNStyleContainer*>& objects) { controller.SetSelection(w.doc.get(), objects); }
     CGTLineDlgData& Data() { return *controller.GetData(); }
     std::int32_t Steps() { return w.doc->GetStateUndoManager()->GetUndoCount(); }
@@ -183,6 +183,7 @@ TEST_F(LineFormat, FieldsWhereTheSelectionDiffersAreMarked)
 
 TEST_F(LineFormat, TheCompletionFormatComesFromTheFirstObjectThatHasOne)
 {
+    CQNGridControlRow* gridRow = Grid().GetLayoutRow(2);
     IQNStyleContainer* row = Row(2);
     IQNStyleContainer* bar = BarOf(tasks[1]);
     {
@@ -206,7 +207,7 @@ TEST_F(LineFormat, TheCompletionFormatComesFromTheFirstObjectThatHasOne)
     Data().completeKind.Set(12);
     EXPECT_EQ(KindOf(*bar, NB_ATTR_PROGRESS_FILL_KIND), 12);
     EXPECT_EQ(Steps(), before + 1);
-    EXPECT_EQ(dynamic_cast<CQNGridControlRow*>(row)->HasOwnStyle(), false);
+    EXPECT_EQ(gridRow->HasOwnStyle(), false);
 }
 
 TEST_F(LineFormat, AResetForgetsTheObjectsAndAnEmptySelectionInvalidates)

@@ -302,8 +302,8 @@ void CGTGanttDrawingSync::PushSelectionToLineFormatPane()
         std::vector<int> rows;
         if (grid && grid->GetSelectedRows(rows))
             for (int index : rows)
-                if (auto* holder = dynamic_cast<IQNStyleContainer*>(grid->GetLayoutRow(index)))
-                    holders.push_back(holder);
+                if (CQNGridControlRow* row = grid->GetLayoutRow(index))
+                    holders.push_back(&row->GetStyleContainer());
     } else if (CNBGanttDrawManager* manager = m_owner.GetDrawManager()) {
         if (CQNDSelectionManager* selection = manager->GetSelectionManager())
             for (std::size_t i = 0; i < selection->Count(); ++i)

@@ -138,8 +138,8 @@ void CGTProjectController::PushPanes(const std::vector<std::int32_t>& ids, bool 
         if (IGTTreeItemManager* tree = project->GetTreeItemManager(); tree && tree->GetRootItem())
             items.push_back(tree->GetRootItem());
         if (CQNGridControlNode* node = NodeOf(id))
-            if (auto* holder = dynamic_cast<IQNStyleContainer*>(node->GetRow()))
-                rows.push_back(holder);
+            if (CQNGridControlRow* row = node->GetRow())
+                rows.push_back(&row->GetStyleContainer());
     }
     CNBDialogFactory& factory = app->GetDialogFactory();
     IQNKernel* kernel = m_document->GetKernel();

@@ -139,8 +139,8 @@ void CGTResourceController::PushPanes(const std::vector<std::int32_t>& ids, bool
             continue;
         resources.push_back(resource);
         if (CQNGridControlNode* node = NodeOf(id))
-            if (auto* holder = dynamic_cast<IQNStyleContainer*>(node->GetRow()))
-                rows.push_back(holder);
+            if (CQNGridControlRow* row = node->GetRow())
+                rows.push_back(&row->GetStyleContainer());
     }
     CNBDialogFactory& factory = app->GetDialogFactory();
     IQNKernel* kernel = m_document->GetKernel();
