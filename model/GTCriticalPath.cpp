@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <typeinfo>
 #include <unordered_set>
 
@@ -1526,23 +1527,43 @@ CGTCriticalPathEngine::Slot CGTCriticalPathEngine::EdgeSlot(std::int32_t node, c
 
 void CGTCriticalPathEngine::Order(std::int32_t nodeCount)
 {
-    // Kahn: a node is queued once all its predecessors are.
+    // Kahn, the lowest node first among the ready ones: nodes are numbered as their tasks were
+    // made, which is how the tasks lie in memory, so the passes and an edit's walk along the
+    // ranks go through them mostly forwards (first come first served would take the network
+    // level by level, each node on lines of its own).
     ++m_orderSerial;
     m_degree.resize(static_cast<std::size_t>(nodeCount));
     m_order.clear();
     // With the free ranks SpreadOrder adds: growing past a bare node count would double it.
     m_order.reserve(static_cast<std::size_t>(nodeCount) + static_cast<std::size_t>(nodeCount) / (kRankGap - 1) + 1);
+    // The ready nodes: those without predecessors in ascending order (m_low), and a min-heap
+    // of those made ready on the way (m_index), which stays as small as the front of the walk.
+    // BuildSlots is done with both.
+    std::vector<std::int32_t>& starts = m_low;
+    std::vector<std::int32_t>& later = m_index;
+    starts.clear();
+    later.clear();
     for (std::int32_t v = 0; v < nodeCount; ++v) {
         m_degree[v] = m_inBegin[v + 1] - m_inBegin[v];
         if (!m_onCycle[v] && m_degree[v] == 0)
-            m_order.push_back(v);
+            starts.push_back(v);
     }
-    for (std::size_t head = 0; head < m_order.size(); ++head) {
-        const std::int32_t v = m_order[head];
+    for (std::size_t next = 0; next < starts.size() || !later.empty();) {
+        std::int32_t v = 0;
+        if (later.empty() || (next < starts.size() && starts[next] < later.front())) {
+            v = starts[next++];
+        } else {
+            std::pop_heap(later.begin(), later.end(), std::greater<>());
+            v = later.back();
+            later.pop_back();
+        }
+        m_order.push_back(v);
         for (std::int32_t i = m_outBegin[v]; i < m_outBegin[v + 1]; ++i) {
             const std::int32_t w = m_out[i].node;
-            if (--m_degree[w] == 0)
-                m_order.push_back(w);
+            if (--m_degree[w] == 0) {
+                later.push_back(w);
+                std::push_heap(later.begin(), later.end(), std::greater<>());
+            }
         }
     }
 }

@@ -5,7 +5,6 @@
 
 #include "kernel/QNAssert.h"
 #include "kernel/QNKernelProperty.h"
-#include "kernel/QNStateUndoManager.h"
 #include "kernel/QNUpdateBracket.h"
 #include "model/GTAssignment.h"
 #include "model/GTAssignmentManager.h"
@@ -26,7 +25,6 @@
 #include <functional>
 #include <limits>
 #include <memory>
-#include <queue>
 
 namespace {
 
@@ -65,7 +63,7 @@ struct SHandedOn {
     }
 };
 
-// Fewer seeds than that walk along the critical path's ranks whatever the plan's size.
+// A region ordered from the seeds past that many nodes is taken lowest index first.
 constexpr std::size_t kIndexOrderSeeds = 1024;
 
 constexpr std::int32_t kPropHoursPerDay = 258;
@@ -270,18 +268,6 @@ struct CGTTaskManager::Propagation {
     // (Tarjan with an explicit call stack); answers how many.
     std::size_t MarkCycles(const CGTDependencyGraph& graph);
 
-    // Ranks for a walk that reaches much of the plan: the nodes the critical path ranked, in
-    // the order of their indexes wherever the edges allow (Kahn, lowest index first). Tasks
-    // lie in memory mostly as they were made, in index order; the critical path's order takes
-    // the network level by level, and a walk along it of a plan whose links cross it sends
-    // each recalculation to lines of its own. Kept while the graph and the ranked nodes stand.
-    const std::vector<std::int32_t>* IndexRanks(const CGTDependencyGraph& graph, const std::vector<std::int32_t>& ranks);
-    void ReleaseIndexRanks()
-    {
-        std::vector<std::int32_t>().swap(indexRanks);
-        indexRanksGraph = nullptr;
-    }
-
     // The last critical path's ranks, mended where edges added since run against them (an
     // indent's new phase edge): only the nodes ranked between such an edge's ends take new
     // ranks (Pearce and Kelly), so the walk stays with what the edit reaches. False where
@@ -291,10 +277,6 @@ struct CGTTaskManager::Propagation {
                    const std::function<bool(std::uint32_t)>& keepsTask);
 
 private:
-    std::vector<std::int32_t> indexRanks;
-    const CGTDependencyGraph* indexRanksGraph = nullptr;
-    std::uint64_t indexRanksRevision = 0;
-    std::size_t indexRanksCount = 0; // ranked nodes they were made for
     CGTRankReorder reorder;
     // Beyond that many nodes to move (a task ranked after all the run's, whose successors it
     // now leads), ordering what the seeds reach costs no more.
@@ -358,48 +340,6 @@ bool CGTTaskManager::Propagation::MendRanks(const CGTDependencyGraph& graph, con
             return false;
     }
     return true;
-}
-
-const std::vector<std::int32_t>* CGTTaskManager::Propagation::IndexRanks(const CGTDependencyGraph& graph,
-                                                                        const std::vector<std::int32_t>& ranks)
-{
-    const std::uint32_t n = graph.GetNodeCount();
-    const auto ranked = [&](std::uint32_t v) { return v < ranks.size() && ranks[v] >= 0; };
-    std::size_t count = 0;
-    for (std::uint32_t v = 0; v < n; ++v)
-        count += ranked(v);
-    // A later run ranks the nodes made since at the same revision: the count tells.
-    if (indexRanksGraph == &graph && indexRanksRevision == graph.GetRevision() && indexRanksCount == count)
-        return &indexRanks;
-    std::vector<std::int32_t> waiting(n, 0); // edges from ranked nodes not yet taken
-    for (std::uint32_t v = 0; v < n; ++v)
-        if (ranked(v))
-            for (std::uint32_t e : graph.GetOutEdges(v))
-                if (const std::uint32_t w = graph.GetEdge(e).targetNode; ranked(w))
-                    ++waiting[w];
-    std::priority_queue<std::uint32_t, std::vector<std::uint32_t>, std::greater<>> ready;
-    for (std::uint32_t v = 0; v < n; ++v)
-        if (ranked(v) && waiting[v] == 0)
-            ready.push(v);
-    indexRanks.assign(n, -1);
-    std::int32_t next = 0;
-    while (!ready.empty()) {
-        const std::uint32_t v = ready.top();
-        ready.pop();
-        indexRanks[v] = next++;
-        for (std::uint32_t e : graph.GetOutEdges(v))
-            if (const std::uint32_t w = graph.GetEdge(e).targetNode; ranked(w) && --waiting[w] == 0)
-                ready.push(w);
-    }
-    // The ranked nodes hold no cycle (the run left those out): each takes a rank.
-    if (!QN_ASSERT(static_cast<std::size_t>(next) == count)) {
-        ReleaseIndexRanks();
-        return &ranks;
-    }
-    indexRanksGraph = &graph;
-    indexRanksRevision = graph.GetRevision();
-    indexRanksCount = count;
-    return &indexRanks;
 }
 
 std::size_t CGTTaskManager::Propagation::MarkCycles(const CGTDependencyGraph& graph)
@@ -782,21 +722,14 @@ void CGTTaskManager::Propagate()
     };
 
     // While the graph is as the last critical path found it, its order serves: only the tasks
-    // that are marked or follow one that moved are visited, nearest first.
+    // that are marked or follow one that moved are visited, nearest first. It takes the nodes
+    // by index wherever the edges allow, as the tasks lie in memory, so a walk that reaches
+    // most of the plan goes through it forwards.
     const std::vector<std::int32_t>* rank = m_criticalPath ? m_criticalPath->GetGraphNodeRanks(graph) : nullptr;
     if (std::uint64_t revision = 0; !rank && m_criticalPath)
         if (const std::vector<std::int32_t>* run = m_criticalPath->GetRunGraphNodeRanks(graph, revision);
             run && p.MendRanks(graph, *run, revision, [&](std::uint32_t node) { return m_criticalPath->KeepsRunTask(graph, node); }))
             rank = &p.mended;
-
-    // A walk seeded at many tasks (a move of all of them) reaches most of the plan: its order
-    // follows their memory. A small one keeps the run's ranks and costs what it reaches; so
-    // does an open's or an import's, made once, where the ranks' room would only add to the
-    // heap the plan keeps.
-    const CQNStateUndoManager* undo = GetKernel() ? GetKernel()->GetUndoManager() : nullptr;
-    if (rank && rank != &p.mended && recalc.size() >= std::max<std::size_t>(kIndexOrderSeeds, graph.GetNodeCount() / 8)
-        && !(undo && undo->IsCommittingWithoutHistory()))
-        rank = p.IndexRanks(graph, *rank);
 
     if (rank) {
         RankQueue next;

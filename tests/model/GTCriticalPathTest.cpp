@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numeric>
 #include <random>
 #include <set>
 #include <string>
@@ -800,6 +801,73 @@ TEST_F(CriticalPath, LeavesMatchTheDepthFirstPassesOnRandomNetworks)
         }
         for (const std::int32_t p : phases)
             EXPECT_NEAR(R(p).earlyFinish, expected[p].earlyFinish, 1e-6);
+    }
+}
+
+// The engine orders the nodes by their numbers where the edges allow: numbered otherwise, the
+// same network (phases, leaves, links of every type with lags before and after) is taken in
+// another order and must give every task exactly the same results.
+TEST_F(CriticalPath, ResultsDoNotDependOnHowTheTasksAreNumbered)
+{
+    std::mt19937 random(31);
+    std::uniform_int_distribution<int> hours(0, 16);
+    std::uniform_int_distribution<int> lagHours(-12, 20);
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE(round);
+        in = {};
+        const std::int32_t s = Summary(round % 2);
+        std::vector<std::int32_t> phases{s};
+        for (int i = 0; i < 4; ++i) {
+            phases.push_back(Child(phases[random() % phases.size()], 0.0));
+            Phase(phases.back());
+        }
+        std::vector<std::int32_t> leaves;
+        for (int i = 0; i < 24; ++i)
+            leaves.push_back(i % 7 == 3 ? Child(phases[random() % phases.size()], 0.0, GTCriticalPathMilestone)
+                                        : Child(phases[random() % phases.size()], hours(random) / 24.0));
+        for (int i = 0; i < 40; ++i) {
+            const std::size_t a = random() % (leaves.size() - 1);
+            const std::size_t b = a + 1 + random() % (leaves.size() - 1 - a);
+            const int type = i % 4;
+            const double lag = i % 3 == 0 ? 0.0 : lagHours(random) / 24.0;
+            in.AddLink(leaves[a], leaves[b], type, lag);
+        }
+        Run();
+
+        // Node v becomes node number[v]; the edges keep their order, so each node's lists do.
+        std::vector<std::int32_t> number(in.tasks.size());
+        std::iota(number.begin(), number.end(), 0);
+        std::shuffle(number.begin(), number.end(), random);
+        SGTCriticalPathInput renumbered = in;
+        for (std::size_t v = 0; v < in.tasks.size(); ++v)
+            renumbered.tasks[static_cast<std::size_t>(number[v])] = in.tasks[v];
+        for (SGTCriticalPathEdge& edge : renumbered.edges) {
+            edge.from = number[static_cast<std::size_t>(edge.from)];
+            edge.to = number[static_cast<std::size_t>(edge.to)];
+        }
+        for (std::int32_t& summary : renumbered.summaries)
+            summary = number[static_cast<std::size_t>(summary)];
+        CGTCriticalPathEngine other;
+        SGTCriticalPathOutput results;
+        other.Run(m_calendar, renumbered, results);
+
+        EXPECT_EQ(results.projectStart, out.projectStart);
+        EXPECT_EQ(results.projectFinish, out.projectFinish);
+        for (std::size_t v = 0; v < in.tasks.size(); ++v) {
+            SCOPED_TRACE(v);
+            const SGTCriticalPathResult& a = out.tasks[v];
+            const SGTCriticalPathResult& b = results.tasks[static_cast<std::size_t>(number[v])];
+            ASSERT_EQ(std::tie(a.earlyStart, a.earlyFinish, a.lateStart, a.lateFinish, a.startSlack, a.finishSlack, a.critical),
+                      std::tie(b.earlyStart, b.earlyFinish, b.lateStart, b.lateFinish, b.startSlack, b.finishSlack, b.critical));
+        }
+        const auto renamed = [&](const std::vector<std::int32_t>& nodes) {
+            std::set<std::int32_t> set;
+            for (const std::int32_t v : nodes)
+                set.insert(number[static_cast<std::size_t>(v)]);
+            return set;
+        };
+        EXPECT_EQ(renamed(out.startTasks), std::set<std::int32_t>(results.startTasks.begin(), results.startTasks.end()));
+        EXPECT_EQ(renamed(out.endTasks), std::set<std::int32_t>(results.endTasks.begin(), results.endTasks.end()));
     }
 }
 

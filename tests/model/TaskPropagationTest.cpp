@@ -670,11 +670,11 @@ TEST(TaskPropagation, LongChainMovesWithoutRecursion)
     EXPECT_NEAR(w.summary->GetDesignStart(), At(kTue, 8), kTol);
 }
 
-// An edit that moves well over a thousand tasks, and one that makes a plan, is carried in an
-// order of its own, not the critical path's: on random networks whose links run both ways
-// between the tasks as they were made, the move in one update leaves every task, and every
-// critical path result, where the same moves one update each leave them, and each task at its
-// own recalculation's place.
+// An edit that moves well over a thousand tasks, and one that makes a plan, is carried along
+// an order that takes the tasks as they were made wherever the links allow: on random networks
+// whose links run both ways between the tasks as they were made, the move in one update leaves
+// every task, and every critical path result, where the same moves one update each leave them,
+// and each task at its own recalculation's place.
 TEST(TaskPropagation, MoveOfEveryTaskEndsWhereMovesOneByOneEnd)
 {
     constexpr int kPhases = 120;
