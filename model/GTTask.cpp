@@ -43,10 +43,11 @@ bool HasSchedulableNumbers(const CGTTaskFields& f)
 
 bool CGTTaskFields::operator==(const CGTTaskFields& o) const
 {
-    return name == o.name && note == o.note && hyperlink == o.hyperlink && hyperlinkType == o.hyperlinkType
-           && durationUnit == o.durationUnit && lastEntered == o.lastEntered && previousEntered == o.previousEntered
-           && milestone == o.milestone && hasDeadline == o.hasDeadline && critical == o.critical
-           && baseCost == o.baseCost && cost == o.cost && Near(start, o.start) && Near(finish, o.finish)
+    // The start first: a move differs there, and the texts further on sit in cold cache lines.
+    return Near(start, o.start) && name == o.name && note == o.note && hyperlink == o.hyperlink
+           && hyperlinkType == o.hyperlinkType && durationUnit == o.durationUnit && lastEntered == o.lastEntered
+           && previousEntered == o.previousEntered && milestone == o.milestone && hasDeadline == o.hasDeadline
+           && critical == o.critical && baseCost == o.baseCost && cost == o.cost && Near(finish, o.finish)
            && Near(duration, o.duration) && Near(designStart, o.designStart) && Near(designFinish, o.designFinish)
            && Near(designDuration, o.designDuration) && Near(complete, o.complete) && Near(deadline, o.deadline)
            && Near(earlyStart, o.earlyStart) && Near(earlyFinish, o.earlyFinish) && Near(lateStart, o.lateStart)
