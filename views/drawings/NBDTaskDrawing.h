@@ -186,6 +186,20 @@ public:
         __builtin_prefetch(flags - 32);
         __builtin_prefetch(&m_deadlineHeld);
     }
+    // Placing a bar (a reschedule's relayout) reads the same, then its handles, its links'
+    // chain and, when it resizes, the sizes it had before: a vector behind a pointer, whose
+    // head and items come in two steps some bars apart (withItems on the later one).
+    void PrefetchForPlace() const
+    {
+        PrefetchForMove();
+        __builtin_prefetch(&m_beforeResizes);
+        __builtin_prefetch(&m_links);
+    }
+    void PrefetchResizes(bool withItems) const
+    {
+        if (const std::vector<SBeforeResize>* kept = m_beforeResizes.get())
+            __builtin_prefetch(withItems ? static_cast<const void*>(kept->data()) : kept);
+    }
 
     // ---- handles kept as values ----
     // Whether the handles are still values (no object made for them).
