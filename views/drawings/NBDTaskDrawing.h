@@ -272,7 +272,7 @@ private:
     double HeldDeadlineLeft() const;
     // Whether a quiet move to (origin, size) may leave the parts for later: sideways only,
     // out of the view's band, handles out of the history, filed in cells before and after.
-    bool MayLeaveParts(const CNBGanttDrawManager& manager, const CQNPoint& origin, const CQNSize& size) const;
+    bool MayLeaveParts(CNBGanttDrawManager& manager, const CQNPoint& origin, const CQNSize& size) const;
     // GetCompleteX for a completion handle whose left edge is left.
     double CompleteXOf(double left) const;
     void OnCompleteHandleMoved(double dx);

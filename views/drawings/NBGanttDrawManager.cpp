@@ -184,6 +184,9 @@ void CNBGanttDrawManager::RouteStaleLinks(bool invalidate, const SBand* band)
     stale.erase(std::remove_if(stale.begin(), stale.end(),
                                [this](const SStaleRoute& noted) { return !IsFiledAs(*this, noted.id, noted.link); }),
                 stale.end());
+    // A reschedule leaves thousands out of sight: their list grows once, not by doublings.
+    if (std::vector<SWaiting>& items = m_offViewRoutes.items; band && items.size() + stale.size() > items.capacity())
+        items.reserve(std::max(items.size() + stale.size(), 2 * items.capacity()));
     constexpr std::size_t kSelfAhead = 12;
     constexpr std::size_t kPartsAhead = 6;
     constexpr std::size_t kEndsAhead = 3;
@@ -228,6 +231,19 @@ void CNBGanttDrawManager::EndBulkMove()
         RouteStaleLinks(false, &band);
     }
     EndQuietMoves();
+    if (GetQuietMoveDepth() == 0)
+        m_placingBandMeasured = false;
+}
+
+CNBGanttDrawManager::SBand CNBGanttDrawManager::PlacingBand()
+{
+    if (GetQuietMoveDepth() == 0)
+        return VisibleBand();
+    if (!m_placingBandMeasured) {
+        m_placingBand = VisibleBand();
+        m_placingBandMeasured = true;
+    }
+    return m_placingBand;
 }
 
 CNBGanttDrawManager::SBand CNBGanttDrawManager::VisibleBand() const
@@ -437,6 +453,8 @@ void CNBGanttDrawManager::BringUpToDate(const SBand* band)
     // The links the bars just placed noted, and any noted before.
     RouteStaleLinks(false, band);
     EndQuietMoves();
+    if (GetQuietMoveDepth() == 0)
+        m_placingBandMeasured = false;
     if (!suspended)
         ResumeInvalidation();
 }
