@@ -703,6 +703,8 @@ TEST_F(GanttDrawingMouse, BarsMovedWhileTheWindowScrollsToThemAreFoundWhereTheir
     QApplication::processEvents();
     ASSERT_GT(last->GetDesignStart(), start + 2.0);
     ASSERT_GT(view.GetScrollPosition().y, top + CQNDHitIndex::kCellSize);
+    // Else no bar was left to be placed late here.
+    ASSERT_GT(chart.GetDrawManager()->GetWaitingCount(), 0u);
     view.ScrollTo(left(last) - 100.0, view.GetScrollPosition().y);
     QApplication::processEvents();
     clickLast();
