@@ -184,9 +184,6 @@ void CNBGanttDrawManager::RouteStaleLinks(bool invalidate, const SBand* band)
     stale.erase(std::remove_if(stale.begin(), stale.end(),
                                [this](const SStaleRoute& noted) { return !IsFiledAs(*this, noted.id, noted.link); }),
                 stale.end());
-    // A reschedule leaves thousands out of sight: their list grows once, not by doublings.
-    if (std::vector<SWaiting>& items = m_offViewRoutes.items; band && items.size() + stale.size() > items.capacity())
-        items.reserve(std::max(items.size() + stale.size(), 2 * items.capacity()));
     constexpr std::size_t kSelfAhead = 12;
     constexpr std::size_t kPartsAhead = 6;
     constexpr std::size_t kEndsAhead = 3;
