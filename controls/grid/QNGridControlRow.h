@@ -253,6 +253,9 @@ public:
     void SetIndex(int index) { m_fullIndex = index; }
     int GetStoredVisibleIndex() const { return m_visibleIndex; }
     void SetVisibleIndex(int index) { m_visibleIndex = index; }
+    // The numbers and the visible flag lie together, apart from the row's head: a relayout
+    // of thousands of bars asks each bar's row for its place.
+    void PrefetchPlace() const { __builtin_prefetch(&m_fullIndex); }
     // The grid's fill epoch when the owner last wrote the cells (see IsRowStale).
     std::uint32_t GetFilledEpoch() const { return m_filledEpoch; }
     void SetFilledEpoch(std::uint32_t epoch) { m_filledEpoch = epoch; }

@@ -662,6 +662,61 @@ TEST_F(GanttDrawingMouse, BarsMovedOutOfSightAreFoundWhereTheirTasksNowStart)
     clickLast();
 }
 
+// A reschedule whose update also scrolls the window down to the bars it moves: the bars are
+// placed while the window still shows the top, and shown at the bottom once the update ends.
+// The last one is clicked where its task now starts, also after an undo made from there.
+TEST_F(GanttDrawingMouse, BarsMovedWhileTheWindowScrollsToThemAreFoundWhereTheirTasksNowStart)
+{
+    auto& links = *dynamic_cast<IGTLinkManager*>(
+        model->GetKernel()->GetObjectManager()->GetManagerObject(kGTClassLinkManager));
+    {
+        CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
+        for (int i = 0; i < 120; ++i)
+            tasks.push_back(project->GetSummaryTask()->InsertChild(-1));
+        for (std::size_t i = 1; i < tasks.size(); ++i)
+            links.AddLink(tasks[i - 1], tasks[i], GTLinkFinishStart, 0.0, GTDurationDays, false);
+    }
+    QApplication::processEvents();
+    model->GetStateUndoManager()->ClearAll();
+    CGTGanttController& chart = *frame->GetController();
+    CQNView& view = *frame->GetDrawingPane()->GetView();
+    IGTTask* last = tasks.back();
+    const auto left = [&](IGTTask* task) {
+        return chart.DateToX(chart.GetProjectTimeScale()->SnapStart(task->GetDesignStart()));
+    };
+    const auto clickLast = [&] {
+        const CQNPoint scroll = view.GetScrollPosition();
+        const double y = Bar(last)->GetOrigin().y + CNBDTaskDrawing::kBarHeight / 2.0;
+        Click(QPointF(left(last) + 3.0 - scroll.x, y - scroll.y));
+        const std::vector<CGTTreeItem*> items = chart.TaskGrid().GetSelectedItems();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0]->GetTask(), last);
+        EXPECT_EQ(Bar(last)->GetOrigin().x, left(last));
+    };
+    const double start = last->GetDesignStart();
+    const double top = view.GetScrollPosition().y;
+    {
+        CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
+        tasks[0]->SetDurationInUnit(tasks[0]->GetDesignDurationInUnit() + 3.0, GTDurationDays);
+        chart.TaskGrid().ScrollToItem(static_cast<CGTTask*>(last)->GetItem());
+    }
+    QApplication::processEvents();
+    ASSERT_GT(last->GetDesignStart(), start + 2.0);
+    ASSERT_GT(view.GetScrollPosition().y, top + CQNDHitIndex::kCellSize);
+    // Else no bar was left to be placed late here.
+    ASSERT_GT(chart.GetDrawManager()->GetWaitingCount(), 0u);
+    view.ScrollTo(left(last) - 100.0, view.GetScrollPosition().y);
+    QApplication::processEvents();
+    clickLast();
+
+    ASSERT_TRUE(model->Undo());
+    QApplication::processEvents();
+    ASSERT_DOUBLE_EQ(last->GetDesignStart(), start);
+    view.ScrollTo(left(last) - 100.0, view.GetScrollPosition().y);
+    QApplication::processEvents();
+    clickLast();
+}
+
 // A row dragged by its number onto a place under another task moves it there in one step; a
 // phase dragged under its own child goes nowhere and leaves no step.
 TEST_F(GanttDrawingMouse, RowDragsMoveTasksButNeverUnderThemselves)

@@ -360,13 +360,13 @@ void CNBDTaskDrawing::KeepBeforeResize(const SBeforeResize& before)
     kept.push_back(before);
 }
 
-bool CNBDTaskDrawing::MayLeaveParts(const CNBGanttDrawManager& manager, const CQNPoint& origin, const CQNSize& size) const
+bool CNBDTaskDrawing::MayLeaveParts(CNBGanttDrawManager& manager, const CQNPoint& origin, const CQNSize& size) const
 {
     const CQNPoint was = GetOrigin();
     const CQNSize wasSize = GetSize();
     if (!m_handlesLive || IsDeleted() || origin.y != was.y || size.cy != wasSize.cy)
         return false;
-    if (CNBGanttDrawManager::Meets(manager.VisibleBand(), origin.y, origin.y + size.cy))
+    if (CNBGanttDrawManager::Meets(manager.PlacingBand(), origin.y, origin.y + size.cy))
         return false;
     // A drawing too large for cells meets every query: filed at once, or the index and the
     // plain walk would disagree on it meanwhile.

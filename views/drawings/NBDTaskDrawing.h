@@ -186,6 +186,20 @@ public:
         __builtin_prefetch(flags - 32);
         __builtin_prefetch(&m_deadlineHeld);
     }
+    // Placing a bar (a reschedule's relayout) reads the same, then its handles, its links'
+    // chain and, when it resizes, the sizes it had before: a vector behind a pointer, whose
+    // head and items come in two steps some bars apart (withItems on the later one).
+    void PrefetchForPlace() const
+    {
+        PrefetchForMove();
+        __builtin_prefetch(&m_beforeResizes);
+        __builtin_prefetch(&m_links);
+    }
+    void PrefetchResizes(bool withItems) const
+    {
+        if (const std::vector<SBeforeResize>* kept = m_beforeResizes.get())
+            __builtin_prefetch(withItems ? static_cast<const void*>(kept->data()) : kept);
+    }
 
     // ---- handles kept as values ----
     // Whether the handles are still values (no object made for them).
@@ -258,7 +272,7 @@ private:
     double HeldDeadlineLeft() const;
     // Whether a quiet move to (origin, size) may leave the parts for later: sideways only,
     // out of the view's band, handles out of the history, filed in cells before and after.
-    bool MayLeaveParts(const CNBGanttDrawManager& manager, const CQNPoint& origin, const CQNSize& size) const;
+    bool MayLeaveParts(CNBGanttDrawManager& manager, const CQNPoint& origin, const CQNSize& size) const;
     // GetCompleteX for a completion handle whose left edge is left.
     double CompleteXOf(double left) const;
     void OnCompleteHandleMoved(double dx);

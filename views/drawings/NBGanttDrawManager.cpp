@@ -228,6 +228,19 @@ void CNBGanttDrawManager::EndBulkMove()
         RouteStaleLinks(false, &band);
     }
     EndQuietMoves();
+    if (GetQuietMoveDepth() == 0)
+        m_placingBandMeasured = false;
+}
+
+CNBGanttDrawManager::SBand CNBGanttDrawManager::PlacingBand()
+{
+    if (GetQuietMoveDepth() == 0)
+        return VisibleBand();
+    if (!m_placingBandMeasured) {
+        m_placingBand = VisibleBand();
+        m_placingBandMeasured = true;
+    }
+    return m_placingBand;
 }
 
 CNBGanttDrawManager::SBand CNBGanttDrawManager::VisibleBand() const
@@ -437,6 +450,8 @@ void CNBGanttDrawManager::BringUpToDate(const SBand* band)
     // The links the bars just placed noted, and any noted before.
     RouteStaleLinks(false, band);
     EndQuietMoves();
+    if (GetQuietMoveDepth() == 0)
+        m_placingBandMeasured = false;
     if (!suspended)
         ResumeInvalidation();
 }

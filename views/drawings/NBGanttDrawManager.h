@@ -108,6 +108,9 @@ public:
     // its route box until routed, so the index and the plain walk agree on it meanwhile.
     // The band the window shows (view units); everything when the view has no size.
     SBand VisibleBand() const;
+    // The same, measured once per bulk move for the bars it places (a scroll meanwhile only
+    // leaves more for the band's readers to bring up to date).
+    SBand PlacingBand();
     static bool Meets(const SBand& band, double top, double bottom) { return top <= band.bottom && bottom >= band.top; }
     // The cells' rows a query looks at, whole.
     static SBand BandOf(const CQNDHitIndex::Query& query);
@@ -196,6 +199,8 @@ public:
 
 private:
     bool m_placingRestored = false;
+    SBand m_placingBand;
+    bool m_placingBandMeasured = false;
     template <class F>
     void ForEachLinkOf(const CNBDTaskDrawing& bar, F&& f);
     CQNDDrawing* FirstSelected() const;

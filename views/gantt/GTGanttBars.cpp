@@ -489,12 +489,18 @@ void CGTGanttBars::PrefetchBars(const std::vector<SGTGanttItemEntry>& entries, s
 {
     constexpr std::size_t kSelfAhead = 8;
     constexpr std::size_t kPartsAhead = 4;
+    constexpr std::size_t kResizesAhead = 2;
     if (i + kSelfAhead < entries.size())
         if (const CNBDTaskDrawing* bar = CNBDTaskDrawing::Of(entries[i + kSelfAhead].bar))
-            bar->PrefetchSelf();
+            bar->PrefetchForPlace();
     if (i + kPartsAhead < entries.size())
-        if (const CNBDTaskDrawing* bar = CNBDTaskDrawing::Of(entries[i + kPartsAhead].bar))
+        if (const CNBDTaskDrawing* bar = CNBDTaskDrawing::Of(entries[i + kPartsAhead].bar)) {
             bar->PrefetchParts();
+            bar->PrefetchResizes(false);
+        }
+    if (i + kResizesAhead < entries.size())
+        if (const CNBDTaskDrawing* bar = CNBDTaskDrawing::Of(entries[i + kResizesAhead].bar))
+            bar->PrefetchResizes(true);
     // The layout reads the task through its item (item, item record, task, task record) and
     // the row through its node: each link of a chain asked for once the one before arrived.
     constexpr std::size_t kStep = 3;
@@ -505,7 +511,10 @@ void CGTGanttBars::PrefetchBars(const std::vector<SGTGanttItemEntry>& entries, s
     if (const std::size_t j = i + 3 * kStep; j < entries.size()) {
         GTPrefetchRecord(entries[j].item);
         if (IsLive(entries[j].node))
-            __builtin_prefetch(entries[j].node->GetRow());
+            if (const CQNGridControlRow* row = entries[j].node->GetRow()) {
+                __builtin_prefetch(row);
+                row->PrefetchPlace(); // the layout asks whether the row is shown
+            }
     }
     if (const std::size_t j = i + 2 * kStep; j < entries.size() && entries[j].item && !entries[j].item->IsDeleted())
         GTPrefetchObject(entries[j].item->GetObject());
