@@ -350,9 +350,9 @@ void CGTDependencyGraph::RoomForPairs(std::size_t pairs)
 void CGTDependencyGraph::RoomForLinks(std::size_t links)
 {
     m_linkEdges.Reset(links);
-    // What the table holds before it grows by itself (half its cells): a later small batch
-    // that stays below that does not make it again.
-    m_linkRoom = std::bit_ceil(std::max<std::size_t>(16, 2 * links)) / 2;
+    // What the table holds before it grows by itself: a later small batch that stays below
+    // that does not make it again.
+    m_linkRoom = m_linkEdges.GetRoom();
     // The table names the first edge of each link's chain.
     for (std::uint32_t slot = 0, n = GetEdgeSlotCount(); slot < n; ++slot)
         if (const CGTGraphItem& e = m_edges[slot]; e.alive && e.link && e.prevOfLink == kNoEdge)
@@ -387,15 +387,15 @@ void CGTDependencyGraph::GiveBackGrowth()
         node.in.ShrinkToFit();
     }
     // A table is made again only where it is larger than a fresh one for its keys.
-    if (m_taskIndex.GetCellCount() > SlotIndex::CellsFor(GetLiveNodeCount())) {
+    if (m_taskIndex.GetCellCount() > m_taskIndex.CellsFor(GetLiveNodeCount())) {
         m_taskIndex.Reset(GetLiveNodeCount());
         for (std::uint32_t node = 0, n = GetNodeCount(); node < n; ++node)
             if (m_nodeTasks[node])
                 m_taskIndex.Insert(TagOf(m_nodeTasks[node]), node);
     }
-    if (m_pairs.GetCellCount() > SlotIndex::CellsFor(GetEdgeCount()))
+    if (m_pairs.GetCellCount() > m_pairs.CellsFor(GetEdgeCount()))
         RoomForPairs(GetEdgeCount());
-    if (m_linkEdges.GetCellCount() > SlotIndex::CellsFor(m_linkCount))
+    if (m_linkEdges.GetCellCount() > m_linkEdges.CellsFor(m_linkCount))
         RoomForLinks(m_linkCount);
 }
 
@@ -415,9 +415,9 @@ void CGTDependencyGraph::Clear()
     RoomForLinks(0);
 }
 
-std::size_t CGTDependencyGraph::SlotIndex::CellsFor(std::size_t count)
+std::size_t CGTDependencyGraph::SlotIndex::CellsFor(std::size_t count) const
 {
-    return std::bit_ceil(std::max<std::size_t>(16, 2 * count));
+    return std::bit_ceil(std::max<std::size_t>(16, (4 * count + m_loadQuarters - 1) / m_loadQuarters));
 }
 
 void CGTDependencyGraph::SlotIndex::Reset(std::size_t count)
@@ -438,7 +438,7 @@ void CGTDependencyGraph::SlotIndex::Put(std::uint32_t tag, std::uint32_t slot)
 
 void CGTDependencyGraph::SlotIndex::Insert(std::uint32_t tag, std::uint32_t slot)
 {
-    if (2 * (m_count + 1) > m_cells.size()) {
+    if (4 * (m_count + 1) > m_loadQuarters * m_cells.size()) {
         // The tags alone place the cells again: no key is read.
         const std::vector<Cell> old = std::move(m_cells);
         const std::size_t count = m_count;
