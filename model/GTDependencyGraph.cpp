@@ -14,6 +14,23 @@
 static_assert(sizeof(CGTGraphItem) == 32, "an edge is held per link of a large plan");
 static_assert(sizeof(CGTEdgeList) == 24, "two lists are held per task");
 
+namespace {
+// The room an array of nodes or edges grows to when it must move: an eighth more than count.
+// These arrays are as long as the plan and grow a task or a link at a time; doubled, the first
+// task made after an open kept room for as many again.
+std::size_t GrownRoom(std::size_t count)
+{
+    return count + count / 8 + 16;
+}
+
+template <class T>
+void RoomForOneMore(std::vector<T>& list)
+{
+    if (list.size() == list.capacity())
+        list.reserve(GrownRoom(list.size()));
+}
+} // namespace
+
 void CGTEdgeList::Grow(std::uint32_t capacity)
 {
     auto* heap = new std::uint32_t[capacity];
@@ -132,6 +149,8 @@ std::uint32_t CGTDependencyGraph::AddNode(CGTTask* task)
         m_freeNodes.pop_back();
     } else {
         node = static_cast<std::uint32_t>(m_nodes.size());
+        RoomForOneMore(m_nodes);
+        RoomForOneMore(m_nodeTasks);
         m_nodes.emplace_back();
         m_nodeTasks.push_back(nullptr);
     }
@@ -220,6 +239,7 @@ bool CGTDependencyGraph::AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTLin
         m_freeEdges.pop_back();
     } else {
         slot = static_cast<std::uint32_t>(m_edges.size());
+        RoomForOneMore(m_edges);
         m_edges.emplace_back();
     }
     ++m_revision;
@@ -328,14 +348,14 @@ void CGTDependencyGraph::ReserveMoreEdges(std::size_t more, std::size_t linked)
     // links otherwise rehashes it at each doubling.
     if (const std::size_t links = m_linkCount + linked; links > m_linkRoom)
         RoomForLinks(links);
-    // Only where the tables would grow anyway, and at least twofold, so that a run of small
-    // batches keeps their own amortised growth.
+    // Only where the tables would grow anyway, and at least twofold (the edges an eighth), so
+    // that a run of small batches keeps their own amortised growth.
     const std::size_t pairs = GetEdgeCount() + more;
     if (pairs > m_pairRoom)
         RoomForPairs(std::max(pairs, 2 * GetEdgeCount()));
     const std::size_t slots = m_edges.size() + (more > m_freeEdges.size() ? more - m_freeEdges.size() : 0);
     if (slots > m_edges.capacity())
-        m_edges.reserve(std::max(slots, 2 * m_edges.capacity()));
+        m_edges.reserve(std::max(slots, GrownRoom(m_edges.capacity())));
 }
 
 void CGTDependencyGraph::RoomForPairs(std::size_t pairs)
