@@ -2403,7 +2403,7 @@ void CGTCriticalPath::PatchRows(const CGTDependencyGraph& graph)
     // A task may leave one node and take another: every old entry goes before a new one is set.
     for (const std::int32_t v : m_listed) {
         const auto i = static_cast<std::size_t>(v);
-        m_savedRows.push_back(SavedRow{v, m_tasks[i], m_taskIds[i], m_input.tasks[i]});
+        m_savedRows.push_back(SavedRow{m_tasks[i], v, m_taskIds[i], m_input.tasks[i]});
         // The task the run knew here may be gone from memory: only its id is read.
         if (m_tasks[i]) {
             --m_presentCount;
@@ -2457,6 +2457,18 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
     if (!PatchListed(graph))
         return false;
     PatchRows(graph);
+    // The rows kept for UnpatchRows serve only this call: an edit that reads thousands of
+    // tasks (an indent) would leave room for as many after it.
+    struct GiveBack {
+        CGTCriticalPath& path;
+        ~GiveBack()
+        {
+            if (path.m_savedRows.capacity() > kKeptSavedRows) {
+                std::vector<SavedRow>().swap(path.m_savedRows);
+                std::vector<std::pair<std::size_t, std::int32_t>>().swap(path.m_savedIds);
+            }
+        }
+    } giveBack{*this};
     // The noted tasks as RunChanged takes them, each once (a task is noted per event, and an
     // edit that moves every task notes them all: marks by node, not a sort of the notes); a
     // listed one was read just now.
@@ -2483,6 +2495,7 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
         std::sort(m_changedNodes.begin(), m_changedNodes.end());
     }
     std::size_t kept = 0;
+    m_savedRows.reserve(m_savedRows.size() + m_changedNodes.size()); // at once: given back after
     for (std::size_t k = 0, n = m_changedNodes.size(); k < n; ++k) {
         // Only the object's own lines: a task gone since may be gone from memory.
         if (k + kGTPrefetchAhead < n)
@@ -2494,7 +2507,7 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
         if (objects->FindObject(m_taskIds[i]) != m_tasks[i])
             continue; // a task gone since has nothing to compute
         if (!listed) {
-            m_savedRows.push_back(SavedRow{index, m_tasks[i], m_taskIds[i], m_input.tasks[i]});
+            m_savedRows.push_back(SavedRow{m_tasks[i], index, m_taskIds[i], m_input.tasks[i]});
             ReadTask(*m_tasks[i], m_input.tasks[i]);
         }
         m_changedNodes[kept++] = index;

@@ -645,11 +645,12 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_patchSlots;
     std::vector<SGTCriticalPathEdge> m_patchEdges;
     struct SavedRow {
-        std::int32_t node;
         CGTTask* task;
+        std::int32_t node;
         std::int32_t taskId;
         SGTCriticalPathTask row;
     };
+    static constexpr std::size_t kKeptSavedRows = 1024; // the room kept past a patched run
     std::vector<SavedRow> m_savedRows;
     std::vector<std::pair<std::size_t, std::int32_t>> m_savedIds;
     std::size_t m_savedCount = 0;
