@@ -36,6 +36,17 @@ void KeepInSet(std::vector<std::int32_t>& set, std::int32_t value, bool in)
         set.erase(it);
 }
 
+// Resized to n. Where it must move to grow, it takes an eighth more room than n (exactly n
+// when it was empty, as at an open): these arrays are as long as the graph and grow a node or
+// a rank at a time as tasks are made, and a doubling would keep up to twice the graph.
+template <class T, class... Value>
+void GrowTo(std::vector<T>& v, std::size_t n, const Value&... value)
+{
+    if (n > v.capacity() && !v.empty())
+        v.reserve(n + n / 8);
+    v.resize(n, value...);
+}
+
 } // namespace
 
 std::int32_t SGTCriticalPathInput::AddTask(double designStart, double designDuration, EGTCriticalPathKind kind)
@@ -265,6 +276,23 @@ void CGTCriticalPathEngine::DropNodeSlots()
     std::vector<std::int32_t>().swap(m_callEdge);
 }
 
+void CGTCriticalPathEngine::DropOldArrays()
+{
+    std::vector<std::int32_t>().swap(m_oldInBegin);
+    std::vector<std::int32_t>().swap(m_oldOutBegin);
+    std::vector<std::int32_t>().swap(m_oldRankOf);
+    std::vector<SlotRange>().swap(m_oldInSpan);
+    std::vector<SlotRange>().swap(m_oldOutSpan);
+    std::vector<Slot>().swap(m_oldIn);
+    std::vector<Slot>().swap(m_oldOut);
+    std::vector<Dates>().swap(m_oldEarly);
+    std::vector<Dates>().swap(m_oldLate);
+    std::vector<std::uint8_t>().swap(m_oldReached);
+    std::vector<double>().swap(m_oldDuration);
+    std::vector<std::uint8_t>().swap(m_oldPhase);
+    std::vector<SGTCriticalPathResult>().swap(m_oldResults);
+}
+
 void CGTCriticalPathEngine::SizeRankArrays(std::size_t ranks)
 {
     m_early.resize(ranks);
@@ -347,6 +375,7 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
     m_graphNodeCount = -1; // whatever comes next, a Run must build its own order
     if (static_cast<std::int32_t>(m_order.size()) + absent < nodeCount) {
         output.tasks.swap(m_oldResults);
+        DropOldArrays();
         return false; // a cycle: a Run finds and leaves out its nodes
     }
     KeepGraph(input, nodeCount);
@@ -428,10 +457,7 @@ bool CGTCriticalPathEngine::UpdateGraph(const IGTCalendarMSGetData& calendarIn, 
             Touch(r);
     }
     DropNodeSlots();
-    std::vector<std::int32_t>().swap(m_oldInBegin);
-    std::vector<std::int32_t>().swap(m_oldOutBegin);
-    std::vector<Slot>().swap(m_oldIn);
-    std::vector<Slot>().swap(m_oldOut);
+    DropOldArrays();
     bool endMoved = true; // the end tasks may be others: the project finish is found again
     if (!QueueChanged(input, changed, endMoved))
         return false;
@@ -464,7 +490,7 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
     const auto oldRank = [&](std::int32_t v) { return v < oldCount ? m_rankOf[static_cast<std::size_t>(v)] : -1; };
 
     // The listed nodes' lists, in edge order as BuildSlots makes them, still naming nodes.
-    m_patchAt.resize(static_cast<std::size_t>(nodeCount), -1);
+    GrowTo(m_patchAt, static_cast<std::size_t>(nodeCount), -1);
     const auto listed = [&](std::int32_t v) { return PatchListedAt(v); };
     // m_patchPos and m_patchAtPos hold the identity between patches; a reorder notes in
     // m_patchMoved what it moves, put back here.
@@ -729,9 +755,9 @@ void CGTCriticalPathEngine::PatchInPlace(const SGTCriticalPathInput& input, cons
                                          const std::vector<NewNode>& added, SGTCriticalPathOutput& output)
 {
     const std::size_t nodeCount = input.tasks.size();
-    m_rankOf.resize(nodeCount, -1);
-    m_onCycle.resize(nodeCount, 0);
-    output.tasks.resize(nodeCount);
+    GrowTo(m_rankOf, nodeCount, -1);
+    GrowTo(m_onCycle, nodeCount, 0);
+    GrowTo(output.tasks, nodeCount);
     // A list that grew moves to the end of its array; the slots it left count as unused.
     const auto write = [&](SlotRange& span, std::vector<Slot>& slots, const std::vector<std::int32_t>& patchBegin,
                            const std::vector<Slot>& patchSlots, std::size_t p) {
@@ -765,15 +791,15 @@ void CGTCriticalPathEngine::PatchInPlace(const SGTCriticalPathInput& input, cons
         const auto r = static_cast<std::size_t>(n.rank);
         if (r >= m_order.size()) {
             m_freeRanks += r + 1 - m_order.size();
-            m_order.resize(r + 1, -1);
-            m_early.resize(r + 1);
-            m_late.resize(r + 1);
-            m_reached.resize(r + 1, 0);
-            m_duration.resize(r + 1);
-            m_phase.resize(r + 1, 0);
-            m_span.resize(r + 1, -1.0);
-            m_rankInSpan.resize(r + 1, SlotRange{0, 0});
-            m_rankOutSpan.resize(r + 1, SlotRange{0, 0});
+            GrowTo(m_order, r + 1, -1);
+            GrowTo(m_early, r + 1);
+            GrowTo(m_late, r + 1);
+            GrowTo(m_reached, r + 1, 0);
+            GrowTo(m_duration, r + 1);
+            GrowTo(m_phase, r + 1, 0);
+            GrowTo(m_span, r + 1, -1.0);
+            GrowTo(m_rankInSpan, r + 1, SlotRange{0, 0});
+            GrowTo(m_rankOutSpan, r + 1, SlotRange{0, 0});
         }
         const auto node = static_cast<std::size_t>(n.node);
         m_order[r] = n.node;
@@ -902,6 +928,7 @@ void CGTCriticalPathEngine::PackRankLists()
     pack(m_rankInSpan, m_rankIn, m_oldIn);
     pack(m_rankOutSpan, m_rankOut, m_oldOut);
     m_rankUnused = 0;
+    DropOldArrays();
 }
 
 void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const std::vector<std::int32_t>& nodes,
@@ -940,7 +967,7 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
         m_patchRank[static_cast<std::size_t>(r)] = static_cast<std::int32_t>(m_patchOrder.size()) - 1;
     }
     const std::size_t ranks = m_patchOrder.size();
-    m_rankOf.resize(static_cast<std::size_t>(nodeCount), -1);
+    GrowTo(m_rankOf, static_cast<std::size_t>(nodeCount), -1);
     for (const std::int32_t v : nodes)
         m_rankOf[static_cast<std::size_t>(v)] = -1;
     for (std::size_t r = 0; r < ranks; ++r)
@@ -1021,14 +1048,19 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
     for (std::size_t r = 0; r < ranks; ++r)
         if (m_order[r] >= 0 && m_rankOutSpan[r].begin == m_rankOutSpan[r].end)
             m_endRanks.push_back(static_cast<std::int32_t>(r));
-    m_onCycle.resize(static_cast<std::size_t>(nodeCount), 0);
-    output.tasks.resize(static_cast<std::size_t>(nodeCount));
+    GrowTo(m_onCycle, static_cast<std::size_t>(nodeCount), 0);
+    GrowTo(output.tasks, static_cast<std::size_t>(nodeCount));
     for (const std::int32_t v : nodes) {
         const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
         m_onCycle[static_cast<std::size_t>(v)] = r < 0 ? kAbsent : 0;
         if (r < 0 || m_patchFrom[static_cast<std::size_t>(r)] < 0)
             output.tasks[static_cast<std::size_t>(v)] = SGTCriticalPathResult{}; // gone, or new
     }
+    DropOldArrays();
+    // As large as the graph: a patch in place needs them only as large as its list.
+    std::vector<std::int32_t>().swap(m_patchOrder);
+    std::vector<std::int32_t>().swap(m_patchFrom);
+    std::vector<std::int32_t>().swap(m_patchRank);
     output.startTasks.clear();
     output.endTasks.clear();
     for (std::int32_t v = 0; v < nodeCount; ++v) {
@@ -1095,9 +1127,9 @@ void CGTCriticalPathEngine::BeginUpdate()
         m_updateStamp = 1;
     } else if (m_touchedMark.size() != ranks) {
         // Older stamps never match: a rank that came or went keeps what it held.
-        m_queuedForward.resize(ranks, 0);
-        m_queuedBackward.resize(ranks, 0);
-        m_touchedMark.resize(ranks, 0);
+        GrowTo(m_queuedForward, ranks, 0);
+        GrowTo(m_queuedBackward, ranks, 0);
+        GrowTo(m_touchedMark, ranks, 0);
     }
     m_forwardQueue.clear();
     m_backwardQueue.clear();
@@ -1899,9 +1931,9 @@ bool CGTCriticalPath::Collect(bool linksKept)
     bool sameNodes = sameGraph && !m_edgesStale && m_nodeIndex.size() == nodeCount;
     if (!sameNodes)
         m_nodeIndex.assign(nodeCount, -1);
-    m_input.tasks.resize(nodeCount);
-    m_tasks.resize(nodeCount);
-    m_taskIds.resize(nodeCount);
+    GrowTo(m_input.tasks, nodeCount);
+    GrowTo(m_tasks, nodeCount);
+    GrowTo(m_taskIds, nodeCount);
     m_presentCount = 0;
     // The graph's nodes are every live task (a full build connects each one); walking them
     // saves a lookup per task.
@@ -1928,15 +1960,18 @@ bool CGTCriticalPath::Collect(bool linksKept)
     }
     if (!sameNodes) {
         // Ids are handed out densely: the notes of a run find their tasks by id in one step.
-        m_indexById.assign(m_indexById.size(), -1);
-        for (std::size_t i = 0; i < nodeCount; ++i) {
-            if (!m_tasks[i])
-                continue;
-            const auto id = static_cast<std::size_t>(m_tasks[i]->GetID());
-            if (id >= m_indexById.size())
-                m_indexById.resize(id + 1, -1);
-            m_indexById[id] = static_cast<std::int32_t>(i);
-        }
+        // Sized to the largest id at once: grown id by id it would keep up to twice that.
+        std::int32_t largest = -1;
+        for (std::size_t i = 0; i < nodeCount; ++i)
+            if (m_taskIds[i] > largest)
+                largest = m_taskIds[i];
+        const auto size = static_cast<std::size_t>(largest + 1);
+        if (m_indexById.capacity() > size + size / 8)
+            std::vector<std::int32_t>().swap(m_indexById);
+        m_indexById.assign(size, -1);
+        for (std::size_t i = 0; i < nodeCount; ++i)
+            if (m_taskIds[i] >= 0)
+                m_indexById[static_cast<std::size_t>(m_taskIds[i])] = static_cast<std::int32_t>(i);
     }
 
     if (sameNodes && !linksKept && m_edgesGivenBack) {
@@ -2223,7 +2258,7 @@ void CGTCriticalPath::PutBackLastRun()
             m_input.tasks[static_cast<std::size_t>(index)] = now;
             // Its restore, in the same list, needs no second read.
             if (m_standMark.size() < m_input.tasks.size())
-                m_standMark.resize(m_input.tasks.size(), 0);
+                GrowTo(m_standMark, m_input.tasks.size(), 0);
             m_standMark[static_cast<std::size_t>(index)] = m_standStamp;
         } else {
             NoteTaskChanged(id);
@@ -2371,25 +2406,25 @@ void CGTCriticalPath::PatchRows(const CGTDependencyGraph& graph)
     m_savedCount = m_tasks.size();
     m_savedPresent = m_presentCount;
     const std::size_t nodeCount = graph.GetNodeCount();
-    m_tasks.resize(nodeCount, nullptr);
-    m_taskIds.resize(nodeCount, -1);
-    m_nodeIndex.resize(nodeCount, -1);
+    GrowTo(m_tasks, nodeCount, nullptr);
+    GrowTo(m_taskIds, nodeCount, -1);
+    GrowTo(m_nodeIndex, nodeCount, -1);
     if (m_input.tasks.size() < nodeCount) {
         SGTCriticalPathTask absent;
         absent.absent = true;
-        m_input.tasks.resize(nodeCount, absent);
+        GrowTo(m_input.tasks, nodeCount, absent);
     }
     const auto setId = [&](std::int32_t taskId, std::int32_t index) {
         const auto id = static_cast<std::size_t>(taskId);
         if (id >= m_indexById.size())
-            m_indexById.resize(id + 1, -1);
+            GrowTo(m_indexById, id + 1, -1);
         m_savedIds.emplace_back(id, m_indexById[id]);
         m_indexById[id] = index;
     };
     // A task may leave one node and take another: every old entry goes before a new one is set.
     for (const std::int32_t v : m_listed) {
         const auto i = static_cast<std::size_t>(v);
-        m_savedRows.push_back(SavedRow{v, m_tasks[i], m_taskIds[i], m_input.tasks[i]});
+        m_savedRows.push_back(SavedRow{m_tasks[i], v, m_taskIds[i], m_input.tasks[i]});
         // The task the run knew here may be gone from memory: only its id is read.
         if (m_tasks[i]) {
             --m_presentCount;
@@ -2443,12 +2478,24 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
     if (!PatchListed(graph))
         return false;
     PatchRows(graph);
+    // The rows kept for UnpatchRows serve only this call: an edit that reads thousands of
+    // tasks (an indent) would leave room for as many after it.
+    struct GiveBack {
+        CGTCriticalPath& path;
+        ~GiveBack()
+        {
+            if (path.m_savedRows.capacity() > kKeptSavedRows) {
+                std::vector<SavedRow>().swap(path.m_savedRows);
+                std::vector<std::pair<std::size_t, std::int32_t>>().swap(path.m_savedIds);
+            }
+        }
+    } giveBack{*this};
     // The noted tasks as RunChanged takes them, each once (a task is noted per event, and an
     // edit that moves every task notes them all: marks by node, not a sort of the notes); a
     // listed one was read just now.
     constexpr std::uint8_t kListed = 1;
     constexpr std::uint8_t kTaken = 2;
-    m_changedMark.resize(m_tasks.size(), 0);
+    GrowTo(m_changedMark, m_tasks.size(), 0);
     for (const std::int32_t v : m_listed)
         m_changedMark[static_cast<std::size_t>(v)] = kListed;
     m_changedNodes.clear();
@@ -2469,6 +2516,7 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
         std::sort(m_changedNodes.begin(), m_changedNodes.end());
     }
     std::size_t kept = 0;
+    m_savedRows.reserve(m_savedRows.size() + m_changedNodes.size()); // at once: given back after
     for (std::size_t k = 0, n = m_changedNodes.size(); k < n; ++k) {
         // Only the object's own lines: a task gone since may be gone from memory.
         if (k + kGTPrefetchAhead < n)
@@ -2480,7 +2528,7 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
         if (objects->FindObject(m_taskIds[i]) != m_tasks[i])
             continue; // a task gone since has nothing to compute
         if (!listed) {
-            m_savedRows.push_back(SavedRow{index, m_tasks[i], m_taskIds[i], m_input.tasks[i]});
+            m_savedRows.push_back(SavedRow{m_tasks[i], index, m_taskIds[i], m_input.tasks[i]});
             ReadTask(*m_tasks[i], m_input.tasks[i]);
         }
         m_changedNodes[kept++] = index;
@@ -2502,7 +2550,7 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
     if (m_engine.GetOrderSerial() != m_ranksOrderSerial)
         m_ranksReady = false;
     else if (m_ranksReady)
-        m_graphNodeRank.resize(m_nodeIndex.size(), -1); // nodes made since hold no task
+        GrowTo(m_graphNodeRank, m_nodeIndex.size(), -1); // nodes made since hold no task
     WriteTouched(results);
     return true;
 }
@@ -2514,6 +2562,17 @@ bool CGTCriticalPath::RunGraphChanged(const CGTCalendarMS& calendar, IGTCritical
         return false;
     if (RunGraphPatched(calendar, results))
         return true;
+    // The last run's copies are as large as the graph and serve only this call.
+    struct GiveBack {
+        CGTCriticalPath& path;
+        ~GiveBack()
+        {
+            std::vector<CGTTask*>().swap(path.m_previousTasks);
+            std::vector<SGTCriticalPathTask>().swap(path.m_previousRows);
+            std::vector<std::int32_t>().swap(path.m_previousIndexById);
+            std::vector<std::int32_t>().swap(path.m_previous);
+        }
+    } giveBack{*this};
     // Who was who in the last run: a task keeps its id and its object. The tasks and rows are
     // handed over, not copied: Collect writes every entry of them (a row field by field); the
     // index by id it writes only when the nodes changed.
@@ -2602,7 +2661,7 @@ bool CGTCriticalPath::RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathR
     const CGTDependencyGraph& graph = dependencies->GetGraph();
     if (&graph != m_graph || graph.GetRevision() != m_graphRevision || m_nodeIndex.size() != graph.GetNodeCount())
         return false;
-    m_changedMark.resize(m_tasks.size(), 0);
+    GrowTo(m_changedMark, m_tasks.size(), 0);
     m_changedNodes.clear();
     bool known = true;
     for (const std::int32_t id : m_changedIds) {
@@ -2814,7 +2873,7 @@ const std::vector<std::int32_t>* CGTCriticalPath::GetGraphNodeRanks(const CGTDep
         m_ranksOrderChecked = RanksOrder(graph);
         // Nodes made since are empty slots (a live one fails the check): none has a rank.
         if (m_ranksOrderChecked && m_graphNodeRank.size() < graph.GetNodeCount())
-            m_graphNodeRank.resize(graph.GetNodeCount(), -1);
+            GrowTo(m_graphNodeRank, graph.GetNodeCount(), -1);
     }
     return m_ranksOrderChecked ? &m_graphNodeRank : nullptr;
 }

@@ -260,6 +260,9 @@ private:
     // use them, and they are given back after (DropNodeSlots), as is the build's scratch.
     void NodeSlotsFromRanks();
     void DropNodeSlots();
+    // The m_old arrays given back: each is as large as the graph, and a graph edit that needs
+    // them fills them again.
+    void DropOldArrays();
 
     void BuildSlots(const SGTCriticalPathInput& input);
     // PatchGraph's two ways of writing its change: over the listed nodes' lists, the ranks a
@@ -394,7 +397,8 @@ private:
     double m_beforeFinish = 0.0;
     bool m_beforeKept = false;
     bool m_finishPutBack = false; // the next Update finds the project finish again
-    // UpdateGraph's copy of the last run's graph and values (by that run's nodes and ranks).
+    // UpdateGraph's copy of the last run's graph and values (by that run's nodes and ranks),
+    // also a patch's copy source and PackRankLists' scratch: held only during that call.
     std::vector<std::int32_t> m_oldInBegin, m_oldOutBegin, m_oldRankOf;
     std::vector<SlotRange> m_oldInSpan, m_oldOutSpan;
     std::vector<Slot> m_oldIn, m_oldOut;
@@ -641,11 +645,12 @@ private:
     std::vector<std::pair<std::uint64_t, std::uint32_t>> m_patchSlots;
     std::vector<SGTCriticalPathEdge> m_patchEdges;
     struct SavedRow {
-        std::int32_t node;
         CGTTask* task;
+        std::int32_t node;
         std::int32_t taskId;
         SGTCriticalPathTask row;
     };
+    static constexpr std::size_t kKeptSavedRows = 1024; // the room kept past a patched run
     std::vector<SavedRow> m_savedRows;
     std::vector<std::pair<std::size_t, std::int32_t>> m_savedIds;
     std::size_t m_savedCount = 0;

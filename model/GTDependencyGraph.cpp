@@ -14,6 +14,23 @@
 static_assert(sizeof(CGTGraphItem) == 32, "an edge is held per link of a large plan");
 static_assert(sizeof(CGTEdgeList) == 24, "two lists are held per task");
 
+namespace {
+// The room an array of nodes or edges grows to when it must move: an eighth more than count.
+// These arrays are as long as the plan and grow a task or a link at a time; doubled, the first
+// task made after an open kept room for as many again.
+std::size_t GrownRoom(std::size_t count)
+{
+    return count + count / 8 + 16;
+}
+
+template <class T>
+void RoomForOneMore(std::vector<T>& list)
+{
+    if (list.size() == list.capacity())
+        list.reserve(GrownRoom(list.size()));
+}
+} // namespace
+
 void CGTEdgeList::Grow(std::uint32_t capacity)
 {
     auto* heap = new std::uint32_t[capacity];
@@ -132,6 +149,8 @@ std::uint32_t CGTDependencyGraph::AddNode(CGTTask* task)
         m_freeNodes.pop_back();
     } else {
         node = static_cast<std::uint32_t>(m_nodes.size());
+        RoomForOneMore(m_nodes);
+        RoomForOneMore(m_nodeTasks);
         m_nodes.emplace_back();
         m_nodeTasks.push_back(nullptr);
     }
@@ -220,6 +239,7 @@ bool CGTDependencyGraph::AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTLin
         m_freeEdges.pop_back();
     } else {
         slot = static_cast<std::uint32_t>(m_edges.size());
+        RoomForOneMore(m_edges);
         m_edges.emplace_back();
     }
     ++m_revision;
@@ -328,14 +348,14 @@ void CGTDependencyGraph::ReserveMoreEdges(std::size_t more, std::size_t linked)
     // links otherwise rehashes it at each doubling.
     if (const std::size_t links = m_linkCount + linked; links > m_linkRoom)
         RoomForLinks(links);
-    // Only where the tables would grow anyway, and at least twofold, so that a run of small
-    // batches keeps their own amortised growth.
+    // Only where the tables would grow anyway, and at least twofold (the edges an eighth), so
+    // that a run of small batches keeps their own amortised growth.
     const std::size_t pairs = GetEdgeCount() + more;
     if (pairs > m_pairRoom)
         RoomForPairs(std::max(pairs, 2 * GetEdgeCount()));
     const std::size_t slots = m_edges.size() + (more > m_freeEdges.size() ? more - m_freeEdges.size() : 0);
     if (slots > m_edges.capacity())
-        m_edges.reserve(std::max(slots, 2 * m_edges.capacity()));
+        m_edges.reserve(std::max(slots, GrownRoom(m_edges.capacity())));
 }
 
 void CGTDependencyGraph::RoomForPairs(std::size_t pairs)
@@ -350,9 +370,9 @@ void CGTDependencyGraph::RoomForPairs(std::size_t pairs)
 void CGTDependencyGraph::RoomForLinks(std::size_t links)
 {
     m_linkEdges.Reset(links);
-    // What the table holds before it grows by itself (half its cells): a later small batch
-    // that stays below that does not make it again.
-    m_linkRoom = std::bit_ceil(std::max<std::size_t>(16, 2 * links)) / 2;
+    // What the table holds before it grows by itself: a later small batch that stays below
+    // that does not make it again.
+    m_linkRoom = m_linkEdges.GetRoom();
     // The table names the first edge of each link's chain.
     for (std::uint32_t slot = 0, n = GetEdgeSlotCount(); slot < n; ++slot)
         if (const CGTGraphItem& e = m_edges[slot]; e.alive && e.link && e.prevOfLink == kNoEdge)
@@ -387,15 +407,15 @@ void CGTDependencyGraph::GiveBackGrowth()
         node.in.ShrinkToFit();
     }
     // A table is made again only where it is larger than a fresh one for its keys.
-    if (m_taskIndex.GetCellCount() > SlotIndex::CellsFor(GetLiveNodeCount())) {
+    if (m_taskIndex.GetCellCount() > m_taskIndex.CellsFor(GetLiveNodeCount())) {
         m_taskIndex.Reset(GetLiveNodeCount());
         for (std::uint32_t node = 0, n = GetNodeCount(); node < n; ++node)
             if (m_nodeTasks[node])
                 m_taskIndex.Insert(TagOf(m_nodeTasks[node]), node);
     }
-    if (m_pairs.GetCellCount() > SlotIndex::CellsFor(GetEdgeCount()))
+    if (m_pairs.GetCellCount() > m_pairs.CellsFor(GetEdgeCount()))
         RoomForPairs(GetEdgeCount());
-    if (m_linkEdges.GetCellCount() > SlotIndex::CellsFor(m_linkCount))
+    if (m_linkEdges.GetCellCount() > m_linkEdges.CellsFor(m_linkCount))
         RoomForLinks(m_linkCount);
 }
 
@@ -415,9 +435,9 @@ void CGTDependencyGraph::Clear()
     RoomForLinks(0);
 }
 
-std::size_t CGTDependencyGraph::SlotIndex::CellsFor(std::size_t count)
+std::size_t CGTDependencyGraph::SlotIndex::CellsFor(std::size_t count) const
 {
-    return std::bit_ceil(std::max<std::size_t>(16, 2 * count));
+    return std::bit_ceil(std::max<std::size_t>(16, (4 * count + m_loadQuarters - 1) / m_loadQuarters));
 }
 
 void CGTDependencyGraph::SlotIndex::Reset(std::size_t count)
@@ -438,7 +458,7 @@ void CGTDependencyGraph::SlotIndex::Put(std::uint32_t tag, std::uint32_t slot)
 
 void CGTDependencyGraph::SlotIndex::Insert(std::uint32_t tag, std::uint32_t slot)
 {
-    if (2 * (m_count + 1) > m_cells.size()) {
+    if (4 * (m_count + 1) > m_loadQuarters * m_cells.size()) {
         // The tags alone place the cells again: no key is read.
         const std::vector<Cell> old = std::move(m_cells);
         const std::size_t count = m_count;

@@ -205,10 +205,12 @@ private:
     // A cell holds the slot and the upper half of the key's hash, and the key is read from the
     // slot's node or edge only on a matching hash: 8 bytes a cell where key and slot took 16,
     // and these tables hold a cell or more per task and per edge of a large plan. Keys are
-    // unique: Insert takes one not held, Erase names the slot that holds it.
+    // unique: Insert takes one not held, Erase names the slot that holds it. A table fills up
+    // to loadQuarters quarters of its cells before it doubles.
     class SlotIndex {
     public:
         static constexpr std::uint32_t kNone = UINT32_MAX;
+        explicit SlotIndex(std::uint32_t loadQuarters = 2) : m_loadQuarters(loadQuarters) {}
         static std::uint32_t Tag(std::uint64_t key)
         {
             return static_cast<std::uint32_t>((key * 0x9E3779B97F4A7C15ull) >> 32);
@@ -232,8 +234,10 @@ private:
         void Insert(std::uint32_t tag, std::uint32_t slot);
         void Erase(std::uint32_t tag, std::uint32_t slot);
         std::size_t GetCellCount() const { return m_cells.size(); }
+        // The keys it holds before it grows.
+        std::size_t GetRoom() const { return m_cells.size() * m_loadQuarters / 4; }
         // The cells a table of count keys starts with.
-        static std::size_t CellsFor(std::size_t count);
+        std::size_t CellsFor(std::size_t count) const;
 
     private:
         struct Cell {
@@ -247,6 +251,7 @@ private:
         std::vector<Cell> m_cells;
         std::size_t m_count = 0;
         int m_shift = 28;
+        std::uint32_t m_loadQuarters;
     };
 
     static std::uint64_t PairKey(std::uint32_t s, std::uint32_t t) { return (std::uint64_t(s) << 32) | t; }
@@ -268,7 +273,9 @@ private:
     std::vector<CGTGraphItem> m_edges;
     std::vector<std::uint32_t> m_freeEdges;
     SlotIndex m_pairs;     // (source node, target node) -> slot
-    SlotIndex m_linkEdges; // link -> its first edge's slot
+    // link -> its first edge's slot. Fuller than the others: it is read once per link made or
+    // removed, never by a pass, and half empty it took 8 bytes more for each link of a plan.
+    SlotIndex m_linkEdges{3};
     // The changes with the revision each made, complete after m_logFrom; the last few
     // thousand only.
     std::vector<std::pair<std::uint64_t, Change>> m_log;
