@@ -494,6 +494,39 @@ protected:
                        bar->GetOrigin().y + bar->GetSize().cy / 2 - scroll.y);
     }
     double DayWidth() { return frame->GetController()->DateToX(1.0) - frame->GetController()->DateToX(0.0); }
+    // Tasks appended to the plan, each linked finish-to-start to the one before, with no undo.
+    void AddLinkedChain(int count)
+    {
+        auto& links = *dynamic_cast<IGTLinkManager*>(
+            model->GetKernel()->GetObjectManager()->GetManagerObject(kGTClassLinkManager));
+        {
+            CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
+            for (int i = 0; i < count; ++i)
+                tasks.push_back(project->GetSummaryTask()->InsertChild(-1));
+            for (std::size_t i = 1; i < tasks.size(); ++i)
+                links.AddLink(tasks[i - 1], tasks[i], GTLinkFinishStart, 0.0, GTDurationDays, false);
+        }
+        QApplication::processEvents();
+        model->GetStateUndoManager()->ClearAll();
+    }
+    // Where the task's bar starts on the chart, from the task's own start.
+    double SnappedLeft(IGTTask* task)
+    {
+        CGTGanttController& chart = *frame->GetController();
+        return chart.DateToX(chart.GetProjectTimeScale()->SnapStart(task->GetDesignStart()));
+    }
+    // A click just inside where the task starts, on its bar's row, selects that task alone and
+    // finds its bar placed there.
+    void ClickWhereItStarts(IGTTask* task)
+    {
+        const CQNPoint scroll = frame->GetDrawingPane()->GetView()->GetScrollPosition();
+        const double y = Bar(task)->GetOrigin().y + CNBDTaskDrawing::kBarHeight / 2.0;
+        Click(QPointF(SnappedLeft(task) + 3.0 - scroll.x, y - scroll.y));
+        const std::vector<CGTTreeItem*> items = frame->GetController()->TaskGrid().GetSelectedItems();
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0]->GetTask(), task);
+        EXPECT_EQ(Bar(task)->GetOrigin().x, SnappedLeft(task));
+    }
     void Drag(QPointF from, QPointF to)
     {
         QWidget* client = frame->GetDrawingPane()->viewport();
@@ -612,36 +645,17 @@ TEST_F(GanttDrawingMouse, BarsMovedByAPhaseClosedAboveAreFoundWhereTheyAreDrawn)
 // is clicked where its task now starts, and again after an undo made while it was out of sight.
 TEST_F(GanttDrawingMouse, BarsMovedOutOfSightAreFoundWhereTheirTasksNowStart)
 {
-    auto& links = *dynamic_cast<IGTLinkManager*>(
-        model->GetKernel()->GetObjectManager()->GetManagerObject(kGTClassLinkManager));
-    {
-        CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
-        for (int i = 0; i < 120; ++i)
-            tasks.push_back(project->GetSummaryTask()->InsertChild(-1));
-        for (std::size_t i = 1; i < tasks.size(); ++i)
-            links.AddLink(tasks[i - 1], tasks[i], GTLinkFinishStart, 0.0, GTDurationDays, false);
-    }
-    QApplication::processEvents();
-    model->GetStateUndoManager()->ClearAll();
+    AddLinkedChain(120);
     CGTGanttController& chart = *frame->GetController();
     IGTTask* last = tasks.back();
-    const auto left = [&](IGTTask* task) {
-        return chart.DateToX(chart.GetProjectTimeScale()->SnapStart(task->GetDesignStart()));
-    };
     // Scrolled to the last row and to its task's start, the click lands where the task starts.
     const auto clickLast = [&] {
         chart.TaskGrid().ScrollToItem(static_cast<CGTTask*>(last)->GetItem());
         QApplication::processEvents();
         CQNView& view = *frame->GetDrawingPane()->GetView();
-        view.ScrollTo(left(last) - 100.0, view.GetScrollPosition().y);
+        view.ScrollTo(SnappedLeft(last) - 100.0, view.GetScrollPosition().y);
         QApplication::processEvents();
-        const CQNPoint scroll = view.GetScrollPosition();
-        const double y = Bar(last)->GetOrigin().y + CNBDTaskDrawing::kBarHeight / 2.0;
-        Click(QPointF(left(last) + 3.0 - scroll.x, y - scroll.y));
-        const std::vector<CGTTreeItem*> items = chart.TaskGrid().GetSelectedItems();
-        ASSERT_EQ(items.size(), 1u);
-        EXPECT_EQ(items[0]->GetTask(), last);
-        EXPECT_EQ(Bar(last)->GetOrigin().x, left(last));
+        ClickWhereItStarts(last);
     };
     const double start = last->GetDesignStart();
     {
@@ -667,32 +681,10 @@ TEST_F(GanttDrawingMouse, BarsMovedOutOfSightAreFoundWhereTheirTasksNowStart)
 // The last one is clicked where its task now starts, also after an undo made from there.
 TEST_F(GanttDrawingMouse, BarsMovedWhileTheWindowScrollsToThemAreFoundWhereTheirTasksNowStart)
 {
-    auto& links = *dynamic_cast<IGTLinkManager*>(
-        model->GetKernel()->GetObjectManager()->GetManagerObject(kGTClassLinkManager));
-    {
-        CQNUpdateBracket<CQNKernel> update(*model->GetKernel());
-        for (int i = 0; i < 120; ++i)
-            tasks.push_back(project->GetSummaryTask()->InsertChild(-1));
-        for (std::size_t i = 1; i < tasks.size(); ++i)
-            links.AddLink(tasks[i - 1], tasks[i], GTLinkFinishStart, 0.0, GTDurationDays, false);
-    }
-    QApplication::processEvents();
-    model->GetStateUndoManager()->ClearAll();
+    AddLinkedChain(120);
     CGTGanttController& chart = *frame->GetController();
     CQNView& view = *frame->GetDrawingPane()->GetView();
     IGTTask* last = tasks.back();
-    const auto left = [&](IGTTask* task) {
-        return chart.DateToX(chart.GetProjectTimeScale()->SnapStart(task->GetDesignStart()));
-    };
-    const auto clickLast = [&] {
-        const CQNPoint scroll = view.GetScrollPosition();
-        const double y = Bar(last)->GetOrigin().y + CNBDTaskDrawing::kBarHeight / 2.0;
-        Click(QPointF(left(last) + 3.0 - scroll.x, y - scroll.y));
-        const std::vector<CGTTreeItem*> items = chart.TaskGrid().GetSelectedItems();
-        ASSERT_EQ(items.size(), 1u);
-        EXPECT_EQ(items[0]->GetTask(), last);
-        EXPECT_EQ(Bar(last)->GetOrigin().x, left(last));
-    };
     const double start = last->GetDesignStart();
     const double top = view.GetScrollPosition().y;
     {
@@ -705,16 +697,16 @@ TEST_F(GanttDrawingMouse, BarsMovedWhileTheWindowScrollsToThemAreFoundWhereTheir
     ASSERT_GT(view.GetScrollPosition().y, top + CQNDHitIndex::kCellSize);
     // Else no bar was left to be placed late here.
     ASSERT_GT(chart.GetDrawManager()->GetWaitingCount(), 0u);
-    view.ScrollTo(left(last) - 100.0, view.GetScrollPosition().y);
+    view.ScrollTo(SnappedLeft(last) - 100.0, view.GetScrollPosition().y);
     QApplication::processEvents();
-    clickLast();
+    ClickWhereItStarts(last);
 
     ASSERT_TRUE(model->Undo());
     QApplication::processEvents();
     ASSERT_DOUBLE_EQ(last->GetDesignStart(), start);
-    view.ScrollTo(left(last) - 100.0, view.GetScrollPosition().y);
+    view.ScrollTo(SnappedLeft(last) - 100.0, view.GetScrollPosition().y);
     QApplication::processEvents();
-    clickLast();
+    ClickWhereItStarts(last);
 }
 
 // A row dragged by its number onto a place under another task moves it there in one step; a
