@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -121,7 +122,6 @@ void CGTGanttBars::DeleteBar(INBDTaskDrawing* bar)
     auto* drawing = CNBDTaskDrawing::Of(bar);
     if (CNBGanttDrawManager* manager = m_owner.GetDrawManager(); drawing && manager && !drawing->IsDeleted())
         manager->Delete(drawing);
-    m_owner.m_itemOfBar.erase(bar);
 }
 
 void CGTGanttBars::CreateMarkedLinks()
@@ -134,7 +134,7 @@ void CGTGanttBars::CreateMarkedLinks()
     // The connectors wanted, each with the bars of its ends, then made in one batch (a first
     // fill or Link Tasks on every row makes tens of thousands).
     std::vector<CNBGanttDrawManager::SNewLink> wanted;
-    std::vector<std::pair<std::int32_t, CGTLink*>> links;
+    std::vector<std::int32_t> links;
     for (const auto& [id, mark] : m_owner.m_linkMarks) {
         if (!(mark.bits & CGTGanttController::kCreate) || (mark.bits & CGTGanttController::kDelete) || !mark.link || mark.link->IsDeleted())
             continue;
@@ -145,7 +145,7 @@ void CGTGanttBars::CreateMarkedLinks()
         if (!to)
             continue;
         wanted.push_back({LinkTypeToConnectorKind(mark.link->GetType()), from, to});
-        links.emplace_back(id, mark.link);
+        links.push_back(id);
     }
     if (wanted.empty())
         return;
@@ -154,8 +154,8 @@ void CGTGanttBars::CreateMarkedLinks()
     entries.reserve(made.size());
     for (std::size_t i = 0; i < made.size(); ++i)
         if (made[i]) {
-            entries.push_back({links[i].first, SGTGanttLinkEntry{links[i].second, made[i]}});
-            m_madeLinks.push_back(links[i].first);
+            entries.push_back({links[i], SGTGanttLinkEntry{made[i]}});
+            m_madeLinks.push_back(links[i]);
         }
     m_owner.GetCurrentState()->links.insert_many(std::move(entries));
 }
@@ -529,26 +529,57 @@ void CGTGanttBars::InvalidateRowBand(std::int32_t fullRow)
     manager->InvalidateRect(&rect);
 }
 
+namespace {
+// The reverse table's order: by the bar's address.
+constexpr auto kBarBelow = [](const auto& entry, const INBDTaskDrawing* bar) {
+    return std::less<const INBDTaskDrawing*>()(entry.bar, bar);
+};
+} // namespace
+
 void CGTGanttBars::RebuildReverseMap()
 {
-    m_owner.m_itemOfBar.clear();
+    // Made anew at its size, with room for the bars a few commands make in place.
+    std::vector<CGTGanttController::SBarItem> table;
     if (const CGTGanttControllerFields* maps = m_owner.ReadMaps()) {
-        m_owner.m_itemOfBar.reserve(maps->items.size());
+        table.reserve(maps->items.size() + maps->items.size() / 64 + kBarsNotedInPlace);
         for (const auto& [id, entry] : maps->items)
             if (entry.bar)
-                m_owner.m_itemOfBar[entry.bar] = entry.item;
+                table.push_back({entry.bar, id});
     }
+    std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return kBarBelow(a, b.bar); });
+    m_owner.m_itemOfBar = std::move(table);
     m_owner.m_itemOfBarStale = false;
+}
+
+void CGTGanttBars::NoteBarMade(const INBDTaskDrawing* bar, std::int32_t itemId)
+{
+    auto& table = m_owner.m_itemOfBar;
+    if (m_owner.m_itemOfBarStale)
+        return;
+    const auto at = std::lower_bound(table.begin(), table.end(), bar, kBarBelow);
+    if (at != table.end() && at->bar == bar)
+        at->itemId = itemId; // the address of a bar gone before
+    else if (table.size() < table.capacity())
+        table.insert(at, {bar, itemId});
+    else
+        m_owner.m_itemOfBarStale = true;
 }
 
 CGTTreeItem* CGTGanttBars::FindItemOfDrawing(const INBDTaskDrawing* bar)
 {
-    if (!bar)
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
+    if (!bar || !maps)
         return nullptr;
-    if (m_owner.m_itemOfBarStale)
+    for (bool rebuilt = false;; rebuilt = true) {
+        const auto& table = m_owner.m_itemOfBar;
+        const auto at = std::lower_bound(table.begin(), table.end(), bar, kBarBelow);
+        if (at != table.end() && at->bar == bar)
+            if (const SGTGanttItemEntry* entry = maps->items.find(at->itemId); entry && entry->bar == bar)
+                return entry->item;
+        if (rebuilt || !m_owner.m_itemOfBarStale)
+            return nullptr;
         RebuildReverseMap();
-    const auto it = m_owner.m_itemOfBar.find(bar);
-    return it == m_owner.m_itemOfBar.end() ? nullptr : it->second;
+    }
 }
 
 double CGTGanttBars::DateToX(double date) const

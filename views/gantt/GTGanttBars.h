@@ -66,6 +66,10 @@ public:
     void InvalidateRowBand(std::int32_t fullRow);
     void DeleteBar(INBDTaskDrawing* bar);
     CGTTreeItem* FindItemOfDrawing(const INBDTaskDrawing* bar);
+    // A bar made for the item of itemId: entered in the bars' reverse table while it has room
+    // (each entry costs a move of the table's tail), else left to its next making.
+    static constexpr std::size_t kBarsNotedInPlace = 8;
+    void NoteBarMade(const INBDTaskDrawing* bar, std::int32_t itemId);
     // What a bar shows beside it: a milestone's date, then the resources with their units.
     std::u16string BuildBarLabel(const IGTTask& task) const;
     double DateToX(double date) const;
