@@ -303,25 +303,29 @@ void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
     const auto sameRow = [](const CQNGridLayoutRow& now, const SPlacedRow& was) {
         return now.row == was.row && now.row && now.rowId == was.rowId;
     };
+    const auto placedBottom = [&](std::size_t k) {
+        return k + 1 < m_placed.size() ? m_placed[k + 1].top : m_placedBottom;
+    };
 
     // Rows above the first change kept their places.
     const std::size_t common = std::min(count, m_placed.size());
     std::size_t head = 0;
     while (head < common && sameRow(layout[first + head], m_placed[head]) && layout[first + head].top == m_placed[head].top &&
-           bottomOf(first + head) == m_placed[head].bottom)
+           bottomOf(first + head) == placedBottom(head))
         ++head;
     // Rows below the last change all moved by one distance (none when nothing moved).
     std::size_t tail = 0;
     double dy = 0.0;
     while (tail < common - head) {
         const std::size_t i = first + count - 1 - tail;
-        const SPlacedRow& was = m_placed[m_placed.size() - 1 - tail];
+        const std::size_t k = m_placed.size() - 1 - tail;
+        const SPlacedRow& was = m_placed[k];
         if (!sameRow(layout[i], was))
             break;
         const double moved = layout[i].top - was.top;
         if (tail == 0)
             dy = moved;
-        if (moved != dy || bottomOf(i) - was.bottom != dy)
+        if (moved != dy || bottomOf(i) - placedBottom(k) != dy)
             break;
         ++tail;
     }
@@ -336,7 +340,7 @@ void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
     middle.reserve(count - head - tail);
     for (std::size_t i = first + head; i < first + count - tail; ++i) {
         CQNGridControlRow* row = layout[i].row;
-        SPlacedRow placed{row, row ? layout[i].rowId : -1, -1, nullptr, layout[i].top, bottomOf(i), 0.0};
+        SPlacedRow placed{row, row ? layout[i].rowId : -1, -1, nullptr, layout[i].top, 0.0};
         if (row) {
             placed.bar = BarOfRow(*row, placed.itemId);
             placed.half = row->GetHeight() * 0.5;
@@ -354,7 +358,6 @@ void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
         for (std::size_t k = m_placed.size() - tail, i = first + count - tail; k < m_placed.size(); ++k, ++i) {
             SPlacedRow& placed = m_placed[k];
             placed.top = layout[i].top;
-            placed.bottom = bottomOf(i);
             if (placed.bar)
                 shifted.push_back({placed.bar, layout[i].top + placed.half - CNBDTaskDrawing::kBarHeight / 2.0});
         }
@@ -367,9 +370,20 @@ void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
     if (static_cast<std::size_t>(to - from) == middle.size()) {
         std::copy(middle.begin(), middle.end(), from);
     } else {
-        m_placed.erase(from, to);
-        m_placed.insert(m_placed.begin() + static_cast<std::ptrdiff_t>(head), middle.begin(), middle.end());
+        // Grown to its new size with a little room, not doubled: it holds a row of the plan.
+        if (count > m_placed.capacity()) {
+            std::vector<SPlacedRow> grown;
+            grown.reserve(count + count / 64);
+            grown.insert(grown.end(), m_placed.begin(), from);
+            grown.insert(grown.end(), middle.begin(), middle.end());
+            grown.insert(grown.end(), to, m_placed.end());
+            m_placed = std::move(grown);
+        } else {
+            m_placed.erase(from, to);
+            m_placed.insert(m_placed.begin() + static_cast<std::ptrdiff_t>(head), middle.begin(), middle.end());
+        }
     }
+    m_placedBottom = contentBottom;
 
     if (m_showAll) {
         if (const CGTGanttControllerFields* maps = m_owner.ReadMaps())
