@@ -370,10 +370,11 @@ void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
     if (static_cast<std::size_t>(to - from) == middle.size()) {
         std::copy(middle.begin(), middle.end(), from);
     } else {
-        // Grown to its new size with a little room, not doubled: it holds a row of the plan.
+        // Grown to its new size with a little room (none at the first fill), not doubled: it
+        // holds a row of the plan.
         if (count > m_placed.capacity()) {
             std::vector<SPlacedRow> grown;
-            grown.reserve(count + count / 64);
+            grown.reserve(m_placed.empty() ? count : count + count / 64);
             grown.insert(grown.end(), m_placed.begin(), from);
             grown.insert(grown.end(), middle.begin(), middle.end());
             grown.insert(grown.end(), to, m_placed.end());
