@@ -120,14 +120,8 @@ std::vector<std::string> ChartPicture(CGTGanttController& chart)
         lines.push_back("bar " + text(entry.item->GetTask()->GetName()) + " " +
                         (bar ? rect(bar->GetBoundingRect()) : std::string("none")));
     }
-    const auto* objects = chart.GetDocument()->GetKernel()->GetObjectManager();
     for (const auto& [id, entry] : maps->links) {
-        auto* link = dynamic_cast<IGTLink*>(objects->FindObject(id));
-        if (!link) {
-            lines.push_back("link missing");
-            continue;
-        }
-        std::string line = "link " + text(link->GetFrom()->GetName()) + " > " + text(link->GetTo()->GetName());
+        std::string line = "link " + text(entry.link->GetFrom()->GetName()) + " > " + text(entry.link->GetTo()->GetName());
         std::vector<CQNPoint> route;
         if (auto* connector = dynamic_cast<CNBDGanttLink*>(entry.connector))
             connector->GetRoute(route);

@@ -70,7 +70,7 @@ ChartPicture Picture(GanttWorkspace& g, const std::vector<CQNRect>& areas)
             continue;
         std::vector<CQNPoint> route;
         link->GetRoute(route);
-        picture.routes[id] = route;
+        picture.routes[entry.link->GetID()] = route;
     }
     for (const auto& [id, entry] : maps->items)
         if (auto* bar = dynamic_cast<CQNDDrawing*>(entry.bar))

@@ -134,7 +134,7 @@ void CGTGanttBars::CreateMarkedLinks()
     // The connectors wanted, each with the bars of its ends, then made in one batch (a first
     // fill or Link Tasks on every row makes tens of thousands).
     std::vector<CNBGanttDrawManager::SNewLink> wanted;
-    std::vector<std::int32_t> links;
+    std::vector<std::pair<std::int32_t, CGTLink*>> links;
     for (const auto& [id, mark] : m_owner.m_linkMarks) {
         if (!(mark.bits & CGTGanttController::kCreate) || (mark.bits & CGTGanttController::kDelete) || !mark.link || mark.link->IsDeleted())
             continue;
@@ -145,7 +145,7 @@ void CGTGanttBars::CreateMarkedLinks()
         if (!to)
             continue;
         wanted.push_back({LinkTypeToConnectorKind(mark.link->GetType()), from, to});
-        links.push_back(id);
+        links.emplace_back(id, mark.link);
     }
     if (wanted.empty())
         return;
@@ -154,8 +154,8 @@ void CGTGanttBars::CreateMarkedLinks()
     entries.reserve(made.size());
     for (std::size_t i = 0; i < made.size(); ++i)
         if (made[i]) {
-            entries.push_back({links[i], SGTGanttLinkEntry{made[i]}});
-            m_madeLinks.push_back(links[i]);
+            entries.push_back({links[i].first, SGTGanttLinkEntry{links[i].second, made[i]}});
+            m_madeLinks.push_back(links[i].first);
         }
     m_owner.GetCurrentState()->links.insert_many(std::move(entries));
 }
@@ -370,19 +370,8 @@ void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
     if (static_cast<std::size_t>(to - from) == middle.size()) {
         std::copy(middle.begin(), middle.end(), from);
     } else {
-        // Grown to its new size with a little room (none at the first fill), not doubled: it
-        // holds a row of the plan.
-        if (count > m_placed.capacity()) {
-            std::vector<SPlacedRow> grown;
-            grown.reserve(m_placed.empty() ? count : count + count / 64);
-            grown.insert(grown.end(), m_placed.begin(), from);
-            grown.insert(grown.end(), middle.begin(), middle.end());
-            grown.insert(grown.end(), to, m_placed.end());
-            m_placed = std::move(grown);
-        } else {
-            m_placed.erase(from, to);
-            m_placed.insert(m_placed.begin() + static_cast<std::ptrdiff_t>(head), middle.begin(), middle.end());
-        }
+        m_placed.erase(from, to);
+        m_placed.insert(m_placed.begin() + static_cast<std::ptrdiff_t>(head), middle.begin(), middle.end());
     }
     m_placedBottom = contentBottom;
 

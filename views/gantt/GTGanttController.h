@@ -72,9 +72,8 @@ struct SGTGanttItemEntry {
     CQNGridControlNode* node = nullptr;
     bool operator==(const SGTGanttItemEntry&) const = default;
 };
-// A link's entry holds its connector alone: the link is the key's, and a pointer more would
-// take each of a plan's tens of thousands of nodes an allocator size class up.
 struct SGTGanttLinkEntry {
+    CGTLink* link = nullptr;
     INBDGanttLink* connector = nullptr;
     bool operator==(const SGTGanttLinkEntry&) const = default;
 };

@@ -687,16 +687,16 @@ bool CGTGanttTaskGrid::SerializeRowViewState(CQNArch& archive)
         archive.ReadUInt(connectorId);
         if (archive.IsFailed())
             return false;
-        const CGTLink* link = GTExactCast<CGTLink>(model(linkId));
         SGTGanttLinkEntry entry;
+        entry.link = GTExactCast<CGTLink>(model(linkId));
         entry.connector =
             GTExactCast<CNBDGanttLink>(drawKernel->FindStoredObject(static_cast<std::int32_t>(connectorId)));
-        if (!link || !entry.connector) {
+        if (!entry.link || !entry.connector) {
             whole = false;
             m_owner.Bars().DeleteConnector(entry.connector);
             continue;
         }
-        links.emplace_back(link->GetID(), entry);
+        links.emplace_back(entry.link->GetID(), entry);
     }
     state->links = CQNCowMap<std::int32_t, SGTGanttLinkEntry>::FromEntries(std::move(links));
     return whole;
