@@ -14,6 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using qn::test::GanttWorkspace;
@@ -212,6 +217,68 @@ TEST(GanttController, UndoOfAnInsertionRestoresTheMaps)
     EXPECT_EQ(g.RowNames(), "A|B|C");
     // The bar found again after redo is the item's own.
     EXPECT_EQ(static_cast<IGTTreeItem*>(g.controller->Bars().FindItemOfDrawing(g.Bar(added[0]))), added[0]->GetTreeItem());
+}
+
+// The bars' reverse lookup is made when first asked, then kept in step in place for a few new
+// bars and made again after larger changes: after each edit every bar finds its own item, and
+// the bar of an item gone finds none.
+TEST(GanttController, EveryBarFindsItsOwnItemAfterEachEdit)
+{
+    const auto deleteSecond = [](GanttWorkspace& g) {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        g.project->GetSummary()->DeleteChild(1);
+    };
+    const auto names = [](int count) { return std::vector<std::u16string>(static_cast<std::size_t>(count), u"N"); };
+    struct Case {
+        const char* name;
+        std::function<void(GanttWorkspace&)> edit;
+    } const cases[] = {
+        {"one inserted", [&](GanttWorkspace& g) { g.AddTasks({u"N"}); }},
+        {"many inserted at once", [&](GanttWorkspace& g) { g.AddTasks(names(40)); }},
+        {"inserted one at a time past the room kept",
+         [&](GanttWorkspace& g) {
+             for (int i = 0; i < 40; ++i)
+                 g.AddTasks({u"N"});
+         }},
+        {"deleted", deleteSecond},
+        {"deletion undone",
+         [&](GanttWorkspace& g) {
+             deleteSecond(g);
+             ASSERT_TRUE(g.w.doc->Undo());
+         }},
+        {"insertion undone and redone",
+         [&](GanttWorkspace& g) {
+             g.AddTasks({u"N"});
+             ASSERT_TRUE(g.w.doc->Undo());
+             ASSERT_TRUE(g.w.doc->Redo());
+         }},
+        {"deleted, then inserted",
+         [&](GanttWorkspace& g) {
+             deleteSecond(g);
+             g.AddTasks({u"N"});
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GanttWorkspace g;
+        const auto tasks = g.AddTasks({u"A", u"B", u"C", u"D"});
+        g.w.doc->GetUndoManager()->ClearAll();
+        std::vector<std::pair<const INBDTaskDrawing*, const CGTTreeItem*>> before;
+        for (const auto& [id, entry] : g.controller->ReadMaps()->items)
+            before.emplace_back(entry.bar, entry.item);
+        // Asked once, so that the edit finds the lookup made.
+        ASSERT_EQ(g.controller->Bars().FindItemOfDrawing(before[0].first), before[0].second);
+        c.edit(g);
+        const CGTGanttControllerFields& maps = *g.controller->ReadMaps();
+        for (const auto& [id, entry] : maps.items)
+            EXPECT_EQ(g.controller->Bars().FindItemOfDrawing(entry.bar), entry.item);
+        for (const auto& [bar, item] : before) {
+            const SGTGanttItemEntry* now = maps.items.find(item->GetID());
+            if (!now || now->bar != bar) {
+                EXPECT_EQ(g.controller->Bars().FindItemOfDrawing(bar), nullptr);
+            }
+        }
+    }
 }
 
 TEST(GanttController, AResourceUpdateRefillsTheRowsOfItsTasksOnly)

@@ -38,6 +38,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -121,7 +122,6 @@ void CGTGanttBars::DeleteBar(INBDTaskDrawing* bar)
     auto* drawing = CNBDTaskDrawing::Of(bar);
     if (CNBGanttDrawManager* manager = m_owner.GetDrawManager(); drawing && manager && !drawing->IsDeleted())
         manager->Delete(drawing);
-    m_owner.m_itemOfBar.erase(bar);
 }
 
 void CGTGanttBars::CreateMarkedLinks()
@@ -303,25 +303,29 @@ void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
     const auto sameRow = [](const CQNGridLayoutRow& now, const SPlacedRow& was) {
         return now.row == was.row && now.row && now.rowId == was.rowId;
     };
+    const auto placedBottom = [&](std::size_t k) {
+        return k + 1 < m_placed.size() ? m_placed[k + 1].top : m_placedBottom;
+    };
 
     // Rows above the first change kept their places.
     const std::size_t common = std::min(count, m_placed.size());
     std::size_t head = 0;
     while (head < common && sameRow(layout[first + head], m_placed[head]) && layout[first + head].top == m_placed[head].top &&
-           bottomOf(first + head) == m_placed[head].bottom)
+           bottomOf(first + head) == placedBottom(head))
         ++head;
     // Rows below the last change all moved by one distance (none when nothing moved).
     std::size_t tail = 0;
     double dy = 0.0;
     while (tail < common - head) {
         const std::size_t i = first + count - 1 - tail;
-        const SPlacedRow& was = m_placed[m_placed.size() - 1 - tail];
+        const std::size_t k = m_placed.size() - 1 - tail;
+        const SPlacedRow& was = m_placed[k];
         if (!sameRow(layout[i], was))
             break;
         const double moved = layout[i].top - was.top;
         if (tail == 0)
             dy = moved;
-        if (moved != dy || bottomOf(i) - was.bottom != dy)
+        if (moved != dy || bottomOf(i) - placedBottom(k) != dy)
             break;
         ++tail;
     }
@@ -336,7 +340,7 @@ void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
     middle.reserve(count - head - tail);
     for (std::size_t i = first + head; i < first + count - tail; ++i) {
         CQNGridControlRow* row = layout[i].row;
-        SPlacedRow placed{row, row ? layout[i].rowId : -1, -1, nullptr, layout[i].top, bottomOf(i), 0.0};
+        SPlacedRow placed{row, row ? layout[i].rowId : -1, -1, nullptr, layout[i].top, 0.0};
         if (row) {
             placed.bar = BarOfRow(*row, placed.itemId);
             placed.half = row->GetHeight() * 0.5;
@@ -354,7 +358,6 @@ void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
         for (std::size_t k = m_placed.size() - tail, i = first + count - tail; k < m_placed.size(); ++k, ++i) {
             SPlacedRow& placed = m_placed[k];
             placed.top = layout[i].top;
-            placed.bottom = bottomOf(i);
             if (placed.bar)
                 shifted.push_back({placed.bar, layout[i].top + placed.half - CNBDTaskDrawing::kBarHeight / 2.0});
         }
@@ -370,6 +373,7 @@ void CGTGanttBars::PlaceBarsOnRows(CQNGridControl& grid)
         m_placed.erase(from, to);
         m_placed.insert(m_placed.begin() + static_cast<std::ptrdiff_t>(head), middle.begin(), middle.end());
     }
+    m_placedBottom = contentBottom;
 
     if (m_showAll) {
         if (const CGTGanttControllerFields* maps = m_owner.ReadMaps())
@@ -538,26 +542,57 @@ void CGTGanttBars::InvalidateRowBand(std::int32_t fullRow)
     manager->InvalidateRect(&rect);
 }
 
+namespace {
+// The reverse table's order: by the bar's address.
+constexpr auto kBarBelow = [](const auto& entry, const INBDTaskDrawing* bar) {
+    return std::less<const INBDTaskDrawing*>()(entry.bar, bar);
+};
+} // namespace
+
 void CGTGanttBars::RebuildReverseMap()
 {
-    m_owner.m_itemOfBar.clear();
+    // Made anew at its size, with room for the bars a few commands make in place.
+    std::vector<CGTGanttController::SBarItem> table;
     if (const CGTGanttControllerFields* maps = m_owner.ReadMaps()) {
-        m_owner.m_itemOfBar.reserve(maps->items.size());
+        table.reserve(maps->items.size() + maps->items.size() / 64 + kBarsNotedInPlace);
         for (const auto& [id, entry] : maps->items)
             if (entry.bar)
-                m_owner.m_itemOfBar[entry.bar] = entry.item;
+                table.push_back({entry.bar, id});
     }
+    std::sort(table.begin(), table.end(), [](const auto& a, const auto& b) { return kBarBelow(a, b.bar); });
+    m_owner.m_itemOfBar = std::move(table);
     m_owner.m_itemOfBarStale = false;
+}
+
+void CGTGanttBars::NoteBarMade(const INBDTaskDrawing* bar, std::int32_t itemId)
+{
+    auto& table = m_owner.m_itemOfBar;
+    if (m_owner.m_itemOfBarStale)
+        return;
+    const auto at = std::lower_bound(table.begin(), table.end(), bar, kBarBelow);
+    if (at != table.end() && at->bar == bar)
+        at->itemId = itemId; // the address of a bar gone before
+    else if (table.size() < table.capacity())
+        table.insert(at, {bar, itemId});
+    else
+        m_owner.m_itemOfBarStale = true;
 }
 
 CGTTreeItem* CGTGanttBars::FindItemOfDrawing(const INBDTaskDrawing* bar)
 {
-    if (!bar)
+    const CGTGanttControllerFields* maps = m_owner.ReadMaps();
+    if (!bar || !maps)
         return nullptr;
-    if (m_owner.m_itemOfBarStale)
+    for (bool rebuilt = false;; rebuilt = true) {
+        const auto& table = m_owner.m_itemOfBar;
+        const auto at = std::lower_bound(table.begin(), table.end(), bar, kBarBelow);
+        if (at != table.end() && at->bar == bar)
+            if (const SGTGanttItemEntry* entry = maps->items.find(at->itemId); entry && entry->bar == bar)
+                return entry->item;
+        if (rebuilt || !m_owner.m_itemOfBarStale)
+            return nullptr;
         RebuildReverseMap();
-    const auto it = m_owner.m_itemOfBar.find(bar);
-    return it == m_owner.m_itemOfBar.end() ? nullptr : it->second;
+    }
 }
 
 double CGTGanttBars::DateToX(double date) const

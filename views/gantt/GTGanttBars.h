@@ -66,6 +66,10 @@ public:
     void InvalidateRowBand(std::int32_t fullRow);
     void DeleteBar(INBDTaskDrawing* bar);
     CGTTreeItem* FindItemOfDrawing(const INBDTaskDrawing* bar);
+    // A bar made for the item of itemId: entered in the bars' reverse table while it has room
+    // (each entry costs a move of the table's tail), else left to its next making.
+    static constexpr std::size_t kBarsNotedInPlace = 8;
+    void NoteBarMade(const INBDTaskDrawing* bar, std::int32_t itemId);
     // What a bar shows beside it: a milestone's date, then the resources with their units.
     std::u16string BuildBarLabel(const IGTTask& task) const;
     double DateToX(double date) const;
@@ -89,14 +93,15 @@ public:
 
 private:
     // A shown row as the bars were last placed. The row is checked by id as well: an address
-    // may be reused by a row made meanwhile. Its bar is paired with it for the row's life.
+    // may be reused by a row made meanwhile. Its bar is paired with it for the row's life. Its
+    // bottom is the next row's top (the last row's, m_placedBottom): one entry a row of the
+    // plan, so a field less is a word less a task.
     struct SPlacedRow {
         const CQNGridControlRow* row = nullptr;
         std::int32_t rowId = -1;
         std::int32_t itemId = -1;
         CNBDTaskDrawing* bar = nullptr;
         double top = 0.0;
-        double bottom = 0.0;
         // Half the row's height, as the bar was centred by: a row that keeps its place in the
         // layout's spacing keeps its height, so a shift need not read the row.
         double half = 0.0;
@@ -114,6 +119,7 @@ private:
     CGTGanttController& m_owner;
     std::unique_ptr<CGTBkgrDraw> m_background;
     std::vector<SPlacedRow> m_placed;
+    double m_placedBottom = 0.0; // the content's bottom when last placed
     // Items laid out off the layout since the last placement (a new row, or one in a closed
     // phase): their bars are shown or hidden as their rows are once the rows stand.
     std::vector<std::int32_t> m_laidOut;

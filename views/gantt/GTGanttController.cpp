@@ -297,14 +297,13 @@ void CGTGanttController::CreateMarkedItems(std::vector<CGTTreeItem*>& newItems)
     CQNGridControl* grid = GetGridControl();
     CNBGanttDrawManager* manager = GetDrawManager();
     CQNUpdateBracket<CQNGridControl> update(grid);
-    // A batch larger than the bars' reverse map (an import makes every row here) grows it
-    // once rather than by rehash after rehash.
     const auto creates = [](const auto& mark) { return (mark.bits & kCreate) && !(mark.bits & kDelete); };
     std::size_t creating = 0;
     for (const auto& [id, mark] : m_itemMarks)
         creating += creates(mark) ? 1 : 0;
-    if (creating > m_itemOfBar.size())
-        m_itemOfBar.reserve(m_itemOfBar.size() + creating);
+    // A few bars join the bars' reverse table in place; more make it again when next asked.
+    if (creating > CGTGanttBars::kBarsNotedInPlace)
+        m_itemOfBarStale = true;
     // The grid's and the drawings' id tables likewise: the first row shows how many ids a row
     // and its bar take, and the tables take the room of the rest at once, as a load's do. The
     // connectors made next take an id each at least: too few to reserve on their own after
@@ -336,7 +335,7 @@ void CGTGanttController::CreateMarkedItems(std::vector<CGTTreeItem*>& newItems)
         entry.bar = manager ? manager->CreateTaskDrawingInterface() : nullptr;
         entry.node = m_taskGrid.MakeNode(item);
         if (entry.bar)
-            m_itemOfBar[entry.bar] = item;
+            m_bars.NoteBarMade(entry.bar, id);
         GetCurrentState()->items.insert_or_assign(id, entry);
         m_fillProgress.Step();
     }
@@ -481,7 +480,8 @@ void CGTGanttController::RebuildAllItems()
             if (CQNGridControl* grid = GetGridControl(); grid && grid->GetRoot())
                 grid->GetRoot()->RemoveAllChildren();
         }
-    m_itemOfBar.clear();
+    m_itemOfBar = {};
+    m_itemOfBarStale = true;
     ClearPendingMarks();
     if (!m_project)
         return;

@@ -38,7 +38,6 @@
 #include <memory>
 #include <memory_resource>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class CGTLink;
@@ -283,9 +282,15 @@ private:
     std::int32_t m_firstStaleRow = -1;
     CQNRect m_contentBounds{0.0, 0.0, 0.0, 0.0};
     bool m_showCritical = false;
-    // Derived state: the item of each bar (rebuilt when
-    // undo or redo changed the maps).
-    std::unordered_map<const INBDTaskDrawing*, CGTTreeItem*> m_itemOfBar;
+    // Derived: the item id of each bar, sorted by the bar's address, made when first asked
+    // (a drag, a click, critical outlines painted), so an opened plan holds none. Read
+    // through the items map, which has the last word: a deleted bar's entry finds nothing, and
+    // while pairs may be missing (a large batch made bars, undo, a load) a miss makes it again.
+    struct SBarItem {
+        const INBDTaskDrawing* bar;
+        std::int32_t itemId;
+    };
+    std::vector<SBarItem> m_itemOfBar;
     bool m_itemOfBarStale = true;
     std::int64_t m_fillCount = 0;
     // A first fill's account to a load's progress: each item's row made, then filled.
