@@ -53,6 +53,24 @@ protected:
     }
     // Marks a task as a phase (it has children).
     void Phase(std::int32_t t) { in.tasks[t].kind = GTCriticalPathPhase; }
+    // A summary starting on the given day and that many phases, each under one drawn from those
+    // made before it.
+    std::vector<std::int32_t> RandomPhases(std::mt19937& random, int day, int count)
+    {
+        std::vector<std::int32_t> phases{Summary(day)};
+        for (int i = 0; i < count; ++i) {
+            phases.push_back(Child(phases[random() % phases.size()], 0.0));
+            Phase(phases.back());
+        }
+        return phases;
+    }
+    // Two places a < b among count leaves: links drawn forward keep a network acyclic.
+    static std::pair<std::size_t, std::size_t> ForwardPair(std::mt19937& random, std::size_t count)
+    {
+        const std::size_t a = random() % (count - 1);
+        const std::size_t b = a + 1 + random() % (count - 1 - a);
+        return {a, b};
+    }
 
     void Run() { engine.Run(m_calendar, in, out); }
     // The next run starts from the results, as the task manager's would.
@@ -770,20 +788,14 @@ TEST_F(CriticalPath, LeavesMatchTheDepthFirstPassesOnRandomNetworks)
     for (int round = 0; round < 200; ++round) {
         SCOPED_TRACE(round);
         in = {};
-        const std::int32_t s = Summary(round % 3);
-        std::vector<std::int32_t> phases{s};
-        for (int i = 0; i < 3; ++i) {
-            phases.push_back(Child(phases[random() % phases.size()], 0.0));
-            Phase(phases.back());
-        }
+        const std::vector<std::int32_t> phases = RandomPhases(random, round % 3, 3);
         std::vector<std::int32_t> leaves;
         for (int i = 0; i < 14; ++i)
             leaves.push_back(Child(phases[random() % phases.size()], hours(random) / 24.0));
         // Links forward in the leaves' order only: the network stays acyclic.
         const int linkCount = static_cast<int>(random() % 30);
         for (int i = 0; i < linkCount; ++i) {
-            const std::size_t a = random() % (leaves.size() - 1);
-            const std::size_t b = a + 1 + random() % (leaves.size() - 1 - a);
+            const auto [a, b] = ForwardPair(random, leaves.size());
             const double lag = lagHours(random) / 24.0; // drawn apart: argument order is the compiler's
             in.AddLink(leaves[a], leaves[b], type(random), lag);
         }
@@ -815,19 +827,13 @@ TEST_F(CriticalPath, ResultsDoNotDependOnHowTheTasksAreNumbered)
     for (int round = 0; round < 60; ++round) {
         SCOPED_TRACE(round);
         in = {};
-        const std::int32_t s = Summary(round % 2);
-        std::vector<std::int32_t> phases{s};
-        for (int i = 0; i < 4; ++i) {
-            phases.push_back(Child(phases[random() % phases.size()], 0.0));
-            Phase(phases.back());
-        }
+        const std::vector<std::int32_t> phases = RandomPhases(random, round % 2, 4);
         std::vector<std::int32_t> leaves;
         for (int i = 0; i < 24; ++i)
             leaves.push_back(i % 7 == 3 ? Child(phases[random() % phases.size()], 0.0, GTCriticalPathMilestone)
                                         : Child(phases[random() % phases.size()], hours(random) / 24.0));
         for (int i = 0; i < 40; ++i) {
-            const std::size_t a = random() % (leaves.size() - 1);
-            const std::size_t b = a + 1 + random() % (leaves.size() - 1 - a);
+            const auto [a, b] = ForwardPair(random, leaves.size());
             const int type = i % 4;
             const double lag = i % 3 == 0 ? 0.0 : lagHours(random) / 24.0;
             in.AddLink(leaves[a], leaves[b], type, lag);
