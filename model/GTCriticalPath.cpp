@@ -7,6 +7,7 @@
 #include "model/GTDependencyManager.h"
 #include "model/GTExactCast.h"
 #include "model/GTLink.h"
+#include "model/GTPlanArrays.h"
 #include "model/GTPrefetch.h"
 #include "model/GTProject.h"
 #include "model/GTProjectManager.h"
@@ -34,17 +35,6 @@ void KeepInSet(std::vector<std::int32_t>& set, std::int32_t value, bool in)
         set.insert(it, value);
     else if (!in && there)
         set.erase(it);
-}
-
-// Resized to n. Where it must move to grow, it takes an eighth more room than n (exactly n
-// when it was empty, as at an open): these arrays are as long as the graph and grow a node or
-// a rank at a time as tasks are made, and a doubling would keep up to twice the graph.
-template <class T, class... Value>
-void GrowTo(std::vector<T>& v, std::size_t n, const Value&... value)
-{
-    if (n > v.capacity() && !v.empty())
-        v.reserve(n + n / 8);
-    v.resize(n, value...);
 }
 
 } // namespace
@@ -490,7 +480,7 @@ bool CGTCriticalPathEngine::PatchGraph(const IGTCalendarMSGetData& calendarIn, c
     const auto oldRank = [&](std::int32_t v) { return v < oldCount ? m_rankOf[static_cast<std::size_t>(v)] : -1; };
 
     // The listed nodes' lists, in edge order as BuildSlots makes them, still naming nodes.
-    GrowTo(m_patchAt, static_cast<std::size_t>(nodeCount), -1);
+    GTGrowTo(m_patchAt, static_cast<std::size_t>(nodeCount), -1);
     const auto listed = [&](std::int32_t v) { return PatchListedAt(v); };
     // m_patchPos and m_patchAtPos hold the identity between patches; a reorder notes in
     // m_patchMoved what it moves, put back here.
@@ -755,9 +745,9 @@ void CGTCriticalPathEngine::PatchInPlace(const SGTCriticalPathInput& input, cons
                                          const std::vector<NewNode>& added, SGTCriticalPathOutput& output)
 {
     const std::size_t nodeCount = input.tasks.size();
-    GrowTo(m_rankOf, nodeCount, -1);
-    GrowTo(m_onCycle, nodeCount, 0);
-    GrowTo(output.tasks, nodeCount);
+    GTGrowTo(m_rankOf, nodeCount, -1);
+    GTGrowTo(m_onCycle, nodeCount, 0);
+    GTGrowTo(output.tasks, nodeCount);
     // A list that grew moves to the end of its array; the slots it left count as unused.
     const auto write = [&](SlotRange& span, std::vector<Slot>& slots, const std::vector<std::int32_t>& patchBegin,
                            const std::vector<Slot>& patchSlots, std::size_t p) {
@@ -791,15 +781,15 @@ void CGTCriticalPathEngine::PatchInPlace(const SGTCriticalPathInput& input, cons
         const auto r = static_cast<std::size_t>(n.rank);
         if (r >= m_order.size()) {
             m_freeRanks += r + 1 - m_order.size();
-            GrowTo(m_order, r + 1, -1);
-            GrowTo(m_early, r + 1);
-            GrowTo(m_late, r + 1);
-            GrowTo(m_reached, r + 1, 0);
-            GrowTo(m_duration, r + 1);
-            GrowTo(m_phase, r + 1, 0);
-            GrowTo(m_span, r + 1, -1.0);
-            GrowTo(m_rankInSpan, r + 1, SlotRange{0, 0});
-            GrowTo(m_rankOutSpan, r + 1, SlotRange{0, 0});
+            GTGrowTo(m_order, r + 1, -1);
+            GTGrowTo(m_early, r + 1);
+            GTGrowTo(m_late, r + 1);
+            GTGrowTo(m_reached, r + 1, 0);
+            GTGrowTo(m_duration, r + 1);
+            GTGrowTo(m_phase, r + 1, 0);
+            GTGrowTo(m_span, r + 1, -1.0);
+            GTGrowTo(m_rankInSpan, r + 1, SlotRange{0, 0});
+            GTGrowTo(m_rankOutSpan, r + 1, SlotRange{0, 0});
         }
         const auto node = static_cast<std::size_t>(n.node);
         m_order[r] = n.node;
@@ -967,7 +957,7 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
         m_patchRank[static_cast<std::size_t>(r)] = static_cast<std::int32_t>(m_patchOrder.size()) - 1;
     }
     const std::size_t ranks = m_patchOrder.size();
-    GrowTo(m_rankOf, static_cast<std::size_t>(nodeCount), -1);
+    GTGrowTo(m_rankOf, static_cast<std::size_t>(nodeCount), -1);
     for (const std::int32_t v : nodes)
         m_rankOf[static_cast<std::size_t>(v)] = -1;
     for (std::size_t r = 0; r < ranks; ++r)
@@ -1048,8 +1038,8 @@ void CGTCriticalPathEngine::PatchByCopy(const SGTCriticalPathInput& input, const
     for (std::size_t r = 0; r < ranks; ++r)
         if (m_order[r] >= 0 && m_rankOutSpan[r].begin == m_rankOutSpan[r].end)
             m_endRanks.push_back(static_cast<std::int32_t>(r));
-    GrowTo(m_onCycle, static_cast<std::size_t>(nodeCount), 0);
-    GrowTo(output.tasks, static_cast<std::size_t>(nodeCount));
+    GTGrowTo(m_onCycle, static_cast<std::size_t>(nodeCount), 0);
+    GTGrowTo(output.tasks, static_cast<std::size_t>(nodeCount));
     for (const std::int32_t v : nodes) {
         const std::int32_t r = m_rankOf[static_cast<std::size_t>(v)];
         m_onCycle[static_cast<std::size_t>(v)] = r < 0 ? kAbsent : 0;
@@ -1127,9 +1117,9 @@ void CGTCriticalPathEngine::BeginUpdate()
         m_updateStamp = 1;
     } else if (m_touchedMark.size() != ranks) {
         // Older stamps never match: a rank that came or went keeps what it held.
-        GrowTo(m_queuedForward, ranks, 0);
-        GrowTo(m_queuedBackward, ranks, 0);
-        GrowTo(m_touchedMark, ranks, 0);
+        GTGrowTo(m_queuedForward, ranks, 0);
+        GTGrowTo(m_queuedBackward, ranks, 0);
+        GTGrowTo(m_touchedMark, ranks, 0);
     }
     m_forwardQueue.clear();
     m_backwardQueue.clear();
@@ -1931,9 +1921,9 @@ bool CGTCriticalPath::Collect(bool linksKept)
     bool sameNodes = sameGraph && !m_edgesStale && m_nodeIndex.size() == nodeCount;
     if (!sameNodes)
         m_nodeIndex.assign(nodeCount, -1);
-    GrowTo(m_input.tasks, nodeCount);
-    GrowTo(m_tasks, nodeCount);
-    GrowTo(m_taskIds, nodeCount);
+    GTGrowTo(m_input.tasks, nodeCount);
+    GTGrowTo(m_tasks, nodeCount);
+    GTGrowTo(m_taskIds, nodeCount);
     m_presentCount = 0;
     // The graph's nodes are every live task (a full build connects each one); walking them
     // saves a lookup per task.
@@ -2258,7 +2248,7 @@ void CGTCriticalPath::PutBackLastRun()
             m_input.tasks[static_cast<std::size_t>(index)] = now;
             // Its restore, in the same list, needs no second read.
             if (m_standMark.size() < m_input.tasks.size())
-                GrowTo(m_standMark, m_input.tasks.size(), 0);
+                GTGrowTo(m_standMark, m_input.tasks.size(), 0);
             m_standMark[static_cast<std::size_t>(index)] = m_standStamp;
         } else {
             NoteTaskChanged(id);
@@ -2406,18 +2396,18 @@ void CGTCriticalPath::PatchRows(const CGTDependencyGraph& graph)
     m_savedCount = m_tasks.size();
     m_savedPresent = m_presentCount;
     const std::size_t nodeCount = graph.GetNodeCount();
-    GrowTo(m_tasks, nodeCount, nullptr);
-    GrowTo(m_taskIds, nodeCount, -1);
-    GrowTo(m_nodeIndex, nodeCount, -1);
+    GTGrowTo(m_tasks, nodeCount, nullptr);
+    GTGrowTo(m_taskIds, nodeCount, -1);
+    GTGrowTo(m_nodeIndex, nodeCount, -1);
     if (m_input.tasks.size() < nodeCount) {
         SGTCriticalPathTask absent;
         absent.absent = true;
-        GrowTo(m_input.tasks, nodeCount, absent);
+        GTGrowTo(m_input.tasks, nodeCount, absent);
     }
     const auto setId = [&](std::int32_t taskId, std::int32_t index) {
         const auto id = static_cast<std::size_t>(taskId);
         if (id >= m_indexById.size())
-            GrowTo(m_indexById, id + 1, -1);
+            GTGrowTo(m_indexById, id + 1, -1);
         m_savedIds.emplace_back(id, m_indexById[id]);
         m_indexById[id] = index;
     };
@@ -2495,7 +2485,7 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
     // listed one was read just now.
     constexpr std::uint8_t kListed = 1;
     constexpr std::uint8_t kTaken = 2;
-    GrowTo(m_changedMark, m_tasks.size(), 0);
+    GTGrowTo(m_changedMark, m_tasks.size(), 0);
     for (const std::int32_t v : m_listed)
         m_changedMark[static_cast<std::size_t>(v)] = kListed;
     m_changedNodes.clear();
@@ -2550,7 +2540,7 @@ bool CGTCriticalPath::RunGraphPatched(const CGTCalendarMS& calendar, IGTCritical
     if (m_engine.GetOrderSerial() != m_ranksOrderSerial)
         m_ranksReady = false;
     else if (m_ranksReady)
-        GrowTo(m_graphNodeRank, m_nodeIndex.size(), -1); // nodes made since hold no task
+        GTGrowTo(m_graphNodeRank, m_nodeIndex.size(), -1); // nodes made since hold no task
     WriteTouched(results);
     return true;
 }
@@ -2661,7 +2651,7 @@ bool CGTCriticalPath::RunChanged(const CGTCalendarMS& calendar, IGTCriticalPathR
     const CGTDependencyGraph& graph = dependencies->GetGraph();
     if (&graph != m_graph || graph.GetRevision() != m_graphRevision || m_nodeIndex.size() != graph.GetNodeCount())
         return false;
-    GrowTo(m_changedMark, m_tasks.size(), 0);
+    GTGrowTo(m_changedMark, m_tasks.size(), 0);
     m_changedNodes.clear();
     bool known = true;
     for (const std::int32_t id : m_changedIds) {
@@ -2873,7 +2863,7 @@ const std::vector<std::int32_t>* CGTCriticalPath::GetGraphNodeRanks(const CGTDep
         m_ranksOrderChecked = RanksOrder(graph);
         // Nodes made since are empty slots (a live one fails the check): none has a rank.
         if (m_ranksOrderChecked && m_graphNodeRank.size() < graph.GetNodeCount())
-            GrowTo(m_graphNodeRank, graph.GetNodeCount(), -1);
+            GTGrowTo(m_graphNodeRank, graph.GetNodeCount(), -1);
     }
     return m_ranksOrderChecked ? &m_graphNodeRank : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "kernel/QNProbing.h"
 #include "model/GTLink.h"
+#include "model/GTPlanArrays.h"
 #include "model/GTTask.h"
 
 #include <algorithm>
@@ -13,23 +14,6 @@
 
 static_assert(sizeof(CGTGraphItem) == 32, "an edge is held per link of a large plan");
 static_assert(sizeof(CGTEdgeList) == 24, "two lists are held per task");
-
-namespace {
-// The room an array of nodes or edges grows to when it must move: an eighth more than count.
-// These arrays are as long as the plan and grow a task or a link at a time; doubled, the first
-// task made after an open kept room for as many again.
-std::size_t GrownRoom(std::size_t count)
-{
-    return count + count / 8 + 16;
-}
-
-template <class T>
-void RoomForOneMore(std::vector<T>& list)
-{
-    if (list.size() == list.capacity())
-        list.reserve(GrownRoom(list.size()));
-}
-} // namespace
 
 void CGTEdgeList::Grow(std::uint32_t capacity)
 {
@@ -149,8 +133,8 @@ std::uint32_t CGTDependencyGraph::AddNode(CGTTask* task)
         m_freeNodes.pop_back();
     } else {
         node = static_cast<std::uint32_t>(m_nodes.size());
-        RoomForOneMore(m_nodes);
-        RoomForOneMore(m_nodeTasks);
+        GTRoomForOneMore(m_nodes);
+        GTRoomForOneMore(m_nodeTasks);
         m_nodes.emplace_back();
         m_nodeTasks.push_back(nullptr);
     }
@@ -239,7 +223,7 @@ bool CGTDependencyGraph::AddEdgeBetween(std::uint32_t s, std::uint32_t t, CGTLin
         m_freeEdges.pop_back();
     } else {
         slot = static_cast<std::uint32_t>(m_edges.size());
-        RoomForOneMore(m_edges);
+        GTRoomForOneMore(m_edges);
         m_edges.emplace_back();
     }
     ++m_revision;
@@ -355,7 +339,7 @@ void CGTDependencyGraph::ReserveMoreEdges(std::size_t more, std::size_t linked)
         RoomForPairs(std::max(pairs, 2 * GetEdgeCount()));
     const std::size_t slots = m_edges.size() + (more > m_freeEdges.size() ? more - m_freeEdges.size() : 0);
     if (slots > m_edges.capacity())
-        m_edges.reserve(std::max(slots, GrownRoom(m_edges.capacity())));
+        m_edges.reserve(std::max(slots, GTGrownRoom(m_edges.capacity())));
 }
 
 void CGTDependencyGraph::RoomForPairs(std::size_t pairs)
