@@ -552,8 +552,9 @@ void CMSProjectXmlArch::WriteAssignments(CNewXmlArch& arch)
             WriteAssignment(arch, &assignment, *task, numbers[n], n == 0 ? assignment.GetID() : ++m_nextNullUID);
     }
     // Unassigned tasks in the order they were written, so the UIDs do not depend on memory.
+    // A phase's work is its children's: a placeholder of its own would count it twice.
     for (IGTTask* task : m_writtenTasks) {
-        if (!unassigned[task] || task->IsMilestone())
+        if (!unassigned[task] || task->IsMilestone() || task->IsPhase())
             continue;
         for (int number : m_taskNumbers[task->GetID()])
             WriteAssignment(arch, nullptr, *task, number, ++m_nextNullUID);
@@ -592,7 +593,9 @@ void CMSProjectXmlArch::WriteAssignment(CNewXmlArch& arch, IGTAssignment* assign
     arch.WriteElement(u"TaskUID", taskNumber);
     arch.WriteElement(u"ResourceUID", resource ? resource->GetID() : kNoResourceUID);
     arch.WriteElement(u"Units", material ? use : use * 0.01);
-    WriteDate(arch, u"ActualStart", s);
+    // Only work that has begun has an actual start.
+    if (complete > 0.0)
+        WriteDate(arch, u"ActualStart", s);
     WriteDate(arch, u"Start", s);
     WriteDate(arch, u"Finish", f);
     const bool stopped = s < c && c < f;

@@ -9,7 +9,7 @@
 // Numbering: tasks are numbered 1, 2, ... in tree order (depth-first, every project's tree in
 // project order when all are exported, each summary task first); a task reached through two
 // tree items is written under both numbers. Task UIDs are those numbers; assignment UIDs are
-// kernel object ids, and tasks without an assignment get one with a UID counted on from the
+// kernel object ids, and tasks (not phases) without an assignment get one with a UID counted on from the
 // largest written, in task order, so the same workspace gives the same bytes every time.
 
 #include "kernel/QNResult.h"

@@ -7,6 +7,7 @@
 #include "kernel/QNText.h"
 #include "model/GTProject.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -33,6 +34,17 @@ bool LooksLikeXml(const std::filesystem::path& path)
 }
 
 } // namespace
+
+std::u16string DefaultImportLogFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/')
+        return qn::Utf8ToUtf16(std::string(state) + "/vantrel-project");
+    const char* home = std::getenv("HOME");
+    if (home && home[0] == '/')
+        return qn::Utf8ToUtf16(std::string(home) + "/.local/state/vantrel-project");
+    return {};
+}
 
 MSProjectXmlImportResult ImportMSProjectXmlFile(const std::u16string& fileName, CQNKernel* kernel,
                                                 INBFormatManager* formatManager,
@@ -69,6 +81,8 @@ MSProjectXmlImportResult ImportMSProjectXmlFile(const std::u16string& fileName, 
     // Armed before Open so that a file that does not open is logged beside it too.
     if (options.logFlag)
         archive.OpenLog(u"");
+    archive.SetLogFallbackFolder(options.logFallbackFolder.empty() ? DefaultImportLogFolder()
+                                                                   : options.logFallbackFolder);
     archive.Open(path.c_str(), CNewXmlArch::kReading, options.logFlag);
     archive.SetProgress(options.progress);
 

@@ -29,7 +29,14 @@ struct MSProjectXmlImportOptions {
     bool logFlag = true;
     // Told how much of the file is read as the parse goes (not owned; null for none).
     IQNProgress* progress = nullptr;
+    // Where the log goes when the file's folder cannot take it (the user may read files in
+    // folders he cannot write into). Empty: the user's state folder,
+    // "$XDG_STATE_HOME/vantrel-project" ("~/.local/state/vantrel-project").
+    std::u16string logFallbackFolder;
 };
+
+// The user's state folder for logs, as above; empty when neither variable names a folder.
+std::u16string DefaultImportLogFolder();
 
 struct MSProjectXmlImportResult {
     bool imported = false;

@@ -30,6 +30,8 @@
 #include "model/GTTreeItemManager.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <iterator>
 
@@ -76,6 +78,38 @@ int LinkTypeFromXml(int type)
     default:
         return 2;
     }
+}
+
+// Whether an outline number reads: whole numbers of an int joined by dots ("1.2", "1.2.").
+bool OutlineNumberReads(const std::u16string& number)
+{
+    size_t pos = 0;
+    const auto blank = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; };
+    while (pos < number.size() && blank(number[pos]))
+        ++pos;
+    size_t end = number.size();
+    while (end > pos && blank(number[end - 1]))
+        --end;
+    while (end > pos && number[end - 1] == u'.')
+        --end;
+    if (pos == end)
+        return false;
+    long long component = -1;
+    for (; pos < end; ++pos) {
+        const char16_t c = number[pos];
+        if (c == u'.') {
+            if (component < 0)
+                return false;
+            component = -1;
+        } else if (c >= u'0' && c <= u'9') {
+            component = (component < 0 ? 0 : component) * 10 + (c - u'0');
+            if (component > INT32_MAX)
+                return false;
+        } else {
+            return false;
+        }
+    }
+    return component >= 0;
 }
 
 // The components of an outline number ("1.2.3" and "1.2.3." are 3 deep).
@@ -129,6 +163,53 @@ constexpr std::string_view kDerivedElements[] = {
     "Task/TotalSlack", "Task/Work", "Assignment/Start", "Assignment/Finish", "Assignment/ActualStart",
     "Assignment/ActualWork", "Assignment/RemainingWork", "Assignment/PercentWorkComplete", "Assignment/Resume",
     "Assignment/Stop"};
+
+// What MS Project writes beside the plan that says nothing the workspace lacks: values it
+// computes from the plan (costs, work, earned value, variances, slack, summary flags), the
+// other program's bookkeeping and display settings. Keyed by element name, for any owner.
+constexpr std::string_view kRecomputedNames[] = {
+    "ACWP", "AccrueAt", "ActualCost", "ActualOvertimeCost", "ActualOvertimeWork", "ActualWork", "BCWP", "BCWS",
+    "BudgetCost", "BudgetWork", "CV", "CanLevel", "Confirmed", "Cost", "CostVariance", "CreateDate", "CreationDate",
+    "DisplayAsSummary", "EarnedValueMethod", "EffortDriven", "Estimated", "FinishSlack", "FinishVariance",
+    "FixedMaterial", "FreeformDurationFormat", "GUID", "HasFixedRateUnits", "IsBaselineCalendar", "IsBudget",
+    "IsCostResource", "IsEnterprise", "IsPublished", "LevelAssignments", "LevelingCanSplit", "LevelingDelayFormat",
+    "LinkedFields", "ManualDuration", "ManualFinish", "ManualStart", "OverAllocated", "Overallocated",
+    "OvertimeCost", "OvertimeRateFormat", "PeakUnits", "PercentWorkComplete", "RateScale", "Rates", "RegularWork",
+    "RemainingCost", "RemainingDuration", "RemainingOvertimeCost", "RemainingOvertimeWork", "RemainingWork",
+    "ResponsePending", "ResumeValid", "SV", "StartSlack", "StartVariance", "Summary", "UpdateNeeded", "VAC", "WBS",
+    "Work", "WorkVariance", "Milestone",
+    // How the other program draws and schedules what arrives: bars, roll-ups, a recurring
+    // task's pattern (its occurrences arrive as its children), manual scheduling.
+    "HideBar", "Rollup", "Recurring", "Manual"};
+// Settings that lose nothing while they hold MS Project's default ("Owner/Name", value).
+constexpr std::pair<std::string_view, std::string_view> kDefaultSettings[] = {
+    {"Task/Priority", "500"}, {"Task/ExternalTask", "0"}, {"Task/IsSubproject", "0"},
+    {"Task/IsSubprojectReadOnly", "0"}, {"Task/FixedCost", "0"}, {"Task/LevelingDelay", "0"},
+    {"Task/IgnoreResourceCalendar", "0"}, {"Task/PhysicalPercentComplete", "0"}, {"Task/Active", "1"},
+    {"Task/CommitmentType", "0"},
+    {"Task/OvertimeWork", "PT0H0M0S"}, {"Resource/OvertimeRate", "0"}, {"Resource/CostPerUse", "0"},
+    {"Resource/IsGeneric", "0"}, {"Resource/IsInactive", "0"}, {"Resource/WorkGroup", "0"},
+    {"Resource/BookingType", "0"}, {"Resource/OvertimeWork", "PT0H0M0S"},
+    {"Assignment/Delay", "0"}, {"Assignment/LevelingDelay", "0"}, {"Assignment/WorkContour", "0"},
+    {"Assignment/CostRateTable", "0"}, {"Assignment/BookingType", "0"}, {"Assignment/OvertimeWork", "PT0H0M0S"},
+    {"Project/ScheduleFromStart", "1"}};
+
+// A number compares by its value ("0.00" is "0"), anything else as it stands.
+bool SameValue(std::string_view text, std::string_view value)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' || text.front() == '\r'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\n' || text.back() == '\r'))
+        text.remove_suffix(1);
+    if (text == value)
+        return true;
+    double a = 0.0;
+    double b = 0.0;
+    const auto [endA, errorA] = std::from_chars(text.data(), text.data() + text.size(), a);
+    const auto [endB, errorB] = std::from_chars(value.data(), value.data() + value.size(), b);
+    return errorA == std::errc() && errorB == std::errc() && endA == text.data() + text.size() &&
+           endB == value.data() + value.size() && a == b;
+}
 
 // The kinds of timephased data that hold an assignment's work: remaining and actual.
 constexpr int kTimephasedRemainingWork = 1;
@@ -204,7 +285,11 @@ bool CMSProjectXmlSerializer::Import(CNewXmlArch& archive, CQNKernel& kernel, IN
         if (CQNStateUndoManager* undo = kernel.GetUndoManager())
             undo->CommitWithoutHistory();
         archive.SetHandler(&table);
+        archive.SetUnusedElementFilter([this, &archive](std::string_view key, std::string_view text, bool children) {
+            return NothingLost(archive, key, text, children);
+        });
         const int error = archive.Parse();
+        archive.SetUnusedElementFilter({});
         if (error == CNewXmlArch::kErrNone && !m_refused)
             RefuseForeignRoot(archive);
         if (error == CNewXmlArch::kErrNone && !m_refused) {
@@ -234,6 +319,8 @@ void CMSProjectXmlSerializer::ReleaseTables()
     m_calendarMap = {};
     m_linkRecords = {};
     m_taskLinks = {};
+    m_pendingBases = {};
+    m_pendingCalendars = {};
 }
 
 void CMSProjectXmlSerializer::BeginImport()
@@ -251,6 +338,8 @@ void CMSProjectXmlSerializer::BeginImport()
     m_taskLinks.clear();
     m_workingTimes.clear();
     m_weekDays.clear();
+    m_pendingBases.clear();
+    m_pendingCalendars.clear();
     m_projectCalendarUID = -1;
     m_exceptedDays = 0;
     m_refused = false;
@@ -315,11 +404,37 @@ void CMSProjectXmlSerializer::CountLeftOut(LeftOutKind& leftOut, long long count
         leftOut.moreOwners = true;
 }
 
+bool CMSProjectXmlSerializer::NothingLost(CNewXmlArch& archive, std::string_view key, std::string_view text,
+                                          bool hasChildren) const
+{
+    if (std::find(std::begin(kDerivedElements), std::end(kDerivedElements), key) != std::end(kDerivedElements))
+        return true;
+    const size_t slash = key.find('/');
+    const std::string_view owner = key.substr(0, slash);
+    const std::string_view name = slash == std::string_view::npos ? key : key.substr(slash + 1);
+    if (std::find(std::begin(kRecomputedNames), std::end(kRecomputedNames), name) != std::end(kRecomputedNames))
+        return true;
+    for (const auto& [setting, value] : kDefaultSettings)
+        if (setting == key)
+            return !hasChildren && SameValue(text, value);
+    // The project's own elements are the other program's settings and views; its
+    // definitions of custom fields say nothing until a task or resource holds a value.
+    if (owner == "Project")
+        return true;
+    if (key == "Resource/Initials" && !hasChildren) {
+        // MS Project's initials are the name's first letter unless someone typed others.
+        const std::u16string resource = CellText(archive, u"Name");
+        const std::u16string initials = qn::Utf8ToUtf16(std::string(text));
+        return !resource.empty() && initials.size() == 1 && initials[0] == resource[0];
+    }
+    return false;
+}
+
 void CMSProjectXmlSerializer::NoteSkipped(CNewXmlArch& archive, std::u16string_view ownerKind,
                                           const std::u16string& owner)
 {
     for (const auto& [kind, count] : archive.TakeSkippedElements()) {
-        if (std::find(std::begin(kDerivedElements), std::end(kDerivedElements), kind) != std::end(kDerivedElements))
+        if (NothingLost(archive, kind, {}, false))
             continue;
         CountLeftOut(m_leftOut[kind], count, ownerKind.empty() ? nullptr : &owner);
     }
@@ -356,6 +471,7 @@ void CMSProjectXmlSerializer::LogLeftOut(CNewXmlArch& archive)
 
 void CMSProjectXmlSerializer::FinishImport(CNewXmlArch& archive)
 {
+    LogUnresolvedCalendars();
     LogLeftOut(archive);
     IQNProgress* progress = archive.GetProgress();
     // The links are the import's own share of the build; the schedule follows at the update's end.
@@ -689,6 +805,8 @@ bool CMSProjectXmlSerializer::FindParentByOutlineNumber(const std::u16string& nu
             break; // the last component
         while (pos < number.size() && number[pos] == u'.')
             ++pos;
+        if (pos >= number.size())
+            break; // a trailing dot ends the number ("1." is "1")
         if (last < 1 || item->GetChildCount() < last)
             break;
         item = item->GetChild(static_cast<std::int32_t>(last - 1));
@@ -781,24 +899,32 @@ void CMSProjectXmlSerializer::ReadTask(CNewXmlArch& archive, std::u16string& own
     IGTTask* parent = summary;
     int parentLevel = -1;
     int position = -1;
+    // UID 0 is MS Project's project summary task: the project's own summary stands for it.
+    if (uid.IsSet() && uid.Get() == 0)
+        return;
     // The level decides where a number of another depth disagrees with it ("1.1" at level 1).
-    const bool byNumber = outlineNumber.IsSet() &&
-                          (!outlineLevel.IsSet() || outlineLevel.Get() < 1 ||
-                           OutlineNumberDepth(outlineNumber.Get()) == outlineLevel.Get());
-    if (byNumber) {
-        if (!FindParentByOutlineNumber(outlineNumber.Get(), parent, position, parentLevel))
-            return;
-    } else if (outlineLevel.Get() >= 1) {
+    const bool numberReads = outlineNumber.IsSet() && OutlineNumberReads(outlineNumber.Get());
+    const bool byNumber = numberReads && (!outlineLevel.IsSet() || outlineLevel.Get() < 1 ||
+                                          OutlineNumberDepth(outlineNumber.Get()) == outlineLevel.Get());
+    bool byLevel = !byNumber;
+    if (outlineNumber.IsSet() &&
+        (!numberReads || (byNumber && !FindParentByOutlineNumber(outlineNumber.Get(), parent, position, parentLevel)))) {
+        // A number that does not read places nothing: the level does, or the task goes last.
+        parent = summary;
+        parentLevel = -1;
+        position = -1;
+        byLevel = true;
+        m_unread.push_back({u"OutlineNumber", outlineNumber.Get().substr(0, 60),
+                            outlineLevel.Get() >= 1 ? u"the task was placed by its outline level"
+                                                    : u"the task was placed last in the project"});
+    }
+    if (byLevel && outlineLevel.Get() >= 1) {
         const long long k = std::min<long long>(outlineLevel.Get() - 1, static_cast<long long>(m_levels.size()));
         if (k >= 1) {
             parent = m_levels[static_cast<size_t>(k - 1)];
             parentLevel = static_cast<int>(k - 1);
         }
     }
-    // UID 0 is MS Project's project summary task: the project's own summary stands for it.
-    if (uid.IsSet() && uid.Get() == 0)
-        return;
-
     // Inserting a child under a milestone makes it a task again, recalculated before the child
     // takes its start; done first, so that only the new task waits for the setters below.
     parent->SetMilestone(false);
@@ -968,6 +1094,8 @@ void CMSProjectXmlSerializer::ReadResource(CNewXmlArch& archive, std::u16string&
         const auto found = m_calendarMap.find(calendarUID.Get());
         if (found != m_calendarMap.end())
             resource->SetCalendarObject(found->second);
+        else
+            m_pendingCalendars.push_back({resource, calendarUID.Get()});
     }
 }
 
@@ -1130,12 +1258,61 @@ void CMSProjectXmlSerializer::OnCalendarEnd(CNewXmlArch& archive, const char16_t
     if (uid.IsSet())
         m_calendarMap[uid.Get()] = calendar;
     calendar->SetName(name.Get());
-    if (baseUID.Get() > 0) {
+    if (baseUID.Get() > 0 && (!uid.IsSet() || baseUID.Get() != uid.Get())) {
         const auto found = m_calendarMap.find(baseUID.Get());
-        if (found != m_calendarMap.end() && found->second != calendar)
+        if (found == m_calendarMap.end())
+            m_pendingBases.push_back({calendar, baseUID.Get()});
+        else if (found->second != calendar)
             calendar->SetBaseCalendar(found->second);
     }
     ApplyCalendar(*calendar);
+    if (uid.IsSet())
+        ResolvePending(uid.Get(), *calendar);
+}
+
+void CMSProjectXmlSerializer::ResolvePending(int uid, IGTCalendarMS& calendar)
+{
+    std::erase_if(m_pendingBases, [&](const PendingBase& pending) {
+        if (pending.baseUID != uid)
+            return false;
+        if (pending.calendar != &calendar)
+            pending.calendar->SetBaseCalendar(&calendar);
+        return true;
+    });
+    std::erase_if(m_pendingCalendars, [&](const PendingCalendar& pending) {
+        if (pending.calendarUID != uid)
+            return false;
+        pending.resource->SetCalendarObject(&calendar);
+        return true;
+    });
+}
+
+void CMSProjectXmlSerializer::LogUnresolvedCalendars()
+{
+    // Named by resource: a calendar is the working time of the resources that use it.
+    const auto resourcesOf = [this](const IGTCalendarMS* calendar, const std::u16string& fallback) {
+        std::vector<std::u16string> names;
+        for (const auto& [uid, resource] : m_resourceMap)
+            if (resource->GetCalendarInterface() == calendar)
+                names.push_back(resource->GetName());
+        std::sort(names.begin(), names.end());
+        if (names.empty())
+            names.push_back(fallback);
+        return names;
+    };
+    for (const PendingBase& pending : m_pendingBases) {
+        LeftOutKind& leftOut = m_leftOut["Calendar base"];
+        leftOut.label = u"base calendars the file does not hold (their resources work by the standard calendar)";
+        for (const std::u16string& name :
+             resourcesOf(pending.calendar, u"calendar " + pending.calendar->GetName()))
+            CountLeftOut(leftOut, 1, &name);
+    }
+    for (const PendingCalendar& pending : m_pendingCalendars) {
+        LeftOutKind& leftOut = m_leftOut["Resource calendar"];
+        leftOut.label = u"resource calendars the file does not hold (the resource works by the standard calendar)";
+        const std::u16string name = pending.resource->GetName();
+        CountLeftOut(leftOut, 1, &name);
+    }
 }
 
 void CMSProjectXmlSerializer::ApplyCalendar(IGTCalendarMS& calendar)

@@ -143,6 +143,9 @@ private:
     // The archive's passed-over elements alone, counted under the owner.
     static void CountLeftOut(LeftOutKind& leftOut, long long count, const std::u16string* owner);
     void NoteSplits(const std::u16string& task);
+    // Whether passing over the element ("Parent/Name", with its text) loses nothing of the
+    // plan: a value the workspace computes itself, or a setting at MS Project's default.
+    bool NothingLost(CNewXmlArch& archive, std::string_view key, std::string_view text, bool hasChildren) const;
     void NoteSkipped(CNewXmlArch& archive, std::u16string_view ownerKind, const std::u16string& owner);
     // What was done in place of the unread value of element.
     void SetUnreadInstead(std::u16string_view element, std::u16string_view instead);
@@ -190,6 +193,22 @@ private:
     std::unordered_map<int, IGTCalendarMS*> m_calendarMap;
     std::vector<LinkRecord> m_linkRecords;
     std::vector<LinkRecord> m_taskLinks; // of the task being read; kept when the task is made
+
+    // Calendar references to a calendar the file has not yet given (MS Project writes a
+    // resource's calendar before the base calendar it inherits from): made when it comes,
+    // logged by resource when it never does.
+    struct PendingBase {
+        IGTCalendarMS* calendar = nullptr;
+        int baseUID = 0;
+    };
+    struct PendingCalendar {
+        IGTResource* resource = nullptr;
+        int calendarUID = 0;
+    };
+    std::vector<PendingBase> m_pendingBases;
+    std::vector<PendingCalendar> m_pendingCalendars;
+    void ResolvePending(int uid, IGTCalendarMS& calendar);
+    void LogUnresolvedCalendars();
 
     std::vector<WorkingTime> m_workingTimes;
     std::vector<WeekDayRecord> m_weekDays;

@@ -11,6 +11,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -343,9 +344,17 @@ std::u16string CNewXmlArch::ResolveLogPath() const
 void CNewXmlArch::WriteLogLine(const std::string& line)
 {
     if (m_logFd < 0) {
-        const std::u16string path = ResolveLogPath();
+        std::u16string path = ResolveLogPath();
         if (!path.empty())
             m_logFd = CreateLogFile(qn::Utf16ToUtf8(path));
+        const std::u16string& folder = m_logFallbackFolder;
+        if (m_logFd < 0 && !path.empty() && !folder.empty() && folder.front() == u'/') {
+            // The same name in the user's own folder, so that the log is still there to read.
+            std::error_code made;
+            std::filesystem::create_directories(std::filesystem::path(qn::Utf16ToUtf8(folder)), made);
+            path = folder + (folder.back() == u'/' ? u"" : u"/") + path.substr(path.rfind(u'/') + 1);
+            m_logFd = CreateLogFile(qn::Utf16ToUtf8(path));
+        }
         if (m_logFd < 0) {
             m_logRefused = true;
             return;

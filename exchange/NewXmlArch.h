@@ -31,6 +31,7 @@
 #include "kernel/QNResult.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -107,6 +108,9 @@ public:
     void CloseLog();
     // The log file written since it was last armed; empty when none was made.
     const std::u16string& GetLogPath() const { return m_logPath; }
+    // Where the log goes when it cannot be made beside the file (a folder the user may not
+    // write into): an absolute folder, made when missing; empty for nowhere else.
+    void SetLogFallbackFolder(std::u16string folder) { m_logFallbackFolder = std::move(folder); }
 
     int GetError() const { return m_error; }
     // Why the written file could not be made or put in place (the file and the system's
@@ -239,6 +243,13 @@ public:
     // names the table does not know (with all they hold) and known names under a parent they
     // do not belong to. What a reader reports as left out of the file.
     std::map<std::string, long long> TakeSkippedElements() { return std::exchange(m_skippedElements, {}); }
+    // Asked once for each element the table does not know, at its end, with its "Parent/Name",
+    // its text (when it holds no element of its own; at most kUnusedTextBytes) and whether it
+    // holds elements: true when the reader loses nothing by passing it over (a value it
+    // computes itself, or a setting at its default), and the element is then not counted.
+    using UnusedElementFilter = std::function<bool(std::string_view key, std::string_view text, bool hasChildren)>;
+    void SetUnusedElementFilter(UnusedElementFilter filter) { m_unusedFilter = std::move(filter); }
+    static constexpr size_t kUnusedTextBytes = 256;
 
     // The name of the document's outermost element as the last parse met it; empty before.
     const std::string& GetRootName() const { return m_rootName; }
@@ -268,6 +279,7 @@ private:
     void WriteLogLine(const std::string& line);
     int TopIndexOf(std::u16string_view name) const;
     void NoteSkippedElement();
+    std::string_view UnknownKey(); // "Parent/Name" of the innermost open element
     bool Stopping() const { return m_stopRequested || m_pendingFailure != 0; }
 
     CXMLParserInterface& m_parser;
@@ -290,6 +302,7 @@ private:
     bool m_logRefused = false; // no log may be made for the armed name
     std::u16string m_logName;
     std::u16string m_logPath;
+    std::u16string m_logFallbackFolder;
     int m_logFd = -1;
 
     int m_depth = 0;
@@ -308,6 +321,12 @@ private:
     int m_unknownDepth = 0; // open elements inside an unknown one, itself included
     std::map<std::string, long long> m_skippedElements;
     std::string m_skippedKey; // NoteSkippedElement's key, kept for its buffer
+    // The unknown element open at the outermost level of a skip: counted at its end.
+    UnusedElementFilter m_unusedFilter;
+    std::string m_unknownKey;
+    std::string m_unknownText;
+    bool m_unknownHasChildren = false;
+    bool m_unknownCounted = false;
     std::string m_rootName;
     std::vector<std::string> m_openNames; // every open element, known or not: errors name the innermost
     bool m_terminating = false;           // the parser is given the end of the input

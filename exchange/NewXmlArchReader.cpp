@@ -254,6 +254,7 @@ void CNewXmlArch::OnStartElement(const char* name, const char** attributes)
     if (!m_handler || !name || Stopping())
         return;
     if (m_unknownDepth > 0) {
+        m_unknownHasChildren = true;
         ++m_unknownDepth;
         return;
     }
@@ -261,10 +262,11 @@ void CNewXmlArch::OnStartElement(const char* name, const char** attributes)
     if (!tag) {
         // Unknown: skipped with all it contains, so that its text and the known names nested
         // in it (a rate table's StandardRate, a custom field's DurationFormat) never reach the
-        // element around it.
+        // element around it. Counted at its end, once its text is known.
         m_unknownDepth = 1;
-        if (!IsSkipping(nullptr))
-            NoteSkippedElement();
+        m_unknownCounted = !IsSkipping(nullptr);
+        m_unknownHasChildren = false;
+        m_unknownText.clear();
         return;
     }
     CTagItem* parent = m_tagStack.empty() ? nullptr : m_tagStack.back();
@@ -279,6 +281,17 @@ void CNewXmlArch::OnStartElement(const char* name, const char** attributes)
     } else if (StartSkipping(m_wideName.c_str())) {
         NoteSkippedElement();
     }
+}
+
+std::string_view CNewXmlArch::UnknownKey()
+{
+    const size_t open = m_openNames.size();
+    m_unknownKey.clear();
+    if (open >= 2)
+        m_unknownKey.assign(m_openNames[open - 2]);
+    if (open >= 1)
+        m_unknownKey.append("/").append(m_openNames[open - 1]);
+    return m_unknownKey;
 }
 
 void CNewXmlArch::NoteSkippedElement()
@@ -307,7 +320,14 @@ void CNewXmlArch::OnEndElement(const char* name)
     if (!m_handler || !name || Stopping())
         return;
     if (m_unknownDepth > 0) {
-        --m_unknownDepth;
+        if (--m_unknownDepth == 0 && m_unknownCounted) {
+            // The element is still the innermost open name: put back for the key.
+            m_openNames.emplace_back(name);
+            const bool lost = !m_unusedFilter || !m_unusedFilter(UnknownKey(), m_unknownText, m_unknownHasChildren);
+            if (lost)
+                NoteSkippedElement();
+            m_openNames.pop_back();
+        }
         return;
     }
     if (m_tagStack.empty())
@@ -332,6 +352,9 @@ void CNewXmlArch::OnEndElement(const char* name)
 
 void CNewXmlArch::OnCharacters(const char* text, int length)
 {
+    if (text && length > 0 && m_unknownDepth == 1 && m_unknownCounted &&
+        m_unknownText.size() < kUnusedTextBytes)
+        m_unknownText.append(text, std::min(static_cast<size_t>(length), kUnusedTextBytes - m_unknownText.size()));
     if (!text || length <= 0 || m_tagStack.empty() || m_unknownDepth > 0 || IsSkipping(nullptr) || Stopping())
         return;
     CNewParamCell* cell = m_tagStack.back()->GetValueCell();

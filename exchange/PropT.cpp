@@ -50,11 +50,15 @@ public:
             throw CPropParseError();
         return negative ? -value : value;
     }
-    // "%1s": blanks, then one character that is not a blank.
-    void Separator()
+    // "%1s": blanks, then one character that is not a blank; with expected, that letter in
+    // either case.
+    void Separator(char16_t expected = 0)
     {
         SkipBlanks();
         if (m_pos >= m_text.size())
+            throw CPropParseError();
+        const char16_t c = m_text[m_pos];
+        if (expected != 0 && c != expected && c != expected + (u'a' - u'A'))
             throw CPropParseError();
         ++m_pos;
     }
@@ -69,14 +73,15 @@ private:
     size_t m_pos = 0;
 };
 
-// Hours, minutes and seconds of "%d%1s%d%1s%d" as days.
-double ParseClock(std::u16string_view text)
+// Hours, minutes and seconds of "%d%1s%d%1s%d" as days. A duration's fields are marked H and
+// M: "1e309H0M0S" is no number of hours, not 1 hour and 309 minutes.
+double ParseClock(std::u16string_view text, bool marked = false)
 {
     Scanner scan(text);
     const long long hours = scan.Int();
-    scan.Separator();
+    scan.Separator(marked ? u'H' : 0);
     const long long minutes = scan.Int();
-    scan.Separator();
+    scan.Separator(marked ? u'M' : 0);
     const long long seconds = scan.Int();
     return static_cast<double>(hours) / 24.0 + static_cast<double>(minutes) / 1440.0 +
            static_cast<double>(seconds) / 86400.0;
@@ -170,7 +175,7 @@ double CPropDuration::Parse(std::u16string_view text) const
 {
     if (text.substr(0, 2) != u"PT")
         return 0.0;
-    const double value = ParseClock(text.substr(2));
+    const double value = ParseClock(text.substr(2), true);
     if (std::fabs(value) > kMaxDurationDays)
         throw CPropParseError();
     return value;

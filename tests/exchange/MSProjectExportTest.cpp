@@ -175,14 +175,14 @@ TEST_F(MSProjectExport, ResourcesWithHourlyRates)
     EXPECT_EQ(Value(resources[1], "UID"), std::to_string(w.bob->GetID()));
 }
 
-TEST_F(MSProjectExport, AssignmentsOneForEveryTaskButMilestones)
+TEST_F(MSProjectExport, AssignmentsOneForEveryTaskButMilestonesAndPhases)
 {
     const std::string xml = w.Export();
     const auto assignments = Blocks(xml, "Assignment");
     std::map<std::string, std::vector<std::string>> byTask; // TaskUID -> ResourceUIDs
     for (const std::string& a : assignments)
         byTask[Value(a, "TaskUID")].push_back(Value(a, "ResourceUID"));
-    EXPECT_EQ(byTask["1"], (Strings{"-65535"})); // the phase has none of its own
+    EXPECT_EQ(byTask.count("1"), 0u); // the phase: its work is its children's
     EXPECT_EQ(byTask["2"], (Strings{std::to_string(w.ann->GetID())}));
     EXPECT_EQ(byTask["3"], (Strings{"-65535"}));
     EXPECT_EQ(byTask["4"], (Strings{std::to_string(w.bob->GetID()), std::to_string(w.steel->GetID())}));
@@ -191,6 +191,8 @@ TEST_F(MSProjectExport, AssignmentsOneForEveryTaskButMilestones)
     for (const std::string& a : assignments) {
         const std::string task = Value(a, "TaskUID");
         const std::string resource = Value(a, "ResourceUID");
+        // Nothing has started yet: no work has an actual start.
+        EXPECT_EQ(a.find("<ActualStart>"), std::string::npos) << a;
         if (resource == "-65535") {
             EXPECT_EQ(Value(a, "Units"), "1.000000");
         } else if (resource == std::to_string(w.bob->GetID())) {
@@ -221,6 +223,7 @@ TEST_F(MSProjectExport, PartlyCompletedWorkStopsAndSplitsItsTimephasedData)
     for (const std::string& a : Blocks(xml, "Assignment"))
         if (Value(a, "TaskUID") == "2")
             sketch = a;
+    EXPECT_EQ(Value(sketch, "ActualStart"), "2025-03-05T08:00:00");
     EXPECT_EQ(Value(sketch, "Stop"), "2025-03-05T10:00:00");
     EXPECT_EQ(Value(sketch, "Resume"), "2025-03-05T10:00:00");
     EXPECT_EQ(Value(sketch, "ActualWork"), "PT2H0M0S");

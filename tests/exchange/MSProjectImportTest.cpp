@@ -57,6 +57,9 @@ TEST(MSProjectValues, ParsersReadTheFileFormsAndRefuseTheRest)
         {"negative lag form", [] { return new CPropDuration; }, u"PT-2H-30M0S", true, -2.5 / 24.0},
         {"no PT is zero", [] { return new CPropDuration; }, u"16H0M0S", true, 0.0},
         {"PT with too few fields", [] { return new CPropDuration; }, u"PT16H", false, 0},
+        {"an exponent in the hours", [] { return new CPropDuration; }, u"PT1e309H0M0S", false, 0},
+        {"minutes before hours", [] { return new CPropDuration; }, u"PT30M16H0S", false, 0},
+        {"fraction of an hour", [] { return new CPropDuration; }, u"PT1.5H0M0S", false, 0},
         {"absurd length", [] { return new CPropDuration; }, u"PT999999999H0M0S", false, 0},
         {"time of day", [] { return new CPropTime; }, u"13:30:00", true, 13.5 / 24.0},
         {"end of day", [] { return new CPropTime; }, u"24:00:00", true, 1.0},
@@ -133,6 +136,43 @@ TEST(MSProjectImportTasks, OutlineLevelsAndNumbersBuildTheTree)
         MSProjectWorkspace w;
         ASSERT_TRUE(w.Import(Document(Tasks(c.tasks))));
         EXPECT_EQ(w.Tree(), c.tree);
+    }
+}
+
+// A number that does not read is logged and counted, and the task is placed by its level
+// (last in the project without one): it is never dropped.
+TEST(MSProjectImportTasks, AnOutlineNumberThatDoesNotReadPlacesTheTaskByItsLevel)
+{
+    const struct Case {
+        const char* why;
+        const char* number;
+        int level; // 0: none
+        const char* tree;
+        long long unread;
+    } cases[] = {
+        {"no digits", "x", 2, "A\n  B\n", 1},
+        {"a part that is no number", "1.x", 2, "A\n  B\n", 1},
+        {"a part beyond an int", "1.4294967297", 2, "A\n  B\n", 1},
+        {"blank, without level", " ", 0, "A\nB\n", 1},
+        {"no digits, without level", "x", 0, "A\nB\n", 1},
+        {"a trailing dot reads as without it", "1.", 0, "B\nA\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const std::string more = std::string("<OutlineNumber>") + c.number + "</OutlineNumber>" +
+                                 (c.level > 0 ? "<OutlineLevel>" + std::to_string(c.level) + "</OutlineLevel>" : "");
+        MSProjectWorkspace w;
+        ASSERT_TRUE(w.Import(Document(Tasks(Leveled(1, "A", 1, "<OutlineNumber>1</OutlineNumber>") +
+                                            TaskXml(2, "B", more)))));
+        EXPECT_EQ(w.Tree(), c.tree);
+        EXPECT_EQ(w.result.unreadValues, c.unread);
+        if (c.unread == 0)
+            continue;
+        ASSERT_FALSE(w.result.logPath.empty());
+        std::ifstream in(std::filesystem::path(U8(w.result.logPath)));
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(log.find("<OutlineNumber>"), std::string::npos) << log;
+        EXPECT_NE(log.find("of the task \"B\" could not be read: the task was placed"), std::string::npos) << log;
     }
 }
 
@@ -401,36 +441,68 @@ TEST(MSProjectImportLeftOut, ElementsWithoutAPlaceAreCountedByKindWithTheirOwner
 {
     std::string tasks;
     for (int uid = 1; uid <= 5; ++uid)
-        tasks += TaskXml(uid, "T" + std::to_string(uid), "<WBS>" + std::to_string(uid) + "</WBS>");
-    tasks += TaskXml(6, "T6", "<Priority>500</Priority><ExtendedAttribute><FieldID>1</FieldID><Value>x</Value>"
+        tasks += TaskXml(uid, "T" + std::to_string(uid), "<Priority>" + std::to_string(600 + uid) + "</Priority>");
+    tasks += TaskXml(6, "T6", "<ExtendedAttribute><FieldID>1</FieldID><Value>x</Value>"
                               "<Duration>PT1H0M0S</Duration></ExtendedAttribute>");
     MSProjectWorkspace w;
     ASSERT_TRUE(w.Import(Document(
-        "<SaveVersion>14</SaveVersion>" + Tasks(tasks) +
-        "<Resources><Resource><UID>1</UID><Name>Ann</Name><Initials>A</Initials></Resource></Resources>"
+        "<SaveVersion>14</SaveVersion><ScheduleFromStart>0</ScheduleFromStart>" + Tasks(tasks) +
+        "<Resources><Resource><UID>1</UID><Name>Ann</Name><Initials>AX</Initials></Resource></Resources>"
         "<Assignments><Assignment><UID>1</UID><TaskUID>1</TaskUID><ResourceUID>1</ResourceUID>"
         "<WorkContour>3</WorkContour></Assignment></Assignments>"
         "<Calendars><Calendar><UID>1</UID><Name>Std</Name><IsBaseCalendar>1</IsBaseCalendar><Exceptions>"
         "<Exception><Name>Holiday</Name></Exception></Exceptions></Calendar></Calendars>")));
-    EXPECT_EQ(w.result.leftOutKinds, 7);
-    EXPECT_EQ(w.result.leftOutElements, 11);
+    EXPECT_EQ(w.result.leftOutKinds, 6);
+    EXPECT_EQ(w.result.leftOutElements, 10);
     EXPECT_EQ(w.result.unreadValues, 0);
     ASSERT_FALSE(w.result.logPath.empty());
     std::ifstream in(std::filesystem::path(U8(w.result.logPath)));
     const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     for (const char* line : {
-             "<Task/WBS>, 5 times, in \"T1\", \"T2\", \"T3\" and more.",
-             "<Task/Priority>, 1 time, in \"T6\".",
+             "<Task/Priority>, 5 times, in \"T1\", \"T2\", \"T3\" and more.",
              // What an unknown element holds is its own, not the task's: one element, not three.
              "<Task/ExtendedAttribute>, 1 time, in \"T6\".",
              "<Resource/Initials>, 1 time, in \"Ann\".",
              "<Assignment/WorkContour>, 1 time, in \"Ann to T1\".",
              "<Exceptions/Exception>, 1 time, in \"Std\".",
-             "<Project/SaveVersion>, 1 time.",
+             "<Project/ScheduleFromStart>, 1 time.",
          })
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    EXPECT_EQ(log.find("SaveVersion"), std::string::npos) << log;
     // The task's own Duration was not taken from the custom field.
     EXPECT_EQ(w.Task("T6")->GetDuration(), 0.0);
+}
+
+// What MS Project computes from the plan, its own bookkeeping and settings at their defaults
+// are not left out: nothing of the plan is lost by passing over them.
+TEST(MSProjectImportLeftOut, ValuesTheWorkspaceComputesAndDefaultSettingsAreNotLeftOut)
+{
+    const struct Case {
+        const char* why;
+        std::string task;     // more of task 1
+        std::string resource; // more of resource 1 (Ann)
+        long long leftOut;
+    } cases[] = {
+        {"costs, work, earned value, slack, summary flag",
+         "<Summary>0</Summary><Cost>0</Cost><Work>PT8H0M0S</Work><BCWS>0</BCWS><TotalSlack>0</TotalSlack>"
+         "<EarlyStart>2026-01-05T08:00:00</EarlyStart><WBS>1</WBS><CreateDate>2026-01-01T08:00:00</CreateDate>",
+         "<Cost>0</Cost><PeakUnits>1</PeakUnits><Work>PT8H0M0S</Work>", 0},
+        {"settings at their defaults", "<Priority>500</Priority><FixedCost>0.00</FixedCost><Active>1</Active>",
+         "<Initials>A</Initials><OvertimeRate>0</OvertimeRate><IsInactive>0</IsInactive>", 0},
+        {"settings that are not", "<Priority>900</Priority><FixedCost>25</FixedCost>",
+         "<Initials>B</Initials><CostPerUse>5</CostPerUse>", 4},
+        {"values the workspace has no place for", "<Hyperlink>x</Hyperlink>", "<Notes2>x</Notes2>", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        MSProjectWorkspace w;
+        ASSERT_TRUE(w.Import(Document(
+            "<CreationDate>2026-01-01T08:00:00</CreationDate><Views><View><Name>x</Name></View></Views>" +
+            Tasks(TaskXml(1, "T1", c.task)) + "<Resources><Resource><UID>1</UID><Name>Ann</Name>" + c.resource +
+            "</Resource></Resources>")));
+        EXPECT_EQ(w.result.leftOutElements, c.leftOut);
+        EXPECT_EQ(w.result.logPath.empty(), c.leftOut == 0);
+    }
 }
 
 TEST(MSProjectImportLeftOut, AnUnreadValueNamesItsTaskAndWhatWasDoneInstead)
@@ -449,6 +521,8 @@ TEST(MSProjectImportLeftOut, AnUnreadValueNamesItsTaskAndWhatWasDoneInstead)
          "start to its finish."},
         {"a duration beyond any plan", dates + "<Duration>PT99999999H0M0S</Duration>", 24.0 / 24.0,
          DayNumber(2026, 1, 5, 8), "<Duration> \"PT99999999H0M0S\" of the task \"A\" could not be read"},
+        {"a number beyond a double in the hours", dates + "<Duration>PT1e309H0M0S</Duration>", 24.0 / 24.0,
+         DayNumber(2026, 1, 5, 8), "<Duration> \"PT1e309H0M0S\" of the task \"A\" could not be read"},
         {"a duration without PT and without dates", "<Duration>8H0M0S</Duration>", -1, -1,
          "the task keeps the duration of a new task."},
         {"a broken constraint date", dates + "<Duration>PT8H0M0S</Duration><ConstraintType>4</ConstraintType>"

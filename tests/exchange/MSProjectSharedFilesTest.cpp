@@ -27,6 +27,9 @@ struct SharedFile {
     const char* links;
     const char* resources;
     const char* assignments;
+    // What the workspace has no place for: sample.xml's resources have costs per use and
+    // overtime rates and initials of their own, and two tasks a leveling priority.
+    long long leftOut = 0;
 };
 
 // Lags: 4800 tenths of a minute are one 8-hour working day, a third of a model day; format 9
@@ -46,7 +49,7 @@ const SharedFile kFiles[] = {
      "Related Task 5a -> Related Task 5b 3 0.0000 2\n"
      "Related Task 6a -> Related Task 6b 1 0.0000 2\n",
      "First Resource 1 <> 10.00/1 cal First Resource\nSecond Resource 1 <> 5.00/1 cal Second Resource\n",
-     "First Resource -> Second Task 50.00\nSecond Resource -> Second Task 75.00\n"},
+     "First Resource -> Second Task 50.00\nSecond Resource -> Second Task 75.00\n", 8},
     {"task-links-project2019-mspdi.xml", "project Project1 by  of  from 2018-10-18 08:00",
      "Task 1\nTask 2\nTask 1\nTask 2\nTask 1\nTask 2\nTask 1\nTask 2\nTask 1\nTask 2\nTask 1\nTask 2\nTask 1\n"
      "Task 2\nTask 1\nTask 2\n",
@@ -88,8 +91,10 @@ TEST(MSProjectSharedFiles, FilesWrittenByMSProjectImportAsTheyRead)
         }
         MSProjectWorkspace w;
         ASSERT_TRUE(w.ImportFile(CopiedBeside(w, path))) << U8(w.result.errorText);
-        // What MS Project writes beyond the plan the workspace holds is named in the log.
+        // Costs, earned value, slack, early and late dates, summary flags and the other
+        // program's settings are not left out: the workspace computes them itself.
         EXPECT_EQ(w.result.unreadValues, 0);
+        EXPECT_EQ(w.result.leftOutElements, f.leftOut);
         EXPECT_EQ(w.result.logPath.empty(), w.result.leftOutElements == 0 && w.result.skippedLinks == 0);
         ASSERT_EQ(w.projects().GetProjectCount(), 1);
         const std::string everything = w.Everything();
