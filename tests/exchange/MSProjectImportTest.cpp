@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 using namespace qn::test::msp;
@@ -552,6 +554,35 @@ TEST(MSProjectImportLeftOut, AnUnreadValueNamesItsTaskAndWhatWasDoneInstead)
     }
 }
 
+// A file in a folder the user may read but not write into: the log goes to the user's own
+// folder, and the result names it (the message then says where it is).
+TEST(MSProjectImportLeftOut, TheLogOfAFileInAFolderTheUserCannotWriteIntoIsWrittenInHisOwn)
+{
+    MSProjectWorkspace w;
+    const std::filesystem::path locked = w.dir.path() / "locked";
+    std::filesystem::create_directory(locked);
+    const std::filesystem::path file = locked / "plan.xml";
+    std::ofstream(file) << Document(Tasks(TaskXml(1, "A", "<Duration>PTxyzH</Duration>")));
+    ::chmod(file.c_str(), 0644);
+    ::chmod(locked.c_str(), 0555);
+    const std::filesystem::path state = w.dir.path() / "state";
+    const auto verdict = qn::test::RunAsOrdinaryUser({w.dir.path()}, [&] {
+        MSProjectXmlImportOptions options;
+        options.logFallbackFolder = qn::Utf8ToUtf16(state.string());
+        const MSProjectXmlImportResult result =
+            ImportMSProjectXmlFile(qn::Utf8ToUtf16(file.string()), w.kernel.get(), &w.format, options);
+        std::ifstream in(state / "plan.xlog");
+        const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return result.imported && result.unreadValues == 1 && U8(result.logPath) == (state / "plan.xlog").string() &&
+               log.find("<Duration> \"PTxyzH\" of the task \"A\" could not be read") != std::string::npos &&
+               !std::filesystem::exists(locked / "plan.xlog");
+    });
+    ::chmod(locked.c_str(), 0755);
+    if (verdict == qn::test::ChildVerdict::NoOrdinaryUser)
+        GTEST_SKIP() << "running as root without a user \"nobody\" to drop to";
+    EXPECT_EQ(verdict, qn::test::ChildVerdict::Passed);
+}
+
 TEST(MSProjectImportLeftOut, ASplitInAnAssignmentsWorkIsLoggedForItsTask)
 {
     // Runs of work as the file gives them, each "type:hours"; a run without work between two
@@ -678,6 +709,54 @@ TEST(MSProjectImportCalendars, ACalendarNamesItsBaseAndAResourceItsCalendar)
     ASSERT_NE(ann->GetBaseCalendar(), nullptr);
     EXPECT_EQ(ann->GetBaseCalendar(), w.calendars().GetStandardCalendar());
     EXPECT_EQ(w.Resource("Bob")->GetCalendarInterface(), nullptr);
+    // A calendar the file names but does not hold is said, by resource where one uses it.
+    EXPECT_EQ(w.result.leftOutElements, 2);
+    std::ifstream in(std::filesystem::path(U8(w.result.logPath)));
+    const std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(log.find("resource calendars the file does not hold (the resource works by the standard calendar), "
+                       "1 time, in \"Bob\"."),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("base calendars the file does not hold (their resources work by the standard calendar), "
+                       "1 time, in \"calendar Orphan\"."),
+              std::string::npos)
+        << log;
+}
+
+// MS Project writes a resource's calendar before the base calendar it inherits from: the base
+// is taken once it comes, and the resource's task takes the base's hours.
+TEST(MSProjectImportCalendars, ABaseCalendarAfterItsResourceCalendarIsItsBase)
+{
+    std::string week;
+    for (int day = 1; day <= 7; ++day)
+        week += "<WeekDay><DayType>" + std::to_string(day) + "</DayType><DayWorking>1</DayWorking><WorkingTimes>"
+                "<WorkingTime><FromTime>00:00:00</FromTime><ToTime>00:00:00</ToTime></WorkingTime></WorkingTimes>"
+                "</WeekDay>";
+    std::string standard;
+    for (int day = 1; day <= 7; ++day)
+        standard += "<WeekDay><DayType>" + std::to_string(day) + "</DayType><DayWorking>" +
+                    (day == 1 || day == 7 ? "0</DayWorking>" : "1</DayWorking><WorkingTimes><WorkingTime>"
+                     "<FromTime>08:00:00</FromTime><ToTime>16:00:00</ToTime></WorkingTime></WorkingTimes>") +
+                    "</WeekDay>";
+    MSProjectWorkspace w;
+    ASSERT_TRUE(w.Import(Document(
+        "<StartDate>2008-11-20T00:00:00</StartDate><CalendarUID>1</CalendarUID><Calendars>"
+        "<Calendar><UID>1</UID><Name>Standard</Name><IsBaseCalendar>1</IsBaseCalendar><WeekDays>" + standard +
+        "</WeekDays></Calendar>"
+        "<Calendar><UID>3</UID><Name>Ann</Name><IsBaseCalendar>0</IsBaseCalendar><BaseCalendarUID>28</BaseCalendarUID>"
+        "</Calendar><Calendar><UID>28</UID><Name>24 Hours</Name><IsBaseCalendar>1</IsBaseCalendar><WeekDays>" + week +
+        "</WeekDays></Calendar></Calendars>" +
+        Tasks(TaskXml(1, "A", "<Start>2008-11-20T00:00:00</Start><Duration>PT72H0M0S</Duration>")) +
+        "<Resources><Resource><UID>1</UID><Name>Ann</Name><CalendarUID>3</CalendarUID></Resource></Resources>"
+        "<Assignments><Assignment><UID>1</UID><TaskUID>1</TaskUID><ResourceUID>1</ResourceUID><Units>1</Units>"
+        "<Work>PT72H0M0S</Work></Assignment></Assignments>")));
+    IGTCalendarMS* ann = w.Resource("Ann")->GetCalendarInterface();
+    ASSERT_NE(ann, nullptr);
+    ASSERT_NE(ann->GetBaseCalendar(), nullptr);
+    EXPECT_EQ(U8(ann->GetBaseCalendar()->GetName()), "24 Hours");
+    // 72 hours of work round the clock: three days, not nine working days of 8 hours.
+    EXPECT_EQ(Date(w.Task("A")->GetDesignFinish()), "2008-11-23 00:00");
+    EXPECT_EQ(w.result.leftOutElements, 0);
 }
 
 TEST(MSProjectImportCalendars, AsManyExceptedDaysAsTheCapsAllowAllArrive)
