@@ -303,26 +303,29 @@ qn::Result<void> CGTOutlineArch::ImportText(std::string_view bytes, int depthMod
     m_pos = 0;
     m_eof = false;
     m_depthMode = depthMode;
-    const bool parsed = Parse();
+    const std::string refused = Parse();
     m_text.clear();
-    if (!parsed)
-        return qn::Fail(7, "The workspace could not take the outline.");
+    if (!refused.empty())
+        return qn::Fail(7, refused);
     return {};
 }
 
-bool CGTOutlineArch::Parse()
+std::string CGTOutlineArch::Parse()
 {
+    const std::string notTaken = "The workspace could not take the outline.";
     IGTProjectManager* projects = ProjectManager(m_kernel);
     if (!projects)
-        return false;
+        return notTaken;
     m_pushed.clear();
     m_pushedFlag = false;
     CQNUpdateBracket<CQNKernel> update(*m_kernel);
     IGTProject* project = projects->AddProject();
     if (!project || !project->GetTreeItemManager()) {
         update.Cancel();
-        return false;
+        return notTaken;
     }
+    int maps = 1;
+    int topics = 0;
     m_current = project->GetTreeItemManager()->GetRootItem();
     m_currentDepth = 0;
     m_indent.clear();
@@ -336,16 +339,26 @@ bool CGTOutlineArch::Parse()
             }
             first = false;
         } else if (record.kind == 1) {
+            if (++topics > kMaxTopics) {
+                update.Cancel();
+                return "The outline holds more than " + std::to_string(kMaxTopics) +
+                       " topics; the workspace takes at most that many from one file.";
+            }
             if (IGTTreeItem* parent = FindParent(record.depth))
                 m_current = AddItem(parent, record);
         } else if (record.kind == 2) {
+            if (++maps > kMaxMaps) {
+                update.Cancel();
+                return "The outline holds more than " + std::to_string(kMaxMaps) +
+                       " maps; the workspace takes at most that many projects from one file.";
+            }
             project = projects->AddProject();
             m_current = project && project->GetTreeItemManager() ? project->GetTreeItemManager()->GetRootItem() : nullptr;
             m_currentDepth = 0;
             first = true;
         }
     }
-    return true;
+    return {};
 }
 
 bool CGTOutlineArch::ReadLine(std::u16string& line, int& kind)

@@ -39,6 +39,11 @@ public:
     // Limits of a file read: longer lines or larger files refuse the import.
     static constexpr size_t kMaxLineBytes = 1u << 20;
     static constexpr size_t kMaxFileBytes = 256u << 20;
+    // What one file may make: a file with more maps (projects) or topics (tasks) is refused
+    // whole. Every project the workspace makes is announced to every project before it, so
+    // the maps are bounded well below the topics.
+    static constexpr int kMaxMaps = 500;
+    static constexpr int kMaxTopics = 50000;
 
     explicit CGTOutlineArch(CQNKernel* kernel = nullptr) : m_kernel(kernel) {}
 
@@ -71,8 +76,8 @@ private:
     void WriteItem(std::string& out, IGTTreeItem& item);
     std::u16string FormatOutlineNumber(int level);
 
-    // Reading.
-    bool Parse();
+    // Reading. Parse answers an empty text when the outline was taken, else why not.
+    std::string Parse();
     bool ReadLine(std::u16string& line, int& kind);
     bool ReadRecord(OutlineRecord& record);
     int GetDepth(std::u16string& line);

@@ -70,6 +70,7 @@ double CGTReportBaseTime::PeriodEnd(const ReportPeriod& period)
 void CGTReportBaseTime::AddPeriodHeaderRow(INBRTable& table, int columnsPerPeriod, int rowSpan, int width)
 {
     INBRTableRow& row = *table.AddRow(-1);
+    row.SetHeading(true);
     INBRTableCell& first = *row.AddCell(-1);
     first.SetRowSpan(rowSpan);
     first.SetText(u" ");

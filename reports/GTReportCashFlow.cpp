@@ -77,6 +77,7 @@ void CGTReportCostPeriod::AddHeaderRows(INBRTable& table)
 {
     AddPeriodHeaderRow(table, 2, 2, 2 * m_columnWidth);
     INBRTableRow& row = *table.AddRow(-1);
+    row.SetHeading(true);
     for (size_t i = 0; i <= m_periods.size(); ++i) {
         for (const QNStringId* caption : {&s_cost, &s_baseCost}) {
             INBRTableCell& cell = *row.AddCell(-1);

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
+#include <set>
 
 #include <langinfo.h>
 #include <locale.h>
@@ -239,10 +241,10 @@ CNBROutputRTF::Paper CNBROutputRTF::LocalePaper()
 
 void CNBROutputRTF::WriteTableText(std::string_view bytes)
 {
-    if (m_rows.empty())
+    if (m_rows.empty() || m_rows.back().empty())
         m_file.Write(bytes);
     else
-        m_rows.back().append(bytes);
+        m_rows.back().back().content.append(bytes);
 }
 
 void CNBROutputRTF::BeginTable(INBRTable& table)
@@ -297,15 +299,13 @@ void CNBROutputRTF::BeginCell(INBRTableCell& cell)
     for (int r = m_rowIndex + 1; r <= lastRow; ++r)
         m_covered[{m_position, r}] = &cell;
 
-    std::string text;
+    Row& row = m_rows.back();
     for (auto it = m_covered.find({m_position, m_rowIndex}); it != m_covered.end();
          it = m_covered.find({m_position, m_rowIndex})) {
-        text += "\\cell";
+        row.push_back({m_position, it->second, true, {}});
         m_position += it->second->GetColSpan();
     }
-    if (!text.empty())
-        text += kLineEnd;
-    WriteTableText(text);
+    row.push_back({m_position, &cell, false, {}});
 }
 
 void CNBROutputRTF::EndCell(INBRTableCell& cell)
@@ -313,7 +313,6 @@ void CNBROutputRTF::EndCell(INBRTableCell& cell)
     if (m_nestedTables > 0 || !m_table)
         return;
     m_currentCell = nullptr;
-    WriteTableText(std::string("\\cell") + kLineEnd);
     m_position += cell.GetColSpan();
 }
 
@@ -321,7 +320,6 @@ void CNBROutputRTF::EndRow(INBRTableRow&)
 {
     if (m_nestedTables > 0 || !m_table)
         return;
-    WriteTableText(std::string("\\row") + kLineEnd);
     ++m_rowIndex;
 }
 
@@ -360,58 +358,7 @@ void CNBROutputRTF::BeginText(INBRText& text)
         WriteTableText(paragraph);
 }
 
-int CNBROutputRTF::SpanWidth(int first, int span, bool fillMissing)
-{
-    int64_t sum = 0;
-    for (int p = first; p < first + span; ++p) {
-        if (fillMissing) {
-            int& width = m_columnWidths[p];
-            if (width == 0)
-                width = kDefaultColumnTwips;
-            sum += width;
-        } else {
-            auto it = m_columnWidths.find(p);
-            sum += it == m_columnWidths.end() ? 0 : it->second;
-        }
-    }
-    return int(std::min<int64_t>(sum, kMaxTwips));
-}
-
-std::string CNBROutputRTF::CellDefinitions(INBRTableRow& row, int rowIndex)
-{
-    std::string defs;
-    const int count = row.GetCellCount();
-    int p = 0;
-    int64_t x = 0;
-    for (int k = 0; k < count;) {
-        auto covered = m_covered.find({p, rowIndex});
-        INBRTableCell* cell;
-        int width;
-        if (covered != m_covered.end()) {
-            cell = covered->second;
-            width = SpanWidth(p, cell->GetColSpan(), false);
-            defs += "\\clvmrg";
-            if (m_tableBorder != 0)
-                defs += Borders(m_tableBorder);
-        } else {
-            cell = row.GetCell(k);
-            width = SpanWidth(p, cell->GetColSpan(), true);
-            if (cell->GetRowSpan() > 1)
-                defs += "\\clvmgf";
-            if (m_tableBorder != 0 && !cell->GetText().empty())
-                defs += Borders(m_tableBorder);
-            ++k;
-        }
-        x += width;
-        defs += VAlignWord(cell->GetVAlign());
-        defs += "\\clftsWidth3\\clwWidth" + FormatInt(width) + "\\cellx" + FormatInt(x);
-        p += cell->GetColSpan();
-    }
-    defs += kLineEnd;
-    return defs;
-}
-
-void CNBROutputRTF::FitColumnsToPage()
+bool CNBROutputRTF::FitColumnsToPage(Widths& widths) const
 {
     // Readers cut a table wider than the printable width at the page's edge: its columns
     // shrink in proportion instead, down to what their amounts need. Edges of the room above
@@ -419,26 +366,123 @@ void CNBROutputRTF::FitColumnsToPage()
     // lies exactly on the margin. Where the amounts alone are wider, the table is, too.
     int64_t total = 0;
     int64_t fixed = 0;
-    for (auto& [column, width] : m_columnWidths) {
+    for (const auto& [column, width] : widths) {
         const auto minimum = m_minimumWidths.find(column);
-        if (minimum != m_minimumWidths.end())
-            width = std::max(width, minimum->second);
         total += width;
         fixed += minimum != m_minimumWidths.end() ? minimum->second : 0;
     }
     if (total <= m_printableTwips)
-        return;
+        return true;
     const int64_t room = std::max<int64_t>(0, m_printableTwips - fixed);
     const int64_t flexible = total - fixed;
     int64_t edge = 0;
     int64_t scaledEdge = 0;
-    for (auto& [column, width] : m_columnWidths) {
+    for (auto& [column, width] : widths) {
         const auto found = m_minimumWidths.find(column);
         const int64_t minimum = found != m_minimumWidths.end() ? found->second : 0;
         edge += width - minimum;
         const int64_t next = flexible > 0 ? (edge * room + flexible / 2) / flexible : 0;
         width = int(minimum + next - scaledEdge);
         scaledEdge = next;
+    }
+    return fixed <= m_printableTwips;
+}
+
+std::vector<int> CNBROutputRTF::SplitIntoBands() const
+{
+    // Shrunk to the page where every column keeps half its width at least; split where it
+    // would not (a table by days over months: hundreds of amount columns a few twips wide).
+    Widths fitted = m_columnWidths;
+    bool readable = FitColumnsToPage(fitted);
+    for (const auto& [column, width] : fitted)
+        readable = readable && 2 * int64_t(width) >= m_columnWidths.at(column);
+    const int last = m_columnWidths.empty() ? 0 : m_columnWidths.rbegin()->first + 1;
+    if (readable || last <= 2)
+        return {1};
+    const auto widthOf = [this](int column) {
+        const auto found = m_columnWidths.find(column);
+        return found == m_columnWidths.end() ? int64_t(0) : int64_t(found->second);
+    };
+    // Room beside the repeated row headings, never less than a quarter of the page.
+    const int64_t room = std::max(m_printableTwips - widthOf(0), m_printableTwips / 4);
+    std::vector<int> starts;
+    for (int start = 1; start < last;) {
+        int end = start;
+        for (int64_t sum = 0; end < last && (end == start || sum + widthOf(end) <= room); ++end)
+            sum += widthOf(end);
+        // Back to the first column of a cell the boundary would cut, where it fits a band.
+        for (const Row& row : m_rows)
+            for (const Slot& slot : row) {
+                const int span = slot.cell->GetColSpan();
+                int64_t spanWidth = 0;
+                for (int c = slot.position; c < slot.position + span; ++c)
+                    spanWidth += widthOf(c);
+                if (slot.position > start && slot.position < end && end < slot.position + span && spanWidth <= room)
+                    end = slot.position;
+            }
+        starts.push_back(start);
+        start = end;
+    }
+    starts.push_back(last);
+    return starts;
+}
+
+void CNBROutputRTF::WriteBand(INBRTable& table, int rows, int first, int last)
+{
+    Widths widths;
+    for (const auto& [column, width] : m_columnWidths)
+        if (column == 0 || (column >= first && column < last))
+            widths[column] = width;
+    FitColumnsToPage(widths);
+    bool leading = true; // heading rows repeat on every page only from the table's top
+    for (int r = 0; r < rows; ++r) {
+        INBRTableRow* row = table.GetRow(r);
+        leading = leading && row && row->IsHeading();
+        std::string defs;
+        std::string cells;
+        int64_t x = 0;
+        // Columns of the band that a cell starting outside it spans keep an empty cell.
+        std::set<int> spanned;
+        for (const Slot& slot : m_rows[size_t(r)])
+            for (int c = slot.position; c < slot.position + slot.cell->GetColSpan(); ++c)
+                spanned.insert(c);
+        size_t next = 0;
+        int coveredUntil = 0;
+        for (const auto& [column, columnWidth] : widths) {
+            while (next < m_rows[size_t(r)].size() && m_rows[size_t(r)][next].position < column)
+                ++next;
+            if (column < coveredUntil)
+                continue;
+            const bool starts = next < m_rows[size_t(r)].size() && m_rows[size_t(r)][next].position == column;
+            if (!starts) {
+                if (spanned.count(column)) {
+                    x += columnWidth;
+                    defs += "\\clftsWidth3\\clwWidth" + FormatInt(columnWidth) + "\\cellx" + FormatInt(x);
+                    cells += std::string("\\pard\\intbl\\cell") + kLineEnd;
+                }
+                continue;
+            }
+            const Slot& slot = m_rows[size_t(r)][next];
+            INBRTableCell& cell = *slot.cell;
+            coveredUntil = column + cell.GetColSpan();
+            int64_t width = 0;
+            for (auto it = widths.find(column); it != widths.end() && it->first < coveredUntil; ++it)
+                width += it->second;
+            if (slot.merged)
+                defs += "\\clvmrg";
+            else if (cell.GetRowSpan() > 1)
+                defs += "\\clvmgf";
+            if (m_tableBorder != 0 && (slot.merged || !cell.GetText().empty()))
+                defs += Borders(m_tableBorder);
+            x += width;
+            defs += VAlignWord(cell.GetVAlign());
+            defs += "\\clftsWidth3\\clwWidth" + FormatInt(width) + "\\cellx" + FormatInt(x);
+            cells += slot.content + "\\cell" + kLineEnd;
+        }
+        m_file.Write(leading ? "\\trowd\\trhdr" : "\\trowd");
+        m_file.Write(defs + kLineEnd);
+        m_file.Write(cells);
+        m_file.Write(std::string("\\row") + kLineEnd);
     }
 }
 
@@ -451,19 +495,25 @@ void CNBROutputRTF::EndTable(INBRTable& table)
     if (m_table != &table)
         return;
     const int rows = std::min(table.GetRowCount(), int(m_rows.size()));
-    // A first walk gives every column its width, so the table can be fitted to the page.
+    // Every column a cell spans has a width (a missing one the default), and at least what
+    // its amounts need on one line.
     for (int r = 0; r < rows; ++r)
-        if (INBRTableRow* row = table.GetRow(r))
-            (void)CellDefinitions(*row, r);
-    FitColumnsToPage();
-    bool leading = true; // heading rows repeat on every page only from the table's top
-    for (int r = 0; r < rows; ++r) {
-        INBRTableRow* row = table.GetRow(r);
-        leading = leading && row && row->IsHeading();
-        m_file.Write(leading ? "\\trowd\\trhdr" : "\\trowd");
-        if (row)
-            m_file.Write(CellDefinitions(*row, r));
-        m_file.Write(m_rows[size_t(r)]);
+        for (const Slot& slot : m_rows[size_t(r)])
+            for (int c = slot.position; !slot.merged && c < slot.position + slot.cell->GetColSpan(); ++c)
+                if (int& width = m_columnWidths[c]; width == 0)
+                    width = kDefaultColumnTwips;
+    for (auto& [column, width] : m_columnWidths)
+        if (const auto minimum = m_minimumWidths.find(column); minimum != m_minimumWidths.end())
+            width = std::max(width, minimum->second);
+    const std::vector<int> bands = SplitIntoBands();
+    if (bands.size() <= 1) {
+        WriteBand(table, rows, 1, std::numeric_limits<int>::max());
+    } else {
+        for (size_t b = 0; b + 1 < bands.size(); ++b) {
+            if (b > 0)
+                m_file.Write(std::string("\\pard\\plain\\par") + kLineEnd);
+            WriteBand(table, rows, bands[b], bands[b + 1]);
+        }
     }
     m_rows.clear();
     m_tableBorder = 0;

@@ -11,7 +11,11 @@
 // than the upright page's printable width, and a page number in every footer. A table wider
 // than the declared page's printable width has its columns shrunk in proportion to fit it, so
 // no reader cuts columns off at the page's edge, but never below what the amounts and dates
-// in them need on one line. A table's leading heading rows repeat on every page. Tables
+// in them need on one line. A table that cannot be fitted so (a report by days over months:
+// hundreds of amount columns) is split into tables a page wide instead, one after the other,
+// each repeating the first column (the row headings) in front of its share of the others; a
+// cell that spans columns (a period's pair) is not cut in two where it fits one such table.
+// A table's leading heading rows repeat on every page. Tables
 // nested in cells are not laid out as tables: their texts become further paragraphs of the
 // enclosing cell.
 
@@ -68,11 +72,26 @@ public:
     static int HalfPoints(int size, int heading);
 
 private:
+    // One grid position of a buffered row: a cell that starts there, or the continuation of
+    // a cell above that spans down into it (merged).
+    struct Slot {
+        int position = 0;
+        INBRTableCell* cell = nullptr;
+        bool merged = false;
+        std::string content; // the cell's paragraphs, without its closing "\cell"
+    };
+    using Row = std::vector<Slot>;
+    using Widths = std::map<int, int>; // grid column -> twips
+
     void WriteTableText(std::string_view bytes);
-    std::string CellDefinitions(INBRTableRow& row, int rowIndex);
-    int SpanWidth(int first, int span, bool fillMissing);
-    // Shrinks the columns of a table wider than the page's printable width to fit it.
-    void FitColumnsToPage();
+    // Shrinks the columns (of a table, or of one band of it) wider than the page's printable
+    // width to fit it; false when even their amounts are too wide for that.
+    bool FitColumnsToPage(Widths& widths) const;
+    // The first columns of each band of a table too wide to be fitted whole; {1} when it
+    // needs none.
+    std::vector<int> SplitIntoBands() const;
+    // Writes the rows over column 0 and the columns [first, last) of the grid.
+    void WriteBand(INBRTable& table, int rows, int first, int last);
 
     std::u16string m_fileName;
     CNBRFileSink m_file;
@@ -81,9 +100,9 @@ private:
     int m_position = 0;
     // (grid column, row index) -> the cell above that spans into it
     std::map<std::pair<int, int>, INBRTableCell*> m_covered;
-    // Each row's content, behind which its definitions are put when the table ends.
-    std::vector<std::string> m_rows;
-    std::map<int, int> m_columnWidths; // grid column -> twips
+    // Each row's cells, behind whose definitions they are written when the table ends.
+    std::vector<Row> m_rows;
+    Widths m_columnWidths;
     std::map<int, int> m_minimumWidths; // grid column -> twips its amounts need on one line
     std::map<int, int> m_colorIndex;   // 0x00BBGGRR -> colour-table index
     INBRTableCell* m_currentCell = nullptr;

@@ -242,6 +242,52 @@ TEST(OutlineImport, ALongLineIsReadWholeAndAnOverlongOneRefusesTheFile)
     EXPECT_EQ(refused.projects().GetProjectCount(), 0);
 }
 
+// One file makes at most so many projects and tasks; one more refuses it whole, with the
+// reason. A line of most of a megabyte is one topic, read whole.
+TEST(OutlineImport, WhatOneFileMayMakeIsBoundedAndBeyondItRefused)
+{
+    std::string maps;
+    for (int i = 1; i < CGTOutlineArch::kMaxMaps; ++i)
+        maps += "M\n>>New Map\n";
+    std::string topics = "P\n";
+    for (int i = 0; i < CGTOutlineArch::kMaxTopics; ++i)
+        topics += "\tT\n";
+    const struct Case {
+        const char* why;
+        std::string text;
+        int projects; // -1: refused
+        const char* reason;
+    } cases[] = {
+        {"as many maps as a file may make", maps, CGTOutlineArch::kMaxMaps, ""},
+        {"one map more", maps + ">>New Map\n", -1, "more than 500 maps"},
+        {"as many topics as a file may make", topics, 1, ""},
+        {"one topic more", topics + "\tT\n", -1, "more than 50000 topics"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        OutlineWorkspace w;
+        CGTOutlineArch arch(w.kernel.get());
+        const qn::Result<void> read = arch.ImportText(c.text, 0);
+        if (c.projects < 0) {
+            ASSERT_FALSE(read.ok());
+            EXPECT_NE(read.error().message.find(c.reason), std::string::npos) << read.error().message;
+            EXPECT_EQ(w.projects().GetProjectCount(), 0);
+            continue;
+        }
+        ASSERT_TRUE(read.ok()) << read.error().message;
+        EXPECT_EQ(w.projects().GetProjectCount(), c.projects);
+        if (c.projects == 1) {
+            EXPECT_EQ(w.projects().GetProjects().GetCurrent()->GetTreeItemManager()->GetRootItem()->GetChildCount(),
+                      CGTOutlineArch::kMaxTopics);
+        }
+    }
+
+    OutlineWorkspace w;
+    const std::string line(900000, 'x');
+    ASSERT_TRUE(w.Import("P\n\t" + line + "\n\tB\n"));
+    EXPECT_EQ(w.Trees(), "P{" + line + " B}");
+}
+
 TEST(OutlineImport, TextThatIsNotUtf8IsReadAsWindows1252)
 {
     OutlineWorkspace w;

@@ -1,6 +1,7 @@
 // Reports 14 (work per period) and 15 (cost per period) on the resource-by-period frame.
 
 #include "reports/GTReportBaseResTask.h"
+#include "reports/NBROutputRTF.h"
 #include "tests/reports/ResourceReportFixture.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,45 @@ TEST_F(ResourcePeriods, DividedByProjectsGivesTitleAndFrameForEachWithItsOwnReso
     const std::vector<std::string> betaRows = Rows(*tables[3]);
     EXPECT_EQ(betaRows, (std::vector<std::string>{betaRows[0], "Bob|24.0 h| |24.0 h",
                                                    "##SPACE## ##SPACE##Test|24.0 h| |24.0 h", "Total|24.0 h| |24.0 h"}));
+}
+
+// By days over a quarter the period reports hold hundreds of columns: as RTF each table is a
+// page wide, its first column (the row headings) repeated in front of its share of the
+// periods, and its heading rows marked to repeat on every page.
+TEST_F(ResourcePeriods, RtfTablesByDaysAreAPageWideAndRepeatTheirRowHeadings)
+{
+    constexpr int64_t kPrintable = 16838 - 2 * 1440; // A4 turned, one-inch margins
+    for (const int id : {12, 14, 15}) {
+        SCOPED_TRACE("report " + std::to_string(id));
+        IGTReport& report = Report(id, {alpha});
+        SetPeriod(report, kSunday, kSunday + 90, 0); // 91 days
+        Generate(report);
+        CNBROutputRTF writer;
+        writer.SetPaper(CNBROutputRTF::kA4);
+        const std::filesystem::path base = m_dir / ("period" + std::to_string(id));
+        writer.SetFileName(Utf8ToUtf16(base.string()));
+        ASSERT_TRUE(m_manager.GetReportStore()->Write(writer).ok());
+        const std::string rtf = ReadFileBytes(INBROutput::PathOf(writer.GetFileName(), u".rtf"));
+        ASSERT_NE(rtf.find("\\landscape"), std::string::npos);
+
+        int headings = 0;
+        int totals = 0;
+        for (size_t at = rtf.find("\\trowd"); at != std::string::npos;) {
+            const size_t next = rtf.find("\\trowd", at + 1);
+            const std::string row = rtf.substr(at, next == std::string::npos ? std::string::npos : next - at);
+            const size_t edge = row.rfind("\\cellx");
+            ASSERT_NE(edge, std::string::npos);
+            EXPECT_LE(std::stoll(row.substr(edge + 6)), kPrintable) << row.substr(0, 200);
+            // The first row of every band is a heading row, the period labels bold above.
+            headings += row.starts_with("\\trowd\\trhdr") ? 1 : 0;
+            totals += row.find(" Total}") != std::string::npos ? 1 : 0;
+            at = next;
+        }
+        // 91 day columns of at least 80 pixels: several bands, each with its total row and
+        // its heading rows.
+        EXPECT_GE(totals, 5);
+        EXPECT_EQ(headings, totals * (id == 12 ? 2 : 1));
+    }
 }
 
 TEST_F(ResourcePeriods, FrameTotalRowFollowsItsResources)
