@@ -95,9 +95,11 @@ bool IsDayNumber(double date)
     return std::isfinite(date) && date >= kQNMinDayNumber && date <= kQNMaxDayNumber + 1.0;
 }
 
-double WithinDayNumbers(double date)
+// An offset too far for the scale maps to an infinite date: it is clamped like any other.
+// What is no number at all keeps the date there was.
+double WithinDayNumbers(double date, double kept)
 {
-    return std::isfinite(date) ? std::clamp(date, kQNMinDayNumber, kQNMaxDayNumber + 1.0) : date;
+    return std::isnan(date) ? kept : std::clamp(date, kQNMinDayNumber, kQNMaxDayNumber + 1.0);
 }
 
 void Append(std::u16string& text, const char* ascii)
@@ -531,7 +533,7 @@ void CGTTimeScale::GetRange(double& start, double& end) const
 
 void CGTTimeScale::SetOrigin(double date)
 {
-    const double aligned = WithinDayNumbers(AlignDate(m_minorUnit, m_minorCount, date));
+    const double aligned = WithinDayNumbers(AlignDate(m_minorUnit, m_minorCount, date), m_origin);
     if (aligned == m_origin)
         return;
     const double previous = m_origin;
@@ -548,13 +550,13 @@ void CGTTimeScale::SetRange(double start, double end)
 
 void CGTTimeScale::SetRangeStart(double date)
 {
-    m_rangeStart = WithinDayNumbers(date);
+    m_rangeStart = WithinDayNumbers(date, m_rangeStart);
     UpdateView();
 }
 
 void CGTTimeScale::SetRangeEnd(double date)
 {
-    m_rangeEnd = WithinDayNumbers(date);
+    m_rangeEnd = WithinDayNumbers(date, m_rangeEnd);
     UpdateView();
 }
 

@@ -79,7 +79,9 @@ void Scan(const std::u16string& text)
     if (scan.result == ENBNumberScan::NoDigits)
         return;
     Check(scan.begin < scan.end && scan.end <= text.size());
-    Check(std::isfinite(scan.value) && scan.value >= 0.0);
+    Check(std::isfinite(scan.value));
+    // Below zero only with the '-' the number starts at.
+    Check(scan.value >= 0.0 || text[scan.begin] == u'-');
 }
 
 void Cost(uint8_t control, const std::u16string& text)
@@ -87,7 +89,7 @@ void Cost(uint8_t control, const std::u16string& text)
     const size_t split = text.empty() ? 0 : control % (text.size() + 1);
     double amount = -1.0;
     if (CNBComboEditBase::ParseCostAmount(text.substr(split), text.substr(0, split), amount))
-        Check(std::isfinite(amount) && amount >= 0.0);
+        Check(std::isfinite(amount)); // a '-' before the symbol or the number reads below zero
     else
         Check(amount == -1.0);
     CNBComboEditBase::ComposeCostText(text, static_cast<int>(control) - 8, amount);

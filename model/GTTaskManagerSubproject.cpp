@@ -41,6 +41,22 @@ T* Live(CQNObjectManager_RTTITyped& objects, std::int32_t id)
     return object && !object->IsDeleted() ? object : nullptr;
 }
 
+// Every pasted task is carried by a pasted item, which the paste then attaches it to. The
+// bytes come from another process: a task no item carries would be listed and scheduled
+// through whatever its own reference names (a link the paste drops, another task's item).
+bool EveryTaskCarried(CQNObjectManager_RTTITyped& objects, const std::vector<std::int32_t>& newIds)
+{
+    std::unordered_set<const CGTTask*> carried;
+    for (std::int32_t id : newIds)
+        if (const auto* item = Live<CGTTreeItem>(objects, id))
+            if (const auto* task = dynamic_cast<const CGTTask*>(item->GetObject()))
+                carried.insert(task);
+    for (std::int32_t id : newIds)
+        if (const CGTTask* task = Live<CGTTask>(objects, id); task && !carried.count(task))
+            return false;
+    return true;
+}
+
 } // namespace
 
 void CGTTaskManager::CollectRelatedObjects(std::vector<std::int32_t>& ids)
@@ -91,6 +107,10 @@ void CGTTaskManager::OnObjectsPasted(const std::vector<std::int32_t>& newIds,
     auto* objects = GetContext().GetObjectManager();
     if (!objects)
         return;
+    if (!EveryTaskCarried(*objects, newIds)) {
+        objects->RefuseLoad();
+        return;
+    }
     CGTEventManager* events = Events();
     auto* resources = dynamic_cast<CGTResourceManager*>(objects->GetManagerObject(kGTClassResourceManager));
     auto* assignments = dynamic_cast<CGTAssignmentManager*>(objects->GetManagerObject(kGTClassAssignmentManager));

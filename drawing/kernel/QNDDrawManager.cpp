@@ -1551,6 +1551,7 @@ void CQNDDrawManager::OnBeforeLoad()
     const CQNDLayerListFields* layers = ReadLayers();
     m_itemsAtLoad = r ? r->items : decltype(m_itemsAtLoad)();
     m_layersAtLoad = layers ? layers->layers : decltype(m_layersAtLoad)();
+    m_currentAtLoad = m_currentLayer;
     m_pasted = false;
     m_pastedIds.clear();
 }
@@ -1567,8 +1568,13 @@ void CQNDDrawManager::OnLoadEnded()
     const auto items = std::exchange(m_itemsAtLoad, {});
     const auto layers = std::exchange(m_layersAtLoad, {});
     const std::vector<std::int32_t> pastedIds = std::exchange(m_pastedIds, {});
+    const CQNObjectRefT<CQNDLayer> currentAtLoad = std::exchange(m_currentAtLoad, {});
     const CQNDDrawingStorageFields* r = ReadStorage();
     const CQNDLayerListFields* layerList = ReadLayers();
+    // The layers as they were (a refused load has been rolled back, a paste adds none): so is
+    // the current one. A refused load may have made one of its layers current, which is gone.
+    if (layerList && layerList->layers.SharesWith(layers))
+        m_currentLayer = currentAtLoad;
     if (pasted && !IsDeleted() && r && layerList && r->items.SharesWith(items) && layerList->layers.SharesWith(layers) &&
         !HasNoLayers() && GetCurrentLayer()) {
         if (CQNObjectManager_RTTIObject* table = GetTable())
@@ -1660,8 +1666,15 @@ bool CQNDDrawManager::SetCurrentLayer(CQNDLayer* layer)
 
 CQNDLayer* CQNDDrawManager::GetCurrentLayer() const
 {
-    CQNDLayer* layer = m_currentLayer.Get();
-    return layer && IndexOfLayer(layer) >= 0 ? layer : nullptr;
+    // Found in the list by address and id before it is read as a layer: an undo may have
+    // taken the layer out of the list and destroyed it since.
+    const CQNDLayerListFields* f = ReadLayers();
+    if (!f || m_currentLayer.IsNone())
+        return nullptr;
+    for (const CQNObjectRefT<CQNDLayer>& ref : f->layers)
+        if (ref.GetObject() == m_currentLayer.GetObject() && ref.GetID() == m_currentLayer.GetID())
+            return ref.Get();
+    return nullptr;
 }
 
 CQNDStyleManager* CQNDDrawManager::GetStyleManager() const

@@ -486,6 +486,7 @@ private:
     CQNObjectRefT<CQNDLayer> m_currentLayer; // outside the record: undo never changes it
     // Read by a load; becomes current only when the load succeeds.
     CQNObjectRefT<CQNDLayer> m_loadedCurrentLayer;
+    CQNObjectRefT<CQNDLayer> m_currentAtLoad; // the current layer before the running load
     bool m_extentDirty = false;
     CQNDTopSlots m_topSlots; // the top-level drawings' numbers, for the hit index and the extent
     mutable CQNDDrawingsExtent m_extent{m_topSlots};

@@ -460,6 +460,9 @@ CQNDHitIndex::Query CQNDHitIndex::PointQuery(const CQNPoint& point)
 
 CQNDHitIndex::Query CQNDHitIndex::RectQuery(const CQNRect& rect)
 {
+    // An edge that is no number meets nothing, as a point that is not finite.
+    if (std::isnan(rect.left) || std::isnan(rect.right) || std::isnan(rect.top) || std::isnan(rect.bottom))
+        return Query();
     return Query{CellOf(rect.left - kCellSize * 1e-9), CellOf(rect.right + kCellSize * 1e-9),
                  CellOf(rect.top - kCellSize * 1e-9), CellOf(rect.bottom + kCellSize * 1e-9), false};
 }

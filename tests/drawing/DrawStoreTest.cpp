@@ -236,6 +236,23 @@ std::vector<DamagedTable> LoopedZones()
     };
 }
 
+// The whole table of a diagram whose handle owns itself: refused only after the draw manager
+// has taken one of the table's layers as its current one.
+std::vector<std::uint8_t> DiagramWithAHandleOwningItself()
+{
+    Diagram good;
+    std::vector<std::uint8_t> bytes = StoreKernel(good.kernel);
+    const std::string name = "CQNDRBActiveZone";
+    const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    EXPECT_NE(at, bytes.end());
+    if (at == bytes.end())
+        return bytes;
+    // The class name, then the handle's id and its owner's.
+    const auto id = at + static_cast<std::ptrdiff_t>(name.size());
+    std::copy(id, id + 4, id + 4);
+    return bytes;
+}
+
 TEST(DrawStore, DamagedTablesAreRefusedWhole)
 {
     Diagram good;
@@ -261,6 +278,7 @@ TEST(DrawStore, DamagedTablesAreRefusedWhole)
          })},
         {"count beyond the data", Bytes([](CQNArch& a) { a.WriteUInt(2).WriteUInt(1000); })},
         {"truncated", truncated},
+        {"a whole diagram with a handle that owns itself", DiagramWithAHandleOwningItself()},
     };
     for (DamagedTable& looped : LoopedZones())
         cases.push_back(std::move(looped));

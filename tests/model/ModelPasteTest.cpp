@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -351,7 +352,43 @@ struct Damage {
     // Returns the ids to copy and the paste parameters for the plan's second project.
     std::function<std::vector<std::int32_t>(Plan&)> prepare;
     bool underTarget = true;
+    // Edits the copied bytes where no edit of the source can make the damage.
+    std::function<void(Plan&, PasteWorkspace::Bytes&)> patch = {};
 };
+
+// In a record that starts with the 32-bit values of head, the value at the given place
+// becomes value; the record must be found once.
+void PatchRecord(PasteWorkspace::Bytes& bytes, const std::vector<std::int32_t>& head, std::size_t place,
+                 std::int32_t value)
+{
+    PasteWorkspace::Bytes pattern(head.size() * 4);
+    std::memcpy(pattern.data(), head.data(), pattern.size());
+    const auto at = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    ASSERT_NE(at, bytes.end());
+    ASSERT_EQ(std::search(at + 1, bytes.end(), pattern.begin(), pattern.end()), bytes.end());
+    std::memcpy(&*(at + static_cast<std::ptrdiff_t>(place * 4)), &value, 4);
+}
+
+// B->D loses its first task, so the paste drops it; D's own reference names that link, and
+// D's item carries C instead: no pasted item carries D.
+void NameTheDroppedLinkAsDsItem(Plan& w, PasteWorkspace::Bytes& bytes)
+{
+    const CGTLink* bd = w.links().GetLinkAt(1);
+    const CGTTreeItem* item = w.d->GetItem();
+    const std::int32_t b = w.b->GetID(), d = w.d->GetID(), link = bd->GetID();
+    PatchRecord(bytes, {kGTClassLink, link, b, d}, 2, -1);
+    PatchRecord(bytes, {kGTClassTask, d, item->GetID()}, 2, link);
+    PatchRecord(bytes, {kGTClassTreeItem, item->GetID(), item->GetManager()->GetID(), item->GetParentItem()->GetID(), d},
+                4, w.c->GetID());
+}
+
+std::vector<std::int32_t> ProjectIds(Plan& w)
+{
+    std::vector<std::int32_t> ids{w.p1->GetID(), w.Root(w.p1)->GetID()};
+    for (CGTTask* t : {w.a, w.a1, w.b, w.c, w.d})
+        ids.push_back(t->GetItem()->GetID());
+    return ids;
+}
 
 void Edit(Plan& w, const std::function<void()>& edit)
 {
@@ -396,6 +433,12 @@ TEST(TaskPaste, DamagedOrUnplaceablePastesChangeNothing)
          }},
         {"an item without its task", [](Plan& w) { return std::vector<std::int32_t>{w.b->GetItem()->GetID()}; }},
         {"no target", [](Plan& w) { return std::vector<std::int32_t>{w.b->GetItem()->GetID()}; }, false},
+        {"tasks whose task names a dropped link as its item",
+         [](Plan& w) {
+             return std::vector<std::int32_t>{w.b->GetItem()->GetID(), w.c->GetItem()->GetID(), w.d->GetItem()->GetID()};
+         },
+         true, NameTheDroppedLinkAsDsItem},
+        {"a project whose task names a dropped link as its item", ProjectIds, false, NameTheDroppedLinkAsDsItem},
     };
     for (const Damage& c : cases) {
         for (const bool nested : {true, false}) {
@@ -410,6 +453,8 @@ TEST(TaskPaste, DamagedOrUnplaceablePastesChangeNothing)
                 ASSERT_TRUE(source.objects().StoreObjects(out, &ids));
                 bytes.assign(file->GetBuffer(), file->GetBuffer() + file->Tell());
             }
+            if (c.patch)
+                c.patch(source, bytes);
             Plan w;
             const std::string outline = w.Outline();
             const std::size_t objects = w.objects().GetObjectCount();
@@ -468,10 +513,7 @@ TEST(ProjectPaste, AProjectTreeOfTheWrongShapeIsRefused)
     Edit(source, [&] {
         Record(source.a).children = {CGTTreeItemRef(source.a1->GetItem()), CGTTreeItemRef(source.b->GetItem())};
     });
-    std::vector<std::int32_t> ids{source.p1->GetID(), source.Root(source.p1)->GetID()};
-    for (CGTTask* t : {source.a, source.a1, source.b, source.c, source.d})
-        ids.push_back(t->GetItem()->GetID());
-    const auto bytes = source.Copy(ids);
+    const auto bytes = source.Copy(ProjectIds(source));
     Plan w;
     const std::int32_t before = w.projects().GetProjectCount();
     const std::size_t objects = w.objects().GetObjectCount();

@@ -381,9 +381,10 @@ TEST_F(GdiPlusDraw, AFillInAClipPaintsTheClipAsTheWholeFillDoes)
         {"gradient", CTMBrush(CQNPoint(0, 0), CQNPoint(9, 4), kRed, kBlue)},
     };
     for (const Case& c : cases)
-        for (const auto& [brushName, brush] : brushes) {
+        for (const auto& named : brushes) {
+            const CTMBrush& brush = named.second; // a lambda may not capture a structured binding in clang 14
             SCOPED_TRACE(c.name);
-            SCOPED_TRACE(brushName);
+            SCOPED_TRACE(named.first);
             const auto paint = [&](bool clipped) {
                 Open(80, 60);
                 if (clipped)

@@ -21,12 +21,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -195,6 +197,40 @@ TEST(DocumentViews, ADamagedTimeScaleInTheProjectRowsRefusesTheFile)
     CGTDocumentViews readViews;
     DocumentWorkspace read(saved.settings, &readViews);
     EXPECT_TRUE(read.Load(bytes));
+}
+
+// A Gantt bar stands at its task's dates: one moved past every date the time scale can show
+// refuses the file, one moved a little reopens, and what it saves reopens again.
+TEST(DocumentViews, ABarBeyondEveryDateRefusesTheFile)
+{
+    SavedWorkspace saved;
+    const std::vector<std::uint8_t> bytes = saved.w.Save();
+    // The first bar's record: its class name, its id, its owner, the cursor, the enabled
+    // flag, then the left edge.
+    const std::string name = "CNBDTaskDrawing";
+    const auto at = std::search(bytes.begin(), bytes.end(), name.begin(), name.end());
+    ASSERT_NE(at, bytes.end());
+    const std::size_t left = static_cast<std::size_t>(at - bytes.begin()) + name.size() + 4 + 4 + 4 + 1;
+    double was = 0.0;
+    std::memcpy(&was, bytes.data() + left, sizeof was);
+    const double largest = std::numeric_limits<double>::max();
+    const struct {
+        double left;
+        bool loads;
+    } cases[] = {{largest, false}, {-largest, false}, {was + 40.0, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.left);
+        std::vector<std::uint8_t> moved = bytes;
+        std::memcpy(moved.data() + left, &c.left, sizeof c.left);
+        CGTDocumentViews readViews;
+        DocumentWorkspace read(saved.settings, &readViews);
+        ASSERT_EQ(read.Load(moved), c.loads);
+        if (!c.loads)
+            continue;
+        CGTDocumentViews againViews;
+        DocumentWorkspace again(saved.settings, &againViews);
+        EXPECT_TRUE(again.Load(read.Save()));
+    }
 }
 
 // Every stored setting of a project's view at its limits, a project per case: the time scale

@@ -2,9 +2,11 @@
 
 #include "appdata/GTProjectData.h"
 #include "appdata/GTTaskData.h"
+#include "appdata/GTTimeScale.h"
 #include "controls/grid/QNGridKernel.h"
 #include "kernel/QNArch.h"
 #include "kernel/QNAssert.h"
+#include "kernel/QNDateTime.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNSerializationManager.h"
 #include "kernel/QNStateUndoManager.h"
@@ -15,9 +17,11 @@
 #include "model/GTProjectManager.h"
 #include "model/GTTask.h"
 #include "model/GTTaskManager.h"
+#include "views/drawings/NBDTaskDrawing.h"
+#include "views/drawings/NBDrawKernel.h"
+#include "views/drawings/NBGanttDrawManager.h"
 #include "views/gantt/GTGanttController.h"
 #include "views/gantt/GTGanttViewData.h"
-#include "views/drawings/NBDrawKernel.h"
 
 #include <algorithm>
 #include <memory>
@@ -27,6 +31,30 @@ namespace {
 // The least a stored view takes: its project id, two empty object tables (version and
 // count each) and a row state with no entries.
 constexpr std::uint64_t kLeastViewBytes = 4 + 8 + 8 + 12;
+
+// A bar stands at its task's dates on the project's time scale. One far beyond every date the
+// scale can show (an offset near the largest double) is damage: it would carry the chart's
+// range, and the time scale saved with it, past the dates a loaded time scale may hold.
+bool BarsWithinTheDates(const CGTGanttController& controller)
+{
+    const CGTTimeScale* scale = controller.GetProjectTimeScale();
+    const CNBGanttDrawManager* manager = controller.GetDrawManager();
+    if (!scale || !manager)
+        return true;
+    // A span of the day numbers on either side: no bar of a plan comes near that.
+    const double span = kQNMaxDayNumber - kQNMinDayNumber;
+    const auto onTheScale = [&](double x) {
+        const double date = scale->OffsetToDate(x);
+        return date >= kQNMinDayNumber - span && date <= kQNMaxDayNumber + span; // false for none
+    };
+    for (std::size_t i = 0; i < manager->Count(); ++i)
+        if (const auto* bar = dynamic_cast<const CNBDTaskDrawing*>(manager->At(i))) {
+            const double left = bar->GetOrigin().x;
+            if (!onTheScale(left) || !onTheScale(left + bar->GetSize().cx))
+                return false;
+        }
+    return true;
+}
 
 template <class TManager>
 TManager* ManagerOf(CGTDocument& document, nb_ClassID id)
@@ -248,7 +276,7 @@ void CGTGanttViewManager::Load(CQNArch& archive)
         if (archive.IsFailed())
             return;
         // The row state names the project again; a view filed under another one is damaged.
-        if (controller.GetProject() != project) {
+        if (controller.GetProject() != project || !BarsWithinTheDates(controller)) {
             archive.SetFailure(EQNArchFailure::BadValue);
             return;
         }
