@@ -8,6 +8,8 @@ VANTREL_BUILD_DIR="${VANTREL_BUILD_DIR:-$VANTREL_ROOT/build}"
 vantrel_packages=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev libgsf-1-dev libxml2-dev
+  # the lock keys' state on X11 (the keyboard extension)
+  libxcb-xkb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-dejavu-core fonts-liberation2
   poppler-utils python3-olefile python3-xlrd libxml2-utils tidy python3-lxml unrtf
