@@ -310,6 +310,8 @@ void CMainFrame::AddTabGroupCommands(QMenu& menu)
 
 QWidget* CMainFrame::CreateControl(int id, QToolBar& toolbar)
 {
+    if (QAction* action = m_commands.Action(id); action && action->icon().isNull())
+        action->setIcon(MakeIcon(action->text(), id));
     if (id != ID_GANTT_VIEW_SELECTOR && id != ID_FILTER_SELECTOR)
         return nullptr;
     // A split button whose drop-down lists the projects or the filters.
@@ -343,13 +345,9 @@ void CMainFrame::BuildToolbars()
         QAction* action = m_commands.Action(id);
         return action && !action->text().isEmpty() && id != ID_GANTT_VIEW_LIST && id != ID_FILTER_LIST;
     };
-    for (int id : m_commands.Ids()) {
-        if (!offered(id))
-            continue;
-        source.commands.push_back(id);
-        if (QAction* action = m_commands.Action(id); action->icon().isNull())
-            action->setIcon(MakeIcon(action->text(), id));
-    }
+    for (int id : m_commands.Ids())
+        if (offered(id))
+            source.commands.push_back(id);
     const auto plain = [this](int id) { return m_commands.Action(id)->text().remove(u'&'); };
     std::stable_sort(source.commands.begin(), source.commands.end(),
                      [&](int a, int b) { return plain(a).compare(plain(b), Qt::CaseInsensitive) < 0; });

@@ -76,7 +76,9 @@ QWidget* CWQNCustomizeSheet::MakeToolbarsPage()
     QPushButton* resetAll = AddButton(*side, "Reset &All", "ResetAll");
     side->addStretch();
     auto* layout = new QGridLayout(page);
-    layout->addWidget(new QLabel(QStringLiteral("Toolb&ars:"), page), 0, 0);
+    auto* label = new QLabel(QStringLiteral("Toolb&ars:"), page);
+    label->setBuddy(m_toolbarList);
+    layout->addWidget(label, 0, 0);
     layout->addWidget(m_toolbarList, 1, 0);
     layout->addLayout(side, 1, 1);
     connect(m_toolbarList, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
@@ -108,6 +110,7 @@ QWidget* CWQNCustomizeSheet::MakeCommandsPage()
         m_categories->addItem(QString::fromLatin1(name));
     m_commands = new QListWidget(page);
     m_commands->setObjectName(QStringLiteral("CommandList"));
+    m_commands->setIconSize(QSize(16, 16));
     m_targets = new QComboBox(page);
     m_targets->setObjectName(QStringLiteral("TargetBox"));
     m_buttons = new QListWidget(page);
@@ -121,9 +124,13 @@ QWidget* CWQNCustomizeSheet::MakeCommandsPage()
     m_renameMenu = AddButton(*side, "Re&name Menu...", "RenameMenuButton");
     side->addStretch();
     auto* layout = new QGridLayout(page);
-    layout->addWidget(new QLabel(QStringLiteral("Cate&gories:"), page), 0, 0);
+    auto* categories = new QLabel(QStringLiteral("Cate&gories:"), page);
+    categories->setBuddy(m_categories);
+    auto* commands = new QLabel(QStringLiteral("Co&mmands:"), page);
+    commands->setBuddy(m_commands);
+    layout->addWidget(categories, 0, 0);
     layout->addWidget(m_categories, 1, 0, 2, 1);
-    layout->addWidget(new QLabel(QStringLiteral("Co&mmands:"), page), 0, 1);
+    layout->addWidget(commands, 0, 1);
     layout->addWidget(m_commands, 1, 1, 2, 1);
     layout->addLayout(side, 1, 2, 2, 1);
     layout->addWidget(m_targets, 0, 3);
@@ -217,7 +224,9 @@ std::optional<QString> CWQNCustomizeSheet::AskName(const QString& title, const Q
     connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("&Name:"), &dialog));
+    auto* label = new QLabel(QStringLiteral("&Name:"), &dialog);
+    label->setBuddy(edit);
+    layout->addWidget(label);
     layout->addWidget(edit);
     layout->addWidget(buttons);
     if (RunDialog(dialog) != QDialog::Accepted)
