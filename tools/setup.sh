@@ -15,6 +15,8 @@ vantrel_packages=(
   poppler-utils python3-olefile python3-xlrd libxml2-utils tidy python3-lxml unrtf
   xsltproc planner-data
   xvfb xauth
+  # presses a lock key on the virtual display for the lock indicators' test
+  xdotool
   # Qt's SVG icon engine and image plugin: the toolbar and menu pictures, the program's icon
   libqt6svg6
 )
