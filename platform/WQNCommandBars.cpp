@@ -311,6 +311,10 @@ bool CWQNCommandBars::Load()
         state.options.shortcutsInTips = value != 0;
     if (!IsSound(state))
         return false;
+    // A bar the program gained since the state was saved comes as it ships.
+    for (const SQNBar& shipped : m_source.defaults)
+        if (!state.Find(shipped.name))
+            state.bars.push_back(shipped);
     Apply(state);
     return true;
 }
