@@ -1,6 +1,7 @@
 #include "app/GTFramePlacement.h"
 
 #include "framework/QNPreferencesArch.h"
+#include "platform/WQNMdiTabClient.h"
 
 #include <QEvent>
 #include <QMdiArea>
@@ -73,6 +74,9 @@ std::optional<SGTFramePlacement> CGTFramePlacement::Read(std::u16string_view val
 
 void CGTFramePlacement::Apply()
 {
+    // In a split area the window fills its tab group.
+    if (CWQNMdiTabClient::IsPlacedByGroups(m_frame))
+        return;
     m_placing = true;
     Place(Read(m_valueName));
     m_placing = false;
@@ -147,7 +151,8 @@ bool CGTFramePlacement::eventFilter(QObject* watched, QEvent* event)
 void CGTFramePlacement::Settle()
 {
     QMdiArea* area = m_frame.mdiArea();
-    if (!area || !m_frame.isVisible() || m_frame.isMinimized() || m_frame.window()->isMinimized())
+    if (!area || !m_frame.isVisible() || m_frame.isMinimized() || m_frame.window()->isMinimized() ||
+        CWQNMdiTabClient::IsPlacedByGroups(m_frame))
         return;
     if (!m_frame.isMaximized())
         m_normal = m_frame.geometry();

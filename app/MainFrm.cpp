@@ -7,14 +7,14 @@
 #include "appdata/GTCommandIds.h"
 #include "framework/QNPreferencesArch.h"
 #include "platform/QNQtText.h"
-#include "platform/WQNDialogRunner.h"
+#include "platform/WQNCommandBars.h"
+#include "platform/WQNLockKeys.h"
+#include "platform/WQNMdiTabClient.h"
 #include "views/GTViewController.h"
 
 #include <QAction>
 #include <QCursor>
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QDialogButtonBox>
 #include <QDockWidget>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -31,7 +31,6 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QUrl>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <map>
@@ -70,8 +69,15 @@ const std::vector<int> kToolbarButtons[6] = {
     {ID_FILTER_EDIT, ID_FILTER_SELECTOR, ID_FILTER_RESET},
 };
 
+// The tab-group commands go first to the document area.
+static_assert(int(ID_MOVE_TO_PREVIOUS_TAB_GROUP) == int(CWQNMdiTabClient::MoveToPreviousGroup) &&
+              int(ID_MOVE_TO_NEXT_TAB_GROUP) == int(CWQNMdiTabClient::MoveToNextGroup) &&
+              int(ID_NEW_HORIZONTAL_TAB_GROUP) == int(CWQNMdiTabClient::NewHorizontalGroup) &&
+              int(ID_NEW_VERTICAL_TAB_GROUP) == int(CWQNMdiTabClient::NewVerticalGroup));
+constexpr int kTabGroupCommands[] = {ID_MOVE_TO_PREVIOUS_TAB_GROUP, ID_MOVE_TO_NEXT_TAB_GROUP,
+                                     ID_NEW_HORIZONTAL_TAB_GROUP, ID_NEW_VERTICAL_TAB_GROUP};
+
 // Preferences-store names of the saved layouts.
-constexpr std::u16string_view kCommandBars = u"CommandBars";
 constexpr std::u16string_view kNormalLayout = u"NormalLayout";
 constexpr std::u16string_view kSettings = u"Settings";
 constexpr std::u16string_view kWindowPosition = u"Window Position";
@@ -124,10 +130,12 @@ QIcon MakeIcon(const QString& text, int id)
     return QIcon(pixmap);
 }
 
+} // namespace
+
 // The split buttons of one selector command: it sits on more than one toolbar, and its
 // drop-down opens under the button that was pressed; from a menu or a shortcut under the
 // first one that shows.
-struct SelectorButtons {
+struct SGTSelectorButtons {
     std::vector<QPointer<QToolButton>> buttons;
     QPointer<QToolButton> pressed;
 
@@ -144,8 +152,6 @@ struct SelectorButtons {
             buttons.front()->menu()->popup(QCursor::pos());
     }
 };
-
-} // namespace
 
 CMainFrame::CMainFrame(CGTApplicationData& data, CGTCommandRegistry& commands) : m_data(data), m_commands(commands)
 {
@@ -182,16 +188,22 @@ bool CMainFrame::Create(const PaneMaker& makePane)
 {
     if (m_data.GetAutosaveTime() != 0)
         StartAutosaveTimer(m_data.GetAutosaveTime());
-    m_mdiArea = new QMdiArea(this);
-    m_mdiArea->setViewMode(QMdiArea::SubWindowView);
+    m_tabClient = new CWQNMdiTabClient(this);
+    m_mdiArea = m_tabClient;
     setCentralWidget(m_mdiArea);
     connect(m_mdiArea, &QMdiArea::subWindowActivated, &m_commands, &CGTCommandRegistry::UpdateAll);
-
-    for (const char* indicator : {"CAP", "NUM", "SCRL"})
-        statusBar()->addPermanentWidget(new QLabel(indicator, statusBar()));
+    BuildStatusBar();
     BuildMenus();
     BuildToolbars();
     BuildPanes(makePane);
+    for (int id : kTabGroupCommands) {
+        m_commands.SetHandler(id, [this, id] { m_tabClient->Do(id); });
+        m_commands.SetUpdateHandler(id, [this, id](QAction& action) { action.setEnabled(m_tabClient->CanDo(id)); });
+    }
+    m_tabClient->SetTabMenuFiller([this](QMenu& menu) {
+        m_commands.UpdateAll();
+        AddTabGroupCommands(menu);
+    });
     LoadLayout();
     m_commands.UpdateAll();
     return true;
@@ -247,57 +259,127 @@ void CMainFrame::BuildMenus()
     addMenu(menuBar()->addMenu(QStringLiteral("T&ools")), {ID_PREFERENCES});
 
     QMenu* window = menuBar()->addMenu(QStringLiteral("&Window"));
-    window->addAction(QStringLiteral("&Cascade"), m_mdiArea, &QMdiArea::cascadeSubWindows);
-    window->addAction(QStringLiteral("&Tile"), m_mdiArea, &QMdiArea::tileSubWindows);
-    m_commands.Watch(window);
+    QAction* cascade = window->addAction(QStringLiteral("&Cascade"), m_mdiArea, &QMdiArea::cascadeSubWindows);
+    QAction* tile = window->addAction(QStringLiteral("&Tile"), m_mdiArea, &QMdiArea::tileSubWindows);
+    // Split into tab groups, the area places every window itself.
+    connect(window, &QMenu::aboutToShow, this, [this, cascade, tile] {
+        cascade->setEnabled(!m_tabClient->IsGrouped());
+        tile->setEnabled(!m_tabClient->IsGrouped());
+    });
+    addMenu(window, {0});
+    AddTabGroupCommands(*window);
     AttachWindowList(*window, *m_mdiArea);
 
     addMenu(menuBar()->addMenu(QStringLiteral("&Help")),
             {ID_HELP_REFERENCE, ID_HELP_MANUAL, 0, ID_HELP_PRODUCT_WEB_SITE, ID_HELP_LATEST_UPDATE, 0, ID_APP_ABOUT});
 }
 
+void CMainFrame::BuildStatusBar()
+{
+    m_lockKeys = std::make_unique<CWQNLockKeys>();
+    const std::pair<EQNLockKey, const char*> indicators[] = {
+        {EQNLockKey::Caps, "CAP"}, {EQNLockKey::Num, "NUM"}, {EQNLockKey::Scroll, "SCRL"}};
+    std::vector<std::pair<EQNLockKey, QLabel*>> labels;
+    for (const auto& [key, text] : indicators) {
+        auto* label = new QLabel(statusBar());
+        label->setObjectName(QStringLiteral("Indicator") + QString::fromLatin1(text));
+        label->setAlignment(Qt::AlignCenter);
+        // Always as wide as its text, so the bar does not jump when a lock changes.
+        label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString::fromLatin1(text)) + 8);
+        statusBar()->addPermanentWidget(label);
+        labels.emplace_back(key, label);
+    }
+    const auto show = [keys = m_lockKeys.get(), labels, indicators] {
+        for (size_t i = 0; i < labels.size(); ++i)
+            labels[i].second->setText(keys->IsOn(labels[i].first) ? QString::fromLatin1(indicators[i].second)
+                                                                  : QString());
+    };
+    m_lockKeys->SetChangeHandler(show);
+    show();
+}
+
+void CMainFrame::AddTabGroupCommands(QMenu& menu)
+{
+    for (int id : kTabGroupCommands)
+        if (QAction* action = m_commands.Action(id))
+            menu.addAction(action);
+}
+
+QWidget* CMainFrame::CreateControl(int id, QToolBar& toolbar)
+{
+    if (QAction* action = m_commands.Action(id); action && action->icon().isNull())
+        action->setIcon(MakeIcon(action->text(), id));
+    if (id != ID_GANTT_VIEW_SELECTOR && id != ID_FILTER_SELECTOR)
+        return nullptr;
+    // A split button whose drop-down lists the projects or the filters.
+    const int listId = id == ID_GANTT_VIEW_SELECTOR ? ID_GANTT_VIEW_LIST : ID_FILTER_LIST;
+    auto* button = new QToolButton(&toolbar);
+    button->setDefaultAction(m_commands.Action(id));
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+    auto* list = new QMenu(button);
+    list->addAction(m_commands.Action(listId));
+    m_commands.Watch(list);
+    button->setMenu(list);
+    std::shared_ptr<SGTSelectorButtons>& selector = m_selectors[id];
+    if (!selector)
+        selector = std::make_shared<SGTSelectorButtons>();
+    selector->buttons.emplace_back(button);
+    connect(button, &QToolButton::pressed, button, [selector, button] { selector->pressed = button; });
+    m_commands.SetHandler(id, [selector] { selector->ShowMenu(); });
+    m_commands.SetUpdateHandler(id, [this, listId](QAction& action) {
+        action.setEnabled(m_commands.HasEntries(listId));
+    });
+    return button;
+}
+
 void CMainFrame::BuildToolbars()
 {
-    std::map<int, std::shared_ptr<SelectorButtons>> selectors;
-    for (size_t bar = 0; bar < std::size(kToolbars); ++bar) {
-        QToolBar* toolbar = addToolBar(QString::fromLatin1(kToolbars[bar]));
-        toolbar->setObjectName(QString::fromLatin1(kToolbars[bar]));
-        toolbar->setIconSize(QSize(16, 16));
-        for (int id : kToolbarButtons[bar]) {
-            QAction* action = id != 0 ? m_commands.Action(id) : nullptr;
-            if (id == 0) {
-                toolbar->addSeparator();
-            } else if (!action) {
-                continue;
-            } else if (id == ID_GANTT_VIEW_SELECTOR || id == ID_FILTER_SELECTOR) {
-                // A split button whose drop-down lists the projects or the filters.
-                auto* button = new QToolButton(toolbar);
-                button->setDefaultAction(action);
-                button->setPopupMode(QToolButton::MenuButtonPopup);
-                auto* list = new QMenu(button);
-                list->addAction(m_commands.Action(id == ID_GANTT_VIEW_SELECTOR ? ID_GANTT_VIEW_LIST : ID_FILTER_LIST));
-                m_commands.Watch(list);
-                button->setMenu(list);
-                toolbar->addWidget(button);
-                const int listId = id == ID_GANTT_VIEW_SELECTOR ? ID_GANTT_VIEW_LIST : ID_FILTER_LIST;
-                std::shared_ptr<SelectorButtons>& selector = selectors[id];
-                if (!selector)
-                    selector = std::make_shared<SelectorButtons>();
-                selector->buttons.emplace_back(button);
-                connect(button, &QToolButton::pressed, button, [selector, button] { selector->pressed = button; });
-                m_commands.SetHandler(id, [selector] { selector->ShowMenu(); });
-                m_commands.SetUpdateHandler(id, [this, listId](QAction& selector) {
-                    selector.setEnabled(m_commands.HasEntries(listId));
-                });
-            } else {
-                toolbar->addAction(action);
+    CWQNCommandBars::Source source;
+    source.action = [this](int id) { return m_commands.Action(id); };
+    // Every command with a text may go on a bar, but the list placeholders stand only in
+    // their menus.
+    const auto offered = [this](int id) {
+        QAction* action = m_commands.Action(id);
+        return action && !action->text().isEmpty() && id != ID_GANTT_VIEW_LIST && id != ID_FILTER_LIST;
+    };
+    for (int id : m_commands.Ids())
+        if (offered(id))
+            source.commands.push_back(id);
+    const auto plain = [this](int id) { return m_commands.Action(id)->text().remove(u'&'); };
+    std::stable_sort(source.commands.begin(), source.commands.end(),
+                     [&](int a, int b) { return plain(a).compare(plain(b), Qt::CaseInsensitive) < 0; });
+    for (QAction* entry : menuBar()->actions()) {
+        QMenu* menu = entry->menu();
+        if (!menu)
+            continue;
+        source.menus.push_back(menu);
+        SQNCommandCategory category{menu->title(), {}};
+        std::vector<QMenu*> pending{menu};
+        while (!pending.empty()) {
+            QMenu* next = pending.back();
+            pending.pop_back();
+            for (QAction* action : next->actions()) {
+                if (action->menu())
+                    pending.push_back(action->menu());
+                const int id = action->data().toInt();
+                if (id > 0 && m_commands.Action(id) == action && offered(id) &&
+                    std::find(category.commands.begin(), category.commands.end(), id) == category.commands.end())
+                    category.commands.push_back(id);
             }
-            if (action && action->icon().isNull())
-                action->setIcon(MakeIcon(action->text(), id));
         }
-        // Only "Default" shows on a first run; the others wait in its row.
-        toolbar->setVisible(bar == 0);
+        source.categories.push_back(std::move(category));
     }
+    for (size_t bar = 0; bar < std::size(kToolbars); ++bar) {
+        // Only "Default" shows on a first run; the others wait in its row.
+        SQNBar description{QString::fromLatin1(kToolbars[bar]), true, bar == 0, {}};
+        for (int id : kToolbarButtons[bar])
+            description.items.push_back(
+                SQNBarItem{id == 0 ? SQNBarItem::Separator : SQNBarItem::Command, id, {}, {}});
+        source.defaults.push_back(std::move(description));
+    }
+    source.createControl = [this](int id, QToolBar& toolbar) { return CreateControl(id, toolbar); };
+    m_bars = std::make_unique<CWQNCommandBars>(*this, std::move(source));
+    m_bars->Apply(m_bars->Defaults());
 }
 
 void CMainFrame::BuildPanes(const PaneMaker& makePane)
@@ -364,17 +446,8 @@ void CMainFrame::StartAutosaveTimer(int minutes)
 
 void CMainFrame::LoadLayout()
 {
-    {
-        CQNPreferencesArch arch(true);
-        if (arch.OpenSection(kCommandBars)) {
-            for (const char* name : kToolbars) {
-                std::int32_t visible = 0;
-                if (QToolBar* toolbar = GetToolbar(name); toolbar && arch.ReadInt(ToU16(QString::fromLatin1(name)), visible))
-                    toolbar->setVisible(visible != 0);
-            }
-            arch.CloseSection();
-        }
-    }
+    // The bars first: the saved layout places them.
+    m_bars->Load();
     const QByteArray layout = ReadBytes(kNormalLayout, kLayoutValue);
     if (!layout.isEmpty())
         restoreState(layout);
@@ -382,15 +455,7 @@ void CMainFrame::LoadLayout()
 
 void CMainFrame::SaveLayout() const
 {
-    {
-        CQNPreferencesArch arch(false);
-        if (arch.OpenSection(kCommandBars)) {
-            for (const char* name : kToolbars)
-                if (QToolBar* toolbar = GetToolbar(name))
-                    arch.WriteInt(ToU16(QString::fromLatin1(name)), toolbar->isVisibleTo(this) ? 1 : 0);
-            arch.CloseSection();
-        }
-    }
+    m_bars->Save();
     WriteBytes(kNormalLayout, kLayoutValue, saveState());
     WriteBytes(kSettings, kWindowPosition, saveGeometry());
 }
@@ -410,29 +475,7 @@ void CMainFrame::ShowInitialWindow()
 
 void CMainFrame::Customize()
 {
-    QDialog dialog(this);
-    dialog.setObjectName("CustomizeDialog");
-    dialog.setWindowTitle(QStringLiteral("Customize"));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral("Toolbars:"), &dialog));
-    std::vector<std::pair<QToolBar*, QCheckBox*>> choices;
-    for (const char* name : kToolbars) {
-        QToolBar* toolbar = GetToolbar(name);
-        auto* box = new QCheckBox(QString::fromLatin1(name), &dialog);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setChecked(toolbar && toolbar->isVisibleTo(this));
-        layout->addWidget(box);
-        choices.emplace_back(toolbar, box);
-    }
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    if (RunDialog(dialog) != QDialog::Accepted)
-        return;
-    for (const auto& [toolbar, box] : choices)
-        if (toolbar)
-            toolbar->setVisible(box->isChecked());
+    m_bars->Customize(this);
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event)

@@ -23,11 +23,16 @@ class CGTViewController;
 class CNBDialogController;
 class CVantrelProjectDoc;
 class CVantrelProjectView;
+class CWQNCommandBars;
+struct SGTSelectorButtons;
+class CWQNLockKeys;
+class CWQNMdiTabClient;
 class QAction;
 class QDockWidget;
 class QByteArray;
 class QMdiArea;
 class QMdiSubWindow;
+class QMenu;
 class QRect;
 class QToolBar;
 
@@ -113,7 +118,7 @@ public:
     IGTChildFrame* GetActiveChildFrame() const;
     QToolBar* GetToolbar(const QString& name) const;
     QDockWidget* GetPane(int paneId) const;
-    // Shows the toolbar chooser (Customize...).
+    // Runs the customise sheet over the toolbars (Customize...).
     void Customize();
     // Writes the toolbar state, the pane layout and the window placement.
     void SaveLayout() const;
@@ -124,14 +129,23 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void BuildStatusBar();
     void BuildMenus();
+    void AddTabGroupCommands(QMenu& menu);
     void BuildToolbars();
+    // The program's own control for a command on a bar; null for a plain button.
+    QWidget* CreateControl(int id, QToolBar& toolbar);
     void BuildPanes(const PaneMaker& makePane);
     void LoadLayout();
 
     CGTApplicationData& m_data;
     CGTCommandRegistry& m_commands;
     QMdiArea* m_mdiArea = nullptr;
+    CWQNMdiTabClient* m_tabClient = nullptr; // the same area, with its tab groups
+    std::unique_ptr<CWQNLockKeys> m_lockKeys;
+    std::unique_ptr<CWQNCommandBars> m_bars;
+    // The split buttons of each selector command, over every rebuild of the bars.
+    std::map<int, std::shared_ptr<SGTSelectorButtons>> m_selectors;
     std::map<int, QDockWidget*> m_panes;
     QTimer m_autosaveTimer;
     CloseDocuments m_closeDocuments;

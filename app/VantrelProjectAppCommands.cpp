@@ -125,7 +125,11 @@ const CommandText kCommandTexts[] = {
     {ID_VIEW_NOTES_PANE, "Notes", "Show notes pane"},
     {ID_VIEW_PROJECT_PANE, "Project", "Show project pane"},
     {ID_VIEW_ASSIGN_PANE, "Assign Resources", "Show assign resources pane"},
-    {ID_CUSTOMIZE, "Customize...", "Show or hide toolbars"},
+    {ID_CUSTOMIZE, "Customize...", "Customize the toolbars and their commands"},
+    {ID_MOVE_TO_PREVIOUS_TAB_GROUP, "Move to P&revious Tab Group", ""},
+    {ID_MOVE_TO_NEXT_TAB_GROUP, "Move to Ne&xt Tab Group", ""},
+    {ID_NEW_HORIZONTAL_TAB_GROUP, "New Hori&zontal Tab Group", ""},
+    {ID_NEW_VERTICAL_TAB_GROUP, "New &Vertical Tab Group", ""},
 };
 
 // Commands the current window carries out (IGTChildFrame::OnFrameCommand).

@@ -8,11 +8,15 @@ VANTREL_BUILD_DIR="${VANTREL_BUILD_DIR:-$VANTREL_ROOT/build}"
 vantrel_packages=(
   g++ cmake ninja-build ccache pkg-config
   qt6-base-dev libgsf-1-dev libxml2-dev
+  # the lock keys' state on X11 (the keyboard extension)
+  libxcb-xkb-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fontconfig fonts-dejavu-core fonts-liberation2
   poppler-utils python3-olefile python3-xlrd libxml2-utils tidy python3-lxml unrtf
   xsltproc planner-data
   xvfb xauth
+  # presses a lock key on the virtual display for the lock indicators' test
+  xdotool
   # Qt's SVG icon engine and image plugin: the toolbar and menu pictures, the program's icon
   libqt6svg6
 )

@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
+#include <QListWidget>
 #include <QDockWidget>
 #include <QKeySequence>
 #include <QMenu>
@@ -74,6 +76,12 @@ TEST_F(Shell, StartsWithMenusToolbarsAndBothPaneGroups)
     EXPECT_EQ(group(CMainFrame::PaneGeneral), (std::vector<QString>{"Assign Resources", "Format", "General"}));
     EXPECT_EQ(group(CMainFrame::PaneResource), (std::vector<QString>{"Notes", "Project", "Resource"}));
     EXPECT_EQ(frame->dockWidgetArea(frame->GetPane(CMainFrame::PaneGeneral)), Qt::RightDockWidgetArea);
+    // Offscreen nobody can tell the lock keys' state: the indicators stay blank, never lit.
+    for (const char* indicator : {"IndicatorCAP", "IndicatorNUM", "IndicatorSCRL"}) {
+        auto* label = frame->findChild<QLabel*>(indicator);
+        ASSERT_NE(label, nullptr) << indicator;
+        EXPECT_TRUE(label->text().isEmpty()) << indicator;
+    }
     // The start-up screen was offered, since no file was named.
     EXPECT_EQ(m_dialogs, (std::vector<QString>{"StartupScreen"}));
 
@@ -196,8 +204,9 @@ TEST_F(Shell, SavedToolbarsAndLayoutComeBackOnTheNextStart)
     m_dialogScript = [](QDialog& dialog) {
         if (dialog.objectName() != "CustomizeDialog")
             return int(QDialog::Rejected);
-        dialog.findChild<QCheckBox*>("Task")->setChecked(true);
-        dialog.findChild<QCheckBox*>("Default")->setChecked(false);
+        auto* toolbars = dialog.findChild<QListWidget*>("ToolbarList");
+        toolbars->findItems("Task", Qt::MatchExactly).front()->setCheckState(Qt::Checked);
+        toolbars->findItems("Default", Qt::MatchExactly).front()->setCheckState(Qt::Unchecked);
         return int(QDialog::Accepted);
     };
     ASSERT_TRUE(Start());

@@ -6,6 +6,7 @@
 
 #include "app/GTFramePlacement.h"
 #include "app/GTOnePaneFrames.h"
+#include "platform/WQNMdiTabClient.h"
 #include "appdata/GTCommandIds.h"
 #include "views/GTViewController.h"
 #include "kernel/QNUpdateBracket.h"
@@ -19,6 +20,7 @@
 #include <QMenuBar>
 #include <QPaintEvent>
 #include <QRegion>
+#include <QTabBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -142,6 +144,66 @@ TEST_F(Windows, MaximisedFramesFillTheAreaAndStayMaximised)
     NewWorkspace();
     EXPECT_TRUE(ActiveWindow()->isMaximized());
     EXPECT_EQ(ActiveWindow()->geometry(), area);
+}
+
+// The tab-group commands reach the document area from the Window menu: enabled where they can
+// act, splitting the area beside the current window's group, and joining it again; the tabs
+// activate their windows, and the active view follows.
+TEST_F(Windows, TabGroupCommandsSplitTheAreaAndJoinItAgain)
+{
+    auto* area = dynamic_cast<CWQNMdiTabClient*>(Area());
+    ASSERT_NE(area, nullptr);
+    const auto enabled = [this](int id) {
+        m_app->GetCommands().UpdateAll();
+        return m_app->GetCommands().Action(id)->isEnabled();
+    };
+    const int commands[] = {ID_MOVE_TO_PREVIOUS_TAB_GROUP, ID_MOVE_TO_NEXT_TAB_GROUP, ID_NEW_HORIZONTAL_TAB_GROUP,
+                            ID_NEW_VERTICAL_TAB_GROUP};
+    QMenu* menu = WindowMenu();
+    for (int id : commands) {
+        EXPECT_TRUE(menu->actions().contains(m_app->GetCommands().Action(id))) << id;
+        EXPECT_FALSE(enabled(id)) << id; // no window yet
+    }
+    NewWorkspace();
+    QMdiSubWindow* first = ActiveWindow();
+    first->showMaximized();
+    NewWorkspace();
+    QMdiSubWindow* second = ActiveWindow();
+    EXPECT_TRUE(enabled(ID_NEW_VERTICAL_TAB_GROUP));
+    EXPECT_TRUE(enabled(ID_NEW_HORIZONTAL_TAB_GROUP));
+    EXPECT_FALSE(enabled(ID_MOVE_TO_NEXT_TAB_GROUP));
+
+    Run(ID_NEW_VERTICAL_TAB_GROUP);
+    ASSERT_EQ(area->GroupCount(), 2);
+    EXPECT_EQ(area->GroupOf(second), 1);
+    EXPECT_EQ(ActiveWindow(), second);
+    EXPECT_FALSE(second->isMaximized());
+    EXPECT_GT(second->geometry().left(), first->geometry().right());
+    EXPECT_TRUE(enabled(ID_MOVE_TO_PREVIOUS_TAB_GROUP));
+    EXPECT_FALSE(enabled(ID_NEW_VERTICAL_TAB_GROUP));
+    menu = WindowMenu();
+    for (QAction* action : menu->actions()) {
+        if (action->text() == "&Cascade" || action->text() == "&Tile") {
+            EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+        }
+    }
+
+    // A tab brings its window to the front and makes its view the active one.
+    area->GroupTabs(0)->setCurrentIndex(-1);
+    emit area->GroupTabs(0)->tabBarClicked(0);
+    QApplication::processEvents();
+    EXPECT_EQ(ActiveWindow(), first);
+    EXPECT_EQ(m_app->GetMainFrame()->GetActiveChildFrame(), dynamic_cast<IGTChildFrame*>(first));
+
+    // Back into the first group: one group again, maximised as before the split.
+    Area()->setActiveSubWindow(second);
+    Run(ID_MOVE_TO_PREVIOUS_TAB_GROUP);
+    EXPECT_EQ(area->GroupCount(), 1);
+    EXPECT_EQ(ActiveWindow(), second);
+    EXPECT_TRUE(second->isMaximized());
+    EXPECT_EQ(second->geometry(), Area()->viewport()->rect());
+    for (int id : {ID_MOVE_TO_PREVIOUS_TAB_GROUP, ID_MOVE_TO_NEXT_TAB_GROUP})
+        EXPECT_FALSE(enabled(id)) << id;
 }
 
 // A placement kept from the last window would put every new one exactly over the open one.
