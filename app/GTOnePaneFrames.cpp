@@ -242,6 +242,7 @@ const ListCommand* FindListCommand(int id, int insertId, int deleteId)
         {ID_EDIT_CUT, &C::Cut, &C::CanDelete},
         {ID_EDIT_PASTE, nullptr, &C::CanPaste},
         {ID_COLUMN_CUSTOMIZATION, &C::CustomizeColumns, &C::CanCustomizeColumns},
+        {ID_FIT_ALL_COLUMNS, &C::FitColumnsToText, &C::CanFitColumns},
         {kInsertCommand, &C::AddNew, &C::IsIdle},
         {kDeleteCommand, &C::DeleteSelected, &C::CanDelete},
     };

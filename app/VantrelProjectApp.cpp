@@ -137,6 +137,9 @@ bool CVantrelProjectApp::InitInstance()
     m_mainFrame->SetCloseDocuments(m_hooks.closeAllDocuments);
     m_mainFrame->SetAutosaveHandler([this] { AutosaveDocuments(); });
     m_mainFrame->SetDropHandler([this](const QString& path) { OpenDocument(path); });
+    // The splash's pump below already takes the user's keys and clicks.
+    if (m_hooks.connectDialogs)
+        m_hooks.connectDialogs(*m_commands, m_data->GetDialogFactory(), m_operations);
 
     m_dde = std::make_unique<CGTDdeServer>([this](const QString& text) { return ExecuteShellCommand(text); });
     m_dde->Listen();

@@ -28,6 +28,7 @@ class CGTApplicationData;
 class CGTCommandRegistry;
 class CGTDdeServer;
 class CGTDocumentOperations;
+class CNBDialogFactory;
 class CVantrelProjectDoc;
 
 // The folder of the running executable, ending in "/".
@@ -46,6 +47,12 @@ public:
         // and before its panes; a null result leaves the id without a dialog.
         CMainFrame::ControllerMaker makeController;
         CMainFrame::PaneMaker makePane; // null result: an empty pane
+        // Wires the commands and the documents' operations (null without them) to the
+        // registered dialogs and panes: runs once the main frame and its panes are made, before
+        // the main window shows, so that no command it offers is ever without its dialog.
+        std::function<void(CGTCommandRegistry& commands, const CNBDialogFactory& factory,
+                           CGTDocumentOperations* operations)>
+            connectDialogs;
         std::function<void()> newDocument;
         // Opens a file through the documents; false when it failed (the documents say why).
         std::function<bool(const QString& path)> openDocument;

@@ -290,11 +290,18 @@ void CVantrelProjectApp::RegisterPrintCommands()
             if (IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr)
                 frame->OnPrintCommand(id);
         });
-        // Not while the view prints (a preview's repaint, a job under way).
-        m_commands->SetUpdateHandler(id, [this](QAction& action) {
-            IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr;
-            CGTViewController* controller = frame ? frame->GetViewController() : nullptr;
-            action.setEnabled(frame && (!controller || controller->IsIdle()));
+    }
+    // The current window's view says whether it has anything to print, and never while it
+    // prints (a preview's repaint, a job under way). With no window, Print Setup is the
+    // application's own and Page Setup the workspace's.
+    for (int id : {ID_FILE_PRINT_SETUP, ID_PAGE_SETUP, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW}) {
+        m_commands->SetUpdateHandler(id, [this, id](QAction& action) {
+            if (IGTChildFrame* frame = m_mainFrame ? m_mainFrame->GetActiveChildFrame() : nullptr) {
+                const CGTViewController* controller = frame->GetViewController();
+                action.setEnabled(controller && controller->CanPrint());
+                return;
+            }
+            action.setEnabled(id == ID_FILE_PRINT_SETUP || (id == ID_PAGE_SETUP && GetActiveDocument()));
         });
     }
 }

@@ -1,5 +1,7 @@
 #include "app/VantrelProjectView.h"
 
+#include "app/MainFrm.h"
+#include "app/VantrelProjectDoc.h"
 #include "appdata/GTCommandIds.h"
 #include "framework/QNDocument.h"
 #include "platform/WQNPrintSetup.h"
@@ -72,6 +74,15 @@ bool CVantrelProjectView::OnPrintCommand(int commandId)
         return true;
     default: return false;
     }
+}
+
+QString CVantrelProjectView::GetJobName() const
+{
+    for (const QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (const auto* frame = dynamic_cast<const IGTChildFrame*>(w))
+            if (const CVantrelProjectDoc* document = frame->GetDocument(); document && !document->GetTitle().isEmpty())
+                return document->GetTitle();
+    return CWQNViewWin::GetJobName();
 }
 
 bool CVantrelProjectView::PrintDirect(const QString& printerName)

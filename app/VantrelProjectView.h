@@ -27,6 +27,8 @@ public:
     // Prints without a dialog on the printer named (empty: the default one). An unknown name
     // prints nothing and says that the job could not start.
     bool PrintDirect(const QString& printerName);
+    // The title of the workspace whose window holds this pane.
+    QString GetJobName() const override;
 };
 
 // printerName empty: the default printer. Null when no such printer exists.

@@ -747,7 +747,7 @@ void CWQNView::ReadPrinterInfo(QPrinter& printer)
     info.screenDpiY = screen ? screen->logicalDotsPerInchY() : 96.0;
 }
 
-bool CWQNView::PrintPages(QPrinter& printer)
+bool CWQNView::PrintPages(QPrinter& printer, const PageGate& gate)
 {
     ReadPrinterInfo(printer);
     CQNNotificationPrint count(5);
@@ -770,6 +770,10 @@ bool CWQNView::PrintPages(QPrinter& printer)
     CQNNotificationPrint begin(0);
     BroadcastNotification(&begin);
     for (int page = first; page <= last; ++page) {
+        if (gate && !gate(page, first, last)) {
+            printer.abort();
+            break;
+        }
         if (page != first)
             printer.newPage();
         ITMGraphics* previous = m_graphics;

@@ -32,6 +32,7 @@
 #include <QRegion>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -92,9 +93,12 @@ public:
     // A wheel turn, with what the pointer is over: a horizontal bar scrolls horizontally.
     void HandleWheel(QWheelEvent* event, bool overHorizontalBar);
 
+    // Asked before each page with the page and the job's first and last: false ends the job
+    // there (its end still runs; the pages printed stay, unless the printer can abort).
+    using PageGate = std::function<bool(int page, int firstPage, int lastPage)>;
     // Prints the pages the children report (within the printer's page range), one print
     // notification per page. False when there is nothing to print or no painter starts.
-    bool PrintPages(QPrinter& printer);
+    bool PrintPages(QPrinter& printer, const PageGate& gate = {});
     // The page count the children reported to the last PrintPages (0: nothing to print).
     int GetLastPageCount() const { return m_lastPageCount; }
     // Fills the framework application's printer information from the printer and screen.

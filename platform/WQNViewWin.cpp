@@ -2,6 +2,7 @@
 
 #include "framework/QNMessageBox.h"
 #include "platform/WQNDialogRunner.h"
+#include "platform/WQNPrintProgress.h"
 #include "platform/WQNPrintSetup.h"
 #include "platform/WQNResourceImages.h"
 #include "platform/WQNView.h"
@@ -15,6 +16,8 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 
+#include <memory>
+
 CWQNViewWin::CWQNViewWin(QWidget* parent) : CWQNHostWindow(parent)
 {
     m_autoScroll.setInterval(kAutoScrollTickMs);
@@ -23,8 +26,27 @@ CWQNViewWin::CWQNViewWin(QWidget* parent) : CWQNHostWindow(parent)
 
 bool CWQNViewWin::PrintView(QPrinter& printer)
 {
+    const QString job = GetJobName();
+    printer.setDocName(job);
+    // Made at the first page: a job refused before it (no pages, no printer) shows nothing.
+    std::unique_ptr<CWQNPrintProgress> progress;
+    const bool printed = PaintPages(printer, [&](int page, int first, int last) {
+        if (!progress)
+            progress = std::make_unique<CWQNPrintProgress>(window(), job, first, last);
+        return progress->Continue(page);
+    });
+    return printed && !(progress && progress->IsCancelled());
+}
+
+QString CWQNViewWin::GetJobName() const
+{
+    return QCoreApplication::applicationName();
+}
+
+bool CWQNViewWin::PaintPages(QPrinter& printer, const std::function<bool(int, int, int)>& gate)
+{
     CWQNView* view = GetView();
-    if (view->PrintPages(printer))
+    if (view->PrintPages(printer, gate))
         return true;
     // No pages: the view has said why, or there was nothing to print.
     if (view->GetLastPageCount() > 0)
@@ -53,7 +75,12 @@ void CWQNViewWin::PrintPreview()
     QPrinter printer(QPrinter::HighResolution);
     ApplyPrintSetup(printer);
     QPrintPreviewDialog preview(&printer, this);
-    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) { PrintView(*p); });
+    connect(&preview, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+        // Every page is drawn before the preview shows: a long view takes a while.
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        PaintPages(*p, {});
+        QGuiApplication::restoreOverrideCursor();
+    });
     RunDialog(preview);
 }
 

@@ -5,7 +5,10 @@
 #include "platform/WQNViewPlane.h"
 
 #include <QPoint>
+#include <QString>
 #include <QTimer>
+
+#include <functional>
 
 class QLabel;
 class QMouseEvent;
@@ -20,9 +23,13 @@ public:
     IQNDocument* GetFrameworkDocument() override { return m_document; }
 
     // Prints every page the view reports onto the printer (a PDF file when the printer
-    // has one as its output). False when there was nothing to print or printing could not
-    // start; the latter says so (ReportPrintNotStarted).
+    // has one as its output) as a job named GetJobName(), with the printing dialog
+    // (platform/WQNPrintProgress.h) while it runs. False when there was nothing to print,
+    // printing could not start (which it says: ReportPrintNotStarted) or the job was cancelled.
     bool PrintView(QPrinter& printer);
+    // The name of a print job (also a PDF's title): the application's name unless the
+    // window knows its document's.
+    virtual QString GetJobName() const;
     // Asks for a printer with the print dialog, then prints; false when cancelled. Both
     // dialogs run through the dialog runner (platform/WQNDialogRunner.h).
     bool PrintWithDialog();
@@ -56,6 +63,8 @@ protected:
     bool focusNextPrevChild(bool) override { return false; }
 
 private:
+    // The pages through the view; gate as CWQNView::PrintPages takes it.
+    bool PaintPages(QPrinter& printer, const std::function<bool(int, int, int)>& gate);
     bool StartAutoScroll(const QMouseEvent& press);
     void AutoScrollTick();
 

@@ -100,6 +100,10 @@ public:
     // in view units (screen pixels).
     void PrintPage(std::int32_t page, ITMGraphics* graphics) override;
 
+    // The print test of Print Setup, Page Setup, Print and Print Preview: not printing, and
+    // for a view with a grid, the grid holds a data row (an empty list prints no bare headings).
+    virtual bool CanPrint() const { return IsIdle(); }
+
     // What the last pagination found (the page printer draws by it).
     const GTPrintLayout& GetPrintLayout() const { return m_layout; }
     std::int32_t GetPagesAcross() const { return m_layout.pagesAcross; }
@@ -125,6 +129,8 @@ protected:
     // The boxes of a view printed without a grid, in the drawing's units: its pages end
     // between them. None: the pages end where the page size says.
     virtual std::vector<CQNRect> GetPrintBoxes() const { return {}; }
+    // The grid exists and holds a row below its header.
+    static bool HasDataRow(const CQNGridControl* grid);
 
     CGTDocument* m_document;
     std::int32_t m_filterId = -1;

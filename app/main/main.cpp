@@ -1,7 +1,7 @@
 // Start-up of the application: the platform services, then the application object, which
-// starts everything else. What lies above the shell (documents, dialogs) is wired here, before
-// the start, through the application's hooks: this is the one place that puts the program
-// together. VANTREL_EXIT_AFTER_START=1 answers every start-up dialog with
+// starts everything else. What lies above the shell (documents, dialogs) is handed over here,
+// before the start, through the application's hooks, which wire it before the main window takes
+// input: this is the one place that puts the program together. VANTREL_EXIT_AFTER_START=1 answers every start-up dialog with
 // Cancel and closes the main window as soon as the event loop runs (smoke test).
 
 #include "QNVersion.h"
@@ -74,11 +74,6 @@ int main(int argc, char** argv)
     application.SetHooks(std::move(hooks));
     if (!application.InitInstance())
         return application.ExitInstance();
-    if (CGTApplicationData* data = application.GetData()) {
-        ConnectPaneCommands(application.GetCommands(), data->GetDialogFactory());
-        if (operations)
-            ConnectDocumentDialogs(*operations, data->GetDialogFactory());
-    }
     if (smokeTest) {
         QTimer::singleShot(0, &app, [&application] {
             if (QWidget* main = application.GetMainFrame())

@@ -136,6 +136,12 @@ void SetProgramDialogs(CVantrelProjectApp::Hooks& hooks, CVantrelProjectApp& app
         return MakeProgramDialog(id, *data, **views);
     };
     hooks.makePane = &MakeDialogPane;
+    hooks.connectDialogs = [](CGTCommandRegistry& commands, const CNBDialogFactory& factory,
+                              CGTDocumentOperations* operations) {
+        ConnectPaneCommands(commands, factory);
+        if (operations)
+            ConnectDocumentDialogs(*operations, factory);
+    };
 }
 
 void RegisterDialogs(CNBDialogFactory& factory, CGTDialogViews& views, const std::vector<GTDialogMaker>& makers)

@@ -2,7 +2,9 @@
 // The dialogs of the program, from one list of makers (GetProgramDialogMakers), handed to the
 // application before its start-up through its controller and pane makers: the application asks
 // for each dialog id's controller once, just after the main frame is made, and the main frame
-// then makes the panes' views for the pane controllers.
+// then makes the panes' views for the pane controllers. The application then wires the panes'
+// commands and the documents' exports and reports to them (ConnectPaneCommands,
+// ConnectDocumentDialogs), before its main window shows and takes input.
 //
 // A modal dialog's view is made with its controller and lives until the main frame goes,
 // which is before the application data and its factory delete the controllers. A pane's view
@@ -10,10 +12,10 @@
 // at once.
 //
 //     CVantrelProjectApp::Hooks hooks;
+//     hooks.makeOperations = ...;             // the documents' exports and reports, if any
 //     SetProgramDialogs(hooks, application);
 //     application.SetHooks(std::move(hooks));
-//     if (application.InitInstance())
-//         ConnectPaneCommands(application.GetCommands(), application.GetData()->GetDialogFactory());
+//     application.InitInstance();
 
 #include "app/VantrelProjectApp.h"
 #include "appdata/NBDialog.h"
@@ -55,8 +57,8 @@ std::vector<GTDialogMaker> GetProgramDialogMakers(CGTApplicationData& data);
 // The controller of a dialog id with its view, if it has one, kept by views; null for an id
 // the program has no dialog for.
 std::unique_ptr<CNBDialogController> MakeProgramDialog(int id, CGTApplicationData& data, CGTDialogViews& views);
-// Hands the program's dialog controllers and pane views to the application's makers; the modal
-// views are kept by the main frame.
+// Hands the program's dialog controllers and pane views to the application's makers, and the
+// wiring of the commands and operations to them; the modal views are kept by the main frame.
 void SetProgramDialogs(CVantrelProjectApp::Hooks& hooks, CVantrelProjectApp& application);
 
 // The view of a pane (the main frame's pane maker), attached to the pane's controller; null

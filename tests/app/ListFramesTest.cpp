@@ -9,6 +9,7 @@
 #include "appdata/GTCommandIds.h"
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlCell.h"
+#include "controls/grid/QNGridControlColumnHeader.h"
 #include "controls/grid/QNGridControlRow.h"
 #include "kernel/QNKernel.h"
 #include "kernel/QNUpdateBracket.h"
@@ -282,6 +283,55 @@ TEST_F(ListFrames, ResourceSheetPrintsNoPageOfEmptyColumns)
         EXPECT_NE(qn::test::PdfPageText(m_pdf.toStdString(), page).find(std::string(name.begin(), name.end())),
                   std::string::npos)
             << "page " << page;
+}
+
+// Fit All Columns To Text and the four printing commands in both lists: Fit is offered and
+// widens the name column to the longest name; printing is offered only while the list holds a
+// row, so an empty list never prints pages of bare headings.
+TEST_F(ListFrames, FitColumnsAndThePrintingCommandsFollowTheList)
+{
+    struct Case {
+        const char* name;
+        int key;
+    } cases[] = {{"projects", Qt::Key_J}, {"resources", Qt::Key_R}};
+    const int printing[] = {ID_FILE_PRINT_SETUP, ID_PAGE_SETUP, ID_FILE_PRINT, ID_FILE_PRINT_PREVIEW};
+    CGTCommandRegistry& commands = m_app->GetCommands();
+    m_pdf = QString::fromStdString((m_dir / "empty.pdf").string());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Press(c.key, Qt::ControlModifier | Qt::AltModifier);
+        ASSERT_NE(ListFrame(), nullptr);
+        for (int rows = Grid().GetLayoutRowCount(); rows > 1; rows = Grid().GetLayoutRowCount()) {
+            Focus(1, 1);
+            Type(Qt::Key_Delete);
+            ASSERT_LT(Grid().GetLayoutRowCount(), rows) << "Del deletes the row";
+        }
+        commands.UpdateAll();
+        for (int id : printing)
+            EXPECT_FALSE(commands.Action(id)->isEnabled()) << id << " with no row";
+        EXPECT_TRUE(commands.Action(ID_FIT_ALL_COLUMNS)->isEnabled());
+        Press(Qt::Key_P, Qt::ControlModifier);
+        EXPECT_FALSE(QFileInfo::exists(m_pdf)) << "nothing printed";
+
+        Focus(0, 1);
+        Type(Qt::Key_Insert);
+        ASSERT_EQ(Grid().GetLayoutRowCount(), 2);
+        commands.UpdateAll();
+        for (int id : printing)
+            EXPECT_TRUE(commands.Action(id)->isEnabled()) << id << " with one row";
+
+        Focus(1, 1);
+        TypeText(QStringLiteral("A name far longer than the column is wide"));
+        Type(Qt::Key_Return);
+        m_app->GetMainFrame()->grab(); // painted: the cells know how wide their text is
+        CQNGridControlColumnHeader* name = Grid().GetColumnAtPosition(Grid().GetPositionOfColumn(1));
+        ASSERT_NE(name, nullptr);
+        const double before = name->GetWidth();
+        const double text = Grid().GetLayoutRow(1)->GetCell(1)->GetTextExtent();
+        ASSERT_GT(text, before);
+        Run(ID_FIT_ALL_COLUMNS);
+        EXPECT_DOUBLE_EQ(name->GetWidth(), text);
+    }
 }
 
 } // namespace list_frames_test

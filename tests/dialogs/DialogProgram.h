@@ -51,7 +51,6 @@ public:
         app.SetSplashTime(20);
         if (!app.InitInstance())
             return nullptr;
-        ConnectPaneCommands(app.GetCommands(), app.GetData()->GetDialogFactory());
         app.GetCommands().Action(ID_FILE_NEW)->trigger();
         QApplication::processEvents();
         return dynamic_cast<CGTGanttFrame*>(app.GetMainFrame()->GetMdiArea()->activeSubWindow());

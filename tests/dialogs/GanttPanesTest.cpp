@@ -57,7 +57,6 @@ public:
         SetProgramDialogs(hooks, *app); // as the program's start does
         app->SetHooks(std::move(hooks));
         ASSERT_TRUE(app->InitInstance());
-        ConnectPaneCommands(app->GetCommands(), app->GetData()->GetDialogFactory());
         app->GetMainFrame()->resize(1200, 700);
         app->GetCommands().Action(ID_FILE_NEW)->trigger();
         QApplication::processEvents();

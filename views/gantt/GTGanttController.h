@@ -219,6 +219,8 @@ public:
     void GetPageCount(std::int32_t& count) override;
     void OnBeginPrinting() override;
     void OnEndPrinting() override;
+    // Not printing, and the task grid holds a task row.
+    bool CanPrint() const override { return IsIdle() && HasDataRow(GetGridControl()); }
 
     // Draw-kernel event face.
     int OnBeginEvents(const CQNDDrawKernelEventListener::EventList&) override { return 0; }

@@ -451,10 +451,10 @@ bool CGTListController::CanPaste() const
     return IsIdle() && IsClipboardPayloadAvailable(ClipboardFormat());
 }
 
-bool CGTListController::CanPrint() const
+void CGTListController::FitColumnsToText()
 {
-    CQNGridControl* grid = GetGridControl();
-    return IsIdle() && grid && grid->GetFullRowCount() > grid->GetFixedRowCount();
+    if (CQNGridControl* grid = GetGridControl())
+        grid->FitColumnsToText();
 }
 
 void CGTListController::FocusRowOf(std::int32_t objectId)

@@ -124,7 +124,10 @@ public:
     bool CanPaste() const;
     bool CanCustomizeColumns() const { return m_grid.CanCustomizeColumns(); }
     void CustomizeColumns() { m_grid.CustomizeColumns(); }
-    bool CanPrint() const;
+    // Fit All Columns To Text: each column as wide as its widest text, whenever the grid exists.
+    bool CanFitColumns() const { return GetGridControl() != nullptr; }
+    void FitColumnsToText();
+    bool CanPrint() const override { return IsIdle() && HasDataRow(GetGridControl()); }
     // Adds an object with the model's defaults and puts the focus on its name.
     void AddNew();
     void DeleteSelected();

@@ -81,6 +81,11 @@ void ReadGrid(const CQNGridControl& grid, GTPrintLayoutRequest& request)
 
 } // namespace
 
+bool CGTViewController::HasDataRow(const CQNGridControl* grid)
+{
+    return grid && grid->GetFullRowCount() > grid->GetFixedRowCount();
+}
+
 const CGTPrintingProperties& CGTViewController::GetPrintSettings(const CGTPrintingProperties& fallback) const
 {
     const auto* settings = m_document ? dynamic_cast<const CGTPrintingProperties*>(m_document->GetPrintingProperties())
