@@ -1,5 +1,6 @@
 #include "controls/edit/NBDateTimeCtrl.h"
 
+#include "format/NBNumberText.h"
 #include "kernel/QNDateTime.h"
 
 #include <QKeyEvent>
@@ -157,25 +158,61 @@ CNBDateEdit::CNBDateEdit(QWidget* parent) : QDateEdit(parent)
     // The date edit reads its text whenever the caret moves to another field, and puts the
     // last date back over a text that is no date yet: typing "4 Jan" would never get past "4".
     QObject::disconnect(lineEdit(), &QLineEdit::cursorPositionChanged, this, nullptr);
+    lineEdit()->installEventFilter(this);
+    m_shown = date();
+}
+
+QDate CNBDateEdit::TextDate() const
+{
+    const QString shown = text();
+    const QDate typed = NBParseTypedDate(shown, locale());
+    if (typed.isValid())
+        return typed;
+    // A locale's own date text that the typed forms do not cover.
+    return shown == textFromDateTime(date().startOfDay()) ? date() : QDate();
 }
 
 QDate CNBDateEdit::TypedDate() const
 {
-    const QDate typed = NBParseTypedDate(text(), locale());
-    return typed.isValid() ? typed : date();
+    const QDate typed = TextDate();
+    return typed.isValid() ? typed : m_shown.isValid() ? m_shown : date();
+}
+
+bool CNBDateEdit::ReadDate(QDate& result)
+{
+    result = TextDate();
+    if (result.isValid())
+        return true;
+    result = m_shown.isValid() ? m_shown : date();
+    // The old date is back before the box takes the focus, so the focus loss finds a date.
+    ShowDate(result);
+    NBShowInvalidValue();
+    return false;
 }
 
 void CNBDateEdit::StartTyping(QChar first)
 {
     m_started = QString(first);
+    m_selectOnRelease = false;
     lineEdit()->setText(m_started);
     lineEdit()->setCursorPosition(1);
 }
 
-void CNBDateEdit::ShowDate(const QDate& date)
+void CNBDateEdit::SelectWholeText()
 {
     m_started.clear();
-    setDate(date);
+    lineEdit()->selectAll();
+}
+
+void CNBDateEdit::ShowDate(const QDate& shown)
+{
+    m_started.clear();
+    m_shown = shown;
+    setDate(shown);
+    // The date edit leaves a text alone while its value stays the same.
+    const QString text = textFromDateTime(date().startOfDay());
+    if (lineEdit()->text() != text)
+        lineEdit()->setText(text);
 }
 
 void CNBDateEdit::focusInEvent(QFocusEvent* event)
@@ -184,38 +221,65 @@ void CNBDateEdit::focusInEvent(QFocusEvent* event)
     if (!m_started.isEmpty()) {
         lineEdit()->setText(m_started);
         lineEdit()->setCursorPosition(int(m_started.size()));
+        return;
     }
+    lineEdit()->selectAll();
+    m_selectOnRelease = event->reason() == Qt::MouseFocusReason;
+}
+
+void CNBDateEdit::focusOutEvent(QFocusEvent* event)
+{
+    const QString typed = lineEdit()->text();
+    QDateEdit::focusOutEvent(event);
+    if (lineEdit()->text() != typed && !NBParseTypedDate(typed, locale()).isValid())
+        lineEdit()->setText(typed);
+}
+
+bool CNBDateEdit::eventFilter(QObject* watched, QEvent* event)
+{
+    // The press that gave the focus put the caret where it clicked; its release selects the
+    // whole text instead, unless the press dragged a selection of its own.
+    if (watched == lineEdit() && event->type() == QEvent::MouseButtonRelease && std::exchange(m_selectOnRelease, false)) {
+        static_cast<QObject*>(lineEdit())->event(event);
+        if (!lineEdit()->hasSelectedText())
+            lineEdit()->selectAll();
+        return true;
+    }
+    return QDateEdit::eventFilter(watched, event);
 }
 
 void CNBDateEdit::keyPressEvent(QKeyEvent* event)
 {
     m_started.clear();
+    m_selectOnRelease = false;
     // The date edit would take a separator as a move to its next field and a letter in a
-    // number field as nothing; typed text is read whole instead.
+    // number field as nothing; typed text is read whole instead, when the edit ends.
     const QString typed = event->text();
     const bool plain = !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier));
     if (plain && !typed.isEmpty() && typed.front().isPrint()) {
-        QString candidate = lineEdit()->text();
-        int pos = lineEdit()->cursorPosition();
-        if (lineEdit()->hasSelectedText()) {
-            pos = int(lineEdit()->selectionStart());
-            candidate.remove(pos, lineEdit()->selectedText().size());
-        }
-        candidate.insert(pos, typed);
-        if (validate(candidate, pos) != QValidator::Invalid)
-            lineEdit()->insert(typed);
+        QLineEdit* line = lineEdit();
+        const qsizetype kept = line->text().size() - line->selectedText().size();
+        if (kept + typed.size() <= kMaxTypedDate)
+            line->insert(typed);
         event->accept();
         return;
     }
+    // Enter would put the last date back over a text that is no date, silently.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !TextDate().isValid()) {
+        QDate kept;
+        ReadDate(kept);
+    }
     QDateEdit::keyPressEvent(event);
+    // The date edit selects one field after Enter; a date typed next replaces the whole one.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        lineEdit()->selectAll();
 }
 
 QValidator::State CNBDateEdit::validate(QString& input, int&) const
 {
-    if (NBParseTypedDate(input, locale()).isValid())
-        return QValidator::Acceptable;
-    QStringList fields;
-    return SplitDate(input, fields) && fields.size() <= 3 ? QValidator::Intermediate : QValidator::Invalid;
+    if (input.size() > kMaxTypedDate)
+        return QValidator::Invalid;
+    return NBParseTypedDate(input, locale()).isValid() ? QValidator::Acceptable : QValidator::Intermediate;
 }
 
 void CNBDateEdit::fixup(QString&) const {}
@@ -244,11 +308,36 @@ bool CNBDateTimeCtrl::CreateInHost(CQNSubstrateInplaceEdit* host, bool bordered)
 
 void CNBDateTimeCtrl::StartWithKey(std::int32_t key)
 {
-    if (!m_wnd || key <= 0 || key > 0xFFFF)
+    if (!m_wnd)
         return;
-    const QChar c{char16_t(key)};
+    const QChar c{char16_t(key > 0 && key <= 0xFFFF ? key : 0)};
     if (c.isDigit() || c.isLetter())
         m_wnd->StartTyping(c);
+    else
+        m_wnd->SelectWholeText();
+}
+
+void CNBDateTimeCtrl::Hide()
+{
+    if (m_wnd)
+        m_wnd->DropTypedText();
+    m_overCell = false;
+    TNBControlWindow::Hide();
+}
+
+void CNBDateTimeCtrl::SetPosition(const CQNRect& rect)
+{
+    m_overCell = true;
+    TNBControlWindow::SetPosition(rect);
+}
+
+void CNBDateTimeCtrl::SetFont(const CTMFont& font)
+{
+    TNBControlWindow::SetFont(font);
+    if (!m_wnd || !m_overCell)
+        return;
+    const QRect at = m_wnd->geometry();
+    m_wnd->setGeometry(ControlRect(CQNRect(at.left(), at.top() + 1, at.left() + at.width(), at.top() + at.height() - 1)));
 }
 
 void CNBDateTimeCtrl::SetTime(double dayNumber)
@@ -261,11 +350,10 @@ void CNBDateTimeCtrl::SetTime(double dayNumber)
         m_wnd->ShowDate(date);
 }
 
-double CNBDateTimeCtrl::GetTime() const
+namespace {
+
+double DayNumberOf(const QDate& date)
 {
-    if (!m_wnd)
-        return 0.0;
-    const QDate date = m_wnd->TypedDate();
     CQNDateTime d;
     d.year = date.year();
     d.month = date.month();
@@ -273,9 +361,41 @@ double CNBDateTimeCtrl::GetTime() const
     return d.GetDayNumber();
 }
 
+} // namespace
+
+double CNBDateTimeCtrl::GetTime() const
+{
+    return m_wnd ? DayNumberOf(m_wnd->TypedDate()) : 0.0;
+}
+
+bool CNBDateTimeCtrl::ReadTime(double& dayNumber)
+{
+    dayNumber = 0.0;
+    if (!m_wnd)
+        return true;
+    QDate date;
+    const bool typed = m_wnd->ReadDate(date);
+    dayNumber = DayNumberOf(date);
+    return typed;
+}
+
+double CNBDateTimeCtrl::GetDate()
+{
+    double dayNumber = 0.0;
+    ReadTime(dayNumber);
+    return dayNumber;
+}
+
 QRect CNBDateTimeCtrl::ControlRect(const CQNRect& rect) const
 {
-    return NBToQRect(rect.left, rect.top - 1, rect.right - rect.left, rect.bottom - rect.top + 2);
+    QRect at = NBToQRect(rect.left, rect.top - 1, rect.right - rect.left, rect.bottom - rect.top + 2);
+    if (!m_wnd)
+        return at;
+    at.setWidth(std::max(at.width(), m_wnd->sizeHint().width()));
+    if (const QWidget* parent = m_wnd->parentWidget())
+        if (at.right() >= parent->width())
+            at.moveRight(std::max(parent->width() - 1, at.width() - 1));
+    return at;
 }
 
 void CNBDateTimeCtrl::OnWindowFocus(bool gained)

@@ -23,29 +23,45 @@ QDate NBParseTypedDate(const QString& text, const QLocale& locale = QLocale());
 QString NBWholeYearDateFormat(const QLocale& locale = QLocale());
 
 // A QDateEdit that takes typed text whole: characters go into the text as typed (no jumping
-// between fields on a separator) and the text is read by NBParseTypedDate. Text that is no
-// date leaves the value as it was. The up and down arrows still step a field of the date
-// (the one the edit selected when it gained the focus).
+// between fields on a separator, no key refused half way) and the text is read by
+// NBParseTypedDate when the value is asked for. The whole text is selected when the edit gains
+// the focus (a click that gives it the focus selects it too), so a typed date replaces the
+// shown one. The up and down arrows still step a field of the date.
 class CNBDateEdit : public QDateEdit {
 public:
     explicit CNBDateEdit(QWidget* parent = nullptr);
-    // The date of the text as it stands: the typed date, else the value.
+    // The date the text stands for: the typed date, or the shown date while the text is its
+    // own; an invalid date for a text that is no date.
+    QDate TextDate() const;
+    // The date of the text, else the date shown last (no message).
     QDate TypedDate() const;
+    // The date of the text. A text that is no date is refused: the date shown last comes back,
+    // the user is told, and the answer is false with that date.
+    bool ReadDate(QDate& date);
     // The text becomes the character, the caret after it: the key that opened an edit.
     void StartTyping(QChar first);
-    // The date shown, any started text dropped.
+    void SelectWholeText();
+    // The date shown, any started or typed text dropped.
     void ShowDate(const QDate& date);
+    // Drops what was typed since the date was shown.
+    void DropTypedText() { ShowDate(m_shown); }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The date edit rewrites its text when it gains the focus: a started text comes back.
     void focusInEvent(QFocusEvent* event) override;
+    // The date edit puts its last value over a text that is no date when the focus leaves;
+    // the text stays as typed, to be read (or refused) when the edit ends.
+    void focusOutEvent(QFocusEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     QValidator::State validate(QString& input, int& pos) const override;
     void fixup(QString& input) const override;
     QDateTime dateTimeFromText(const QString& text) const override;
 
 private:
-    QString m_started; // the opening key's text until the next key
+    QString m_started;             // the opening key's text until the next key
+    QDate m_shown;                 // the date shown before anything was typed
+    bool m_selectOnRelease = false; // the press that gave the focus selects the whole text
 };
 
 class CNBDateTimeCtrl : public TNBControlWindow<CNBDateTimeImplement, CNBDateEdit> {
@@ -54,18 +70,32 @@ public:
     ~CNBDateTimeCtrl() override;
 
     void SetTime(double dayNumber) override;
+    // The typed date, else the date shown before anything was typed (no message).
     double GetTime() const override;
-    // The dialogs' names for the same two.
+    // The dialogs' names for the same two; GetDate refuses a text that is no date
+    // with a message and hands back the date shown before it.
     void SetDate(double dayNumber) { SetTime(dayNumber); }
-    double GetDate() const { return GetTime(); }
+    double GetDate();
+    // The typed date; false, with the message shown and the date shown before handed back,
+    // for a text that is no date.
+    bool ReadTime(double& dayNumber);
 
     virtual bool CreateInHost(CQNSubstrateInplaceEdit* host, bool bordered);
-    // A digit or a letter that opened the edit starts the typed text; other keys keep the date.
+    // A digit or a letter that opened the edit starts the typed text; other keys (none, F2,
+    // a click) select the whole date, for a typed one to replace it.
     void StartWithKey(std::int32_t key);
+    // Drops what was typed (an edit cancelled) before the window goes.
+    void Hide() override;
+    void SetPosition(const CQNRect& rect) override;
+    void SetFont(const CTMFont& font) override;
 
     void OnWindowFocus(bool gained) override;
 
 protected:
-    // One pixel higher and two taller than the cell, so the frame sits on the grid lines.
+    // One pixel higher and two taller than the cell, so the frame sits on the grid lines; at
+    // least as wide as the whole date needs, kept inside the window it is shown in.
     QRect ControlRect(const CQNRect& rect) const override;
+
+private:
+    bool m_overCell = false; // placed over a cell: the width follows the font
 };

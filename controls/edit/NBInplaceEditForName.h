@@ -24,12 +24,12 @@ public:
         Show(cell, HostView());
         SetSel(0, -1);
     }
-    // A character from "0" up replaces the text, the caret after it; anything lower (no key,
-    // a space) selects the whole text.
+    // A typed character ("-" and "#" too) replaces the text, the caret after it; no key or a
+    // space selects the whole text.
     void ShowWithKey(const CQNRect& cell, std::int32_t key) override
     {
         Show(cell, HostView());
-        NBStartTextWithKey(*this, key, u'0', 0xFFFF);
+        NBStartTextWithKey(*this, key, u'!', 0xFFFF);
     }
     void HideEditor() override { Hide(); }
     void LoadValue() override

@@ -1,6 +1,6 @@
 #pragma once
 // In-place editor of a date. The date window reports no focus loss, so the edit ends only by
-// Enter, Escape or the host.
+// Enter, Escape or the host. The typed text is read whole when the edit ends.
 
 #include "controls/edit/NBDateTimeCtrl.h"
 #include "controls/edit/NBInplaceEditBase.h"
@@ -20,11 +20,12 @@ public:
     }
 
     void SetFont(const CTMFont& font) override { CNBDateTimeBase::SetFont(font); }
-    void ShowAtPoint(const CQNRect& cell, const CQNPoint&) override { Show(cell, HostView()); }
+    // Opened by a click or without a key, the whole date is selected: a typed date replaces it.
+    void ShowAtPoint(const CQNRect& cell, const CQNPoint&) override { ShowWithKey(cell, 0); }
     void ShowWithKey(const CQNRect& cell, std::int32_t key) override
     {
         Show(cell, HostView());
-        if (auto* window = dynamic_cast<CNBDateTimeCtrl*>(GetWindow()))
+        if (CNBDateTimeCtrl* window = DateWindow())
             window->StartWithKey(key);
     }
     void HideEditor() override { Hide(); }
@@ -33,14 +34,21 @@ public:
         if (TRow* row = EditedRow<TRow>())
             SetTime((row->*m_getter)());
     }
+    // A text that is no date is refused with a message; the row keeps its date.
     void StoreValue() override
     {
-        if (TRow* row = EditedRow<TRow>())
-            (row->*m_setter)(GetTime());
+        TRow* row = EditedRow<TRow>();
+        if (!row)
+            return;
+        double date = GetTime();
+        if (CNBDateTimeCtrl* window = DateWindow(); window && !window->ReadTime(date))
+            return;
+        (row->*m_setter)(date);
     }
     bool OnKey(int key) override { return OnEditKey(0, key); }
 
 private:
+    CNBDateTimeCtrl* DateWindow() const { return dynamic_cast<CNBDateTimeCtrl*>(GetWindow()); }
     static std::unique_ptr<CNBDateTimeImplement> MakeWindow(CQNSubstrateInplaceEdit* host, bool bordered)
     {
         auto window = std::make_unique<CNBDateTimeCtrl>();

@@ -1,8 +1,9 @@
 // The grid's keyboard: arrows move the focus cell (Shift extends the selection from the
 // process-wide anchor), Space, F2 and typed characters start in-place edits, Enter moves
-// down or asks the owner for a new row. A character typed after a press below the last row
-// asks the owner for a new row and starts the edit of the pressed column's cell in it, so the
-// typed text becomes the new row's value rather than being lost.
+// down or asks the owner for a new row. A character typed without a focus cell (an empty grid,
+// or after a press below the last row) asks the owner for a new row too and starts the edit of
+// a cell in it (the pressed column's), so the typed text becomes the new row's value rather
+// than being lost.
 //
 // One key press reaches the grid as up to three calls: the arrow call (arrow keys only), the
 // character call (keys that give a character), then key down. A character that starts an
@@ -33,15 +34,13 @@ constexpr std::int32_t kKeyEnd = 35;
 constexpr std::int32_t kKeyHome = 36;
 constexpr std::int32_t kKeyF2 = 113;
 
-// Letters and digits of Latin-1, and every character beyond it, start an edit.
+// Every character a text can hold starts an edit, so the first one typed is part of the
+// value ("#1 pour", "-20"); the space starts one from key down, like F2.
 bool StartsEdit(std::int32_t c)
 {
     if (c >= 256)
         return true;
-    // A minus starts a number below zero (a lag), or one the cell refuses with a message.
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-')
-        return true;
-    return c >= 0xC0 && c <= 0xFF && c != 0xD7 && c != 0xF7;
+    return c > 32 && c != 127 && !(c >= 0x80 && c < 0xA0);
 }
 
 } // namespace
@@ -92,14 +91,25 @@ std::int32_t CQNGridControlCustom::OnChar(std::int32_t character, std::int32_t m
     if (!StartsEdit(character))
         return 0;
     if (!IsValidCell(row, position)) {
+        // Where Enter would add a row, typing adds it and becomes its value: the column
+        // pressed below the rows, else the new row's focus column, else the first editable one.
         const int pressed = std::exchange(m_belowRowsPosition, -1);
-        if (pressed < 0 || !m_dataHub)
+        if (!m_dataHub)
             return 0;
+        const int rowsBefore = GetLayoutRowCount();
         m_dataHub->RequestNewRow(0);
         GetFocusCell(row, position);
-        if (!IsValidCell(row, pressed) || row < GetFixedRowCount())
+        if (row < GetFixedRowCount()) {
+            if (GetLayoutRowCount() <= rowsBefore)
+                return 0; // no row was added: the character has no cell to go to
+            row = GetLayoutRowCount() - 1; // the owner appends
+        }
+        if (pressed >= 0)
+            position = pressed;
+        else if (!IsValidCell(row, position))
+            position = GetFixedColumnCount();
+        if (!IsValidCell(row, position) || row < GetFixedRowCount())
             return 0;
-        position = pressed;
         SetFocusCell(row, position, true);
     }
     m_keyHandled = true;

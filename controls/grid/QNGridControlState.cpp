@@ -441,8 +441,11 @@ bool CQNGridControlStateNothing::OnDoubleClick(std::int32_t modifiers, double x,
         grid.ClearSelection();
     CQNGridCell focus;
     grid.GetFocusCell(focus.row, focus.position);
-    if (anchor != focus && modifiers == 0)
+    if (anchor != focus && modifiers == 0) {
         grid.SetFocusCell(anchor.row, anchor.position, false);
+        // The cell double clicked is the focus cell now: it is the one edited.
+        grid.GetFocusCell(focus.row, focus.position);
+    }
     CQNRect rect;
     if (modifiers != 0 || !anchor.IsSet() || !grid.GetCellRect(anchor.row, anchor.position, rect))
         return true;
@@ -1008,6 +1011,13 @@ bool CQNGridControlStateOverText::OnLeftButtonDown(std::int32_t modifiers, doubl
     CQNGridControlCustom::SetAnchorCell(cell.row, cell.position);
     m_pressed = true;
     return true;
+}
+
+bool CQNGridControlStateOverText::OnDoubleClick(std::int32_t modifiers, double x, double y)
+{
+    m_pressed = false;
+    m_manager.SetState(kGridStateNothing);
+    return m_manager.OnDoubleClick(modifiers, x, y);
 }
 
 bool CQNGridControlStateOverText::OnLeftButtonUp(std::int32_t, double x, double y)

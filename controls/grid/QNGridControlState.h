@@ -168,6 +168,8 @@ public:
     bool OnMouseMove(std::int32_t modifiers, double x, double y) override;
     bool OnLeftButtonUp(std::int32_t modifiers, double x, double y) override;
     bool OnLeftButtonDown(std::int32_t modifiers, double x, double y) override;
+    // The second click of a double click on the focus cell's text: a double click as anywhere.
+    bool OnDoubleClick(std::int32_t modifiers, double x, double y) override;
     std::int32_t GetCursor() const override { return 6; }
     bool Enter() override;
 

@@ -229,7 +229,13 @@ TEST_F(EditWindow, WindowsSitOverTheCellAsEachControlNeeds)
     date->Show(cell, nullptr);
     EXPECT_EQ(static_cast<CNBEdit*>(name->GetWindow())->GetWidget()->geometry(), QRect(100, 20, 100, 20));
     EXPECT_EQ(static_cast<CNBComboEdit*>(combo->GetWindow())->GetWidget()->geometry(), QRect(100, 19, 100, 20));
-    EXPECT_EQ(static_cast<CNBDateTimeCtrl*>(date->GetWindow())->GetWidget()->geometry(), QRect(100, 19, 100, 22));
+    // The date is one pixel higher and two taller, and wider where the whole date needs it.
+    QDateEdit* picker = static_cast<CNBDateTimeCtrl*>(date->GetWindow())->GetWidget();
+    EXPECT_EQ(picker->geometry().topLeft(), QPoint(100, 19));
+    EXPECT_EQ(picker->height(), 22);
+    EXPECT_EQ(picker->width(), std::max(100, picker->sizeHint().width()));
+    date->Show(CQNRect(100, 20, 300, 40), nullptr);
+    EXPECT_EQ(picker->geometry(), QRect(100, 19, 200, 22)) << "a wide cell is covered exactly";
 }
 
 TEST_F(EditWindow, KeysReachTheValuePartBeforeTheControl)

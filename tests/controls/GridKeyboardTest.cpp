@@ -104,7 +104,8 @@ TEST(GridKeyboard, KeysThatStartAnEdit)
         {"ctrl and a letter", 'A', 'a', kCtrl, ""},
         {"ctrl and F2", 113, 0, kCtrl, ""},
         {"minus", '-', '-', 0, "editor show 52,41-100,58 key 45"},
-        {"punctuation", '#', '#', 0, ""},
+        {"punctuation", '#', '#', 0, "editor show 52,41-100,58 key 35"},
+        {"delete character", 127, 127, 0, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,6 +150,17 @@ TEST(GridKeyboard, EnterMovesDownAndAsksForANewRowAtTheEnd)
         EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "new row 0"), c.asked ? 1 : 0);
         EXPECT_EQ(f.Grid().GetEdit(), nullptr);
     }
+}
+
+// Without a focus cell a typed character asks for a new row, as Enter does; an owner that
+// adds none leaves every row alone.
+TEST(GridKeyboard, TypingWithoutAFocusAsksForANewRowAndEditsNoOtherRow)
+{
+    GridEditFixture f;
+    f.log.clear();
+    f.Press('X', 'x');
+    EXPECT_EQ(std::count(f.log.begin(), f.log.end(), "new row 0"), 1);
+    EXPECT_EQ(f.Grid().GetEdit(), nullptr);
 }
 
 // A press that the grid handled must not swallow the press after it: entering data is

@@ -386,10 +386,28 @@ void TypeText(const char* text)
         InplaceEditor::Type(QChar(*c).toUpper().unicode(), QString(QChar(*c)));
 }
 
+// The counted message boxes of one test.
+struct RefusalBoxes {
+    RefusalBoxes() { texts().clear(); }
+    static std::vector<std::string>& texts()
+    {
+        static std::vector<std::string> shown;
+        return shown;
+    }
+    static int Present(const std::u16string& text, const std::u16string&, std::uint32_t)
+    {
+        texts().push_back(QString::fromStdU16String(text).toStdString());
+        return QN_ANSWER_OK;
+    }
+    qn::test::ScopedHook<QNMessageBoxPresenter> presenter{&SetMessageBoxPresenter, &Present};
+};
+
 // A date typed into a cell is stored as typed (the first key opens the editor), in the short
-// date order of the locale (day, month, year here), or refused with the old date kept.
+// date order of the locale (day, month, year here), or refused with a message and the old
+// date kept.
 TEST_F(InplaceEditor, ATypedDateIsStoredAsTypedOrRefused)
 {
+    RefusalBoxes boxes;
     const QLocale previous = window.locale();
     window.setLocale(QLocale(QLocale::English, QLocale::UnitedKingdom));
     auto dayNumber = [](int y, int m, int d) {
@@ -410,10 +428,10 @@ TEST_F(InplaceEditor, ATypedDateIsStoredAsTypedOrRefused)
         {"15 march 2027", day(2027, 3, 15)},
         {"March 15, 2027", day(2027, 3, 15)},
         {"29-2-2028", day(2028, 2, 29)},
-        {"31/2/2027", Row::Number(46000)},
-        {"4 Jnu 2027", Row::Number(46000)},
-        {"4/13/2027", Row::Number(46000)},
-        {"4/1", Row::Number(46000)},
+        {"31/2/2027", ""},
+        {"4 Jnu 2027", ""},
+        {"4/13/2027", ""},
+        {"4/1", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -424,8 +442,15 @@ TEST_F(InplaceEditor, ATypedDateIsStoredAsTypedOrRefused)
         TypeText(c.typed + 1);
         auto* date = static_cast<CNBDateTimeCtrl*>(editor.GetWindow())->GetWidget();
         EXPECT_EQ(Utf8(date->text()), c.typed);
+        boxes.texts().clear();
         Type(Qt::Key_Return, "\r");
-        EXPECT_THAT(log, ElementsAre("committing", "SetDate " + c.stored, "committed"));
+        if (c.stored.empty()) {
+            EXPECT_THAT(log, ElementsAre("committing", "committed"));
+            EXPECT_THAT(boxes.texts(), ElementsAre("Invalid value!"));
+        } else {
+            EXPECT_THAT(log, ElementsAre("committing", "SetDate " + c.stored, "committed"));
+            EXPECT_TRUE(boxes.texts().empty());
+        }
     }
     // The editor shows the whole year.
     TimeEditor editor(&host, &Row::GetDate, &Row::SetDate);
@@ -435,22 +460,6 @@ TEST_F(InplaceEditor, ATypedDateIsStoredAsTypedOrRefused)
     host.CancelEdit();
     window.setLocale(previous);
 }
-
-// The counted message boxes of one test.
-struct RefusalBoxes {
-    RefusalBoxes() { texts().clear(); }
-    static std::vector<std::string>& texts()
-    {
-        static std::vector<std::string> shown;
-        return shown;
-    }
-    static int Present(const std::u16string& text, const std::u16string&, std::uint32_t)
-    {
-        texts().push_back(QString::fromStdU16String(text).toStdString());
-        return QN_ANSWER_OK;
-    }
-    qn::test::ScopedHook<QNMessageBoxPresenter> presenter{&SetMessageBoxPresenter, &Present};
-};
 
 // A minus typed into a field that takes no negative value is refused with a message and the
 // old value kept; a lag takes it.

@@ -5,15 +5,20 @@
 #include "dialogs/task/GTTaskInfoDlgController.h"
 #include "tests/dialogs/DialogScript.h"
 #include "tests/dialogs/TaskInfoWorkspace.h"
+#include "framework/QNMessageBox.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestSupport.h"
 
 #include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QDockWidget>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 namespace {
@@ -188,6 +193,58 @@ TEST_F(TaskPane, DisablingEmptiesTheTextsAndBoxes)
     // A disabled pane stores nothing.
     EXPECT_TRUE(pane->SaveData());
     EXPECT_EQ(b->GetName(), u"B");
+}
+
+// The start field, clicked into or tabbed to, takes a typed date whole (it replaces the date
+// shown) or refuses it with a message and keeps the start.
+TEST_F(TaskPane, ATypedStartIsStoredWholeOrRefused)
+{
+    static int boxes = 0;
+    qn::test::ScopedHook<QNMessageBoxPresenter> presenter{
+        &SetMessageBoxPresenter, [](const std::u16string&, const std::u16string&, std::uint32_t) -> int {
+            ++boxes;
+            return QN_ANSWER_OK;
+        }};
+    const double old = qn::test::Day(2026, 12, 18);
+    struct Case {
+        const char* typed;
+        double stored; // 0: refused
+    } cases[] = {
+        {"4 Jan 2027", qn::test::Day(2027, 1, 4)},
+        {"4 January 2027", qn::test::Day(2027, 1, 4)},
+        {"January 4, 2027", qn::test::Day(2027, 1, 4)},
+        {"4 Jnu 2027", 0.0},
+    };
+    enum class Opener { Click, Tab };
+    for (const Opener opener : {Opener::Click, Opener::Tab})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(opener == Opener::Click ? "click, " : "tab, ") + c.typed);
+            b->SetStart(old);
+            undo.ClearAll();
+            Select({b});
+            Control(211).setFocus(); // the name, so that the start gains the focus anew
+            QApplication::processEvents();
+            auto& start = Control<QDateEdit>(213);
+            QLineEdit* text = start.findChild<QLineEdit*>();
+            ASSERT_NE(text, nullptr);
+            if (opener == Opener::Tab)
+                start.setFocus(Qt::TabFocusReason);
+            else
+                QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(text->width() - 4, text->height() / 2));
+            QApplication::processEvents();
+            ASSERT_TRUE(start.hasFocus());
+            for (const char* k = c.typed; *k; ++k) {
+                QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar::fromLatin1(*k)));
+                QApplication::sendEvent(&start, &press);
+            }
+            if (c.stored != 0.0) {
+                EXPECT_EQ(start.text(), c.typed) << "the whole typed text is shown";
+            }
+            const int before = boxes;
+            PressKey(start, Qt::Key_Return);
+            EXPECT_EQ(std::floor(b->GetDesignStart()), c.stored != 0.0 ? c.stored : old);
+            EXPECT_EQ(boxes, before + (c.stored != 0.0 ? 0 : 1));
+        }
 }
 
 TEST_F(TaskPane, Screenshot)
