@@ -1267,10 +1267,11 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
         if (after.start == before.start && after.finish == before.finish && Reached(r, kEarlyReached) == reachedBefore)
             continue;
         Touch(static_cast<std::int32_t>(r));
-        if (m_phase[r]) {
-            m_span[r] = -1.0; // a phase lasts what its children now span
-            QueueBackward(static_cast<std::int32_t>(r));
-        }
+        // A phase lasts what its children now span, and a late finish reads on the side of
+        // the early one: the node's late dates are worked out again.
+        if (m_phase[r])
+            m_span[r] = -1.0;
+        QueueBackward(static_cast<std::int32_t>(r));
         if (m_rankOutSpan[r].begin == m_rankOutSpan[r].end)
             endMoved = true;
         for (std::int32_t i = m_rankOutSpan[r].begin; i < m_rankOutSpan[r].end; ++i)
@@ -1827,9 +1828,24 @@ void CGTCriticalPathEngine::BackwardNode(CGTWorkTimeIndex& calendar, std::size_t
         reached = true;
     }
     settle();
-    // As forward: a late start at a shift's end reads as the next shift's start.
-    if (reached && Span(calendar, r) > kGTWorkEps)
-        node.start = calendar.NextStart(node.start);
+    if (reached) {
+        // The mirror of the start: a late finish at a shift's start (a successor's late start,
+        // Monday 08:00) did its last work when the previous shift ended (Friday 17:00) and
+        // reads there, so a task on the critical path finishes late where it finishes early.
+        // Where the early finish lies after that end (a milestone on the project's first
+        // morning, a finish pulled to a morning by a start-to-finish link) the late one stays
+        // on its side: the same moment of working time, read as the early one is.
+        const double span = Span(calendar, r);
+        const double finish = calendar.PrevFinish(node.finish);
+        if (finish < node.finish && (!Reached(r, kEarlyReached) || finish >= m_early[r].finish - kGTWorkEps)) {
+            node.finish = finish;
+            if (span <= kGTWorkEps)
+                node.start = finish; // a milestone
+        }
+        // As forward: a late start at a shift's end reads as the next shift's start.
+        if (span > kGTWorkEps)
+            node.start = calendar.NextStart(node.start);
+    }
     SetReached(r, kLateReached, reached);
 }
 

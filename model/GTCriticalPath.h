@@ -31,7 +31,10 @@
 // - An early or late start that lies at the end of a shift is carried to the next shift's
 //   start (model/GTWorkingTime.h, WorkingTimeNextStart), where the node's first work is; a
 //   node without working time (a milestone) keeps it, and a phase's early start is its
-//   children's.
+//   children's. The mirror: a late finish at the start of a shift is carried back to the
+//   previous shift's end (WorkingTimePrevFinish), where its last work is, unless its early
+//   finish lies after that end; a task on the critical path then has late finish = early
+//   finish.
 // - The backward pass takes a phase's span as the working time between its early start and
 //   early finish; every other node its design duration.
 // - A node is critical when a slack is zero; a phase also when it holds a critical task (its

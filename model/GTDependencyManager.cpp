@@ -273,6 +273,19 @@ void CGTDependencyManager::RemoveLinkEdges(CGTTask* from, CGTTask* to)
     }
 }
 
+bool CGTDependencyManager::RemoveEdgesOfLink(CGTLink* link)
+{
+    std::vector<std::pair<CGTTask*, CGTTask*>> ends;
+    for (std::uint32_t e = m_graph.FirstEdgeOfLink(link); e != CGTDependencyGraph::kNoEdge;
+         e = m_graph.GetEdge(e).nextOfLink)
+        ends.emplace_back(m_graph.GetSource(m_graph.GetEdge(e)), m_graph.GetTarget(m_graph.GetEdge(e)));
+    for (const auto& [source, target] : ends) {
+        m_graph.RemoveEdge(source, target);
+        ReconnectPair(source, target);
+    }
+    return !ends.empty();
+}
+
 void CGTDependencyManager::ReconnectPair(CGTTask* from, CGTTask* target)
 {
     // Another link of the same predecessor may give the same edge (one into the phase above
@@ -922,8 +935,10 @@ int CGTDependencyManager::OnEndEvents(const EventList&)
     for (const ChangedLink& change : changes) {
         if (!(change.flags & 2))
             continue;
-        // Edges of tasks deleted meanwhile went with their nodes.
-        if (IsLive(change.oldFrom) && IsLive(change.oldTo))
+        // Edges of tasks deleted meanwhile went with their nodes. The tree may have moved
+        // since the edges were made (a move below the successor drops the link in the pass
+        // after it): the graph's own list of the link's edges says which they are.
+        if (IsLive(change.oldFrom) && IsLive(change.oldTo) && !RemoveEdgesOfLink(change.link))
             RemoveLinkEdges(change.oldFrom, change.oldTo);
     }
     // A batch of new links (Link Tasks on a large selection) makes its edges without growing

@@ -147,6 +147,11 @@ private:
     void AddLinkEdges(CGTTask* from, CGTTask* to, CGTLink* link,
                       std::vector<CGTDependencyGraph::NewEdge>* batch = nullptr);
     void RemoveLinkEdges(CGTTask* from, CGTTask* to);
+    // The edges the graph holds for a deleted link, found by the link, not by the tree: a
+    // move may have put its predecessor below its successor since they were made. Each is
+    // carried again by another link of its predecessor that gives it. False where the graph
+    // holds none.
+    bool RemoveEdgesOfLink(CGTLink* link);
     void DropLinkEdgesInto(CGTTreeItem* item);
     // A leaf task takes the edges of the links into it and into the phases above it.
     void ConnectFromPhaseLinks(CGTTask* task);

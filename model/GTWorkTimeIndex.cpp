@@ -296,3 +296,19 @@ double CGTWorkTimeIndex::NextStart(double date) const
     }
     return date;
 }
+
+double CGTWorkTimeIndex::PrevFinish(double date) const
+{
+    if (!Indexable(date) || !m_hasWorkingTime)
+        return WorkingTimePrevFinish(*m_calendar, date);
+    // As NextStart, backward: the walk ends within a week of the first excepted day, or at
+    // day 0, before which the plain walk answers.
+    double finish = date;
+    const auto end = m_first + static_cast<std::int64_t>(m_records.size());
+    for (auto day = static_cast<std::int64_t>(date); day >= 0; --day) {
+        const SGTCalendarDay* record = day >= m_first && day < end ? m_records[static_cast<std::size_t>(day - m_first)] : DayRecord(day);
+        if (record && WorkingTimeFinishInDay(*record, static_cast<double>(day), date, finish))
+            return finish;
+    }
+    return WorkingTimePrevFinish(*m_calendar, date);
+}

@@ -34,6 +34,8 @@ public:
     double Between(double from, double to);
     // WorkingTimeNextStart over the copied records.
     double NextStart(double date) const;
+    // WorkingTimePrevFinish over the copied records.
+    double PrevFinish(double date) const;
 
 private:
     // Extends the window to hold the days; false where it may not.

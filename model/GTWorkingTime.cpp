@@ -315,6 +315,31 @@ double WorkingTimeNextStart(const IGTCalendarMSGetData& calendar, double date)
     return date;
 }
 
+bool WorkingTimeFinishInDay(const SGTCalendarDay& record, double day, double date, double& finish)
+{
+    const double t = date - day;
+    for (auto s = record.shifts.rbegin(); s != record.shifts.rend(); ++s) {
+        if (t > s->from + kGTWorkEps) {
+            finish = t > s->to + kBoundTolerance ? day + s->to : date;
+            return true;
+        }
+    }
+    return false;
+}
+
+double WorkingTimePrevFinish(const IGTCalendarMSGetData& calendar, double date)
+{
+    if (!InDayRange(date) || !calendar.HasWorkingTime())
+        return date;
+    double finish = date;
+    for (double d = DayOf(date); d >= kQNMinDayNumber; d -= 1.0) {
+        const SGTCalendarDay* record = WorkingRecord(calendar, d);
+        if (record && WorkingTimeFinishInDay(*record, d, date, finish))
+            return finish;
+    }
+    return date;
+}
+
 double WorkingTimePrev(const IGTCalendarMSGetData& calendar, double date)
 {
     if (!InDayRange(date) || !calendar.HasWorkingTime())

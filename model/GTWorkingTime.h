@@ -48,6 +48,13 @@ double WorkingTimeNextStart(const IGTCalendarMSGetData& calendar, double date);
 // The same within one working day (day number 'day'): true, with the start, when one of its
 // shifts still has work after 'date'.
 bool WorkingTimeStartInDay(const SGTCalendarDay& record, double day, double date, double& start);
+// The mirror for a finish: as WorkingTimePrev, except that a moment at the start of a shift
+// (within kGTWorkEps) has done no work there and is carried back to the end of the previous
+// shift. What finishes before a Monday 08:00 start finished on Friday at 17:00.
+double WorkingTimePrevFinish(const IGTCalendarMSGetData& calendar, double date);
+// The same within one working day: true, with the finish, when one of its shifts has work
+// before 'date'.
+bool WorkingTimeFinishInDay(const SGTCalendarDay& record, double day, double date, double& finish);
 // The first shift's start and the last shift's end of the date's day, as day fractions; 0
 // (and *hasWork false) when the day does not work or has no shift.
 double WorkingTimeDayStart(const IGTCalendarMSGetData& calendar, double date, bool* hasWork = nullptr);

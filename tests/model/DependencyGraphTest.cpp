@@ -352,6 +352,34 @@ TEST(DependencyGraph, LinksIntoAPhaseGoToItsLeaves)
     EXPECT_NE(w.deps().GetGraph().FindEdge(w.d, w.c), nullptr);
 }
 
+// The edit sequence of the random link walk that left a scheduled plan apart from a full
+// recalculation: a phase whose task links into another phase is moved below a leaf of that
+// phase. The link now runs from a task to a phase above it and is dropped in the pass after
+// the move; its edges, made for the tree before the move, must go with it.
+TEST(DependencyGraph, AMoveBelowTheSuccessorPhaseTakesTheDroppedLinksEdgesAway)
+{
+    LinkWorkspace w;
+    CGTTask* c1 = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        c1 = LinkWorkspace::Add(w.c, u"C1");
+    }
+    ASSERT_EQ(w.Link(c1, w.a), GTLinkValid);
+    ASSERT_EQ(w.Link(c1, w.d), GTLinkValid);
+    const auto before = w.KeptEdges();
+    EXPECT_EQ(std::count(before.begin(), before.end(), "C1>A1:C1>A"), 1);
+    {
+        CQNUpdateBracket<CQNKernel> update(*w.kernel);
+        w.c->GetItem()->GetManager()->SetItemParent(w.c->GetItem(), w.a2->GetItem(), -1);
+    }
+    EXPECT_EQ(w.links().FindLinkBetween(c1, w.a), nullptr);
+    const auto after = w.KeptEdges();
+    EXPECT_EQ(after, w.FreshEdges());
+    // A deleted link names no tasks: "->-".
+    EXPECT_EQ(std::count_if(after.begin(), after.end(), [](const std::string& e) { return e.ends_with(":->-"); }), 0)
+        << "no edge of the dropped link is left";
+}
+
 TEST(DependencyGraph, NeighboursStartsAndEnds)
 {
     LinkWorkspace w;

@@ -262,8 +262,9 @@ TEST_F(CriticalPath, TaskWithTwoSuccessorsTakesTheEarliestLateFinish)
     Run();
 
     EXPECT_NEAR(out.projectFinish, At(2, 17), kTol);
-    // The phase imposes Wednesday 17:00, the short successor Wednesday 08:00, the long one Tuesday 08:00.
-    EXPECT_NEAR(R(a).lateFinish, At(1, 8), kTol);
+    // The phase imposes Wednesday 17:00, the short successor Tuesday 17:00 (before its
+    // Wednesday 08:00 start), the long one Monday 17:00 (before Tuesday 08:00).
+    EXPECT_NEAR(R(a).lateFinish, At(0, 17), kTol);
     EXPECT_NEAR(R(a).lateStart, At(0, 8), kTol);
     EXPECT_TRUE(R(a).critical);
     EXPECT_TRUE(R(longSucc).critical);

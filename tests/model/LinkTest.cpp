@@ -417,9 +417,13 @@ TEST(LinkWalks, RandomEditsUndosAndRedosKeepTheIndexEqualToAScanOfTheList)
             const auto pick = [&]() { return tasks[random() % tasks.size()]; };
             const auto anyLink = [&]() { return w.links().GetLinkAt(random() % w.links().GetLinkCount()); };
             const int op = static_cast<int>(random() % 12);
+            // Each draw is a statement of its own: the order in which a call's arguments are
+            // worked out is the compiler's, and every compiler must play the same edits.
             if (op <= 2) {
                 CGTTask* from = pick();
-                w.Link(from, pick(), static_cast<std::int32_t>(random() % 4));
+                CGTTask* to = pick();
+                const auto type = static_cast<std::int32_t>(random() % 4);
+                w.Link(from, to, type);
             } else if (op == 3) {
                 std::vector<SGTNewLink> batch;
                 for (int i = static_cast<int>(random() % 4); i >= 0; --i) {
@@ -447,7 +451,8 @@ TEST(LinkWalks, RandomEditsUndosAndRedosKeepTheIndexEqualToAScanOfTheList)
             } else if (op == 8) {
                 CQNUpdateBracket<CQNKernel> update(*w.kernel);
                 CGTTreeItem* item = pick()->GetItem();
-                item->GetManager()->SetItemParent(item, pick()->GetItem(), -1);
+                CGTTreeItem* parent = pick()->GetItem();
+                item->GetManager()->SetItemParent(item, parent, -1);
             } else if (op == 9) {
                 // Links made, re-pointed and deleted, then the whole update cancelled.
                 {
