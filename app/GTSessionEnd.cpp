@@ -20,8 +20,10 @@ extern "C" void OnEndSignal(int signal)
 {
     const int saved = errno;
     const char number = static_cast<char>(signal);
-    if (g_writeEnd >= 0)
+    if (g_writeEnd >= 0) {
+        // A full socket already holds a wake-up: nothing is lost when this one is not written.
         [[maybe_unused]] const ssize_t written = ::write(g_writeEnd, &number, 1);
+    }
     errno = saved;
 }
 

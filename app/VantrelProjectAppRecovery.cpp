@@ -1,6 +1,7 @@
 // The application's end from outside and the recovery copies it leaves: kept without a
 // question at a signal or a logout, offered at the next start.
 
+#include "app/GTCommandRegistry.h"
 #include "app/GTRecovery.h"
 #include "app/VantrelProjectApp.h"
 #include "app/VantrelProjectDoc.h"
@@ -12,7 +13,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QMessageBox>
-#include <QPushButton>
+
+#include <cstdio>
 
 void CVantrelProjectApp::EndSession()
 {

@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLockFile>
@@ -211,8 +212,12 @@ bool CVantrelProjectDoc::OnOpenDocument(const std::u16string& path)
         Say(QStringLiteral("The file \"%1\" does not exist.").arg(shown));
         return false;
     }
-    if (!info.isFile() || !info.isReadable()) {
-        Say(QStringLiteral("The file \"%1\" could not be opened.").arg(shown));
+    if (!info.isFile()) {
+        Say(QStringLiteral("The file \"%1\" could not be opened: it is not a file.").arg(shown));
+        return false;
+    }
+    if (QFile readable(info.filePath()); !readable.open(QIODevice::ReadOnly)) {
+        Say(QStringLiteral("The file \"%1\" could not be opened: %2.").arg(shown, readable.errorString()));
         return false;
     }
     if (!CWQNDocument::OnOpenDocument(path) || !GetModelDocument())

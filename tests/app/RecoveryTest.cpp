@@ -147,6 +147,7 @@ TEST_F(Recovery, SigtermKeepsTheWorkAndTheNextStartOffersIt)
     qputenv("XDG_DATA_HOME", QFile::encodeName(At("data")));
     ASSERT_EQ(FindRecoveryCopies().size(), 2u);
     AnswerOffers(plan);
+    m_dialogs.clear();
     ASSERT_TRUE(Start());
     ASSERT_EQ(m_offers.size(), 2);
     EXPECT_EQ(m_offers.filter("plan.vnp").size(), 1);
@@ -250,8 +251,9 @@ TEST_F(Recovery, StaleLockOfAnotherUserIsTakenOver)
         struct stat info {};
         ASSERT_EQ(::stat(QFile::encodeName(lockPath).constData(), &info), 0);
         EXPECT_EQ(info.st_uid, c.takenOver ? nobody->pw_uid : 0u);
-        if (c.takenOver)
+        if (c.takenOver) {
             EXPECT_TRUE(GTDescribeLockHolder(lockPath).contains(QStringLiteral("user ") + nobody->pw_name));
+        }
     }
     QDir(shared).removeRecursively();
 }

@@ -138,15 +138,16 @@ TEST_F(ShellProcess, ChannelRefusesPrintAndCommandsButKeepsOpensWhileAModalDialo
     EXPECT_FALSE(m_app->ExecuteShellCommand(QStringLiteral("[print(\"%1\")]").arg(path)));
     EXPECT_FALSE(m_app->ExecuteShellCommand(QStringLiteral("[open(\"%1\")][open(\"x\")]").arg(path)));
     EXPECT_FALSE(m_app->ExecuteShellCommand(QStringLiteral("[open(%1)]").arg(path)));
+    opened.clear(); // the print opened the file before it found nothing to print
     m_app->GetMainFrame()->setEnabled(false);
     EXPECT_FALSE(m_app->ExecuteShellCommand(QStringLiteral("[print(\"%1\")]").arg(path)));
-    EXPECT_FALSE(m_app->ExecuteShellCommand(QStringLiteral("[open(\"%1\")]").arg(m_dir.path().c_str() + QString("/letter.doc"))));
+    EXPECT_FALSE(m_app->ExecuteShellCommand(QStringLiteral("[open(\"%1\")]").arg(QString::fromStdString((m_dir / "letter.doc").string()))));
     // The open waits for the dialog, and comes once it has closed.
     EXPECT_TRUE(m_app->ExecuteShellCommand(QStringLiteral("[open(\"%1\")]").arg(path)));
     QTest::qWait(300);
     EXPECT_TRUE(opened.empty());
     m_app->GetMainFrame()->setEnabled(true);
-    QTest::qWaitFor([&opened] { return !opened.empty(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&opened] { return !opened.empty(); }, 5000));
     EXPECT_EQ(opened, (std::vector<QString>{path}));
 }
 
@@ -174,7 +175,7 @@ TEST_F(ShellProcess, FileSentDuringTheStartupScreenOpensWhenItCloses)
     ASSERT_TRUE(Start());
     EXPECT_EQ(answer, 0);
     EXPECT_TRUE(opened.empty());
-    QTest::qWaitFor([&opened] { return !opened.empty(); }, 5000);
+    EXPECT_TRUE(QTest::qWaitFor([&opened] { return !opened.empty(); }, 5000));
     EXPECT_EQ(opened, (std::vector<QString>{path}));
 }
 
