@@ -141,16 +141,16 @@ TEST_F(TaskPane, DurationTakesTheUnitTyped)
         {"MinutesOnAWeekTask", GTDurationWeeks, "90 m", 90, GTDurationMinutes},
         {"BareNumberKeepsTheUnit", GTDurationHours, "5", 5, GTDurationHours},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        b->SetDurationInUnit(3, c.shownUnit);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        b->SetDurationInUnit(3, row.shownUnit);
         Select({c});
         Select({b});
         auto& duration = Control<QLineEdit>(218);
-        TypeText(duration, QString::fromLatin1(c.typed));
+        TypeText(duration, QString::fromLatin1(row.typed));
         PressKey(duration, Qt::Key_Return);
-        EXPECT_EQ(b->GetDurationUnit(), c.unit);
-        EXPECT_DOUBLE_EQ(b->GetDesignDurationInUnit(), c.value);
+        EXPECT_EQ(b->GetDurationUnit(), row.unit);
+        EXPECT_DOUBLE_EQ(b->GetDesignDurationInUnit(), row.value);
     }
 }
 
