@@ -4,6 +4,7 @@
 #include "app/GTDdeServer.h"
 #include "app/GTDlgSplash.h"
 #include "app/GTFileFilters.h"
+#include "app/GTSessionEnd.h"
 #include "app/GTShellRegistration.h"
 #include "app/StartupScreenDlg.h"
 #include "app/VantrelProjectDoc.h"
@@ -32,10 +33,12 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -97,6 +100,7 @@ bool CVantrelProjectApp::InitInstance()
         return false;
 
     m_started = true;
+    m_sessionEnd = std::make_unique<CGTSessionEnd>([this] { EndSession(); }, [this] { KeepWork(); });
     GetQNApplication()->Start();
     InstallClipboardController();
     SetAppPropertyKey(1, u"Vantrel Project 3");
@@ -154,14 +158,22 @@ bool CVantrelProjectApp::InitInstance()
         PumpMessages();
     else
         QCoreApplication::processEvents();
-    if (!m_mainFrame)
+    if (!m_mainFrame || m_ending)
         return false;
-    if (m_command.kind == GTShellCommand::New)
-        return ShowStartupScreen();
-    const bool keepRunning = ProcessShellCommand(m_command);
-    if (!keepRunning)
-        m_exitCode = m_printedFromShell ? 0 : 1;
-    return keepRunning;
+    // What an ended program left is offered first; a print from the shell asks nothing.
+    const bool asks = m_command.kind == GTShellCommand::New || m_command.kind == GTShellCommand::Open ||
+                      m_command.kind == GTShellCommand::Dde;
+    const bool recovered = asks && OfferRecoveryCopies();
+    bool keepRunning = true;
+    if (m_command.kind != GTShellCommand::New) {
+        keepRunning = ProcessShellCommand(m_command);
+        if (!keepRunning)
+            m_exitCode = m_printedFromShell ? 0 : 1;
+    } else if (!recovered && !m_ending) {
+        ShowStartupScreen();
+    }
+    // Ended from outside while a dialog of the start-up ran.
+    return keepRunning && !m_ending;
 }
 
 bool CVantrelProjectApp::RunCommandThatEnds()
@@ -194,6 +206,10 @@ bool CVantrelProjectApp::RunCommandThatEnds()
         const int answer = CGTDdeServer::Send(text);
         if (answer >= 0) {
             m_exitCode = answer == 1 ? 0 : 1;
+            if (answer != 1)
+                SayOnConsole(QStringLiteral("The running Vantrel Project did not take \"%1\": the file is not a "
+                                            "workspace it can open, or its window says why.")
+                                 .arg(m_command.file));
             return true;
         }
         break;
@@ -208,6 +224,7 @@ int CVantrelProjectApp::ExitInstance()
     if (!m_started)
         return m_exitCode;
     m_started = false;
+    m_sessionEnd.reset();
     m_dde.reset();
     ResetPopupMenuController();
     SetPopupMenuControllerMaker(nullptr);
@@ -277,6 +294,7 @@ bool CVantrelProjectApp::CloseDocument(CVantrelProjectDoc* document)
 {
     if (!document || !document->SaveModified())
         return false;
+    document->DropRecoveryCopy();
     if (m_activeDocument == document)
         m_activeDocument = nullptr;
     std::erase_if(m_documents, [document](const auto& open) { return open.get() == document; });
@@ -291,6 +309,8 @@ bool CVantrelProjectApp::CloseAllDocuments()
     for (const auto& document : m_documents)
         if (!document->SaveModified())
             return false;
+    for (const auto& document : m_documents)
+        document->DropRecoveryCopy();
     m_activeDocument = nullptr;
     m_documents.clear();
     m_commands->UpdateAll();
@@ -310,7 +330,7 @@ void CVantrelProjectApp::RegisterDialogControllers()
 void CVantrelProjectApp::PumpMessages()
 {
     // Start-up goes on only when the splash has closed.
-    while (CGTDlgSplash::Current())
+    while (CGTDlgSplash::Current() && !m_ending)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
@@ -367,10 +387,23 @@ bool CVantrelProjectApp::ProcessShellCommand(const GTShellCommand& command)
 
 bool CVantrelProjectApp::ExecuteShellCommand(const QString& text)
 {
-    // A window busy with a modal dialog takes no command, and says so to the sender.
-    if (!m_mainFrame || !m_mainFrame->isEnabled() || QApplication::activeModalWidget())
+    if (!m_mainFrame)
         return false;
     const GTShellCommand command = ParseShellCommandText(text);
+    // A window busy with a modal dialog (the start-up screen, a question) opens the file as
+    // soon as the dialog has closed; it takes no other command then, and says so to the sender.
+    if (!m_mainFrame->isEnabled() || QApplication::activeModalWidget()) {
+        if (command.kind != GTShellCommand::Open || !IsSupportedDocumentPath(command.file))
+            return false;
+        m_pendingOpens << command.file;
+        if (!m_pendingTimer) {
+            m_pendingTimer = new QTimer(this);
+            m_pendingTimer->setInterval(200);
+            connect(m_pendingTimer, &QTimer::timeout, this, [this] { OpenPendingFiles(); });
+        }
+        m_pendingTimer->start();
+        return true;
+    }
     switch (command.kind) {
     case GTShellCommand::Open: return OpenDocument(command.file);
     case GTShellCommand::Print:
@@ -378,6 +411,16 @@ bool CVantrelProjectApp::ExecuteShellCommand(const QString& text)
         return PrintDocumentFile(command.file, command.kind == GTShellCommand::PrintTo ? command.printer : QString());
     default: return false;
     }
+}
+
+void CVantrelProjectApp::OpenPendingFiles()
+{
+    if (!m_mainFrame || !m_mainFrame->isEnabled() || QApplication::activeModalWidget())
+        return;
+    m_pendingTimer->stop();
+    const QStringList paths = std::exchange(m_pendingOpens, {});
+    for (const QString& path : paths)
+        OpenDocument(path);
 }
 
 bool CVantrelProjectApp::OpenDocument(const QString& path)

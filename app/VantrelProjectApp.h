@@ -18,6 +18,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -27,6 +28,8 @@
 class CGTApplicationData;
 class CGTCommandRegistry;
 class CGTDdeServer;
+class CGTSessionEnd;
+struct GTRecoveryEntry;
 class CGTDocumentOperations;
 class CNBDialogFactory;
 class CVantrelProjectDoc;
@@ -119,6 +122,17 @@ public:
     // The document of the current workspace window, else the one made or opened last.
     CVantrelProjectDoc* GetActiveDocument() const;
     std::vector<CVantrelProjectDoc*> GetDocuments() const;
+    // The end of the program from outside (a signal): every workspace's edits are kept as its
+    // recovery copy, the preferences and the recent list written, and the program ends as an
+    // orderly exit without questions does (ExitInstance releases the locks).
+    void EndSession();
+    // Keeps the edits of every workspace as recovery copies and writes the preferences and the
+    // recent list, asking nothing (the session manager's logout, and EndSession).
+    void KeepWork();
+    // Offers each recovery copy that an ended program left: open it or discard it (Cancel keeps
+    // it for the next start). True when one was opened.
+    bool OfferRecoveryCopies();
+    CVantrelProjectDoc* OpenRecoveryCopy(const GTRecoveryEntry& entry);
     // Opens an https address in the desktop's browser; any other address is ignored.
     void OpenWebPage(const std::u16string& address);
     // The shipped help page of that file name for an executable in that folder (ending in
@@ -149,6 +163,8 @@ private:
     void LoadRecentFiles();
     void SaveRecentFiles() const;
     void UpdateRecentFileCommands();
+    // Opens the files the shell sent while a modal dialog ran, once none runs.
+    void OpenPendingFiles();
 
     QStringList m_arguments;
     GTShellCommand m_command;
@@ -162,8 +178,12 @@ private:
     std::unique_ptr<CGTCommandRegistry> m_commands;
     QPointer<CMainFrame> m_mainFrame; // deletes itself when closed
     std::unique_ptr<CGTDdeServer> m_dde;
+    std::unique_ptr<CGTSessionEnd> m_sessionEnd;
+    bool m_ending = false; // EndSession ran: start-up stops, the loops end
     CGTDocumentOperations* m_operations = nullptr; // observed
     QStringList m_recentFiles;
+    QStringList m_pendingOpens;
+    QTimer* m_pendingTimer = nullptr; // a child; polls while opens wait for a dialog
     std::vector<std::unique_ptr<CVantrelProjectDoc>> m_documents;
     CVantrelProjectDoc* m_activeDocument = nullptr; // one of m_documents, or null
     int m_untitledCount = 0;

@@ -5,6 +5,7 @@
 #include "app/GTGanttFrame.h"
 #include "app/GTLoadProgress.h"
 #include "app/GTOnePaneFrames.h"
+#include "app/GTWorkspaceLock.h"
 #include "app/VantrelProjectApp.h"
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTDialogControllers.h"
@@ -28,6 +29,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLockFile>
@@ -95,13 +97,15 @@ bool Ask(const char* name, const QString& text)
     return RunDialog(box) == QMessageBox::Yes;
 }
 
-// The lock file of the workspace file at path, beside the file its links lead to.
-QString LockPathOf(const QString& path)
+// Takes the lock at lockPath, over a stale one of any user; answers the lock, locked or not.
+std::unique_ptr<QLockFile> TakeLock(const QString& lockPath)
 {
-    const QFileInfo info(path);
-    const QFileInfo real(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath());
-    const std::string name = qn::SiblingFileName(("." + real.fileName()).toStdString(), ".lock");
-    return real.dir().filePath(QString::fromStdString(name));
+    auto lock = std::make_unique<QLockFile>(lockPath);
+    // Only the lock of a program that no longer runs is stale, however old.
+    lock->setStaleLockTime(0);
+    if (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError && GTTakeOverStaleLock(lockPath))
+        lock->tryLock(0);
+    return lock;
 }
 
 // The wait cursor while a file is read or written.
@@ -208,8 +212,12 @@ bool CVantrelProjectDoc::OnOpenDocument(const std::u16string& path)
         Say(QStringLiteral("The file \"%1\" does not exist.").arg(shown));
         return false;
     }
-    if (!info.isFile() || !info.isReadable()) {
-        Say(QStringLiteral("The file \"%1\" could not be opened.").arg(shown));
+    if (!info.isFile()) {
+        Say(QStringLiteral("The file \"%1\" could not be opened: it is not a file.").arg(shown));
+        return false;
+    }
+    if (QFile readable(info.filePath()); !readable.open(QIODevice::ReadOnly)) {
+        Say(QStringLiteral("The file \"%1\" could not be opened: %2.").arg(shown, readable.errorString()));
         return false;
     }
     if (!CWQNDocument::OnOpenDocument(path) || !GetModelDocument())
@@ -231,14 +239,63 @@ bool CVantrelProjectDoc::OnOpenDocument(const std::u16string& path)
         m_readOnly = true;
     SetReadOnly(m_readOnly);
 
+    ShowFirstView();
+    // A workspace read from a foreign or older format counts as changed.
+    SetModifiedFlag(m_saveAsFlag);
+    if (CQNStateUndoManager* undo = GetModelDocument()->GetStateUndoManager())
+        undo->ClearAll();
+    return true;
+}
+
+void CVantrelProjectDoc::ShowFirstView()
+{
     CGTProjectManager* projects = GetProjectManager();
     IteratorT<IGTProject> first = projects ? projects->GetProjects() : IteratorT<IGTProject>();
     if (!first.IsEnd())
         ShowView(GTViewTasks, first.GetCurrent()->GetID());
     else
         ShowView(GTViewProjects);
-    // A workspace read from a foreign or older format counts as changed.
-    SetModifiedFlag(m_saveAsFlag);
+}
+
+bool CVantrelProjectDoc::OnOpenRecoveryCopy(const GTRecoveryEntry& entry)
+{
+    const std::u16string copy = ToU16(entry.copy);
+    if (!CWQNDocument::OnOpenDocument(copy) || !GetModelDocument())
+        return false;
+    const std::u16string workspace = ToU16(entry.workspace);
+    const bool native = !workspace.empty() && GetLowerExtension(ToU16(QFileInfo(entry.workspace).fileName())) == u"vnp";
+    // The workspace file is the one Save writes: it is locked as when it is opened.
+    if (native && !LockFile(workspace))
+        return false;
+    {
+        WaitCursor wait;
+        CGTLoadProgress progress(*GetModelDocument(), StatusBarOf(MainWindow()), QFileInfo(entry.copy).fileName());
+        const qn::Result<void> loaded = GetModelDocument()->OpenNative(copy);
+        m_lastResult = loaded.ok();
+        if (!loaded.ok()) {
+            Say(QStringLiteral("The recovery copy \"%1\" could not be opened.\n")
+                    .arg(QDir::toNativeSeparators(entry.copy)) +
+                QString::fromStdString(loaded.error().message));
+            return false;
+        }
+    }
+    m_origin = OriginNative;
+    SetPathName(workspace);
+    if (workspace.empty()) {
+        m_title = entry.title;
+    } else {
+        m_title = QFileInfo(entry.workspace).fileName();
+        m_disk = DiskStateOf(workspace);
+        // A workspace read from another format is saved under a native name first.
+        SetSaveAsFlag(!native);
+        if (native && IsWriteProtected(workspace))
+            m_readOnly = true;
+    }
+    SetReadOnly(m_readOnly);
+    m_recovery.Adopt(entry);
+    ShowFirstView();
+    SetModifiedFlag(true);
+    GetModelDocument()->SetModified(true);
     if (CQNStateUndoManager* undo = GetModelDocument()->GetStateUndoManager())
         undo->ClearAll();
     return true;
@@ -295,25 +352,20 @@ bool CVantrelProjectDoc::OpenFile(const std::u16string& path, const std::u16stri
 
 bool CVantrelProjectDoc::LockFile(const std::u16string& path)
 {
-    auto lock = std::make_unique<QLockFile>(LockPathOf(FromU16(path)));
-    // Only the lock of a program that no longer runs is stale, however old.
-    lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
+    const QString lockPath = GTLockPathOf(FromU16(path));
+    std::unique_ptr<QLockFile> lock = TakeLock(lockPath);
+    if (lock->isLocked()) {
         m_lock = std::move(lock);
         return true;
     }
-    if (lock->error() != QLockFile::LockFailedError)
-        return true; // a folder we may not write: no lock, and no save there either
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    lock->getLockInfo(&pid, &host, &application);
+    if (lock->error() != QLockFile::LockFailedError) {
+        // A folder we may not write: no lock, and no save there either.
+        m_readOnly = true;
+        return true;
+    }
     const QString name = QFileInfo(FromU16(path)).fileName();
-    if (!Ask("LockedPrompt", QStringLiteral("\"%1\" is open in another program (process %2 on %3).\n"
-                                            "Open it read only?")
-                                 .arg(name)
-                                 .arg(pid)
-                                 .arg(host)))
+    if (!Ask("LockedPrompt", QStringLiteral("\"%1\" is open in another program (%2).\nOpen it read only?")
+                                 .arg(name, GTDescribeLockHolder(lockPath))))
         return false;
     m_readOnly = true;
     return true;
@@ -453,10 +505,9 @@ void CVantrelProjectDoc::SaveToPath(const std::u16string& path)
         return;
     // A workspace held by another program of the user is not written over from here.
     const bool lockHeld = m_lock && target == GetPathName();
-    auto lock = lockHeld ? nullptr : std::make_unique<QLockFile>(LockPathOf(FromU16(target)));
+    auto lock = lockHeld ? nullptr : TakeLock(GTLockPathOf(FromU16(target)));
     if (lock) {
-        lock->setStaleLockTime(0);
-        if (!lock->tryLock(0) && lock->error() == QLockFile::LockFailedError) {
+        if (!lock->isLocked() && lock->error() == QLockFile::LockFailedError) {
             Say(QStringLiteral("The file \"%1\" could not be saved: it is open in another program.")
                     .arg(QDir::toNativeSeparators(FromU16(target))));
             return;
@@ -465,7 +516,9 @@ void CVantrelProjectDoc::SaveToPath(const std::u16string& path)
     qn::Result<void> saved;
     {
         WaitCursor wait;
+        m_storing = true;
         saved = model->SaveNative(target);
+        m_storing = false;
     }
     m_lastResult = saved.ok();
     if (!saved.ok()) {
@@ -474,6 +527,7 @@ void CVantrelProjectDoc::SaveToPath(const std::u16string& path)
     }
     if (lock && lock->isLocked())
         m_lock = std::move(lock);
+    m_recovery.Discard();
     SetReadOnly(false);
     SetPath(target);
     m_disk = DiskStateOf(target);
@@ -507,34 +561,54 @@ bool CVantrelProjectDoc::Export(int origin, const std::u16string& target)
     return written.ok();
 }
 
+bool CVantrelProjectDoc::IsNativeWorkspaceFile() const
+{
+    const std::u16string& path = GetPathName();
+    return !path.empty() && m_origin == OriginNative && !m_saveAsFlag &&
+           GetLowerExtension(ToU16(QFileInfo(FromU16(path)).fileName())) == u"vnp";
+}
+
 void CVantrelProjectDoc::AutoSave(bool copy)
 {
     CGTDocument* model = GetModelDocument();
-    const std::u16string path = GetPathName();
     // A workspace unchanged since its last save has nothing to write.
-    if (!model || path.empty() || !IsModified() || m_readOnly)
+    if (!model || !IsModified() || m_storing)
         return;
-    // Only a native workspace file: an imported ".xml" or ".txt", or an older ".gtr", must
-    // never be overwritten with the native format.
-    const QFileInfo file(FromU16(path));
-    if (m_origin != OriginNative || GetLowerExtension(ToU16(file.fileName())) != u"vnp")
-        return;
-    if (!copy) {
+    // Only a native workspace file is written over: an imported ".xml" or ".txt", or an older
+    // ".gtr", must never be overwritten with the native format.
+    if (!copy && IsNativeWorkspaceFile() && !m_readOnly) {
         SaveToPath({});
         return;
     }
-    // The copy beside the file is a safety net: the workspace's own file, path, recent list
-    // and modified flag stay as they are.
-    const std::u16string target = ToU16(file.dir().filePath(QStringLiteral("C_") + file.fileName()));
-    const bool wasModified = model->IsModified();
-    qn::Result<void> saved;
-    {
+    // The copy is a safety net: the workspace's own file, path, recent list and modified flag
+    // stay as they are.
+    const qn::Result<void> kept = [this] {
         WaitCursor wait;
-        saved = StoreToPath(target, [model](CQNArch& archive) { return model->SerializeDocument(archive); });
-    }
-    model->SetModified(wasModified);
-    if (!saved.ok())
-        SayFailure(saved.error());
+        return KeepRecoveryCopy();
+    }();
+    if (!kept.ok())
+        SayFailure(kept.error());
+}
+
+qn::Result<void> CVantrelProjectDoc::KeepRecoveryCopy()
+{
+    CGTDocument* model = GetModelDocument();
+    // Only edits: a workspace read from another format counts as changed without any.
+    if (!model || !model->IsModified() || m_storing)
+        return {};
+    const QString path = FromU16(GetPathName());
+    // Beside the workspace file where its own saves would go; anywhere else (a new workspace,
+    // another format, a folder or file read only here) in the recovery folder.
+    const bool beside = IsNativeWorkspaceFile() && !m_readOnly &&
+                        QNIsWritableFolder(QFileInfo(path).absoluteDir().filesystemAbsolutePath());
+    m_storing = true;
+    const qn::Result<void> kept = m_recovery.Write(path, beside, m_title, [model](CQNArch& archive) {
+        return model->SerializeDocument(archive);
+    });
+    m_storing = false;
+    // Storing marks the workspace saved; the copy is no save of it.
+    model->SetModified(true);
+    return kept;
 }
 
 void CVantrelProjectDoc::OnExportOutline()

@@ -25,6 +25,7 @@
 // Views: ShowView opens a view's window in the main window's MDI area or brings it forward;
 // the windows go before the workspace does.
 
+#include "app/GTRecovery.h"
 #include "app/MainFrm.h"
 #include "kernel/QNKernelEventManager.h"
 #include "platform/WQNDocument.h"
@@ -91,8 +92,17 @@ public:
     void OnFileSaveAs();
     // Writes the workspace by its origin to path (empty: the document's path).
     void SaveToPath(const std::u16string& path);
-    // Timer save of a native workspace file, over the file or (copy) to "C_<name>" beside it.
+    // Timer save of a native workspace file over the file; with copy, and for every other
+    // changed workspace (new, read from another format, read only), its recovery copy.
     void AutoSave(bool copy);
+    // Writes the recovery copy of edits that no file holds (GTRecovery.h); fine when there was
+    // nothing to keep or it was kept.
+    qn::Result<void> KeepRecoveryCopy();
+    // The workspace was saved, or the user closed it: its recovery copy goes.
+    void DropRecoveryCopy() { m_recovery.Discard(); }
+    // Opens a recovery copy as the workspace it belongs to (path, title, lock), with its edits
+    // unsaved; false when it did not open (the message was shown).
+    bool OnOpenRecoveryCopy(const GTRecoveryEntry& entry);
 
     // The workspace commands the application routes here.
     void OnExportOutline();
@@ -142,6 +152,10 @@ private:
     };
 
     bool OpenFile(const std::u16string& path, const std::u16string& extension);
+    // Shows the first project's Gantt chart, or the project list when there is none.
+    void ShowFirstView();
+    // A native workspace file that Save writes over: its recovery copy lies beside it.
+    bool IsNativeWorkspaceFile() const;
     // Takes the lock of the workspace file at path; false when another program holds it and the
     // user does not open it read only.
     bool LockFile(const std::u16string& path);
@@ -185,6 +199,8 @@ private:
     bool m_readOnly = false;
     std::unique_ptr<QLockFile> m_lock; // held while the workspace file is open here
     DiskState m_disk;                   // as read or written last
+    CGTRecoveryCopy m_recovery;
+    bool m_storing = false; // a save runs: a recovery copy now would read a model being written
 };
 
 // The text after the last "." of path in lower case (the whole path when it has none).

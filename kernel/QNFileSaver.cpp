@@ -53,7 +53,16 @@ std::string FollowLinks(const std::string& path)
     if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
         return path;
     std::error_code error;
-    const std::filesystem::path real = std::filesystem::weakly_canonical(std::filesystem::absolute(path), error);
+    std::filesystem::path link = std::filesystem::absolute(path, error);
+    // Link by link: a link whose file does not exist yet (a dangling one) names the file to
+    // make, which canonical paths alone would not see. 40 hops, as the system's own limit.
+    for (int hop = 0; hop < 40 && !error; ++hop) {
+        if (::lstat(link.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+        const std::filesystem::path next = std::filesystem::read_symlink(link, error);
+        link = next.is_absolute() ? next : link.parent_path() / next;
+    }
+    const std::filesystem::path real = std::filesystem::weakly_canonical(link, error);
     return error ? path : real.string();
 }
 

@@ -288,6 +288,13 @@ qn::Result<void> CGTDocument::ReadNative(std::u16string_view path)
     if (!SerializeDocument(archive))
         return qn::Fail(2, archive.IsFailed() ? DescribeArchFailure(archive.GetFailure())
                                               : "The file could not be read.");
+    // Bytes after the workspace's last item belong to no workspace: the file is damaged (or
+    // was written over by something else), and a save would drop them without a word.
+    const int64_t end = archive.Tell();
+    const int64_t length = file->GetLength();
+    if (end >= 0 && length > end)
+        return qn::Fail(2, "The file is damaged: " + std::to_string(length - end) +
+                               " bytes follow the end of the workspace.");
     SetOrigin(target.c_str(), nullptr);
     return {};
 }

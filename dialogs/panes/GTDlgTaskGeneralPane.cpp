@@ -120,11 +120,10 @@ bool CGTDlgTaskGeneralPane::SaveData()
     const bool hasDeadline = f.m_deadlineBox->isChecked();
     const double start = f.m_start->GetDate();
     const double finish = f.m_finish->GetDate();
-    const eStdTime unit = f.ReadDurationUnit(*data);
+    const auto [duration, unit] = f.ReadDuration(*data);
     const double deadline = f.m_deadline->GetDate();
     const double complete = f.ReadComplete(*data);
     const double baseCost = f.ReadBaseCost(*data);
-    const double duration = f.ReadDuration(*data);
     data->name.Set(name);
     data->kind.Set(kind);
     data->hasDeadline.Set(hasDeadline);

@@ -132,16 +132,11 @@ double CGTTaskGeneralFields::ReadBaseCost(const CGTTaskInfoDlgData& data)
     return m_baseCost->GetValue();
 }
 
-double CGTTaskGeneralFields::ReadDuration(const CGTTaskInfoDlgData& data)
+std::pair<double, eStdTime> CGTTaskGeneralFields::ReadDuration(const CGTTaskInfoDlgData& data)
 {
     if (m_duration->GetWidget()->text() == m_filledDuration)
-        return data.duration.Get();
-    return m_duration->GetValue();
-}
-
-eStdTime CGTTaskGeneralFields::ReadDurationUnit(const CGTTaskInfoDlgData& data)
-{
-    if (m_duration->GetWidget()->text() == m_filledDuration)
-        return data.durationUnit.Get();
-    return static_cast<eStdTime>(m_duration->GetUnit());
+        return {data.duration.Get(), data.durationUnit.Get()};
+    // The value first: reading the text is what takes the unit typed ("16h").
+    const double value = m_duration->GetValue();
+    return {value, static_cast<eStdTime>(m_duration->GetUnit())};
 }

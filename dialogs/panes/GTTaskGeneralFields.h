@@ -18,6 +18,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <utility>
 
 class INBFormatManager;
 class QWidget;
@@ -53,8 +54,9 @@ public:
     // would write the rounded value.
     double ReadComplete(const CGTTaskInfoDlgData& data);
     double ReadBaseCost(const CGTTaskInfoDlgData& data);
-    double ReadDuration(const CGTTaskInfoDlgData& data);
-    eStdTime ReadDurationUnit(const CGTTaskInfoDlgData& data);
+    // The value and the unit the text names (the grid's reading of a duration), or the
+    // workspace's own while the text is as filled.
+    std::pair<double, eStdTime> ReadDuration(const CGTTaskInfoDlgData& data);
 
     QPointer<QLineEdit> m_name;
     QPointer<QLineEdit> m_total;

@@ -159,8 +159,7 @@ bool CGTTaskGeneralPage::SavePage(CNBDlgData* base)
     const double start = f.m_start->GetDate();
     const double finish = f.m_finish->GetDate();
     const double deadline = f.m_deadline->GetDate();
-    const double duration = f.ReadDuration(*data);
-    const eStdTime unit = f.ReadDurationUnit(*data);
+    const auto [duration, unit] = f.ReadDuration(*data);
     const double complete = f.ReadComplete(*data);
     const double baseCost = f.ReadBaseCost(*data);
     // The order is behaviour: the model keeps which of start, finish and duration came last.

@@ -3,6 +3,7 @@
 #include "appdata/GTSettingsDlgController.h"
 #include "appdata/GTTexts.h"
 #include "appdata/GTWorkingTimeText.h"
+#include "dialogs/reports/GTReportShellOpener.h"
 #include "framework/QNMessageBox.h"
 #include "kernel/QNFileSaver.h"
 #include "model/GTDefaultCalendar.h"
@@ -302,7 +303,11 @@ void CGTSettingsSavePage::FillPage()
     CGTSettingsDlgData* data = Data();
     if (!GetWindow() || !data)
         return;
-    m_folder->setText(QString::fromStdU16String(data->reportFolder.Get()));
+    // A fresh account has chosen no folder yet: the reports go where the program writes them
+    // then, so OK keeps that folder instead of refusing an empty one.
+    const std::u16string folder = data->reportFolder.Get();
+    m_folder->setText(folder.empty() ? QString::fromStdU16String(GTDefaultReportFolder().u16string())
+                                     : QString::fromStdU16String(folder));
     const bool on = data->autosaveMinutes.Get() != 0;
     m_autosave->setChecked(on);
     EnableAutosave(on);

@@ -1,16 +1,20 @@
 #include "tests/app/ShellFixture.h"
 
+#include "app/GTRecovery.h"
 #include "framework/QNAppProperty.h"
 #include "platform/WQNPlatformServices.h"
 #include "tests/support/NullDialogControllers.h"
 
 #include <QApplication>
+#include <QDir>
 
 namespace qn::test {
 
 void ShellFixture::SetUp()
 {
     UseSettingsFolder(m_dir.path());
+    // Recovery copies an earlier test of this process left are not this test's to offer.
+    QDir(GTRecoveryFolder()).removeRecursively();
     InstallFrameworkPlatformServices();
     // Closing the main window must not end a test's later event loops.
     QApplication::setQuitOnLastWindowClosed(false);

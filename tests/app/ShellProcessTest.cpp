@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdlib>
@@ -127,19 +128,55 @@ TEST_F(ShellProcess, SecondStartOpensTheWorkspaceHereAndAnswersWithTheResult)
     EXPECT_EQ(m_app->GetRecentFiles().value(0), plan);
 }
 
-TEST_F(ShellProcess, ChannelRefusesPrintAndCommandsWhileAModalDialogRuns)
+TEST_F(ShellProcess, ChannelRefusesPrintAndCommandsButKeepsOpensWhileAModalDialogRuns)
 {
+    std::vector<QString> opened;
+    m_hooks.openDocument = [&opened](const QString& path) { return opened.push_back(path), true; };
     ASSERT_TRUE(Start());
     Touch(m_dir / "plan.vnp");
     const QString path = QString::fromStdString((m_dir / "plan.vnp").string());
     EXPECT_FALSE(m_app->ExecuteShellCommand(QStringLiteral("[print(\"%1\")]").arg(path)));
     EXPECT_FALSE(m_app->ExecuteShellCommand(QStringLiteral("[open(\"%1\")][open(\"x\")]").arg(path)));
     EXPECT_FALSE(m_app->ExecuteShellCommand(QStringLiteral("[open(%1)]").arg(path)));
+    opened.clear(); // the print opened the file before it found nothing to print
     m_app->GetMainFrame()->setEnabled(false);
-    int opens = 0;
-    m_hooks.openDocument = [&opens](const QString&) { return ++opens, true; };
-    EXPECT_FALSE(m_app->ExecuteShellCommand(QStringLiteral("[open(\"%1\")]").arg(path)));
-    EXPECT_EQ(opens, 0);
+    EXPECT_FALSE(m_app->ExecuteShellCommand(QStringLiteral("[print(\"%1\")]").arg(path)));
+    EXPECT_FALSE(m_app->ExecuteShellCommand(QStringLiteral("[open(\"%1\")]").arg(QString::fromStdString((m_dir / "letter.doc").string()))));
+    // The open waits for the dialog, and comes once it has closed.
+    EXPECT_TRUE(m_app->ExecuteShellCommand(QStringLiteral("[open(\"%1\")]").arg(path)));
+    QTest::qWait(300);
+    EXPECT_TRUE(opened.empty());
+    m_app->GetMainFrame()->setEnabled(true);
+    EXPECT_TRUE(QTest::qWaitFor([&opened] { return !opened.empty(); }, 5000));
+    EXPECT_EQ(opened, (std::vector<QString>{path}));
+}
+
+// A second start while the start-up screen is up: the running program opens the file when the
+// screen closes, and the second start ends as the open went.
+TEST_F(ShellProcess, FileSentDuringTheStartupScreenOpensWhenItCloses)
+{
+    Touch(m_dir / "plan.vnp");
+    const QString path = QString::fromStdString((m_dir / "plan.vnp").string());
+    std::vector<QString> opened;
+    m_hooks.openDocument = [&opened](const QString& file) { return opened.push_back(file), true; };
+    int answer = -2;
+    m_dialogScript = [&](QDialog& dialog) {
+        if (dialog.objectName() == u"StartupScreen") {
+            QProcessEnvironment env;
+            env.insert("XDG_RUNTIME_DIR", QString::fromLocal8Bit(std::getenv("XDG_RUNTIME_DIR")));
+            // The screen runs modally here: the sender waits for the answer.
+            dialog.setModal(true);
+            dialog.show();
+            answer = RunProgram(Program(), {path}, env);
+            dialog.hide();
+        }
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(answer, 0);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(QTest::qWaitFor([&opened] { return !opened.empty(); }, 5000));
+    EXPECT_EQ(opened, (std::vector<QString>{path}));
 }
 
 TEST_F(ShellProcess, RegisterAndUnregisterTouchOnlyOurFiles)

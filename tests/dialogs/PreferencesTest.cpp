@@ -2,6 +2,7 @@
 // reaches the application data and the preferences store, and when.
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTSettingsDlgController.h"
+#include "dialogs/reports/GTReportShellOpener.h"
 #include "dialogs/workspace/GTSettingsSheet.h"
 #include "framework/QNAppProperty.h"
 #include "platform/QNQtSettingsStore.h"
@@ -225,6 +226,17 @@ TEST_F(Preferences, TheSavePageRefusesAFolderItCannotWriteInto)
     script.Then([&](QDialog& d) { Click(d, QStringLiteral("OK")); });
     EXPECT_EQ(Open(), 1);
     EXPECT_TRUE(script.Boxes().empty());
+
+    // A fresh account chose no folder yet: the page shows the one reports go to, and OK keeps it.
+    App().SetReportPath(u"");
+    DialogScript shown;
+    shown.Then([&](QDialog& d) {
+        ShowTab(d, 2);
+        Click(d, QStringLiteral("OK"));
+    });
+    EXPECT_EQ(Open(), 1);
+    EXPECT_TRUE(shown.Boxes().empty());
+    EXPECT_EQ(App().GetReportPath(), GTDefaultReportFolder().u16string());
 }
 
 TEST_F(Preferences, TheCalendarPageWritesEvenWhenTheSavePageRefuses)

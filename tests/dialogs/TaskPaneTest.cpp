@@ -3,6 +3,7 @@
 // no focus, the enabling by kind, the layout by width, and the pane emptied when disabled.
 #include "dialogs/panes/GTDlgTaskGeneralPane.h"
 #include "dialogs/task/GTTaskInfoDlgController.h"
+#include "framework/QNDurationUnit.h"
 #include "tests/dialogs/DialogScript.h"
 #include "tests/dialogs/TaskInfoWorkspace.h"
 #include "framework/QNMessageBox.h"
@@ -124,6 +125,38 @@ TEST_F(TaskPane, ANewSelectionWithoutTypingWritesNothing)
     EXPECT_EQ(b->GetDesignDurationInUnit(), 1.23456) << "the rounded text is not written back";
     EXPECT_EQ(b->GetBaseCost(), 1.005);
     EXPECT_FALSE(undo.Undo());
+}
+
+// The Duration field reads its unit as the grid's Duration cell does (the duration edit's one
+// reading): the typed unit wins, a bare number keeps the task's.
+TEST_F(TaskPane, DurationTakesTheUnitTyped)
+{
+    struct Case {
+        const char* name;
+        int shownUnit; // the task's unit before
+        const char* typed;
+        double value;
+        int unit;
+    };
+    const Case cases[] = {
+        {"HoursOnADayTask", GTDurationDays, "16h", 16, GTDurationHours},
+        {"WeeksOnADayTask", GTDurationDays, "2w", 2, GTDurationWeeks},
+        {"MonthsWithASpace", GTDurationDays, "1 mo", 1, GTDurationMonths},
+        {"DaysOnAnHourTask", GTDurationHours, "2d", 2, GTDurationDays},
+        {"MinutesOnAWeekTask", GTDurationWeeks, "90 m", 90, GTDurationMinutes},
+        {"BareNumberKeepsTheUnit", GTDurationHours, "5", 5, GTDurationHours},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        b->SetDurationInUnit(3, row.shownUnit);
+        Select({c});
+        Select({b});
+        auto& duration = Control<QLineEdit>(218);
+        TypeText(duration, QString::fromLatin1(row.typed));
+        PressKey(duration, Qt::Key_Return);
+        EXPECT_EQ(b->GetDurationUnit(), row.unit);
+        EXPECT_DOUBLE_EQ(b->GetDesignDurationInUnit(), row.value);
+    }
 }
 
 TEST_F(TaskPane, TheKindDecidesWhatIsEnabled)

@@ -259,6 +259,33 @@ TEST_F(SafeSave, SymbolicLinkIsFollowedToTheRealFile)
     EXPECT_EQ(EntriesIn(elsewhere), 1u);
 }
 
+// A link whose file does not exist yet names the file to make: the save makes it there, in
+// its own folder, through a relative link and a link to a link alike; the links stay.
+TEST_F(SafeSave, DanglingSymbolicLinkMakesTheFileItNames)
+{
+    const fs::path elsewhere = m_dir / "elsewhere";
+    fs::create_directory(elsewhere);
+    struct Case {
+        const char* name;
+        fs::path link;
+        fs::path target; // what the link holds
+        fs::path made;
+    };
+    const Case cases[] = {
+        {"Absolute", m_dir / "a.vnp", elsewhere / "a-real.vnp", elsewhere / "a-real.vnp"},
+        {"Relative", m_dir / "b.vnp", "elsewhere/b-real.vnp", elsewhere / "b-real.vnp"},
+        {"LinkToALink", m_dir / "c.vnp", "b2.vnp", elsewhere / "c-real.vnp"},
+    };
+    fs::create_symlink("elsewhere/c-real.vnp", m_dir / "b2.vnp");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::create_symlink(c.target, c.link);
+        ASSERT_TRUE(StoreToPath(U16(c.link), WriteOne).ok());
+        EXPECT_TRUE(fs::is_symlink(c.link));
+        EXPECT_EQ(ReadBytes(c.made), std::string("\x0b\0\0\0new content", 15));
+    }
+}
+
 // Another name of the file keeps the old content, and that is known before the save.
 TEST_F(SafeSave, HardLinkIsReportedBeforeItBreaks)
 {

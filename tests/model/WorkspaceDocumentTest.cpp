@@ -531,6 +531,47 @@ TEST(NativeFile, AFailedOpenReportsWhyAndKeepsNoPath)
     EXPECT_EQ(folder.error().message, "The file could not be opened.");
 }
 
+// Bytes after the last item would be dropped by the next save: such a file is refused as
+// damaged, whatever the tail holds and however large it is.
+TEST(NativeFile, AFileWithBytesAfterTheWorkspaceIsRefused)
+{
+    TestApplicationSettings settings;
+    qn::test::TempDir dir;
+    const std::filesystem::path path = dir / "plan.vnp";
+    {
+        DocumentWorkspace a(settings);
+        a.AddChain(kChain);
+        ASSERT_TRUE(a.doc->SaveNative(path.u16string()).ok());
+    }
+    const std::vector<std::uint8_t> good = ReadFile(path);
+    struct Case {
+        const char* name;
+        std::uintmax_t tail;
+        bool sparse; // a hole, no bytes written
+    };
+    const Case cases[] = {{"OneByte", 1, false}, {"MiBOfRandomBytes", 1u << 20, false}, {"SparseGigabyte", 1u << 30, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(good.data()), std::streamsize(good.size()));
+            std::uint32_t seed = 12345;
+            for (std::uintmax_t i = 0; !c.sparse && i < c.tail; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                out.put(static_cast<char>(seed >> 24));
+            }
+        }
+        if (c.sparse)
+            std::filesystem::resize_file(path, good.size() + c.tail);
+        DocumentWorkspace b(settings);
+        const qn::Result<void> opened = b.doc->OpenNative(path.u16string());
+        ASSERT_FALSE(opened.ok());
+        EXPECT_NE(opened.error().message.find(std::to_string(c.tail) + " bytes follow"), std::string::npos)
+            << opened.error().message;
+        EXPECT_EQ(b.doc->GetPath(), nullptr);
+    }
+}
+
 TEST(NativeFile, UndoRightAfterOpeningDoesNothing)
 {
     TestApplicationSettings settings;
