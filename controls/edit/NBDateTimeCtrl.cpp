@@ -181,8 +181,10 @@ QDate CNBDateEdit::TypedDate() const
 bool CNBDateEdit::ReadDate(QDate& result)
 {
     result = TextDate();
-    if (result.isValid())
+    if (result.isValid()) {
+        m_shown = result; // what a later refusal puts back
         return true;
+    }
     result = m_shown.isValid() ? m_shown : date();
     // The old date is back before the box takes the focus, so the focus loss finds a date.
     ShowDate(result);
