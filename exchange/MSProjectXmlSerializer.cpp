@@ -31,8 +31,8 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
 #include <iterator>
 
 namespace {
@@ -186,8 +186,8 @@ constexpr std::pair<std::string_view, std::string_view> kDefaultSettings[] = {
     {"Task/Priority", "500"}, {"Task/ExternalTask", "0"}, {"Task/IsSubproject", "0"},
     {"Task/IsSubprojectReadOnly", "0"}, {"Task/FixedCost", "0"}, {"Task/LevelingDelay", "0"},
     {"Task/IgnoreResourceCalendar", "0"}, {"Task/PhysicalPercentComplete", "0"}, {"Task/Active", "1"},
-    {"Task/CommitmentType", "0"},
-    {"Task/OvertimeWork", "PT0H0M0S"}, {"Resource/OvertimeRate", "0"}, {"Resource/CostPerUse", "0"},
+    {"Task/CommitmentType", "0"}, {"Task/OvertimeWork", "PT0H0M0S"}, {"Resource/OvertimeRate", "0"},
+    {"Resource/CostPerUse", "0"},
     {"Resource/IsGeneric", "0"}, {"Resource/IsInactive", "0"}, {"Resource/WorkGroup", "0"},
     {"Resource/BookingType", "0"}, {"Resource/OvertimeWork", "PT0H0M0S"},
     {"Assignment/Delay", "0"}, {"Assignment/LevelingDelay", "0"}, {"Assignment/WorkContour", "0"},

@@ -161,13 +161,19 @@ TEST_F(DocumentOperations, AnMSProjectXmlImportTellsWhyItFailedOrWhatItLeftOut)
           "See the log ", "a link to a task the file lacks.xlog."},
          true},
         {"elements without a place and a broken duration",
-         "<Project><Tasks><Task><UID>1</UID><Name>A</Name><Duration>PTxH</Duration><WBS>1</WBS></Task>"
-         "<Task><UID>2</UID><Name>B</Name><WBS>2</WBS></Task></Tasks></Project>",
+         "<Project><Tasks><Task><UID>1</UID><Name>A</Name><Duration>PTxH</Duration><Hyperlink>h</Hyperlink>"
+         "</Task><Task><UID>2</UID><Name>B</Name><Hyperlink>i</Hyperlink></Task></Tasks></Project>",
          true,
          {"The file was imported, but not all of it:", "2 elements of the file (1 kind)", "left out",
           "1 value of the file could not be read", "See the log "},
          true},
         {"whole", "<Project><Tasks><Task><UID>1</UID><Name>A</Name></Task></Tasks></Project>", true, {}, false},
+        // What the workspace computes itself is not left out: such a file opens without a word.
+        {"whole with what MS Project computed",
+         "<Project><SaveVersion>14</SaveVersion><Tasks><Task><UID>1</UID><Name>A</Name><Summary>0</Summary>"
+         "<Cost>0</Cost><BCWS>0</BCWS><TotalSlack>0</TotalSlack><EarlyStart>2026-01-05T08:00:00</EarlyStart>"
+         "<Priority>500</Priority></Task></Tasks></Project>",
+         true, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -199,6 +199,62 @@ TEST_F(RtfWriter, TablesFitThePrintableWidth)
     }
 }
 
+// Far too wide to shrink readably: tables a page wide, each with the first column in front
+// and whole pairs of columns under each two-column caption.
+TEST_F(RtfWriter, ATableTooWideToShrinkIsSplitWithoutCuttingACaption)
+{
+    INBRTable& table = *Root().AddTable();
+    INBRTableRow& captions = *table.AddRow();
+    captions.SetHeading(true);
+    INBRTableCell& corner = *captions.AddCell();
+    corner.SetText(u" ");
+    corner.SetRowSpan(2);
+    corner.SetWidth(300);
+    for (int pair = 0; pair < 40; ++pair)
+        captions.AddCell()->SetColSpan(2);
+    INBRTableRow& amounts = *table.AddRow();
+    amounts.SetHeading(true);
+    for (int column = 0; column < 80; ++column)
+        amounts.AddCell()->SetWidth(80);
+    INBRTableRow& body = *table.AddRow();
+    body.AddCell()->SetText(u"Ann");
+    for (int column = 0; column < 80; ++column)
+        body.AddCell()->SetText(u"1");
+    const std::string rtf = Written();
+
+    std::vector<std::string> rows;
+    for (size_t at = rtf.find("\\trowd"); at != std::string::npos;) {
+        const size_t next = rtf.find("\\trowd", at + 1);
+        rows.push_back(rtf.substr(at, next == std::string::npos ? std::string::npos : next - at));
+        at = next;
+    }
+    ASSERT_GT(rows.size(), 6u);
+    ASSERT_EQ(rows.size() % 3, 0u);
+    int columns = 0;
+    for (size_t band = 0; band < rows.size() / 3; ++band) {
+        SCOPED_TRACE("band " + std::to_string(band));
+        const std::string& first = rows[3 * band];
+        const auto count = [](const std::string& row, const char* word) {
+            int n = 0;
+            for (size_t at = row.find(word); at != std::string::npos; at = row.find(word, at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_TRUE(first.starts_with("\\trowd\\trhdr"));
+        EXPECT_TRUE(rows[3 * band + 1].starts_with("\\trowd\\trhdr\\clvmrg"));
+        EXPECT_NE(rows[3 * band + 2].find(" Ann}"), std::string::npos);
+        const int pairs = count(first, "\\cellx") - 1;
+        EXPECT_EQ(count(rows[3 * band + 1], "\\cellx"), 1 + 2 * pairs);
+        EXPECT_EQ(count(rows[3 * band + 2], "\\cellx"), 1 + 2 * pairs);
+        columns += 2 * pairs;
+        for (size_t r = 3 * band; r < 3 * band + 3; ++r) {
+            const size_t edge = rows[r].rfind("\\cellx");
+            EXPECT_LE(std::stoll(rows[r].substr(edge + 6)), 12960);
+        }
+    }
+    EXPECT_EQ(columns, 80);
+}
+
 TEST_F(RtfWriter, AmountsKeepTheWidthTheyNeedWhenATableShrinks)
 {
     // Eleven columns of 80 pixels and a wide name: shrunk to the turned page, the cost column
