@@ -41,9 +41,10 @@ public:
     static constexpr size_t kMaxFileBytes = 256u << 20;
     // What one file may make: a file with more maps (projects) or topics (tasks) is refused
     // whole. Every project the workspace makes is announced to every project before it, so
-    // the maps are bounded well below the topics.
+    // the maps are bounded well below the topics. The topics leave room for twice the largest
+    // plan the program is made for, so what it exports always reads back.
     static constexpr int kMaxMaps = 500;
-    static constexpr int kMaxTopics = 50000;
+    static constexpr int kMaxTopics = 200000;
 
     explicit CGTOutlineArch(CQNKernel* kernel = nullptr) : m_kernel(kernel) {}
 

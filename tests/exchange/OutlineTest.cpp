@@ -261,7 +261,7 @@ TEST(OutlineImport, WhatOneFileMayMakeIsBoundedAndBeyondItRefused)
         {"as many maps as a file may make", maps, CGTOutlineArch::kMaxMaps, ""},
         {"one map more", maps + ">>New Map\n", -1, "more than 500 maps"},
         {"as many topics as a file may make", topics, 1, ""},
-        {"one topic more", topics + "\tT\n", -1, "more than 50000 topics"},
+        {"one topic more", topics + "\tT\n", -1, "more than 200000 topics"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
