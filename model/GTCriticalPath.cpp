@@ -160,7 +160,7 @@ void CGTCriticalPathEngine::Run(const IGTCalendarMSGetData& calendarIn, const SG
             WriteResult(calendar, v, input.tasks[v], output.tasks[v]);
     for (std::size_t r = 0; r < ranks; ++r)
         if (m_order[r] >= 0 && m_phase[r])
-            PullCriticalIntoPhase(r, input, output);
+            RollUpPhase(calendar, r, input, output);
     m_acyclic = static_cast<std::int32_t>(GetOrderedCount()) + absent == nodeCount;
     m_ready = true;
 }
@@ -1234,8 +1234,10 @@ bool CGTCriticalPathEngine::QueueChanged(const SGTCriticalPathInput& input, cons
             early.start = in.earlyStart;
             early.finish = in.earlyFinish;
         }
+        // A phase's row holds its tasks' roll-up, not the late dates the pass hands down: the
+        // pass works those out again below, and its children follow where they move.
         Dates& late = m_late[at];
-        if (late.start != in.lateStart || late.finish != in.lateFinish) {
+        if (in.kind != GTCriticalPathPhase && (late.start != in.lateStart || late.finish != in.lateFinish)) {
             for (std::int32_t i = m_rankInSpan[at].begin; i < m_rankInSpan[at].end; ++i)
                 QueueBackward(m_rankIn[static_cast<std::size_t>(i)].node);
             late.start = in.lateStart;
@@ -1337,7 +1339,7 @@ void CGTCriticalPathEngine::Propagate(const SGTCriticalPathInput& input, SGTCrit
             phases.push_back(static_cast<std::size_t>(r));
     std::sort(phases.begin(), phases.end());
     for (const std::size_t r : phases)
-        PullCriticalIntoPhase(r, input, output);
+        RollUpPhase(calendar, r, input, output);
 }
 
 bool CGTCriticalPathEngine::HoldsRow(std::int32_t node, const SGTCriticalPathTask& row)
@@ -1364,7 +1366,7 @@ bool CGTCriticalPathEngine::PutBackLastUpdate(SGTCriticalPathOutput& output)
         const auto at = static_cast<std::size_t>(r);
         output.tasks[static_cast<std::size_t>(v)] = result;
         m_early[at] = Dates{result.earlyStart, result.earlyFinish};
-        m_late[at] = Dates{result.lateStart, result.lateFinish};
+        m_late[at] = Dates{result.passLateStart, result.passLateFinish};
         m_reached[at] = static_cast<std::uint8_t>((result.reachedForward ? kEarlyReached : 0) |
                                                   (result.reachedBackward ? kLateReached : 0));
         m_span[at] = -1.0; // a phase's span follows its dates
@@ -1378,20 +1380,32 @@ bool CGTCriticalPathEngine::PutBackLastUpdate(SGTCriticalPathOutput& output)
     return true;
 }
 
-// The backward pass hands a phase's late finish down and never pulls it up from its tasks, so
-// its own slack misses a critical task inside it (a phase whose tasks lead, by their links,
-// into the next phase): a phase that holds a critical task is critical too. Its children's
-// flags are final: they come earlier in the order.
-void CGTCriticalPathEngine::PullCriticalIntoPhase(std::size_t rank, const SGTCriticalPathInput& input,
-                                                  SGTCriticalPathOutput& output)
+// A phase's results from its tasks: the backward pass hands its late finish down and never
+// pulls it up from them, so the dates it holds would put a phase's late start weeks after its
+// critical task's. Its late start is the earliest of its children's, its late finish the
+// latest, and its slacks and flag follow from those dates as any task's do. Its children's
+// results are final: they come earlier in the order.
+void CGTCriticalPathEngine::RollUpPhase(CGTWorkTimeIndex& calendar, std::size_t rank,
+                                        const SGTCriticalPathInput& input, SGTCriticalPathOutput& output)
 {
     const auto node = static_cast<std::size_t>(m_order[rank]);
     SGTCriticalPathResult& out = output.tasks[node];
-    for (std::int32_t i = m_rankInSpan[rank].begin; i < m_rankInSpan[rank].end && !out.critical; ++i) {
+    bool any = false;
+    for (std::int32_t i = m_rankInSpan[rank].begin; i < m_rankInSpan[rank].end; ++i) {
         const Slot& child = m_rankIn[static_cast<std::size_t>(i)];
-        out.critical = KindOf(child) == kStructural && output.tasks[static_cast<std::size_t>(
-                                                        m_order[static_cast<std::size_t>(child.node)])].critical;
+        if (KindOf(child) != kStructural)
+            continue;
+        const SGTCriticalPathResult& c =
+            output.tasks[static_cast<std::size_t>(m_order[static_cast<std::size_t>(child.node)])];
+        out.lateStart = any ? std::min(out.lateStart, c.lateStart) : c.lateStart;
+        out.lateFinish = any ? std::max(out.lateFinish, c.lateFinish) : c.lateFinish;
+        any = true;
     }
+    if (!any)
+        return;
+    out.startSlack = calendar.Between(out.earlyStart, out.lateStart);
+    out.finishSlack = calendar.Between(out.earlyFinish, out.lateFinish);
+    out.critical = std::fabs(out.startSlack) <= kCriticalEps || std::fabs(out.finishSlack) <= kCriticalEps;
     out.criticalChanged = out.critical != input.tasks[node].critical;
 }
 
@@ -1436,8 +1450,8 @@ void CGTCriticalPathEngine::WriteResult(CGTWorkTimeIndex& calendar, std::int32_t
     out.earlyStart = m_early[r].start;
     out.earlyFinish = m_early[r].finish;
     out.reachedForward = Reached(r, kEarlyReached);
-    out.lateStart = m_late[r].start;
-    out.lateFinish = m_late[r].finish;
+    out.lateStart = out.passLateStart = m_late[r].start;
+    out.lateFinish = out.passLateFinish = m_late[r].finish;
     out.reachedBackward = Reached(r, kLateReached);
     out.startSlack = calendar.Between(out.earlyStart, out.lateStart);
     out.finishSlack = calendar.Between(out.earlyFinish, out.lateFinish);

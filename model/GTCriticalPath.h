@@ -37,8 +37,10 @@
 //   finish.
 // - The backward pass takes a phase's span as the working time between its early start and
 //   early finish; every other node its design duration.
-// - A node is critical when a slack is zero; a phase also when it holds a critical task (its
-//   late finish is handed down, not pulled up, so its slack alone would miss one).
+// - A node is critical when a slack is zero. A phase's late dates are its tasks' (the
+//   children of its item, phases among them): the earliest late start and the latest late
+//   finish; its slacks and flag follow from its dates as any task's. The late finish the
+//   backward pass hands down to its children is the pass's own and is not shown.
 // - Nodes on a cycle (a graph read from a damaged file can hold one) keep every value they
 //   had and their edges count as absent; everything else is computed.
 
@@ -133,6 +135,10 @@ struct SGTCriticalPathResult {
     double lateFinish = 0.0;
     double startSlack = 0.0;
     double finishSlack = 0.0;
+    // The late dates the backward pass worked with: a phase's above are its tasks', these
+    // what it hands down to them.
+    double passLateStart = 0.0;
+    double passLateFinish = 0.0;
     bool critical = false;
     bool criticalChanged = false; // against the input's flag: only these need announcing
     bool onCycle = false;         // kept as it was; nothing of it needs writing
@@ -321,7 +327,8 @@ private:
     double ProjectFinish() const;
     void WriteResult(CGTWorkTimeIndex& calendar, std::int32_t node, const SGTCriticalPathTask& in,
                      SGTCriticalPathResult& out);
-    void PullCriticalIntoPhase(std::size_t rank, const SGTCriticalPathInput& input, SGTCriticalPathOutput& output);
+    void RollUpPhase(CGTWorkTimeIndex& calendar, std::size_t rank, const SGTCriticalPathInput& input,
+                     SGTCriticalPathOutput& output);
     // The work of an Update: its marks started, the changed nodes queued (false when one
     // became a phase or stopped being one), then both passes over what the queues reach.
     void BeginUpdate();

@@ -136,10 +136,10 @@ TEST(MSProjectFidelity, TheExportCarriesTheComputedDatesAndSlacks)
         const char* freeSlack;
         const char* critical;
     } cases[] = {
-        // A late finish may read 17:00 or the next 08:00, the same moment of working time; a
-        // start reads where its work begins, the morning after its predecessors' finish.
-        {"A", "2025-03-03T08:00:00", "2025-03-03T08:00:00", "2025-03-05T08:00:00", "0", "0", "1"},
-        {"B", "2025-03-03T08:00:00", "2025-03-04T08:00:00", "2025-03-05T08:00:00", "4800", "4800", "0"},
+        // A start reads where its work begins, the morning after its predecessors' finish; a
+        // late finish where the work ends, the evening before its successor's late start.
+        {"A", "2025-03-03T08:00:00", "2025-03-03T08:00:00", "2025-03-04T17:00:00", "0", "0", "1"},
+        {"B", "2025-03-03T08:00:00", "2025-03-04T08:00:00", "2025-03-04T17:00:00", "4800", "4800", "0"},
         {"C", "2025-03-05T08:00:00", "2025-03-05T08:00:00", "2025-03-05T17:00:00", "0", "0", "1"},
     };
     for (const Case& c : cases) {

@@ -4,6 +4,8 @@
 #include "tests/exchange/ExportWorkspace.h"
 #include "tests/exchange/MSProjectWorkspace.h"
 
+#include "model/GTWorkingTime.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,6 +138,73 @@ TEST(MSProjectSharedFiles, TasksKeepTheFilesDates)
         for (IGTTask* t : w.Tasks())
             imported += line(U8(t->GetName()), Date(t->GetDesignStart()), Date(t->GetDesignFinish()));
         EXPECT_EQ(imported, inFile);
+    }
+}
+
+// MS Project's own late dates: every task's, summaries' included (a phase's are its tasks'),
+// is the file's moment of working time (a milestone at the project's 08:00 finish reads at
+// the evening before, where its slack ends). A late finish that MS Project writes at the next
+// morning's 08:00 (its successor's late start) reads here at the end of the working period
+// before it, where the work ends, unless the early finish lies at that morning too.
+TEST(MSProjectSharedFiles, LateDatesAreTheFilesMomentsOfWorkingTime)
+{
+    for (const char* file : {"sample.xml", "task-links-project2019-mspdi.xml"}) {
+        SCOPED_TRACE(file);
+        const std::filesystem::path path = SharedMSProjectFile(file);
+        if (!std::filesystem::exists(path)) {
+            GTEST_SKIP() << "shared MS Project files not found at " << path.parent_path();
+        }
+        MSProjectWorkspace w;
+        ASSERT_TRUE(w.ImportFile(CopiedBeside(w, path))) << U8(w.result.errorText);
+        const auto* standard = dynamic_cast<const CGTCalendarMS*>(w.calendars().GetStandardCalendar());
+        ASSERT_NE(standard, nullptr);
+        const auto sameMoment = [standard](double a, double b) {
+            double work = 0.0;
+            WorkingTimeBetween(*standard, std::min(a, b), std::max(a, b), work, nullptr);
+            return work < 1e-6;
+        };
+        const auto parse = [](const std::string& text) {
+            CQNDateTime d;
+            d.year = std::stoi(text.substr(0, 4));
+            d.month = std::stoi(text.substr(5, 2));
+            d.day = std::stoi(text.substr(8, 2));
+            d.hour = std::stoi(text.substr(11, 2));
+            d.minute = std::stoi(text.substr(14, 2));
+            return d.GetDayNumber();
+        };
+        std::map<std::string, std::vector<std::string>> byName; // late start, late finish as written
+        for (const std::string& block : sharedxml::Blocks(sharedxml::ReadFile(path), "Task"))
+            if (sharedxml::Value(block, "UID") != "0")
+                byName[sharedxml::Value(block, "Name")].push_back(sharedxml::Value(block, "LateStart") + " " +
+                                                                   sharedxml::Value(block, "LateFinish"));
+        std::map<std::string, std::size_t> seen;
+        int compared = 0;
+        for (IGTTask* t : w.Tasks()) {
+            const std::string name = U8(t->GetName());
+            SCOPED_TRACE(name);
+            const std::vector<std::string>& written = byName[name];
+            const std::size_t k = seen[name]++;
+            ASSERT_LT(k, written.size());
+            // MS Project does not pull a task's late dates back by its start-to-start and
+            // start-to-finish successors; the critical path here does.
+            bool startLinked = false;
+            for (auto it = w.links().GetLinksFrom(t); !it.IsEnd(); it.Next())
+                startLinked |= it.GetCurrent()->GetType() == GTLinkStartStart || it.GetCurrent()->GetType() == GTLinkStartFinish;
+            if (startLinked)
+                continue;
+            const double lateStart = parse(written[k].substr(0, 19));
+            const double lateFinish = parse(written[k].substr(20, 19));
+            EXPECT_TRUE(sameMoment(t->GetLateStart(), lateStart))
+                << Date(t->GetLateStart()) << " against " << Date(lateStart);
+            EXPECT_TRUE(sameMoment(t->GetLateFinish(), lateFinish))
+                << Date(t->GetLateFinish()) << " against " << Date(lateFinish);
+            // Never at the start of a working period, but where the early finish is.
+            if (WorkingTimePrevFinish(*standard, t->GetLateFinish()) < t->GetLateFinish()) {
+                EXPECT_LE(t->GetLateFinish(), t->GetEarlyFinish() + 1e-6) << Date(t->GetLateFinish());
+            }
+            ++compared;
+        }
+        EXPECT_GE(compared, 14);
     }
 }
 

@@ -351,9 +351,10 @@ TEST_F(CriticalPath, PhaseSpansItsChildrenAndHandsItsLateFinishDown)
     EXPECT_NEAR(R(p).earlyFinish, At(1, 17), kTol);
     EXPECT_NEAR(R(after).earlyStart, At(0, 9), kTol);
     EXPECT_NEAR(out.projectFinish, At(1, 17), kTol);
-    // Backward the phase lasts its span (Monday 09:00 to Tuesday 17:00 is 15 hours).
+    // Its late dates are its children's: C1's late start (it starts late on Tuesday
+    // morning, critical) and the latest late finish.
     EXPECT_NEAR(R(p).lateFinish, At(1, 17), kTol);
-    EXPECT_NEAR(R(p).lateStart, At(0, 9), kTol);
+    EXPECT_NEAR(R(p).lateStart, At(1, 8), kTol);
     EXPECT_NEAR(R(c2).lateFinish, At(1, 17), kTol);
     EXPECT_NEAR(R(c2).lateStart, At(1, 15), kTol);
     EXPECT_TRUE(R(c1).critical);
@@ -403,8 +404,16 @@ TEST_F(CriticalPath, APhaseHoldingACriticalTaskIsCritical)
             {paint, true},
             {extras, false},
             {garden, false}});
-    // The phases' own slacks stay as the passes give them.
+    // A phase's late dates are its tasks': Preparation may start late no later than Permit
+    // and finish late when Survey may; its slacks are read from those dates.
+    EXPECT_NEAR(R(preparation).lateStart, R(permit).lateStart, kTol);
+    EXPECT_NEAR(R(preparation).lateFinish, R(survey).lateFinish, kTol);
+    EXPECT_NEAR(R(preparation).startSlack, 0.0, kTol);
     EXPECT_GT(R(preparation).finishSlack, kTol);
+    EXPECT_NEAR(R(structure).lateStart, R(walls).lateStart, kTol);
+    EXPECT_NEAR(R(structure).lateFinish, R(walls).lateFinish, kTol);
+    EXPECT_NEAR(R(extras).lateStart, R(garden).lateStart, kTol);
+    EXPECT_NEAR(R(extras).startSlack, R(garden).startSlack, kTol);
 
     // The next update starts from these values, as the task manager's would.
     const auto keep = [&] { KeepResults(); };
@@ -423,6 +432,7 @@ TEST_F(CriticalPath, APhaseHoldingACriticalTaskIsCritical)
     EXPECT_TRUE(R(preparation).criticalChanged);
     EXPECT_TRUE(R(extras).criticalChanged);
     EXPECT_THAT(touched, ::testing::IsSupersetOf({preparation, structure, finishing, extras}));
+    ExpectAsAFreshEngine();
 
     // Longer walls bring the path level with the garden: Permit turns critical by its late
     // dates alone, and Preparation, whose dates stay, with it.
@@ -432,6 +442,7 @@ TEST_F(CriticalPath, APhaseHoldingACriticalTaskIsCritical)
     EXPECT_NEAR(out.projectFinish, R(garden).earlyFinish, kTol);
     expect({{preparation, true}, {permit, true}, {structure, true}, {finishing, true}, {extras, true}, {survey, false}});
     EXPECT_THAT(touched, ::testing::Contains(preparation));
+    ExpectAsAFreshEngine();
 }
 
 // The fourteen-activity construction project of Hillier and Lieberman's "Introduction to
@@ -553,6 +564,83 @@ TEST_F(CriticalPath, CalendarWithoutWorkingTimeMakesEveryTaskCritical)
         EXPECT_NEAR(R(t).lateStart, At(0, 8), kTol);
         EXPECT_EQ(R(t).startSlack, 0.0);
         EXPECT_TRUE(R(t).critical);
+    }
+}
+
+// The mirror of the start rule: a late finish that falls at the start of a working period (a
+// successor's late start, a lag counted back to a morning) is the end of the previous one, so
+// a task on the critical path finishes late where it finishes early. A, then B after it by
+// the link; C (one day) after B where asked; L a longer task beside them where asked.
+TEST_F(CriticalPath, ALateFinishAtTheStartOfAWorkingPeriodIsTheEndOfThePreviousOne)
+{
+    struct Dates {
+        double es, ef, ls, lf;
+    };
+    const struct Case {
+        const char* name;
+        double lengthA, lengthB; // working days; 0: a milestone
+        std::int32_t type;
+        double lag;
+        int holiday;       // a day off (days from Monday), -1 for none
+        bool tail;         // C follows B
+        double longLength; // L's working days, 0 for none
+        Dates a, b;
+        bool critical; // A's and B's
+    } cases[] = {
+        {"finish-to-start", 1, 1, GTCriticalPathFinishToStart, 0, -1, false, 0,
+         {At(0, 8), At(0, 17), At(0, 8), At(0, 17)}, {At(1, 8), At(1, 17), At(1, 8), At(1, 17)}, true},
+        {"finish-to-start on Friday, before the weekend", 5, 1, GTCriticalPathFinishToStart, 0, -1, false, 0,
+         {At(0, 8), At(4, 17), At(0, 8), At(4, 17)}, {At(7, 8), At(7, 17), At(7, 8), At(7, 17)}, true},
+        {"finish-to-start before a day off", 4, 1, GTCriticalPathFinishToStart, 0, 4, false, 0,
+         {At(0, 8), At(3, 17), At(0, 8), At(3, 17)}, {At(7, 8), At(7, 17), At(7, 8), At(7, 17)}, true},
+        {"finish-to-start, a day's lag", 1, 1, GTCriticalPathFinishToStart, kWorkDay, -1, false, 0,
+         {At(0, 8), At(0, 17), At(0, 8), At(0, 17)}, {At(2, 8), At(2, 17), At(2, 8), At(2, 17)}, true},
+        {"finish-to-finish, a day's lag", 1, 1, GTCriticalPathFinishToFinish, kWorkDay, -1, false, 0,
+         {At(0, 8), At(0, 17), At(0, 8), At(0, 17)}, {At(1, 8), At(1, 17), At(1, 8), At(1, 17)}, true},
+        {"start-to-start, a morning's lag", 1, 1, GTCriticalPathStartToStart, kWorkDay / 2, -1, false, 0,
+         {At(0, 8), At(0, 17), At(0, 8), At(0, 17)}, {At(0, 13), At(1, 12), At(0, 13), At(1, 12)}, true},
+        {"start-to-finish, two days' lag", 1, 1, GTCriticalPathStartToFinish, 2 * kWorkDay, -1, false, 0,
+         {At(0, 8), At(0, 17), At(0, 8), At(0, 17)}, {At(1, 8), At(1, 17), At(1, 8), At(1, 17)}, true},
+        {"a milestone on Friday evening before Monday's task", 5, 0, GTCriticalPathFinishToStart, 0, -1, true, 0,
+         {At(0, 8), At(4, 17), At(0, 8), At(4, 17)}, {At(4, 17), At(4, 17), At(4, 17), At(4, 17)}, true},
+        {"a milestone on the project's first morning keeps it", 0, 1, GTCriticalPathFinishToStart, 0, -1, false, 0,
+         {At(0, 8), At(0, 8), At(0, 8), At(0, 8)}, {At(0, 8), At(0, 17), At(0, 8), At(0, 17)}, true},
+        {"with slack, the evening before the successor's late start", 1, 1, GTCriticalPathFinishToStart, 0, -1, false, 4,
+         {At(0, 8), At(0, 17), At(2, 8), At(2, 17)}, {At(1, 8), At(1, 17), At(3, 8), At(3, 17)}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        in = {};
+        CGTCalendarMSData days;
+        GTFillStandardCalendar(days);
+        if (c.holiday >= 0)
+            days.SetExceptedDay(At(c.holiday, 0), true);
+        const auto kind = [](double length) { return length > 0 ? GTCriticalPathLeaf : GTCriticalPathMilestone; };
+        const std::int32_t s = Summary();
+        const std::int32_t a = Child(s, c.lengthA * kWorkDay, kind(c.lengthA));
+        const std::int32_t b = Child(s, c.lengthB * kWorkDay, kind(c.lengthB));
+        in.AddLink(a, b, c.type, c.lag);
+        if (c.tail)
+            in.AddLink(b, Child(s, kWorkDay), GTCriticalPathFinishToStart, 0.0);
+        if (c.longLength > 0)
+            Child(s, c.longLength * kWorkDay);
+        CGTCalendarMSDataReader calendar{days, nullptr};
+        CGTCriticalPathEngine fresh;
+        fresh.Run(calendar, in, out);
+        for (const auto& [task, expected, name] : {std::tuple{a, c.a, "A"}, std::tuple{b, c.b, "B"}}) {
+            SCOPED_TRACE(name);
+            EXPECT_NEAR(R(task).earlyStart, expected.es, kTol);
+            EXPECT_NEAR(R(task).earlyFinish, expected.ef, kTol);
+            EXPECT_NEAR(R(task).lateStart, expected.ls, kTol);
+            EXPECT_NEAR(R(task).lateFinish, expected.lf, kTol);
+            EXPECT_EQ(R(task).critical, c.critical);
+            if (c.critical) {
+                EXPECT_NEAR(R(task).startSlack, 0.0, kTol);
+                EXPECT_NEAR(R(task).finishSlack, 0.0, kTol);
+            } else {
+                EXPECT_NEAR(R(task).finishSlack, 2 * kWorkDay, kTol);
+            }
+        }
     }
 }
 

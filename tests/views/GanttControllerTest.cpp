@@ -143,6 +143,72 @@ TEST(GanttController, ASuccessorOfAFridayFinishShowsMondayInItsStartCells)
     }
 }
 
+// A house extension: Shell { Foundations (5 days), Walls (1 day), Permit (1 day, free) }, then
+// Roof (2 days) after Walls. Foundations' Late Finish cell is its Friday 17:00 finish, and the
+// phase's row shows its tasks' late dates, the slacks those dates give and its critical flag,
+// the same values the export writes.
+TEST(GanttController, APhaseRowShowsItsTasksLateDatesSlackAndFlag)
+{
+    constexpr double kMonday = 46426; // 8 Feb 2027
+    constexpr double kNextMonday = kMonday + 7;
+    GanttWorkspace g;
+    const auto top = g.AddTasks({u"Shell", u"Roof"});
+    IGTTask* shell = top[0];
+    IGTTask* roof = top[1];
+    IGTTask *foundations = nullptr, *walls = nullptr, *permit = nullptr;
+    {
+        CQNUpdateBracket<CQNKernel> update(g.w.kernel());
+        foundations = shell->InsertChild(-1);
+        walls = shell->InsertChild(-1);
+        permit = shell->InsertChild(-1);
+        foundations->SetName(u"Foundations");
+        walls->SetName(u"Walls");
+        permit->SetName(u"Permit");
+        for (IGTTask* task : {foundations, walls, permit, roof})
+            task->SetStart(kMonday + 8.0 / 24);
+        foundations->SetDurationInUnit(5.0, GTDurationDays);
+        walls->SetDurationInUnit(1.0, GTDurationDays);
+        permit->SetDurationInUnit(1.0, GTDurationDays);
+        roof->SetDurationInUnit(2.0, GTDurationDays);
+    }
+    ASSERT_EQ(g.w.links().AddLink(foundations, walls, GTLinkFinishStart, 0.0, GTDurationDays, false), 0);
+    ASSERT_EQ(g.w.links().AddLink(walls, roof, GTLinkFinishStart, 0.0, GTDurationDays, false), 0);
+    auto* formats = dynamic_cast<CNBFormatManager*>(g.w.doc->GetFormatManager());
+    ASSERT_NE(formats, nullptr);
+    auto text = [&](const IGTTask* task, int column) {
+        const SGTGanttItemEntry* entry = g.Entry(task);
+        auto* cell = entry && entry->node && entry->node->GetRow()
+                         ? dynamic_cast<CQNGridControlCell*>(entry->node->GetRow()->GetChild(column))
+                         : nullptr;
+        return cell ? cell->GetText() : u"?";
+    };
+    constexpr int kEarlyFinish = GTTaskColumnEarlyStart + 1, kLateStart = GTTaskColumnEarlyStart + 2,
+                  kLateFinish = GTTaskColumnEarlyStart + 3, kStartSlack = GTTaskColumnEarlyStart + 4,
+                  kFinishSlack = GTTaskColumnEarlyStart + 5, kCritical = GTTaskColumnEarlyStart + 6;
+    const auto date = [&](double d) { return formats->FormatDate(d); };
+    EXPECT_EQ(text(foundations, kLateFinish), date(kMonday + 4 + 17.0 / 24)) << "not the Monday after";
+    EXPECT_EQ(text(walls, kLateFinish), date(kNextMonday + 17.0 / 24));
+    const struct {
+        const char* name;
+        int column;
+        std::u16string shown;
+    } cells[] = {
+        {"early start", GTTaskColumnEarlyStart, date(kMonday + 8.0 / 24)},
+        {"early finish", kEarlyFinish, date(kNextMonday + 17.0 / 24)},
+        {"late start: Foundations'", kLateStart, date(kMonday + 8.0 / 24)},
+        {"late finish: Permit's, with the project", kLateFinish, date(kNextMonday + 2 + 17.0 / 24)},
+        {"start slack", kStartSlack, formats->FormatDuration(0.0, GTDurationDays)},
+        {"finish slack", kFinishSlack, formats->FormatDuration(2.0, GTDurationDays)},
+        {"critical", kCritical, u"X"},
+    };
+    for (const auto& cell : cells) {
+        SCOPED_TRACE(cell.name);
+        EXPECT_EQ(text(shell, cell.column), cell.shown);
+    }
+    EXPECT_TRUE(shell->IsCritical());
+    EXPECT_EQ(shell->GetLateStart(), foundations->GetLateStart());
+}
+
 // Three tasks inserted in one batch, two of which the filter hides: one message at most.
 TEST(GanttController, HiddenInsertionsShowOneFilterMessage)
 {

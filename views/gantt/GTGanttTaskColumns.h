@@ -26,8 +26,6 @@ struct SGTTaskCell {
     std::u16string Date(double d) const;
     std::u16string Duration(double v) const;
     std::u16string Cost(double v) const;
-    // A schedule result: nothing on a phase's row.
-    std::u16string Result(const std::u16string& text) const { return phase ? std::u16string() : text; }
 };
 
 // One column of the task grid.
