@@ -175,7 +175,16 @@ void CNBDateEdit::StartTyping(QChar first)
 void CNBDateEdit::ShowDate(const QDate& date)
 {
     m_started.clear();
+    setSpecialValueText(QString());
     setDate(date);
+}
+
+void CNBDateEdit::ShowBlank()
+{
+    // An edit of dates always holds one: its lowest, shown as nothing.
+    m_started.clear();
+    setSpecialValueText(QStringLiteral(" "));
+    setDate(minimumDate());
 }
 
 void CNBDateEdit::focusInEvent(QFocusEvent* event)
@@ -259,6 +268,12 @@ void CNBDateTimeCtrl::SetTime(double dayNumber)
     const QDate date(d.year, d.month, d.day);
     if (date.isValid())
         m_wnd->ShowDate(date);
+}
+
+void CNBDateTimeCtrl::ShowBlank()
+{
+    if (m_wnd)
+        m_wnd->ShowBlank();
 }
 
 double CNBDateTimeCtrl::GetTime() const

@@ -35,6 +35,8 @@ public:
     void StartTyping(QChar first);
     // The date shown, any started text dropped.
     void ShowDate(const QDate& date);
+    // No date in view (a greyed field), until the next ShowDate.
+    void ShowBlank();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -58,6 +60,8 @@ public:
     // The dialogs' names for the same two.
     void SetDate(double dayNumber) { SetTime(dayNumber); }
     double GetDate() const { return GetTime(); }
+    // Shows no date until the next SetTime: a greyed field keeps no other object's day.
+    void ShowBlank();
 
     virtual bool CreateInHost(CQNSubstrateInplaceEdit* host, bool bordered);
     // A digit or a letter that opened the edit starts the typed text; other keys keep the date.
