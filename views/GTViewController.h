@@ -125,6 +125,9 @@ protected:
     // The boxes of a view printed without a grid, in the drawing's units: its pages end
     // between them. None: the pages end where the page size says.
     virtual std::vector<CQNRect> GetPrintBoxes() const { return {}; }
+    // What the pages' title names while the settings keep the default title (the program's
+    // name): the view's project; empty: the settings' title.
+    virtual std::u16string GetPrintTitle() const { return {}; }
 
     CGTDocument* m_document;
     std::int32_t m_filterId = -1;

@@ -693,51 +693,6 @@ void CGTGanttController::WidenDrawingContent(CQNRect& proposed)
     }
 }
 
-void CGTGanttController::GetPageCount(std::int32_t& count)
-{
-    Paginate(GetGridControl(), GetDrawManager(), count);
-}
-
-CQNRect CGTGanttController::GetPrintDrawingExtent(const CGTPrintingProperties& settings) const
-{
-    CQNRect extent = GetGridExtent();
-    switch (settings.GetPrintRange()) {
-    case CGTPrintingProperties::RangeAll: {
-        IGTTask* summary = m_project ? m_project->GetSummaryTask() : nullptr;
-        if (!summary)
-            return CQNRect();
-        // The scheduled span: the entered dates stay where the project was made.
-        double start = summary->GetDesignStart();
-        double finish = summary->GetDesignFinish();
-        if (const CGTTimeScale* timeScale = GetProjectTimeScale()) {
-            timeScale->ShiftDate(timeScale->GetMinorUnit(), -timeScale->GetMinorCount(), start);
-            timeScale->ShiftDate(timeScale->GetMinorUnit(), timeScale->GetMinorCount(), finish);
-        }
-        extent.left = DateToX(start);
-        extent.right = DateToX(finish);
-        return extent;
-    }
-    case CGTPrintingProperties::RangeDates:
-        extent.left = DateToX(settings.GetRangeFrom());
-        extent.right = DateToX(settings.GetRangeTo());
-        return extent;
-    default: return CQNRect();
-    }
-}
-
-void CGTGanttController::OnBeginPrinting()
-{
-    CGTViewController::OnBeginPrinting();
-    if (CGTApplicationData* app = GetApplicationData())
-        app->GetDialogFactory().ResetAll();
-}
-
-void CGTGanttController::OnEndPrinting()
-{
-    CGTViewController::OnEndPrinting();
-    SyncDrawing(true);
-}
-
 // ---------------------------------------------------------------------------------------
 // Drawing events
 
