@@ -692,10 +692,3 @@ void CGTGanttController::WidenDrawingContent(CQNRect& proposed)
         timeScale->SetRangeEnd(timeScale->OffsetToDate(proposed.right));
     }
 }
-
-// ---------------------------------------------------------------------------------------
-// Drawing events
-
-// ---------------------------------------------------------------------------------------
-// Link connectors and the background painter
-
