@@ -20,12 +20,12 @@
 #include "framework/QNPreferencesArch.h"
 #include "platform/QNQtText.h"
 #include "platform/WQNClipboardController.h"
+#include "platform/WQNDesktopOpener.h"
 #include "platform/WQNDialogRunner.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -449,9 +449,28 @@ void CVantrelProjectApp::OpenRecentFile(const QString& path)
 
 bool CVantrelProjectApp::PrintDocumentFile(const QString& path, const QString& printerName)
 {
-    if (!OpenDocument(path) || !m_mainFrame)
+    if (!IsSupportedDocumentPath(path) || !m_hooks.openDocument || !m_mainFrame)
         return false;
-    CVantrelProjectDoc* document = GetActiveDocument();
+    // A file opened only to be printed is closed afterwards and not listed as recent; one the
+    // user had open stays as it was.
+    const std::vector<CVantrelProjectDoc*> before = GetDocuments();
+    CVantrelProjectDoc* previous = GetActiveDocument();
+    if (!m_hooks.openDocument(QFileInfo(path).absoluteFilePath()))
+        return false;
+    CVantrelProjectDoc* document = m_activeDocument; // the one just opened, or the one open already
+    const bool printed = PrintFirstChart(document, path, printerName);
+    if (document && std::find(before.begin(), before.end(), document) == before.end()) {
+        // Nothing of the user's is in it: closed without asking.
+        std::erase_if(m_documents, [document](const auto& open) { return open.get() == document; });
+        m_activeDocument = std::find(before.begin(), before.end(), previous) != before.end() ? previous : nullptr;
+        m_commands->UpdateAll();
+    }
+    return printed;
+}
+
+bool CVantrelProjectApp::PrintFirstChart(CVantrelProjectDoc* document, const QString& path,
+                                         const QString& printerName)
+{
     CVantrelProjectView* view = nullptr;
     for (QMdiSubWindow* window : m_mainFrame->GetMdiArea()->subWindowList()) {
         auto* frame = dynamic_cast<IGTChildFrame*>(window);
@@ -525,21 +544,27 @@ void CVantrelProjectApp::OpenHelpFile(const QString& name)
         Say(QStringLiteral("The help file \"%1\" was not found.").arg(QDir::toNativeSeparators(expected)), kError);
         return;
     }
-    if (!OpenUrl(QUrl::fromLocalFile(path)))
+    OpenUrl(QUrl::fromLocalFile(path), [path] {
         Say(QStringLiteral("No web browser is set up on this system to show the help. Open \"%1\" in a browser.")
                 .arg(QDir::toNativeSeparators(path)));
+    });
 }
 
 void CVantrelProjectApp::OpenWebPage(const std::u16string& address)
 {
     const QUrl url(FromU16(address), QUrl::StrictMode);
     if (url.isValid() && url.scheme() == u"https")
-        OpenUrl(url);
+        OpenUrl(url, [address = FromU16(address)] {
+            Say(QStringLiteral("No web browser is set up on this system to show \"%1\".").arg(address));
+        });
 }
 
-bool CVantrelProjectApp::OpenUrl(const QUrl& url)
+void CVantrelProjectApp::OpenUrl(const QUrl& url, std::function<void()> failed)
 {
-    return m_hooks.openUrl ? m_hooks.openUrl(url) : QDesktopServices::openUrl(url);
+    if (!m_hooks.openUrl)
+        return QNOpenWithDesktop(url, std::move(failed));
+    if (!m_hooks.openUrl(url) && failed)
+        failed();
 }
 
 void CVantrelProjectApp::AddRecentFile(const QString& path)

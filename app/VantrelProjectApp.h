@@ -66,7 +66,7 @@ public:
         // Runs the About dialog.
         std::function<void()> showAbout;
         // Shows a help page or web page in the desktop's browser; false when nothing could
-        // show it. Null: QDesktopServices::openUrl.
+        // show it. Null: the desktop's opener, watched until it ends (QNOpenWithDesktop).
         std::function<bool(const QUrl& url)> openUrl;
     };
 
@@ -159,7 +159,10 @@ private:
     void RegisterDialogControllers();
     void PumpMessages();
     void OpenHelpFile(const QString& name);
-    bool OpenUrl(const QUrl& url);
+    // Prints the document's first Gantt chart without a dialog; false when it has none.
+    bool PrintFirstChart(CVantrelProjectDoc* document, const QString& path, const QString& printerName);
+    // failed runs when nothing could show the page, now or once the opener has tried.
+    void OpenUrl(const QUrl& url, std::function<void()> failed);
     void LoadRecentFiles();
     void SaveRecentFiles() const;
     void UpdateRecentFileCommands();

@@ -75,7 +75,6 @@ void CVantrelProjectDoc::ShowView(EGTViewKind view, std::int32_t projectId)
     frame->ActivateFrame();
 }
 
-
 void CVantrelProjectDoc::CloseFrames()
 {
     CVantrelProjectApp* app = GetVantrelProjectApp();
@@ -85,9 +84,19 @@ void CVantrelProjectDoc::CloseFrames()
         return;
     // Every window of the area, also one already taken off its list while it closes: none may
     // outlive the views it shows.
+    bool maximised = false;
     for (QMdiSubWindow* window : area->findChildren<QMdiSubWindow*>())
-        if (auto* frame = dynamic_cast<IGTChildFrame*>(window); frame && frame->GetDocument() == this)
+        if (auto* frame = dynamic_cast<IGTChildFrame*>(window); frame && frame->GetDocument() == this) {
+            maximised = maximised || window->isMaximized();
             delete window;
+        }
+    // The area activates another workspace's window, restored as it was while it lay behind:
+    // the windows stay maximised as the user had them.
+    QMdiSubWindow* next = area->activeSubWindow();
+    if (!next && !area->subWindowList().isEmpty())
+        next = area->subWindowList(QMdiArea::ActivationHistoryOrder).constLast();
+    if (maximised && next && !next->isMaximized() && !next->isMinimized())
+        next->showMaximized();
 }
 
 bool CVantrelProjectDoc::MayCloseFrame(const QMdiSubWindow* frame)

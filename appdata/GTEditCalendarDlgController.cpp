@@ -4,8 +4,11 @@
 #include "model/GTApplicationSettings.h"
 #include "model/GTCalendarManagerMS.h"
 #include "model/GTClassID.h"
+#include "model/GTProject.h"
+#include "model/GTProjectManager.h"
 #include "model/GTResource.h"
 #include "model/GTResourceManager.h"
+#include "model/GTTask.h"
 
 CGTEditCalendarDlgController::CGTEditCalendarDlgController(const IGTApplicationSettings& settings)
     : m_settings(settings)
@@ -22,6 +25,16 @@ std::unique_ptr<CNBDlgData> CGTEditCalendarDlgController::CreateData()
 int CGTEditCalendarDlgController::GetWeekStartOn() const
 {
     return int(m_settings.GetWeekStartOn());
+}
+
+double CGTEditCalendarDlgController::GetPlanDate() const
+{
+    CQNObjectManager_RTTITyped* objects = m_kernel ? m_kernel->GetObjectManager() : nullptr;
+    auto* projects = objects ? dynamic_cast<CGTProjectManager*>(objects->GetManagerObject(kGTClassProjectManager))
+                             : nullptr;
+    IGTProject* project = projects ? projects->GetProjects().GetCurrent() : nullptr;
+    IGTTask* summary = project ? project->GetSummaryTask() : nullptr;
+    return summary ? summary->GetDesignStart() : 0.0;
 }
 
 void CGTEditCalendarDlgController::SetData(IQNKernel* kernel)

@@ -24,6 +24,9 @@ public:
     std::vector<IGTCalendarMS*> GetCalendars() const { return m_calendars; }
     // The day the month calendar's weeks start on (0 = Sunday).
     int GetWeekStartOn() const;
+    // The day the month calendar opens on: the current project's scheduled start; 0 (none)
+    // without a project.
+    double GetPlanDate() const;
 
     std::unique_ptr<CNBDlgData> CreateData() override;
     void Apply() override;

@@ -28,6 +28,9 @@ const QNStringId MessageCalendarInvalidStart("MessageCalendarInvalidStart", u"Th
 const QNStringId MessageTimescaleError("MessageTimescaleError", u"Tier size mismatch: An upper tier has less time per tick than one of the tiers below it.\nTry the following:\n- Change the value in the tier's Units box.\n- Change the number of units you want displayed in the tier's Count box.");
 const QNStringId MessageBadRTF("MessageBadRTF", u"Your report consists of more than 10 columns MS Word will display it incorrectly.\nProceed anyway?");
 const QNStringId MessageInvalidReportFolder("MessageInvalidReportFolder", u"Reports folder does not exist");
+// %1 the folder.
+const QNStringId MessageReportFolderNotWritable("MessageReportFolderNotWritable",
+                                                u"No report can be written in the folder \"%1\".\nChoose a folder you can write to.");
 // %1 the report folder, %2 what went wrong (may be empty).
 const QNStringId MessageReportNotShown("MessageReportNotShown",
                                        u"The report was written to \"%1\".\nNo program is set up to show it.");

@@ -35,6 +35,7 @@ extern const QNStringId MessageCalendarInvalidStart;
 extern const QNStringId MessageTimescaleError;
 extern const QNStringId MessageBadRTF;
 extern const QNStringId MessageInvalidReportFolder;
+extern const QNStringId MessageReportFolderNotWritable;
 extern const QNStringId MessageReportNotShown;
 extern const QNStringId MessageReportNotWritten;
 extern const QNStringId MessageWarning;

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <string>
 #include <system_error>
 #include <unistd.h>
 #include <utility>
@@ -279,6 +280,15 @@ qn::Result<void> StoreToPath(std::u16string_view path, const std::function<bool(
 bool QNIsWritableFolder(const std::filesystem::path& folder)
 {
     std::error_code error;
-    return !folder.empty() && std::filesystem::is_directory(folder, error)
-           && ::access(folder.c_str(), W_OK | X_OK) == 0;
+    if (folder.empty() || !std::filesystem::is_directory(folder, error))
+        return false;
+    // The modes do not tell: root passes every check of them, and a file system may take no
+    // files whatever they say (/sys). A file made and removed again does.
+    std::string probe = (folder / ".vantrel-write-XXXXXX").string();
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
 }

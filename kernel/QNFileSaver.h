@@ -123,6 +123,7 @@ qn::Result<void> StoreToPath(std::u16string_view path, const std::function<bool(
                              bool keepBackup = false,
                              const std::function<qn::Result<void>(std::u16string_view written)>& check = {});
 
-// Whether this process can make files in folder: an existing folder it may write into and
-// enter. Asked before a folder is kept for later writes, so the refusal comes when it is chosen.
+// Whether this process can make files in folder: an existing folder in which a file could be
+// made (one is made and removed again). Asked before a folder is kept for later writes, so the
+// refusal comes when it is chosen.
 bool QNIsWritableFolder(const std::filesystem::path& folder);

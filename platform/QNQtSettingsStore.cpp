@@ -120,7 +120,28 @@ CQNQtSettingsStore::CQNQtSettingsStore(const std::u16string& maker, const std::u
 {
 }
 
-CQNQtSettingsStore::~CQNQtSettingsStore() = default;
+CQNQtSettingsStore::~CQNQtSettingsStore()
+{
+    // QSettings writes the file as it goes.
+    SettleMarkers();
+}
+
+void CQNQtSettingsStore::SettleMarkers()
+{
+    if (!m_settings->isWritable())
+        return;
+    for (const QString& group : m_created) {
+        m_settings->beginGroup(group);
+        const bool empty = m_settings->childGroups().isEmpty() &&
+                           (m_settings->childKeys() == QStringList{kKeyMarker} || m_settings->childKeys().isEmpty());
+        m_settings->endGroup();
+        const QString marker = group + u'/' + kKeyMarker;
+        if (empty && !m_settings->contains(marker))
+            m_settings->setValue(marker, QString());
+        else if (!empty && m_settings->contains(marker))
+            m_settings->remove(marker);
+    }
+}
 
 QString CQNQtSettingsStore::FileName() const
 {
@@ -131,8 +152,9 @@ bool CQNQtSettingsStore::HasKey(const QNSettingsPath& key)
 {
     if (key.empty())
         return true;
-    // Keys this store created carry the marker: one lookup instead of listing the parent.
-    if (m_settings->contains(GroupOf(key) + u'/' + kKeyMarker))
+    // Keys created here or marked empty: one lookup instead of listing the parent.
+    const QString group = GroupOf(key);
+    if (m_created.contains(group) || m_settings->contains(group + u'/' + kKeyMarker))
         return true;
     // beginGroup never fails, so existence is asked of the parent.
     const QNSettingsPath parent(key.begin(), key.end() - 1);
@@ -146,12 +168,11 @@ bool CQNQtSettingsStore::CreateKey(const QNSettingsPath& key)
 {
     if (!m_settings->isWritable())
         return false;
-    // Every level gets the marker, so that later opens find each with one lookup.
+    // Every level is remembered; the file gets a marker only for a key left empty.
     QNSettingsPath path;
     for (const auto& name : key) {
         path.push_back(name);
-        if (!HasKey(path))
-            m_settings->setValue(GroupOf(path) + u'/' + kKeyMarker, QString());
+        m_created.insert(GroupOf(path));
     }
     return true;
 }
@@ -207,6 +228,7 @@ bool CQNQtSettingsStore::KeyNames(const QNSettingsPath& key, std::vector<std::u1
 
 bool CQNQtSettingsStore::Flush()
 {
+    SettleMarkers();
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
 }

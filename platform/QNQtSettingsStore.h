@@ -5,15 +5,19 @@
 // INI files keep no types, so every value is written as tagged text: "dword:8",
 // "sz:<text>", "binary:<hex>"; a DWORD read by a later process is still a DWORD and text that
 // looks like a number is still text. Untagged text (a value edited by hand) reads as text.
-// QSettings splits names at "/" and "\", so names are escaped ("%2F", "%5C", "%25"); an empty
-// key is marked by a value named "%+" so that it survives into the next process.
+// QSettings splits names at "/" and "\", so names are escaped ("%2F", "%5C", "%25"). INI files
+// keep no empty groups: a key created empty and still empty when the file is written is marked
+// by a value named "%+" so that it survives into the next process. A key that holds anything
+// carries no marker (one left by an older run is taken out when the key is created again).
 
 #include "framework/QNSettingsStore.h"
 
+#include <QString>
+
 #include <memory>
+#include <set>
 
 class QSettings;
-class QString;
 
 class CQNQtSettingsStore : public IQNSettingsStore {
 public:
@@ -37,7 +41,11 @@ public:
     QString FileName() const;
 
 private:
+    // Marks the created keys that are still empty, unmarks the others.
+    void SettleMarkers();
+
     std::unique_ptr<QSettings> m_settings;
+    std::set<QString> m_created; // groups of the keys created through this store
 };
 
 // Makes every property store of the process a CQNQtSettingsStore of maker "Tessmark".

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 namespace {
@@ -467,11 +468,14 @@ void CTMGdiPlusDraw::FillPath(const CTMBrush& brush)
 
 namespace {
 
-// A repeating gradient over a path that lies within one repeat paints the same pixels as a
-// padded one; a PDF holds the padded one once, but a repeat for every step across the page
-// (megabytes for a page of bars).
-QBrush WithinOneRepeat(const QBrush& brush, const QPainterPath& path)
+// A repeating gradient as a padded one over just the repeats the path meets: the same
+// pixels. A PDF writes a repeating gradient as a repeat for every step across the whole page,
+// for every fill (90 KB for a phase bar whose ends lie below its gradient's band); the padded
+// one costs a few stops per repeat it paints. manyRepeats: a path over several repeats may be
+// padded too (else only one within a single repeat).
+QBrush AsPaddedRepeats(const QBrush& brush, const QPainterPath& path, bool manyRepeats)
 {
+    constexpr double kMaxRepeats = 64.0; // beyond, the page's own repeats cost no more
     const QGradient* gradient = brush.gradient();
     if (!gradient || gradient->type() != QGradient::LinearGradient || gradient->spread() != QGradient::RepeatSpread ||
         !brush.transform().isIdentity())
@@ -483,13 +487,31 @@ QBrush WithinOneRepeat(const QBrush& brush, const QPainterPath& path)
     if (!(length2 > 0.0))
         return brush;
     const QRectF r = path.boundingRect();
+    double low = std::numeric_limits<double>::infinity();
+    double high = -low;
     for (const QPointF& p : {r.topLeft(), r.topRight(), r.bottomLeft(), r.bottomRight()}) {
         const double t = QPointF::dotProduct(p - a, d) / length2;
-        if (t < -1e-9 || t > 1.0 + 1e-9)
-            return brush;
+        low = std::min(low, t);
+        high = std::max(high, t);
     }
-    QLinearGradient padded(linear);
+    // A hair past a repeat's end is rounding, not the next repeat.
+    const double from = std::floor(low + 1e-9);
+    const double to = std::max(from + 1.0, std::ceil(high - 1e-9));
+    if (!std::isfinite(from) || !std::isfinite(to) || to - from > kMaxRepeats || (to - from > 1.0 && !manyRepeats))
+        return brush;
+    const int repeats = static_cast<int>(to - from);
+    QLinearGradient padded(a + from * d, a + to * d);
     padded.setSpread(QGradient::PadSpread);
+    // Each repeat's stops in its share of the span; a repeat ends a hair before the next one
+    // begins, since two stops at one position are one.
+    const double share = 1.0 / repeats;
+    QGradientStops stops;
+    for (int k = 0; k < repeats; ++k)
+        for (const QGradientStop& stop : linear.stops()) {
+            const double within = repeats == 1 ? stop.first : std::clamp(stop.first, 0.0, 1.0 - 1e-4);
+            stops.append({std::min(1.0, (k + within) * share), stop.second});
+        }
+    padded.setStops(stops);
     return QBrush(padded);
 }
 
@@ -553,7 +575,11 @@ void CTMGdiPlusDraw::Fill(const QBrush& brush)
     // The brush as the whole path asks; the path cut to the clip, since the raster engine
     // spreads a fill's rows over threads before it clips them (a hatched band down the
     // chart, repainted in a strip, woke them all for nothing).
-    m_painter->fillPath(CutToClip(m_path), WithinOneRepeat(brush, m_path));
+    // Several repeats in one padded gradient share its colour table: for a page's bytes only,
+    // the screen keeps the exact repeats.
+    const QPaintEngine* engine = m_painter->paintEngine();
+    const bool manyRepeats = m_printing || (engine && engine->type() != QPaintEngine::Raster);
+    m_painter->fillPath(CutToClip(m_path), AsPaddedRepeats(brush, m_path, manyRepeats));
     if (tile)
         m_painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
 }

@@ -4,6 +4,8 @@
 #include "platform/QNQtText.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMainWindow>
 
 namespace {
@@ -27,6 +29,20 @@ QWidget* FindMainWindow()
     return nullptr;
 }
 
+// The box sizes itself to its text; a short text would leave the title cut to a few letters
+// beside the desktop's buttons. A spacer across the box keeps room for the whole title.
+void KeepTitleInView(QMessageBox& box)
+{
+    auto* layout = qobject_cast<QGridLayout*>(box.layout());
+    if (!layout || box.windowTitle().isEmpty())
+        return;
+    constexpr int kTitleBarRoom = 120; // the window's icon and close button, and margins
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    const int width = metrics.horizontalAdvance(box.windowTitle()) * 5 / 4 + kTitleBarRoom;
+    layout->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), layout->rowCount(), 0, 1,
+                    layout->columnCount());
+}
+
 } // namespace
 
 QNMessageBoxRunner SetMessageBoxRunner(QNMessageBoxRunner runner)
@@ -45,6 +61,8 @@ int ShowQtMessageBox(const std::u16string& text, const std::u16string& caption, 
     QMessageBox box(main);
     box.setText(FromU16(text));
     box.setWindowTitle(FromU16(caption));
+    box.setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                       Qt::WindowCloseButtonHint);
     switch (decoded.buttons) {
     case QN_MB_BUTTONS_OKCANCEL: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
     case QN_MB_BUTTONS_YESNO: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
@@ -57,6 +75,8 @@ int ShowQtMessageBox(const std::u16string& text, const std::u16string& caption, 
     case QN_MB_ICON_ERROR: box.setIcon(QMessageBox::Critical); break;
     default: box.setIcon(QMessageBox::NoIcon); break;
     }
+    // After the icon: setting one lays the box out anew.
+    KeepTitleInView(box);
     QMessageBox::StandardButton pressed;
     if (Runner())
         pressed = Runner()(box);

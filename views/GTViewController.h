@@ -131,6 +131,9 @@ protected:
     virtual std::vector<CQNRect> GetPrintBoxes() const { return {}; }
     // The grid exists and holds a row below its header.
     static bool HasDataRow(const CQNGridControl* grid);
+    // What the pages' title names while the settings keep the default title (the program's
+    // name): the view's project; empty: the settings' title.
+    virtual std::u16string GetPrintTitle() const { return {}; }
 
     CGTDocument* m_document;
     std::int32_t m_filterId = -1;

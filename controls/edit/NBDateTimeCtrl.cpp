@@ -210,11 +210,21 @@ void CNBDateEdit::ShowDate(const QDate& shown)
 {
     m_started.clear();
     m_shown = shown;
+    setSpecialValueText(QString());
     setDate(shown);
     // The date edit leaves a text alone while its value stays the same.
     const QString text = textFromDateTime(date().startOfDay());
     if (lineEdit()->text() != text)
         lineEdit()->setText(text);
+}
+
+void CNBDateEdit::ShowBlank()
+{
+    // An edit of dates always holds one: its lowest, shown as nothing.
+    m_started.clear();
+    setSpecialValueText(QStringLiteral(" "));
+    m_shown = minimumDate();
+    setDate(m_shown);
 }
 
 void CNBDateEdit::focusInEvent(QFocusEvent* event)
@@ -350,6 +360,12 @@ void CNBDateTimeCtrl::SetTime(double dayNumber)
     const QDate date(d.year, d.month, d.day);
     if (date.isValid())
         m_wnd->ShowDate(date);
+}
+
+void CNBDateTimeCtrl::ShowBlank()
+{
+    if (m_wnd)
+        m_wnd->ShowBlank();
 }
 
 namespace {

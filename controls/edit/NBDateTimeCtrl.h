@@ -45,6 +45,8 @@ public:
     void ShowDate(const QDate& date);
     // Drops what was typed since the date was shown.
     void DropTypedText() { ShowDate(m_shown); }
+    // No date in view (a greyed field), until the next ShowDate.
+    void ShowBlank();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -79,6 +81,8 @@ public:
     // The typed date; false, with the message shown and the date shown before handed back,
     // for a text that is no date.
     bool ReadTime(double& dayNumber);
+    // Shows no date until the next SetTime: a greyed field keeps no other object's day.
+    void ShowBlank();
 
     virtual bool CreateInHost(CQNSubstrateInplaceEdit* host, bool bordered);
     // A digit or a letter that opened the edit starts the typed text; other keys (none, F2,

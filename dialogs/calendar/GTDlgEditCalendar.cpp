@@ -140,9 +140,14 @@ void CGTDlgEditCalendar::OnInitDialog(CGTDialogWindow& window, QBoxLayout& conte
     }
     m_calendar->ClearSelection();
     m_calendar->SetFirstDayOfWeek(controller ? controller->GetWeekStartOn() : 0);
-    CQNDateTime today;
-    today.SetToday();
-    m_calendar->ShowMonthOf(today.GetDayNumber());
+    // The plan's month, where its working time matters; today's without a plan.
+    double shown = controller ? controller->GetPlanDate() : 0.0;
+    if (!(shown > 0.0)) {
+        CQNDateTime today;
+        today.SetToday();
+        shown = today.GetDayNumber();
+    }
+    m_calendar->ShowMonthOf(shown);
     OnSelectionChanged(m_calendar.get());
 }
 

@@ -40,6 +40,25 @@ bool CGTPropertyPage::OnApply()
     return false;
 }
 
+void CGTPropertyPage::MeasurePageWindow(QWidget& host, const std::function<void()>& measure)
+{
+    if (m_window) {
+        measure();
+        return;
+    }
+    auto* window = new QWidget(&host);
+    if (QLayout* layout = host.layout())
+        layout->addWidget(window);
+    m_window = window;
+    OnInitDialog(*window);
+    // Filled, as a grid's rows or a list's lines take room; what filling marks is not the user's.
+    FillPage();
+    measure();
+    m_window = nullptr;
+    delete window;
+    m_modified = false;
+}
+
 bool CGTPropertyPage::CreatePageWindow(QWidget& host)
 {
     if (m_window)

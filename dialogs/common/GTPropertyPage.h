@@ -13,6 +13,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class CGTPropertySheet;
 class CNBDialogController;
 class CNBDlgData;
@@ -66,6 +68,9 @@ private:
     friend class CGTPropertySheet;
     // Makes and fills the window inside host, once per showing; false when it already existed.
     bool CreatePageWindow(QWidget& host);
+    // Builds and fills the page's controls inside host, runs measure while they stand there,
+    // and takes them down again: what the page will need, before it is shown.
+    void MeasurePageWindow(QWidget& host, const std::function<void()>& measure);
 
     QString m_caption;
     CGTPropertySheet* m_sheet = nullptr; // set while the page is in a sheet

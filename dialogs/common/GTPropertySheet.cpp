@@ -161,6 +161,7 @@ int CGTPropertySheet::RunTabbed()
 
     if (!m_pages.empty()) {
         const int start = std::clamp(m_startPage, 0, GetPageCount() - 1);
+        MeasurePages(start);
         m_tabs->setCurrentIndex(start);
         ActivateTab(start);
     }
@@ -205,8 +206,24 @@ void CGTPropertySheet::ActivateTab(int index)
     FitLargestPage();
 }
 
-// Pages are made when first shown, so the sheet cannot measure them all at its start: it
-// grows to every page it shows and opens next time at the largest size it has needed.
+// Pages are made for good when first shown; each is built and filled once before, in turn, so
+// that the sheet opens at the size of its largest page whichever page it opens on.
+void CGTPropertySheet::MeasurePages(int start)
+{
+    for (int i = 0; i < GetPageCount(); ++i) {
+        if (i == start)
+            continue;
+        m_pages[size_t(i)]->MeasurePageWindow(*m_tabs->widget(i), [this] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            if (QLayout* layout = m_window->layout())
+                layout->activate();
+            m_largest = m_largest.expandedTo(m_window->sizeHint());
+        });
+    }
+}
+
+// The sheet grows to every page it shows and opens next time at the largest size it has
+// needed.
 void CGTPropertySheet::FitLargestPage()
 {
     if (!m_window)

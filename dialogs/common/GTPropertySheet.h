@@ -84,6 +84,7 @@ private:
     // The sheet's part of OK, Apply Now and Finish; false keeps the sheet open.
     bool ApplyAndCheckPages();
     void ActivateTab(int index);
+    void MeasurePages(int start);
     void FitLargestPage();
     void UpdateApplyNow();
 

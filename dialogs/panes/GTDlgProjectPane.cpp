@@ -95,7 +95,8 @@ void CGTDlgProjectPane::EnableControls(bool on)
     for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         label->setEnabled(on);
     if (!on) {
-        // The date keeps its value, as the picker cannot be empty.
+        // No date of another project or workspace stays in view.
+        m_start->ShowBlank();
         m_name->clear();
         m_company->clear();
         m_author->clear();

@@ -188,6 +188,9 @@ void CGTDlgTaskGeneralPane::EnableControls(bool on)
             edit->clear();
         f.m_milestone->setChecked(false);
         f.m_deadlineBox->setChecked(false);
+        // No day of another task or workspace stays in view.
+        for (CNBDateTimeCtrl* date : {f.m_start.get(), f.m_finish.get(), f.m_deadline.get()})
+            date->ShowBlank();
     }
     for (QLabel* label : findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
         label->setEnabled(on);

@@ -1,6 +1,9 @@
 #include "dialogs/reports/GTReportShellOpener.h"
 
-#include <QDesktopServices>
+#include "appdata/GTTexts.h"
+#include "framework/QNMessageBox.h"
+#include "platform/WQNDesktopOpener.h"
+
 #include <QDir>
 #include <QPrinterInfo>
 #include <QStandardPaths>
@@ -10,6 +13,12 @@
 #include <cmath>
 #include <system_error>
 #include <utility>
+
+namespace {
+
+constexpr std::uint32_t kReportNotShownStyle = 0x100; // information, OK
+
+} // namespace
 
 std::filesystem::path GTDefaultReportFolder()
 {
@@ -45,7 +54,14 @@ CGTReportShellOpener::CGTReportShellOpener(std::filesystem::path reportFolder, U
     : m_reportFolder(std::move(reportFolder)), m_urlOpener(std::move(urlOpener))
 {
     if (!m_urlOpener)
-        m_urlOpener = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+        m_urlOpener = [](const QUrl& url) {
+            // The opener answers later; a report it could not show is named then.
+            QNOpenWithDesktop(url, [path = url.toLocalFile()] {
+                const QString text = QString::fromStdU16String(GTText::MessageReportNotShown.Text()).arg(path);
+                ShowMessageBox(text.toStdU16String(), u"", kReportNotShownStyle);
+            });
+            return true;
+        };
 }
 
 bool CGTReportShellOpener::OpenFile(const std::filesystem::path& path, qn::ENBRShellVerb /*verb*/)

@@ -32,7 +32,8 @@ class CGTReportShellOpener final : public qn::INBRShellOpener {
 public:
     using UrlOpener = std::function<bool(const QUrl&)>;
 
-    // Without an URL opener QDesktopServices::openUrl opens.
+    // Without an URL opener the desktop's opener opens (QNOpenWithDesktop); when it then
+    // fails, a message names the report's file.
     explicit CGTReportShellOpener(std::filesystem::path reportFolder, UrlOpener urlOpener = {});
 
     bool OpenFile(const std::filesystem::path& path, qn::ENBRShellVerb verb) override;

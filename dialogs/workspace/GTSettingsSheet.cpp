@@ -324,10 +324,14 @@ bool CGTSettingsSavePage::SavePage(CNBDlgData* base)
     SetPageValid(false);
     const QString folder = m_folder->text();
     // Reports are written into the folder: a file of that name, or a folder that takes no
-    // files, will not do.
-    if (folder.isEmpty() || !QFileInfo(folder).isDir()
-        || !QNIsWritableFolder(std::filesystem::path(folder.toStdU16String()))) {
+    // files, will not do; each is refused for what it is.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) {
         Say(GTText::MessageInvalidReportFolder.Text(), kErrorIcon);
+        return false;
+    }
+    if (!QNIsWritableFolder(std::filesystem::path(folder.toStdU16String()))) {
+        Say(QString::fromStdU16String(GTText::MessageReportFolderNotWritable.Text()).arg(folder).toStdU16String(),
+            kErrorIcon);
         return false;
     }
     data->reportFolder.Set(folder.toStdU16String());

@@ -10,6 +10,7 @@
 #include "app/VantrelProjectView.h"
 #include "appdata/GTCommandIds.h"
 #include "appdata/GTPrintingProperties.h"
+#include "drawing/kernel/QNDDrawing.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "framework/QNApplication.h"
 #include "kernel/QNKernel.h"
@@ -357,6 +358,60 @@ TEST_F(Printing, ChartPagesCoverThePlansScheduledSpan)
     EXPECT_GT(Ink(PdfPage(m_pdf, controller->GetPagesAcross())), 0.0);
 }
 
+// Fit to one page with a milestone on the plan's last day: the page holds the step after the
+// finish day, the whole diamond and its label, as the actual size does.
+TEST_F(Printing, FitToOnePageHoldsTheLastMilestoneAndItsLabel)
+{
+    MakeWorkspace();
+    IGTTask* summary = CurrentProject()->GetSummaryTask();
+    IGTTask* phase = summary->GetChild(0);
+    const double finish = summary->GetDesignFinish();
+    IGTTask* milestone = nullptr;
+    {
+        // An entered start is a start bound: the milestone lands on the plan's finish.
+        CQNUpdateBracket<CQNKernel> update(*Document()->GetKernel());
+        milestone = phase->InsertChild(-1);
+        milestone->SetName(u"Handover");
+        milestone->SetMilestone(true);
+        milestone->SetStart(finish);
+    }
+    ASSERT_TRUE(milestone->IsMilestone());
+    ASSERT_GE(milestone->GetDesignStart(), finish - 1e-9);
+    ASSERT_DOUBLE_EQ(summary->GetDesignFinish(), milestone->GetDesignFinish());
+    QApplication::processEvents(); // the chart paints, which measures the labels
+    Settings().scalingMode = 1;
+    Settings().pagesAcross = 1;
+    Settings().pagesDown = 1;
+    ASSERT_GT(PrintToPdf(), 0u);
+    KeepPdf("fit_milestone.pdf");
+    CGTGanttController* controller = Chart()->GetController();
+    EXPECT_EQ(PdfPageCount(m_pdf.toStdString()), 1);
+    // The milestone's drawing, diamond and label: the rightmost of the chart.
+    CQNRect drawn;
+    for (const auto& ref : controller->GetDrawManager()->ReadStorage()->items) {
+        const auto* drawing = dynamic_cast<const CQNDDrawing*>(ref.Get());
+        if (!drawing || !drawing->IsVisible() || drawing->GetOrigin().x < drawn.left)
+            continue;
+        drawn = CQNRect(drawing->GetOrigin().x, drawing->GetOrigin().y, drawing->GetOrigin().x + drawing->GetSize().cx,
+                        drawing->GetOrigin().y + drawing->GetSize().cy);
+        drawing->WidenArea(drawn);
+    }
+    const double finishX = controller->DateToX(milestone->GetDesignStart());
+    ASSERT_GE(drawn.right, finishX + 40.0); // the diamond's right half and its date
+    const CQNRect& extent = controller->GetDrawingExtent();
+    EXPECT_GE(extent.right, drawn.right);
+    // A whole minor step (a day) past the finish day.
+    EXPECT_GE(extent.right, finishX + controller->GetProjectTimeScale()->GetMinorStepWidth());
+    // One page column holds all of it.
+    ASSERT_EQ(controller->GetPagesAcross(), 1);
+    EXPECT_GE(controller->GetColumnBreaks().back() - controller->GetGridExtent().Width() + extent.left + 1e-6,
+              extent.right);
+    // The page's right part carries the label's ink.
+    const QImage page = PdfPage(m_pdf, 1);
+    ASSERT_FALSE(page.isNull());
+    EXPECT_GT(Ink(page.copy(page.width() * 3 / 4, 0, page.width() / 4, page.height())), 0.0);
+}
+
 // A page carries only the drawings that meet it: ten times the tasks, ten times the pages,
 // about the same bytes per page (a 2,200-task chart writes about 6 MB, not gigabytes).
 TEST_F(Printing, PdfGrowsWithItsPagesNotWithPagesTimesTasks)
@@ -376,6 +431,42 @@ TEST_F(Printing, PdfGrowsWithItsPagesNotWithPagesTimesTasks)
     // A page of bars is tens of kilobytes: each bar's shading is written once, not repeated
     // across the page.
     EXPECT_LT(many, 100000.0);
+}
+
+// Phases of seven tasks each: a phase bar's ends lie below its shading's band, which the PDF
+// must not write as the band repeated over the whole page for every bar (90 KB a phase).
+TEST_F(Printing, PdfOfPhasesCostsBytesByPagesAndBars)
+{
+    for (const int rows : {16, 400}) {
+        Press(Qt::Key_N);
+        ASSERT_NE(m_app->GetActiveDocument(), nullptr);
+        {
+            CQNKernel& kernel = *Document()->GetKernel();
+            IGTTask* summary = CurrentProject()->GetSummaryTask();
+            CQNUpdateBracket<CQNKernel> update(kernel);
+            IGTTask* phase = nullptr;
+            for (int row = 0; row < rows; ++row) {
+                if (row % 8 == 0) {
+                    phase = summary->InsertChild(-1);
+                    phase->SetName(u"Phase");
+                    continue;
+                }
+                IGTTask* task = phase->InsertChild(-1);
+                task->SetName(u"Task");
+                task->SetDuration(5.0 / 3.0, GTDurationDays);
+            }
+        }
+        Settings().scalingMode = 0;
+        const std::uintmax_t size = PrintToPdf();
+        const int pages = PdfPageCount(m_pdf.toStdString());
+        ASSERT_GT(pages, 0) << rows << " rows";
+        EXPECT_LT(size, 60000u * std::uintmax_t(pages) + 2000u * std::uintmax_t(rows)) << rows << " rows";
+        if (rows == 400) {
+            EXPECT_LT(size, 5000000u);
+        }
+        // The phases' bars are still shaded on the page.
+        EXPECT_GT(Ink(PdfPage(m_pdf, pages)), 0.0);
+    }
 }
 
 // Print Setup's page serves every print after it: the print command's, the preview's and the
@@ -544,6 +635,26 @@ TEST_F(Printing, CommandLineAndChannelPrintTheFirstChart)
         QStringLiteral("[printto(\"%1\",\"Office\",\"drv\",\"port\")]").arg(file)));
     EXPECT_GT(PdfPageCount(m_pdf.toStdString()), 0);
     EXPECT_TRUE(m_messages.empty());
+    // Opened only to be printed: closed again, and no recent file.
+    EXPECT_TRUE(m_app->GetDocuments().empty());
+    EXPECT_TRUE(m_app->GetMainFrame()->GetMdiArea()->subWindowList().isEmpty());
+    EXPECT_FALSE(m_app->GetRecentFiles().contains(QFileInfo(file).absoluteFilePath()));
+
+    // Beside the user's own workspace: that one stays, and stays the active one.
+    Press(Qt::Key_N);
+    CVantrelProjectDoc* mine = m_app->GetActiveDocument();
+    ASSERT_NE(mine, nullptr);
+    std::filesystem::remove(m_pdf.toStdString());
+    EXPECT_TRUE(m_app->ExecuteShellCommand(QStringLiteral("[print(\"%1\")]").arg(file)));
+    EXPECT_GT(PdfPageCount(m_pdf.toStdString()), 0);
+    EXPECT_EQ(m_app->GetDocuments(), std::vector<CVantrelProjectDoc*>{mine});
+    EXPECT_EQ(m_app->GetActiveDocument(), mine);
+
+    // A file the user has open stays open.
+    ASSERT_TRUE(m_app->ExecuteShellCommand(QStringLiteral("[open(\"%1\")]").arg(file)));
+    ASSERT_EQ(m_app->GetDocuments().size(), 2u);
+    EXPECT_TRUE(m_app->ExecuteShellCommand(QStringLiteral("[print(\"%1\")]").arg(file)));
+    EXPECT_EQ(m_app->GetDocuments().size(), 2u);
 }
 
 } // namespace

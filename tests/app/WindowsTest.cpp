@@ -206,6 +206,34 @@ TEST_F(Windows, TabGroupCommandsSplitTheAreaAndJoinItAgain)
         EXPECT_FALSE(enabled(id)) << id;
 }
 
+// Closing a maximised workspace, by its window or by closing the workspace: the other
+// workspace's window that comes up stays maximised, as the area was.
+TEST_F(Windows, ClosingAMaximisedWorkspaceLeavesTheOtherMaximised)
+{
+    for (const bool byWindow : {true, false}) {
+        SCOPED_TRACE(byWindow ? "window closed" : "workspace closed");
+        NewWorkspace();
+        QMdiSubWindow* first = ActiveWindow();
+        first->showMaximized();
+        NewWorkspace();
+        QMdiSubWindow* second = ActiveWindow();
+        ASSERT_NE(first, second);
+        ASSERT_TRUE(second->isMaximized());
+        ASSERT_FALSE(first->isMaximized());
+        if (byWindow)
+            second->close();
+        else
+            ASSERT_TRUE(m_app->CloseDocument(m_app->GetActiveDocument()));
+        QApplication::processEvents();
+        ASSERT_EQ(Area()->subWindowList().size(), 1);
+        EXPECT_EQ(ActiveWindow(), first);
+        EXPECT_TRUE(first->isMaximized());
+        EXPECT_EQ(first->geometry(), Area()->viewport()->rect());
+        ASSERT_TRUE(m_app->CloseAllDocuments());
+        QApplication::processEvents();
+    }
+}
+
 // A placement kept from the last window would put every new one exactly over the open one.
 TEST_F(Windows, ANewWorkspaceOpensBesideTheOpenOne)
 {

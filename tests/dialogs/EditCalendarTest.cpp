@@ -10,6 +10,10 @@
 #include "dialogs/calendar/GTDlgEditCalendar.h"
 #include "dialogs/workspace/GTSettingsSheet.h"
 #include "kernel/QNDateTime.h"
+#include "kernel/QNUpdateBracket.h"
+#include "model/GTProject.h"
+#include "model/GTProjectManager.h"
+#include "model/GTTask.h"
 #include "platform/WQNWndWin.h"
 #include "tests/appdata/RowsFixture.h"
 #include "tests/dialogs/DialogScript.h"
@@ -221,6 +225,24 @@ protected:
 
     CGTDlgEditCalendar view;
 };
+
+// The month calendar opens on the plan's month, however far it lies from today.
+TEST_F(EditCalendarWindow, OpensOnThePlansMonth)
+{
+    {
+        CQNUpdateBracket<CQNKernel> update(ws.kernel());
+        IGTProject* project = ws.w.projects().CreateProject();
+        project->GetSummaryTask()->InsertChild(-1)->SetStart(Day(2031, 6, 10) + 8.0 / 24.0);
+    }
+    controller.SetData(&ws.kernel());
+    DialogScript script;
+    script.Then([&](QDialog& d) {
+        EXPECT_EQ(view.GetCalendarCtrl()->GetYear(), 2031);
+        EXPECT_EQ(view.GetCalendarCtrl()->GetMonth(), 6);
+        Click(d, QStringLiteral("Cancel"));
+    });
+    controller.ShowModal();
+}
 
 TEST_F(EditCalendarWindow, NonworkingDateIsCommittedWhenTheSelectionMovesAndOkApplies)
 {

@@ -375,12 +375,17 @@ TEST_F(Panes, AnEmptyPushEmptiesAndDisablesBothPanes)
         EXPECT_EQ(Field(id).text(), "") << id;
     }
     EXPECT_FALSE(StartPicker().isEnabled());
+    // No day of the project shown before stays in view.
+    EXPECT_EQ(StartPicker().text().trimmed(), "");
     for (QLabel* label : projectView->findChildren<QLabel*>())
         EXPECT_FALSE(label->isEnabled()) << label->text().toStdString();
     // A disabled pane stores nothing.
     EXPECT_TRUE(projectView->SaveData());
     EXPECT_TRUE(noteView->SaveData());
     EXPECT_EQ(project->GetName(), u"P");
+    // Filled again, the day is back.
+    SelectProjects({project});
+    EXPECT_FALSE(StartPicker().text().trimmed().isEmpty());
 }
 
 TEST_F(Panes, ResetAllDisablesBothUntilAViewFillsThemAgain)

@@ -24,6 +24,8 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace preferences_test {
@@ -204,7 +206,19 @@ TEST_F(Preferences, TheSavePageRefusesAFolderItCannotWriteInto)
 {
     const std::filesystem::path file = m_dir.path() / "a file";
     std::ofstream(file) << "x";
-    for (const QString& folder : {QString(), QString::fromStdString(file.string()), QStringLiteral("/no/such/folder")}) {
+    const QString missing = QStringLiteral("Reports folder does not exist");
+    std::vector<std::pair<QString, QString>> cases = {
+        {QString(), missing}, {QString::fromStdString(file.string()), missing}, {QStringLiteral("/no/such/folder"), missing}};
+    // A folder that is there but takes no files is refused as such. Its file system takes none
+    // whoever asks, root too, whose writes no mode stops.
+    if (std::error_code error; std::filesystem::is_directory("/sys/kernel", error)) {
+        cases.emplace_back(QStringLiteral("/sys/kernel"),
+                           QStringLiteral("No report can be written in the folder \"/sys/kernel\".\n"
+                                          "Choose a folder you can write to."));
+    } else {
+        std::printf("no /sys/kernel here: the case of a folder that takes no files is left out\n");
+    }
+    for (const auto& [folder, message] : cases) {
         SCOPED_TRACE(folder.toStdString());
         DialogScript script;
         script.AnswerBox(QMessageBox::Ok);
@@ -216,7 +230,7 @@ TEST_F(Preferences, TheSavePageRefusesAFolderItCannotWriteInto)
             Click(d, QStringLiteral("Cancel"));
         });
         EXPECT_EQ(Open(), 0);
-        EXPECT_EQ(script.Boxes(), std::vector<QString>{QStringLiteral("Reports folder does not exist")});
+        EXPECT_EQ(script.Boxes(), std::vector<QString>{message});
         EXPECT_EQ(App().GetReportPath(), Folder());
     }
 

@@ -177,7 +177,8 @@ TEST_F(SheetFixture, OkSavesOnlyTheVisitedPagesAndTheNextShowingFillsAfresh)
     EXPECT_EQ(controller.log, (Log{"begin", "apply 0=Build 1=B2", "end"}));
     EXPECT_EQ(controller.Data().GetState(2), ValueStateUnchanged);
     EXPECT_EQ(controller.Data().note.Get(), u"keep");
-    EXPECT_EQ(sheet.notes.fills, 0);
+    // Filled once to be measured before the showing, never shown nor saved.
+    EXPECT_EQ(sheet.notes.fills, 1);
     EXPECT_TRUE(script.Boxes().empty());
     EXPECT_EQ(sheet.general.GetWindow(), nullptr); // windows go with the showing
 

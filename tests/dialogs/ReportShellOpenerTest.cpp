@@ -1,6 +1,11 @@
 #include "dialogs/reports/GTReportShellOpener.h"
 
+#include "framework/QNMessageBox.h"
+#include "tests/support/ScopedHook.h"
 #include "tests/support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 
 #include <gtest/gtest.h>
 
@@ -139,3 +144,45 @@ TEST(ReportPaper, IsThePageSizeUprightInTwipsOrNothingWhereNoReportFits)
 }
 
 } // namespace
+
+namespace report_opener_test {
+
+std::vector<std::u16string> g_shown;
+
+int RecordMessage(const std::u16string& text, const std::u16string&, std::uint32_t)
+{
+    g_shown.push_back(text);
+    return 1;
+}
+
+} // namespace report_opener_test
+
+// The desktop's opener starts but cannot show the report (no browser, no program for the
+// type): the user is told where the report is, once the opener has given up.
+TEST_F(ReportShellOpenerFixture, AFailingDesktopOpenerNamesTheReport)
+{
+    using report_opener_test::g_shown;
+    const fs::path bin = dir / "bin";
+    fs::create_directories(bin);
+    {
+        std::ofstream script(bin / "xdg-open");
+        script << "#!/bin/sh\necho \"xdg-open: no method available for opening '$1'\" >&2\nexit 3\n";
+    }
+    fs::permissions(bin / "xdg-open", fs::perms::owner_all);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QByteArray::fromStdString(bin.string()) + ":" + path);
+    g_shown.clear();
+    {
+        qn::test::ScopedHook<QNMessageBoxPresenter> presenter(&SetMessageBoxPresenter,
+                                                              &report_opener_test::RecordMessage);
+        CGTReportShellOpener desktop(reports);
+        EXPECT_TRUE(desktop.OpenFile(reports / "list.html", qn::ENBRShellVerb::Open));
+        // The opener ends on its own; a generous bound only keeps a broken one from hanging.
+        for (QDeadlineTimer bound(60000); g_shown.empty() && !bound.hasExpired();)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    }
+    qputenv("PATH", path);
+    ASSERT_EQ(g_shown.size(), 1u);
+    const std::u16string file = fs::canonical(reports / "list.html").u16string();
+    EXPECT_NE(g_shown[0].find(file), std::u16string::npos);
+}

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QtTest/QTest>
@@ -128,9 +129,10 @@ TEST_F(TaskInfoSheet, OpensOnTheCommandsPage)
     }
 }
 
-// Opened on the Notes page, the sheet grows to every page shown, and opens next time as
-// large as the largest of them.
-TEST_F(TaskInfoSheet, IsAsLargeAsTheLargestPageItShowed)
+// Opened first on the Notes page (as Ctrl+K opens another page than Ctrl+I), the sheet comes
+// up as large as it does on the General page, every tab in view. It grows to every page it
+// then shows, and opens next time as large as the largest of them.
+TEST_F(TaskInfoSheet, OpensAsLargeOnAnyPageAndKeepsItsLargestSize)
 {
     std::vector<std::string> tooSmall;
     QSize largest;
@@ -143,7 +145,13 @@ TEST_F(TaskInfoSheet, IsAsLargeAsTheLargestPageItShowed)
     script.Then([&](QDialog& d) {
         d.show();
         QApplication::processEvents();
+        const QSize first = d.size();
         check(d, "Notes");
+        const QTabBar& bar = *Tabs(d).tabBar();
+        EXPECT_GE(bar.width(), bar.tabRect(bar.count() - 1).right() + 1);
+        // The General page, which Ctrl+I opens on, needs no more.
+        ShowTab(d, 0);
+        EXPECT_EQ(d.size(), first);
         for (int page = 0; page < Tabs(d).count(); ++page) {
             ShowTab(d, page);
             check(d, Utf8(Tabs(d).tabText(page).toStdU16String()).c_str());

@@ -223,6 +223,9 @@ TEST_F(TaskPane, DisablingEmptiesTheTextsAndBoxes)
     }
     EXPECT_FALSE(Control<QCheckBox>(212).isChecked());
     EXPECT_FALSE(Control<QCheckBox>(215).isChecked());
+    // No day of the task shown before stays in view: start, finish, deadline.
+    for (int id : {213, 214, 216})
+        EXPECT_EQ(Control<QDateEdit>(id).text().trimmed(), "") << id;
     // A disabled pane stores nothing.
     EXPECT_TRUE(pane->SaveData());
     EXPECT_EQ(b->GetName(), u"B");

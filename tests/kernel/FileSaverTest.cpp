@@ -410,6 +410,13 @@ TEST(WritableFolder, OnlyAnExistingFolderThatTakesFilesIsWritable)
     }
     for (size_t i = 0; i < std::size(cases); ++i)
         EXPECT_TRUE(bits & (1 << i)) << cases[i].name;
+    // A folder whose file system takes no files, whatever its modes tell root.
+    if (std::error_code error; fs::is_directory("/sys/kernel", error)) {
+        EXPECT_FALSE(QNIsWritableFolder("/sys/kernel"));
+    }
+    // The probe leaves nothing behind.
+    EXPECT_TRUE(QNIsWritableFolder(open));
+    EXPECT_TRUE(fs::is_empty(open));
 }
 
 } // namespace file_saver_folder_test

@@ -3,6 +3,8 @@
 #include "tests/support/ScopedHook.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QFontMetrics>
 #include <QMainWindow>
 
 #include <gtest/gtest.h>
@@ -77,3 +79,34 @@ TEST(MessageBox, WithoutAMainWindowNothingIsShownAndTheAnswerIsOne)
     EXPECT_EQ(ShowMessageBox(u"text", u"caption", 0x101), QN_ANSWER_OTHER);
     EXPECT_EQ(seam.shown, 0);
 }
+
+namespace message_box_size_test {
+
+// A short text under a long title: the box is wide enough for the whole title, and offers
+// neither minimise nor maximise.
+TEST(MessageBox, IsWideEnoughForItsTitle)
+{
+    QMainWindow main;
+    main.show();
+    QString title;
+    int width = 0;
+    Qt::WindowFlags flags;
+    qn::test::ScopedHook<QNMessageBoxPresenter> presenter{&SetMessageBoxPresenter, &ShowQtMessageBox};
+    qn::test::ScopedHook<QNMessageBoxRunner> runner{&SetMessageBoxRunner, [&](QMessageBox& box) {
+                                                        box.show();
+                                                        QApplication::processEvents();
+                                                        title = box.windowTitle();
+                                                        width = box.width();
+                                                        flags = box.windowFlags();
+                                                        box.hide();
+                                                        return QMessageBox::Ok;
+                                                    }};
+    ShowMessageBox(u"Done.", u"Vantrel Project 3 - a long report title", 0);
+    ASSERT_FALSE(title.isEmpty());
+    const QFontMetrics metrics(QApplication::font("QMdiSubWindowTitleBar"));
+    EXPECT_GT(width, metrics.horizontalAdvance(title));
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+}
+
+} // namespace message_box_size_test

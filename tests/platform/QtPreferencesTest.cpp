@@ -182,6 +182,33 @@ TEST_F(QtPreferences, ValuesAreTaggedTextInTheFile)
     for (const char* line : {"[Preferences]", "HoursPerDay=dword:8", "Minus=dword:4294967295", "Ratio=sz:2.500000",
                              "Path=sz:x", "Block=binary:ab01"})
         EXPECT_TRUE(ini.contains(line)) << line << "\n" << ini.toStdString();
+    // Only the values written: a key that holds values needs no mark of its own.
+    EXPECT_FALSE(ini.contains("%25%2B")) << ini.toStdString();
+}
+
+// A file marked by an older run: the keys written again lose their marks, an empty key keeps
+// its own.
+TEST_F(QtPreferences, KeysWrittenAgainLoseTheirOldMarks)
+{
+    {
+        QFile file(IniFile());
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(IniFile()).path()));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Preferences]\n%25%2B=\nHoursPerDay=dword:8\n\n[Empty]\n%25%2B=\n");
+    }
+    {
+        CQNPreferencesArch arch(false);
+        ASSERT_TRUE(arch.OpenSection(u"Preferences"));
+        arch.WriteInt(u"HoursPerDay", 7);
+        arch.CloseSection();
+        ASSERT_TRUE(arch.OpenSection(u"Empty"));
+    }
+    QFile file(IniFile());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray ini = file.readAll();
+    EXPECT_TRUE(ini.contains("HoursPerDay=dword:7")) << ini.toStdString();
+    EXPECT_EQ(ini.count("%25%2B="), 1) << ini.toStdString();
+    EXPECT_TRUE(ini.contains("[Empty]\n%25%2B=")) << ini.toStdString();
 }
 
 TEST_F(QtPreferences, HandEditedValuesReadAsText)

@@ -7,6 +7,7 @@
 #include "appdata/GTTexts.h"
 #include "framework/QNApplication.h"
 #include "framework/QNMessageBox.h"
+#include "kernel/QNText.h"
 #include "tests/controls/GridFixture.h"
 #include "tests/support/RecordingGraphics.h"
 #include "tests/support/ScopedHook.h"
@@ -403,14 +404,66 @@ TEST_F(PaginationFixture, GanttPrintRangesChooseTheChartPart)
     EXPECT_EQ(gantt.GetDrawingExtent().bottom, gantt.GetGridExtent().bottom);
 
     // All: the project's scheduled days and one more day on either side (days are the minor
-    // unit). Scheduled, not entered: made on a weekend, the work starts on the Monday.
+    // unit): the day before the start's, the day after the finish's. Scheduled, not entered:
+    // made on a weekend, the work starts on the Monday.
     settings().SetPrintRange(CGTPrintingProperties::RangeAll);
     gantt.GetPageCount(pages);
     EXPECT_DOUBLE_EQ(gantt.GetDrawingExtent().left, gantt.DateToX(std::floor(summary->GetDesignStart()) - 1.0));
-    EXPECT_DOUBLE_EQ(gantt.GetDrawingExtent().right, gantt.DateToX(std::floor(summary->GetDesignFinish()) + 1.0));
+    EXPECT_DOUBLE_EQ(gantt.GetDrawingExtent().right, gantt.DateToX(std::floor(summary->GetDesignFinish()) + 2.0));
     EXPECT_GT(gantt.GetColumnBreaks().back(), gridWidth);
     EXPECT_EQ(pages, gantt.GetPagesAcross() * gantt.GetPagesDown());
     (void)tasks;
+}
+
+// A grid wider than a page: its later page starts with the row number and name columns, so
+// its rows can be read, and ends between two columns. The title names the project while the
+// settings keep the default title.
+TEST_F(PaginationFixture, LaterGridPagesRepeatTheRowKeysAndNameTheProject)
+{
+    ws.AddTasks({u"Design", u"Build"});
+    ws.project->SetName(u"Harbour wall");
+    CGTGanttController& gantt = *ws.controller;
+    settings().SetPrintRange(CGTPrintingProperties::RangeColumns);
+    settings().SetTitleMode(CGTPrintingProperties::PartEveryPage);
+    const std::vector<CQNGridLayoutColumn>& columns = ws.Grid().GetLayoutColumns();
+    ASSERT_GE(columns.size(), 4u);
+    ASSERT_EQ(columns[0].column->GetColumnIndex(), 0);
+    ASSERT_EQ(columns[1].column->GetColumnIndex(), 1);
+    const double keys = columns[0].width + columns[1].width;
+    // The page holds all but the last column shown.
+    std::size_t last = columns.size() - 1;
+    while (last > 2 && !(columns[last].width > 0.0))
+        --last;
+    GetQNApplication()->GetPrinterInfo().widthDots = columns[last].left + 1.0;
+    std::int32_t pages = 0;
+    gantt.GetPageCount(pages);
+    ASSERT_EQ(gantt.GetPagesAcross(), 2);
+    EXPECT_DOUBLE_EQ(gantt.GetColumnBreaks()[0], columns[last].left);
+    EXPECT_DOUBLE_EQ(gantt.GetPrintLayout().KeyWidthOn(1), keys);
+    EXPECT_EQ(gantt.GetPrintLayout().KeyWidthOn(0), 0.0);
+
+    RecordingGraphics second;
+    second.SetPrinting(true);
+    gantt.PrintPage(2, &second);
+    const std::string texts = Texts(second);
+    EXPECT_EQ(texts.substr(0, 12), "Harbour wall") << texts;
+    EXPECT_NE(texts.find("Design"), std::string::npos) << texts;
+    EXPECT_NE(texts.find("Build"), std::string::npos) << texts;
+    // The keys' captions, then the page's own column's.
+    const std::string own = qn::Utf16ToUtf8(columns[last].column->GetCaption());
+    const std::size_t name = ("|" + texts + "|").find("|Name|");
+    EXPECT_NE(name, std::string::npos) << texts;
+    EXPECT_GT(("|" + texts + "|").find("|" + own + "|"), name) << texts;
+    EXPECT_EQ(second.TransformDepth(), 0);
+    EXPECT_EQ(second.ClipDepth(), 0);
+
+    // A title of the user's own stays.
+    settings().SetTitleText(u"Bridge");
+    gantt.GetPageCount(pages);
+    RecordingGraphics titled;
+    titled.SetPrinting(true);
+    gantt.PrintPage(1, &titled);
+    EXPECT_EQ(Texts(titled).substr(0, 6), "Bridge");
 }
 
 TEST_F(PaginationFixture, TitleAndLegendPagesAroundTheContent)

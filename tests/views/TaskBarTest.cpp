@@ -224,6 +224,18 @@ TEST(NBGanttDrawManager, DropPostsEndOfUserDragWithSourceAndTarget)
     f.Manager().OnUserDragStop();
     EXPECT_FALSE(a->IsHighlighted());
     EXPECT_FALSE(b->IsHighlighted());
+
+    // The drop made a link and the selection moved to the target before the drag stopped:
+    // neither bar keeps its mark.
+    f.Manager().OnUserDragStart();
+    f.Manager().OnUserDragOver({30, 60});
+    ASSERT_TRUE(a->IsHighlighted());
+    ASSERT_TRUE(b->IsHighlighted());
+    f.Manager().Select(b);
+    f.Manager().OnUserDragStop();
+    EXPECT_FALSE(a->IsHighlighted());
+    EXPECT_FALSE(b->IsHighlighted());
+    EXPECT_EQ(f.Manager().GetHotDrawing(), nullptr);
 }
 
 // ---- the bar's geometry and handles --------------------------------------------------------

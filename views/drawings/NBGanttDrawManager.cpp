@@ -763,12 +763,13 @@ void CNBGanttDrawManager::OnUserDragStart()
 
 void CNBGanttDrawManager::OnUserDragStop()
 {
-    CQNDDrawing* source = FirstSelected();
-    if (!source)
-        return;
-    source->SetHighlighted(false);
-    if (CQNDDrawing* hot = GetHotDrawing())
-        hot->SetHighlighted(false);
+    // The drop may have made a link and moved the selection off the source: every bar the
+    // drag marked loses its mark, not only the one selected now.
+    if (const CQNDDrawingStorageFields* r = ReadStorage())
+        for (const auto& ref : r->items)
+            if (auto* drawing = dynamic_cast<CQNDDrawing*>(ref.Get()); drawing && drawing->IsHighlighted())
+                drawing->SetHighlighted(false);
+    SetHotDrawing(nullptr);
     InvalidateRect(nullptr);
 }
 

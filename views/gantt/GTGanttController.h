@@ -235,9 +235,13 @@ public:
 
 protected:
     // The chart beside the grid's rows: the project's span widened by one minor step on both
-    // sides (range all), the range's dates, or nothing (grid columns only).
+    // sides and out to what is drawn past it (range all), the range's dates, or nothing
+    // (grid columns only).
     CQNRect GetPrintDrawingExtent(const CGTPrintingProperties& settings) const override;
     bool HasPrintLegend() const override { return true; }
+    std::u16string GetPrintTitle() const override;
+    // The right end of the drawn bars, their labels and markers included; 0 without bars.
+    double PrintedDrawingRight() const;
 
 private:
     friend class CGTGanttBars;

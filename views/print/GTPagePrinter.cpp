@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -125,8 +126,8 @@ struct PrinterUnits {
 } // namespace
 
 CGTPagePrinter::CGTPagePrinter(const GTPrintLayout& layout, CQNGridControl* grid, CQNDDrawManager* drawManager,
-                               bool legend)
-    : m_layout(layout), m_grid(grid), m_drawManager(drawManager), m_legend(legend)
+                               bool legend, std::u16string title)
+    : m_layout(layout), m_grid(grid), m_drawManager(drawManager), m_legend(legend), m_title(std::move(title))
 {
 }
 
@@ -141,7 +142,7 @@ void CGTPagePrinter::PrintPage(std::int32_t pageNumber, const CGTPrintingPropert
     std::int32_t n = pageNumber;
     if (settings.GetTitleMode() == CGTPrintingProperties::PartOwnPage) {
         if (n == 1) {
-            DrawText(g, page, settings.GetTitleText(), PrintFont(true), kCentred);
+            DrawText(g, page, m_title, PrintFont(true), kCentred);
             return;
         }
         --n;
@@ -195,7 +196,7 @@ void CGTPagePrinter::DrawFrame(ITMGraphics& g, const CGTPrintingProperties& sett
     }
     const CTMFont& titleFont = PrintFont(true);
     if (settings.GetTitleMode() == CGTPrintingProperties::PartEveryPage) {
-        DrawText(g, CQNRect(page.left, page.top, page.right, page.top + kGTPrintStripHeight), settings.GetTitleText(),
+        DrawText(g, CQNRect(page.left, page.top, page.right, page.top + kGTPrintStripHeight), m_title,
                  titleFont, kCentred);
         page.top += kGTPrintStripHeight;
     }
@@ -227,10 +228,16 @@ void CGTPagePrinter::DrawContent(ITMGraphics& g, const CGTPrintingProperties& se
         g.Scale(m_layout.scale, m_layout.scale);
         g.Translate(-page.left, -page.top);
     }
+    // A later page of grid columns starts with the key columns; its own columns follow them.
+    CQNRect rest = page;
+    if (const double keys = m_layout.KeyWidthOn(c); m_grid && keys > 0.0) {
+        DrawGridPart(g, page, 0.0, keys, y0, y1);
+        rest.left += keys;
+    }
     if (m_grid && x0 < m_layout.gridExtent.Width())
-        DrawGridPart(g, page, x0, x1, y0, y1);
+        DrawGridPart(g, rest, x0, x1, y0, y1);
     if (m_drawManager && x1 > m_layout.gridExtent.Width())
-        DrawDrawingPart(g, page, x0, x1, y0, y1);
+        DrawDrawingPart(g, rest, x0, x1, y0, y1);
     if (scaled)
         g.PopTransform();
 }

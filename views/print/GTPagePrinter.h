@@ -10,6 +10,7 @@
 #include "views/print/GTPrintLayout.h"
 
 #include <cstdint>
+#include <string>
 
 class CGTPrintingProperties;
 class CQNDDrawManager;
@@ -27,8 +28,10 @@ public:
 class CGTPagePrinter final : public IGTPagePrinter {
 public:
     // layout, grid and drawManager (observed; grid and drawManager may be null) must outlive
-    // the printer; legend: the view's pages carry the legend of bar shapes.
-    CGTPagePrinter(const GTPrintLayout& layout, CQNGridControl* grid, CQNDDrawManager* drawManager, bool legend);
+    // the printer; legend: the view's pages carry the legend of bar shapes; title: what the
+    // title strip or page says.
+    CGTPagePrinter(const GTPrintLayout& layout, CQNGridControl* grid, CQNDDrawManager* drawManager, bool legend,
+                   std::u16string title);
 
     void PrintPage(std::int32_t page, const CGTPrintingProperties& settings, ITMGraphics& graphics) const override;
 
@@ -51,4 +54,5 @@ private:
     CQNGridControl* m_grid;
     CQNDDrawManager* m_drawManager;
     bool m_legend;
+    std::u16string m_title;
 };

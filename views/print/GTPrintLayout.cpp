@@ -167,23 +167,26 @@ void BoxIntervals(const GTPrintLayoutRequest& r, std::vector<GTPrintInterval>& a
     }
 }
 
-// Column breaks: the grid's columns from x = 0, then the drawing.
+// Column breaks: the grid's columns from x = 0, then the drawing. A page after the first
+// starts with the key columns (keyWidth) when they are repeated.
 EGTPrintRefusal BreakColumns(const GTPrintLayoutRequest& r, double pageW, const std::vector<GTPrintInterval>& boxes,
                              GTPrintLayout& layout)
 {
     const bool outer = r.borders == EGTPrintBorders::Outer;
     const double scale = layout.scale;
     const double drawingWidth = r.drawingExtent.right - r.drawingExtent.left;
+    const double keys = layout.keyWidth;
     layout.pagesAcross = 1;
     double e = outer ? r.borderWidth / scale : 0.0;
     double x = 0.0;
-    for (const GTPrintSpan& column : r.columns) {
+    for (std::size_t k = 0; k < r.columns.size(); ++k) {
+        const GTPrintSpan& column = r.columns[k];
         if (pageW < column.extent)
             return EGTPrintRefusal::ColumnTooWide;
         if (pageW - e < column.extent) {
             ++layout.pagesAcross;
             layout.columnBreaks.push_back(x);
-            e = column.extent;
+            e = keys + column.extent;
         } else {
             e += column.extent;
         }
@@ -294,6 +297,22 @@ EGTPrintRefusal BreakRows(const GTPrintLayoutRequest& r, double pageH, const std
     return EGTPrintRefusal::None;
 }
 
+// The key columns' width, when every other column fits a page beside them and they leave
+// room: else 0 (nothing repeated).
+double KeyWidth(const GTPrintLayoutRequest& r, double pageW)
+{
+    const auto keys = static_cast<std::size_t>(std::clamp<std::int32_t>(r.keyColumns, 0, std::int32_t(r.columns.size())));
+    if (keys == 0 || keys == r.columns.size())
+        return 0.0;
+    double width = 0.0;
+    for (std::size_t k = 0; k < keys; ++k)
+        width += r.columns[k].extent;
+    for (std::size_t k = keys; k < r.columns.size(); ++k)
+        if (width + r.columns[k].extent > pageW)
+            return 0.0;
+    return width;
+}
+
 GTPrintLayout Refused(const GTPrintLayout& layout, EGTPrintRefusal refusal)
 {
     GTPrintLayout refused;
@@ -369,8 +388,16 @@ GTPrintLayout GTLayOutPrint(const GTPrintLayoutRequest& request)
 
     std::vector<GTPrintInterval> boxesAcross, boxesDown;
     BoxIntervals(request, boxesAcross, boxesDown);
-    if (const EGTPrintRefusal refusal = BreakColumns(request, pageW, boxesAcross, layout);
-        refusal != EGTPrintRefusal::None)
+    layout.keyWidth = KeyWidth(request, pageW);
+    EGTPrintRefusal refusal = BreakColumns(request, pageW, boxesAcross, layout);
+    // Fit to pages: the pages asked for win over the repeated keys.
+    if (refusal == EGTPrintRefusal::None && layout.keyWidth > 0.0 && request.fit &&
+        layout.pagesAcross > request.pagesAcross) {
+        layout.keyWidth = 0.0;
+        layout.columnBreaks.clear();
+        refusal = BreakColumns(request, pageW, boxesAcross, layout);
+    }
+    if (refusal != EGTPrintRefusal::None)
         return Refused(layout, refusal);
     if (const EGTPrintRefusal refusal = BreakRows(request, pageH, boxesDown, layout); refusal != EGTPrintRefusal::None)
         return Refused(layout, refusal);

@@ -47,6 +47,9 @@ struct GTPrintLayoutRequest {
     double header = 0.0;              // the grid's header row, repeated above every page's rows
     CQNRect gridExtent;               // the grid's content
     std::vector<GTPrintSpan> columns; // the grid's columns, left to right
+    // The leading columns that tell the rows apart (row number, name): every later page of
+    // grid columns repeats them at its left, as every page repeats the header row.
+    std::int32_t keyColumns = 0;
     std::vector<GTPrintSpan> rows;    // its visible rows below the header, top to bottom
 
     bool hasDrawing = false;
@@ -76,8 +79,18 @@ struct GTPrintLayout {
     CQNRect gridExtent;
     CQNRect drawingExtent;
     double header = 0.0;
+    double keyWidth = 0.0;    // the key columns repeated on later pages of grid columns; 0: none
     double borderWidth = 0.0;
     double borderHeight = 0.0;
+
+    // The key columns' width on page column c: on the pages after the first that show grid
+    // columns.
+    double KeyWidthOn(std::int32_t c) const
+    {
+        if (c <= 0 || keyWidth <= 0.0 || c > static_cast<std::int32_t>(columnBreaks.size()))
+            return 0.0;
+        return columnBreaks[static_cast<std::size_t>(c - 1)] < gridExtent.Width() ? keyWidth : 0.0;
+    }
 
     std::int32_t ContentPageCount() const
     {

@@ -22,6 +22,8 @@ namespace {
 
 constexpr double kTenthMmToInch = 1.0 / 254.0;
 constexpr std::uint32_t kWarningOk = 0x301;
+constexpr int kNumberColumn = 0;
+constexpr int kNameColumn = 1;
 
 void ShowPrintMessage(const QNStringId& text)
 {
@@ -71,8 +73,16 @@ void ReadGrid(const CQNGridControl& grid, GTPrintLayoutRequest& request)
     request.hasGrid = true;
     request.header = HeaderHeightOf(grid);
     request.gridExtent = CQNRect(0.0, 0.0, grid.GetContentRight(), grid.GetContentBottom());
-    for (const CQNGridLayoutColumn& column : grid.GetLayoutColumns())
+    // Every view's grid has the row number as column 0 and the name as column 1: where they
+    // lead the displayed columns, they are the keys later pages repeat.
+    bool leading = true;
+    for (const CQNGridLayoutColumn& column : grid.GetLayoutColumns()) {
         request.columns.push_back({column.width, false});
+        const int index = column.column ? column.column->GetColumnIndex() : -1;
+        leading = leading && (index == kNumberColumn || index == kNameColumn || !(column.width > 0.0));
+        if (leading)
+            request.keyColumns = static_cast<std::int32_t>(request.columns.size());
+    }
     const std::vector<CQNGridLayoutRow>& layout = grid.GetLayoutRows();
     for (std::size_t i = static_cast<std::size_t>(std::max(0, grid.GetFixedRowCount())); i < layout.size(); ++i)
         if (layout[i].row && layout[i].row->IsVisible())
@@ -122,7 +132,12 @@ void CGTViewController::Paginate(CQNGridControl* grid, CQNDDrawManager* drawMana
     }
     if (grid && !drawManager)
         m_layout.printedPages = PagesWithText(*grid);
-    m_pagePrinter = std::make_unique<CGTPagePrinter>(m_layout, grid, drawManager, legend);
+    // The default title is the program's name; the view's own name says more.
+    std::u16string title = settings.GetTitleText();
+    if (title == GTText::ApplicationName.Text())
+        if (std::u16string own = GetPrintTitle(); !own.empty())
+            title = std::move(own);
+    m_pagePrinter = std::make_unique<CGTPagePrinter>(m_layout, grid, drawManager, legend, std::move(title));
     pageCount = m_layout.ContentPageCount();
     if (settings.GetTitleMode() == CGTPrintingProperties::PartOwnPage)
         ++pageCount;
