@@ -444,19 +444,8 @@ int CGTGanttDrawingSync::OnDrawEndUserDrag(CQNDDrawKernelEventListener::Event* e
 
 void CGTGanttDrawingSync::ShowLinkResult(std::int32_t result)
 {
-    struct Message {
-        const QNStringId& caption;
-        const QNStringId& text;
-    };
-    static const Message kMessages[] = {
-        {GTText::MsgBoxLinkCycleHeader, GTText::MsgBoxLinkCycleMsg},
-        {GTText::MsgBoxLinkDifferentProjectsHeader, GTText::MsgBoxLinkDifferentProjectsMsg},
-        {GTText::MsgBoxLinkAlreadyExistsHeader, GTText::MsgBoxLinkAlreadyExistsMsg},
-        {GTText::MsgBoxLinkIncorrectParamHeader, GTText::MsgBoxLinkIncorrectParamMsg},
-        {GTText::MsgBoxLinkLinkInternalErrorHeader, GTText::MsgBoxLinkLinkInternalErrorMsg},
-    };
-    if (result < 1 || result > 5)
+    const GTText::LinkCheckMessage* m = GTText::FindLinkCheckMessage(result);
+    if (!m)
         return;
-    const Message& m = kMessages[result - 1];
-    ShowMessageBox(m.text.Text(), m.caption.Text(), 0x100);
+    ShowMessageBox(m->text.Text(), m->caption.Text(), 0x100);
 }
