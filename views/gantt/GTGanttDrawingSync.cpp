@@ -11,6 +11,7 @@
 #include "drawing/kernel/QNDDrawView.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "format/NBFormatManager.h"
+#include "framework/QNDurationUnit.h"
 #include "framework/QNMessageBox.h"
 #include "framework/QNStyle.h"
 #include "kernel/QNUpdateBracket.h"
@@ -436,7 +437,7 @@ int CGTGanttDrawingSync::OnDrawEndUserDrag(CQNDDrawKernelEventListener::Event* e
     std::int32_t result = 0;
     {
         CQNUpdateBracket<CQNKernel> update(*m_owner.m_document->GetKernel());
-        result = links->AddLink(source->GetTask(), target->GetTask(), 2, 0.0, 2, true);
+        result = links->AddLink(source->GetTask(), target->GetTask(), GTLinkFinishStart, 0.0, GTDurationDays, true);
     }
     ShowLinkResult(result);
     return 0;
