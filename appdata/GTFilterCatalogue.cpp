@@ -3,6 +3,7 @@
 #include "appdata/GTProjectData.h"
 #include "appdata/GTResourceData.h"
 #include "appdata/GTTaskData.h"
+#include "appdata/GTViewKind.h"
 #include "model/GTTask.h"
 
 #include <cmath>
@@ -35,40 +36,40 @@ using R = CGTResourceData;
 
 // clang-format off
 const Entry kEntries[] = {
-    {{0, 1, "ProjectGridColumnName", K::String, C::Text}, [] { return Text<P>([](const P& r) { return r.GetName(); }); }},
-    {{0, 2, "ProjectGridColumnStartDate", K::Double, C::Comparison}, [] { return Number<P>([](const P& r) { return r.GetStart(); }); }},
-    {{0, 3, "ProjectGridColumnCompany", K::String, C::Text}, [] { return Text<P>([](const P& r) { return r.GetCompany(); }); }},
-    {{0, 4, "ProjectGridColumnAuthor", K::String, C::Text}, [] { return Text<P>([](const P& r) { return r.GetAuthor(); }); }},
+    {{GTViewProjects, 1, "ProjectGridColumnName", K::String, C::Text}, [] { return Text<P>([](const P& r) { return r.GetName(); }); }},
+    {{GTViewProjects, 2, "ProjectGridColumnStartDate", K::Double, C::Comparison}, [] { return Number<P>([](const P& r) { return r.GetStart(); }); }},
+    {{GTViewProjects, 3, "ProjectGridColumnCompany", K::String, C::Text}, [] { return Text<P>([](const P& r) { return r.GetCompany(); }); }},
+    {{GTViewProjects, 4, "ProjectGridColumnAuthor", K::String, C::Text}, [] { return Text<P>([](const P& r) { return r.GetAuthor(); }); }},
 
-    {{1, 1, "GanttGridColumnName", K::String, C::Text}, [] { return Text<T>([](const T& r) { return r.GetName(); }); }},
+    {{GTViewTasks, 1, "GanttGridColumnName", K::String, C::Text}, [] { return Text<T>([](const T& r) { return r.GetName(); }); }},
     // Start and finish compare whole days: the time of day is cut off.
-    {{1, 2, "GanttGridColumnStart", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return std::trunc(r.GetStart()); }); }},
-    {{1, 3, "GanttGridColumnFinish", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return std::trunc(r.GetFinish()); }); }},
-    {{1, 4, "GanttGridColumnDuration", K::Duration, C::Comparison}, []() -> std::unique_ptr<CQNFilterItem> {
+    {{GTViewTasks, 2, "GanttGridColumnStart", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return std::trunc(r.GetStart()); }); }},
+    {{GTViewTasks, 3, "GanttGridColumnFinish", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return std::trunc(r.GetFinish()); }); }},
+    {{GTViewTasks, 4, "GanttGridColumnDuration", K::Duration, C::Comparison}, []() -> std::unique_ptr<CQNFilterItem> {
         return std::make_unique<CQNFilterItemDurationT<T>>([](const T& r, double& amount, std::int32_t& unit) { r.GetDuration(amount, unit); });
     }},
-    {{1, 5, "GanttGridColumnComplete", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return r.GetComplete(); }); }},
-    {{1, 9, "DlgFilterIsHaveDeadline", K::Bool, C::Choice}, []() -> std::unique_ptr<CQNFilterItem> {
+    {{GTViewTasks, 5, "GanttGridColumnComplete", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return r.GetComplete(); }); }},
+    {{GTViewTasks, 9, "DlgFilterIsHaveDeadline", K::Bool, C::Choice}, []() -> std::unique_ptr<CQNFilterItem> {
         return std::make_unique<CQNFilterItemBoolT<T>>([](const T& r) { return r.GetTask().HasDeadline(); });
     }},
-    {{1, 6, "GanttGridColumnDeadline", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return r.GetDeadline(); }); }},
-    {{1, 7, "GanttGridColumnCost", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return r.GetTask().GetCost(); }); }},
-    {{1, 8, "GanttGridColumnBaseCost", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return r.GetBaseCost(); }); }},
+    {{GTViewTasks, 6, "GanttGridColumnDeadline", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return r.GetDeadline(); }); }},
+    {{GTViewTasks, 7, "GanttGridColumnCost", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return r.GetTask().GetCost(); }); }},
+    {{GTViewTasks, 8, "GanttGridColumnBaseCost", K::Double, C::Comparison}, [] { return Number<T>([](const T& r) { return r.GetBaseCost(); }); }},
 
-    {{2, 1, "ResourceGridColumnName", K::String, C::Text}, [] { return Text<R>([](const R& r) { return r.GetName(); }); }},
-    {{2, 2, "ResourceGridColumnType", K::Integer, C::Choice}, []() -> std::unique_ptr<CQNFilterItem> {
+    {{GTViewResources, 1, "ResourceGridColumnName", K::String, C::Text}, [] { return Text<R>([](const R& r) { return r.GetName(); }); }},
+    {{GTViewResources, 2, "ResourceGridColumnType", K::Integer, C::Choice}, []() -> std::unique_ptr<CQNFilterItem> {
         return std::make_unique<CQNFilterItemIntegerT<R>>([](const R& r) { return static_cast<std::int32_t>(r.GetType()); });
     }},
-    {{2, 3, "ResourceGridColumnCost", K::Cost, C::Comparison}, []() -> std::unique_ptr<CQNFilterItem> {
+    {{GTViewResources, 3, "ResourceGridColumnCost", K::Cost, C::Comparison}, []() -> std::unique_ptr<CQNFilterItem> {
         return std::make_unique<CQNFilterItemCostT<R>>([](const R& r, double& amount, std::int32_t& unit) {
             const SGTResourceCostValue cost = r.GetCost();
             amount = cost.cost;
             unit = cost.unit;
         });
     }},
-    {{2, 4, "ResourceGridColumnGroup", K::String, C::Text}, [] { return Text<R>([](const R& r) { return r.GetGroup(); }); }},
-    {{2, 5, "ResourceGridColumnEMail", K::String, C::Text}, [] { return Text<R>([](const R& r) { return r.GetEMail(); }); }},
-    {{2, 6, "ResourceGridColumnNote", K::String, C::Text}, [] { return Text<R>([](const R& r) { return r.GetNote(); }); }},
+    {{GTViewResources, 4, "ResourceGridColumnGroup", K::String, C::Text}, [] { return Text<R>([](const R& r) { return r.GetGroup(); }); }},
+    {{GTViewResources, 5, "ResourceGridColumnEMail", K::String, C::Text}, [] { return Text<R>([](const R& r) { return r.GetEMail(); }); }},
+    {{GTViewResources, 6, "ResourceGridColumnNote", K::String, C::Text}, [] { return Text<R>([](const R& r) { return r.GetNote(); }); }},
 };
 // clang-format on
 

@@ -1,5 +1,7 @@
 #include "appdata/GTTexts.h"
 
+#include "model/GTLink.h"
+
 namespace GTText {
 const QNStringId GanttChartWindowName("GanttChartWindowName", u" : Gantt Chart - ");
 const QNStringId ProjectsWindowName("ProjectsWindowName", u" : Projects");
@@ -119,4 +121,24 @@ const QNStringId MsgBoxLinkLinkInternalErrorMsg("MsgBoxLinkLinkInternalErrorMsg"
 const QNStringId DlgAboutURL("DlgAboutURL", u"https://www.tessmark.example/");
 const QNStringId UrlMainWebsite("UrlMainWebsite", u"https://www.tessmark.example/vantrel-project/");
 const QNStringId UrlLastUpdate("UrlLastUpdate", u"https://www.tessmark.example/vantrel-project/update/");
+
+const LinkCheckMessage* FindLinkCheckMessage(std::int32_t answer)
+{
+    struct Entry {
+        EGTLinkCheck answer;
+        LinkCheckMessage message;
+    };
+    static const Entry kMessages[] = {
+        {GTLinkCycle, {MsgBoxLinkCycleHeader, MsgBoxLinkCycleMsg}},
+        {GTLinkRefused, {MsgBoxLinkDifferentProjectsHeader, MsgBoxLinkDifferentProjectsMsg}},
+        {GTLinkExists, {MsgBoxLinkAlreadyExistsHeader, MsgBoxLinkAlreadyExistsMsg}},
+        {GTLinkMissingTask, {MsgBoxLinkIncorrectParamHeader, MsgBoxLinkIncorrectParamMsg}},
+        {GTLinkInternalError, {MsgBoxLinkLinkInternalErrorHeader, MsgBoxLinkLinkInternalErrorMsg}},
+    };
+    for (const Entry& entry : kMessages)
+        if (entry.answer == answer)
+            return &entry.message;
+    return nullptr;
+}
+
 } // namespace GTText

@@ -7,6 +7,8 @@
 #include "format/NBFormatTexts.h"
 #include "kernel/QNStringManager.h"
 
+#include <cstdint>
+
 namespace GTText {
 extern const QNStringId GanttChartWindowName;
 extern const QNStringId ProjectsWindowName;
@@ -122,4 +124,13 @@ extern const QNStringId MsgBoxLinkLinkInternalErrorMsg;
 extern const QNStringId DlgAboutURL;
 extern const QNStringId UrlMainWebsite;
 extern const QNStringId UrlLastUpdate;
+
+// The message box of a refused link: its caption and text by the link check's answer
+// (EGTLinkCheck, model/GTLink.h); null for a valid link and for a number outside the answers.
+struct LinkCheckMessage {
+    const QNStringId& caption;
+    const QNStringId& text;
+};
+const LinkCheckMessage* FindLinkCheckMessage(std::int32_t answer);
+
 } // namespace GTText

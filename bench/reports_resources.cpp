@@ -70,7 +70,7 @@ struct Workspace {
         source = std::make_unique<qn::CGTRModelReportSource>(*kernel);
         manager = std::make_unique<qn::CGTReportManager>(kernel.get(), u"", &opener, &decoder, source.get());
         manager->SetFormatManager(&formats);
-        for (int id : {12, 14, 15}) {
+        for (int id : {qn::GTReportCostPeriod, qn::GTReportWhoDoesWhatThen, qn::GTReportResCostPeriod}) {
             qn::IGTReport& report = *manager->GetReport(id);
             auto find = [&](int kind) { return report.GetParamManager()->Find(kind); };
             dynamic_cast<qn::IGTRParamProjects*>(find(qn::kGTRParamProjects))->Add(project->GetID());
@@ -103,6 +103,6 @@ void BM_ResourceReportByWeek(benchmark::State& state)
     }
     state.SetLabel("report " + std::to_string(id));
 }
-BENCHMARK(BM_ResourceReportByWeek)->Arg(12)->Arg(14)->Arg(15)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResourceReportByWeek)->Arg(qn::GTReportCostPeriod)->Arg(qn::GTReportWhoDoesWhatThen)->Arg(qn::GTReportResCostPeriod)->Unit(benchmark::kMillisecond);
 
 } // namespace

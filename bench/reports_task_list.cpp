@@ -59,7 +59,7 @@ struct Workspace {
         manager = std::make_unique<qn::CGTReportManager>(kernel.get(), qn::Utf8ToUtf16(folder.string()), &opener, &decoder);
         manager->SetFormatManager(&formats);
         outputs.RegisterWith(*manager);
-        report = dynamic_cast<qn::CGTReportTaskBase*>(manager->GetReport(2));
+        report = dynamic_cast<qn::CGTReportTaskBase*>(manager->GetReport(qn::GTReportTaskAll));
         dynamic_cast<qn::IGTRParamProjects*>(report->GetParamManager()->Find(qn::kGTRParamProjects))->Add(project->GetID());
     }
     ~Workspace()

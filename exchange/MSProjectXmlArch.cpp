@@ -12,6 +12,7 @@
 #include "model/GTCalendarMS.h"
 #include "model/GTClassID.h"
 #include "model/GTLink.h"
+#include "model/GTLinkType.h"
 #include "model/GTLinkManager.h"
 #include "model/GTModelKernel.h"
 #include "model/GTProject.h"
@@ -166,8 +167,9 @@ CMSProjectXmlArch::~CMSProjectXmlArch() = default;
 
 int CMSProjectXmlArch::LinkTypeToXml(int modelType)
 {
-    static constexpr int kTable[] = {3, 2, 1, 0};
-    return modelType >= 0 && modelType < 4 ? kTable[modelType] : 1;
+    // A type no row has is written as finish-to-start.
+    const SGTLinkTypeInfo* link = GTFindLinkType(modelType);
+    return (link ? *link : *GTFindLinkType(GTLinkFinishStart)).msProjectCode;
 }
 
 bool CMSProjectXmlArch::Export(CQNKernel* kernel, IGTProject* project, const INBFormatManager* formatManager,
@@ -396,8 +398,11 @@ double CMSProjectXmlArch::FreeSlackOf(IGTTask& task) const
         const IGTTask* successor = link.GetTo();
         if (!successor)
             continue;
-        const bool fromStart = link.GetType() == GTLinkStartStart || link.GetType() == GTLinkStartFinish;
-        const bool toFinish = link.GetType() == GTLinkFinishFinish || link.GetType() == GTLinkStartFinish;
+        const SGTLinkTypeInfo* row = GTFindLinkType(link.GetType());
+        if (!row)
+            continue;
+        const bool fromStart = row->reads == GTLinkEndStart;
+        const bool toFinish = row->binds == GTLinkEndFinish;
         const double driving = fromStart ? task.GetEarlyStart() : task.GetEarlyFinish();
         const double driven = toFinish ? successor->GetEarlyFinish() : successor->GetEarlyStart();
         slack = std::min(slack, std::max(0.0, workBetween(driving, driven) - link.GetLag()));

@@ -18,6 +18,7 @@
 #include "model/GTCalendarMS.h"
 #include "model/GTClassID.h"
 #include "model/GTLink.h"
+#include "model/GTLinkType.h"
 #include "model/GTLinkManager.h"
 #include "model/GTModelKernel.h"
 #include "model/GTProject.h"
@@ -65,19 +66,11 @@ int UnitOfFormat(int format)
     }
 }
 
-// MS Project's link type (0 FF, 1 FS, 2 SF, 3 SS) to the model's (0 SS, 1 SF, 2 FS, 3 FF).
+// MS Project's link type to the model's; a code no type has reads as finish-to-start.
 int LinkTypeFromXml(int type)
 {
-    switch (type) {
-    case 0:
-        return 3;
-    case 2:
-        return 1;
-    case 3:
-        return 0;
-    default:
-        return 2;
-    }
+    const SGTLinkTypeInfo* link = GTFindLinkTypeByMsProjectCode(type);
+    return link ? link->type : GTLinkFinishStart;
 }
 
 // Whether an outline number reads: whole numbers of an int joined by dots ("1.2", "1.2.").

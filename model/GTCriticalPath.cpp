@@ -1542,8 +1542,10 @@ void CGTCriticalPathEngine::BuildSlots(const SGTCriticalPathInput& input)
 
 std::uint32_t CGTCriticalPathEngine::KindCode(const SGTCriticalPathEdge& edge)
 {
-    // Types past 3 are never followed, so they share one code.
-    return edge.structural ? 4u : edge.type >= 0 && edge.type <= 3 ? static_cast<std::uint32_t>(edge.type) : 5u;
+    // Types no row has are never followed, so they share one code.
+    return edge.structural              ? kStructuralCode
+           : GTFindLinkType(edge.type) ? static_cast<std::uint32_t>(edge.type)
+                                       : kUnfollowedCode;
 }
 
 CGTCriticalPathEngine::Slot CGTCriticalPathEngine::EdgeSlot(std::int32_t node, const SGTCriticalPathEdge& edge)
@@ -1551,7 +1553,7 @@ CGTCriticalPathEngine::Slot CGTCriticalPathEngine::EdgeSlot(std::int32_t node, c
     // Only followed links read a lag.
     const std::uint32_t code = KindCode(edge);
     std::uint32_t place = 0;
-    if (code < 4 && std::bit_cast<std::uint64_t>(edge.lag) != 0) {
+    if (code < kStructuralCode && std::bit_cast<std::uint64_t>(edge.lag) != 0) {
         const auto [it, made] = m_lagPlace.try_emplace(std::bit_cast<std::uint64_t>(edge.lag),
                                                        static_cast<std::uint32_t>(m_lags.size()));
         if (made)
@@ -1730,30 +1732,28 @@ void CGTCriticalPathEngine::ForwardNode(CGTWorkTimeIndex& calendar, std::size_t 
                 node.finish = std::max(node.finish, from.finish);
             }
             continue;
-        case GTCriticalPathStartToStart:
-        case GTCriticalPathFinishToStart: {
-            const double start = calendar.Add(kind == GTCriticalPathStartToStart ? from.start : from.finish, LagOf(edge));
-            if (startDue)
-                settle();
-            if (reached && node.start >= start)
-                continue;
-            node.start = start;
-            finishDue = true;
+        default: {
+            const SGTLinkTypeInfo* link = GTFindLinkType(kind);
+            if (!link)
+                continue; // a link of no known type is never followed
+            const double date = calendar.Add(link->reads == GTLinkEndStart ? from.start : from.finish, LagOf(edge));
+            if (link->binds == GTLinkEndStart) {
+                if (startDue)
+                    settle();
+                if (reached && node.start >= date)
+                    continue;
+                node.start = date;
+                finishDue = true;
+            } else {
+                if (finishDue)
+                    settle();
+                if (reached && node.finish >= date)
+                    continue;
+                node.finish = date;
+                startDue = true;
+            }
             break;
         }
-        case GTCriticalPathStartToFinish:
-        case GTCriticalPathFinishToFinish: {
-            const double finish = calendar.Add(kind == GTCriticalPathStartToFinish ? from.start : from.finish, LagOf(edge));
-            if (finishDue)
-                settle();
-            if (reached && node.finish >= finish)
-                continue;
-            node.finish = finish;
-            startDue = true;
-            break;
-        }
-        default:
-            continue; // a link of no known type is never followed
         }
         reached = true;
     }
@@ -1814,30 +1814,28 @@ void CGTCriticalPathEngine::BackwardNode(CGTWorkTimeIndex& calendar, std::size_t
             node.finish = to.finish;
             startDue = true;
             break;
-        case GTCriticalPathStartToStart:
-        case GTCriticalPathStartToFinish: {
-            const double lateStart = calendar.Subtract(kind == GTCriticalPathStartToStart ? to.start : to.finish, LagOf(edge));
-            if (startDue)
-                settle();
-            if (reached && node.start <= lateStart)
+        default: {
+            const SGTLinkTypeInfo* link = GTFindLinkType(kind);
+            if (!link)
                 continue;
-            node.start = lateStart;
-            finishDue = true;
+            const double date = calendar.Subtract(link->binds == GTLinkEndStart ? to.start : to.finish, LagOf(edge));
+            if (link->reads == GTLinkEndStart) {
+                if (startDue)
+                    settle();
+                if (reached && node.start <= date)
+                    continue;
+                node.start = date;
+                finishDue = true;
+            } else {
+                if (finishDue)
+                    settle();
+                if (reached && node.finish <= date)
+                    continue;
+                node.finish = date;
+                startDue = true;
+            }
             break;
         }
-        case GTCriticalPathFinishToStart:
-        case GTCriticalPathFinishToFinish: {
-            const double lateFinish = calendar.Subtract(kind == GTCriticalPathFinishToStart ? to.start : to.finish, LagOf(edge));
-            if (finishDue)
-                settle();
-            if (reached && node.finish <= lateFinish)
-                continue;
-            node.finish = lateFinish;
-            startDue = true;
-            break;
-        }
-        default:
-            continue;
         }
         reached = true;
     }

@@ -47,6 +47,7 @@
 #include "kernel/QNBroadcaster.h"
 #include "model/GTCalendarMSGetData.h"
 #include "model/GTDependencyGraph.h"
+#include "model/GTLinkType.h"
 #include "model/GTWorkTimeIndex.h"
 
 #include <array>
@@ -67,14 +68,6 @@ enum EGTCriticalPathKind : std::uint8_t {
     GTCriticalPathLeaf = 0,
     GTCriticalPathMilestone = 1,
     GTCriticalPathPhase = 2,
-};
-
-// Link types as links store them; edges without a link are structural.
-enum EGTCriticalPathLinkType : std::int32_t {
-    GTCriticalPathStartToStart = 0,
-    GTCriticalPathStartToFinish = 1,
-    GTCriticalPathFinishToStart = 2,
-    GTCriticalPathFinishToFinish = 3,
 };
 
 // Dates are day numbers, durations, lags and slacks days of working time (24 h each).
@@ -105,7 +98,7 @@ struct SGTCriticalPathEdge {
     std::int32_t from = 0;
     std::int32_t to = 0;
     bool structural = false; // child -> the task of its parent item; type and lag unused
-    std::int32_t type = GTCriticalPathFinishToStart;
+    std::int32_t type = GTLinkFinishStart; // EGTLinkType (model/GTLinkType.h)
     double lag = 0.0;
     friend bool operator==(const SGTCriticalPathEdge&, const SGTCriticalPathEdge&) = default;
 };
@@ -248,11 +241,17 @@ private:
     // The slot of an edge's other end (node); its lag kept in m_lags.
     Slot EdgeSlot(std::int32_t node, const SGTCriticalPathEdge& edge);
     static std::uint32_t KindCode(const SGTCriticalPathEdge& edge);
-    // The link type (0-3), kStructural or kUnfollowed.
+    // Codes past the link types: a structural edge, a link of no known type.
+    static constexpr std::uint32_t kStructuralCode = kGTLinkTypeCount;
+    static constexpr std::uint32_t kUnfollowedCode = kGTLinkTypeCount + 1;
+    static_assert(kUnfollowedCode < (1u << kKindBits));
+    // The link type (EGTLinkType), kStructural or kUnfollowed.
     static std::int32_t KindOf(Slot slot)
     {
         const std::uint32_t code = slot.how & ((1u << kKindBits) - 1);
-        return code < 4 ? static_cast<std::int32_t>(code) : code == 4 ? kStructural : kUnfollowed;
+        return code < kStructuralCode ? static_cast<std::int32_t>(code)
+               : code == kStructuralCode ? kStructural
+                                         : kUnfollowed;
     }
     double LagOf(Slot slot) const { return m_lags[slot.how >> kKindBits]; }
     // m_onCycle's values: a node left out of the order lies on a cycle or holds no task.

@@ -31,6 +31,7 @@ enum EGTLinkCheck : std::int32_t {
     GTLinkRefused = 2, // two summary tasks, tasks of unrelated projects, or a lag beyond the date range
     GTLinkExists = 3,  // a link from the predecessor to the successor exists
     GTLinkMissingTask = 4,
+    GTLinkInternalError = 5, // no edit answers it; the link messages keep a text for it
 };
 
 struct CGTLinkFields {

@@ -9,6 +9,7 @@
 #include "model/GTEventManager.h"
 #include "model/GTExactCast.h"
 #include "model/GTLinkCycleChecker.h"
+#include "model/GTLinkType.h"
 #include "model/GTModelKernel.h"
 #include "model/GTPrefetch.h"
 #include "model/GTProject.h"
@@ -961,25 +962,13 @@ bool CGTLinkManager::GetLinkBounds(CGTTask* task, const IGTCalendarMSGeneral* ca
     for (const CGTPredecessorInfo& entry : predecessors) {
         if (!entry.task)
             continue;
-        double date = 0.0;
-        bool* flag = nullptr;
-        double* bound = nullptr;
-        switch (entry.type) {
-        case GTLinkStartStart:
-            date = entry.task->GetDesignStart(), flag = &hasStart, bound = &startBound;
-            break;
-        case GTLinkStartFinish:
-            date = entry.task->GetDesignStart(), flag = &hasFinish, bound = &finishBound;
-            break;
-        case GTLinkFinishStart:
-            date = entry.task->GetDesignFinish(), flag = &hasStart, bound = &startBound;
-            break;
-        case GTLinkFinishFinish:
-            date = entry.task->GetDesignFinish(), flag = &hasFinish, bound = &finishBound;
-            break;
-        default:
+        const SGTLinkTypeInfo* link = GTFindLinkType(entry.type);
+        if (!link)
             continue;
-        }
+        const double date =
+            link->reads == GTLinkEndStart ? entry.task->GetDesignStart() : entry.task->GetDesignFinish();
+        bool* flag = link->binds == GTLinkEndStart ? &hasStart : &hasFinish;
+        double* bound = link->binds == GTLinkEndStart ? &startBound : &finishBound;
         double candidate = date + entry.lag;
         // Most links have no lag: no work added answers the date itself, without the call.
         if (calendar && entry.lag != 0.0)

@@ -29,10 +29,31 @@ class IGTRParamDatePeriod;
 class INBROutput;
 class INBRReportStoreManager;
 
+// The sixteen reports, numbered once: the factory makes a report by its number and the
+// Reports dialog keeps the chosen one by it. Report 1 belongs to no group.
+enum EGTReportId : int {
+    GTReportTest = 1,
+    GTReportTaskAll = 2,
+    GTReportTaskAllPeriod = 3,
+    GTReportTaskBegin = 4,
+    GTReportTaskBeginPeriod = 5,
+    GTReportTaskEnd = 6,
+    GTReportTaskEndPeriod = 7,
+    GTReportTaskProcess = 8,
+    GTReportTaskProcessPeriod = 9,
+    GTReportTaskFirstLevel = 10,
+    GTReportWhoDoesWork = 11,
+    GTReportCostPeriod = 12,
+    GTReportOverviewPrj = 13,
+    GTReportWhoDoesWhatThen = 14,
+    GTReportResCostPeriod = 15,
+    GTReportResOverload = 16,
+};
+
 class IGTReport {
 public:
     virtual ~IGTReport() = default;
-    // 1..16.
+    // An EGTReportId.
     virtual int GetId() const = 0;
     virtual std::u16string GetName() const = 0;
     virtual std::u16string GetShortName() const = 0;

@@ -18,7 +18,7 @@ class INBRTableRow;
 
 class CGTReportCostPeriod final : public CGTReportBaseTime {
 public:
-    int GetId() const override { return 12; }
+    int GetId() const override { return GTReportCostPeriod; }
     int GetBitmapId() const override { return 1147; }
     int GetShortNameKey() const override;
     int GetNameKey() const override;

@@ -105,16 +105,18 @@ CGTReportFactory* CGTReportManager::GetReportFactory()
 
 void CGTReportManager::InitGroups()
 {
-    AddGroup(s_taskGroup, 1143, {2, 3, 4, 5, 6, 7, 8, 9, 10});
-    AddGroup(s_assignedGroup, 1144, {11, 14});
-    AddGroup(s_costsGroup, 1146, {12, 15});
-    AddGroup(s_overviewGroup, 1148, {13, 16});
+    AddGroup(s_taskGroup, 1143,
+             {GTReportTaskAll, GTReportTaskAllPeriod, GTReportTaskBegin, GTReportTaskBeginPeriod, GTReportTaskEnd,
+              GTReportTaskEndPeriod, GTReportTaskProcess, GTReportTaskProcessPeriod, GTReportTaskFirstLevel});
+    AddGroup(s_assignedGroup, 1144, {GTReportWhoDoesWork, GTReportWhoDoesWhatThen});
+    AddGroup(s_costsGroup, 1146, {GTReportCostPeriod, GTReportResCostPeriod});
+    AddGroup(s_overviewGroup, 1148, {GTReportOverviewPrj, GTReportResOverload});
 }
 
-void CGTReportManager::AddGroup(int nameKey, int bitmapId, std::initializer_list<int> reportIds)
+void CGTReportManager::AddGroup(int nameKey, int bitmapId, std::initializer_list<EGTReportId> reportIds)
 {
     auto group = std::make_unique<CGTReportGroup>(m_decoder ? m_decoder->Decode(nameKey) : std::u16string(), bitmapId);
-    for (int id : reportIds)
+    for (EGTReportId id : reportIds)
         group->AddReport(GetReport(id));
     m_groups.push_back(std::move(group));
 }
@@ -124,22 +126,22 @@ CGTReportFactory::~CGTReportFactory() = default;
 std::unique_ptr<CGTReport> CGTReportFactory::MakeReport(int id)
 {
     switch (id) {
-    case 1: return std::make_unique<CGTReport_Test>();
-    case 2: return std::make_unique<CGTReportTaskAll>();
-    case 3: return std::make_unique<CGTReportTaskAllPeriod>();
-    case 4: return std::make_unique<CGTReportTaskBegin>();
-    case 5: return std::make_unique<CGTReportTaskBeginPeriod>();
-    case 6: return std::make_unique<CGTReportTaskEnd>();
-    case 7: return std::make_unique<CGTReportTaskEndPeriod>();
-    case 8: return std::make_unique<CGTReportTaskProcess>();
-    case 9: return std::make_unique<CGTReportTaskProcessPeriod>();
-    case 10: return std::make_unique<CGTReportTaskFirstLevel>();
-    case 11: return std::make_unique<CGTReport_WhoDoesWork>();
-    case 12: return std::make_unique<CGTReportCostPeriod>();
-    case 13: return std::make_unique<CGTReportOverviewPrj>();
-    case 14: return std::make_unique<CGTReport_WhoDoesWhatThen>();
-    case 15: return std::make_unique<CGTReportResCostPeriod>();
-    case 16: return std::make_unique<CGTReportResOverload>();
+    case GTReportTest: return std::make_unique<CGTReport_Test>();
+    case GTReportTaskAll: return std::make_unique<CGTReportTaskAll>();
+    case GTReportTaskAllPeriod: return std::make_unique<CGTReportTaskAllPeriod>();
+    case GTReportTaskBegin: return std::make_unique<CGTReportTaskBegin>();
+    case GTReportTaskBeginPeriod: return std::make_unique<CGTReportTaskBeginPeriod>();
+    case GTReportTaskEnd: return std::make_unique<CGTReportTaskEnd>();
+    case GTReportTaskEndPeriod: return std::make_unique<CGTReportTaskEndPeriod>();
+    case GTReportTaskProcess: return std::make_unique<CGTReportTaskProcess>();
+    case GTReportTaskProcessPeriod: return std::make_unique<CGTReportTaskProcessPeriod>();
+    case GTReportTaskFirstLevel: return std::make_unique<CGTReportTaskFirstLevel>();
+    case GTReportWhoDoesWork: return std::make_unique<CGTReport_WhoDoesWork>();
+    case GTReportCostPeriod: return std::make_unique<CGTReportCostPeriod>();
+    case GTReportOverviewPrj: return std::make_unique<CGTReportOverviewPrj>();
+    case GTReportWhoDoesWhatThen: return std::make_unique<CGTReport_WhoDoesWhatThen>();
+    case GTReportResCostPeriod: return std::make_unique<CGTReportResCostPeriod>();
+    case GTReportResOverload: return std::make_unique<CGTReportResOverload>();
     default: return nullptr;
     }
 }

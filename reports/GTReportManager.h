@@ -9,6 +9,7 @@
 // The manager owns the report factory (every report lives as long as the manager), the
 // report store and the parameter factory.
 
+#include "reports/GTReport.h"
 #include "reports/GTReportGroup.h"
 #include "reports/NBROutputRTF.h"
 
@@ -96,7 +97,7 @@ public:
     std::time_t Now() const { return m_clock ? m_clock() : std::time(nullptr); }
 
 private:
-    void AddGroup(int nameKey, int bitmapId, std::initializer_list<int> reportIds);
+    void AddGroup(int nameKey, int bitmapId, std::initializer_list<EGTReportId> reportIds);
 
     std::vector<std::unique_ptr<IGTReportGroup>> m_groups;
     std::map<int, INBROutput*> m_writers; // borrowed: the caller owns the writers

@@ -50,7 +50,7 @@ public:
         std::vector<std::u16string> materials;
     };
 
-    int GetId() const override { return 13; }
+    int GetId() const override { return GTReportOverviewPrj; }
     int GetBitmapId() const override { return 1149; }
     int GetShortNameKey() const override;
     int GetNameKey() const override;

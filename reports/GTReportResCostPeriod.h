@@ -8,7 +8,7 @@ namespace qn {
 
 class CGTReportResCostPeriod final : public CGTReportBaseResTask {
 public:
-    int GetId() const override { return 15; }
+    int GetId() const override { return GTReportResCostPeriod; }
     int GetBitmapId() const override { return 1151; }
     int GetShortNameKey() const override;
     int GetNameKey() const override;

@@ -23,7 +23,7 @@ public:
     enum Column { kName = 0, kStart, kFinish, kUnits, kProject, kColumnCount };
     using Entry = std::pair<IGTTask*, double>; // task, the worker's units on it
 
-    int GetId() const override { return 16; }
+    int GetId() const override { return GTReportResOverload; }
     int GetBitmapId() const override { return 1152; }
     int GetShortNameKey() const override;
     int GetNameKey() const override;

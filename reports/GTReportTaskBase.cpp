@@ -391,15 +391,15 @@ void CGTReportTaskBase::AddTaskRow(INBRTable& table, int n, const Row& row, int 
         return test;                                                                                                   \
     }
 
-GT_DEFINE_TASK_REPORT(CGTReportTaskAll, 2, 1134, s_all, false, true)
-GT_DEFINE_TASK_REPORT(CGTReportTaskAllPeriod, 3, 1138, s_allPeriod, true, InPeriod(task))
-GT_DEFINE_TASK_REPORT(CGTReportTaskBegin, 4, 1135, s_begin, false, IsTaskUnstarted(task))
-GT_DEFINE_TASK_REPORT(CGTReportTaskBeginPeriod, 5, 1139, s_beginPeriod, true, IsTaskUnstarted(task) && InPeriod(task))
-GT_DEFINE_TASK_REPORT(CGTReportTaskEnd, 6, 1136, s_end, false, IsTaskCompleted(task))
-GT_DEFINE_TASK_REPORT(CGTReportTaskEndPeriod, 7, 1140, s_endPeriod, true, IsTaskCompleted(task) && InPeriod(task))
-GT_DEFINE_TASK_REPORT(CGTReportTaskProcess, 8, 1137, s_process, false, IsTaskInProgress(task))
-GT_DEFINE_TASK_REPORT(CGTReportTaskProcessPeriod, 9, 1141, s_processPeriod, true, IsTaskInProgress(task) && InPeriod(task))
-GT_DEFINE_TASK_REPORT(CGTReportTaskFirstLevel, 10, 1142, s_firstLevel, false, level == 0)
+GT_DEFINE_TASK_REPORT(CGTReportTaskAll, GTReportTaskAll, 1134, s_all, false, true)
+GT_DEFINE_TASK_REPORT(CGTReportTaskAllPeriod, GTReportTaskAllPeriod, 1138, s_allPeriod, true, InPeriod(task))
+GT_DEFINE_TASK_REPORT(CGTReportTaskBegin, GTReportTaskBegin, 1135, s_begin, false, IsTaskUnstarted(task))
+GT_DEFINE_TASK_REPORT(CGTReportTaskBeginPeriod, GTReportTaskBeginPeriod, 1139, s_beginPeriod, true, IsTaskUnstarted(task) && InPeriod(task))
+GT_DEFINE_TASK_REPORT(CGTReportTaskEnd, GTReportTaskEnd, 1136, s_end, false, IsTaskCompleted(task))
+GT_DEFINE_TASK_REPORT(CGTReportTaskEndPeriod, GTReportTaskEndPeriod, 1140, s_endPeriod, true, IsTaskCompleted(task) && InPeriod(task))
+GT_DEFINE_TASK_REPORT(CGTReportTaskProcess, GTReportTaskProcess, 1137, s_process, false, IsTaskInProgress(task))
+GT_DEFINE_TASK_REPORT(CGTReportTaskProcessPeriod, GTReportTaskProcessPeriod, 1141, s_processPeriod, true, IsTaskInProgress(task) && InPeriod(task))
+GT_DEFINE_TASK_REPORT(CGTReportTaskFirstLevel, GTReportTaskFirstLevel, 1142, s_firstLevel, false, level == 0)
 
 #undef GT_DEFINE_TASK_REPORT
 

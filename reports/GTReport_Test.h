@@ -8,7 +8,7 @@ namespace qn {
 
 class CGTReport_Test final : public CGTReport {
 public:
-    int GetId() const override { return 1; }
+    int GetId() const override { return GTReportTest; }
     int GetBitmapId() const override { return 1302; }
     int GetShortNameKey() const override;
     int GetNameKey() const override;

@@ -9,7 +9,7 @@ namespace qn {
 
 class CGTReport_WhoDoesWhatThen final : public CGTReportBaseResTask {
 public:
-    int GetId() const override { return 14; }
+    int GetId() const override { return GTReportWhoDoesWhatThen; }
     int GetBitmapId() const override { return 1150; }
     int GetShortNameKey() const override;
     int GetNameKey() const override;

@@ -22,7 +22,7 @@ class CGTReport_WhoDoesWork final : public CGTReport {
 public:
     enum Column { kNumber = 0, kTaskName, kUnits, kWork, kActual, kRemaining, kStart, kFinish, kColumnCount };
 
-    int GetId() const override { return 11; }
+    int GetId() const override { return GTReportWhoDoesWork; }
     int GetBitmapId() const override { return 1145; }
     int GetShortNameKey() const override;
     int GetNameKey() const override;

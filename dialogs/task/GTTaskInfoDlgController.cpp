@@ -55,14 +55,8 @@ std::u16string Numbered(const IGTTask* task)
 
 std::u16string LinkRefusal(std::int32_t code)
 {
-    switch (code) {
-    case GTLinkCycle: return GTText::MsgBoxLinkCycleMsg.Text();
-    case GTLinkRefused: return GTText::MsgBoxLinkDifferentProjectsMsg.Text();
-    case GTLinkExists: return GTText::MsgBoxLinkAlreadyExistsMsg.Text();
-    case GTLinkMissingTask: return GTText::MsgBoxLinkIncorrectParamMsg.Text();
-    case 5: return GTText::MsgBoxLinkLinkInternalErrorMsg.Text();
-    default: return {};
-    }
+    const GTText::LinkCheckMessage* message = GTText::FindLinkCheckMessage(code);
+    return message ? message->text.Text() : std::u16string();
 }
 
 struct CandidateKey {

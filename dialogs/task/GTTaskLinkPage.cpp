@@ -6,6 +6,7 @@
 #include "controls/grid/QNGridControlRow.h"
 #include "dialogs/task/GTTaskInfoDlgController.h"
 #include "format/NBFormatManager.h"
+#include "model/GTLinkType.h"
 #include "platform/WQNWndWin.h"
 
 #include <QGridLayout>
@@ -21,8 +22,10 @@ namespace {
 
 enum { kTaskFrom = 0, kType = 1, kLag = 2 };
 
-const QNStringId* const kTypeTexts[4] = {&GTText::DlgPredessesorsLinkS2S, &GTText::DlgPredessesorsLinkS2F,
-                                         &GTText::DlgPredessesorsLinkF2S, &GTText::DlgPredessesorsLinkF2F};
+// The page's own names of the link types, in type order.
+const QNStringId* const kTypeTexts[] = {&GTText::DlgPredessesorsLinkS2S, &GTText::DlgPredessesorsLinkS2F,
+                                        &GTText::DlgPredessesorsLinkF2S, &GTText::DlgPredessesorsLinkF2F};
+static_assert(std::size(kTypeTexts) == std::size(kGTLinkTypes));
 
 std::u16string CandidateText(const SGTLinkCandidate& candidate)
 {
@@ -91,8 +94,8 @@ void CGTTaskLinkPageGrid::Build()
         grid, &CGTLinkGridData::GetPredecessor, &CGTLinkGridData::SetPredecessor, false);
     m_type = std::make_unique<CNBInplaceEditForStringList<CGTLinkGridData>>(grid, &CGTLinkGridData::GetType,
                                                                            &CGTLinkGridData::SetType, false);
-    for (int type = 0; type < 4; ++type)
-        m_type->AddItem(type, kTypeTexts[type]->Text());
+    for (const SGTLinkTypeInfo& link : kGTLinkTypes)
+        m_type->AddItem(link.type, kTypeTexts[link.type]->Text());
     m_lag = std::make_unique<CNBInplaceEditForDuration<CGTLinkGridData>>(grid, &CGTLinkGridData::GetLag,
                                                                          &CGTLinkGridData::SetLag, false);
     // A lag may be a lead.
@@ -135,7 +138,7 @@ void CGTTaskLinkPageGrid::SetRowTexts(CQNGridControlNode* node)
     const SGTTaskLinkRow& row = *object->GetRow();
     if (const auto found = m_candidateText.find(row.predecessorId); found != m_candidateText.end())
         SetCell(node, kTaskFrom, found->second, true);
-    SetCell(node, kType, row.type >= 0 && row.type < 4 ? kTypeTexts[row.type]->Text() : std::u16string(), true);
+    SetCell(node, kType, GTFindLinkType(row.type) ? kTypeTexts[row.type]->Text() : std::u16string(), true);
     SetCell(node, kLag, m_formats ? m_formats->FormatDuration(row.lag, row.lagUnit) : std::u16string(), true);
 }
 

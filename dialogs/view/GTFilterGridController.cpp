@@ -2,6 +2,7 @@
 
 #include "appdata/GTApplicationData.h"
 #include "appdata/GTTexts.h"
+#include "appdata/GTViewKind.h"
 #include "controls/edit/NBInplaceEditForCost.h"
 #include "controls/edit/NBInplaceEditForDuration.h"
 #include "controls/edit/NBInplaceEditForName.h"
@@ -240,7 +241,9 @@ CNBInplaceEditBase* CGTFilterGridController::GetCellEditor(const CGTFilterGridDa
     const std::int32_t type = row.GetFilterType();
     const std::int32_t column = row.GetColumnId();
     switch (cell) {
-    case 0: return type >= 0 && type <= 2 ? m_columnLists[static_cast<std::size_t>(type)].get() : nullptr;
+    case 0:
+        return type >= GTViewProjects && type <= GTViewResources ? m_columnLists[static_cast<std::size_t>(type)].get()
+                                                                 : nullptr;
     case 1: {
         const std::int32_t family = GTFilterOpFamily(type, column);
         return family >= 0 && family <= 2 ? m_operatorLists[static_cast<std::size_t>(family)].get() : nullptr;

@@ -2,6 +2,7 @@
 // answers its default wording.
 #include "appdata/GTTexts.h"
 #include "format/NBFormatTexts.h"
+#include "model/GTLink.h"
 #include "reports/GTRTexts.h"
 #include "reports/GTReportManager.h"
 
@@ -122,3 +123,35 @@ TEST(InterfaceTexts, DefaultsKeepTheirBlanksAndTabs)
 }
 
 } // namespace
+
+// The Gantt chart's message box and the task dialog's refusal list read one map: each refusal
+// has its own caption and text, a valid link and an unknown answer have none.
+TEST(InterfaceTexts, LinkCheckAnswersMapToTheirMessages)
+{
+    struct Case {
+        std::int32_t answer;
+        const QNStringId* caption; // null: no message
+        const QNStringId* text;
+    };
+    const Case cases[] = {
+        {GTLinkValid, nullptr, nullptr},
+        {GTLinkCycle, &GTText::MsgBoxLinkCycleHeader, &GTText::MsgBoxLinkCycleMsg},
+        {GTLinkRefused, &GTText::MsgBoxLinkDifferentProjectsHeader, &GTText::MsgBoxLinkDifferentProjectsMsg},
+        {GTLinkExists, &GTText::MsgBoxLinkAlreadyExistsHeader, &GTText::MsgBoxLinkAlreadyExistsMsg},
+        {GTLinkMissingTask, &GTText::MsgBoxLinkIncorrectParamHeader, &GTText::MsgBoxLinkIncorrectParamMsg},
+        {GTLinkInternalError, &GTText::MsgBoxLinkLinkInternalErrorHeader, &GTText::MsgBoxLinkLinkInternalErrorMsg},
+        {-1, nullptr, nullptr},
+        {6, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        const GTText::LinkCheckMessage* message = GTText::FindLinkCheckMessage(c.answer);
+        if (!c.caption) {
+            EXPECT_EQ(message, nullptr);
+            continue;
+        }
+        ASSERT_NE(message, nullptr);
+        EXPECT_EQ(&message->caption, c.caption);
+        EXPECT_EQ(&message->text, c.text);
+    }
+}

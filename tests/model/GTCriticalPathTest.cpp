@@ -175,20 +175,20 @@ TEST_F(CriticalPath, LinkTypesApplyTheirLagOverWorkingTime)
     };
     const Case cases[] = {
         // A zero lag keeps the date, 17:00, where no work is left: B starts Tuesday morning.
-        {"finish-to-start", GTCriticalPathFinishToStart, 0.0, kWorkDay, At(1, 8), At(1, 17), true},
-        {"finish-to-start plus an hour", GTCriticalPathFinishToStart, 1.0 / 24, kWorkDay, At(1, 9), At(2, 9), true},
-        {"finish-to-start minus an hour", GTCriticalPathFinishToStart, -1.0 / 24, kWorkDay, At(0, 16), At(1, 16), true},
-        {"start-to-start plus an hour", GTCriticalPathStartToStart, 1.0 / 24, kWorkDay, At(0, 9), At(1, 9), true},
+        {"finish-to-start", GTLinkFinishStart, 0.0, kWorkDay, At(1, 8), At(1, 17), true},
+        {"finish-to-start plus an hour", GTLinkFinishStart, 1.0 / 24, kWorkDay, At(1, 9), At(2, 9), true},
+        {"finish-to-start minus an hour", GTLinkFinishStart, -1.0 / 24, kWorkDay, At(0, 16), At(1, 16), true},
+        {"start-to-start plus an hour", GTLinkStartStart, 1.0 / 24, kWorkDay, At(0, 9), At(1, 9), true},
         // The finish is the predecessor's plus the lag, the start one duration before it.
-        {"finish-to-finish", GTCriticalPathFinishToFinish, 0.0, kWorkDay / 2, At(0, 13), At(0, 17), true},
-        {"finish-to-finish plus an hour", GTCriticalPathFinishToFinish, 1.0 / 24, kWorkDay / 2, At(0, 14), At(1, 9),
+        {"finish-to-finish", GTLinkFinishFinish, 0.0, kWorkDay / 2, At(0, 13), At(0, 17), true},
+        {"finish-to-finish plus an hour", GTLinkFinishFinish, 1.0 / 24, kWorkDay / 2, At(0, 14), At(1, 9),
          true},
         // Would end when A starts, so begin the Friday before: no task starts before the project.
-        {"start-to-finish", GTCriticalPathStartToFinish, 0.0, kWorkDay / 2, At(0, 8), At(0, 12), false},
+        {"start-to-finish", GTLinkStartFinish, 0.0, kWorkDay / 2, At(0, 8), At(0, 12), false},
         // B would start the Thursday before; from Monday it finishes Wednesday, and so does the project.
-        {"finish-to-finish of a longer task", GTCriticalPathFinishToFinish, 0.0, 3 * kWorkDay, At(0, 8), At(2, 17),
+        {"finish-to-finish of a longer task", GTLinkFinishFinish, 0.0, 3 * kWorkDay, At(0, 8), At(2, 17),
          true, false},
-        {"finish-to-start with a lag of minus two days", GTCriticalPathFinishToStart, -2 * kWorkDay, kWorkDay,
+        {"finish-to-start with a lag of minus two days", GTLinkFinishStart, -2 * kWorkDay, kWorkDay,
          At(0, 8), At(0, 17), true},
     };
     for (const Case& c : cases) {
@@ -216,7 +216,7 @@ TEST_F(CriticalPath, ALeafWithADesignFinishSpansItsDesignDates)
     in.tasks[a].designStart = At(0, 8);
     in.tasks[a].designFinish = At(0, 17);
     const std::int32_t b = Child(s, kWorkDay);
-    in.AddLink(a, b, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(a, b, GTLinkFinishStart, 0.0);
     Run();
     EXPECT_NEAR(R(a).earlyFinish, At(0, 17), kTol);
     EXPECT_NEAR(R(b).earlyStart, At(1, 8), kTol);
@@ -236,11 +236,11 @@ TEST_F(CriticalPath, SuccessorOfTwoLinksStartsAfterTheLaterWhicheverComesFirst)
         const std::int32_t late = Child(s, 2 * kWorkDay);
         const std::int32_t c = Child(s, kWorkDay);
         if (laterFirst) {
-            in.AddLink(late, c, GTCriticalPathFinishToStart, 0.0);
-            in.AddLink(early, c, GTCriticalPathFinishToStart, 0.0);
+            in.AddLink(late, c, GTLinkFinishStart, 0.0);
+            in.AddLink(early, c, GTLinkFinishStart, 0.0);
         } else {
-            in.AddLink(early, c, GTCriticalPathFinishToStart, 0.0);
-            in.AddLink(late, c, GTCriticalPathFinishToStart, 0.0);
+            in.AddLink(early, c, GTLinkFinishStart, 0.0);
+            in.AddLink(late, c, GTLinkFinishStart, 0.0);
         }
         Run();
         EXPECT_NEAR(R(c).earlyStart, At(2, 8), kTol);
@@ -257,8 +257,8 @@ TEST_F(CriticalPath, TaskWithTwoSuccessorsTakesTheEarliestLateFinish)
     const std::int32_t a = Child(s, kWorkDay);
     const std::int32_t shortSucc = Child(s, kWorkDay);
     const std::int32_t longSucc = Child(s, 2 * kWorkDay);
-    in.AddLink(a, shortSucc, GTCriticalPathFinishToStart, 0.0);
-    in.AddLink(a, longSucc, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(a, shortSucc, GTLinkFinishStart, 0.0);
+    in.AddLink(a, longSucc, GTLinkFinishStart, 0.0);
     Run();
 
     EXPECT_NEAR(out.projectFinish, At(2, 17), kTol);
@@ -298,8 +298,8 @@ TEST_F(CriticalPath, MilestoneOnTheLongestChainIsCritical)
     const std::int32_t m = Child(s, 0.0, GTCriticalPathMilestone);
     const std::int32_t b = Child(s, kWorkDay);
     const std::int32_t side = Child(s, kWorkDay);
-    in.AddLink(a, m, GTCriticalPathFinishToStart, 0.0);
-    in.AddLink(m, b, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(a, m, GTLinkFinishStart, 0.0);
+    in.AddLink(m, b, GTLinkFinishStart, 0.0);
     Run();
 
     EXPECT_NEAR(R(m).earlyStart, At(0, 17), kTol);
@@ -341,9 +341,9 @@ TEST_F(CriticalPath, PhaseSpansItsChildrenAndHandsItsLateFinishDown)
     const std::int32_t c2 = Child(p, kWorkDay / 4);
     const std::int32_t after = Child(s, kWorkDay);
     // Links into a phase reach its leaves; links out of it start at the phase.
-    in.AddLink(q, c1, GTCriticalPathFinishToStart, 0.0);
-    in.AddLink(q, c2, GTCriticalPathStartToStart, 1.0 / 24);
-    in.AddLink(p, after, GTCriticalPathStartToStart, 0.0);
+    in.AddLink(q, c1, GTLinkFinishStart, 0.0);
+    in.AddLink(q, c2, GTLinkStartStart, 1.0 / 24);
+    in.AddLink(p, after, GTLinkStartStart, 0.0);
     Run();
 
     // The earliest start and latest finish of the children, as they end.
@@ -385,8 +385,8 @@ TEST_F(CriticalPath, APhaseHoldingACriticalTaskIsCritical)
     const std::int32_t paint = Child(finishing, kWorkDay);
     const std::int32_t extras = phase();
     const std::int32_t garden = Child(extras, kWorkDay);
-    in.AddLink(permit, walls, GTCriticalPathFinishToStart, 0.0);
-    in.AddLink(walls, paint, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(permit, walls, GTLinkFinishStart, 0.0);
+    in.AddLink(walls, paint, GTLinkFinishStart, 0.0);
     const auto expect = [&](const std::vector<std::pair<std::int32_t, bool>>& flags) {
         for (const auto& [task, critical] : flags) {
             SCOPED_TRACE(task);
@@ -468,7 +468,7 @@ TEST_F(CriticalPath, TextbookConstructionProjectTakesFortyFourDays)
         node[a.name - 'A'] = Child(s, a.duration * kWorkDay);
     for (const Activity& a : activities) {
         for (const char* p = a.predecessors; *p; ++p)
-            in.AddLink(node[*p - 'A'], node[a.name - 'A'], GTCriticalPathFinishToStart, 0.0);
+            in.AddLink(node[*p - 'A'], node[a.name - 'A'], GTLinkFinishStart, 0.0);
     }
     Run();
 
@@ -493,11 +493,11 @@ TEST_F(CriticalPath, TasksOnACycleKeepTheirValuesAndTheRestIsComputed)
     const std::int32_t self = Child(s, kWorkDay);
     const std::int32_t after = Child(s, kWorkDay); // downstream of the cycle
     const std::int32_t free = Child(s, 2 * kWorkDay);
-    in.AddLink(a, b, GTCriticalPathFinishToStart, 0.0);
-    in.AddLink(b, c, GTCriticalPathFinishToStart, 0.0);
-    in.AddLink(c, a, GTCriticalPathFinishToStart, 0.0);
-    in.AddLink(self, self, GTCriticalPathFinishToStart, 0.0);
-    in.AddLink(c, after, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(a, b, GTLinkFinishStart, 0.0);
+    in.AddLink(b, c, GTLinkFinishStart, 0.0);
+    in.AddLink(c, a, GTLinkFinishStart, 0.0);
+    in.AddLink(self, self, GTLinkFinishStart, 0.0);
+    in.AddLink(c, after, GTLinkFinishStart, 0.0);
     for (const std::int32_t t : {a, b, c, self}) {
         in.tasks[t].earlyStart = kOld;
         in.tasks[t].lateFinish = kOld + 1;
@@ -557,7 +557,7 @@ TEST_F(CriticalPath, CalendarWithoutWorkingTimeMakesEveryTaskCritical)
     const std::int32_t s = Summary();
     const std::int32_t a = Child(s, kWorkDay);
     const std::int32_t b = Child(s, 2 * kWorkDay);
-    in.AddLink(a, b, GTCriticalPathFinishToStart, 1.0 / 24);
+    in.AddLink(a, b, GTLinkFinishStart, 1.0 / 24);
     Run();
     for (const std::int32_t t : {s, a, b}) {
         EXPECT_NEAR(R(t).earlyFinish, At(0, 8), kTol);
@@ -656,7 +656,7 @@ TEST_F(CriticalPath, HolidaysCountAsTheCalendarSays)
     for (int i = 0; i < 30; ++i) {
         chain.push_back(Child(s, (15 + i % 11) * kWorkDay)); // three to five weeks
         if (i > 0)
-            in.AddLink(chain[i - 1], chain[i], GTCriticalPathFinishToStart, (i % 3 - 1) * kWorkDay);
+            in.AddLink(chain[i - 1], chain[i], GTLinkFinishStart, (i % 3 - 1) * kWorkDay);
     }
     const std::int32_t side = Child(s, kWorkDay);
     Run();
@@ -692,7 +692,7 @@ TEST_F(CriticalPath, EmptyWorkspaceAndStrayEdges)
 
     const std::int32_t s = Summary();
     const std::int32_t a = Child(s, kWorkDay);
-    in.AddLink(a, 7, GTCriticalPathFinishToStart, 0.0); // names no node: a caller's error
+    in.AddLink(a, 7, GTLinkFinishStart, 0.0); // names no node: a caller's error
     qn::test::SoftAssertCatcher catcher;
     Run();
     EXPECT_EQ(catcher.count(), 1);
@@ -975,15 +975,15 @@ TEST_F(CriticalPath, ReusedEngineAnswersAsAFreshOne)
     const std::int32_t a = Child(s, kWorkDay);
     const std::int32_t b = Child(s, 2 * kWorkDay);
     const std::int32_t c = Child(s, kWorkDay);
-    in.AddLink(a, b, GTCriticalPathFinishToStart, 0.0);
-    in.AddLink(b, c, GTCriticalPathStartToStart, 0.0);
+    in.AddLink(a, b, GTLinkFinishStart, 0.0);
+    in.AddLink(b, c, GTLinkStartStart, 0.0);
     const struct Step {
         const char* name;
         std::function<void()> edit;
     } steps[] = {
         {"first run", [] {}},
         {"longer task, same edges", [&] { in.tasks[b].designDuration = 3 * kWorkDay; }},
-        {"a cycle", [&] { in.AddLink(c, a, GTCriticalPathFinishToStart, 0.0); }},
+        {"a cycle", [&] { in.AddLink(c, a, GTLinkFinishStart, 0.0); }},
         {"the cycle again", [&] { in.tasks[a].designDuration = 2 * kWorkDay; }},
         {"cycle gone", [&] { in.edges.pop_back(); }},
         {"other lag", [&] { in.edges.back().lag = 1.0 / 24.0; }},
@@ -1043,8 +1043,8 @@ TEST_F(CriticalPath, EngineHoldsOnlyTheEdgesItsOrderWasBuiltFrom)
     const std::int32_t a = Child(s, kWorkDay);
     const std::int32_t b = Child(s, kWorkDay);
     const std::int32_t c = Child(s, kWorkDay);
-    in.AddLink(a, b, GTCriticalPathFinishToStart, 0.0);
-    in.AddLink(a, c, GTCriticalPathStartToStart, 1.0 / 24);
+    in.AddLink(a, b, GTLinkFinishStart, 0.0);
+    in.AddLink(a, c, GTLinkStartStart, 1.0 / 24);
     in.AddLink(b, c, 7, 2.0 / 24); // never followed
     // Grouped by source, as the workspace's run reads them.
     std::stable_sort(in.edges.begin(), in.edges.end(),
@@ -1067,14 +1067,14 @@ TEST_F(CriticalPath, EngineHoldsOnlyTheEdgesItsOrderWasBuiltFrom)
         {"a lag where no type is followed", [&] { edge(b, c).lag = 5.0 / 24; }, true},
         {"a lag", [&] { edge(a, c).lag = 2.0 / 24; }, false},
         {"a lag where there was none", [&] { edge(a, b).lag = 1.0 / 24; }, false},
-        {"a type", [&] { edge(a, b).type = GTCriticalPathFinishToFinish; }, false},
-        {"a link of no known type followed now", [&] { edge(b, c).type = GTCriticalPathFinishToStart; }, false},
+        {"a type", [&] { edge(a, b).type = GTLinkFinishFinish; }, false},
+        {"a link of no known type followed now", [&] { edge(b, c).type = GTLinkFinishStart; }, false},
         {"a target", [&] { edge(a, b).to = s; }, false},
         {"a link made structural", [&] { edge(a, b).structural = true; }, false},
         {"an edge gone", [&] { in.edges.erase(in.edges.begin() + 1); }, false},
         {"a source's only edge gone", [&] { in.edges.pop_back(); }, false},
         {"an edge more",
-         [&] { in.edges.insert(in.edges.begin() + 3, SGTCriticalPathEdge{a, s, false, GTCriticalPathFinishToFinish, 0.0}); },
+         [&] { in.edges.insert(in.edges.begin() + 3, SGTCriticalPathEdge{a, s, false, GTLinkFinishFinish, 0.0}); },
          false},
     };
     for (const Case& k : cases) {
@@ -1269,10 +1269,10 @@ protected:
         for (std::int32_t i = 0; i < kLength; ++i) {
             chain.push_back(Child(p, kWorkDay));
             if (i > 0)
-                in.AddLink(chain[static_cast<std::size_t>(i) - 1], chain.back(), GTCriticalPathFinishToStart, 0.0);
+                in.AddLink(chain[static_cast<std::size_t>(i) - 1], chain.back(), GTLinkFinishStart, 0.0);
         }
         side = Child(p, kWorkDay / 4);
-        in.AddLink(chain.front(), side, GTCriticalPathStartToStart, 0.0);
+        in.AddLink(chain.front(), side, GTLinkStartStart, 0.0);
         in.edgesRevision = 1;
         Run();
         KeepResults();
@@ -1324,21 +1324,21 @@ TEST_F(CriticalPathOfLongChain, TasksMadeAndDeletedLeaveTheOtherRanksWhereTheyWe
          [&] {
              in.tasks[static_cast<std::size_t>(middle)] = middleRow;
              in.AddStructural(middle, p);
-             in.AddLink(chain[149], middle, GTCriticalPathFinishToStart, 0.0);
-             in.AddLink(middle, chain[151], GTCriticalPathFinishToStart, 0.0);
+             in.AddLink(chain[149], middle, GTLinkFinishStart, 0.0);
+             in.AddLink(middle, chain[151], GTLinkFinishStart, 0.0);
              return linksOf(middle);
          }},
         {"a task pressed between two neighbours in the order", false,
          [&] {
              const std::int32_t g = Child(p, kWorkDay);
-             in.AddLink(chain[10], g, GTCriticalPathFinishToStart, 0.0);
-             in.AddLink(g, chain[11], GTCriticalPathFinishToStart, 0.0);
+             in.AddLink(chain[10], g, GTLinkFinishStart, 0.0);
+             in.AddLink(g, chain[11], GTLinkFinishStart, 0.0);
              return linksOf(g);
          }},
         {"a task made after every other", true,
          [&] {
              const std::int32_t g = in.AddTask(At(2, 8), kWorkDay);
-             in.AddLink(s, g, GTCriticalPathFinishToStart, 0.0);
+             in.AddLink(s, g, GTLinkFinishStart, 0.0);
              return std::vector<std::int32_t>{s, g};
          }},
     };
@@ -1414,10 +1414,10 @@ TEST_F(CriticalPath, PutBackUpdateAnswersAsBeforeTheEdit)
     const std::int32_t d = Child(p2, kWorkDay);
     const std::int32_t e = Child(p2, 3 * kWorkDay);
     const std::int32_t f = Child(p2, kWorkDay);
-    in.AddLink(a, b, GTCriticalPathFinishToStart, 0.0);
-    in.AddLink(b, d, GTCriticalPathFinishToStart, 0.0);
-    in.AddLink(c, e, GTCriticalPathStartToStart, 1.0 / 24);
-    in.AddLink(d, f, GTCriticalPathFinishToFinish, 0.0);
+    in.AddLink(a, b, GTLinkFinishStart, 0.0);
+    in.AddLink(b, d, GTLinkFinishStart, 0.0);
+    in.AddLink(c, e, GTLinkStartStart, 1.0 / 24);
+    in.AddLink(d, f, GTLinkFinishFinish, 0.0);
     const SGTCriticalPathInput before = in;
     // Each edit: the nodes whose lists changed (none: rows only) and the nodes whose rows did.
     struct Edit {
@@ -1436,14 +1436,14 @@ TEST_F(CriticalPath, PutBackUpdateAnswersAsBeforeTheEdit)
          [&] { in.tasks[static_cast<std::size_t>(b)].designDuration = 6 * kWorkDay; }},
         {"a shorter task off it", {}, {c}, [&] { in.tasks[static_cast<std::size_t>(c)].designDuration = kWorkDay / 2; }},
         {"a link with a lag that moves the finish", {c, f}, {},
-         [&] { addLink(c, f, GTCriticalPathFinishToStart, 4.0); }},
-        {"a link against the kept order", {a, e}, {}, [&] { addLink(e, a, GTCriticalPathStartToStart, 0.0); }},
+         [&] { addLink(c, f, GTLinkFinishStart, 4.0); }},
+        {"a link against the kept order", {a, e}, {}, [&] { addLink(e, a, GTLinkStartStart, 0.0); }},
         {"a link gone", {b, d}, {}, [&] { std::erase_if(in.edges, [&](const SGTCriticalPathEdge& x) { return x.from == b && x.to == d; }); }},
         {"a leaf made under a phase, after another", {p2, f, f + 1}, {},
          [&] {
              const std::int32_t g = in.AddTask(At(2, 8), 5 * kWorkDay);
              in.AddStructural(g, p2);
-             addLink(f, g, GTCriticalPathFinishToStart, 0.0);
+             addLink(f, g, GTLinkFinishStart, 0.0);
          }},
         {"a leaf deleted with its links", {a, b, p1}, {},
          [&] {
@@ -1516,7 +1516,7 @@ TEST_F(CriticalPath, HundredThousandTaskChainRunsWithoutRecursion)
     const std::int32_t first = previous;
     for (std::int32_t i = 1; i < kCount; ++i) {
         const std::int32_t t = Child(s, kWorkDay / 8);
-        in.AddLink(previous, t, GTCriticalPathFinishToStart, 0.0);
+        in.AddLink(previous, t, GTLinkFinishStart, 0.0);
         previous = t;
     }
     Run();
@@ -1527,7 +1527,7 @@ TEST_F(CriticalPath, HundredThousandTaskChainRunsWithoutRecursion)
     EXPECT_TRUE(R(previous).critical);
 
     // Closing the chain into one long cycle: found without recursion too.
-    in.AddLink(previous, first, GTCriticalPathFinishToStart, 0.0);
+    in.AddLink(previous, first, GTLinkFinishStart, 0.0);
     Run();
     EXPECT_EQ(out.cycleNodeCount, kCount);
     EXPECT_EQ(out.startTasks, (std::vector<std::int32_t>{s}));

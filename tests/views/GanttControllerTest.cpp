@@ -6,8 +6,10 @@
 #include "appdata/GTFilterCatalogue.h"
 #include "appdata/GTViewKind.h"
 #include "appdata/QNFilter.h"
+#include "exchange/MSProjectXmlArch.h"
 #include "format/NBFormatManager.h"
 #include "model/GTAssignmentManager.h"
+#include "model/GTLinkType.h"
 #include "model/GTResource.h"
 #include "model/GTResourceManager.h"
 #include "views/drawings/NBDGanttLink.h"
@@ -489,6 +491,30 @@ TEST(GanttController, LinkTypesMapToConnectorKinds)
     const std::pair<int, int> cases[] = {{0, 3}, {1, 4}, {2, 1}, {3, 2}, {4, 0}, {-1, 0}};
     for (const auto& [type, kind] : cases)
         EXPECT_EQ(CGTGanttBars::LinkTypeToConnectorKind(type), kind) << type;
+}
+
+// Every link type round-trips through its MS Project code, and its connector joins the edges
+// of the dates the type reads and binds.
+TEST(GanttController, EveryLinkTypeRoundTripsThroughItsCodeAndRoute)
+{
+    const auto route = [](EGTLinkEnd reads, EGTLinkEnd binds) {
+        if (reads == GTLinkEndStart)
+            return binds == GTLinkEndStart ? INBDGanttLink::kStartToStart : INBDGanttLink::kStartToFinish;
+        return binds == GTLinkEndStart ? INBDGanttLink::kFinishToStart : INBDGanttLink::kFinishToFinish;
+    };
+    for (std::int32_t type = 0; type < kGTLinkTypeCount; ++type) {
+        SCOPED_TRACE(type);
+        const SGTLinkTypeInfo* link = GTFindLinkType(type);
+        ASSERT_NE(link, nullptr);
+        EXPECT_EQ(link->type, type);
+        const SGTLinkTypeInfo* read = GTFindLinkTypeByMsProjectCode(CMSProjectXmlArch::LinkTypeToXml(type));
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(read->type, type);
+        EXPECT_EQ(CGTGanttBars::LinkTypeToConnectorKind(type), route(link->reads, link->binds));
+        EXPECT_FALSE(link->text.empty());
+    }
+    EXPECT_EQ(GTFindLinkType(kGTLinkTypeCount), nullptr);
+    EXPECT_EQ(GTFindLinkTypeByMsProjectCode(-1), nullptr);
 }
 
 } // namespace

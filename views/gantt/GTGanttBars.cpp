@@ -22,6 +22,7 @@
 #include "model/GTDocument.h"
 #include "model/GTExactCast.h"
 #include "model/GTLink.h"
+#include "model/GTLinkType.h"
 #include "model/GTLinkManager.h"
 #include "model/GTPrefetch.h"
 #include "model/GTResource.h"
@@ -616,13 +617,8 @@ double CGTGanttBars::SnapDate(double x) const
 
 std::int32_t CGTGanttBars::LinkTypeToConnectorKind(std::int32_t linkType)
 {
-    switch (linkType) {
-    case 0: return 3;
-    case 1: return 4;
-    case 2: return 1;
-    case 3: return 2;
-    default: return 0;
-    }
+    const SGTLinkTypeInfo* link = GTFindLinkType(linkType);
+    return link ? link->connectorKind : INBDGanttLink::kNone;
 }
 
 CQNDDrawing* CGTGanttBars::BarOfTask(const IGTTask* task) const

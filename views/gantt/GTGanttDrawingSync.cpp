@@ -11,6 +11,7 @@
 #include "drawing/kernel/QNDDrawView.h"
 #include "drawing/kernel/QNDSelectionManager.h"
 #include "format/NBFormatManager.h"
+#include "framework/QNDurationUnit.h"
 #include "framework/QNMessageBox.h"
 #include "framework/QNStyle.h"
 #include "kernel/QNUpdateBracket.h"
@@ -436,7 +437,7 @@ int CGTGanttDrawingSync::OnDrawEndUserDrag(CQNDDrawKernelEventListener::Event* e
     std::int32_t result = 0;
     {
         CQNUpdateBracket<CQNKernel> update(*m_owner.m_document->GetKernel());
-        result = links->AddLink(source->GetTask(), target->GetTask(), 2, 0.0, 2, true);
+        result = links->AddLink(source->GetTask(), target->GetTask(), GTLinkFinishStart, 0.0, GTDurationDays, true);
     }
     ShowLinkResult(result);
     return 0;
@@ -444,19 +445,8 @@ int CGTGanttDrawingSync::OnDrawEndUserDrag(CQNDDrawKernelEventListener::Event* e
 
 void CGTGanttDrawingSync::ShowLinkResult(std::int32_t result)
 {
-    struct Message {
-        const QNStringId& caption;
-        const QNStringId& text;
-    };
-    static const Message kMessages[] = {
-        {GTText::MsgBoxLinkCycleHeader, GTText::MsgBoxLinkCycleMsg},
-        {GTText::MsgBoxLinkDifferentProjectsHeader, GTText::MsgBoxLinkDifferentProjectsMsg},
-        {GTText::MsgBoxLinkAlreadyExistsHeader, GTText::MsgBoxLinkAlreadyExistsMsg},
-        {GTText::MsgBoxLinkIncorrectParamHeader, GTText::MsgBoxLinkIncorrectParamMsg},
-        {GTText::MsgBoxLinkLinkInternalErrorHeader, GTText::MsgBoxLinkLinkInternalErrorMsg},
-    };
-    if (result < 1 || result > 5)
+    const GTText::LinkCheckMessage* m = GTText::FindLinkCheckMessage(result);
+    if (!m)
         return;
-    const Message& m = kMessages[result - 1];
-    ShowMessageBox(m.text.Text(), m.caption.Text(), 0x100);
+    ShowMessageBox(m->text.Text(), m->caption.Text(), 0x100);
 }
