@@ -7,6 +7,7 @@
 #include "controls/grid/QNGridControl.h"
 #include "controls/grid/QNGridControlRow.h"
 #include "format/NBStringResDecoder.h"
+#include "kernel/QNRecordPool.h"
 #include "kernel/QNText.h"
 #include "tests/model/DocumentWorkspace.h"
 #include "tests/support/TestSupport.h"
@@ -172,6 +173,29 @@ TEST_F(WorkspaceSave, ASaveBetweenAnEditAndItsUndoLeavesBothStacksAsTheyWere)
         EXPECT_EQ(task->GetName(), undone ? u"assemble" : u"build");
         w.doc->GetUndoManager()->ClearAll();
     }
+}
+
+// The record pool gives back what the workspace's records held once the workspace closes:
+// only chunks of slabs that records living on still use stay spare.
+TEST_F(WorkspaceSave, ClosingTheWorkspaceGivesItsRecordsChunksBack)
+{
+    if (!CQNRecordPool::IsPooling())
+        GTEST_SKIP() << "records come from the heap in this build";
+    WritePlanFiles();
+    CQNRecordPool::Release();
+    const std::size_t spareBefore = CQNRecordPool::GetSpareChunkCount();
+    const std::size_t chunksBefore = CQNRecordPool::GetChunkCount();
+    {
+        CGTDocumentViews views;
+        DocumentWorkspace w(settings, &views);
+        w.doc->SetOperations(&operations);
+        ASSERT_TRUE(w.doc->ImportMSProjectXML(WideOf(dir / "plan.xml")).ok());
+        for (int i = 0; i < 3; ++i)
+            w.AddChain(std::vector<std::u16string>(400, u"t"));
+        ASSERT_GT(CQNRecordPool::GetChunkCount(), chunksBefore);
+    }
+    EXPECT_LE(CQNRecordPool::GetSpareChunkCount(), spareBefore);
+    EXPECT_LE(CQNRecordPool::GetChunkCount(), chunksBefore);
 }
 
 } // namespace
