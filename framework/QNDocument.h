@@ -8,6 +8,7 @@
 // build their kernel). The platform document (CWQNDocument) owns one of these.
 
 #include "framework/QNPrintingProperties.h"
+#include "kernel/QNRecordPool.h"
 #include "kernel/QNUndoManager.h"
 #include "kernel/RTTIObject.h"
 
@@ -129,7 +130,8 @@ protected:
 
 private:
     // Declared so that destruction frees the path, then the undo manager, then the
-    // controller, and the printing settings last.
+    // controller, then the printing settings, and last lets the record pool go.
+    CQNRecordPoolUser m_poolUser;
     CQNPrintingProperties m_printing;
     std::unique_ptr<IQNDocumentController> m_controller;
     std::unique_ptr<IQNUndoManager> m_undo;

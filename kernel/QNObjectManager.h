@@ -854,8 +854,9 @@ public:
         return !archive.IsFailed();
     }
 
-    // The whole table with records of objects not made: standIns, ascending by id, each
-    // with an id the counter gave out that no object holds. The records of objects and
+    // The whole table with records in place of objects: standIns, ascending by id, each
+    // with an id the counter gave out. A stand-in under a live object's id replaces that
+    // object's record; the others stand for objects not made. The records of objects and
     // stand-ins go in one ascending id order; writeStandIn(archive, standIn) writes a
     // stand-in's class id, id and data as its object would.
     template <class StandIn, class WriteStandIn>
@@ -866,7 +867,11 @@ public:
         for (const auto& [id, object] : GetObjects())
             if (object->IsAlive())
                 ++alive;
-        archive.WriteUInt(static_cast<std::uint32_t>(alive + standIns.size()));
+        std::size_t replacing = 0;
+        for (const StandIn& standIn : standIns)
+            if (Object* object = FindObject(standIn.id); object && object->IsAlive())
+                ++replacing;
+        archive.WriteUInt(static_cast<std::uint32_t>(alive + standIns.size() - replacing));
         auto next = standIns.begin();
         const auto writeStandInsBefore = [&](std::int64_t id) {
             for (; next != standIns.end() && next->id < id && !archive.IsFailed(); ++next)
@@ -878,6 +883,10 @@ public:
             writeStandInsBefore(static_cast<std::int64_t>(id));
             if (archive.IsFailed())
                 return false;
+            if (next != standIns.end() && static_cast<std::int64_t>(next->id) == static_cast<std::int64_t>(id)) {
+                writeStandIn(archive, *next++);
+                continue;
+            }
             WriteClassID(archive, object->GetClassID());
             SerializeWithID(archive, *object);
         }

@@ -1,9 +1,15 @@
 #include "kernel/QNRecordPool.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <new>
+#include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 
@@ -68,7 +74,7 @@ void Unlink(Size& size, Chunk* chunk)
     chunk->listed = false;
 }
 
-// Chunks are cut from slabs that stay with the process: an empty chunk waits in the spare list
+// Chunks are cut from slabs that stay with the pool: an empty chunk waits in the spare list
 // for the next size that needs one, its pages still mapped, so the records of the next large
 // edit after a cleared history land in memory already touched. A chunk asked of the heap on
 // its own would take a mapping of its own, and each return would give its pages back.
@@ -77,6 +83,9 @@ struct SpareChunk {
     SpareChunk* next;
 };
 SpareChunk* g_spare = nullptr;
+std::size_t g_spareCount = 0;
+std::vector<char*> g_slabs; // ascending by address
+int g_users = 0;
 // Written by the kernel's thread only; relaxed, so that a sampler may read them.
 std::atomic<std::size_t> g_slabBytes{0};
 std::atomic<std::size_t> g_liveBytes{0};
@@ -90,12 +99,15 @@ Chunk* NewChunk(std::size_t placeSize)
 {
     if (!g_spare) {
         auto* slab = static_cast<char*>(::operator new(kSlabChunks * CQNRecordPool::kChunkSize, kChunkAlign));
+        g_slabs.insert(std::upper_bound(g_slabs.begin(), g_slabs.end(), slab), slab);
         Add(g_slabBytes, kSlabChunks * CQNRecordPool::kChunkSize);
         for (std::size_t i = kSlabChunks; i-- > 0;)
             g_spare = new (slab + i * CQNRecordPool::kChunkSize) SpareChunk{g_spare};
+        g_spareCount += kSlabChunks;
     }
     void* memory = g_spare;
     g_spare = g_spare->next;
+    --g_spareCount;
     ++g_chunks;
     return new (memory) Chunk{nullptr, kHead, 0, placeSize, nullptr, nullptr, false};
 }
@@ -104,6 +116,41 @@ void DropChunk(Chunk* chunk)
 {
     --g_chunks;
     g_spare = new (chunk) SpareChunk{g_spare};
+    ++g_spareCount;
+}
+
+// The spare chunks of slabs wholly spare go back to the heap with their slabs.
+void ReleaseSpareSlabs()
+{
+    std::vector<char*> spare;
+    spare.reserve(g_spareCount);
+    for (SpareChunk* chunk = g_spare; chunk; chunk = chunk->next)
+        spare.push_back(reinterpret_cast<char*>(chunk));
+    std::sort(spare.begin(), spare.end());
+    constexpr std::size_t kSlabBytes = kSlabChunks * CQNRecordPool::kChunkSize;
+    // Every allocation before the first slab goes, so that running out of memory leaves all as it was.
+    std::vector<char*> kept;
+    kept.reserve(spare.size());
+    std::vector<char*> keptSlabs;
+    keptSlabs.reserve(g_slabs.size());
+    auto next = spare.begin();
+    for (char* slab : g_slabs) {
+        const auto first = next;
+        while (next != spare.end() && *next < slab + kSlabBytes)
+            ++next;
+        if (static_cast<std::size_t>(next - first) == kSlabChunks) {
+            ::operator delete(slab, kChunkAlign);
+            Add(g_slabBytes, 0 - kSlabBytes);
+        } else {
+            kept.insert(kept.end(), first, next);
+            keptSlabs.push_back(slab);
+        }
+    }
+    g_slabs = std::move(keptSlabs);
+    g_spare = nullptr;
+    for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+        g_spare = new (*it) SpareChunk{g_spare};
+    g_spareCount = kept.size();
 }
 
 } // namespace
@@ -165,6 +212,42 @@ void CQNRecordPool::Free(void* memory, std::size_t size) noexcept
 std::size_t CQNRecordPool::GetChunkCount() noexcept
 {
     return g_chunks;
+}
+
+std::size_t CQNRecordPool::GetSpareChunkCount() noexcept
+{
+    return g_spareCount;
+}
+
+void CQNRecordPool::Release() noexcept
+{
+    if (IsPooling()) {
+        // A size's chunk being filled goes too once it holds no record.
+        for (Size& pool : g_sizes)
+            if (Chunk* chunk = pool.filling; chunk && chunk->live == 0) {
+                pool.filling = nullptr;
+                DropChunk(chunk);
+            }
+        try {
+            ReleaseSpareSlabs();
+        } catch (const std::bad_alloc&) {
+            return; // the slabs stay until the next release
+        }
+    }
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
+CQNRecordPoolUser::CQNRecordPoolUser() noexcept
+{
+    ++g_users;
+}
+
+CQNRecordPoolUser::~CQNRecordPoolUser()
+{
+    if (--g_users == 0)
+        CQNRecordPool::Release();
 }
 
 std::size_t CQNRecordPool::GetIdleBytes() noexcept

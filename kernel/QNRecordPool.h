@@ -6,7 +6,8 @@
 // kChunkSize bytes, aligned to their size so that a record's address gives its chunk. A freed
 // record's place serves the next record of its size. A chunk whose last record goes (except
 // the one each size is being filled from) becomes a spare for any size: chunks are cut from
-// slabs the process keeps, so the pool holds at most what the records held at their most.
+// slabs the pool keeps while a workspace is open, so it holds at most what the records held at
+// their most; when the last workspace closes, the slabs no record uses go back to the system.
 //
 // Records are made and deleted on the kernel's thread, one thread at a time, as the kernel
 // objects that own them. Larger sizes, and every size in a build with the address sanitizer
@@ -32,4 +33,20 @@ public:
     // chunk heads and what is not cut yet): the heap counts them as in use, as it does not
     // its own free lists. Safe to read from another thread, if not exact there.
     static std::size_t GetIdleBytes() noexcept;
+    // Chunks that hold no record, waiting for the next size that needs one.
+    static std::size_t GetSpareChunkCount() noexcept;
+
+    // Gives back to the heap every slab none of whose chunks holds a record, and the heap then
+    // gives its free pages back to the system.
+    static void Release() noexcept;
+};
+
+// A workspace while it uses the pool: when the last one goes, the pool is released (a closed
+// plan would otherwise leave its undo history's memory idle in the process).
+class CQNRecordPoolUser {
+public:
+    CQNRecordPoolUser() noexcept;
+    ~CQNRecordPoolUser();
+    CQNRecordPoolUser(const CQNRecordPoolUser&) = delete;
+    CQNRecordPoolUser& operator=(const CQNRecordPoolUser&) = delete;
 };

@@ -11,18 +11,8 @@
 void CQNGridControlCell::Serialize(CQNArch& archive)
 {
     if (archive.IsStoring()) {
-        WriteRef(archive, MakeObjectRef(static_cast<CQNGridControlObject*>(GetRow())));
         const Prop* p = Read();
-        const CQNGridControlCellFields empty;
-        const CQNGridControlCellFields& f = p ? static_cast<const CQNGridControlCellFields&>(*p) : empty;
-        const CQNGridControlCellRareFields& rare = f.rare.Get();
-        archive.WriteUInt(f.flags);
-        archive.WriteWString(f.text.View());
-        archive.WriteDouble(rare.spare1);
-        archive.WriteDouble(rare.spare2);
-        archive.WriteInt(rare.spareNumber);
-        archive.WriteInt(rare.style.styleId);
-        WriteRef(archive, rare.style.ownStyle);
+        StoreWith(archive, p ? p->flags : 0u, p ? p->text.View() : std::u16string_view());
         return;
     }
     // The stored owner is the row that lists the cell, which takes it once the load links it.
@@ -83,6 +73,22 @@ void CQNGridControlCell::TakeRecord(const CQNGridCellRecord& record)
 }
 
 // What Serialize stores for a cell whose rare fields are the defaults.
+void CQNGridControlCell::StoreWith(CQNArch& archive, std::uint32_t flags, std::u16string_view text) const
+{
+    WriteRef(archive, MakeObjectRef(static_cast<CQNGridControlObject*>(GetRow())));
+    const Prop* p = Read();
+    const CQNGridControlCellFields empty;
+    const CQNGridControlCellFields& f = p ? static_cast<const CQNGridControlCellFields&>(*p) : empty;
+    const CQNGridControlCellRareFields& rare = f.rare.Get();
+    archive.WriteUInt(flags);
+    archive.WriteWString(text);
+    archive.WriteDouble(rare.spare1);
+    archive.WriteDouble(rare.spare2);
+    archive.WriteInt(rare.spareNumber);
+    archive.WriteInt(rare.style.styleId);
+    WriteRef(archive, rare.style.ownStyle);
+}
+
 void CQNGridControlCell::StorePlainRecord(CQNArch& archive, std::int32_t rowId, std::uint32_t flags,
                                           std::u16string_view text)
 {

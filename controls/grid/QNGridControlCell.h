@@ -72,6 +72,8 @@ public:
     static void ReadRecord(CQNArch& archive, CQNObjectManager_RTTIObject* table, CQNGridCellRecord& record);
     void TakeRecord(const CQNGridCellRecord& record);
     static void StorePlainRecord(CQNArch& archive, std::int32_t rowId, std::uint32_t flags, std::u16string_view text);
+    // The record Serialize stores, with this flag word and text in place of the cell's.
+    void StoreWith(CQNArch& archive, std::uint32_t flags, std::u16string_view text) const;
     // Flag word and text of a cell made from its row's entry (made unregistered, or inside
     // the update that made its row).
     void TakeValues(std::uint32_t flags, const CQNGridCellText& text);

@@ -132,6 +132,26 @@ void CQNGridControlCustom::FillStaleRows()
         FillRows(stale.data(), stale.size());
 }
 
+void CQNGridControlCustom::CollectStaleCells(std::vector<CQNGridControlRow::SFilledCell>& cells)
+{
+    if (!m_dataHub || !m_dataHub->FillsRowsOnRead())
+        return;
+    if (m_fullListDirty)
+        RebuildRows(false);
+    std::vector<SQNGridCellFill> fills;
+    for (const CQNGridControlRow* row : m_fullRows)
+        if (row && row->IsAlive() && IsRowStale(*row) && row->GetDataObject()) {
+            fills.clear();
+            m_dataHub->StaleRowCells(*row, fills);
+            row->CollectFilledCells(fills, cells);
+        }
+    const auto byId = [](const CQNGridControlRow::SFilledCell& a, const CQNGridControlRow::SFilledCell& b) {
+        return a.id < b.id;
+    };
+    if (!std::is_sorted(cells.begin(), cells.end(), byId))
+        std::sort(cells.begin(), cells.end(), byId);
+}
+
 void CQNGridControlCustom::FillRows(CQNGridControlRow* const* rows, std::size_t count)
 {
     const auto fill = [&] {

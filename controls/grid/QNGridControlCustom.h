@@ -188,8 +188,11 @@ public:
     // without an undo step (the history stays as it is; undo and redo mark every row stale,
     // so what they restore is made again from the owner's data); inside one they join it.
     void FillStaleRow(CQNGridControlRow& row);
-    // Every stale row of the full list, in one update (before the rows are stored).
+    // Every stale row of the full list, in one update.
     void FillStaleRows();
+    // What FillStaleRows would change, ascending by id, written nowhere: a store writes the
+    // stale rows as a read would see them and leaves them stale (a save is not an edit).
+    void CollectStaleCells(std::vector<CQNGridControlRow::SFilledCell>& cells);
     double GetDefaultRowHeight() const;
 
     // ---- layout (content coordinates, view units) ----

@@ -674,6 +674,39 @@ void CQNGridControlRow::StoreUnmadeCell(CQNArch& archive, int index) const
     CQNGridControlCell::StorePlainRecord(archive, GetID(), slot->flags, slot->text.View());
 }
 
+void CQNGridControlRow::CollectFilledCells(const std::vector<SQNGridCellFill>& fills,
+                                           std::vector<SFilledCell>& cells) const
+{
+    const Prop* p = Read();
+    if (!p)
+        return;
+    for (const SQNGridCellFill& fill : fills) {
+        if (fill.column < 0 || static_cast<std::size_t>(fill.column) >= p->cells.size())
+            continue;
+        const auto at = static_cast<std::size_t>(fill.column);
+        const CQNGridControlCell* made = FindMadeCell(p->cells.Id(at));
+        const std::uint32_t flags = made ? made->GetFlags() : p->cells.Flags(at);
+        const bool sameText = made ? made->GetText() == fill.text : p->cells.Text(at) == fill.text;
+        if (fill.Apply(flags) != flags || !sameText)
+            cells.push_back(SFilledCell{p->cells.Id(at), this, fill.column, fill.Apply(flags), fill.text});
+    }
+}
+
+void CQNGridControlRow::StoreFilledCell(CQNArch& archive, const SFilledCell& cell) const
+{
+    CQNObjectManager_RTTIObject* table = GetTable();
+    if (!QN_ASSERT(table))
+        return;
+    // A cell kept as values would be made by the fill, with defaults but these two.
+    const CQNGridControlCell* made = FindMadeCell(cell.id);
+    table->WriteClassID(archive, made ? made->GetClassID() : &QN_CLASS_RECORD(CQNGridControlCell));
+    archive.WriteInt(cell.id);
+    if (made)
+        made->StoreWith(archive, cell.flags, cell.text);
+    else
+        CQNGridControlCell::StorePlainRecord(archive, GetID(), cell.flags, cell.text);
+}
+
 void CQNGridControlRow::CollectRefs(std::vector<CQNGridControlObject*>& refs) const
 {
     CQNGridControlObject::CollectRefs(refs);

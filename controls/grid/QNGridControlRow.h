@@ -7,12 +7,14 @@
 // shared style its style id names (0 or less: the kernel's default style).
 
 #include "controls/grid/QNGridCellText.h"
+#include "controls/grid/QNGridExtendedDataHub.h"
 #include "controls/grid/QNGridStyleHolder.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -285,6 +287,17 @@ public:
     };
     void CollectUnmadeCells(std::vector<SUnmadeCell>& cells) const;
     void StoreUnmadeCell(CQNArch& archive, int index) const;
+    // Storing a stale row as its owner would fill it: the cells whose record the fills
+    // change, each with the flag word and text it would then hold, and its record so.
+    struct SFilledCell {
+        std::int32_t id;
+        const CQNGridControlRow* row;
+        int index;
+        std::uint32_t flags;
+        std::u16string text;
+    };
+    void CollectFilledCells(const std::vector<SQNGridCellFill>& fills, std::vector<SFilledCell>& cells) const;
+    void StoreFilledCell(CQNArch& archive, const SFilledCell& cell) const;
 
     void OnDelete() override;
     // A height put back moves the rows below; a row made or dropped again changes the list.

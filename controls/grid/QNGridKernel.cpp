@@ -112,9 +112,11 @@ bool CQNGridKernel::SerializeObjects(CQNArch& archive)
 {
     if (!archive.IsStoring())
         return LoadObjects(archive);
-    // Rows left stale by edits are stored as they read.
+    // Rows left stale by edits are stored as they read, and stay stale: a save writes what
+    // a fill would make of them without making it.
+    std::vector<CQNGridControlRow::SFilledCell> filled;
     if (CQNGridControl* grid = GetGridControl())
-        grid->FillStaleRows();
+        grid->CollectStaleCells(filled);
     // Cells kept in their rows as values are stored where their objects would be.
     std::vector<CQNGridControlRow::SUnmadeCell> unmade;
     TQNCastByClass<CQNGridControlRow> asRow;
@@ -122,15 +124,38 @@ bool CQNGridKernel::SerializeObjects(CQNArch& archive)
         if (CQNGridControlRow* row = asRow(object); row && row->IsAlive())
             row->CollectUnmadeCells(unmade);
     });
-    if (unmade.empty())
+    if (unmade.empty() && filled.empty())
         return m_table->StoreObjects(archive);
     const auto byId = [](const CQNGridControlRow::SUnmadeCell& a, const CQNGridControlRow::SUnmadeCell& b) {
         return a.id < b.id;
     };
     if (!std::is_sorted(unmade.begin(), unmade.end(), byId))
         std::sort(unmade.begin(), unmade.end(), byId);
-    return m_table->StoreObjectsWith(archive, unmade, [](CQNArch& out, const CQNGridControlRow::SUnmadeCell& cell) {
-        cell.row->StoreUnmadeCell(out, cell.index);
+    // One ascending list of the records written in place of objects: a filled cell's record
+    // replaces its object's, or the values its row keeps.
+    struct SStandIn {
+        std::int32_t id;
+        const CQNGridControlRow::SUnmadeCell* unmade;
+        const CQNGridControlRow::SFilledCell* filled;
+    };
+    std::vector<SStandIn> standIns;
+    standIns.reserve(unmade.size() + filled.size());
+    auto nextFilled = filled.begin();
+    for (const CQNGridControlRow::SUnmadeCell& cell : unmade) {
+        for (; nextFilled != filled.end() && nextFilled->id < cell.id; ++nextFilled)
+            standIns.push_back(SStandIn{nextFilled->id, nullptr, &*nextFilled});
+        if (nextFilled != filled.end() && nextFilled->id == cell.id)
+            standIns.push_back(SStandIn{cell.id, nullptr, &*nextFilled++});
+        else
+            standIns.push_back(SStandIn{cell.id, &cell, nullptr});
+    }
+    for (; nextFilled != filled.end(); ++nextFilled)
+        standIns.push_back(SStandIn{nextFilled->id, nullptr, &*nextFilled});
+    return m_table->StoreObjectsWith(archive, standIns, [](CQNArch& out, const SStandIn& cell) {
+        if (cell.filled)
+            cell.filled->row->StoreFilledCell(out, *cell.filled);
+        else
+            cell.unmade->row->StoreUnmadeCell(out, cell.unmade->index);
     });
 }
 

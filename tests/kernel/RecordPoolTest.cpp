@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <random>
 #include <vector>
@@ -33,6 +34,39 @@ TEST(RecordPool, RandomMakesAndDeletesKeepEveryRecordsBytesApart)
     ChurnKeepsEveryBlocksBytesApart<CQNRecordPool>(20261217);
     // Each size keeps at most the chunk it is filled from.
     EXPECT_LE(CQNRecordPool::GetChunkCount(), chunksBefore + CQNRecordPool::kMaxSize / 16);
+}
+
+// A release gives back every slab whose chunks all went spare, and only those: records that
+// live on keep their places, and the last pool user leaving releases the pool.
+TEST(RecordPool, ReleaseGivesBackTheSlabsNoRecordUses)
+{
+    if (!CQNRecordPool::IsPooling())
+        GTEST_SKIP() << "records come from the global heap in this build";
+    CQNRecordPool::Release();
+    const std::size_t spare = CQNRecordPool::GetSpareChunkCount();
+    const std::size_t idle = CQNRecordPool::GetIdleBytes();
+    constexpr std::size_t kSize = 256;
+    constexpr std::size_t kPerChunk = CQNRecordPool::kChunkSize / kSize;
+    std::vector<void*> made;
+    void* kept = nullptr;
+    {
+        CQNRecordPoolUser user;
+        for (std::size_t i = 0; i < (spare + 24) * kPerChunk; ++i)
+            made.push_back(CQNRecordPool::Allocate(kSize));
+        kept = CQNRecordPool::Allocate(64);
+        for (void* memory : made)
+            CQNRecordPool::Free(memory, kSize);
+        EXPECT_GT(CQNRecordPool::GetSpareChunkCount(), spare + 8);
+        CQNRecordPool::Free(kept, 64);
+        // A record made now lands in a slab the pool still holds.
+        kept = CQNRecordPool::Allocate(kSize);
+    }
+    // The slab of the record kept stays, with its other chunks spare.
+    EXPECT_GT(CQNRecordPool::GetIdleBytes(), idle);
+    CQNRecordPool::Free(kept, kSize);
+    CQNRecordPool::Release();
+    EXPECT_EQ(CQNRecordPool::GetSpareChunkCount(), spare);
+    EXPECT_EQ(CQNRecordPool::GetIdleBytes(), idle);
 }
 
 TEST(RecordPool, FreedPlaceServesTheNextRecordOfItsSize)

@@ -204,39 +204,47 @@ void CGTGanttTaskGrid::MarkRowStale(CQNGridControlNode* node)
         grid->MarkRowStale(*node->GetRow());
 }
 
-void CGTGanttTaskGrid::FillStaleRow(CQNGridControlRow& row)
+void CGTGanttTaskGrid::StaleRowCells(const CQNGridControlRow& row, std::vector<SQNGridCellFill>& cells) const
 {
     CGTTreeItem* item = ItemOfTaskRow(&row);
     IGTTask* task = item && item->GetObjectFlag() ? item->GetTask() : nullptr;
     if (!task)
         return;
     const SGTTaskCell cell = CellValues(*item, *task);
+    cells.reserve(cells.size() + GTTaskColumnCount);
     for (int c = 0; c < GTTaskColumnCount; ++c) {
         const SGTTaskColumn& column = kGTTaskColumns[c];
-        const std::u16string text = column.text(cell);
-        const int readOnly = column.readOnly(cell);
-        // A cell an opened plan kept as values stays so while they are what it would be given.
-        if (const CQNGridUnmadeCell unmade = row.GetUnmadeCell(c)) {
-            std::uint32_t flags = unmade->flags;
-            if (readOnly >= 0)
-                flags = readOnly ? (flags | kGridCellReadOnly) : (flags & ~std::uint32_t{kGridCellReadOnly});
-            if (column.hAlign)
-                flags = (column.hAlign & 3u) | (flags & ~3u);
-            if (column.vAlign)
-                flags = ((column.vAlign << 2) & 12u) | (flags & ~12u);
-            if (flags == unmade->flags && unmade->text == text)
-                continue;
+        SQNGridCellFill fill{c, column.text(cell)};
+        if (const int readOnly = column.readOnly(cell); readOnly >= 0) {
+            fill.mask |= kGridCellReadOnly;
+            fill.bits |= readOnly ? std::uint32_t{kGridCellReadOnly} : 0u;
         }
-        CQNGridControlCell* gridCell = row.GetWrittenCell(c);
+        if (column.hAlign) {
+            fill.mask |= 3u;
+            fill.bits |= column.hAlign & 3u;
+        }
+        if (column.vAlign) {
+            fill.mask |= 12u;
+            fill.bits |= (column.vAlign << 2) & 12u;
+        }
+        cells.push_back(std::move(fill));
+    }
+}
+
+void CGTGanttTaskGrid::FillStaleRow(CQNGridControlRow& row)
+{
+    std::vector<SQNGridCellFill> cells;
+    StaleRowCells(row, cells);
+    for (const SQNGridCellFill& fill : cells) {
+        // A cell an opened plan kept as values stays so while they are what it would be given.
+        if (const CQNGridUnmadeCell unmade = row.GetUnmadeCell(fill.column))
+            if (fill.Apply(unmade->flags) == unmade->flags && unmade->text == fill.text)
+                continue;
+        CQNGridControlCell* gridCell = row.GetWrittenCell(fill.column);
         if (!gridCell)
             continue;
-        gridCell->SetText(text);
-        if (readOnly >= 0)
-            gridCell->SetFlags(kGridCellReadOnly, readOnly != 0);
-        if (column.hAlign)
-            gridCell->SetFlagField(3, column.hAlign, 0);
-        if (column.vAlign)
-            gridCell->SetFlagField(12, column.vAlign, 2);
+        gridCell->SetText(fill.text);
+        gridCell->SetFlagField(fill.mask, fill.bits, 0);
     }
 }
 

@@ -124,6 +124,7 @@ public:
     void RequestNewRow(std::int32_t status) override { OnPastLastRow(status); }
     bool FillsRowsOnRead() const override { return true; }
     void FillStaleRow(CQNGridControlRow& row) override;
+    void StaleRowCells(const CQNGridControlRow& row, std::vector<SQNGridCellFill>& cells) const override;
     void OnPastLastRow(std::int32_t status);
 
 private:
