@@ -587,25 +587,25 @@ TEST_F(CriticalPath, ALateFinishAtTheStartOfAWorkingPeriodIsTheEndOfThePreviousO
         Dates a, b;
         bool critical; // A's and B's
     } cases[] = {
-        {"finish-to-start", 1, 1, GTCriticalPathFinishToStart, 0, -1, false, 0,
+        {"finish-to-start", 1, 1, GTLinkFinishStart, 0, -1, false, 0,
          {At(0, 8), At(0, 17), At(0, 8), At(0, 17)}, {At(1, 8), At(1, 17), At(1, 8), At(1, 17)}, true},
-        {"finish-to-start on Friday, before the weekend", 5, 1, GTCriticalPathFinishToStart, 0, -1, false, 0,
+        {"finish-to-start on Friday, before the weekend", 5, 1, GTLinkFinishStart, 0, -1, false, 0,
          {At(0, 8), At(4, 17), At(0, 8), At(4, 17)}, {At(7, 8), At(7, 17), At(7, 8), At(7, 17)}, true},
-        {"finish-to-start before a day off", 4, 1, GTCriticalPathFinishToStart, 0, 4, false, 0,
+        {"finish-to-start before a day off", 4, 1, GTLinkFinishStart, 0, 4, false, 0,
          {At(0, 8), At(3, 17), At(0, 8), At(3, 17)}, {At(7, 8), At(7, 17), At(7, 8), At(7, 17)}, true},
-        {"finish-to-start, a day's lag", 1, 1, GTCriticalPathFinishToStart, kWorkDay, -1, false, 0,
+        {"finish-to-start, a day's lag", 1, 1, GTLinkFinishStart, kWorkDay, -1, false, 0,
          {At(0, 8), At(0, 17), At(0, 8), At(0, 17)}, {At(2, 8), At(2, 17), At(2, 8), At(2, 17)}, true},
-        {"finish-to-finish, a day's lag", 1, 1, GTCriticalPathFinishToFinish, kWorkDay, -1, false, 0,
+        {"finish-to-finish, a day's lag", 1, 1, GTLinkFinishFinish, kWorkDay, -1, false, 0,
          {At(0, 8), At(0, 17), At(0, 8), At(0, 17)}, {At(1, 8), At(1, 17), At(1, 8), At(1, 17)}, true},
-        {"start-to-start, a morning's lag", 1, 1, GTCriticalPathStartToStart, kWorkDay / 2, -1, false, 0,
+        {"start-to-start, a morning's lag", 1, 1, GTLinkStartStart, kWorkDay / 2, -1, false, 0,
          {At(0, 8), At(0, 17), At(0, 8), At(0, 17)}, {At(0, 13), At(1, 12), At(0, 13), At(1, 12)}, true},
-        {"start-to-finish, two days' lag", 1, 1, GTCriticalPathStartToFinish, 2 * kWorkDay, -1, false, 0,
+        {"start-to-finish, two days' lag", 1, 1, GTLinkStartFinish, 2 * kWorkDay, -1, false, 0,
          {At(0, 8), At(0, 17), At(0, 8), At(0, 17)}, {At(1, 8), At(1, 17), At(1, 8), At(1, 17)}, true},
-        {"a milestone on Friday evening before Monday's task", 5, 0, GTCriticalPathFinishToStart, 0, -1, true, 0,
+        {"a milestone on Friday evening before Monday's task", 5, 0, GTLinkFinishStart, 0, -1, true, 0,
          {At(0, 8), At(4, 17), At(0, 8), At(4, 17)}, {At(4, 17), At(4, 17), At(4, 17), At(4, 17)}, true},
-        {"a milestone on the project's first morning keeps it", 0, 1, GTCriticalPathFinishToStart, 0, -1, false, 0,
+        {"a milestone on the project's first morning keeps it", 0, 1, GTLinkFinishStart, 0, -1, false, 0,
          {At(0, 8), At(0, 8), At(0, 8), At(0, 8)}, {At(0, 8), At(0, 17), At(0, 8), At(0, 17)}, true},
-        {"with slack, the evening before the successor's late start", 1, 1, GTCriticalPathFinishToStart, 0, -1, false, 4,
+        {"with slack, the evening before the successor's late start", 1, 1, GTLinkFinishStart, 0, -1, false, 4,
          {At(0, 8), At(0, 17), At(2, 8), At(2, 17)}, {At(1, 8), At(1, 17), At(3, 8), At(3, 17)}, false},
     };
     for (const Case& c : cases) {
@@ -621,7 +621,7 @@ TEST_F(CriticalPath, ALateFinishAtTheStartOfAWorkingPeriodIsTheEndOfThePreviousO
         const std::int32_t b = Child(s, c.lengthB * kWorkDay, kind(c.lengthB));
         in.AddLink(a, b, c.type, c.lag);
         if (c.tail)
-            in.AddLink(b, Child(s, kWorkDay), GTCriticalPathFinishToStart, 0.0);
+            in.AddLink(b, Child(s, kWorkDay), GTLinkFinishStart, 0.0);
         if (c.longLength > 0)
             Child(s, c.longLength * kWorkDay);
         CGTCalendarMSDataReader calendar{days, nullptr};
